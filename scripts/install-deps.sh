@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package Varko needs to build, test and run.
+# Idempotent: when everything is present it only asks dpkg and exits quietly.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang ccache pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libmotif-dev libglw1-mesa-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
+  libx11-dev libxt-dev libxmu-dev libxext-dev libxft-dev libxpm-dev libxtst-dev
+  libmagickcore-6.q16-dev libtiff-dev libfreetype-dev zlib1g-dev
+  fonts-liberation xfonts-base xfonts-75dpi
+  gzip ncompress libjpeg-turbo-progs
+  xvfb xauth xdotool x11-utils x11-apps imagemagick valgrind
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
