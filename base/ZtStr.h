@@ -1,0 +1,168 @@
+// ZtStr: the string of the whole system. A two-word value that refers to a
+// shared, reference-counted text block plus a start offset into it; copies
+// share the block, a change first takes a private copy, and a null string
+// (no block) is a different value from the empty string.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+template <class T> class ZtDArray;
+
+// The shared text block. The buffer holds a zero-terminated text and has room
+// for size rounded up to a multiple of 4 bytes; the capacity is derived from
+// size and never stored.
+class ZtStrRep {
+public:
+    char* text() const { return text_; }
+    int64_t size() const { return size_; }
+    int refCount() const { return count_; }
+
+private:
+    friend class ZtStr;
+    char* text_ = nullptr;  // zero-terminated text; dead space before a string's offset
+    int64_t size_ = 0;      // bytes in use from the buffer start, terminator included
+    int32_t count_ = 0;     // number of ZtStr values referring to this block
+};
+
+class ZtStr {
+public:
+    // --- Construction, assignment, destruction
+    ZtStr() = default;
+    ZtStr(const char* s);  // NOLINT: implicit by design, a null pointer gives a null string
+    ZtStr(const char* s, int n);
+    ZtStr(const ZtStr& other);
+    ~ZtStr();
+    ZtStr& operator=(const ZtStr& other);
+    ZtStr& operator=(const char* s);
+    // Makes the string the n characters at p. When p lies inside this
+    // string's own block and the n characters run exactly to its terminator,
+    // only the offset moves.
+    ZtStr& assign(const char* p, int n);
+
+    // --- Access
+    bool isNull() const { return rep_ == nullptr; }
+    int64_t length() const { return rep_ ? rep_->size_ - offset_ - 1 : 0; }
+    int64_t byteSize() const { return length() + 1; }
+    // The characters; a null string gives "" (callers test isNull first).
+    const char* chars() const { return rep_ ? rep_->text_ + offset_ : ""; }
+    bool isValidIndex(int i) const { return i >= 0 && i < length(); }
+    ZtStr& setChar(int i, char c);
+    // A new[]-allocated copy of the text, freed by the caller with delete[].
+    char* dupChars() const;
+    std::ostream& print(std::ostream& os) const;
+    // Reads at most n - 1 characters up to (not including) delim.
+    std::istream& read(std::istream& is, int n, char delim = '\n');
+    const ZtStrRep* rep() const { return rep_; }
+    int64_t offset() const { return offset_; }
+
+    // --- Comparison (byte order unless stated)
+    bool operator==(const ZtStr& other) const;
+    bool operator==(const char* s) const;
+    bool operator!=(const ZtStr& other) const { return !(*this == other); }
+    bool operator!=(const char* s) const { return !(*this == s); }
+    bool operator<(const ZtStr& other) const;
+    bool operator>(const ZtStr& other) const;
+    bool operator<=(const ZtStr& other) const;
+    bool operator>=(const ZtStr& other) const;
+    bool operator<(const char* s) const;
+    bool operator>(const char* s) const;
+    bool operator<=(const char* s) const;
+    bool operator>=(const char* s) const;
+    int compare(const char* s) const;
+    int compareN(const char* s, int n) const;
+    int comparePrefix(const char* s) const;  // 0 when the text starts with s
+    // Case-insensitive over at most n characters of s: -1, 0 or 1.
+    int compareNoCaseN(const char* s, int n) const;
+    int compareNoCase(const char* s) const;
+    int comparePrefixNoCase(const char* s) const;
+    // strcoll after the one-time collation set-up (ZtInitCollation).
+    int collate(const char* s) const;
+    bool endsWith(const ZtStr& s) const;
+
+    // --- Search (indices relative to the string's own start)
+    bool find(const char* pattern, int* pos = nullptr) const;
+    bool findChar(char c, int* pos = nullptr) const;
+    bool findNth(char c, int n, int* pos = nullptr) const;  // n counted from 1
+    bool findLastChar(char c, int* pos = nullptr) const;
+    int lastIndexOf(char c) const;  // 2147483647 when c does not occur
+    int countChar(char c) const;
+
+    // --- In-place editing (each returns *this)
+    ZtStr& toUpper();
+    ZtStr& toLower();
+    // Removing from the front usually only moves the offset.
+    ZtStr& remove(int pos, int n);
+    ZtStr& removeAt(int pos) { return remove(pos, 1); }
+    ZtStr& removeRange(int a, int b) { return remove(a, b - a); }
+    ZtStr& removeFirst(const char* pattern);
+    ZtStr& replace(int pos, int n, const char* s);
+    ZtStr& replaceFirst(const char* pattern, const char* s);
+    ZtStr& replaceAll(const char* pattern, const char* s);
+    ZtStr& insert(int pos, const char* s);
+    ZtStr& insert(int pos, const char* s, int n);
+    ZtStr& insertChar(int pos, char c);
+    ZtStr& operator+=(const char* s);
+    ZtStr& operator+=(const ZtStr& s) { return *this += s.chars(); }
+    // printf-style into a 1024-byte buffer: at most 1023 characters.
+    ZtStr& appendf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    ZtStr& sprintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    ZtStr& appendPadded(const char* s, int width);
+    ZtStr& appendFill(int n, char c);
+    ZtStr& prependFill(int n, char c);
+    ZtStr& setLength(int n);  // cut, or pad with blanks
+    ZtStr& truncate(int n);
+    ZtStr& stripLeading(bool stopAtNewline = false);
+    ZtStr& stripTrailing();
+    ZtStr& removeWhiteSpace();
+
+    // --- New strings (the source is unchanged)
+    ZtStr left(int n) const;
+    ZtStr right(int n) const;  // shares the block
+    ZtStr dropFirst(int n) const;
+    ZtStr dropLast(int n) const;
+    ZtStr substr(int pos, int n) const;
+    ZtStr mid(int pos, int n) const;
+    ZtStr withRemoved(int pos, int n) const;
+    ZtStr operator+(const char* s) const;
+    ZtStr operator+(const ZtStr& s) const;
+
+    // --- Numeric conversion: the whole text must be used; *out always
+    // receives the value read.
+    bool toDouble(double* out, bool allowInfNan = false) const;
+    bool toFloat(float* out, bool allowInfNan = false) const;
+    bool toLong(long* out) const;
+    bool toInt(int* out) const;
+    bool toHex(int* out) const;
+
+private:
+    static ZtStrRep* newRep(const char* p, int64_t n);
+    void release();
+    // Gives this string a private block. When the block is shared, the new
+    // one holds at most `keep` characters of the text (for callers that are
+    // about to cut it anyway).
+    void unshare(int64_t keep = INT64_MAX);
+    // A null string becomes "" so that text can be added to it.
+    void materialize();
+    // Sets the block's size; reallocates when the rounded capacity changes.
+    void setRepSize(int64_t newSize);
+    // Opens a gap of n characters at pos (private block, n >= 0).
+    char* openGap(int pos, int64_t n);
+    int clampPos(int pos) const;
+
+    ZtStrRep* rep_ = nullptr;
+    int64_t offset_ = 0;
+};
+
+bool operator==(const char* s, const ZtStr& t);
+bool operator!=(const char* s, const ZtStr& t);
+bool operator<(const char* s, const ZtStr& t);
+bool operator>(const char* s, const ZtStr& t);
+bool operator<=(const char* s, const ZtStr& t);
+bool operator>=(const char* s, const ZtStr& t);
+ZtStr operator+(const char* s, const ZtStr& t);
+std::ostream& operator<<(std::ostream& os, const ZtStr& s);
+
+// Once per process: when LANG is set, switch the C library to the POSIX
+// locale (byte-order collation) and set LANG to its name.
+void ZtInitCollation();

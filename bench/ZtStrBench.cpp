@@ -1,0 +1,45 @@
+// Consuming a text token by token from the front of one ZtStr, as the model
+// and DOF readers do with blocks of a million numbers. The time per token
+// must stay flat from 1M to 2M tokens (front removal is amortised constant).
+#include "base/ZtStr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+ZtStr makeNumbers(int64_t n) {
+    std::string text;
+    text.reserve(static_cast<size_t>(n) * 8);
+    for (int64_t i = 0; i < n; ++i) {
+        text += std::to_string(i % 100000);
+        text += ".5 ";
+    }
+    return ZtStr(text.c_str());
+}
+
+// findChar + substr + remove(0, n): the primitive steps under every reader.
+void BM_ConsumeTokensByRemove(benchmark::State& state) {
+    const ZtStr source = makeNumbers(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZtStr s(source.chars());
+        state.ResumeTiming();
+        int64_t tokens = 0;
+        int pos;
+        while (s.findChar(' ', &pos)) {
+            ZtStr token = s.substr(0, pos);
+            benchmark::DoNotOptimize(token.chars());
+            s.remove(0, pos + 1);
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ConsumeTokensByRemove)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
