@@ -1,0 +1,251 @@
+#include "base/ZtErrorState.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+ZtErrorState ZtGlobalErrorState;
+
+namespace {
+
+const int kFormatBufferSize = 1024;
+
+ZtStr formatText(const char* format, va_list args) ZT_PRINTF_FORMAT(1, 0);
+ZtStr formatText(const char* format, va_list args) {
+    char buf[kFormatBufferSize];
+    std::vsnprintf(buf, sizeof buf, format, args);
+    return ZtStr(buf);
+}
+
+const char* const kWarningPrefix = "WARNING: ";
+const char* const kErrorPrefix = "ERROR: ";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ZtErrorMessage
+
+ZtErrorMessage::ZtErrorMessage(const ZtErrorMessage& other)
+    : isWarning_(other.isWarning_), text_(other.text_) {
+    // Iterative, so that a long chain cannot exhaust the stack.
+    ZtErrorMessage** tail = &next_;
+    for (const ZtErrorMessage* m = other.next_; m; m = m->next_) {
+        *tail = new ZtErrorMessage(m->isWarning_, m->text_, nullptr);
+        tail = &(*tail)->next_;
+    }
+}
+
+ZtErrorMessage::~ZtErrorMessage() { deleteNext(); }
+
+void ZtErrorMessage::deleteNext() {
+    ZtErrorMessage* m = next_;
+    next_ = nullptr;
+    while (m) {
+        ZtErrorMessage* older = m->next_;
+        m->next_ = nullptr;
+        delete m;
+        m = older;
+    }
+}
+
+void ZtErrorMessage::appendLine(const ZtStr& line) {
+    ZtStr t = text_.isNull() ? ZtStr("") : text_;
+    t += "\n";
+    t += line;
+    text_ = t;
+}
+
+void ZtErrorMessage::prependLine(const ZtStr& line) {
+    ZtStr t = line.isNull() ? ZtStr("") : line;
+    t += "\n";
+    if (!text_.isNull())
+        t += text_;
+    text_ = t;
+}
+
+void ZtErrorMessage::printText(std::ostream& os, bool headIsWarning, const ZtStr& text,
+                               int mode) {
+    ZtStr t = text.isNull() ? ZtStr("") : text;
+    (void)mode;   // mode 0 wraps at 70 columns once the text utilities are in
+    t.replaceAll("\n", headIsWarning ? "\n         " : "\n       ");
+    os << t.chars();
+}
+
+void ZtErrorMessage::printChain(std::ostream& os, const ZtErrorMessage* m, const char* prefix,
+                                int mode) {
+    os << std::endl << std::endl;
+    if (prefix)
+        os << prefix;
+    else
+        os.setstate(std::ios::badbit);
+    bool headIsWarning = m->isWarning();
+    printText(os, headIsWarning, m->text_, mode);
+    os << std::endl;
+    std::string indent(prefix ? std::strlen(prefix) : 0, ' ');
+    for (const ZtErrorMessage* older = m->next_; older; older = older->next_) {
+        os << indent;
+        printText(os, headIsWarning, older->text_, mode);
+        os << std::endl;
+    }
+    os << std::endl;
+}
+
+void ZtErrorMessage::print(std::ostream& os, int mode) const {
+    printChain(os, this, isWarning_ ? kWarningPrefix : kErrorPrefix, mode);
+}
+
+ZtStr ZtErrorMessage::format() const {
+    std::ostringstream os;
+    print(os, 0);
+    return ZtStr(os.str().c_str());
+}
+
+// ---------------------------------------------------------------------------
+// ZtErrorState
+
+ZtErrorState::ZtErrorState(const ZtErrorState& other)
+    : head_(other.head_ ? new ZtErrorMessage(*other.head_) : nullptr) {}
+
+ZtErrorState& ZtErrorState::operator=(const ZtErrorState& other) {
+    if (this != &other) {
+        clear();
+        if (other.head_)
+            head_ = new ZtErrorMessage(*other.head_);
+    }
+    return *this;
+}
+
+ZtErrorState::~ZtErrorState() { clear(); }
+
+void ZtErrorState::clear() {
+    delete head_;
+    head_ = nullptr;
+}
+
+void ZtErrorState::pushError(const ZtStr& text) { head_ = new ZtErrorMessage(false, text, head_); }
+
+void ZtErrorState::pushWarning(const ZtStr& text) {
+    head_ = new ZtErrorMessage(true, text, head_);
+}
+
+void ZtErrorState::error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    verror(format, args);
+    va_end(args);
+}
+
+void ZtErrorState::verror(const char* format, va_list args) {
+    pushError(formatText(format, args));
+}
+
+void ZtErrorState::warning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vwarning(format, args);
+    va_end(args);
+}
+
+void ZtErrorState::vwarning(const char* format, va_list args) {
+    pushWarning(formatText(format, args));
+}
+
+void ZtErrorState::appendLine(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ZtStr line = formatText(format, args);
+    va_end(args);
+    if (head_)
+        head_->appendLine(line);
+    else
+        pushError(line);
+}
+
+void ZtErrorState::prependLine(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ZtStr line = formatText(format, args);
+    va_end(args);
+    if (head_)
+        head_->prependLine(line);
+    else
+        pushError(line);
+}
+
+bool ZtErrorState::reportTo(std::ostream& os) {
+    if (!head_)
+        return false;
+    bool wasError = head_->isError();
+    head_->print(os, 0);
+    clear();
+    return wasError;
+}
+
+bool ZtErrorState::report() { return reportTo(std::cerr); }
+
+// ---------------------------------------------------------------------------
+// Free functions
+
+void ZtError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ZtGlobalErrorState.verror(format, args);
+    va_end(args);
+}
+
+void ZtWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ZtGlobalErrorState.vwarning(format, args);
+    va_end(args);
+}
+
+void ZtAddError(const ZtStr& text) { ZtGlobalErrorState.pushError(text); }
+
+void ZtAddWarning(const ZtStr& text) { ZtGlobalErrorState.pushWarning(text); }
+
+void ZtAddErrorTo(ZtErrorState& state, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    state.verror(format, args);
+    va_end(args);
+}
+
+void ZtAddWarningTo(ZtErrorState& state, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    state.vwarning(format, args);
+    va_end(args);
+}
+
+bool ZtReportErrors() { return ZtGlobalErrorState.report(); }
+
+bool ZtReportErrorsWith(const char* format, ...) {
+    if (ZtGlobalErrorState.isError()) {
+        va_list args;
+        va_start(args, format);
+        ZtGlobalErrorState.verror(format, args);
+        va_end(args);
+    }
+    return ZtReportErrors();
+}
+
+namespace {
+
+ZtCancelHook cancelHook = nullptr;
+void* cancelClientData = nullptr;
+
+}  // namespace
+
+void ZtSetCancelHook(ZtCancelHook hook, void* clientData) {
+    cancelHook = hook;
+    cancelClientData = clientData;
+}
+
+bool ZtCheckCanceled() {
+    if (!cancelHook || !cancelHook(cancelClientData))
+        return false;
+    ZtError("Canceled.");
+    return true;
+}

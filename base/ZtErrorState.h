@@ -1,0 +1,122 @@
+// The error state: failures are reported by adding messages to a chain of
+// errors and warnings, newest first, and returning false or null; no
+// exceptions. Callers that fail add their own context as a newer message (or
+// a line of the newest), so the chain reads from the outermost context down to
+// the first cause. Whether a state holds an error is decided by its newest
+// message alone. ZtGlobalErrorState is the process-wide state that ZtError and
+// ZtWarning add to.
+//
+// Text that comes from a file or the user is never a format string: pass it
+// as an argument ("%s") or through the non-formatting adders (addError,
+// ZtAddError, ...).
+#pragma once
+
+#include "base/ZtStr.h"
+
+#include <cstdarg>
+#include <iosfwd>
+
+#define ZT_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+
+class ZtErrorMessage {
+public:
+    ZtErrorMessage() = default;
+    ZtErrorMessage(bool isWarning, const ZtStr& text, ZtErrorMessage* next)
+        : isWarning_(isWarning), text_(text), next_(next) {}
+    // Copies the whole chain below this message.
+    ZtErrorMessage(const ZtErrorMessage& other);
+    ZtErrorMessage& operator=(const ZtErrorMessage&) = delete;
+    // Destroys every older message.
+    ~ZtErrorMessage();
+
+    void setError() { isWarning_ = false; }
+    void setWarning() { isWarning_ = true; }
+    bool isError() const { return !isWarning_; }
+    bool isWarning() const { return isWarning_; }
+    ZtStr text() const { return text_; }
+    ZtErrorMessage* next() const { return next_; }
+    bool hasNext() const { return next_ != nullptr; }
+
+    // text + "\n" + line; line + "\n" + text.
+    void appendLine(const ZtStr& line);
+    void prependLine(const ZtStr& line);
+    void deleteNext();
+
+    // Mode 0 wraps the text at 70 columns; mode 1 leaves it as it is. Either
+    // way continuation lines are indented to stand under the text after
+    // "WARNING: " (headIsWarning) or "ERROR: ".
+    static void printText(std::ostream& os, bool headIsWarning, const ZtStr& text, int mode);
+    // Two empty lines, the prefix and the newest text, each older message
+    // indented by the prefix's width, and one empty line.
+    static void printChain(std::ostream& os, const ZtErrorMessage* m, const char* prefix,
+                           int mode);
+    void print(std::ostream& os, int mode) const;
+    // What print with mode 0 writes.
+    ZtStr format() const;
+
+private:
+    bool isWarning_ = false;
+    ZtStr text_;
+    ZtErrorMessage* next_ = nullptr;   // the next older message, owned
+};
+
+class ZtErrorState {
+public:
+    constexpr ZtErrorState() = default;
+    ZtErrorState(const ZtErrorState& other);
+    ZtErrorState& operator=(const ZtErrorState& other);
+    ~ZtErrorState();
+
+    // Add a text as it is (never read as a format).
+    void pushError(const ZtStr& text);
+    void addError(const ZtStr& text) { pushError(text); }
+    void pushWarning(const ZtStr& text);
+    void addWarning(const ZtStr& text) { pushWarning(text); }
+
+    // printf-style, at most 1023 characters.
+    void error(const char* format, ...) ZT_PRINTF_FORMAT(2, 3);
+    void verror(const char* format, va_list args) ZT_PRINTF_FORMAT(2, 0);
+    void warning(const char* format, ...) ZT_PRINTF_FORMAT(2, 3);
+    void vwarning(const char* format, va_list args) ZT_PRINTF_FORMAT(2, 0);
+    // Adds a line after or before the newest message's text. On an empty
+    // state the line becomes an error of its own, so the context is not lost.
+    void appendLine(const char* format, ...) ZT_PRINTF_FORMAT(2, 3);
+    void prependLine(const char* format, ...) ZT_PRINTF_FORMAT(2, 3);
+
+    bool isError() const { return head_ && head_->isError(); }
+    bool isWarning() const { return head_ && head_->isWarning(); }
+    bool hasMessages() const { return head_ != nullptr; }
+    ZtErrorMessage* message() const { return head_; }
+
+    void clear();
+    // Writes the chain ("WARNING: " or "ERROR: " by the newest message),
+    // clears the state, and returns whether the newest message was an error.
+    // An empty state writes nothing and returns false.
+    bool reportTo(std::ostream& os);
+    bool report();
+
+private:
+    ZtErrorMessage* head_ = nullptr;   // the newest message, owns the chain
+};
+
+// The process-wide state.
+extern ZtErrorState ZtGlobalErrorState;
+
+void ZtError(const char* format, ...) ZT_PRINTF_FORMAT(1, 2);
+void ZtWarning(const char* format, ...) ZT_PRINTF_FORMAT(1, 2);
+void ZtAddError(const ZtStr& text);
+void ZtAddWarning(const ZtStr& text);
+void ZtAddErrorTo(ZtErrorState& state, const char* format, ...) ZT_PRINTF_FORMAT(2, 3);
+void ZtAddWarningTo(ZtErrorState& state, const char* format, ...) ZT_PRINTF_FORMAT(2, 3);
+// Reports the global state on standard error; returns whether its newest
+// message was an error.
+bool ZtReportErrors();
+// When the global state's newest message is an error, first adds the
+// formatted text as a newer error; then ZtReportErrors.
+bool ZtReportErrorsWith(const char* format, ...) ZT_PRINTF_FORMAT(1, 2);
+
+// The checkpoint long readers call between records: when an installed hook
+// answers true, "Canceled." is added as an error and the result is true.
+using ZtCancelHook = bool (*)(void* clientData);
+void ZtSetCancelHook(ZtCancelHook hook, void* clientData);
+bool ZtCheckCanceled();

@@ -1,0 +1,240 @@
+#include "base/ZtErrorState.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The report of a state as text, and what reportTo returned.
+std::string reportOf(ZtErrorState& es, bool* wasError = nullptr) {
+    std::ostringstream os;
+    bool r = es.reportTo(os);
+    if (wasError)
+        *wasError = r;
+    return os.str();
+}
+
+// The messages newest first, "E:" or "W:" before each text.
+std::string chainOf(const ZtErrorState& es) {
+    std::string s;
+    for (ZtErrorMessage* m = es.message(); m; m = m->next())
+        s += std::string(m->isError() ? "E:" : "W:") + m->text().chars() + "|";
+    return s;
+}
+
+class GlobalState : public testing::Test {
+protected:
+    void SetUp() override { ZtGlobalErrorState.clear(); }
+    void TearDown() override {
+        ZtGlobalErrorState.clear();
+        ZtSetCancelHook(nullptr, nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(ZtErrorState, EmptyStateReportsNothing) {
+    ZtErrorState es;
+    EXPECT_FALSE(es.isError());
+    EXPECT_FALSE(es.isWarning());
+    EXPECT_FALSE(es.hasMessages());
+    EXPECT_EQ(es.message(), nullptr);
+    bool wasError = true;
+    EXPECT_EQ(reportOf(es, &wasError), "");
+    EXPECT_FALSE(wasError);
+}
+
+TEST(ZtErrorState, NewestMessageDecides) {
+    ZtErrorState es;
+    es.addError("first");
+    EXPECT_TRUE(es.isError());
+    es.addWarning("second");
+    EXPECT_FALSE(es.isError());
+    EXPECT_TRUE(es.isWarning());
+    EXPECT_TRUE(es.hasMessages());
+    es.pushError("third");
+    EXPECT_TRUE(es.isError());
+    EXPECT_EQ(chainOf(es), "E:third|W:second|E:first|");
+
+    // A caller demotes the failure before explaining it in a warning.
+    es.message()->setWarning();
+    EXPECT_TRUE(es.isWarning());
+    es.message()->setError();
+    EXPECT_TRUE(es.isError());
+}
+
+TEST(ZtErrorState, ReportsByteForByte) {
+    struct Case {
+        const char* name;
+        void (*fill)(ZtErrorState&);
+        const char* report;
+        bool wasError;
+    };
+    const Case cases[] = {
+        {"single error",
+         [](ZtErrorState& es) { es.error("Unable to read file '%s'.", "/tmp/a.dof"); },
+         "\n\nERROR: Unable to read file '/tmp/a.dof'.\n\n", true},
+        {"error under a newer error",
+         [](ZtErrorState& es) {
+             es.addError("Invalid datafile header id.");
+             es.error("Unable to read file '%s'.", "x.dof");
+         },
+         "\n\nERROR: Unable to read file 'x.dof'.\n       Invalid datafile header id.\n\n", true},
+        {"error under a warning",
+         [](ZtErrorState& es) {
+             es.addError("Bad value.");
+             es.warning("Using %d instead.", 3);
+         },
+         "\n\nWARNING: Using 3 instead.\n         Bad value.\n\n", false},
+        {"continuation lines indented by the newest kind",
+         [](ZtErrorState& es) {
+             es.addError("Cause\nsecond line");
+             es.addWarning("Context");
+         },
+         "\n\nWARNING: Context\n         Cause\n         second line\n\n", false},
+        {"appended line naming a file",
+         [](ZtErrorState& es) {
+             es.addError("Unable to read file.");
+             es.appendLine("File: %s", "/data/m.dof");
+         },
+         "\n\nERROR: Unable to read file.\n       File: /data/m.dof\n\n", true},
+        {"prepended line",
+         [](ZtErrorState& es) {
+             es.addError("Invalid integer value.");
+             es.prependLine("Line %d:", 12);
+         },
+         "\n\nERROR: Line 12:\n       Invalid integer value.\n\n", true},
+        {"line added to an empty state",
+         [](ZtErrorState& es) { es.appendLine("While reading %s.", "x"); },
+         "\n\nERROR: While reading x.\n\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZtErrorState es;
+        c.fill(es);
+        bool wasError = !c.wasError;
+        EXPECT_EQ(reportOf(es, &wasError), c.report);
+        EXPECT_EQ(wasError, c.wasError);
+        EXPECT_FALSE(es.hasMessages());   // a report clears the state
+    }
+}
+
+TEST(ZtErrorState, FileTextIsNeverAFormat) {
+    ZtErrorState es;
+    es.addError("100%s done %n %d");
+    es.addWarning("%x");
+    ZtAddErrorTo(es, "%s", "%s%s%s");
+    EXPECT_EQ(chainOf(es), "E:%s%s%s|W:%x|E:100%s done %n %d|");
+}
+
+TEST(ZtErrorState, FormattedTextIsCutAt1023Characters) {
+    ZtErrorState es;
+    std::string longText(2000, 'x');
+    es.error("%s", longText.c_str());
+    EXPECT_EQ(es.message()->text().length(), 1023);
+    ZtAddWarningTo(es, "%s!", longText.c_str());
+    EXPECT_EQ(es.message()->text().length(), 1023);
+    EXPECT_TRUE(es.isWarning());
+}
+
+TEST(ZtErrorState, CopiesAreDeep) {
+    ZtErrorState a;
+    a.addError("one");
+    a.addWarning("two");
+    a.addError("three");
+    ZtErrorState b(a);
+    b.clear();
+    EXPECT_EQ(chainOf(a), "E:three|W:two|E:one|");
+
+    ZtErrorState c;
+    c.addError("old");
+    c = a;
+    EXPECT_EQ(chainOf(c), "E:three|W:two|E:one|");
+    c.message()->next()->appendLine("more");
+    EXPECT_EQ(chainOf(a), "E:three|W:two|E:one|");
+    c = c;
+    EXPECT_EQ(chainOf(c), "E:three|W:two\nmore|E:one|");
+
+    ZtErrorMessage copy(*a.message());
+    EXPECT_TRUE(copy.hasNext());
+    copy.deleteNext();
+    EXPECT_FALSE(copy.hasNext());
+    EXPECT_EQ(chainOf(a), "E:three|W:two|E:one|");
+}
+
+TEST(ZtErrorMessage, PrintingDirectly) {
+    ZtErrorMessage older(false, "cause", nullptr);
+    ZtErrorMessage m(true, "head", new ZtErrorMessage(older));
+    std::ostringstream os;
+    m.print(os, 1);
+    EXPECT_EQ(os.str(), "\n\nWARNING: head\n         cause\n\n");
+    EXPECT_EQ(std::string(m.format().chars()), os.str());
+
+    std::ostringstream custom;
+    ZtErrorMessage::printChain(custom, &m, "NOTE: ", 1);
+    // Continuation lines follow the head's kind, older messages the prefix.
+    EXPECT_EQ(custom.str(), "\n\nNOTE: head\n      cause\n\n");
+
+    std::ostringstream bad;
+    ZtErrorMessage::printChain(bad, &m, nullptr, 1);
+    EXPECT_TRUE(bad.bad());
+
+    std::ostringstream text;
+    ZtErrorMessage::printText(text, false, "a\nb", 1);
+    EXPECT_EQ(text.str(), "a\n       b");
+
+    ZtErrorMessage empty;
+    EXPECT_TRUE(empty.isError());
+    EXPECT_TRUE(empty.text().isNull());
+    empty.appendLine("x");
+    EXPECT_STREQ(empty.text().chars(), "\nx");
+}
+
+TEST_F(GlobalState, GlobalAddersAndReports) {
+    ZtError("Cannot open '%s'.", "a");
+    ZtAddWarning("%d literal");
+    ZtAddError("plain");
+    ZtWarning("w%d", 2);
+    EXPECT_EQ(chainOf(ZtGlobalErrorState), "W:w2|E:plain|W:%d literal|E:Cannot open 'a'.|");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ZtReportErrors());
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out,
+              "\n\nWARNING: w2\n         plain\n         %d literal\n         Cannot open "
+              "'a'.\n\n");
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
+
+TEST_F(GlobalState, ReportErrorsWithAddsContextOnlyOverAnError) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ZtReportErrorsWith("Unable to load %s.", "m.dof"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+
+    ZtWarning("Odd value.");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ZtReportErrorsWith("Unable to load %s.", "m.dof"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n\nWARNING: Odd value.\n\n");
+
+    ZtError("Invalid datafile.");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ZtReportErrorsWith("Unable to load %s.", "m.dof"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\n\nERROR: Unable to load m.dof.\n       Invalid datafile.\n\n");
+}
+
+TEST_F(GlobalState, CancelCheckpoint) {
+    EXPECT_FALSE(ZtCheckCanceled());
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+
+    int asked = 0;
+    ZtSetCancelHook([](void* data) { return ++*static_cast<int*>(data) > 1; }, &asked);
+    EXPECT_FALSE(ZtCheckCanceled());
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    EXPECT_TRUE(ZtCheckCanceled());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(chainOf(ZtGlobalErrorState), "E:Canceled.|");
+}
