@@ -40,10 +40,17 @@ ZtStrRep* ZtStr::newRep(const char* p, int64_t n) {
     ZtStrRep* r = new ZtStrRep;
     r->size_ = n + 1;
     r->text_ = new char[capacityFor(r->size_)];
-    if (n > 0) std::memcpy(r->text_, p, static_cast<size_t>(n));
+    if (p && n > 0) std::memcpy(r->text_, p, static_cast<size_t>(n));
     r->text_[n] = '\0';
     r->count_ = 1;
     return r;
+}
+
+char* ZtStr::startFill(int64_t n) {
+    ZtStrRep* r = newRep(nullptr, n);
+    release();
+    rep_ = r;
+    return r->text_;
 }
 
 void ZtStr::release() {

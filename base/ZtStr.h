@@ -136,6 +136,10 @@ public:
     bool toHex(int* out) const;
 
 private:
+    friend class ZtChunkBuffer;
+    // Makes the string a new private block of n characters that the caller
+    // writes (already terminated); returns the buffer.
+    char* startFill(int64_t n);
     static ZtStrRep* newRep(const char* p, int64_t n);
     void release();
     // Gives this string a private block. When the block is shared, the new

@@ -1,0 +1,165 @@
+#include "base/ZtStream.h"
+
+#include "base/ZtCLocale.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+
+namespace {
+
+[[noreturn]] void fatal(const char* message) {
+    std::fputs(message, stderr);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ZtSStreamBuf
+
+ZtSStreamBuf::~ZtSStreamBuf() { std::free(data_); }
+
+void ZtSStreamBuf::startOutput() {
+    data_ = static_cast<char*>(std::malloc(kStep));
+    if (!data_) return;  // the first write reports it
+    size_ = kStep;
+    setp(data_, data_ + size_);
+}
+
+void ZtSStreamBuf::startInput(const char* text) {
+    if (!text) text = "";
+    char* p = const_cast<char*>(text);  // the get area is only read
+    setg(p, p, p + std::strlen(text));
+}
+
+bool ZtSStreamBuf::grow() {
+    void* p = std::realloc(data_, static_cast<size_t>(size_));
+    if (!p) {
+        if (abortOnFailure) fatal("\nUnable to increase stream buffer size, aborting.\n");
+        return false;
+    }
+    data_ = static_cast<char*>(p);
+    return true;
+}
+
+bool ZtSStreamBuf::extend(int c) {
+    int oldSize = size_;
+    size_ += kStep;
+    if (!grow()) {
+        size_ = oldSize;  // the old buffer is still the one we hold
+        return false;
+    }
+    char* start = data_ + oldSize;
+    if (!traits_type::eq_int_type(c, traits_type::eof())) *start++ = traits_type::to_char_type(c);
+    setp(start, data_ + size_);
+    return true;
+}
+
+void ZtSStreamBuf::setText(const char* s) {
+    if (!data_ || !s) return;
+    int n = static_cast<int>(std::strlen(s));
+    if (size_ < n) {
+        int oldSize = size_;
+        size_ = n;
+        if (!grow()) {
+            size_ = oldSize;
+            return;
+        }
+    }
+    std::memcpy(data_, s, static_cast<size_t>(n));
+    setp(data_, data_ + size_);
+    pbump(n);
+}
+
+void ZtSStreamBuf::dump() const {
+    std::fputs("Buffer is '", stderr);
+    std::fwrite(pbase(), 1, static_cast<size_t>(pptr() - pbase()), stderr);
+    std::fputs("'\n", stderr);
+}
+
+ZtStr ZtSStreamBuf::text() {
+    if (!data_) return ZtStr("");
+    if (pptr() == epptr() && !extend(traits_type::eof()))
+        return ZtStr(data_, static_cast<int>(pptr() - data_));
+    *pptr() = '\0';
+    return ZtStr(data_);
+}
+
+ZtSStreamBuf::int_type ZtSStreamBuf::overflow(int_type c) {
+    if (!data_) {
+        if (abortOnFailure) fatal("\nUnable to allocate stream buffer, aborting.\n");
+        return traits_type::eof();
+    }
+    if (pptr() != epptr()) return 0;
+    if (!extend(c)) return traits_type::eof();
+    return traits_type::not_eof(c);
+}
+
+// ---------------------------------------------------------------------------
+// Streams
+
+// The std::ostream / std::istream constructors attach the buffer again and
+// reset the locale to the global one, so the streams below set it afterwards:
+// numbers are written and read the same way whatever the global locale.
+ZtSStreamBase::ZtSStreamBase() { init(&buf_); }
+
+ZtOSStream::ZtOSStream() : std::ostream(&buf_) {
+    buf_.startOutput();
+    imbue(std::locale::classic());
+}
+
+ZtISStream::ZtISStream(const char* text) : std::istream(&buf_) {
+    buf_.startInput(text);
+    imbue(std::locale::classic());
+}
+
+ZtOFStream::ZtOFStream() { imbue(std::locale::classic()); }
+
+ZtOFStream::ZtOFStream(const char* path, std::ios_base::openmode mode) {
+    imbue(std::locale::classic());
+    open(path, mode);
+}
+
+// ---------------------------------------------------------------------------
+// Number writers
+
+namespace {
+
+template <class F>
+void withFormat(std::ostream& os, F write) {
+    std::ios_base::fmtflags flags = os.flags();
+    std::streamsize precision = os.precision();
+    write();
+    os.flags(flags);
+    os.precision(precision);
+}
+
+}  // namespace
+
+void ZtWriteFixed(std::ostream& os, int precision, float value) {
+    withFormat(os, [&] { os << std::fixed; os.precision(precision); os << value; });
+}
+
+void ZtWriteFixed(std::ostream& os, int precision, double value) {
+    withFormat(os, [&] { os << std::fixed; os.precision(precision); os << value; });
+}
+
+void ZtWriteFloatExact(std::ostream& os, float value) {
+    withFormat(os, [&] {
+        os.unsetf(std::ios_base::fixed);
+        os.precision(9);
+        os << value;
+    });
+}
+
+void ZtPrintPrecise(std::ostream& os, double value) {
+    char buf[256];
+    {
+        ZtCLocaleScope cLocale;
+        std::snprintf(buf, sizeof buf, "%.*g", 16, value);
+    }
+    os << buf;
+}

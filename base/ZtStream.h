@@ -1,0 +1,96 @@
+// In-memory and file streams: ZtOSStream collects standard-stream output in a
+// growable buffer and hands it back as a ZtStr, ZtISStream reads in place from
+// a text the caller keeps alive, ZtOFStream is the output file stream. Also
+// the helpers that write numbers with a fixed or round-trip precision.
+// All of them format numbers in the classic "C" locale.
+#pragma once
+
+#include "base/ZtStr.h"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+
+// The buffer under both string streams. Output goes into malloc'ed memory
+// that grows 1024 bytes at a time; input reads a caller's text in place.
+class ZtSStreamBuf : public std::streambuf {
+public:
+    static const int kStep = 1024;  // first size and growth step of the buffer
+
+    ZtSStreamBuf() = default;
+    ~ZtSStreamBuf() override;
+    ZtSStreamBuf(const ZtSStreamBuf&) = delete;
+    ZtSStreamBuf& operator=(const ZtSStreamBuf&) = delete;
+
+    // Output: allocates the first kStep bytes and makes them the put area;
+    // on failure the buffer stays without data.
+    void startOutput();
+    // Input: the get area is text up to its terminator, used without a copy.
+    void startInput(const char* text);
+
+    // Reallocates the buffer to size() bytes. Failure returns false, or with
+    // abortOnFailure prints a message and aborts.
+    bool grow();
+    // Adds kStep bytes; the put area continues in the new part, after c when
+    // c is not end-of-file.
+    bool extend(int c);
+    // Replaces the written text by s; the put area continues after it.
+    void setText(const char* s);
+    // Writes the text of the current put area to standard error (debugging).
+    void dump() const;
+
+    const char* data() const { return data_; }
+    int size() const { return size_; }
+    // The text written so far, zero-terminated (extends the buffer when full).
+    ZtStr text();
+
+    bool abortOnFailure = true;  // fail by message and abort instead of quietly
+
+protected:
+    int sync() override { return 0; }
+    int_type underflow() override { return traits_type::eof(); }
+    int_type overflow(int_type c) override;
+
+private:
+    char* data_ = nullptr;  // owned, malloc'ed; null when there is none
+    int size_ = 0;          // bytes allocated at data_
+};
+
+// Holds the buffer and attaches it to the stream (a virtual base shared with
+// std::ostream or std::istream).
+class ZtSStreamBase : virtual public std::basic_ios<char> {
+public:
+    ZtSStreamBuf* sbuf() { return &buf_; }
+
+protected:
+    ZtSStreamBase();
+    ZtSStreamBuf buf_;
+};
+
+class ZtOSStream : public ZtSStreamBase, public std::ostream {
+public:
+    ZtOSStream();
+    // The text written so far as a new string.
+    ZtStr str() { return buf_.text(); }
+};
+
+class ZtISStream : public ZtSStreamBase, public std::istream {
+public:
+    // The text must outlive the stream.
+    explicit ZtISStream(const char* text);
+};
+
+class ZtOFStream : public std::ofstream {
+public:
+    ZtOFStream();
+    explicit ZtOFStream(const char* path, std::ios_base::openmode mode = std::ios_base::out);
+};
+
+// Number writers; each restores the stream's precision and format flags.
+void ZtWriteFixed(std::ostream& os, int precision, float value);
+void ZtWriteFixed(std::ostream& os, int precision, double value);
+// Nine significant digits: enough to read the same float back.
+void ZtWriteFloatExact(std::ostream& os, float value);
+// "%.*g" with 16 significant digits.
+void ZtPrintPrecise(std::ostream& os, double value);

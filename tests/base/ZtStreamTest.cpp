@@ -1,0 +1,237 @@
+#include "base/ZtStream.h"
+
+#include "base/ZtChunkBuffer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <string>
+
+namespace {
+std::string str(const ZtStr& s) { return std::string(s.chars(), static_cast<size_t>(s.length())); }
+}  // namespace
+
+TEST(ZtOSStream, GrowsByStepsAndReturnsTheText) {
+    ZtOSStream os;
+    EXPECT_EQ(os.sbuf()->size(), 1024);
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        char c = static_cast<char>('a' + i % 26);
+        os << c;
+        expected += c;
+    }
+    EXPECT_EQ(os.sbuf()->size(), 3072);
+    EXPECT_EQ(str(os.str()), expected);
+    // Taking the text does not end the stream: writing continues after it.
+    os << 42 << ' ' << 2.5;
+    EXPECT_EQ(str(os.str()), expected + "42 2.5");
+}
+
+TEST(ZtOSStream, ExactlyFullBufferIsExtendedForTheTerminator) {
+    ZtOSStream os;
+    os << std::string(1024, 'x');
+    EXPECT_EQ(os.sbuf()->size(), 1024);
+    ZtStr s = os.str();
+    EXPECT_EQ(os.sbuf()->size(), 2048);
+    EXPECT_EQ(s.length(), 1024);
+    EXPECT_EQ(str(s), std::string(1024, 'x'));
+    // An empty stream gives the empty string.
+    ZtOSStream empty;
+    EXPECT_FALSE(empty.str().isNull());
+    EXPECT_EQ(empty.str().length(), 0);
+}
+
+TEST(ZtOSStream, SetTextReplacesWhatWasWritten) {
+    ZtOSStream os;
+    os << "something long";
+    os.sbuf()->setText("ab");
+    os << "cd";
+    EXPECT_EQ(str(os.str()), "abcd");
+
+    // A text longer than the buffer grows it first.
+    std::string big(1500, 'q');
+    os.sbuf()->setText(big.c_str());
+    EXPECT_GE(os.sbuf()->size(), 1500);
+    os << "!";
+    EXPECT_EQ(str(os.str()), big + "!");
+}
+
+TEST(ZtOSStream, DumpShowsThePutArea) {
+    auto r = vtest::runInChild([] {
+        ZtOSStream os;
+        os << "hello";
+        os.sbuf()->dump();
+        return 0;
+    });
+    EXPECT_EQ(r.output, "Buffer is 'hello'\n");
+}
+
+TEST(ZtOSStream, WritingWithoutABufferIsFatal) {
+    auto r = vtest::runInChild([] {
+        ZtSStreamBuf buf;  // never given memory, as when the first malloc fails
+        std::ostream os(&buf);
+        os << "x";
+        os.flush();
+        return 0;
+    });
+    EXPECT_EQ(r.signal, SIGABRT);
+    EXPECT_EQ(r.output, "\nUnable to allocate stream buffer, aborting.\n");
+
+    // Without abortOnFailure the write fails quietly through the stream state.
+    ZtSStreamBuf quiet;
+    quiet.abortOnFailure = false;
+    std::ostream os(&quiet);
+    os << "x";
+    EXPECT_TRUE(os.bad());
+}
+
+TEST(ZtISStream, ReadsTheCallersTextInPlace) {
+    const char* text = "alpha 12  -3.5\nlast";
+    ZtISStream is(text);
+    std::string word;
+    int i = 0;
+    double d = 0;
+    is >> word >> i >> d;
+    EXPECT_EQ(word, "alpha");
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(d, -3.5);
+    EXPECT_EQ(is.sbuf()->data(), nullptr);  // nothing copied
+    is >> word;
+    EXPECT_EQ(word, "last");
+    EXPECT_TRUE(is.eof());
+    is.clear();
+    EXPECT_EQ(is.get(), std::char_traits<char>::eof());
+
+    // Characters can be put back within the text.
+    ZtISStream again("xy");
+    EXPECT_EQ(again.get(), 'x');
+    again.unget();
+    EXPECT_EQ(again.get(), 'x');
+    ZtISStream empty("");
+    EXPECT_EQ(empty.peek(), std::char_traits<char>::eof());
+}
+
+TEST(ZtOFStream, WritesAFile) {
+    vtest::TempDir dir;
+    std::string path = dir.file("out.txt");
+    {
+        ZtOFStream out(path.c_str());
+        ASSERT_TRUE(out.good());
+        out << "line " << 1.25 << '\n';
+    }
+    EXPECT_EQ(vtest::readFile(path), "line 1.25\n");
+    ZtOFStream bad((dir.path() + "/missing/x").c_str());
+    EXPECT_FALSE(bad.is_open());
+}
+
+TEST(ZtNumberWriters, PrecisionAndRestoredFlags) {
+    struct Case {
+        void (*write)(std::ostream&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {[](std::ostream& os) { ZtPrintPrecise(os, 0.1); }, "0.1"},
+        {[](std::ostream& os) { ZtPrintPrecise(os, 1.0 / 3.0); }, "0.3333333333333333"},
+        {[](std::ostream& os) { ZtPrintPrecise(os, 1e20); }, "1e+20"},
+        {[](std::ostream& os) { ZtPrintPrecise(os, -2.0); }, "-2"},
+        {[](std::ostream& os) { ZtWriteFloatExact(os, 0.1f); }, "0.100000001"},
+        {[](std::ostream& os) { ZtWriteFloatExact(os, 1.0f / 3.0f); }, "0.333333343"},
+        {[](std::ostream& os) { ZtWriteFloatExact(os, 16777216.0f); }, "16777216"},
+        {[](std::ostream& os) { ZtWriteFixed(os, 3, 2.0); }, "2.000"},
+        {[](std::ostream& os) { ZtWriteFixed(os, 2, 1.0f / 3.0f); }, "0.33"},
+        {[](std::ostream& os) { ZtWriteFixed(os, 0, 2.5e6); }, "2500000"},
+    };
+    for (const Case& c : cases) {
+        ZtOSStream os;
+        c.write(os);
+        EXPECT_EQ(str(os.str()), c.expected);
+    }
+
+    // The stream's own settings come back after each writer.
+    std::ostringstream os;
+    os << std::setprecision(3) << std::fixed;
+    ZtWriteFixed(os, 5, 1.0);
+    os << ' ';
+    ZtWriteFloatExact(os, 1.5f);
+    os << ' ' << 1234.5;
+    EXPECT_EQ(os.str(), "1.00000 1.5 1234.500");
+    EXPECT_EQ(os.precision(), 3);
+    EXPECT_TRUE(os.flags() & std::ios_base::fixed);
+
+    // Read back, the exact float is the same float.
+    for (float f : {0.1f, 1.0f / 3.0f, 3.4028235e38f, 1.17549435e-38f, -123.456f}) {
+        ZtOSStream out;
+        ZtWriteFloatExact(out, f);
+        float back = 0;
+        ASSERT_TRUE(out.str().toFloat(&back));
+        EXPECT_EQ(back, f);
+    }
+}
+
+TEST(ZtChunkBuffer, CollectsTextAcrossChunks) {
+    ZtChunkBuffer empty;
+    EXPECT_EQ(empty.length(), 0);
+    EXPECT_EQ(empty.chunkCount(), 1);
+    ZtStr none = empty.toStr();
+    EXPECT_FALSE(none.isNull());
+    EXPECT_EQ(none.length(), 0);
+
+    ZtChunkBuffer b;
+    std::string expected;
+    for (int i = 0; i < 2500; ++i) {
+        char c = static_cast<char>('0' + i % 10);
+        b.put(c);
+        expected += c;
+    }
+    EXPECT_EQ(b.chunkCount(), 3);
+    EXPECT_EQ(b.length(), 2500);
+    EXPECT_EQ(str(b.toStr()), expected);
+
+    // Exactly one chunk full: the next character starts the second one.
+    ZtChunkBuffer full;
+    for (int i = 0; i < 1024; ++i) full.put('z');
+    EXPECT_EQ(full.chunkCount(), 1);
+    EXPECT_EQ(full.length(), 1024);
+    full.put('!');
+    EXPECT_EQ(full.chunkCount(), 2);
+    std::string copy(1025, '\0');
+    full.copyTo(&copy[0]);
+    EXPECT_EQ(copy, std::string(1024, 'z') + "!");
+}
+
+namespace {
+// A numeric punctuation that groups thousands and uses a decimal comma.
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+}  // namespace
+
+TEST(ZtStreams, NumbersIgnoreTheGlobalLocale) {
+    auto r = vtest::runInChild([] {
+        std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+        ZtOSStream os;
+        os << 1234567 << ' ' << 2.5 << ' ';
+        ZtWriteFixed(os, 1, 1234.25);
+        int i = 0;
+        double d = 0;
+        ZtISStream is("7654321 0.75");
+        is >> i >> d;
+        os << ' ' << i << ' ' << d;
+        vtest::TempDir dir;
+        {
+            ZtOFStream out(dir.file("n").c_str());
+            out << 1234567 << ' ' << 0.5;
+        }
+        os << ' ' << vtest::readFile(dir.file("n"));
+        std::fputs(os.str().chars(), stdout);
+        return 0;
+    });
+    EXPECT_EQ(r.output, "1234567 2.5 1234.2 7654321 0.75 1234567 0.5");
+}
