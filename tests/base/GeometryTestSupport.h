@@ -1,0 +1,106 @@
+// Element-wise tolerance comparisons of points and matrices for the
+// geometry tests, with messages that show both values:
+//   EXPECT_PRED_FORMAT3(vtest::near, actual, expected, 1e-6f);
+#pragma once
+
+#include "base/ZtCoordSystem.h"
+#include "base/ZtMatrix3.h"
+#include "base/ZtPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace vtest {
+
+// Elements of the supported types as a flat list.
+inline int elementCount(const ZtPoint&) { return 3; }
+inline int elementCount(const ZtMatrix3&) { return 9; }
+inline int elementCount(const ZtCoordSystem&) { return 16; }
+inline float element(const ZtPoint& p, int i) { return p[i]; }
+inline float element(const ZtMatrix3& m, int i) { return m.m[i / 3][i % 3]; }
+inline float element(const ZtCoordSystem& m, int i) { return m.s[i]; }
+
+template <class T>
+std::string describe(const T& v) {
+    std::ostringstream os;
+    os.precision(9);
+    os << v;
+    return os.str();
+}
+
+// Every element of a within tol of b's (NaN never is).
+template <class T>
+::testing::AssertionResult near(const char* aExpr, const char* bExpr, const char*,
+                                const T& a, const T& b, float tol) {
+    for (int i = 0; i < elementCount(a); ++i) {
+        const float d = std::fabs(element(a, i) - element(b, i));
+        if (!(d <= tol))
+            return ::testing::AssertionFailure()
+                   << aExpr << " and " << bExpr << " differ by " << d << " at element " << i
+                   << " (tolerance " << tol << ")\n"
+                   << aExpr << " = " << describe(a) << "\n"
+                   << bExpr << " = " << describe(b);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// True when every element is finite.
+template <class T>
+bool allFinite(const T& v) {
+    for (int i = 0; i < elementCount(v); ++i)
+        if (!std::isfinite(element(v, i)))
+            return false;
+    return true;
+}
+
+// The elementary rotations written out from their definitions (row
+// convention), independent of the code under test.
+inline ZtMatrix3 rowRotX(float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return ZtMatrix3(1, 0, 0, 0, c, s, 0, -s, c);
+}
+inline ZtMatrix3 rowRotY(float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return ZtMatrix3(c, 0, -s, 0, 1, 0, s, 0, c);
+}
+inline ZtMatrix3 rowRotZ(float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return ZtMatrix3(c, s, 0, -s, c, 0, 0, 0, 1);
+}
+// a x b, the plain product of rows by columns, written out.
+inline ZtMatrix3 product(const ZtMatrix3& a, const ZtMatrix3& b) {
+    ZtMatrix3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum += double(a.m[i][k]) * b.m[k][j];
+            r.m[i][j] = float(sum);
+        }
+    return r;
+}
+// a x b for column-major 4x4 matrices (element (r, c) at r + 4c).
+inline ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b) {
+    ZtCoordSystem r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += double(a.s[i + 4 * k]) * b.s[k + 4 * j];
+            r.s[i + 4 * j] = float(sum);
+        }
+    return r;
+}
+// A column-major matrix from its rows as one reads them on paper.
+inline ZtCoordSystem fromRows(const float rows[4][4]) {
+    ZtCoordSystem r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.s[i + 4 * j] = rows[i][j];
+    return r;
+}
+
+}  // namespace vtest
