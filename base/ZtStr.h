@@ -135,6 +135,40 @@ public:
     bool toInt(int* out) const;
     bool toHex(int* out) const;
 
+    // --- Text utilities (ZtStrText.cpp; free functions in ZtStrText.h)
+    // "1", "0", or TRUE/ON/YES, FALSE/OFF/NO in any case; false (out
+    // untouched) for anything else.
+    bool toBool(bool* out) const;
+    // The first run of characters not in delims: *start and *end point at
+    // it in this string's text; no token: *start null.
+    void findToken(const char* delims, const char** start, const char** end) const;
+    ZtStr firstToken(const char* delims) const;  // null when there is none
+    // Removes and returns the first token and the one delimiter after it;
+    // the source becomes null when the token ends the text.
+    ZtStr popToken(const char* delims);
+    // Removes and returns the text up to the first newline; without one the
+    // whole text, the source then becoming null.
+    ZtStr popLine();
+    // Reads one line; a carriage return before the newline is dropped. At
+    // end of input with nothing read the string becomes null.
+    std::istream& getLine(std::istream& is);
+    // Reads one word delimited by white space.
+    std::istream& readWord(std::istream& is);
+    // The text broken into lines of at most width columns at blanks, tabs and
+    // newlines; a word longer than the width stays whole.
+    static ZtStr wordWrap(const ZtStr& text, int width, int tabWidth);
+    ZtStr wordWrap(int width, int tabWidth) const { return wordWrap(*this, width, tabWidth); }
+    // Removes the indentation common to all non-empty lines.
+    ZtStr& dedent();
+    bool findFirstDigit(int* pos) const;
+    // strtol base 10 from the start; *end = index where the number stopped.
+    // False when the number does not fit an int.
+    bool parseLeadingInt(int* value, int* end) const;
+    // This string becomes src without its trailing digits and *n their value
+    // (1 when there are none).
+    ZtStr& splitNumericSuffix(int* n, const ZtStr& src);
+    int countTrailingSlashes() const;
+
 private:
     friend class ZtChunkBuffer;
     // Makes the string a new private block of n characters that the caller
@@ -166,6 +200,7 @@ bool operator<=(const char* s, const ZtStr& t);
 bool operator>=(const char* s, const ZtStr& t);
 ZtStr operator+(const char* s, const ZtStr& t);
 std::ostream& operator<<(std::ostream& os, const ZtStr& s);
+std::istream& operator>>(std::istream& is, ZtStr& s);  // ZtStr::readWord
 
 // Once per process: when LANG is set, switch the C library to the POSIX
 // locale (byte-order collation) and set LANG to its name.

@@ -42,4 +42,24 @@ void BM_ConsumeTokensByRemove(benchmark::State& state) {
 BENCHMARK(BM_ConsumeTokensByRemove)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// popToken: the token reader of the keyword and DOF files.
+void BM_ConsumeTokensByPopToken(benchmark::State& state) {
+    const ZtStr source = makeNumbers(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZtStr s(source.chars());
+        state.ResumeTiming();
+        int64_t tokens = 0;
+        for (ZtStr token = s.popToken(" "); !token.isNull(); token = s.popToken(" ")) {
+            benchmark::DoNotOptimize(token.chars());
+            ++tokens;
+        }
+        if (tokens != state.range(0)) state.SkipWithError("wrong token count");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ConsumeTokensByPopToken)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 }  // namespace

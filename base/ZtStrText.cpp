@@ -1,0 +1,309 @@
+#include "base/ZtStrText.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <istream>
+
+namespace {
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const int kChunk = 256;  // line and word reading go through buffers of this size
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Boolean words and tokens
+
+bool ZtStr::toBool(bool* out) const {
+    if (isNull()) return false;
+    static const char* const words[][3] = {{"FALSE", "OFF", "NO"}, {"TRUE", "ON", "YES"}};
+    for (int value = 0; value < 2; ++value) {
+        bool match = *this == (value ? "1" : "0");
+        for (const char* w : words[value]) match = match || compareNoCase(w) == 0;
+        if (match) {
+            *out = value != 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZtStr::findToken(const char* delims, const char** start, const char** end) const {
+    *start = nullptr;
+    *end = nullptr;
+    if (isNull()) return;
+    const char* p = chars();
+    p += std::strspn(p, delims);
+    if (*p == '\0') return;
+    *start = p;
+    *end = p + std::strcspn(p, delims);
+}
+
+ZtStr ZtStr::firstToken(const char* delims) const {
+    const char *start, *end;
+    findToken(delims, &start, &end);
+    if (!start) return ZtStr();
+    return ZtStr(start, static_cast<int>(end - start));
+}
+
+ZtStr ZtStr::popToken(const char* delims) {
+    if (isNull()) return ZtStr();
+    const char *start, *end;
+    findToken(delims, &start, &end);
+    if (!start) {
+        release();
+        return ZtStr();
+    }
+    const char* text = chars();
+    ZtStr token = substr(static_cast<int>(start - text), static_cast<int>(end - start));
+    if (*end == '\0')
+        release();
+    else
+        remove(0, static_cast<int>(end - text) + 1);  // usually only moves the offset
+    return token;
+}
+
+ZtStr ZtStr::popLine() {
+    if (isNull()) return ZtStr();
+    int pos;
+    if (!findChar('\n', &pos)) {
+        ZtStr line(*this);
+        release();
+        return line;
+    }
+    ZtStr line(chars(), pos);
+    remove(0, pos + 1);
+    return line;
+}
+
+ZtDArray<ZtStr> ZtSplitLines(const ZtStr& text) {
+    ZtDArray<ZtStr> lines;
+    if (text.isNull()) return lines;
+    const char* p = text.chars();
+    for (;;) {
+        const char* nl = std::strchr(p, '\n');
+        if (!nl) break;
+        lines.append(ZtStr(p, static_cast<int>(nl - p)));
+        p = nl + 1;
+    }
+    lines.append(ZtStr(p));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Stream reading
+
+std::istream& ZtStr::getLine(std::istream& is) {
+    char buf[kChunk];
+    bool first = true;
+    for (;;) {
+        buf[0] = '\0';
+        is.get(buf, kChunk, '\n');
+        size_t n = std::strlen(buf);
+        if (n == 0 && is.eof()) {
+            if (first) release();
+            return is;
+        }
+        if (n == 0 && is.fail()) {
+            if (is.bad()) {  // a broken stream is not an empty line
+                if (first) release();
+                return is;
+            }
+            is.clear();  // an empty chunk: the next character is the newline
+        }
+        if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
+        if (first)
+            assign(buf, static_cast<int>(n));
+        else
+            insert(static_cast<int>(length()), buf, static_cast<int>(n));
+        first = false;
+
+        int next = is.peek();
+        if (next == '\n') {
+            is.get();
+            return is;
+        }
+        if (next == '\r') {
+            // A line that fills whole chunks ends here; its newline goes too.
+            is.get();
+            if (is.peek() == '\n') is.get();
+            is.clear(is.rdstate() & ~std::ios_base::eofbit & ~std::ios_base::failbit);
+            return is;
+        }
+        if (next == std::char_traits<char>::eof()) {
+            is.clear();
+            return is;
+        }
+    }
+}
+
+std::istream& ZtStr::readWord(std::istream& is) {
+    is >> std::ws;
+    if (is.fail()) return is;
+    assign("", 0);
+    char buf[kChunk];
+    int n = 0;
+    bool readAny = false;
+    for (;;) {
+        char c;
+        if (!is.get(c)) {
+            if (readAny) is.clear();  // the end shows on the next read
+            break;
+        }
+        if (isSpace(c)) {
+            is.unget();
+            break;
+        }
+        readAny = true;
+        buf[n++] = c;
+        if (n == kChunk - 1) {
+            insert(static_cast<int>(length()), buf, n);
+            n = 0;
+        }
+    }
+    insert(static_cast<int>(length()), buf, n);
+    return is;
+}
+
+std::istream& operator>>(std::istream& is, ZtStr& s) { return s.readWord(is); }
+
+// ---------------------------------------------------------------------------
+// Layout of text
+
+ZtStr ZtStr::wordWrap(const ZtStr& text, int width, int tabWidth) {
+    ZtStr result("");
+    const char* t = text.chars();
+    const int64_t len = text.length();
+    if (tabWidth < 1) tabWidth = 1;
+    int64_t i = 0;
+    for (;;) {
+        // Scan one output line; b is the last break point seen.
+        int64_t k = i, b = i;
+        int j = 0;
+        for (; k < len; ++k) {
+            char c = t[k];
+            if (c == ' ' || c == '\t' || c == '\n') b = k;
+            j = c == '\t' ? tabWidth * (j / tabWidth + 1) : j + 1;
+            // A word longer than the width stays whole, and a newline at the
+            // start of a line does not end it.
+            if (!((c != '\n' && j <= width) || b == i)) break;
+        }
+        if (k >= len) {
+            result.insert(static_cast<int>(result.length()), t + i, static_cast<int>(len - i));
+            return result;
+        }
+        result.insert(static_cast<int>(result.length()), t + i, static_cast<int>(b - i));
+        result += "\n";
+        i = b;
+        while (i < len && (t[i] == ' ' || t[i] == '\t')) ++i;
+        if (i < len && t[i] == '\n') ++i;
+    }
+}
+
+ZtStr& ZtStr::dedent() {
+    ZtDArray<ZtStr> lines;
+    for (ZtStr rest(*this); !rest.isNull();) lines.append(rest.popLine());
+
+    for (;;) {
+        // The indentation common to all non-empty lines, counted in one
+        // character: the first indentation character seen in this pass.
+        char indent = '\0';
+        int64_t m = -1;
+        for (int i = 0; i < lines.count; ++i) {
+            const ZtStr& line = lines.items[i];
+            if (line.length() == 0) continue;
+            int64_t n = 0;
+            for (const char* p = line.chars(); *p && isSpace(*p); ++p, ++n) {
+                if (indent == '\0') indent = *p;
+                if (*p != indent) break;
+            }
+            if (m < 0 || n < m) m = n;
+        }
+        if (m <= 0) break;
+        for (int i = 0; i < lines.count; ++i)
+            if (lines.items[i].length() > 0) lines.items[i].remove(0, static_cast<int>(m));
+    }
+
+    ZtStr joined("");
+    for (int i = 0; i < lines.count; ++i) {
+        if (joined.length() > 0) joined += "\n";
+        joined += lines.items[i];
+    }
+    return *this = joined;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers inside text
+
+bool ZtStr::findFirstDigit(int* pos) const {
+    const char* t = chars();
+    for (const char* p = t; *p; ++p)
+        if (isDigit(*p)) {
+            *pos = static_cast<int>(p - t);
+            return true;
+        }
+    return false;
+}
+
+bool ZtStr::parseLeadingInt(int* value, int* end) const {
+    const char* t = chars();
+    char* stop = nullptr;
+    errno = 0;
+    long v = std::strtol(t, &stop, 10);
+    *end = static_cast<int>(stop - t);
+    bool inRange = errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
+    *value = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+    return !isNull() && inRange;
+}
+
+int ZtStrNaturalCompare(const ZtStr& a, const ZtStr& b) {
+    if (a == b) return 0;
+    ZtStr q(a), r(b);
+    for (;;) {
+        int dq, dr;
+        if (!q.findFirstDigit(&dq) || !r.findFirstDigit(&dr) || dq != dr) break;
+        int c = std::strncmp(q.chars(), r.chars(), static_cast<size_t>(dq));
+        if (c != 0) return c;
+        q = q.dropFirst(dq);
+        r = r.dropFirst(dr);
+        int vq, eq, vr, er;
+        if (!q.parseLeadingInt(&vq, &eq) || !r.parseLeadingInt(&vr, &er)) break;
+        if (vq != vr) return vq < vr ? -1 : 1;
+        q = q.dropFirst(eq);
+        r = r.dropFirst(er);
+        if (q.length() == 0 || r.length() == 0)
+            return q.length() == 0 ? (r.length() == 0 ? 0 : -1) : 1;
+    }
+    return std::strcmp(q.chars(), r.chars());
+}
+
+ZtStr& ZtStr::splitNumericSuffix(int* n, const ZtStr& src) {
+    int64_t len = src.length(), k = len;
+    const char* t = src.chars();
+    while (k > 0 && isDigit(t[k - 1])) --k;
+    if (k == len) {
+        *n = 1;
+        return *this = src;
+    }
+    src.dropFirst(static_cast<int>(k)).toInt(n);
+    return *this = src.left(static_cast<int>(k));
+}
+
+ZtStr ZtIncrementSuffix(const ZtStr& src) {
+    int n;
+    ZtStr prefix;
+    prefix.splitNumericSuffix(&n, src);
+    prefix.appendf("%lld", static_cast<long long>(n) + 1);
+    return prefix;
+}
+
+int ZtStr::countTrailingSlashes() const {
+    int n = 0;
+    for (int64_t k = length(); k > 0 && chars()[k - 1] == '/'; --k) ++n;
+    return n;
+}
