@@ -1,6 +1,7 @@
 #include "base/ZtStr.h"
 
 #include "base/ZtCLocale.h"
+#include "base/ZtCString.h"
 
 #include <algorithm>
 #include <cctype>
@@ -464,10 +465,7 @@ ZtStr& ZtStr::appendf(const char* format, ...) {
     char buf[kFormatBufferSize];
     va_list ap;
     va_start(ap, format);
-    {
-        ZtCLocaleScope cLocale;
-        std::vsnprintf(buf, sizeof buf, format, ap);
-    }
+    ZtVsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     return *this += buf;
 }
@@ -476,10 +474,7 @@ ZtStr& ZtStr::sprintf(const char* format, ...) {
     char buf[kFormatBufferSize];
     va_list ap;
     va_start(ap, format);
-    {
-        ZtCLocaleScope cLocale;
-        std::vsnprintf(buf, sizeof buf, format, ap);
-    }
+    ZtVsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     return assign(buf, static_cast<int>(std::strlen(buf)));
 }

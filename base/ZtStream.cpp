@@ -1,6 +1,6 @@
 #include "base/ZtStream.h"
 
-#include "base/ZtCLocale.h"
+#include "base/ZtCString.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -157,9 +157,6 @@ void ZtWriteFloatExact(std::ostream& os, float value) {
 
 void ZtPrintPrecise(std::ostream& os, double value) {
     char buf[256];
-    {
-        ZtCLocaleScope cLocale;
-        std::snprintf(buf, sizeof buf, "%.*g", 16, value);
-    }
+    ZtSnprintf(buf, sizeof buf, "%.*g", 16, value);
     os << buf;
 }

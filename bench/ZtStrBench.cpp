@@ -19,45 +19,43 @@ ZtStr makeNumbers(int64_t n) {
     return ZtStr(text.c_str());
 }
 
-// findChar + substr + remove(0, n): the primitive steps under every reader.
-void BM_ConsumeTokensByRemove(benchmark::State& state) {
+// Times readToken(s) over a fresh copy of the text until it reports the end.
+template <class ReadToken>
+void consumeAll(benchmark::State& state, ReadToken readToken) {
     const ZtStr source = makeNumbers(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         ZtStr s(source.chars());
         state.ResumeTiming();
         int64_t tokens = 0;
-        int pos;
-        while (s.findChar(' ', &pos)) {
-            ZtStr token = s.substr(0, pos);
-            benchmark::DoNotOptimize(token.chars());
-            s.remove(0, pos + 1);
-            ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
+        while (readToken(s)) ++tokens;
+        if (tokens != state.range(0)) state.SkipWithError("wrong token count");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
+}
+
+// findChar + substr + remove(0, n): the primitive steps under every reader.
+void BM_ConsumeTokensByRemove(benchmark::State& state) {
+    consumeAll(state, [](ZtStr& s) {
+        int pos;
+        if (!s.findChar(' ', &pos)) return false;
+        ZtStr token = s.substr(0, pos);
+        benchmark::DoNotOptimize(token.chars());
+        s.remove(0, pos + 1);
+        return true;
+    });
 }
 BENCHMARK(BM_ConsumeTokensByRemove)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 // popToken: the token reader of the keyword and DOF files.
 void BM_ConsumeTokensByPopToken(benchmark::State& state) {
-    const ZtStr source = makeNumbers(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        ZtStr s(source.chars());
-        state.ResumeTiming();
-        int64_t tokens = 0;
-        for (ZtStr token = s.popToken(" "); !token.isNull(); token = s.popToken(" ")) {
-            benchmark::DoNotOptimize(token.chars());
-            ++tokens;
-        }
-        if (tokens != state.range(0)) state.SkipWithError("wrong token count");
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
+    consumeAll(state, [](ZtStr& s) {
+        ZtStr token = s.popToken(" ");
+        benchmark::DoNotOptimize(token.chars());
+        return !token.isNull();
+    });
 }
 BENCHMARK(BM_ConsumeTokensByPopToken)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
