@@ -67,7 +67,8 @@ void ZtErrorMessage::prependLine(const ZtStr& line) {
 void ZtErrorMessage::printText(std::ostream& os, bool headIsWarning, const ZtStr& text,
                                int mode) {
     ZtStr t = text.isNull() ? ZtStr("") : text;
-    (void)mode;   // mode 0 wraps at 70 columns once the text utilities are in
+    if (mode == 0)
+        t = ZtStr::wordWrap(t, 70, 8);
     t.replaceAll("\n", headIsWarning ? "\n         " : "\n       ");
     os << t.chars();
 }

@@ -24,6 +24,10 @@ std::string chainOf(const ZtErrorState& es) {
     return s;
 }
 
+const char* const kHundred =
+    "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+    "abcdefghi.";
+
 class GlobalState : public testing::Test {
 protected:
     void SetUp() override { ZtGlobalErrorState.clear(); }
@@ -106,6 +110,22 @@ TEST(ZtErrorState, ReportsByteForByte) {
              es.prependLine("Line %d:", 12);
          },
          "\n\nERROR: Line 12:\n       Invalid integer value.\n\n", true},
+        {"a message long enough to wrap",
+         [](ZtErrorState& es) {
+             // Ten words, 100 characters: the break is the blank at column 70.
+             es.error("%s", kHundred);
+         },
+         "\n\nERROR: abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+         "abcdefghi\n       abcdefghi abcdefghi abcdefghi.\n\n",
+         true},
+        {"an older message wraps under a warning",
+         [](ZtErrorState& es) {
+             es.addError(kHundred);
+             es.warning("Short.");
+         },
+         "\n\nWARNING: Short.\n         abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+         "abcdefghi abcdefghi\n         abcdefghi abcdefghi abcdefghi.\n\n",
+         false},
         {"line added to an empty state",
          [](ZtErrorState& es) { es.appendLine("While reading %s.", "x"); },
          "\n\nERROR: While reading x.\n\n", true},
@@ -180,6 +200,14 @@ TEST(ZtErrorMessage, PrintingDirectly) {
     std::ostringstream bad;
     ZtErrorMessage::printChain(bad, &m, nullptr, 1);
     EXPECT_TRUE(bad.bad());
+
+    std::ostringstream unwrapped, wrapped;
+    ZtErrorMessage::printText(unwrapped, false, kHundred, 1);
+    EXPECT_EQ(unwrapped.str(), kHundred);
+    ZtErrorMessage::printText(wrapped, true, kHundred, 0);
+    EXPECT_EQ(wrapped.str(),
+              "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi\n"
+              "         abcdefghi abcdefghi abcdefghi.");
 
     std::ostringstream text;
     ZtErrorMessage::printText(text, false, "a\nb", 1);
