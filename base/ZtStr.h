@@ -8,6 +8,10 @@
 #include <iosfwd>
 
 template <class T> class ZtDArray;
+template <class T> class ZtList;
+class ZtPoint;
+class ZtErrorState;
+extern ZtErrorState ZtGlobalErrorState;
 
 // The shared text block. The buffer holds a zero-terminated text and has room
 // for size rounded up to a multiple of 4 bytes; the capacity is derived from
@@ -126,6 +130,45 @@ public:
     ZtStr withRemoved(int pos, int n) const;
     ZtStr operator+(const char* s) const;
     ZtStr operator+(const ZtStr& s) const;
+
+    // --- Value parsing off the front (ZtStrParse.cpp). Each parse skips
+    // leading white space, removes what it read and returns true; a failure
+    // adds one message to the error state (the global one unless given) and
+    // removes nothing more.
+    // Length of the identifier at the very start: [A-Za-z_][A-Za-z_0-9]*.
+    int identifierLength() const;
+    ZtStr parseIdentifier(ZtErrorState& es = ZtGlobalErrorState);  // null on failure
+    bool parseLong(long* value, ZtErrorState& es = ZtGlobalErrorState);
+    bool parseInt(int* value, ZtErrorState& es = ZtGlobalErrorState);
+    // Base 0: "0x" reads hexadecimal, a leading 0 octal.
+    bool parseULong(unsigned long* value);
+    bool parseUInt(unsigned int* value);
+    // "#rrggbb" or "0x" and hex digits, in text order.
+    bool parseColor(int* rgb);
+    // A word of letters and digits read as a boolean word; *value 1 or 0.
+    bool parseBool(int* value);
+    // Finite values only; the message only when report is true.
+    bool parseDouble(double* value, bool report, ZtErrorState& es = ZtGlobalErrorState);
+    bool parseFloat(float* value, ZtErrorState& es = ZtGlobalErrorState);
+    // Three numbers, stored only when all three are read.
+    bool parseXYZ(float xyz[3], ZtErrorState& es = ZtGlobalErrorState);
+    bool parseXYZList(ZtList<ZtPoint>& list);
+    bool parseToken(const char* delims, ZtStr* out, ZtErrorState& es = ZtGlobalErrorState);
+    // The text before the first c; c stays at the front.
+    bool parseUntil(char c, ZtStr* out);
+    bool expect(const char* word, ZtErrorState& es = ZtGlobalErrorState);
+    // A string in double (single) quotes; a backslash escapes the quote and
+    // itself.
+    bool parseQuoted(ZtStr* out, ZtErrorState& es = ZtGlobalErrorState);
+    bool parseSingleQuoted(ZtStr* out);
+    // A frame-rate name ("29.97df"); *rate becomes ZtTimecodeRateNone for an
+    // unknown one.
+    bool parseTimecodeRate(int* rate, ZtErrorState& es = ZtGlobalErrorState);
+    // Removes through the first newline; without one the string becomes "".
+    ZtStr& skipLine();
+    ZtStr& skipSpaceAndComments(bool skipComments, bool stopAtNewline = false);
+    // Starts with '-' and is not a number: "-model", not "-1.5".
+    bool isOptionWord() const;
 
     // --- Numeric conversion: the whole text must be used; *out always
     // receives the value read.
