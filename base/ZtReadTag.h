@@ -1,0 +1,26 @@
+// The tagged text syntax of the keyword files, read one entry at a time:
+//
+//   # a comment line, and blank lines, are skipped
+//   TAG: value                      colon form; the first ':' splits
+//   TAG: first line \               a value ending in '\' goes on with
+//   second line                       the next line (joined by a newline)
+//   TAG {                           block form: the inner lines without
+//       inner text                    their indentation, each ended by '\n',
+//       SUB {                         nested braces included, comment lines
+//           more                      reduced to empty lines
+//       }
+//   }
+//
+// A '{' opens a level only when nothing but blanks and a comment follow it
+// on its line; a '}' closes one only as the first thing on its line.
+#pragma once
+
+#include "base/ZtStr.h"
+
+#include <istream>
+
+// Reads the next entry. True with tag and value set for an entry (colonForm
+// tells which form), true with tag untouched at the end of the input, false
+// with a message on the global error state for a malformed entry. Callers make
+// tag null before each call: a null tag after a true result is the end.
+bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm);
