@@ -20,12 +20,16 @@ bool startsWith(const char* line, const char* id) {
     return std::strncmp(line, id, std::strlen(id)) == 0;
 }
 
-bool supportedWholePart(double version, double appVersion, ZtErrorState& es) {
-    if (std::floor(version) == std::floor(appVersion))
-        return true;
-    es.error("Unsupported datafile version %.2f.  Application uses version %.2f.", version,
-             appVersion);
-    return false;
+// Accepts a version whose whole part is the application's and hands it on.
+bool acceptWholePart(double v, double appVersion, float* version, ZtErrorState& es) {
+    if (std::floor(v) != std::floor(appVersion)) {
+        es.error("Unsupported datafile version %.2f.  Application uses version %.2f.", v,
+                 appVersion);
+        return false;
+    }
+    if (version)
+        *version = static_cast<float>(v);
+    return true;
 }
 
 }  // namespace
@@ -70,11 +74,7 @@ bool ZtReadDataFileVersion(std::istream& in, double appVersion, float* version,
         es.error("Unable to read datafile version number.");
         return false;
     }
-    if (!supportedWholePart(v, appVersion, es))
-        return false;
-    if (version)
-        *version = static_cast<float>(v);
-    return true;
+    return acceptWholePart(v, appVersion, version, es);
 }
 
 bool ZtReadDataFileHeader(std::istream& in, const char* id, double appVersion, float* version,
@@ -106,11 +106,7 @@ bool ZtReadDataFileHeader(FILE* f, const char* id, double appVersion, float* ver
         es.error("Unable to read datafile version number.");
         return false;
     }
-    if (!supportedWholePart(v, appVersion, es))
-        return false;
-    if (version)
-        *version = v;
-    return true;
+    return acceptWholePart(v, appVersion, version, es);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,31 +120,24 @@ bool ZtWriteGraphicFileHeader(std::ostream& os, ZtGraphicFileHeader kind, ZtErro
         os << ZtScalingFileId << '\n' << "v1.00" << '\n';
         return true;
     case ZtGraphicFileHeader::ModelV1:
-        os << ZtModelFileId << '\n';
-        if (!os) {
-            es.error("Unable to write header id.");
-            return false;
-        }
-        os << 'v' << std::fixed << std::setprecision(2) << 1.3 << '\n';
-        if (!os) {
-            es.error("Unable to write header version.");
-            return false;
-        }
-        return true;
     case ZtGraphicFileHeader::ModelV2:
-        os << ZtModelFileId << '\n';
-        if (!os) {
-            es.error("Unable to write header id.");
-            return false;
-        }
-        os << "v2.00\n";
-        if (!os) {
-            es.error("Unable to write header version.");
-            return false;
-        }
-        return true;
+        break;
     }
-    return false;
+    os << ZtModelFileId << '\n';
+    if (!os) {
+        es.error("Unable to write header id.");
+        return false;
+    }
+    // Version 1 leaves fixed notation with two decimals for the records.
+    if (kind == ZtGraphicFileHeader::ModelV1)
+        os << 'v' << std::fixed << std::setprecision(2) << 1.3 << '\n';
+    else
+        os << "v2.00\n";
+    if (!os) {
+        es.error("Unable to write header version.");
+        return false;
+    }
+    return true;
 }
 
 bool ZtReadGraphicFileHeader(std::istream& in, ZtGraphicFileHeader kind, float* version,

@@ -152,7 +152,7 @@ private:
 class ZtDLListReadRange {
 public:
     explicit ZtDLListReadRange(const ZtDoubleLinkedList& list)
-        : list_(&list), end_(list, ZtDLListReadCursor::AtEnd()), current_(list) {}
+        : end_(list, ZtDLListReadCursor::AtEnd()), current_(list) {}
     ZtDLListReadRange(const ZtDLListReadRange&) = delete;
     ZtDLListReadRange& operator=(const ZtDLListReadRange&) = delete;
 
@@ -183,7 +183,6 @@ public:
 
 private:
     // Destroyed in reverse order: the current cursor, then the end cursor.
-    const ZtDoubleLinkedList* list_;
     ZtDLListReadCursor end_;
     ZtDLListReadCursor current_;
 };
