@@ -135,6 +135,14 @@ TEST(ZtDLListCursor, RemovedItemSurvivesUntilCursorLeaves) {
     EXPECT_NE(r.signal, 0);
     EXPECT_EQ(r.output, "Zt_DLListCursor::data(): retrieving data from deleted node.\n");
 
+    // Removing it a second time would count it out twice.
+    auto twice = vtest::runInChild([&] {
+        l.remove(bNode);
+        return 0;
+    });
+    EXPECT_NE(twice.signal, 0);
+    EXPECT_EQ(twice.output, "ZtDoubleLinkedList::remove(): node already removed.\n");
+
     cur.next();
     EXPECT_EQ(cur.data(), &C);
     EXPECT_EQ(chain(l), "ac");
