@@ -104,7 +104,33 @@ void filterSequence(float out[3], const float p[3], const float c[3]) {
     std::copy(r, r + 3, out);
 }
 
+// Items 0-2 of an array, 0 for the missing ones.
+template <class T>
+void firstThree(T out[3], const ZtArray<T>& a) {
+    for (int i = 0; i < 3; ++i)
+        out[i] = i < a.count ? a.items[i] : T(0);
+}
+
+void storeFirstThree(ZtFloatArray& out, const float r[3]) {
+    if (out.count < 3)
+        out.setSizeFill(3, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        out.items[i] = r[i];
+}
+
 }  // namespace
+
+ZtMatrix3& ZtEulerToMatrix3(ZtMatrix3& out, const ZtPoint& angles, const ZtIntArray& order) {
+    int o[3];
+    firstThree(o, order);
+    return ZtEulerToMatrix3(out, angles, o);
+}
+
+ZtMatrix3& ZtEulerToMatrix3(ZtMatrix3& out, const ZtFloatArray& angles, const ZtIntArray& order) {
+    float a[3];
+    firstThree(a, angles);
+    return ZtEulerToMatrix3(out, ZtPoint(a[0], a[1], a[2]), order);
+}
 
 ZtMatrix3& ZtEulerToMatrix3(ZtMatrix3& out, const ZtPoint& angles, const int order[3]) {
     ZtMatrix3 r;
@@ -206,6 +232,26 @@ void ZtFilterEulerAngles(float out[3], const float previous[3], const float curr
     for (int n = 0; n < 3; ++n)
         result[order[n] - 1] = r[n];
     std::copy(result, result + 3, out);
+}
+
+void ZtFilterEulerAngles(ZtFloatArray& out, const ZtFloatArray& previous,
+                         const ZtFloatArray& current, const ZtIntArray& order) {
+    float p[3], c[3], r[3];
+    int o[3];
+    firstThree(p, previous);
+    firstThree(c, current);
+    firstThree(o, order);
+    ZtFilterEulerAngles(r, p, c, o);
+    storeFirstThree(out, r);
+}
+
+void ZtFilterEulerAnglesUnordered(ZtFloatArray& out, const ZtFloatArray& previous,
+                                  const ZtFloatArray& current) {
+    float p[3], c[3], r[3];
+    firstThree(p, previous);
+    firstThree(c, current);
+    filterSequence(r, p, c);
+    storeFirstThree(out, r);
 }
 
 int ZtCosineSign(float angle) {

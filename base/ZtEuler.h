@@ -12,11 +12,17 @@
 #pragma once
 
 #include "base/ZtMatrix3.h"
+#include "base/ZtNumericArray.h"
 #include "base/ZtPoint.h"
 
 // out = the rotation of the angles in the order; returns out. A step whose
 // axis number is not 1, 2 or 3 adds no rotation.
 ZtMatrix3& ZtEulerToMatrix3(ZtMatrix3& out, const ZtPoint& angles, const int order[3]);
+// The same with the order in items 0-2 of an array (and the angles in items
+// 0-2 of an array); missing items count as 0, an axis number that adds no
+// rotation or an angle of 0.
+ZtMatrix3& ZtEulerToMatrix3(ZtMatrix3& out, const ZtPoint& angles, const ZtIntArray& order);
+ZtMatrix3& ZtEulerToMatrix3(ZtMatrix3& out, const ZtFloatArray& angles, const ZtIntArray& order);
 
 // The three angles of the rotation M for the order. For the six orders of
 // distinct axes, ZtEulerToMatrix3 of the result gives M back. Orders whose
@@ -43,6 +49,14 @@ int ZtEulerFilterMode();
 // value. out may be current or previous.
 void ZtFilterEulerAngles(float out[3], const float previous[3], const float current[3],
                          const int order[3]);
+// The same on items 0-2 of the arrays (missing items count as 0); out is
+// grown to three items when it holds fewer.
+void ZtFilterEulerAngles(ZtFloatArray& out, const ZtFloatArray& previous,
+                         const ZtFloatArray& current, const ZtIntArray& order);
+// The filter applied to items 0, 1, 2 taken directly as the first, middle
+// and last angle of the order.
+void ZtFilterEulerAnglesUnordered(ZtFloatArray& out, const ZtFloatArray& previous,
+                                  const ZtFloatArray& current);
 
 // +1 when the cosine of the angle is positive, -1 when negative, 0 when the
 // angle is exactly a quarter turn from a multiple of a whole turn.

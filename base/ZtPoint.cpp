@@ -1,5 +1,6 @@
 #include "base/ZtPoint.h"
 
+#include "base/ZtArray.h"
 #include "base/ZtCoordSystem.h"
 #include "base/ZtMatrix3.h"
 
@@ -84,6 +85,60 @@ void ZtPerpendicular(ZtPoint& out, const ZtPoint& v) {
     else
         e.x = 1.0f;
     ZtCrossProduct(out, v, e);
+}
+
+void ZtPointsBoundingBox(float& minX, float& maxX, float& minY, float& maxY,
+                         float& minZ, float& maxZ, const ZtArray<ZtPoint>& points) {
+    const float big = 3.4028235e38f;
+    float lo[3] = {big, big, big}, hi[3] = {-big, -big, -big};
+    for (int i = 0; i < points.count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float v = points.items[i][k];
+            if (v < lo[k])
+                lo[k] = v;
+            if (v > hi[k])
+                hi[k] = v;
+        }
+    minX = lo[0];
+    maxX = hi[0];
+    minY = lo[1];
+    maxY = hi[1];
+    minZ = lo[2];
+    maxZ = hi[2];
+}
+
+void ZtWeightedCentroid(ZtPoint& out, const ZtArray<ZtPoint>& points,
+                        const ZtArray<float>& weights) {
+    const int n = points.count < weights.count ? points.count : weights.count;
+    ZtPoint sum;
+    float total = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        sum += points.items[i] * weights.items[i];
+        total += weights.items[i];
+    }
+    out = ZtPoint(sum.x / total, sum.y / total, sum.z / total);
+}
+
+void ZtSmoothPolyline(ZtArray<ZtPoint>& points) {
+    const int n = points.count;
+    if (n < 5)
+        return;
+    ZtArray<ZtPoint> smoothed;
+    smoothed.setSize(n);
+    const ZtPoint* p = points.items;
+    ZtPoint* s = smoothed.items;
+    s[0] = p[0];
+    s[1] = p[1];
+    s[n - 2] = p[n - 2];
+    s[n - 1] = p[n - 1];
+    for (int i = 2; i <= n - 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float a = p[i - 1][k], b = p[i][k], c = p[i + 1][k];
+            const float outer = (2.0f * a - p[i - 2][k]) + (2.0f * c - p[i + 2][k]);
+            s[i][k] = ((a + c) * 0.5f + (outer * 0.5f + b) * 0.5f) * 0.5f;
+        }
+    for (int i = 0; i < n; ++i)
+        points.items[i] = s[i];
 }
 
 void ZtLineLineClosestParams(const ZtPoint& p1, const ZtPoint& dir1,

@@ -8,6 +8,7 @@
 
 class ZtMatrix3;
 class ZtCoordSystem;
+template <class T> class ZtArray;
 
 // Three single-precision floats and nothing else: arrays of points are
 // packed 12 bytes apart and move bitwise.
@@ -71,6 +72,23 @@ void ZtCrossProduct(ZtPoint& out, const ZtPoint& a, const ZtPoint& b);
 void ZtTriangleNormal(ZtPoint& out, const ZtPoint& a, const ZtPoint& b, const ZtPoint& c);
 // out = some vector perpendicular to v (not normalised; 0 for v = 0).
 void ZtPerpendicular(ZtPoint& out, const ZtPoint& v);
+
+// ---------------------------------------------------------------------------
+// Arrays of points
+
+// The bounds of the points. With no points the minima stay at the largest
+// float (3.4028235e38) and the maxima at its negative.
+void ZtPointsBoundingBox(float& minX, float& maxX, float& minY, float& maxY,
+                         float& minZ, float& maxZ, const ZtArray<ZtPoint>& points);
+// out = sum of weights[i] points[i] / sum of weights[i], over the points
+// that have a weight. Weights summing to 0 give non-finite coordinates.
+void ZtWeightedCentroid(ZtPoint& out, const ZtArray<ZtPoint>& points,
+                        const ZtArray<float>& weights);
+// Smooths a polyline in place: each point from the third to the third last
+// becomes (-p[i-2] + 4p[i-1] + 2p[i] + 4p[i+1] - p[i+2]) / 8 of the old
+// points; the two points at each end stay. Fewer than five points change
+// nothing.
+void ZtSmoothPolyline(ZtArray<ZtPoint>& points);
 
 // The parameters t1, t2 of the closest points p1 + t1*dir1 and p2 + t2*dir2
 // of two lines. Parallel lines give non-finite parameters.

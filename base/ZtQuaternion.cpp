@@ -104,7 +104,9 @@ void ZtMatrix3ToRotationVector(const ZtMatrix3& M, ZtPoint& out) {
 
 void ZtRotationVectorToMatrix3(ZtMatrix3& out, const ZtPoint& r) {
     const float a = r.length();
-    if (!(a > 0.0f)) {
+    // A vector holding a NaN goes on to give a NaN matrix rather than the
+    // identity, so that a failed computation upstream stays visible.
+    if (a == 0.0f) {
         out = ZtIdentityMatrix3;
         return;
     }
@@ -201,4 +203,20 @@ float ZtQuadraticThrough3(float x0, float y0, float x1, float y1, float x2, floa
     const float C = ((x1 - x2) * x1 * x2 * y0 + (x2 - x0) * x2 * x0 * y1 +
                      (x0 - x1) * x0 * x1 * y2) / r;
     return A * t * t + B * t + C;
+}
+
+float ZtEvalFloatArrayCurve(const ZtDArray<float>& values, float x) {
+    const int n = values.count;
+    if (n == 0)
+        return 1.0f;
+    if (!(x >= 0.0f))
+        x = 0.0f;   // also for NaN
+    else if (x > 1.0f)
+        x = 1.0f;
+    const float p = float(n - 1) * x;
+    const int i = int(p);
+    const float a = values.items[i];
+    const float b = i + 1 < n ? values.items[i + 1] : a;
+    const float f = p - float(i);
+    return 1.0f - ((1.0f - f) * a + f * b);
 }

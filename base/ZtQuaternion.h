@@ -2,9 +2,11 @@
 // their conversions from and to ZtMatrix3 (row convention), and the
 // interpolation of rotations and coordinate systems between two keys
 // (linear in the relative rotation vector, so along the shorter path) and
-// through three timed keys (quadratic).
+// through three timed keys (quadratic); also the evaluation of an evenly
+// spaced float array as a curve on [0, 1].
 #pragma once
 
+#include "base/ZtArray.h"
 #include "base/ZtCoordSystem.h"
 #include "base/ZtMatrix3.h"
 #include "base/ZtPoint.h"
@@ -45,7 +47,8 @@ void ZtQuaternionToMatrix3(ZtMatrix3& out, const ZtQuaternion& q);
 void ZtMatrix3ToQuaternion(const ZtMatrix3& M, ZtQuaternion& out);
 // The rotation vector of M, its angle in [-pi, pi].
 void ZtMatrix3ToRotationVector(const ZtMatrix3& M, ZtPoint& out);
-// out = the rotation by |r| about r / |r|; the identity for r = 0.
+// out = the rotation by |r| about r / |r|; the identity for r = 0, NaN
+// elements for a vector holding a NaN.
 void ZtRotationVectorToMatrix3(ZtMatrix3& out, const ZtPoint& r);
 
 // Interpolation. Each operation has a form returning out. The output may
@@ -81,3 +84,7 @@ ZtCoordSystem& ZtBlendCoordSystemsRef(ZtCoordSystem& out, const ZtCoordSystem& k
 // The value at t of the quadratic through (x0, y0), (x1, y1), (x2, y2).
 // Equal x values give a non-finite result.
 float ZtQuadraticThrough3(float x0, float y0, float x1, float y1, float x2, float y2, float t);
+
+// One minus the piecewise-linear curve through the values spread evenly
+// over [0, 1], at x. x is held to [0, 1]; with no values the curve is 0.
+float ZtEvalFloatArrayCurve(const ZtDArray<float>& values, float x);

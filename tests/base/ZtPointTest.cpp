@@ -1,5 +1,6 @@
 #include "base/ZtPoint.h"
 
+#include "base/ZtArray.h"
 #include "tests/base/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,15 @@
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+ZtArray<ZtPoint> pointArray(std::initializer_list<ZtPoint> points) {
+    ZtArray<ZtPoint> a;
+    a.resize(int(points.size()));
+    int i = 0;
+    for (const ZtPoint& p : points)
+        a.items[i++] = p;
+    return a;
+}
 
 TEST(ZtPoint, IsAPackedValueType) {
     static_assert(sizeof(ZtPoint) == 12, "points are packed 12 bytes apart in arrays");
@@ -113,6 +123,87 @@ TEST(ZtPoint, Perpendicular) {
     ZtPoint v(0, 1, 2);
     ZtPerpendicular(v, v);
     EXPECT_EQ(v, ZtPoint(-2, 0, 0));
+}
+
+TEST(ZtPoint, BoundingBox) {
+    float b[6];
+    ZtPointsBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5],
+                        pointArray({{1, -2, 3}, {-4, 5, 0.5f}, {2, 0, -6}}));
+    const float expected[6] = {-4, 2, -2, 5, -6, 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(b[i], expected[i]) << i;
+
+    ZtPointsBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5], pointArray({{7, 8, 9}}));
+    const float single[6] = {7, 7, 8, 8, 9, 9};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(b[i], single[i]) << i;
+
+    ZtPointsBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5], ZtArray<ZtPoint>());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(b[i], i % 2 ? -3.4028235e38f : 3.4028235e38f) << i;
+}
+
+TEST(ZtPoint, WeightedCentroid) {
+    ZtArray<float> weights;
+    weights.setSizeFill(3, 1.0f);
+    weights.items[2] = 2.0f;
+    const ZtArray<ZtPoint> points = pointArray({{0, 0, 0}, {4, 0, 0}, {0, 8, 4}});
+    ZtPoint c;
+    ZtWeightedCentroid(c, points, weights);
+    EXPECT_PRED_FORMAT3(vtest::near, c, ZtPoint(1, 4, 2), 1e-6f);
+
+    // Points without a weight do not count.
+    ZtArray<float> two;
+    two.setSizeFill(2, 0.5f);
+    ZtWeightedCentroid(c, points, two);
+    EXPECT_PRED_FORMAT3(vtest::near, c, ZtPoint(2, 0, 0), 1e-6f);
+
+    // Weights summing to 0 give non-finite coordinates.
+    ZtArray<float> zero;
+    zero.setSizeFill(3, 0.0f);
+    ZtWeightedCentroid(c, points, zero);
+    EXPECT_FALSE(vtest::allFinite(c));
+}
+
+TEST(ZtPoint, SmoothPolyline) {
+    // Up to four points nothing changes.
+    for (int n = 0; n <= 4; ++n) {
+        ZtArray<ZtPoint> a;
+        a.resize(n);
+        for (int i = 0; i < n; ++i)
+            a.items[i] = ZtPoint(float(i), float(i * i), -1);
+        const ZtArray<ZtPoint> before = a;
+        ZtSmoothPolyline(a);
+        ASSERT_EQ(a.count, n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(a.items[i], before.items[i]);
+    }
+
+    // On five points only the middle one moves:
+    // (-p0 + 4 p1 + 2 p2 + 4 p3 - p4) / 8 of the old points.
+    ZtArray<ZtPoint> five = pointArray({{0, 0, 0}, {1, 0, 0}, {2, 8, 0}, {3, 0, 0}, {4, 0, 16}});
+    ZtSmoothPolyline(five);
+    EXPECT_PRED_FORMAT3(vtest::near, five.items[2], ZtPoint(2, 2, -2), 1e-6f);
+    EXPECT_EQ(five.items[0], ZtPoint(0, 0, 0));
+    EXPECT_EQ(five.items[1], ZtPoint(1, 0, 0));
+    EXPECT_EQ(five.items[3], ZtPoint(3, 0, 0));
+    EXPECT_EQ(five.items[4], ZtPoint(4, 0, 16));
+
+    // Every inner point uses the old values of its neighbours, and a
+    // straight evenly spaced line is left as it is.
+    ZtArray<ZtPoint> spike = pointArray({{0, 0, 0}, {0, 0, 0}, {0, 8, 0}, {0, 8, 0}, {0, 0, 0},
+                                         {0, 0, 0}});
+    ZtSmoothPolyline(spike);
+    EXPECT_NEAR(spike.items[2].y, (4 * 0 + 2 * 8 + 4 * 8 - 0) / 8.0f, 1e-6f);
+    EXPECT_NEAR(spike.items[3].y, (-0 + 4 * 8 + 2 * 8 + 4 * 0 - 0) / 8.0f, 1e-6f);
+    ZtArray<ZtPoint> line;
+    line.resize(7);
+    for (int i = 0; i < 7; ++i)
+        line.items[i] = ZtPoint(float(i), float(2 * i), float(-i));
+    ZtSmoothPolyline(line);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_PRED_FORMAT3(vtest::near, line.items[i], ZtPoint(float(i), float(2 * i), float(-i)),
+                            1e-6f);
 }
 
 TEST(ZtPoint, ClosestPointsOfTwoLines) {
