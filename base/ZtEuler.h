@@ -46,7 +46,8 @@ int ZtEulerFilterMode();
 // out = current made continuous with previous for the order: of the two
 // angle triples that give the rotation, the one chosen by the filter mode,
 // each angle moved by whole turns to within half a turn of its previous
-// value. out may be current or previous.
+// value. out may be current or previous. An order with an axis number
+// other than 1, 2 or 3 passes the current angles through.
 void ZtFilterEulerAngles(float out[3], const float previous[3], const float current[3],
                          const int order[3]);
 // The same on items 0-2 of the arrays (missing items count as 0); out is

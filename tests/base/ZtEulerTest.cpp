@@ -466,6 +466,21 @@ TEST(ZtEuler, KeepRotationAboutOneAxis) {
             EXPECT_PRED_FORMAT3(vtest::near, kept, pure, 2e-6f) << "axis " << axis << " angle " << a;
         }
 
+    // A body turned over: Z by 0.4, then Y by 1.5 and X by 3 (nearly half a
+    // turn). Taking Z by 0.4 + pi instead leaves far less rotation about X
+    // and Y; the nearest filter finds that, the cosine filter keeps the
+    // extracted angle.
+    const int zyx[3] = {3, 2, 1};
+    ZtMatrix3 over;
+    ZtEulerToMatrix3(over, ZtPoint(3.0f, 1.5f, 0.4f), zyx);
+    for (int mode : {0, 1}) {
+        ModeGuard guard(mode);
+        ZtMatrix3 k = over;
+        k.keepRotationAbout(2);
+        const float expected = mode == ZtFilterEulerNearest ? 0.4f + kPi : 0.4f;
+        EXPECT_PRED_FORMAT3(vtest::near, k, rowRotZ(expected), 2e-6f) << "mode " << mode;
+    }
+
     const vtest::ChildResult r = vtest::runInChild([] {
         ZtMatrix3 bad;
         bad.keepRotationAbout(3);

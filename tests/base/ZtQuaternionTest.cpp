@@ -1,5 +1,7 @@
 #include "base/ZtQuaternion.h"
 
+#include "base/ZtEuler.h"
+
 #include "tests/base/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -137,11 +139,23 @@ TEST(ZtQuaternion, RotationVectors) {
     ZtMatrix3ToRotationVector(m, back);
     EXPECT_PRED_FORMAT3(vtest::near, back, r, 2e-6f);
 
-    // The angle comes back in [-pi, pi].
-    ZtMatrix3ToRotationVector(general(), back);
-    EXPECT_LE(back.length(), kPi);
-    ZtRotationVectorToMatrix3(m, back);
-    EXPECT_PRED_FORMAT3(vtest::near, m, general(), 2e-6f);
+    // The angle comes back in [-pi, pi], also where the quaternion found on
+    // the way has a negative w (the half-turn-and-more form); its length is
+    // the rotation's angle, read from the trace.
+    const int xyz[3] = {1, 2, 3};
+    ZtMatrix3 wide;
+    ZtEulerToMatrix3(wide, ZtPoint(2.5f, 0.5f, 3.0f), xyz);
+    ZtQuaternion q;
+    ZtMatrix3ToQuaternion(wide, q);
+    ASSERT_LT(q.w, 0.0f);
+    for (const ZtMatrix3& rot : {general(), wide}) {
+        ZtMatrix3ToRotationVector(rot, back);
+        const float trace = rot.m[0][0] + rot.m[1][1] + rot.m[2][2];
+        EXPECT_NEAR(back.length(), std::acos((trace - 1) / 2), 2e-6f);
+        EXPECT_LE(back.length(), kPi);
+        ZtRotationVectorToMatrix3(m, back);
+        EXPECT_PRED_FORMAT3(vtest::near, m, rot, 2e-6f);
+    }
 
     ZtRotationVectorToMatrix3(m, ZtPoint(0, 0, 0));
     EXPECT_EQ(m, ZtIdentityMatrix3);
