@@ -12,6 +12,7 @@ template <class T> class ZtList;
 class ZtPoint;
 class ZtErrorState;
 extern ZtErrorState ZtGlobalErrorState;
+class ZtAbstractEnv;
 
 // The shared text block. The buffer holds a zero-terminated text and has room
 // for size rounded up to a multiple of 4 bytes; the capacity is derived from
@@ -211,6 +212,19 @@ public:
     // (1 when there are none).
     ZtStr& splitNumericSuffix(int* n, const ZtStr& src);
     int countTrailingSlashes() const;
+
+    // --- Paths (base/ZtFiles.cpp, base/ZtPathVariables.cpp)
+    bool isAbsolutePath() const;
+    // $NAME references (the name runs to '/', a blank, tab, form feed,
+    // newline or the end) replaced by the values of the variables that are
+    // set, in place; env null: the process environment. The path form first
+    // removes the trailing '/' characters of each value.
+    ZtStr& expandVariables(ZtAbstractEnv* env = nullptr);
+    ZtStr& expandPathVariables(ZtAbstractEnv* env = nullptr);
+    static ZtStr expandedVariables(const ZtStr& s, ZtAbstractEnv* env = nullptr);
+    // When the path lies under the variable's value (at a component
+    // boundary), replaces that prefix by "$" + varName; returns whether it did.
+    bool contractVariable(const ZtStr& varName, ZtAbstractEnv* env = nullptr);
 
 private:
     friend class ZtChunkBuffer;

@@ -1,0 +1,133 @@
+// The file-system layer of the toolkit: path names split, joined and made
+// absolute, tests on files, the checks every reader and writer runs on a path
+// before opening it (their messages are what the user sees), directories made
+// with their parents, copying, command search on PATH, the names of
+// compressed files, and ZtFileStamp to notice that a file has changed.
+// '/' is the separator; the name functions also take '\' where a path has no
+// '/'. Nothing here resolves symbolic links beyond what the system calls do.
+#pragma once
+
+#include "base/ZtStr.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class ZtErrorState;
+
+// --- Names (no file-system access)
+
+// The last component: "/usr/lib/" gives "lib"; a path without separator is
+// returned as it is, a trailing one included ("lib/" gives "lib/"). Null for
+// a null or empty path.
+ZtStr ZtBaseName(const char* path);
+// The directory part: "/usr/lib/" and "/usr/lib" give "/usr", "/usr" gives
+// "/". Null for a null or empty path, for "/" and for a path without
+// separator.
+ZtStr ZtDirName(const char* path);
+// Fills the outputs given (each may be null): the directory part, the name
+// before its last '.', and the text after that '.'; absent parts are null.
+void ZtSplitPath(const char* path, ZtStr* dir, ZtStr* base, ZtStr* ext);
+// dir + name with exactly the one '/' that dir does not already end with.
+ZtStr ZtJoinPath(const ZtStr& dir, const ZtStr& name);
+ZtStr ZtJoinPathExt(const ZtStr& dir, const ZtStr& name, const ZtStr& ext);
+// The path with a '/' appended when it does not end with one ("" gives "/").
+ZtStr ZtWithTrailingSlash(const ZtStr& path);
+// True for a name longer than its suffix that ends in ".Z", ".gz" or
+// ".jpeg"; ext (when given) receives "Z", "gz" or "jpeg".
+bool ZtCompressionExtension(const char* name, ZtStr* ext = nullptr);
+// The name without a final ".gz" or ".Z"; suffix (when given) receives the
+// suffix removed with its dot, or null. Names shorter than 3 characters are
+// returned unchanged and suffix is left alone.
+ZtStr ZtStripCompressionSuffix(const char* name, ZtStr* suffix = nullptr);
+
+// --- Current directory and absolute paths
+
+// The absolute current directory; a failure ends the process with status 1.
+ZtStr ZtCurrentDir();
+bool ZtChangeDir(const ZtStr& path);
+// The path made absolute against base (the current directory when null, or
+// when base is itself relative: it is made absolute first), with repeated
+// separators, "." and ".." resolved. A ".." above the root gives null.
+ZtStr ZtAbsolutePath(const char* path, const char* base = nullptr);
+// The running program, from /proc/self/exe; null when it cannot be read.
+ZtStr ZtExecutablePath();
+
+// --- Tests (false or 0 on any failure, never a message)
+
+bool ZtFileExists(const char* path);
+bool ZtFileReadable(const char* path);
+bool ZtIsWritablePath(const char* path);
+bool ZtFileExecutable(const char* path);
+// With tryCompressed the test is made on ZtFindCompressedFile(path).
+bool ZtFileExists(const ZtStr& path, bool tryCompressed);
+bool ZtFileReadable(const ZtStr& path, bool tryCompressed);
+bool ZtIsWritablePath(const ZtStr& path, bool tryCompressed);
+bool ZtIsDirectory(const char* path);
+// A regular file or a directory (the test is on the mode's bits, so block
+// devices and sockets pass too).
+bool ZtIsFileOrDirectory(const char* path);
+bool ZtIsFifo(const char* path);
+// A regular file with the owner-execute bit.
+bool ZtIsExecutableFile(const char* path);
+int64_t ZtFileSize(const char* path);
+// Modification time in seconds; 0 when the file cannot be opened for reading.
+int64_t ZtFileModTime(const char* path, bool tryCompressed);
+
+// --- Checks with the messages the user sees (null state: the global one)
+
+bool ZtCheckReadable(const char* path, ZtErrorState* state);
+bool ZtCheckReadable(const char* path);
+bool ZtCheckWritable(const char* path, ZtErrorState* state);
+bool ZtCheckWritable(const char* path);
+
+// --- Changing the file system
+
+// mkdir -p: true when the path is a directory at the end. The reason for a
+// failure goes to message (when given).
+bool ZtMakeDirectories(const ZtStr& path, ZtStr* message = nullptr);
+bool ZtRemoveDir(const ZtStr& path);
+bool ZtRemoveFile(const char* path);
+// Copies the contents of from to to. The copy takes the source's permission
+// bits, refuses a symbolic link at to, and refuses to copy a file onto
+// itself (the same device and inode, however the names are written).
+bool ZtCopyFile(const char* from, const char* to, ZtErrorState* state);
+// Sets the modification time to now and keeps the access time; the result
+// of utime (0 on success, -1 on failure).
+int ZtTouchFile(const char* path);
+FILE* ZtFOpen(const char* path, const char* mode);
+void ZtSetFileCreationMode(int mode);
+int ZtFileCreationMode();
+
+// --- Search, compressed copies, system texts
+
+// The first PATH entry where name exists and access says it is executable;
+// fullPath (when given) receives entry + "/" + name.
+bool ZtFindCommand(const char* name, ZtStr* fullPath = nullptr);
+// The first PATH entry holding name as an executable regular file (owner
+// execute bit); null when none.
+ZtStr ZtFindInPath(const ZtStr& name);
+// The path when it exists; else path + ".gz", else path + ".Z" when those
+// exist; else the path unchanged.
+ZtStr ZtFindCompressedFile(const char* path);
+const char* ZtTempDir();
+// A malloc'ed copy of the system's text for an errno value; the caller frees it.
+char* ZtErrorString(int errnum);
+
+// A path remembered with its modification time, to notice a changed file.
+class ZtFileStamp {
+public:
+    ZtFileStamp() = default;
+    explicit ZtFileStamp(const ZtStr& p, int64_t t = 0) : path(p), mtime(t) {}
+    ~ZtFileStamp();
+    ZtFileStamp(const ZtFileStamp&) = default;
+    ZtFileStamp& operator=(const ZtFileStamp&) = default;
+
+    // Records the file's current modification time and returns it.
+    int64_t update(bool tryCompressed);
+    // The file's modification time differs from the one recorded; false for
+    // a null path. The record is not changed.
+    bool hasChanged(bool tryCompressed) const;
+
+    ZtStr path;         // may be null
+    int64_t mtime = 0;  // seconds since the epoch; 0: the file did not open
+};

@@ -1,0 +1,17 @@
+// Starting external programs without a shell: an argument vector that
+// reaches the program as it is, chosen descriptors as its standard input and
+// output, and none of this process's other descriptors. The toolkit's pipes
+// to compression commands and its terminal launcher start programs this way.
+#pragma once
+
+#include <sys/types.h>
+
+// Starts the program at path (a full path) with argv (null-terminated,
+// argv[0] first). stdinFd and stdoutFd become the program's standard input
+// and output; -1 leaves ours. Signals ignored here get their default
+// handling in the program. Returns the process id, or -1 with errno set.
+pid_t ZtSpawn(const char* path, const char* const* argv, int stdinFd = -1, int stdoutFd = -1);
+
+// Waits for the process to end; the wait status, or -1 when there is no such
+// child.
+int ZtWaitForProcess(pid_t pid);
