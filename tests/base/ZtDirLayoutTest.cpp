@@ -1,6 +1,7 @@
 #include "base/ZtDirLayout.h"
 
 #include "base/ZtFiles.h"
+#include "tests/support/MapEnv.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,7 @@ namespace {
 
 std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
 
-// An environment held in a map, which records what is exported into it.
-class MapEnv : public ZtAbstractEnv {
-public:
-    explicit MapEnv(std::map<std::string, std::string> v) : vars(std::move(v)) {}
-    char* getenv(const char* name) override {
-        auto it = vars.find(name);
-        return it == vars.end() ? nullptr : ::strdup(it->second.c_str());
-    }
-    void setenv(const char* name, const char* value) override {
-        vars[name] = value;
-        exported.push_back(std::string(name) + "=" + value);
-    }
-    std::map<std::string, std::string> vars;
-    std::vector<std::string> exported;
-};
+using vtest::MapEnv;
 
 // A layout of its own over a map environment and the given start-up values
 // (null pointers: the variable was not set at start-up).

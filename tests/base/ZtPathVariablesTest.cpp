@@ -1,6 +1,7 @@
 #include "base/ZtPathVariables.h"
 
 #include "base/ZtDirLayout.h"
+#include "tests/support/MapEnv.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,7 @@ namespace {
 
 std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
 
-class MapEnv : public ZtAbstractEnv {
-public:
-    explicit MapEnv(std::map<std::string, std::string> v) : vars(std::move(v)) {}
-    char* getenv(const char* name) override {
-        ++lookups;
-        auto it = vars.find(name);
-        return it == vars.end() ? nullptr : ::strdup(it->second.c_str());
-    }
-    void setenv(const char* name, const char* value) override { vars[name] = value; }
-    std::map<std::string, std::string> vars;
-    int lookups = 0;
-};
+using vtest::MapEnv;
 
 }  // namespace
 
