@@ -19,6 +19,8 @@ float shownNumber(const ZtStr& text) {
 
 }  // namespace
 
+void ZtTextValidator::report(const ZtStr&) {}
+
 void ZtTextValidator::complain(const ZtStr& message) {
     if (name) report(message);
 }

@@ -25,8 +25,8 @@ public:
     ZtStr minMessage(float min) const;
     ZtStr maxMessage(float max) const;
 
-    // Receives each complaint.
-    virtual void report(const ZtStr& message) = 0;
+    // Receives each complaint; the base keeps it to itself.
+    virtual void report(const ZtStr& message);
 
     const char* name;
 
