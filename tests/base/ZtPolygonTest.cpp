@@ -62,7 +62,9 @@ void expectTriangulation(const ZtArray<ZtPoint>& polygon, const ZtArray<ZtArray<
         EXPECT_GT(signedTwice, 0) << "triangle " << t << " is turned the wrong way";
         sum += signedTwice;
     }
-    if (checkCover) EXPECT_NEAR(sum, twiceArea, 1e-4f);
+    if (checkCover) {
+        EXPECT_NEAR(sum, twiceArea, 1e-4f);
+    }
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ void expectValidDecomposition(const ZtFloatMatrix& A, const ZtSVD& d, float tol)
     ASSERT_EQ(d.s.count, std::min(m + 1, n));
     for (int i = 0; i < d.s.count; ++i) {
         EXPECT_GE(d.s.items[i], 0.0f) << i;
-        if (i > 0) EXPECT_LE(d.s.items[i], d.s.items[i - 1]) << i;
+        if (i > 0) {
+            EXPECT_LE(d.s.items[i], d.s.items[i - 1]) << i;
+        }
     }
     ASSERT_EQ(d.U.rows, m);
     ASSERT_EQ(d.U.cols, d.nu);
@@ -194,7 +196,9 @@ TEST(ZtSVD, ShapesWideTallAndSingle) {
         ASSERT_TRUE(d.compute(A, sh.thin, true, true));
         expectValidDecomposition(A, d, 2e-5f);
         // A wide matrix has one value more than its rank can use: zero.
-        if (sh.m < sh.n) EXPECT_EQ(d.s.items[sh.m], 0.0f);
+        if (sh.m < sh.n) {
+            EXPECT_EQ(d.s.items[sh.m], 0.0f);
+        }
         EXPECT_EQ(d.rank(), std::min(sh.m, sh.n));
         // A x P x A = A.
         ZtFloatMatrix APA = product(product(A, d.pseudoInverse(true)), A);
