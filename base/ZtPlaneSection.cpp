@@ -1,6 +1,7 @@
 #include "base/ZtPlaneSection.h"
 
 #include <cmath>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Planes and segments
@@ -181,25 +182,34 @@ ZtDArray<int> ZtPlaneSection::chainCutSegments() const {
     succ.setSizeFill(n, -1);
     loop.setSizeFill(n, -1);
 
+    // The segments starting at each point, in segment order, so that each
+    // search below looks only at the few segments that can follow.
+    std::vector<std::vector<int>> startingAt(static_cast<size_t>(points.count));
+    for (int k = 0; k < n; ++k) startingAt[static_cast<size_t>(seg[k].entry)].push_back(k);
+    auto firstStartingAt = [&](int point, auto&& accept) {
+        for (int k : startingAt[static_cast<size_t>(point)])
+            if (accept(k)) return k;
+        return -1;
+    };
+
     // Each pass of the inner loop places a segment in the current loop or
     // splices an earlier loop into it; the budget only guards against a
     // successor graph that the splices have left without the expected cycle.
     long budget = 4L * n + 8;
     int loopNo = 0;
+    int unplaced = 0;  // no segment before this one is without a loop number
     for (;;) {
-        int first = -1;
-        for (int k = 0; k < n && first < 0; ++k)
-            if (loop.items[k] < 0) first = k;
-        if (first < 0) break;
+        while (unplaced < n && loop.items[unplaced] >= 0) ++unplaced;
+        if (unplaced == n) break;
+        const int first = unplaced;
         loop.items[first] = loopNo;
         int cur = first;
         for (;;) {
             if (--budget < 0) return contour;
             const int end = seg[cur].exit;
             // A loop closed earlier that passes through this end is spliced in.
-            int found = -1;
-            for (int k = 0; k < n && found < 0; ++k)
-                if (seg[k].entry == end && loop.items[k] >= 0 && loop.items[k] < loopNo) found = k;
+            const int found = firstStartingAt(
+                end, [&](int k) { return loop.items[k] >= 0 && loop.items[k] < loopNo; });
             if (found >= 0) {
                 succ.items[cur] = found;
                 int x = found;
@@ -211,9 +221,8 @@ ZtDArray<int> ZtPlaneSection::chainCutSegments() const {
                 cur = x;
                 continue;
             }
-            int next = -1;
-            for (int k = 0; k < n && next < 0; ++k)
-                if (seg[k].entry == end && (k == first || loop.items[k] < 0)) next = k;
+            const int next =
+                firstStartingAt(end, [&](int k) { return k == first || loop.items[k] < 0; });
             if (next < 0) return contour;  // an open cut: no cap
             succ.items[cur] = next;
             if (next == first) break;
