@@ -1,0 +1,51 @@
+// Writes a file so that a failure never costs the user the file already
+// there: the bytes go to a new temporary file in the same directory, every
+// write, the flush to disk and the close are checked, and only then is the
+// temporary renamed over the target. The new file keeps the old one's
+// permission bits (a new file gets the default creation mode less the
+// umask). A target that exists but is no regular file (a device, a pipe) is
+// written in place, as renaming over it would replace it.
+//
+//     ZtSafeFileWriter w;
+//     if (!w.open(path) || !w.write(data, n) || !w.commit()) ... w.failure() ...
+#pragma once
+
+#include "base/ZtStr.h"
+
+#include <cstddef>
+
+class ZtSafeFileWriter {
+public:
+    ZtSafeFileWriter() = default;
+    // Removes a temporary that was never committed.
+    ~ZtSafeFileWriter();
+    ZtSafeFileWriter(const ZtSafeFileWriter&) = delete;
+    ZtSafeFileWriter& operator=(const ZtSafeFileWriter&) = delete;
+
+    // Creates the temporary file next to path (a symbolic link is followed,
+    // so the link stays a link). False when it cannot be created.
+    bool open(const char* path);
+    // Appends n bytes. A failure is kept: commit then fails too.
+    bool write(const void* data, size_t n);
+    // Flushes, closes and renames the temporary over the target. False when
+    // any step failed since open; the target is then as it was and the
+    // temporary is gone.
+    bool commit();
+    // Closes and removes the temporary; the target is untouched.
+    void abandon();
+
+    // The system's text for the first failure, null while there is none.
+    const ZtStr& failure() const { return failure_; }
+    // The file being written: the temporary, or the target itself when it
+    // is written in place. Null when nothing is open.
+    const ZtStr& writingPath() const { return writing_; }
+
+private:
+    bool fail(int err);
+
+    int fd_ = -1;
+    bool inPlace_ = false;
+    ZtStr target_;   // where the file ends up
+    ZtStr writing_;  // where the bytes go meanwhile
+    ZtStr failure_;
+};
