@@ -53,9 +53,9 @@ void setUnitColumn(ZtFloatMatrix& M, int64_t k) {
 void ZtFloatMatrix::setZero(int64_t r, int64_t c) {
     if (r < 0) r = 0;
     if (c < 0) c = 0;
-    const int64_t n = r * c;
-    if (c != 0 && (n / c != r || n > INT_MAX))
-        ZtArrayAllocFailure(n, n * static_cast<int64_t>(sizeof(float)));
+    int64_t n = 0;
+    if (__builtin_mul_overflow(r, c, &n) || n > INT_MAX)
+        ZtArrayAllocFailure(n, static_cast<long long>(static_cast<double>(r) * c * sizeof(float)));
     values.setSize(0);
     values.setSizeFill(static_cast<int>(n), 0.0f);
     rows = r;

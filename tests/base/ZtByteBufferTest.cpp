@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,16 +32,6 @@ std::vector<std::string> globalMessages() {
     for (ZtErrorMessage* e = ZtGlobalErrorState.message(); e; e = e->next())
         m.emplace_back(e->text().chars());
     return m;
-}
-
-std::vector<std::string> directoryEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = d ? ::readdir(d) : nullptr)
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    if (d) ::closedir(d);
-    return names;
 }
 
 class ByteBufferFiles : public testing::Test {
@@ -141,7 +130,7 @@ TEST_F(ByteBufferFiles, SaveWritesTheBytes) {
     EXPECT_EQ(vtest::readFile(dir.file("empty")), "");
 
     // Nothing but the two files is left in the directory.
-    std::vector<std::string> names = directoryEntries(dir.path());
+    std::vector<std::string> names = vtest::listDirectory(dir.path());
     EXPECT_EQ(names.size(), 2u);
 }
 
@@ -207,7 +196,7 @@ TEST_F(ByteBufferFiles, FailedWriteNeverLosesTheOldFile) {
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(vtest::readFile(path), "the user's work");
-    EXPECT_EQ(directoryEntries(dirPath), std::vector<std::string>{"precious"});
+    EXPECT_EQ(vtest::listDirectory(dirPath), std::vector<std::string>{"precious"});
 }
 
 TEST_F(ByteBufferFiles, DevicesAreWrittenInPlace) {

@@ -271,3 +271,8 @@ TEST(ZtSVD, ColumnDot) {
     EXPECT_EQ(ZtSVDColumnDot(a, 0, a, 1, 0, 2), 1 * 2 + 3 * 4 + 5 * 6);
     EXPECT_EQ(ZtSVDColumnDot(a, 1, a, 1, 1, 2), 16 + 36);
 }
+
+TEST(ZtFloatMatrixDeathTest, SizeBeyondReachIsFatal) {
+    EXPECT_DEATH(ZtFloatMatrix(int64_t(1) << 40, int64_t(1) << 40), "Unable to allocate memory!");
+    EXPECT_DEATH(ZtFloatMatrix(100000, 100000), "Unable to allocate memory!");
+}

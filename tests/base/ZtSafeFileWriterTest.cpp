@@ -6,23 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::vector<std::string> directoryEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = d ? ::readdir(d) : nullptr)
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    if (d) ::closedir(d);
-    return names;
-}
-
-}  // namespace
 
 TEST(ZtSafeFileWriter, TargetChangesOnlyOnCommit) {
     vtest::TempDir dir;
@@ -37,11 +22,11 @@ TEST(ZtSafeFileWriter, TargetChangesOnlyOnCommit) {
     ASSERT_TRUE(w.write("text", 4));
     // Until the commit the old file is what a reader sees.
     EXPECT_EQ(vtest::readFile(path), "old");
-    EXPECT_EQ(directoryEntries(dir.path()).size(), 2u);
+    EXPECT_EQ(vtest::listDirectory(dir.path()).size(), 2u);
     ASSERT_TRUE(w.commit());
     EXPECT_TRUE(w.failure().isNull());
     EXPECT_EQ(vtest::readFile(path), "new text");
-    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"doc"});
+    EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"doc"});
 }
 
 TEST(ZtSafeFileWriter, AbandonedOrForgottenWritesLeaveNoTrace) {
@@ -62,7 +47,7 @@ TEST(ZtSafeFileWriter, AbandonedOrForgottenWritesLeaveNoTrace) {
         w.write("partial", 7);
     }
     EXPECT_EQ(vtest::readFile(path), "old");
-    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"doc"});
+    EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"doc"});
 }
 
 TEST(ZtSafeFileWriter, FailuresCarryTheSystemReason) {

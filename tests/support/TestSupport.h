@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vtest {
 
@@ -31,6 +32,8 @@ std::string dataPath(const std::string& name);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
 bool fileExists(const std::string& path);
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> listDirectory(const std::string& dir);
 
 struct ChildResult {
     int exitCode = -1;     // exit status, or -1 when killed by a signal
