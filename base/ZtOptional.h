@@ -52,6 +52,6 @@ private:
     // one alignment; an int otherwise.
     using Flag = std::conditional_t<std::is_same_v<T, double>, double, int>;
 
-    alignas(T) unsigned char storage_[sizeof(T)];
+    alignas(T) unsigned char storage_[sizeof(T)] = {};
     Flag empty_ = 1;   // 1 while no value is held
 };

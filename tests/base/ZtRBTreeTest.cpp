@@ -39,11 +39,15 @@ int checkSubtree(const ZtRBTreeNode* n, const ZtRBTreeNode* parent, std::vector<
 std::vector<int> checkTree(const ZtRBTree& t) {
     std::vector<int> items;
     int height = 0;
-    if (t.root) EXPECT_EQ(t.root->red, 0) << "red root";
+    if (t.root) {
+        EXPECT_EQ(t.root->red, 0) << "red root";
+    }
     checkSubtree(t.root, nullptr, items, 0, height);
     EXPECT_EQ(static_cast<int>(items.size()), t.count);
     for (size_t i = 1; i < items.size(); ++i) EXPECT_LT(items[i - 1], items[i]);
-    if (t.count > 0) EXPECT_LE(height, 2 * std::log2(t.count + 1.0));
+    if (t.count > 0) {
+        EXPECT_LE(height, 2 * std::log2(t.count + 1.0));
+    }
     return items;
 }
 
