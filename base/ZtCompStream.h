@@ -1,0 +1,137 @@
+// The file streams through which data files are read and written by path.
+// A name ending in ".Z", ".gz" or ".jpeg" goes through an external command
+// (uncompress, gunzip or djpeg for reading; compress, gzip or cjpeg for
+// writing) connected to the stream by an anonymous pipe; any other name is an
+// ordinary file, and a reader given a plain name that does not exist also
+// tries it with ".gz" and ".Z" appended. Failures to open set failbit and put
+// their reasons on the error state given (null: the global one).
+//
+// The command is started directly with an argument vector (no shell), so any
+// file name is taken literally. A command that fails is an error: a reader
+// learns it when it reaches the end of the input, a writer when the stream is
+// closed ("Unable to read" / "Unable to write" with the path). close()
+// returns the outcome; the destructor closes a stream still open, reporting
+// on the error state given at open, which must therefore outlive the stream
+// unless close() is called first.
+#pragma once
+
+#include "base/ZtStr.h"
+#include "base/ZtStream.h"
+
+#include <fstream>
+#include <streambuf>
+#include <sys/types.h>
+#include <vector>
+
+class ZtErrorState;
+
+// The stream buffer over our end of a pipe to a command, which it waits for
+// once the pipe has reached its end (reading) or is closed (writing).
+class ZtCommandPipeBuf : public std::streambuf {
+public:
+    ZtCommandPipeBuf() = default;
+    ~ZtCommandPipeBuf() override;
+    ZtCommandPipeBuf(const ZtCommandPipeBuf&) = delete;
+    ZtCommandPipeBuf& operator=(const ZtCommandPipeBuf&) = delete;
+
+    // Takes over fd, our end of the pipe, and the command's process. path
+    // and command name the file and the program in messages.
+    void attach(int fd, pid_t pid, bool output, const ZtStr& path, const ZtStr& command,
+                ZtErrorState* es);
+    bool isOpen() const { return fd_ >= 0; }
+    // Writes what is buffered, closes the pipe and waits for the command.
+    // False when a write failed or the command did not succeed; the reason
+    // is on the error state (once).
+    bool close();
+
+protected:
+    int_type underflow() override;
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool flushOut();
+    // Waits for the command; reports a failure on the error state. stoppedEarly:
+    // the reader closed its end first, so the command ending on SIGPIPE is
+    // expected.
+    bool finish(bool stoppedEarly);
+
+    int fd_ = -1;
+    pid_t pid_ = -1;
+    bool output_ = false;
+    bool failed_ = false;
+    int alsoSuccess_ = 0;  // an exit status other than 0 that means success
+    ZtStr path_, command_;
+    ZtErrorState* es_ = nullptr;
+    std::vector<char> buf_;
+};
+
+class ZtCompIFStream : public std::ifstream {
+public:
+    // Closed; open it with open().
+    ZtCompIFStream();
+    explicit ZtCompIFStream(const char* path, ZtErrorState* es = nullptr,
+                            std::ios_base::openmode mode = std::ios_base::in);
+    ~ZtCompIFStream() override;
+
+    // Opens path for reading, through its command when the name (or the
+    // compressed twin found for it) has a compression extension. False,
+    // with failbit set and the reasons on es, when it cannot be opened.
+    bool open(const char* path, std::ios_base::openmode mode = std::ios_base::in,
+              ZtErrorState* es = nullptr);
+    // Closes the file or the pipe; with a command, waits for it. False when
+    // the command failed (reported on the error state given at open).
+    bool close();
+    bool is_open() const;
+    // The buffer the stream reads from: the pipe's while a command feeds it.
+    std::streambuf* rdbuf() const { return std::basic_ios<char>::rdbuf(); }
+    // The name opened had a compression extension: input comes through a
+    // command.
+    bool isCompressed() const { return compressed_; }
+    int streamNumber() const { return streamNumber_; }
+
+    // Starts the reading command for path (extension "Z", "gz" or "jpeg")
+    // and connects the stream to it.
+    bool startDecompress(const ZtStr& path, const ZtStr& extension, std::ios_base::openmode mode,
+                         ZtErrorState* es);
+
+private:
+    int streamNumber_;
+    bool compressed_ = false;
+    ZtCommandPipeBuf pipe_;
+};
+
+// ZtCheckReadable of the name ZtFindCompressedFile gives for path.
+bool ZtCheckCompReadable(const char* path, ZtErrorState* es = nullptr);
+
+class ZtCompOFStream : public ZtOFStream {
+public:
+    ZtCompOFStream();
+    explicit ZtCompOFStream(const char* path, ZtErrorState* es = nullptr,
+                            std::ios_base::openmode mode = std::ios_base::out);
+    ~ZtCompOFStream() override;
+
+    // Opens path for writing, through its command when the name has a
+    // compression extension (the file is then created or emptied).
+    bool open(const char* path, std::ios_base::openmode mode = std::ios_base::out,
+              ZtErrorState* es = nullptr);
+    // Writes what is buffered and closes; with a command, waits for it. False
+    // when a write failed or the command did not succeed (reported on the
+    // error state given at open).
+    bool close();
+    bool is_open() const;
+    // The buffer the stream writes to: the pipe's while a command reads it.
+    std::streambuf* rdbuf() const { return std::basic_ios<char>::rdbuf(); }
+    bool isCompressed() const { return pipe_.isOpen(); }
+    int streamNumber() const { return streamNumber_; }
+
+    // Starts the writing command for path (extension "Z", "gz" or "jpeg"),
+    // its output going to the file, and connects the stream to it.
+    bool startCompress(const ZtStr& path, const ZtStr& extension, ZtErrorState* es);
+
+private:
+    int streamNumber_;
+    ZtCommandPipeBuf pipe_;
+    ZtErrorState* es_ = nullptr;
+    ZtStr path_;
+};

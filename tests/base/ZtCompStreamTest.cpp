@@ -1,0 +1,486 @@
+#include "base/ZtCompStream.h"
+
+#include "base/ZtErrorState.h"
+#include "base/ZtFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> messagesOf(const ZtErrorState& es) {
+    std::vector<std::string> v;
+    for (ZtErrorMessage* m = es.message(); m; m = m->next()) v.insert(v.begin(), m->text().chars());
+    return v;
+}
+
+std::string newest(const ZtErrorState& es) {
+    return es.message() ? es.message()->text().chars() : "<none>";
+}
+
+std::string readAll(std::istream& in) {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines of text that compress well but are not all alike.
+std::string sampleText(int lines) {
+    std::ostringstream os;
+    for (int i = 0; i < lines; ++i) os << "body " << i << " TX " << (i * 37 % 101) << " 0.25\n";
+    return os.str();
+}
+
+bool writeThrough(const std::string& path, const std::string& text, ZtErrorState* es) {
+    ZtCompOFStream os(path.c_str(), es);
+    if (os.fail()) return false;
+    os << text;
+    return os.close();
+}
+
+std::set<std::string> entriesOf(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (struct dirent* e = ::readdir(d)) names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+bool noChildLeft() {
+    errno = 0;
+    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+int modeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Round trips
+
+TEST(ZtCompStream, RoundTripsThroughTheCommands) {
+    vtest::TempDir dir;
+    std::string text = sampleText(20000);
+    struct Case {
+        const char* name;
+        std::string magic;
+    } cases[] = {
+        {"scene.dof.gz", "\x1f\x8b"},
+        {"scene.dof.Z", "\x1f\x9d"},
+        {"scene.dof", "body 0"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.file(c.name);
+        ZtErrorState es;
+        ASSERT_TRUE(writeThrough(path, text, &es)) << c.name << " " << newest(es);
+        // The command has finished once the stream is closed: the file is complete.
+        std::string stored = vtest::readFile(path);
+        EXPECT_EQ(stored.substr(0, c.magic.size()), c.magic) << c.name;
+
+        ZtCompIFStream in(path.c_str(), &es);
+        ASSERT_FALSE(in.fail()) << newest(es);
+        EXPECT_TRUE(in.is_open());
+        EXPECT_EQ(in.isCompressed(), c.magic[0] == '\x1f') << c.name;
+        EXPECT_EQ(readAll(in), text) << c.name;
+        EXPECT_TRUE(in.close());
+        EXPECT_FALSE(in.is_open());
+        EXPECT_FALSE(es.hasMessages()) << newest(es);
+    }
+    // gzip ran with -9: the header's extra flags say "maximum compression".
+    EXPECT_EQ(vtest::readFile(dir.file("scene.dof.gz"))[8], '\x02');
+    // Compressed for real.
+    EXPECT_LT(vtest::readFile(dir.file("scene.dof.gz")).size(), text.size() / 4);
+}
+
+TEST(ZtCompStream, JpegThroughCjpegAndDjpeg) {
+    vtest::TempDir dir;
+    std::string path = dir.file("swatch.jpeg");
+    std::string ppm = "P6\n2 2\n255\n";
+    for (int i = 0; i < 4; ++i) ppm += std::string("\xc0\x40\x20", 3);
+    ZtErrorState es;
+    ASSERT_TRUE(writeThrough(path, ppm, &es)) << newest(es);
+    EXPECT_EQ(vtest::readFile(path).substr(0, 2), "\xff\xd8");
+    ZtCompIFStream in(path.c_str(), &es);
+    std::string back = readAll(in);
+    EXPECT_TRUE(in.close());
+    EXPECT_EQ(back.substr(0, ppm.size() - 12), "P6\n2 2\n255\n");
+    EXPECT_EQ(back.size(), ppm.size());
+    EXPECT_FALSE(es.hasMessages()) << newest(es);
+}
+
+TEST(ZtCompStream, ReadsLikeAFileStream) {
+    vtest::TempDir dir;
+    std::string path = dir.file("numbers.gz");
+    ZtErrorState es;
+    ASSERT_TRUE(writeThrough(path, "v 1.25\n3 -7\n", &es));
+    ZtCompIFStream in;
+    EXPECT_FALSE(in.is_open());
+    ASSERT_TRUE(in.open(path.c_str(), std::ios_base::in, &es));
+    std::string tag;
+    double version = 0;
+    int a = 0, b = 0, extra = 0;
+    in >> tag >> version >> a >> b;
+    EXPECT_EQ(tag, "v");
+    EXPECT_EQ(version, 1.25);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, -7);
+    EXPECT_FALSE(in >> extra);
+    EXPECT_TRUE(in.eof());
+    EXPECT_FALSE(es.hasMessages());
+}
+
+TEST(ZtCompStream, CompressedTwinsOfAPlainName) {
+    vtest::TempDir dir;
+    std::string plain = dir.file("model.mdl");
+    ZtErrorState es;
+    ASSERT_TRUE(writeThrough(plain + ".Z", "from Z\n", &es));
+    {
+        ZtCompIFStream in(plain.c_str(), &es);
+        EXPECT_TRUE(in.isCompressed());
+        EXPECT_EQ(readAll(in), "from Z\n");
+    }
+    ASSERT_TRUE(writeThrough(plain + ".gz", "from gz\n", &es));
+    {
+        ZtCompIFStream in(plain.c_str(), &es);
+        EXPECT_EQ(readAll(in), "from gz\n");
+    }
+    vtest::writeFile(plain, "plain\n");
+    {
+        ZtCompIFStream in(plain.c_str(), &es);
+        EXPECT_FALSE(in.isCompressed());
+        EXPECT_EQ(readAll(in), "plain\n");
+    }
+    EXPECT_FALSE(es.hasMessages()) << newest(es);
+    EXPECT_TRUE(ZtCheckCompReadable(dir.file("model.mdl").c_str(), &es));
+    ::unlink(plain.c_str());
+    EXPECT_TRUE(ZtCheckCompReadable(plain.c_str(), &es));
+}
+
+// ---------------------------------------------------------------------------
+// Failures to open
+
+TEST(ZtCompStream, OpenFailuresNameTheCallersPath) {
+    vtest::TempDir dir;
+    std::string missing = dir.file("none.dof");
+    ZtErrorState es;
+    ZtCompIFStream in(missing.c_str(), &es);
+    EXPECT_TRUE(in.fail());
+    EXPECT_EQ(messagesOf(es),
+              (std::vector<std::string>{"File does not exist.", "Unable to open \"" + missing + "\"."}));
+    EXPECT_FALSE(ZtCheckCompReadable(missing.c_str(), &es));
+
+    es.clear();
+    std::string missingGz = dir.file("none.dof.gz");
+    ZtCompIFStream gz(missingGz.c_str(), &es);
+    EXPECT_TRUE(gz.fail());
+    EXPECT_EQ(newest(es), "Unable to open \"" + missingGz + "\".");
+
+    es.clear();
+    std::string nowhere = "/no/such/dir/out.dof.gz";
+    ZtCompOFStream out(nowhere.c_str(), &es);
+    EXPECT_TRUE(out.fail());
+    EXPECT_EQ(messagesOf(es), (std::vector<std::string>{"Parent directory \"/no/such/dir\" does not exist.",
+                                                        "File \"" + nowhere + "\" is unwritable."}));
+
+    // Without a state the global one is used.
+    ZtGlobalErrorState.clear();
+    ZtCompIFStream global(missing.c_str());
+    EXPECT_TRUE(global.fail());
+    EXPECT_TRUE(ZtGlobalErrorState.isError());
+    ZtGlobalErrorState.clear();
+}
+
+TEST(ZtCompStream, MissingCommands) {
+    vtest::TempDir dir, emptyBin;
+    std::string gz = dir.file("a.dof.gz"), z = dir.file("b.Z"), jpeg = dir.file("c.jpeg");
+    ZtErrorState es;
+    ASSERT_TRUE(writeThrough(gz, "x", &es));
+    ASSERT_TRUE(writeThrough(z, "x", &es));
+    vtest::writeFile(jpeg, "x");
+    auto r = vtest::runInChild([&] {
+        ::setenv("PATH", emptyBin.path().c_str(), 1);
+        struct Case {
+            std::string path;
+            const char* command;
+        } reads[] = {{gz, "gunzip"}, {z, "uncompress"}, {jpeg, "djpeg"}};
+        for (const Case& c : reads) {
+            ZtErrorState e;
+            ZtCompIFStream in(c.path.c_str(), &e);
+            std::string want = std::string("Cannot find command '") + c.command + "' to uncompress\n'" +
+                               c.path + "'.\nThis command needs to be in your path.";
+            if (!in.fail() || messagesOf(e) != std::vector<std::string>{want}) return 1;
+        }
+        Case writes[] = {{dir.file("n.gz"), "gzip"}, {dir.file("n.Z"), "compress"}, {dir.file("n.jpeg"), "cjpeg"}};
+        for (const Case& c : writes) {
+            ZtErrorState e;
+            ZtCompOFStream out(c.path.c_str(), &e);
+            std::string want = std::string("Cannot find command '") + c.command + "' to compress\n'" +
+                               c.path + "'.\nThis command needs to be in your path.";
+            if (!out.fail() || messagesOf(e) != std::vector<std::string>{want}) return 2;
+            if (vtest::fileExists(c.path)) return 3;
+        }
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// ---------------------------------------------------------------------------
+// Commands that fail
+
+TEST(ZtCompStream, DamagedGzipIsAnErrorNotAShorterFile) {
+    vtest::TempDir dir;
+    std::string text = sampleText(5000);
+    std::string good = dir.file("good.gz");
+    ZtErrorState es;
+    ASSERT_TRUE(writeThrough(good, text, &es));
+    std::string bytes = vtest::readFile(good);
+
+    std::string truncated = dir.file("truncated.gz"), badCrc = dir.file("crc.gz");
+    vtest::writeFile(truncated, bytes.substr(0, bytes.size() / 2));
+    std::string damaged = bytes;
+    damaged[damaged.size() - 6] ^= 0x55;  // in the CRC of the trailer
+    vtest::writeFile(badCrc, damaged);
+
+    for (const std::string& path : {truncated, badCrc}) {
+        ZtErrorState e;
+        ZtCompIFStream in(path.c_str(), &e);
+        ASSERT_FALSE(in.fail()) << newest(e);
+        std::string line;
+        int lines = 0;
+        while (std::getline(in, line)) ++lines;
+        // Reaching the end is where the failure shows: before the caller
+        // judges what it read.
+        EXPECT_TRUE(e.isError()) << path;
+        EXPECT_EQ(newest(e), "Unable to read \"" + path + "\".");
+        EXPECT_FALSE(in.close());
+        EXPECT_EQ(messagesOf(e).size(), 2u) << "reported once";
+    }
+}
+
+TEST(ZtCompStream, ReaderMayStopBeforeTheEnd) {
+    vtest::TempDir dir;
+    std::string path = dir.file("big.gz");
+    ZtErrorState es;
+    // Far more than a pipe holds, so gunzip is still writing when we stop.
+    ASSERT_TRUE(writeThrough(path, sampleText(50000), &es));
+    auto r = vtest::runInChild([&] {
+        ZtErrorState e;
+        {
+            ZtCompIFStream in(path.c_str(), &e);
+            std::string line;
+            std::getline(in, line);
+            if (line != "body 0 TX 0 0.25") return 1;
+            if (!in.close()) return 2;
+        }
+        if (e.hasMessages()) return 3;
+        return noChildLeft() ? 0 : 4;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(ZtCompStream, WriterSurvivesACommandThatGivesUp) {
+    vtest::TempDir dir;
+    std::string path = dir.file("notanimage.jpeg");
+    auto r = vtest::runInChild([&] {
+        ZtErrorState e;
+        ZtCompOFStream out(path.c_str(), &e);
+        if (out.fail()) return 1;
+        // cjpeg rejects this at once; what follows meets a closed pipe.
+        std::string junk(1 << 20, 'j');
+        for (int i = 0; i < 4; ++i) out << junk;
+        bool closed = out.close();
+        if (closed || !out.bad()) return 2;
+        if (newest(e) != "Unable to write \"" + path + "\".") return 3;
+        return noChildLeft() ? 0 : 4;
+    });
+    EXPECT_EQ(r.signal, 0) << "ended by a signal";
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// ---------------------------------------------------------------------------
+// Names and processes
+
+TEST(ZtCompStream, HostileFileNamesAreTakenLiterally) {
+    vtest::TempDir dir;
+    std::string marker = dir.file("marker");
+    // Relative names (the child works in dir): a command run by a shell
+    // would create dir/marker.
+    const std::string names[] = {
+        "with blank.gz",
+        "it's \"quoted\".gz",
+        "$(touch marker).gz",
+        "`touch marker`.Z",
+        "; touch marker ;.gz",
+        "-n.gz",
+        "--help.Z",
+        "-outfile marker.jpeg",
+        "$(touch marker).jpeg",
+    };
+    std::string ppm = "P6\n1 1\n255\n\x80\x80\x80";
+    auto r = vtest::runInChild([&] {
+        if (::chdir(dir.path().c_str()) != 0) return 100;
+        int i = 0;
+        for (const std::string& name : names) {
+            ++i;
+            bool jpeg = name.size() > 5 && name.compare(name.size() - 5, 5, ".jpeg") == 0;
+            std::string text = jpeg ? ppm : "text of " + name + "\n";
+            ZtErrorState e;
+            if (!writeThrough(name, text, &e)) return i;
+            ZtCompIFStream in(name.c_str(), &e);
+            std::string back = readAll(in);
+            if (!in.close() || e.hasMessages()) return 20 + i;
+            if (jpeg ? back.compare(0, 11, "P6\n1 1\n255\n") != 0 : back != text) return 40 + i;
+            // The plain name finds the compressed twin as well.
+            if (!jpeg) {
+                std::string plain = ZtStripCompressionSuffix(name.c_str()).chars();
+                ZtCompIFStream twin(plain.c_str(), &e);
+                if (readAll(twin) != text) return 60 + i;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(vtest::fileExists(marker));
+}
+
+TEST(ZtCompStream, NoTemporaryFilesAndNoZombies) {
+    vtest::TempDir dir;
+    std::set<std::string> before = entriesOf(ZtTempDir());
+    auto r = vtest::runInChild([&] {
+        ZtErrorState e;
+        std::string gz = dir.file("a.gz"), z = dir.file("b.Z");
+        for (int round = 0; round < 3; ++round) {
+            if (!writeThrough(gz, sampleText(100), &e) || !writeThrough(z, sampleText(100), &e)) return 1;
+            ZtCompIFStream a(gz.c_str(), &e), b(z.c_str(), &e);
+            if (a.streamNumber() == b.streamNumber()) return 2;
+            readAll(a);  // b is destroyed without being read
+        }
+        {
+            ZtCompOFStream unclosed(gz.c_str(), &e);
+            unclosed << "written, then left to the destructor\n";
+        }
+        ZtCompIFStream check(gz.c_str(), &e);
+        if (readAll(check) != "written, then left to the destructor\n") return 3;
+        check.close();
+        if (e.hasMessages()) return 4;
+        return noChildLeft() ? 0 : 5;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::set<std::string> after = entriesOf(ZtTempDir());
+    for (const std::string& name : after)
+        if (!before.count(name)) EXPECT_EQ(name.find("stream"), std::string::npos) << name;
+}
+
+// ---------------------------------------------------------------------------
+// Replacing a file without losing it
+
+TEST(ZtCompStream, ReplaceFileWritesAndKeepsPermissions) {
+    vtest::TempDir dir;
+    std::string path = dir.file("map.dof");
+    vtest::writeFile(path, "old\n");
+    ::chmod(path.c_str(), 0640);
+    ZtErrorState es;
+    auto writeNew = [](std::ostream& os) {
+        os << "new\n";
+        return true;
+    };
+    EXPECT_TRUE(ZtReplaceFile(path.c_str(), writeNew, &es));
+    EXPECT_EQ(vtest::readFile(path), "new\n");
+    EXPECT_EQ(modeOf(path), 0640);
+    EXPECT_FALSE(es.hasMessages());
+
+    // Compressed by the name's extension.
+    std::string gz = dir.file("map.dof.gz");
+    EXPECT_TRUE(ZtReplaceFile(gz.c_str(), writeNew, &es)) << newest(es);
+    ZtCompIFStream in(gz.c_str(), &es);
+    EXPECT_TRUE(in.isCompressed());
+    EXPECT_EQ(readAll(in), "new\n");
+
+    // A symbolic link stays a link to the replaced file.
+    std::string link = dir.file("link.dof");
+    ::symlink(path.c_str(), link.c_str());
+    auto writeLinked = [](std::ostream& os) { return static_cast<bool>(os << "through the link\n"); };
+    EXPECT_TRUE(ZtReplaceFile(link.c_str(), writeLinked, &es));
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(vtest::readFile(path), "through the link\n");
+    EXPECT_EQ(modeOf(path), 0640);
+
+    EXPECT_EQ(entriesOf(dir.path()),
+              (std::set<std::string>{".", "..", "map.dof", "map.dof.gz", "link.dof"}));
+
+    auto r = vtest::runInChild([&] {
+        ::umask(022);
+        ZtErrorState e;
+        std::string fresh = dir.file("fresh.dof");
+        if (!ZtReplaceFile(fresh.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e)) return 1;
+        if (modeOf(fresh) != 0644) return 2;
+        ZtSetFileCreationMode(0600);
+        std::string priv = dir.file("private.dof");
+        if (!ZtReplaceFile(priv.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e)) return 3;
+        return modeOf(priv) == 0600 ? 0 : 4;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(ZtCompStream, ReplaceFileNeverLosesTheOldFile) {
+    vtest::TempDir dir;
+    std::string path = dir.file("keep.dof"), gz = dir.file("keep.dof.gz");
+    vtest::writeFile(path, "precious\n");
+    vtest::writeFile(gz, "precious gz\n");
+
+    ZtErrorState es;
+    auto givesUp = [](std::ostream& os) {
+        os << "half";
+        return false;
+    };
+    EXPECT_FALSE(ZtReplaceFile(path.c_str(), givesUp, &es));
+    EXPECT_EQ(vtest::readFile(path), "precious\n");
+    EXPECT_EQ(newest(es), "Unable to write \"" + path + "\".");
+
+    // The compressing command is missing or fails: nothing replaces the file.
+    vtest::TempDir emptyBin;
+    auto r = vtest::runInChild([&] {
+        ::setenv("PATH", emptyBin.path().c_str(), 1);
+        ZtErrorState e;
+        bool ok = ZtReplaceFile(gz.c_str(), [](std::ostream& os) { return bool(os << "new"); }, &e);
+        return !ok && newest(e) == "Unable to write \"" + gz + "\"." ? 0 : 1;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(vtest::readFile(gz), "precious gz\n");
+
+    std::string jpeg = dir.file("keep.jpeg");
+    vtest::writeFile(jpeg, "old image");
+    EXPECT_FALSE(ZtReplaceFile(jpeg.c_str(), [](std::ostream& os) { return bool(os << "not an image"); }, &es));
+    EXPECT_EQ(vtest::readFile(jpeg), "old image");
+
+    EXPECT_FALSE(ZtReplaceFile(dir.path().c_str(), [](std::ostream&) { return true; }, &es));
+    EXPECT_TRUE(ZtIsDirectory(dir.path().c_str()));
+
+    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".", "..", "keep.dof", "keep.dof.gz", "keep.jpeg"}));
+
+    // A directory the user cannot write to.
+    ::chmod(dir.path().c_str(), 0755);
+    r = vtest::runInChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+        ZtErrorState e;
+        bool ok = ZtReplaceFile(path.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e);
+        return !ok && e.isError() && newest(e) == "Unable to write \"" + path + "\"." ? 0 : 1;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(vtest::readFile(path), "precious\n");
+}
