@@ -2,6 +2,7 @@
 
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
+#include "base/ZtSafeFileWriter.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -459,88 +460,36 @@ void ZtSetFileCreationMode(int mode) { gFileCreationMode = mode; }
 
 int ZtFileCreationMode() { return gFileCreationMode; }
 
-namespace {
-
-void addSystemText(ZtErrorState& es, int errnum) {
-    char* text = ZtErrorString(errnum);
-    es.addError(text);
-    std::free(text);
-}
-
-// Forces the file's contents (or a directory's entries) to the disk.
-bool syncPath(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-}  // namespace
-
+// The file goes through a ZtSafeFileWriter, which makes and finally renames
+// the temporary; the stream writes the temporary by name, through the
+// compression command of path's extension when it has one.
 bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
                    ZtErrorState* state) {
     ZtErrorState& es = stateOr(state);
-    const char* shown = path ? path : "";
-    auto fail = [&](int errnum) {
-        if (errnum) addSystemText(es, errnum);
-        es.error("Unable to write \"%s\".", shown);
+    auto fail = [&](const ZtStr& reason) {
+        if (!reason.isNull()) es.addError(reason);
+        es.error("Unable to write \"%s\".", path ? path : "");
         return false;
     };
-    if (!*shown) return fail(0);
-
-    // A symbolic link stays: the file it leads to is the one replaced.
-    ZtStr target(path);
-    struct stat st;
-    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path, nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    mode_t mode;
-    if (::stat(target.chars(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            es.addError("Not a regular file.");
-            return fail(0);
-        }
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = static_cast<mode_t>(gFileCreationMode) & ~mask & 07777;
-    }
-
-    ZtStr dir = ZtDirName(target.chars());
-    if (dir.isNull()) dir = ".";
+    ZtSafeFileWriter file;
+    if (!file.open(path)) return fail(file.failure());
     ZtStr ext;
-    bool compressed = ZtCompressionExtension(target.chars(), &ext);
-    ZtStr suffix = compressed ? ZtStr(".") + ext : ZtStr("");
-    ZtStr temp = ZtJoinPath(dir, ZtStr(".") + ZtBaseName(target.chars()) + ".XXXXXX" + suffix);
-    std::vector<char> name(temp.chars(), temp.chars() + temp.length() + 1);
-    int fd = ::mkstemps(name.data(), static_cast<int>(suffix.length()));
-    if (fd < 0) return fail(errno);
-    ::close(fd);
-    const char* tempName = name.data();
-
     bool ok;
     {
-        ZtCompOFStream os(tempName, &es);
-        ok = !os.fail() && write(os);
+        ZtCompOFStream os;
+        if (ZtCompressionExtension(path, &ext))
+            ok = os.startCompress(file.writingPath(), ext, &es);
+        else
+            ok = os.open(file.writingPath().chars(), std::ios_base::out, &es);
+        ok = ok && write(os);
         os.flush();
         ok = os.close() && ok && !os.fail();
     }
-    int err = 0;
-    if (ok && (::chmod(tempName, mode) != 0 || !syncPath(tempName) ||
-               ::rename(tempName, target.chars()) != 0)) {
-        err = errno;
-        ok = false;
-    }
     if (!ok) {
-        ::unlink(tempName);
-        return fail(err);
+        file.abandon();
+        return fail(ZtStr());
     }
-    syncPath(dir.chars());
+    if (!file.commit()) return fail(file.failure());
     return true;
 }
 

@@ -380,8 +380,11 @@ TEST(ZtCompStream, NoTemporaryFilesAndNoZombies) {
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::set<std::string> after = entriesOf(ZtTempDir());
-    for (const std::string& name : after)
-        if (!before.count(name)) EXPECT_EQ(name.find("stream"), std::string::npos) << name;
+    for (const std::string& name : after) {
+        if (!before.count(name)) {
+            EXPECT_EQ(name.find("stream"), std::string::npos) << name;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
