@@ -291,8 +291,6 @@ bool ZaFrame::writeText(std::ostream& os, const ZaTagValueList* headerTags,
     return true;
 }
 
-void ZaFrame::clearForRead() { clearValues(); }
-
 namespace {
 
 // The message after a value line that failed.
@@ -305,26 +303,32 @@ void reportValueLineFailure(int k) {
 
 }  // namespace
 
-bool ZaFrame::readText(std::istream& is, int numValues) {
-    clearForRead();
+bool ZaFrame::readRecordHead(std::istream& is) {
+    clearValues();
     is.ignore(kRecordHeadLength);
     int id = 0;
     if (!(is >> id)) {
         ZtError("Error reading file.");
-        clearForRead();
+        clearValues();
         return false;
     }
     frameId = id;
     if (id < 1 || id > ZaMaxFrameId) {
         ZtError("Invalid frame id %d.", id);
-        clearForRead();
+        clearValues();
         return false;
     }
+    return true;
+}
+
+bool ZaFrame::readText(std::istream& is, int numValues) {
+    if (!readRecordHead(is))
+        return false;
     ZtStr line;
     line.getLine(is);
     if (is.fail()) {
         ZtError("Error reading file.");
-        clearForRead();
+        clearValues();
         return false;
     }
     line.stripLeading();
@@ -333,7 +337,7 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
         int packed;
         if (!ZtParsePackedTimecode(line.chars(), &packed, false)) {
             ZtError("Unable to convert \"%s\" to timecode.", line.chars());
-            clearForRead();
+            clearValues();
             return false;
         }
         masterTimecode = packed;
@@ -343,12 +347,12 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
     header.getLine(is);
     if (is.fail()) {
         ZtError("Unexpected end of file encountered.");
-        clearForRead();
+        clearValues();
         return false;
     }
     ZaParseColonTags(header, tags, ZtGlobalErrorState);
     if (ZtGlobalErrorState.isError()) {
-        clearForRead();
+        clearValues();
         return false;
     }
 
@@ -367,7 +371,7 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
         ZaReadValueLine(&values.items[k - 1], is, k);
         if (ZtGlobalErrorState.isError()) {
             reportValueLineFailure(k);
-            clearForRead();
+            clearValues();
             return false;
         }
     }
@@ -376,25 +380,13 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
 }
 
 bool ZaFrame::readTextAnyLength(std::istream& is) {
-    clearForRead();
-    is.ignore(kRecordHeadLength);
-    int id = 0;
-    if (!(is >> id)) {
-        ZtError("Error reading file.");
-        clearForRead();
+    if (!readRecordHead(is))
         return false;
-    }
-    frameId = id;
-    if (id < 1 || id > ZaMaxFrameId) {
-        ZtError("Invalid frame id %d.", id);
-        clearForRead();
-        return false;
-    }
     is.ignore(kDiscardLimit, '\n');
     is.ignore(kDiscardLimit, '\n');
     if (is.fail()) {
         ZtError("Unexpected end of file encountered.");
-        clearForRead();
+        clearValues();
         return false;
     }
 
@@ -410,7 +402,7 @@ bool ZaFrame::readTextAnyLength(std::istream& is) {
             break;
         if (ZtGlobalErrorState.isError()) {
             reportValueLineFailure(k);
-            clearForRead();
+            clearValues();
             return false;
         }
         read.items[n++] = v;

@@ -109,7 +109,9 @@ public:
     bool readTextAnyLength(std::istream& is);
 
 private:
-    void clearForRead();
+    // Clears the frame, skips the record's leading text and reads the
+    // frame id; false after a message.
+    bool readRecordHead(std::istream& is);
 };
 
 // One value line: four blanks, the value (8 significant digits in 9

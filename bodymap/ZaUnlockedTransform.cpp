@@ -9,24 +9,6 @@
 
 namespace {
 
-void translateAlong(ZtAxis axis, float v, ZtCoordSystem& M) {
-    switch (axis) {
-    case ZtXAxis: M.translateLocalX(v); break;
-    case ZtYAxis: M.translateLocalY(v); break;
-    case ZtZAxis: M.translateLocalZ(v); break;
-    default: break;
-    }
-}
-
-void rotateAbout(ZtAxis axis, float v, ZtCoordSystem& M) {
-    switch (axis) {
-    case ZtXAxis: M.rotateLocalX(v); break;
-    case ZtYAxis: M.rotateLocalY(v); break;
-    case ZtZAxis: M.rotateLocalZ(v); break;
-    default: break;
-    }
-}
-
 // The value of a simple transform's sysvar; 0 for an id outside the frame.
 float simpleValue(int id, const ZaFrame& frame) { return frame.hasSysVar(id) ? frame.value(id) : 0.0f; }
 
@@ -48,6 +30,20 @@ ZaUnlockedTransform::ZaUnlockedTransform(int k, int a)
 
 bool ZaUnlockedTransform::operator==(const ZaUnlockedTransform& other) const {
     return kind == other.kind && axis == other.axis;
+}
+
+void ZaUnlockedTransform::applyValue(float v, ZtCoordSystem& M) const {
+    const bool rotation = isRotation();
+    switch (axis) {
+    case ZtXAxis: rotation ? M.rotateLocalX(v) : M.translateLocalX(v); break;
+    case ZtYAxis: rotation ? M.rotateLocalY(v) : M.translateLocalY(v); break;
+    case ZtZAxis: rotation ? M.rotateLocalZ(v) : M.translateLocalZ(v); break;
+    default: break;
+    }
+}
+
+bool ZaUnlockedTransform::sameCombination(const ZaUnlockedTransform& other) const {
+    return ZaUnlockedTransform::operator==(other) && combination() == other.combination();
 }
 
 bool ZaUnlockedTransform::isActive() const { return isCombination() || simpleSysVarId() != 0; }
@@ -129,9 +125,8 @@ bool ZaUnlockedTransform::usesSysVar(int id) const {
 ZaTranslation::ZaTranslation(int a, int id) : ZaUnlockedTransform(ZaKindTranslation, a), sysVarId(id) {}
 
 void ZaTranslation::apply(const ZaFrame& frame, ZtCoordSystem& M) const {
-    if (sysVarId == 0)
-        return;
-    translateAlong(axis, value(frame), M);
+    if (sysVarId != 0)
+        applyValue(value(frame), M);
 }
 
 float ZaTranslation::value(const ZaFrame& frame) const { return simpleValue(sysVarId, frame); }
@@ -150,9 +145,8 @@ bool ZaTranslation::operator==(const ZaUnlockedTransform& other) const {
 ZaRotation::ZaRotation(int a, int id) : ZaUnlockedTransform(ZaKindRotation, a), sysVarId(id) {}
 
 void ZaRotation::apply(const ZaFrame& frame, ZtCoordSystem& M) const {
-    if (sysVarId == 0)
-        return;
-    rotateAbout(axis, value(frame), M);
+    if (sysVarId != 0)
+        applyValue(value(frame), M);
 }
 
 float ZaRotation::value(const ZaFrame& frame) const { return simpleValue(sysVarId, frame); }
@@ -177,7 +171,7 @@ ZaCombTranslation::ZaCombTranslation(int a, const ZtArray<float>& coefficients,
       ZaSysVarComb(coefficients, sysVarIds, constant) {}
 
 void ZaCombTranslation::apply(const ZaFrame& frame, ZtCoordSystem& M) const {
-    translateAlong(axis, value(frame), M);
+    applyValue(value(frame), M);
 }
 
 float ZaCombTranslation::value(const ZaFrame& frame) const { return ZaSysVarComb::value(frame); }
@@ -190,8 +184,7 @@ std::ostream& ZaCombTranslation::print(std::ostream& os) const {
 }
 
 bool ZaCombTranslation::operator==(const ZaUnlockedTransform& other) const {
-    return ZaUnlockedTransform::operator==(other) &&
-           ZaSysVarComb::operator==(other.combination());
+    return sameCombination(other);
 }
 
 ZaCombRotation::ZaCombRotation(int a, const ZtArray<float>& coefficients,
@@ -200,7 +193,7 @@ ZaCombRotation::ZaCombRotation(int a, const ZtArray<float>& coefficients,
       ZaSysVarComb(coefficients, sysVarIds, constant) {}
 
 void ZaCombRotation::apply(const ZaFrame& frame, ZtCoordSystem& M) const {
-    rotateAbout(axis, value(frame), M);
+    applyValue(value(frame), M);
 }
 
 float ZaCombRotation::value(const ZaFrame& frame) const { return ZaSysVarComb::value(frame); }
@@ -213,8 +206,7 @@ std::ostream& ZaCombRotation::print(std::ostream& os) const {
 }
 
 bool ZaCombRotation::operator==(const ZaUnlockedTransform& other) const {
-    return ZaUnlockedTransform::operator==(other) &&
-           ZaSysVarComb::operator==(other.combination());
+    return sameCombination(other);
 }
 
 // ---------------------------------------------------------------------------

@@ -65,6 +65,12 @@ public:
     bool usesSysVar(int id) const;
 
 protected:
+    // M = M x T(axis, v) for translations, M x R(axis, v) for rotations.
+    void applyValue(float v, ZtCoordSystem& M) const;
+    // Equal kind and axis, then equal combinations (only looked at when the
+    // kinds match).
+    bool sameCombination(const ZaUnlockedTransform& other) const;
+
     ZaUnlockedTransform(const ZaUnlockedTransform&) = default;
     ZaUnlockedTransform& operator=(const ZaUnlockedTransform&) = default;
 };

@@ -3,6 +3,8 @@
 #include "base/ZtStream.h"
 #include "base/ZtTimecode.h"
 
+#include "tests/bodymap/BodymapTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,29 +15,9 @@
 
 namespace {
 
-ZaFrame frameOf(int id, std::vector<float> v) {
-    ZtDArray<float> a;
-    for (float x : v)
-        a.append(x);
-    return ZaFrame(id, a);
-}
-
-std::vector<float> valuesOf(const ZaFrame& f) {
-    std::vector<float> v;
-    for (int i = 0; i < f.values.count; ++i)
-        v.push_back(f.values.items[i]);
-    return v;
-}
-
-std::string messagesOf(const ZtErrorState& es) {
-    std::vector<std::string> texts;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next())
-        texts.insert(texts.begin(), m->text().chars());
-    std::string s;
-    for (auto& t : texts)
-        s += t + "\n";
-    return s;
-}
+using vtest::frameOf;
+using vtest::messagesOf;
+using vtest::valuesOf;
 
 std::string written(const ZaFrame& f) {
     ZtErrorState es;
@@ -71,7 +53,7 @@ TEST(ZaFrame, NewFrameAndValues) {
     f.setNumValues(1);
     EXPECT_EQ(valuesOf(f), (std::vector<float>{2}));
 
-    ZaFrame g = frameOf(5, {10, 20, 30});
+    ZaFrame g = frameOf({10, 20, 30}, 5);
     ZtDArray<int> ids;
     ids.append(3);
     ids.append(1);
@@ -92,7 +74,7 @@ TEST(ZaFrame, NewFrameAndValues) {
 }
 
 TEST(ZaFrame, EqualityAndDeepCopies) {
-    ZaFrame a = frameOf(2, {1, 2});
+    ZaFrame a = frameOf({1, 2}, 2);
     ZaFrame b = a;
     b.masterFraction = 0.5f;
     EXPECT_TRUE(a == b);   // the fraction is not compared
@@ -114,11 +96,11 @@ TEST(ZaFrame, EqualityAndDeepCopies) {
     EXPECT_EQ(d.masterTimecode.value(), kTc);
     d = d;
     EXPECT_TRUE(c == d);
-    ZaFrame e = frameOf(2, {1, 2});
+    ZaFrame e = frameOf({1, 2}, 2);
     e.masterTimecode = kTc;
     d = e;   // tags of a frame without tags: none
     EXPECT_EQ(d.tags, nullptr);
-    EXPECT_FALSE(frameOf(1, {NAN}) == frameOf(1, {NAN}));
+    EXPECT_FALSE(frameOf({NAN}, 1) == frameOf({NAN}, 1));
 }
 
 TEST(ZaFrame, NamedTimecodes) {
@@ -213,7 +195,7 @@ TEST(ZaFrame, ValueLines) {
 }
 
 TEST(ZaFrame, TextRecordLayout) {
-    ZaFrame f = frameOf(7, {0.5f, -2});
+    ZaFrame f = frameOf({0.5f, -2}, 7);
     EXPECT_EQ(written(f),
               " Results for frame    7\n"
               "    Value      #   Description\n"
@@ -230,7 +212,7 @@ TEST(ZaFrame, TextRecordLayout) {
 }
 
 TEST_F(ZaFrameRead, TextRecordRoundTrips) {
-    ZaFrame f = frameOf(7, {0.5f, -2, 1.23456789e10f, 3e-9f});
+    ZaFrame f = frameOf({0.5f, -2, 1.23456789e10f, 3e-9f}, 7);
     std::vector<ZaFrame> frames;
     frames.push_back(f);
     f.frameId = 10000000;
@@ -255,7 +237,7 @@ TEST_F(ZaFrameRead, TextRecordRoundTrips) {
 }
 
 TEST_F(ZaFrameRead, ReadsSuccessiveRecordsAndTheLastLineWithoutNewline) {
-    ZaFrame a = frameOf(1, {1, 2}), b = frameOf(2, {3, 4});
+    ZaFrame a = frameOf({1, 2}, 1), b = frameOf({3, 4}, 2);
     std::string text = written(a) + written(b);
     text.pop_back();
     std::istringstream in(text);
@@ -298,7 +280,7 @@ TEST_F(ZaFrameRead, TextRecordErrors) {
         SCOPED_TRACE(r.text);
         ZtGlobalErrorState.clear();
         std::istringstream in(r.text);
-        ZaFrame f = frameOf(9, {5, 6});
+        ZaFrame f = frameOf({5, 6}, 9);
         f.masterTimecode = kTc;
         EXPECT_FALSE(f.readText(in, r.numValues));
         EXPECT_EQ(messagesOf(ZtGlobalErrorState), r.messages);
@@ -316,7 +298,7 @@ TEST_F(ZaFrameRead, WrongIdLineStillStoresItsValue) {
 }
 
 TEST_F(ZaFrameRead, AnyLengthReadsUpToTheNextRecord) {
-    ZaFrame a = frameOf(4, {}), b = frameOf(5, {9});
+    ZaFrame a = frameOf({}, 4), b = frameOf({9}, 5);
     a.setNumValues(120);
     for (int i = 0; i < 120; ++i)
         a.values.items[i] = float(i) / 4;
@@ -348,7 +330,7 @@ TEST_F(ZaFrameRead, AnyLengthReadsUpToTheNextRecord) {
 }
 
 TEST_F(ZaFrameRead, TagsThatCannotBeReadBackAreRefused) {
-    ZaFrame f = frameOf(3, {1});
+    ZaFrame f = frameOf({1}, 3);
     ZaSetTag(f.tags, "ok", "1");
     ZaSetTag(f.tags, "note", "first line\nsecond line");
     ZtOSStream os;
@@ -370,6 +352,6 @@ TEST(ZaFrame, FailedStreamIsReported) {
     std::ostringstream os;
     os.setstate(std::ios::badbit);
     ZtErrorState es;
-    EXPECT_FALSE(frameOf(1, {1}).writeText(os, es));
+    EXPECT_FALSE(frameOf({1}, 1).writeText(os, es));
     EXPECT_EQ(messagesOf(es), "Unable to write frame number.\n");
 }

@@ -2,6 +2,8 @@
 
 #include "bodymap/ZaFrame.h"
 
+#include "tests/bodymap/BodymapTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +12,8 @@
 
 namespace {
 
-ZaFrame frameOf(std::vector<float> v) {
-    ZtDArray<float> a;
-    for (float x : v)
-        a.append(x);
-    return ZaFrame(1, a);
-}
+using vtest::frameOf;
+using vtest::valuesOf;
 
 // A combination from (id, coefficient) terms.
 ZaSysVarComb comb(float constant, std::vector<std::pair<int, float>> terms) {
@@ -24,13 +22,6 @@ ZaSysVarComb comb(float constant, std::vector<std::pair<int, float>> terms) {
     for (auto& t : terms)
         c.addTerm(t.first, t.second);
     return c;
-}
-
-std::vector<float> valuesOf(const ZaFrame& f) {
-    std::vector<float> v;
-    for (int i = 0; i < f.values.count; ++i)
-        v.push_back(f.values.items[i]);
-    return v;
 }
 
 }  // namespace

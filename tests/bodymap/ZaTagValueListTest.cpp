@@ -1,5 +1,7 @@
 #include "bodymap/ZaTagValueList.h"
 
+#include "tests/bodymap/BodymapTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using vtest::messagesOf;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -26,15 +30,6 @@ ZaTagValueList listOf(const Pairs& pairs) {
 }
 
 // The messages of a state, oldest first, one a line.
-std::string messagesOf(const ZtErrorState& es) {
-    std::vector<std::string> texts;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next())
-        texts.insert(texts.begin(), m->text().chars());
-    std::string s;
-    for (auto& t : texts)
-        s += t + "\n";
-    return s;
-}
 
 }  // namespace
 

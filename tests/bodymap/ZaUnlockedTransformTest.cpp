@@ -3,6 +3,7 @@
 #include "base/ZtCoordSystem.h"
 #include "bodymap/ZaFrame.h"
 #include "tests/base/GeometryTestSupport.h"
+#include "tests/bodymap/BodymapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +15,10 @@
 
 namespace {
 
+using vtest::arrayOf;
+using vtest::frameOf;
+
 using Transform = std::unique_ptr<ZaUnlockedTransform>;
-
-ZaFrame frameOf(std::vector<float> v) {
-    ZtDArray<float> a;
-    for (float x : v)
-        a.append(x);
-    return ZaFrame(1, a);
-}
-
-template <class T>
-ZtDArray<T> arrayOf(std::vector<T> v) {
-    ZtDArray<T> a;
-    for (T x : v)
-        a.append(x);
-    return a;
-}
-
-// Column-major 4x4 product a x b, written out independently of the toolkit.
-ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b) {
-    ZtCoordSystem c;
-    for (int r = 0; r < 4; ++r)
-        for (int col = 0; col < 4; ++col) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += double(a.s[r + 4 * k]) * b.s[k + 4 * col];
-            c.s[r + 4 * col] = float(sum);
-        }
-    return c;
-}
 
 // The translation by v along an axis, and the right-handed rotation by v
 // about it, as column-vector matrices.
@@ -114,10 +90,10 @@ TEST(ZaUnlockedTransform, MixedOrdersMatchHandBuiltProducts) {
         for (const Step& s : orders[n]) {
             if (s.rotation) {
                 owned.emplace_back(new ZaRotation(s.axis, s.id));
-                expected = product(expected, rotationMatrix(s.axis, v[s.id - 1]));
+                expected = vtest::product(expected, rotationMatrix(s.axis, v[s.id - 1]));
             } else {
                 owned.emplace_back(new ZaTranslation(s.axis, s.id));
-                expected = product(expected, translationMatrix(s.axis, v[s.id - 1]));
+                expected = vtest::product(expected, translationMatrix(s.axis, v[s.id - 1]));
             }
             list.push_back(owned.back().get());
         }
@@ -131,7 +107,7 @@ TEST(ZaUnlockedTransform, CombinationsApplyTheirValue) {
     ZaCombRotation rx(ZtXAxis, arrayOf<float>({2.0f, -0.5f}), arrayOf<int>({1, 2}), 0.25f);
     ZaCombTranslation ty(ZtYAxis, arrayOf<float>({3.0f}), arrayOf<int>({2}), -1.0f);   // 5
     ZtCoordSystem expected =
-        product(rotationMatrix(0, 0.25f), translationMatrix(1, 5.0f));
+        vtest::product(rotationMatrix(0, 0.25f), translationMatrix(1, 5.0f));
     EXPECT_PRED_FORMAT3(vtest::near, applied({&rx, &ty}, f), expected, 1e-6f);
 }
 
