@@ -4,7 +4,7 @@
 //      Results for frame    7 01:00:00:12        <- id in 4 columns, timecode optional
 //     :note "text"                               <- the tags, or the column caption
 //            0.5   1                             <- one value line per sysvar
-// The frame named "master" is the frame's own timecode; any other named
+// The timecode named "master" is the frame's own; any other named
 // timecode N is kept in the tag "$$tc_N".
 #pragma once
 
@@ -113,6 +113,9 @@ private:
     // frame id; false after a message.
     bool readRecordHead(std::istream& is);
 };
+
+// Its fields hold no pointer into the frame itself.
+ZT_BITWISE_MOVABLE(ZaFrame);
 
 // One value line: four blanks, the value (8 significant digits in 9
 // columns), a blank and the id in 3 columns.

@@ -53,3 +53,4 @@ public:
     // Removes every term whose index is listed; unknown indices remove nothing.
     void removeTerms(const ZtArray<int>& indices);
 };
+ZT_BITWISE_MOVABLE(ZaSysVarComb);

@@ -8,6 +8,7 @@
 // the pointer helpers below keep it so (they never leave an empty list).
 #pragma once
 
+#include "base/ZtArray.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtList.h"
 #include "base/ZtStr.h"
@@ -16,6 +17,7 @@ struct ZaTagValuePair {
     ZtStr tag;
     ZtStr value;
 };
+ZT_BITWISE_MOVABLE(ZaTagValuePair);
 
 // Tags that begin with this hold named timecodes.
 extern const char* const ZaTimecodeTagPrefix;   // "$$tc_"

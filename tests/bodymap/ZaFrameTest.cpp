@@ -355,3 +355,20 @@ TEST(ZaFrame, FailedStreamIsReported) {
     EXPECT_FALSE(frameOf({1}, 1).writeText(os, es));
     EXPECT_EQ(messagesOf(es), "Unable to write frame number.\n");
 }
+
+TEST(ZaFrame, FramesMoveInsideGrowingArrays) {
+    ZtDArray<ZaFrame> frames;
+    for (int i = 1; i <= 40; ++i) {
+        ZaFrame f = frameOf({float(i), float(-i)}, i);
+        ZaSetTag(f.tags, "n", ZtStr("x") + ZtStr(std::to_string(i).c_str()));
+        f.masterTimecode = ZtPackTimecode(0, 0, 1, i, 0);
+        frames.append(f);
+    }
+    for (int i = 1; i <= 40; ++i) {
+        const ZaFrame& f = frames.items[i - 1];
+        EXPECT_EQ(f.frameId, i);
+        EXPECT_EQ(valuesOf(f), (std::vector<float>{float(i), float(-i)}));
+        EXPECT_EQ(ZaTagValue(*f.tags, "n"), ZtStr(("x" + std::to_string(i)).c_str()));
+        EXPECT_EQ(f.masterTimecode.value(), ZtPackTimecode(0, 0, 1, i, 0));
+    }
+}
