@@ -1,0 +1,274 @@
+#include "base/ZtScriptFinder.h"
+
+#include "base/ZtDirLayout.h"
+#include "base/ZtFiles.h"
+#include "tests/support/MapEnv.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using V = std::vector<std::string>;
+
+V toVector(const ZtArray<ZtStr>& a) {
+    V v;
+    for (int i = 0; i < a.count; ++i)
+        v.push_back(a.items[i].isNull() ? "<null>" : a.items[i].chars());
+    return v;
+}
+
+std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
+
+// A layout with data directory /d/ and base directory /b/ over a map
+// environment.
+struct Layout {
+    explicit Layout(std::map<std::string, std::string> vars) : env(std::move(vars)) {
+        env.vars["HALVERN_DIR"] = "/b";
+    }
+    ZtDirLayout layout() {
+        return ZtDirLayout{&halvernAtStart, &zelkAtStart, &defaultData, &base,
+                           &env, &productMode, &defaultBase};
+    }
+    vtest::MapEnv env;
+    ZtStr halvernAtStart = "/d/", zelkAtStart, defaultData, base, defaultBase;
+    bool productMode = false;
+};
+
+struct FixedExecutable : ZtTclScriptFinder::ExecutableFinder {
+    explicit FixedExecutable(const char* p) : path(p) {}
+    ZtStr executablePath() override { return path; }
+    ZtStr path;
+};
+
+struct ExistingSet : ZtTclScriptFinder::ExistenceChecker {
+    bool exists(const ZtStr& path) override {
+        asked.push_back(path.chars());
+        return files.count(path.chars()) > 0;
+    }
+    std::set<std::string> files;
+    V asked;
+};
+
+void writeExecutable(const std::string& path, const std::string& text, int mode = 0755) {
+    vtest::writeFile(path, text);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+// Waits (polling) until the file exists; false when it never comes.
+bool waitForFile(const std::string& path) {
+    for (int i = 0; i < 2000; ++i) {
+        if (vtest::fileExists(path))
+            return true;
+        struct timespec ts = {0, 5 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ZtTclScriptFinder, DefaultSearchPathPutsInstalledPlacesFirst) {
+    Layout l({});
+    ZtDirLayout layout = l.layout();
+    FixedExecutable exe("/opt/x/bin/prog");
+    ZtTclScriptFinder finder("viewer", &layout, &exe);
+    EXPECT_FALSE(finder.tryUpperCase);
+    EXPECT_EQ(toVector(finder.searchPath()), V({"/b/lib/tcl", "/opt/x/lib/tcl", "/d/tcl"}));
+
+    // A workspace that holds a script of the same name does not shadow the
+    // installed one.
+    ExistingSet checker;
+    checker.files = {"/d/tcl/viewer/start.tcl", "/b/lib/tcl/start.tcl", "/d/tcl/start.tcl"};
+    EXPECT_EQ(str(finder.find("start.tcl", checker)), "/b/lib/tcl/start.tcl");
+    EXPECT_EQ(checker.asked, V({"/b/lib/tcl/viewer/start.tcl", "/b/lib/tcl/start.tcl"}));
+    // The application's own directory comes before the plain one.
+    checker.files.insert("/opt/x/lib/tcl/viewer/other.tcl");
+    checker.files.insert("/b/lib/tcl/other.tcl");
+    EXPECT_EQ(str(finder.find("other.tcl", checker)), "/b/lib/tcl/other.tcl");
+    checker.files.erase("/b/lib/tcl/other.tcl");
+    EXPECT_EQ(str(finder.find("other.tcl", checker)), "/opt/x/lib/tcl/viewer/other.tcl");
+    EXPECT_TRUE(finder.find("missing.tcl", checker).isNull());
+}
+
+TEST(ZtTclScriptFinder, SearchPathFromTheVariable) {
+    Layout l({{"HALVERN_TCL", "/s1::$HOME/s2:$HALVERN_DATA_DIR/mine:"}, {"HOME", "/home/u"}});
+    ZtDirLayout layout = l.layout();
+    FixedExecutable exe("/opt/x/bin/prog");
+    ZtTclScriptFinder finder("viewer", &layout, &exe);
+    EXPECT_EQ(str(finder.getenv("HOME")), "/home/u");
+    EXPECT_TRUE(finder.getenv("UNSET").isNull());
+    // Empty entries are skipped and the program's directory is not added.
+    EXPECT_EQ(toVector(finder.searchPath()), V({"/s1", "/home/u/s2", "/d/mine"}));
+    EXPECT_EQ(str(finder.expand("$HALVERN_DIR/x")), "/b/x");
+}
+
+TEST(ZtTclScriptFinder, Candidates) {
+    Layout l(std::map<std::string, std::string>{{"HALVERN_TCL", "/s"}});
+    ZtDirLayout layout = l.layout();
+    FixedExecutable exe("/opt/x/bin/prog");
+    ZtTclScriptFinder finder("viewer", &layout, &exe);
+    EXPECT_EQ(toVector(finder.candidates("start.tcl")), V({"/s/viewer/start.tcl", "/s/start.tcl"}));
+    finder.tryUpperCase = true;
+    EXPECT_EQ(toVector(finder.candidateDirs()), V({"/s/viewer", "/s/VIEWER", "/s"}));
+    EXPECT_EQ(toVector(finder.candidates("start.tcl")),
+              V({"/s/viewer/start.tcl", "/s/VIEWER/start.tcl", "/s/start.tcl"}));
+}
+
+TEST(ZtTclScriptFinder, UnknownProgramPathIsLeftOut) {
+    Layout l({});
+    ZtDirLayout layout = l.layout();
+    FixedExecutable exe(nullptr);
+    ZtTclScriptFinder finder("viewer", &layout, &exe);
+    testing::internal::CaptureStderr();
+    V path = toVector(finder.searchPath());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(path, V({"/b/lib/tcl", "/d/tcl"}));
+}
+
+TEST(ZtTclScriptFinder, FindsRealFilesThroughTheProcessLayout) {
+    vtest::TempDir t;
+    ASSERT_EQ(mkdir(t.file("VIEWER").c_str(), 0755), 0);
+    vtest::writeFile(t.file("VIEWER/start.tcl"), "# script");
+    vtest::writeFile(t.file("start.tcl"), "# script");
+    auto r = vtest::runInChild([&] {
+        setenv("HALVERN_TCL", t.path().c_str(), 1);
+        std::printf("%s\n", str(ZtFindTclScript("start.tcl", "viewer", true)).c_str());
+        std::printf("%s\n", str(ZtFindTclScript("start.tcl", "viewer", false)).c_str());
+        std::printf("%s\n", str(ZtFindTclScript("none.tcl", "viewer", true)).c_str());
+        return 0;
+    });
+    EXPECT_EQ(r.output, t.file("VIEWER/start.tcl") + "\n" + t.file("start.tcl") + "\n<null>\n");
+}
+
+TEST(ZtSplitPathList, EntriesInOrderWithoutEmptyOnes) {
+    EXPECT_EQ(toVector(ZtSplitPathList("/a:/b::/c:")), V({"/a", "/b", "/c"}));
+    EXPECT_EQ(toVector(ZtSplitPathList(":::")), V());
+    EXPECT_EQ(toVector(ZtSplitPathList("")), V());
+    EXPECT_EQ(toVector(ZtSplitPathList(ZtStr())), V());
+    EXPECT_EQ(toVector(ZtSplitPathList("one")), V({"one"}));
+}
+
+TEST(ZtFindApplication, InstallationFirstThenProgramDirectoryThenPath) {
+    vtest::TempDir t;
+    for (const char* d : {"b", "b/bin", "p1", "p2"})
+        ASSERT_EQ(mkdir(t.file(d).c_str(), 0755), 0);
+    vtest::writeFile(t.file("b/bin/tool"), "");
+    vtest::writeFile(t.file("p1/tool"), "");
+    vtest::writeFile(t.file("p2/only-on-path"), "");   // existence is enough
+    std::string exeDir = str(ZtDirName(ZtExecutablePath().chars()));
+    auto r = vtest::runInChild([&] {
+        ZtSetBaseDir(ZtStr(t.file("b").c_str()));
+        setenv("PATH", (t.file("p1") + "::" + t.file("p2")).c_str(), 1);
+        V dirs = toVector(ZtApplicationSearchDirs());
+        std::printf("search %s %s\n", dirs.at(0).c_str(), dirs.at(1).c_str());
+        std::printf("%s\n", str(ZtFindApplicationDir("tool")).c_str());
+        std::printf("%s\n", str(ZtFindApplication("only-on-path")).c_str());
+        std::fflush(stdout);
+        std::printf("%s\n", str(ZtFindApplication("nowhere")).c_str());
+        return 0;
+    });
+    EXPECT_EQ(r.output, "search " + t.file("b/bin/") + " " + exeDir + "\n" +
+                            t.file("b/bin/") + "\n" + t.file("p2/only-on-path") + "\n" +
+                            "Couldn't find application nowhere\n"
+                            "  looked in " + t.file("b/bin/") + "\n"
+                            "  looked in " + exeDir + "\n"
+                            "  looked in " + t.file("p1") + "\n"
+                            "  looked in " + t.file("p2") + "\n"
+                            "<null>\n");
+}
+
+TEST(ZtSplitCommandLine, WordsWithoutAShell) {
+    struct Case {
+        const char* line;
+        V words;
+    } cases[] = {
+        {"conv -i a.dof", {"conv", "-i", "a.dof"}},
+        {"  conv\t-i\n a.dof \r", {"conv", "-i", "a.dof"}},
+        {"conv 'my file.dof' \"it's\"", {"conv", "my file.dof", "it's"}},
+        {"conv \"a \\\"q\\\" \\\\ \\n\"", {"conv", "a \"q\" \\ \\n"}},
+        {"conv back\\ slash x\\'y", {"conv", "back slash", "x'y"}},
+        {"conv a'b c'd \"\"", {"conv", "ab cd", ""}},
+        {"conv ;rm $(x) `y` >out *", {"conv", ";rm", "$(x)", "`y`", ">out", "*"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        ZtDArray<ZtStr> words;
+        EXPECT_TRUE(ZtSplitCommandLine(c.line, &words)) << c.line;
+        EXPECT_EQ(toVector(words), c.words) << c.line;
+    }
+    for (const char* bad : {"conv 'open", "conv \"open", "conv end\\", "conv \"esc\\\""}) {
+        ZtDArray<ZtStr> words;
+        EXPECT_FALSE(ZtSplitCommandLine(bad, &words)) << bad;
+    }
+}
+
+TEST(ZtLaunchApplication, StartsTheProgramWithItsArgumentsAndNoShell) {
+    vtest::TempDir t;
+    for (const char* d : {"b", "b/bin", "b/bin/adir"})
+        ASSERT_EQ(mkdir(t.file(d).c_str(), 0755), 0);
+    std::string out = t.file("args");
+    // Writes its arguments one per line, then renames the file into place
+    // so that a reader never sees half of it.
+    writeExecutable(t.file("b/bin/conv"),
+                    "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out +
+                        ".tmp' && mv '" + out + ".tmp' '" + out + "'\n");
+    writeExecutable(t.file("b/bin/plain"), "#!/bin/sh\ntouch '" + t.file("ran") + "'\n", 0644);
+
+    auto r = vtest::runInChild([&] {
+        ZtSetBaseDir(ZtStr(t.file("b").c_str()));
+        setenv("PATH", "/usr/bin:/bin", 1);
+        ZtStr line = ZtStr("conv -i 'my file.dof' ;touch ") + t.file("pwned").c_str() +
+                     " $(touch " + t.file("pwned2").c_str() + ")";
+        ZtLaunchApplication(line);
+        // The program is not left as our child to reap.
+        errno = 0;
+        pid_t child = waitpid(-1, nullptr, WNOHANG);
+        std::printf("children %s\n", child == -1 && errno == ECHILD ? "none" : "some");
+        return 0;
+    });
+    EXPECT_EQ(r.output, "children none\n");
+    ASSERT_TRUE(waitForFile(out));
+    EXPECT_EQ(vtest::readFile(out), t.file("b/bin/conv") + "\n-i\nmy file.dof\n;touch\n" +
+                                        t.file("pwned") + "\n$(touch\n" + t.file("pwned2") + ")\n");
+    EXPECT_FALSE(vtest::fileExists(t.file("pwned")));
+    EXPECT_FALSE(vtest::fileExists(t.file("pwned2")));
+
+    // Not an executable regular file, an unbalanced quote, or nothing to
+    // run: refused with the command line.
+    r = vtest::runInChild([&] {
+        ZtSetBaseDir(ZtStr(t.file("b").c_str()));
+        setenv("PATH", "/usr/bin:/bin", 1);
+        ZtLaunchApplication("plain x");
+        ZtLaunchApplication("adir");
+        ZtLaunchApplication("conv 'open");
+        ZtLaunchApplication("   ");
+        return 0;
+    });
+    EXPECT_EQ(r.output,
+              "Couldn't execute plain x\nCouldn't execute adir\nCouldn't execute conv 'open\n"
+              "Couldn't execute    \n");
+    EXPECT_FALSE(vtest::fileExists(t.file("ran")));
+
+    // Not found anywhere: only the finder's report.
+    r = vtest::runInChild([&] {
+        ZtSetBaseDir(ZtStr(t.file("b").c_str()));
+        setenv("PATH", t.path().c_str(), 1);
+        ZtLaunchApplication("ghost arg");
+        return 0;
+    });
+    EXPECT_EQ(r.output.rfind("Couldn't find application ghost\n", 0), 0u) << r.output;
+    EXPECT_EQ(r.output.find("Couldn't execute"), std::string::npos) << r.output;
+}
