@@ -1,0 +1,21 @@
+// An input stream over a file that is opened only when it is a regular
+// file: a named pipe, a device or a directory put in a file's place cannot
+// make a reader wait for ever or read without end. For the small text files
+// the toolkit reads from directories it does not own.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <streambuf>
+
+class ZtRegularFileIStream : public std::istream {
+public:
+    explicit ZtRegularFileIStream(const char* path);
+    ~ZtRegularFileIStream() override;
+
+    // The file was opened; when not, the stream is failed.
+    bool isOpen() const { return buf_ != nullptr; }
+
+private:
+    std::unique_ptr<std::streambuf> buf_;
+};

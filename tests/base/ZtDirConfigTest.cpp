@@ -1,0 +1,242 @@
+#include "base/ZtDirConfig.h"
+
+#include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using V = std::vector<std::string>;
+
+V namesOf(const ZtDirConfig& c) {
+    V v;
+    for (const ZtStr& n : c.items())
+        v.push_back(n.chars());
+    return v;
+}
+
+const std::string kHeader = "Halvern Directory Configuration File\nv1.00\n";
+
+// Loads the configuration of dir and returns what went to standard error.
+std::string loadCapturing(ZtDirConfig& c, const std::string& dir) {
+    testing::internal::CaptureStderr();
+    c.load(dir.c_str());
+    return testing::internal::GetCapturedStderr();
+}
+
+std::string saveCapturing(ZtDirConfig& c, const std::string& dir) {
+    testing::internal::CaptureStderr();
+    c.save(dir.c_str());
+    return testing::internal::GetCapturedStderr();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ZtDirConfig, FileName) {
+    EXPECT_STREQ(ZtDirConfig::fileName().chars(), ".halvern_dir_config");
+    EXPECT_STREQ(ZtDirConfig::filePath("/d").chars(), "/d/.halvern_dir_config");
+    EXPECT_STREQ(ZtDirConfig::filePath("/d/").chars(), "/d/.halvern_dir_config");
+}
+
+TEST(ZtDirConfig, HiddenNames) {
+    ZtDirConfig c;
+    c.setHidden("a.dof", true);
+    c.setHidden("a.dof", true);
+    c.setHidden("dir/b.dof", true);   // the last component is stored
+    c.setHidden("", true);
+    EXPECT_EQ(namesOf(c), V({"a.dof", "b.dof"}));
+    EXPECT_TRUE(c.isHidden("a.dof"));
+    EXPECT_FALSE(c.isHidden("A.dof"));
+    EXPECT_FALSE(c.isHidden("a.do"));
+    c.append("a.dof");   // a duplicate, as a file may hold one
+    c.setHidden("a.dof", false);
+    EXPECT_EQ(namesOf(c), V({"b.dof"}));
+    c.setHidden("never.dof", false);
+    EXPECT_EQ(namesOf(c), V({"b.dof"}));
+    c.clear();
+    EXPECT_EQ(c.count(), 0);
+}
+
+TEST(ZtDirConfig, SavedFormatAndRoundTrip) {
+    vtest::TempDir t;
+    ZtDirConfig c;
+    for (const char* n : {"a.dof", "my file.dof"})
+        c.setHidden(n, true);
+    EXPECT_EQ(saveCapturing(c, t.path()), "");
+    EXPECT_EQ(vtest::readFile(t.file(".halvern_dir_config")),
+              kHeader + "HIDDEN_FILES {\n  \"a.dof\"\n  \"my file.dof\"\n}\n");
+
+    // Quotes and backslashes are escaped so that every name reads back.
+    const V tricky = {"say \"hi\".dof", "back\\slash", "end\\", "\\\"", "\"", "\\\\\"x",
+                      "tab\tname", "caf\xc3\xa9", "  blanks  ", "#not a comment", "}"};
+    ZtDirConfig d;
+    for (const std::string& n : tricky)
+        d.append(n.c_str());
+    EXPECT_EQ(saveCapturing(d, t.path()), "");
+    ZtDirConfig back;
+    back.setHidden("stale", true);
+    EXPECT_EQ(loadCapturing(back, t.path()), "");
+    EXPECT_EQ(namesOf(back), tricky);
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+
+    // An empty list still writes the file.
+    ZtDirConfig empty;
+    EXPECT_EQ(saveCapturing(empty, t.path()), "");
+    EXPECT_EQ(vtest::readFile(t.file(".halvern_dir_config")), kHeader + "HIDDEN_FILES {\n}\n");
+}
+
+TEST(ZtDirConfig, NamesThatWouldBreakTheBlockAreLeftOut) {
+    vtest::TempDir t;
+    ZtDirConfig c;
+    const V unstorable = {"two\nlines", "x\r\n}\nOTHER {", "open{ #c", "cr\r"};
+    c.append("ok.dof");
+    for (const std::string& n : unstorable)
+        c.append(n.c_str());
+    c.append("{fine} { x");
+    c.append("open{");   // the closing quote follows the brace
+    std::string err = saveCapturing(c, t.path());
+    EXPECT_TRUE(contains(err, "cannot be stored")) << err;
+    EXPECT_EQ(vtest::readFile(t.file(".halvern_dir_config")),
+              kHeader + "HIDDEN_FILES {\n  \"ok.dof\"\n  \"{fine} { x\"\n  \"open{\"\n}\n");
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    ZtDirConfig back;
+    EXPECT_EQ(loadCapturing(back, t.path()), "");
+    EXPECT_EQ(namesOf(back), V({"ok.dof", "{fine} { x", "open{"}));
+}
+
+TEST(ZtDirConfig, LoadingWithoutAFile) {
+    vtest::TempDir t;
+    ZtDirConfig c;
+    c.setHidden("stale", true);
+    EXPECT_EQ(loadCapturing(c, t.path()), "");
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    EXPECT_EQ(loadCapturing(c, t.file("no-such-dir")), "");
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+
+    // Something other than a regular file in the file's place: nothing is
+    // read, and a named pipe does not make the load wait.
+    ASSERT_EQ(mkfifo(t.file(".halvern_dir_config").c_str(), 0600), 0);
+    c.setHidden("stale", true);
+    EXPECT_EQ(loadCapturing(c, t.path()), "");
+    EXPECT_EQ(c.count(), 0);
+    ASSERT_EQ(unlink(t.file(".halvern_dir_config").c_str()), 0);
+    ASSERT_EQ(mkdir(t.file(".halvern_dir_config").c_str(), 0755), 0);
+    EXPECT_EQ(loadCapturing(c, t.path()), "");
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
+
+TEST(ZtDirConfig, ReadingVariants) {
+    struct Case {
+        const char* name;
+        std::string body;
+        V names;
+        const char* error;   // a text of the report on standard error, or ""
+    } cases[] = {
+        {"several on a line", "HIDDEN_FILES {\n  \"a\" \"b\"\n\n  \"c\"\n}\n", {"a", "b", "c"}, ""},
+        {"no newline after the last brace", "HIDDEN_FILES {\n  \"a\"\n}", {"a"}, ""},
+        {"later block replaces", "HIDDEN_FILES {\n \"a\"\n}\nHIDDEN_FILES {\n \"b\"\n}\n", {"b"}, ""},
+        {"other tags skipped", "OTHER: 1\nMORE {\n x\n}\nHIDDEN_FILES {\n \"a\"\n}\n", {"a"}, ""},
+        {"unquoted name stops", "HIDDEN_FILES {\n  \"a\"\n  b\n  \"c\"\n}\n", {"a"}, "ERROR"},
+        {"missing closing quote", "HIDDEN_FILES {\n  \"a\"\n  \"b\n}\n", {"a"}, "No closing"},
+        {"comment lines", "# note\nHIDDEN_FILES {\n  # inside\n  \"a\"\n}\n", {"a"}, ""},
+    };
+    for (const Case& c : cases) {
+        vtest::TempDir t;
+        vtest::writeFile(t.file(".halvern_dir_config"), kHeader + c.body);
+        ZtDirConfig config;
+        std::string err = loadCapturing(config, t.path());
+        EXPECT_EQ(namesOf(config), c.names) << c.name;
+        if (*c.error)
+            EXPECT_TRUE(contains(err, c.error)) << c.name << ": " << err;
+        else
+            EXPECT_EQ(err, "") << c.name;
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages()) << c.name;
+    }
+}
+
+TEST(ZtDirConfig, HeaderErrors) {
+    struct Case {
+        std::string text;
+        const char* first;
+    } cases[] = {
+        {"Halvern Directory History File\nv1.00\nHIDDEN_FILES {\n \"a\"\n}\n",
+         "Invalid datafile header id."},
+        {"Halvern Directory Configuration File\nv2.00\nHIDDEN_FILES {\n \"a\"\n}\n",
+         "Unsupported datafile version 2.00.  Application uses version 1.00."},
+        {"Halvern Directory Configuration File\nvx\n", "Unable to read datafile version number."},
+        {"", "Error reading file."},
+    };
+    for (const Case& c : cases) {
+        vtest::TempDir t;
+        vtest::writeFile(t.file(".halvern_dir_config"), c.text);
+        ZtDirConfig config;
+        config.setHidden("stale", true);
+        std::string err = loadCapturing(config, t.path());
+        EXPECT_EQ(config.count(), 0) << c.first;
+        EXPECT_TRUE(contains(err, c.first)) << err;
+        EXPECT_TRUE(contains(err, "Unable to validate datafile header.")) << err;
+        EXPECT_TRUE(contains(err, "Not a valid Halvern Directory Configuration File.")) << err;
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    }
+}
+
+TEST(ZtDirConfig, SaveDoesNotWriteThroughALinkOrIntoNothing) {
+    vtest::TempDir t;
+    vtest::writeFile(t.file("victim"), "precious");
+    ASSERT_EQ(symlink(t.file("victim").c_str(), t.file(".halvern_dir_config").c_str()), 0);
+    ZtDirConfig c;
+    c.setHidden("a.dof", true);
+    std::string err = saveCapturing(c, t.path());
+    EXPECT_TRUE(contains(err, "is a symbolic link.")) << err;
+    EXPECT_TRUE(contains(err, "Unable to save file \"" + t.file(".halvern_dir_config") + "\".")) << err;
+    EXPECT_EQ(vtest::readFile(t.file("victim")), "precious");
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+
+    err = saveCapturing(c, t.file("no-such-dir"));
+    EXPECT_TRUE(contains(err, "does not exist")) << err;
+    EXPECT_FALSE(vtest::fileExists(t.file("no-such-dir")));
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+
+    // Saving over an old file leaves no temporary beside it.
+    vtest::TempDir u;
+    EXPECT_EQ(saveCapturing(c, u.path()), "");
+    EXPECT_EQ(saveCapturing(c, u.path()), "");
+    EXPECT_TRUE(vtest::fileExists(u.file(".halvern_dir_config")));
+    int entries = 0;
+    if (DIR* d = opendir(u.path().c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                ++entries;
+        closedir(d);
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(ZtDirConfig, StreamWriterReportsAFailedStream) {
+    ZtDirConfig c;
+    c.setHidden("a", true);
+    ZtOSStream ok;
+    EXPECT_TRUE(c.write(ok));
+    EXPECT_EQ(std::string(ok.str().chars()), kHeader + "HIDDEN_FILES {\n  \"a\"\n}\n");
+
+    ZtOSStream broken;
+    broken.setstate(std::ios_base::badbit);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.write(broken));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(contains(err, "Unable to write data file id.")) << err;
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
