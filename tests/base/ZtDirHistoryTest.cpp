@@ -1,0 +1,343 @@
+#include "base/ZtDirHistory.h"
+
+#include "base/ZtDirLayout.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using V = std::vector<std::string>;
+
+V dirsOf(const ZtDirHistLib& h, const char* context) {
+    ZtList<ZtStr> out;
+    out.append("stale");
+    h.getDirs(context, out);
+    V v;
+    for (const ZtStr& d : out.items())
+        v.push_back(d.chars());
+    return v;
+}
+
+V contextNames(const ZtDirHistLib& h) {
+    V v;
+    for (const ZtDirHistContext& c : h.contexts.items())
+        v.push_back(c.name.chars());
+    return v;
+}
+
+// The global state's messages, newest first; the state is cleared.
+V takeMessages() {
+    V v;
+    for (ZtErrorMessage* m = ZtGlobalErrorState.message(); m; m = m->next())
+        v.push_back(m->text().chars());
+    ZtGlobalErrorState.clear();
+    return v;
+}
+
+bool has(const V& messages, const std::string& text) {
+    for (const std::string& m : messages)
+        if (m == text)
+            return true;
+    return false;
+}
+
+const std::string kHeader = "Halvern Directory History File\nv1.00\n";
+
+// A history of its own that reads and writes path.
+struct FileHistory {
+    explicit FileHistory(const std::string& path) { h.setFile(path.c_str()); }
+    ZtDirHistLib h;
+};
+
+}  // namespace
+
+TEST(ZtDirHistory, NewestFirstWithoutDuplicates) {
+    setenv("HISTTEST_A", "/a/", 1);
+    ZtDirHistLib h;
+    h.add("Default", "/a");
+    h.add("Default", "/b");
+    h.add("Default", "/a/");
+    EXPECT_EQ(dirsOf(h, "Default"), V({"/a/", "/b"}));
+    h.add("Default", "/b/");
+    h.add("Default", "/b");
+    EXPECT_EQ(dirsOf(h, "Default"), V({"/b", "/a/"}));
+
+    // A visit by reference replaces the directory it names; the stored
+    // entries themselves are compared as they are.
+    ZtDirHistLib v;
+    v.add("c", "/a/b");
+    v.add("c", "/x");
+    v.add("c", "$HISTTEST_A/b/");
+    EXPECT_EQ(dirsOf(v, "c"), V({"$HISTTEST_A/b/", "/x"}));
+    v.add("c", "/a/b/");
+    EXPECT_EQ(dirsOf(v, "c"), V({"/a/b/", "$HISTTEST_A/b/", "/x"}));
+    EXPECT_TRUE(v.contains("c", "/x"));
+    EXPECT_TRUE(v.contains("c", "$HISTTEST_A/b/"));
+    EXPECT_FALSE(v.contains("c", "/x/"));
+    EXPECT_FALSE(v.contains("other", "/x"));
+}
+
+TEST(ZtDirHistory, Contexts) {
+    ZtDirHistLib h;
+    h.add("one", "/1");
+    h.add("two", "/2");
+    h.add("one", "/11");
+    EXPECT_EQ(contextNames(h), V({"one", "two"}));
+    EXPECT_EQ(dirsOf(h, "one"), V({"/11", "/1"}));
+    EXPECT_EQ(dirsOf(h, "missing"), V());
+    EXPECT_EQ(h.findContext("missing"), nullptr);
+
+    ZtList<ZtStr> dirs;
+    dirs.append("/p");
+    dirs.append("/q");
+    h.setDirs("three", dirs);
+    h.setDirs("one", dirs);
+    EXPECT_EQ(contextNames(h), V({"one", "two", "three"}));
+    EXPECT_EQ(dirsOf(h, "one"), V({"/p", "/q"}));
+    EXPECT_EQ(dirsOf(h, "three"), V({"/p", "/q"}));
+    h.add(nullptr, "/x");
+    h.add("one", nullptr);
+    EXPECT_EQ(contextNames(h), V({"one", "two", "three"}));
+    h.clear();
+    EXPECT_EQ(h.contexts.count(), 0);
+}
+
+TEST(ZtDirHistory, SavedFormatKeepsTheTwentyNewest) {
+    vtest::TempDir t;
+    FileHistory f(t.file("hist"));
+    f.h.add("Default", "/only");
+    EXPECT_EQ(vtest::readFile(t.file("hist")),
+              kHeader + "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n    /only\n  }\n}\n");
+
+    for (int i = 1; i <= 25; ++i)
+        f.h.add("Many", ("/dir" + std::to_string(i)).c_str());
+    EXPECT_EQ(dirsOf(f.h, "Many").size(), 25u);
+    FileHistory back(t.file("hist"));
+    back.h.load();
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(contextNames(back.h), V({"Default", "Many"}));
+    V many = dirsOf(back.h, "Many");
+    ASSERT_EQ(many.size(), 20u);
+    EXPECT_EQ(many.front(), "/dir25");
+    EXPECT_EQ(many.back(), "/dir6");
+    EXPECT_EQ(dirsOf(back.h, "Default"), V({"/only"}));
+}
+
+TEST(ZtDirHistory, PathsUnderTheVariableAreWrittenContracted) {
+    setenv("HISTTEST_D", "/d", 1);
+    vtest::TempDir t;
+    FileHistory f(t.file("hist"));
+    f.h.setVariable("HISTTEST_D");
+    ZtList<ZtStr> dirs;
+    for (const char* d : {"/d/dof", "/dx/dof", "/d", "/e/d/x"})
+        dirs.append(d);
+    f.h.setDirs("Default", dirs);
+    f.h.save();
+    EXPECT_EQ(vtest::readFile(t.file("hist")),
+              kHeader + "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n"
+                        "    $HISTTEST_D/dof\n    /dx/dof\n    $HISTTEST_D\n    /e/d/x\n  }\n}\n");
+    FileHistory back(t.file("hist"));
+    back.h.load();
+    EXPECT_EQ(dirsOf(back.h, "Default"), V({"/d/dof", "/dx/dof", "/d", "/e/d/x"}));
+}
+
+TEST(ZtDirHistory, NamesAndDirectoriesThatDoNotFitTheFormat) {
+    vtest::TempDir t;
+    FileHistory f(t.file("hist"));
+    // Quotes and backslashes in a context name are escaped and read back.
+    const char* tricky = "say \"hi\" \\ end\\";
+    f.h.add(tricky, "/t");
+    // Directories the ENTRIES block could not take back stay in memory only.
+    ZtList<ZtStr> dirs;
+    for (const char* d : {"/ok", "}", "#x", "/a/b {", "/two\nlines", "/end\\", "/also ok"})
+        dirs.append(d);
+    f.h.setDirs("odd", dirs);
+    // A name that would open a block is left out with its context.
+    f.h.add("bad{ #", "/lost");
+    f.h.add("after", "/kept");
+    EXPECT_TRUE(takeMessages().empty());
+
+    FileHistory back(t.file("hist"));
+    back.h.load();
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(contextNames(back.h), V({tricky, "odd", "after"}));
+    EXPECT_EQ(dirsOf(back.h, tricky), V({"/t"}));
+    EXPECT_EQ(dirsOf(back.h, "odd"), V({"/ok", "/also ok"}));
+    EXPECT_EQ(dirsOf(back.h, "after"), V({"/kept"}));
+    EXPECT_EQ(dirsOf(f.h, "odd").size(), 7u);
+}
+
+TEST(ZtDirHistory, ReadingVariants) {
+    struct Case {
+        const char* name;
+        std::string body;
+        V contexts;
+        V firstDirs;
+    } cases[] = {
+        {"no newline after the last brace",
+         "CONTEXT {\n  NAME: \"A\"\n  ENTRIES {\n    /x\n  }\n}", {"A"}, {"/x"}},
+        {"same name twice", "CONTEXT {\n NAME: \"A\"\n ENTRIES {\n /1\n }\n}\n"
+                            "CONTEXT {\n NAME: \"A\"\n ENTRIES {\n /2\n }\n}\n",
+         {"A", "A"}, {"/1"}},
+        {"blank and comment lines give empty entries",
+         "CONTEXT {\n NAME: \"A\"\n ENTRIES {\n   /1  \n\n   # c\n /2\n }\n}\n", {"A"},
+         {"/1", "", "", "/2"}},
+        {"other tags skipped", "OTHER: x\nCONTEXT {\n NAME: \"A\"\n MORE: 1\n ENTRIES {\n /1\n }\n}\n",
+         {"A"}, {"/1"}},
+    };
+    for (const Case& c : cases) {
+        vtest::TempDir t;
+        vtest::writeFile(t.file("hist"), kHeader + c.body);
+        FileHistory f(t.file("hist"));
+        f.h.load();
+        EXPECT_TRUE(takeMessages().empty()) << c.name;
+        EXPECT_EQ(contextNames(f.h), c.contexts) << c.name;
+        EXPECT_EQ(dirsOf(f.h, c.contexts[0].c_str()), c.firstDirs) << c.name;
+    }
+}
+
+TEST(ZtDirHistory, LoadFailuresEmptyTheHistory) {
+    struct Case {
+        std::string text;
+        V messages;   // expected among the messages
+    } cases[] = {
+        {"Halvern Directory Configuration File\nv1.00\n", {"Invalid datafile header id."}},
+        {kHeader.substr(0, 31) + "v2.00\n",
+         {"Unsupported datafile version 2.00.  Application uses version 1.00."}},
+        {kHeader + "CONTEXT {\n NAME: Default\n ENTRIES {\n /1\n }\n}\n",
+         {"Unable to read value for NAME.", "Unable to read entry from CONTEXT section."}},
+        {kHeader + "CONTEXT {\n NAME: \"A\"\n", {}},
+    };
+    for (const Case& c : cases) {
+        vtest::TempDir t;
+        vtest::writeFile(t.file("hist"), c.text);
+        ZtDirHistLib h;
+        h.add("old", "/old");
+        h.setFile(t.file("hist").c_str());
+        h.load();
+        V messages = takeMessages();
+        EXPECT_EQ(h.contexts.count(), 0) << c.text;
+        ASSERT_FALSE(messages.empty()) << c.text;
+        EXPECT_EQ(messages.front(), "Unable to read \"" + t.file("hist") + "\".");
+        for (const std::string& m : c.messages)
+            EXPECT_TRUE(has(messages, m)) << m;
+    }
+
+    // A missing file is not an error; a file that is not a regular file is.
+    vtest::TempDir t;
+    FileHistory f(t.file("none"));
+    f.h.contexts.append(ZtDirHistContext());
+    f.h.load();
+    EXPECT_EQ(f.h.contexts.count(), 0);
+    EXPECT_TRUE(takeMessages().empty());
+    ASSERT_EQ(mkfifo(t.file("pipe").c_str(), 0600), 0);
+    f.h.setFile(t.file("pipe").c_str());
+    f.h.contexts.append(ZtDirHistContext());
+    f.h.load();   // must not wait for a writer
+    EXPECT_EQ(f.h.contexts.count(), 0);
+    EXPECT_EQ(takeMessages(), V({"Unable to open \"" + t.file("pipe") + "\"."}));
+
+    // Without a file nothing changes.
+    ZtDirHistLib memory;
+    memory.add("m", "/m");
+    memory.load();
+    EXPECT_EQ(dirsOf(memory, "m"), V({"/m"}));
+}
+
+TEST(ZtDirHistory, ReadKeepsContextsBeforeABadOne) {
+    std::string text = kHeader + "CONTEXT {\n NAME: \"A\"\n ENTRIES {\n /1\n }\n}\n" +
+                       "CONTEXT {\n NAME: B\n}\nCONTEXT {\n NAME: \"C\"\n}\n";
+    ZtISStream in(text.c_str());
+    ZtDirHistLib h;
+    EXPECT_FALSE(h.read(in));
+    takeMessages();
+    EXPECT_EQ(contextNames(h), V({"A"}));
+}
+
+TEST(ZtDirHistory, APendingErrorDoesNotCostTheHistory) {
+    vtest::TempDir t;
+    FileHistory f(t.file("hist"));
+    f.h.add("Default", "/one");
+    f.h.add("Default", "/two");
+    // Someone else's error is pending while the history works.
+    ZtError("Something else failed.");
+    FileHistory back(t.file("hist"));
+    back.h.load();
+    EXPECT_EQ(dirsOf(back.h, "Default"), V({"/two", "/one"}));
+    back.h.add("Default", "/three");
+    EXPECT_EQ(takeMessages(), V({"Something else failed."}));
+    FileHistory again(t.file("hist"));
+    again.h.load();
+    EXPECT_EQ(dirsOf(again.h, "Default"), V({"/three", "/two", "/one"}));
+}
+
+TEST(ZtDirHistory, SaveFailureIsReportedAtOnce) {
+    vtest::TempDir t;
+    FileHistory f(t.file("no-dir/hist"));
+    testing::internal::CaptureStderr();
+    f.h.add("Default", "/x");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Unable to save file \"" + t.file("no-dir/hist") + "\"."), std::string::npos)
+        << err;
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    EXPECT_EQ(dirsOf(f.h, "Default"), V({"/x"}));
+}
+
+TEST(ZtDirHistory, SaveInsideTheWorkspaceMakesItsDirectory) {
+    vtest::TempDir t;
+    auto r = vtest::runInChild([&] {
+        ZtSetDataDir(ZtStr(t.file("ws").c_str()));
+        FileHistory missing(t.file("ws/.workspace/dir_history"));
+        missing.h.add("Default", "/x");   // the workspace is not there: no file
+        std::printf("%d\n", vtest::fileExists(t.file("ws")) ? 1 : 0);
+        mkdir(t.file("ws").c_str(), 0755);
+        missing.h.add("Default", "/y");
+        std::printf("%s", vtest::readFile(t.file("ws/.workspace/dir_history")).c_str());
+        return ZtGlobalErrorState.hasMessages() ? 1 : 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "0\n" + kHeader +
+                            "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n    /y\n    /x\n  }\n}\n");
+}
+
+TEST(ZtDirHistory, FollowsTheWorkspace) {
+    vtest::TempDir t;
+    for (const char* d : {"old", "old/.workspace", "new", "new/.workspace"})
+        ASSERT_EQ(mkdir(t.file(d).c_str(), 0755), 0);
+    vtest::writeFile(t.file("new/.workspace/dir_history"),
+                     kHeader + "CONTEXT {\n NAME: \"Default\"\n ENTRIES {\n /from-new\n }\n}\n");
+    auto r = vtest::runInChild([&] {
+        ZtSetDataDir(ZtStr(t.file("old/").c_str()));
+        ZtWorkspaceHandler handler;
+        ZtWorkspaceHandler::setCurrent(&handler);
+        ZtDirHistLib* h = ZtDirHistLib::instance();
+        if (h != ZtDirHistLib::instance() || !handler.hasClient(h))
+            return 2;
+        h->setFile(ZtDirHistoryFile());
+        h->add("Default", "/in-old");
+        ZtDirHistLib elsewhere;   // a file outside the workspace stays put
+        elsewhere.setFile(t.file("outside").c_str());
+        handler.addClient(&elsewhere);
+        handler.setWorkspace(t.file("new").c_str());
+        std::printf("%s\n%s\n", h->file.chars(), elsewhere.file.chars());
+        ZtList<ZtStr> dirs;
+        h->getDirs("Default", dirs);
+        for (const ZtStr& d : dirs.items())
+            std::printf("%s\n", d.chars());
+        return ZtGlobalErrorState.hasMessages() ? 1 : 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, t.file("new/.workspace/dir_history") + "\n" + t.file("outside") + "\n" +
+                            "/from-new\n");
+    EXPECT_NE(vtest::readFile(t.file("old/.workspace/dir_history")).find("/in-old"),
+              std::string::npos);
+}
