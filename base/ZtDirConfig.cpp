@@ -3,9 +3,8 @@
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
-#include "base/ZtReadTag.h"
 #include "base/ZtRegularFileStream.h"
-#include "base/ZtTagWriting.h"
+#include "base/ZtTaggedFile.h"
 
 #include <sys/stat.h>
 
@@ -93,16 +92,9 @@ bool ZtDirConfig::readHeader(std::istream& in) {
 }
 
 bool ZtDirConfig::readBody(std::istream& in) {
-    for (;;) {
-        ZtStr tag, value;
-        bool colonForm = false;
-        if (!ZtReadTag(in, tag, value, &colonForm))
-            return false;
-        if (tag.isNull())
-            return true;
-        if (tag == "HIDDEN_FILES" && !parseHiddenFiles(value))
-            return false;
-    }
+    return ZtForEachTag(in, [this](const ZtStr& tag, const ZtStr& value) {
+        return tag != "HIDDEN_FILES" || parseHiddenFiles(value);
+    });
 }
 
 bool ZtDirConfig::parseHiddenFiles(ZtStr text) {

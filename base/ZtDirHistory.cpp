@@ -5,10 +5,9 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtPathVariables.h"
-#include "base/ZtReadTag.h"
 #include "base/ZtRegularFileStream.h"
 #include "base/ZtStream.h"
-#include "base/ZtTagWriting.h"
+#include "base/ZtTaggedFile.h"
 
 namespace {
 const double kVersion = 1.0;
@@ -164,37 +163,20 @@ bool ZtDirHistLib::readHeader(std::istream& in) {
 
 bool ZtDirHistLib::readBody(std::istream& in) {
     clear();
-    for (;;) {
-        ZtStr tag, value;
-        bool colonForm = false;
-        if (!ZtReadTag(in, tag, value, &colonForm))
-            return false;
-        if (tag.isNull())
-            return true;
-        if (tag == "CONTEXT" && !readContext(value))
-            return false;
-    }
+    return ZtForEachTag(in, [this](const ZtStr& tag, const ZtStr& value) {
+        return tag != "CONTEXT" || readContext(value);
+    });
 }
 
 bool ZtDirHistLib::readContext(const ZtStr& block) {
     ZtISStream in(block.chars());
     ZtDirHistContext context;
-    bool ok = true;
-    for (;;) {
-        ZtStr tag, value;
-        bool colonForm = false;
-        if (!ZtReadTag(in, tag, value, &colonForm)) {
-            ok = false;
-            break;
-        }
-        if (tag.isNull())
-            break;
+    bool ok = ZtForEachTag(in, [&context](const ZtStr& tag, const ZtStr& value) {
         if (tag == "NAME") {
-            ZtStr name;
-            if (!value.parseQuoted(&name)) {
+            ZtStr text = value, name;
+            if (!text.parseQuoted(&name)) {
                 ZtError("Unable to read value for NAME.");
-                ok = false;
-                break;
+                return false;
             }
             context.name = name;
         } else if (tag == "ENTRIES") {
@@ -211,7 +193,8 @@ bool ZtDirHistLib::readContext(const ZtStr& block) {
             }
             context.dirs = entries;
         }
-    }
+        return true;
+    });
     if (!ok) {
         ZtError("Unable to read entry from CONTEXT section.");
         return false;

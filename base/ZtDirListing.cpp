@@ -17,13 +17,6 @@ bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-ZtStr childPath(const char* dir, const ZtStr& name) {
-    ZtStr path(dir);
-    if (path.length() == 0 || path.chars()[path.length() - 1] != '/')
-        path += "/";
-    return path + name;
-}
-
 int compareByCollation(const ZtStr* a, const ZtStr* b) { return a->collate(b->chars()); }
 
 void checkSortMode(int sortMode) {
@@ -91,7 +84,7 @@ bool removeTreeAt(int parentFd, const char* name) {
 void findBelow(const char* dir, ZtStrMatcher& matcher, int kind, ZtDArray<ZtStr>& found) {
     ZtDArray<ZtStr> names = ZtListDirectory(dir, ZtListAll, ZtSortNone, nullptr);
     for (int i = 0; i < names.count; ++i) {
-        ZtStr path = childPath(dir, names.items[i]);
+        ZtStr path = ZtJoinPath(dir, names.items[i]);
         struct stat st;
         bool realDir = lstat(path.chars(), &st) == 0 && S_ISDIR(st.st_mode);
         bool isDir = realDir || (stat(path.chars(), &st) == 0 && S_ISDIR(st.st_mode));
@@ -150,7 +143,7 @@ ZtDArray<ZtStr> ZtFilterDirEntries(const char* dir, const ZtArray<ZtStr>& names,
         ZtDArray<ZtStr> matching;
         ZtDArray<int64_t> matchingTimes;
         for (int i = 0; i < kept.count; ++i) {
-            if (access(childPath(dir, kept.items[i]).chars(), F_OK) != 0 ||
+            if (access(ZtJoinPath(dir, kept.items[i]).chars(), F_OK) != 0 ||
                 !matcher.match(kept.items[i].chars()))
                 continue;
             matching.append(kept.items[i]);

@@ -62,24 +62,27 @@ struct FileHistory {
 
 TEST(ZtDirHistory, NewestFirstWithoutDuplicates) {
     setenv("HISTTEST_A", "/a/", 1);
-    ZtDirHistLib h;
-    h.add("Default", "/a");
-    h.add("Default", "/b");
-    h.add("Default", "/a/");
-    EXPECT_EQ(dirsOf(h, "Default"), V({"/a/", "/b"}));
-    h.add("Default", "/b/");
-    h.add("Default", "/b");
-    EXPECT_EQ(dirsOf(h, "Default"), V({"/b", "/a/"}));
-
-    // A visit by reference replaces the directory it names; the stored
-    // entries themselves are compared as they are.
+    struct Case {
+        V visits;
+        V dirs;
+    } cases[] = {
+        {{"/a", "/b", "/a/"}, {"/a/", "/b"}},
+        {{"/a", "/b", "/a/", "/b/", "/b"}, {"/b", "/a/"}},
+        {{"/", "/x", "/"}, {"/", "/x"}},
+        // A visit by reference replaces the directory it names; the stored
+        // entries themselves are compared as they are.
+        {{"/a/b", "/x", "$HISTTEST_A/b/"}, {"$HISTTEST_A/b/", "/x"}},
+        {{"/a/b", "/x", "$HISTTEST_A/b/", "/a/b/"}, {"/a/b/", "$HISTTEST_A/b/", "/x"}},
+    };
+    for (const Case& c : cases) {
+        ZtDirHistLib h;
+        for (const std::string& d : c.visits)
+            h.add("Default", d.c_str());
+        EXPECT_EQ(dirsOf(h, "Default"), c.dirs) << c.visits.back();
+    }
     ZtDirHistLib v;
-    v.add("c", "/a/b");
-    v.add("c", "/x");
-    v.add("c", "$HISTTEST_A/b/");
-    EXPECT_EQ(dirsOf(v, "c"), V({"$HISTTEST_A/b/", "/x"}));
-    v.add("c", "/a/b/");
-    EXPECT_EQ(dirsOf(v, "c"), V({"/a/b/", "$HISTTEST_A/b/", "/x"}));
+    for (const char* d : {"/x", "$HISTTEST_A/b/"})
+        v.add("c", d);
     EXPECT_TRUE(v.contains("c", "/x"));
     EXPECT_TRUE(v.contains("c", "$HISTTEST_A/b/"));
     EXPECT_FALSE(v.contains("c", "/x/"));

@@ -1,9 +1,18 @@
-// Helpers for the writers of tagged text files (see ZtReadTag.h): values
-// that the reader takes back as they were, and lines that stay one line of
-// their block.
+// Helpers for the readers and writers of tagged text files (see
+// ZtReadTag.h): the walk over a file's entries, values that the reader
+// takes back as they were, and lines that stay one line of their block.
 #pragma once
 
 #include "base/ZtStr.h"
+
+#include <functional>
+#include <istream>
+
+// Reads entries until the input ends, handing each to onEntry (the tag, its
+// value). False when the reader fails (its message is on the global error
+// state) or as soon as onEntry gives false.
+bool ZtForEachTag(std::istream& in,
+                  const std::function<bool(const ZtStr& tag, const ZtStr& value)>& onEntry);
 
 // text in double quotes with '\' and '"' escaped by a '\', which is what
 // ZtStr::parseQuoted undoes.

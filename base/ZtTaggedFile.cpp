@@ -1,6 +1,22 @@
-#include "base/ZtTagWriting.h"
+#include "base/ZtTaggedFile.h"
+
+#include "base/ZtReadTag.h"
 
 #include <cstring>
+
+bool ZtForEachTag(std::istream& in,
+                  const std::function<bool(const ZtStr& tag, const ZtStr& value)>& onEntry) {
+    for (;;) {
+        ZtStr tag, value;
+        bool colonForm = false;
+        if (!ZtReadTag(in, tag, value, &colonForm))
+            return false;
+        if (tag.isNull())
+            return true;
+        if (!onEntry(tag, value))
+            return false;
+    }
+}
 
 ZtStr ZtQuoted(const ZtStr& text) {
     ZtStr out("\"");

@@ -1,4 +1,4 @@
-#include "base/ZtTagWriting.h"
+#include "base/ZtTaggedFile.h"
 
 #include "base/ZtErrorState.h"
 #include "base/ZtReadTag.h"
@@ -37,7 +37,7 @@ std::string withoutIndent(const std::string& s) {
 
 }  // namespace
 
-TEST(ZtTagWriting, QuotedTextReadsBack) {
+TEST(ZtTaggedFile, QuotedTextReadsBack) {
     for (const char* text : {"plain", "say \"hi\"", "back\\slash", "end\\", "\\\"", "\"", "\\\\\"x",
                              "", "\\\\", "a\\\"b\\\\c\"", "tab\there"}) {
         ZtStr quoted = ZtQuoted(text);
@@ -49,7 +49,7 @@ TEST(ZtTagWriting, QuotedTextReadsBack) {
     EXPECT_STREQ(ZtQuoted("a\"b\\c").chars(), "\"a\\\"b\\\\c\"");
 }
 
-TEST(ZtTagWriting, FitsInBlockAgreesWithTheReader) {
+TEST(ZtTaggedFile, FitsInBlockAgreesWithTheReader) {
     struct Case {
         const char* line;
         bool fits;
