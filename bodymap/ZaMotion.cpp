@@ -1,7 +1,5 @@
 #include "bodymap/ZaMotion.h"
 
-#include "base/ZtRBTree.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -64,8 +62,6 @@ bool ZaMotion::operator==(const ZaMotion& other) const {
 void ZaMotion::clear() {
     frames_.deleteAll();
     numSysVars_ = 0;
-    delete readIds_;
-    readIds_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -20,8 +20,6 @@
 #include <map>
 #include <set>
 
-class ZtRBTree;
-
 // Named properties, ordered by key (byte order).
 using ZaMotionProperties = std::map<ZtStr, ZtStr>;
 
@@ -219,7 +217,9 @@ public:
     void readTextBody(std::istream& is);
     void writeBinaryBody(std::ostream& os, ZtErrorState& errors);
     void readBinaryBody(std::istream& is);
-    // Reads one frame of the motion's form into slot index.
+    // Reads one frame of the motion's form into slot index; the slots are
+    // filled in turn, and a frame whose id is not above the one before it
+    // is refused.
     void readFrame(std::istream& is, int index, bool hasTimecode, int frameSize);
     // Every frame's text record followed by an empty line.
     void printFrames(std::ostream& os);
@@ -228,9 +228,9 @@ public:
     void readPredictionFrame(std::istream& is);
 
 private:
-    // Reads frameCount frames of the motion's form with readIds in place,
-    // then recomputes the timecode fractions. False, and the motion empty,
-    // after a failure or a cancel.
+    // Reads frameCount frames of the motion's form, then recomputes the
+    // timecode fractions. False, and the motion empty, after a failure or a
+    // cancel.
     bool readFrames(std::istream& is, int frameCount, int sysVarCount, bool hasTimecode,
                     int frameSize);
     // True when every frame holds numSysVars values; else an error naming
@@ -238,15 +238,15 @@ private:
     bool checkFrameSizes(ZtErrorState& errors) const;
     // The frames whose ids lie in first..last: [*begin, *end).
     void indexRange(int first, int last, int* begin, int* end) const;
-    // Deletes the frames of [begin, end) and closes the gap.
-    void eraseFrames(int begin, int end);
+    // Whether one of the first `filled` frames, read in ascending order, has
+    // the id.
+    bool readIdsHold(int id, int filled) const;
     struct RemoveList;
     int removeListed(RemoveList& list, bool shift);
     void insertAt(int index, ZaFrame* frame);
 
     ZtDArray<ZaFrame*> frames_;   // owned, ascending ids
     int numSysVars_ = 0;
-    ZtRBTree* readIds_ = nullptr; // frame ids read so far, only while reading a file
     ZaMotionProperties properties_;
 };
 

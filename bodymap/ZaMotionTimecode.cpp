@@ -94,7 +94,11 @@ bool ZaMotion::hasNamedTimecode(const ZtStr& name) const {
 }
 
 void ZaMotion::timecodeNames(std::set<ZtStr>& names) const {
-    for (int i = 0; i < frames_.count; ++i) frames_.items[i]->timecodeNames(names);
+    if (frames_.count == 0) return;
+    // Every frame names "master"; only frames with tags name more.
+    names.insert(ZtStr(kMaster));
+    for (int i = 0; i < frames_.count; ++i)
+        if (frames_.items[i]->tags) frames_.items[i]->timecodeNames(names);
 }
 
 // Runs of frames sharing one timecode: the average run length sets the step

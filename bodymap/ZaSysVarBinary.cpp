@@ -256,7 +256,7 @@ void ZaReadBinaryFrame(ZaFrame& frame, std::istream& is, int numSysVars, bool ha
         frame.clearValues();
         return;
     }
-    frame.setNumValues(numSysVars);
+    frame.values.setSize(numSysVars);   // raw slots, each written below
     for (int i = 0; i < numSysVars; ++i, at += 4) frame.values.items[i] = getFloat(&r[at]);
 
     if (size - at < 2) return;   // no tag block

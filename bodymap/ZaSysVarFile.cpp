@@ -20,7 +20,6 @@
 #include "base/ZtCompStream.h"
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtFiles.h"
-#include "base/ZtRBTree.h"
 #include "base/ZtReadTag.h"
 
 #include <algorithm>
@@ -36,12 +35,6 @@ const int kDiscardLimit = 80;
 const int kRecordHeadLength = 19;
 // Frames between two polls of the cancel hook.
 const int kCancelPollFrames = 20;
-
-int compareIds(const void* key, const void* item) {
-    int a = *static_cast<const int*>(key);
-    int b = *static_cast<const int*>(item);
-    return a < b ? -1 : a > b ? 1 : 0;
-}
 
 bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
 
@@ -135,9 +128,6 @@ bool ZaMotion::readFrames(std::istream& is, int frameCount, int sysVarCount, boo
     // Slots are added as frames arrive: a count no data backs costs nothing.
     frames_.setSizeFill(std::min(frameCount, 1024), nullptr);
     numSysVars_ = sysVarCount;
-    delete readIds_;
-    readIds_ = new ZtRBTree;
-    readIds_->setFreeFunc([](void* item, void*) { delete static_cast<int*>(item); }, nullptr);
 
     bool ok = true;
     for (int index = 0; ok && index < frameCount; ++index) {
@@ -146,8 +136,6 @@ bool ZaMotion::readFrames(std::istream& is, int frameCount, int sysVarCount, boo
              !((index + 1) % kCancelPollFrames == 0 && ZtCheckCanceled());
     }
 
-    delete readIds_;
-    readIds_ = nullptr;
     if (!ok) {
         clear();
         return false;
@@ -159,6 +147,20 @@ bool ZaMotion::readFrames(std::istream& is, int frameCount, int sysVarCount, boo
     frames_.setSize(n);
     updateAllTimecodeFractions();
     return true;
+}
+
+bool ZaMotion::readIdsHold(int id, int filled) const {
+    int lo = 0, hi = filled;
+    while (lo < hi) {
+        int mid = (lo + hi) >> 1;
+        const ZaFrame* f = frames_.items[mid];
+        if (!f) return false;   // slots filled out of turn: no order to search
+        if (f->frameId < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return hi < filled && frames_.items[hi] && frames_.items[hi]->frameId == id;
 }
 
 // Frames must arrive in ascending order of id: the motion's searches depend
@@ -180,18 +182,14 @@ void ZaMotion::readFrame(std::istream& is, int index, bool hasTimecode, int fram
         delete frame;
         return;
     }
-    if (readIds_) {
-        int* id = new int(frame->frameId);
-        if (readIds_->findOrInsert(id, compareIds) != id) {
-            delete id;
+    // The frames read so far stand in ascending order, so they are the set
+    // of ids read: a later id must be above the last one.
+    if (previous && frame->frameId <= previous->frameId) {
+        if (readIdsHold(frame->frameId, index))
             ZtError("Duplicate frame #%d in file.", frame->frameId);
-            delete frame;
-            return;
-        }
-    }
-    if (previous && frame->frameId < previous->frameId) {
-        ZtError("Frame #%d in file is out of order: it follows frame #%d.", frame->frameId,
-                previous->frameId);
+        else
+            ZtError("Frame #%d in file is out of order: it follows frame #%d.", frame->frameId,
+                    previous->frameId);
         delete frame;
         return;
     }

@@ -148,6 +148,7 @@ TEST_F(ZaSysVarFileTest, TextReaderMessages) {
         {"negative sysvar count", textFile("1\n-2\n", {1}),
          "Invalid number of system variables (-2).\n"},
         {"duplicate frame", textFile("2\n1\n", {5, 5}), "Duplicate frame #5 in file.\n"},
+        {"repeat of an earlier frame", textFile("3\n1\n", {1, 5, 1}), "Duplicate frame #1 in file.\n"},
         {"frames out of order", textFile("3\n1\n", {1, 5, 3}),
          "Frame #3 in file is out of order: it follows frame #5.\n"},
         {"bad value line in the third frame",
