@@ -1,11 +1,14 @@
 // Helpers shared by the motion and sysvar-file tests: motions of one-value
 // frames, their ids, reading a motion from bytes with the messages it left,
-// and an output buffer that fails after a given number of bytes.
+// a fixture that empties the global error state, and an output buffer that
+// fails after a given number of bytes.
 #pragma once
 
 #include "bodymap/ZaMotion.h"
 
 #include "tests/bodymap/BodymapTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <streambuf>
@@ -42,6 +45,14 @@ std::string readMessages(const std::string& bytes, Read read) {
     ZtGlobalErrorState.clear();
     return messages;
 }
+
+// A fixture for tests of code that reports to the global error state: each
+// test starts and ends with it empty.
+class GlobalErrorsCleared : public testing::Test {
+protected:
+    void SetUp() override { ZtGlobalErrorState.clear(); }
+    void TearDown() override { ZtGlobalErrorState.clear(); }
+};
 
 // Accepts `room` bytes, then fails every write.
 class FailingBuf : public std::streambuf {

@@ -28,11 +28,7 @@ std::vector<int> range(int first, int last) {
     return v;
 }
 
-class ZaMotionErrors : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
-};
+class ZaMotionErrors : public vtest::GlobalErrorsCleared {};
 
 }  // namespace
 

@@ -31,11 +31,7 @@ std::vector<int> upTo(int n) {
     return v;
 }
 
-class ZaPredictionFile : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
-};
+class ZaPredictionFile : public vtest::GlobalErrorsCleared {};
 
 }  // namespace
 

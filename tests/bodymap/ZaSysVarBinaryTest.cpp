@@ -63,11 +63,7 @@ std::string oneFrameFile(int frameSize, const Bytes& frame, bool hasTimecode = f
     return kHeader + stats(1, 1).s + extraStats(hasTimecode, frameSize).s + frame.s;
 }
 
-class ZaSysVarBinary : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
-};
+class ZaSysVarBinary : public vtest::GlobalErrorsCleared {};
 
 }  // namespace
 

@@ -68,11 +68,7 @@ std::string textFile(const std::string& counts, const std::vector<int>& ids,
     return s + rest;
 }
 
-class ZaSysVarFileTest : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
-};
+class ZaSysVarFileTest : public vtest::GlobalErrorsCleared {};
 
 }  // namespace
 
