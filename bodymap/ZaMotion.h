@@ -211,7 +211,11 @@ public:
     // entry; after a failure the motion is empty.
     void read(const char* path);
     void read(std::istream& is);
+    // Writes a temporary file beside path that replaces it only when all
+    // went well; a compression extension compresses.
     void save(const char* path, ZtErrorState& errors);
+    // The header and the body of the motion's fileType; any other type is
+    // an error and writes nothing.
     void write(std::ostream& os, ZtErrorState& errors);
     void writeTextBody(std::ostream& os, ZtErrorState& errors);
     void readTextBody(std::istream& is);

@@ -215,6 +215,12 @@ void ZaMotion::printFrames(std::ostream& os) {
 // Writing a motion
 
 void ZaMotion::write(std::ostream& os, ZtErrorState& errors) {
+    // A motion whose file header was refused has no form: writing a header
+    // without a body would make a file that does not read back.
+    if (fileType != ZaSysVarTextFile && fileType != ZaSysVarBinaryFile) {
+        errors.error("Unable to write a system variable file of type %d.", fileType);
+        return;
+    }
     ZaWriteSysVarFileHeader(os, fileType, errors);
     if (errors.isError()) return;
     if (fileType == ZaSysVarTextFile)

@@ -233,6 +233,18 @@ TEST_F(ZaSysVarFileTest, WritersRefuseWhatWouldNotReadBack) {
     }
 }
 
+TEST_F(ZaSysVarFileTest, AMotionWithoutAFormIsNotWritten) {
+    ZaMotion m = smallMotion();
+    readMessages("not a sysvar file\n", [&](std::istream& in) { m.read(in); });
+    ASSERT_EQ(m.fileType, 0);
+    m.appendFrame(vtest::frameOf({1}, 1));
+    ZtErrorState es;
+    ZtOSStream os;
+    m.write(os, es);
+    EXPECT_EQ(messagesOf(es), "Unable to write a system variable file of type 0.\n");
+    EXPECT_EQ(std::string(os.str().chars()), "");
+}
+
 TEST_F(ZaSysVarFileTest, WriteFailuresAreReported) {
     ZaMotion m = smallMotion();
     const std::string full = kSmallText;
