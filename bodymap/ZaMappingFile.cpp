@@ -1,0 +1,566 @@
+// The DOF file: reading and writing a mapping document as text.
+//
+//     Zelk Graphic Mapping File          id line (at most 80 characters read;
+//     v1.0                               more may follow the id), "v" + version
+//     7                                  declared sysvar count (the recount wins)
+//     2                                  number of body-map records
+//     12                                 body-map records (ZaUnlockedBodyMap.h);
+//     1 2 3 6 5 4                        from the version on, everything up to
+//     ...                                the sections is whitespace-separated
+//     MATERIAL_TEXTURE_INDEX_MAPS {      sections in the tagged syntax
+//       3 7                                (ZtReadTag.h): material id, sysvar id
+//     }
+//     BLEND_EFFECT_MAP {                 any number, any order, but before
+//       SLIDER_GROUP: face                 the first INCLUDE; keys in any case
+//       SLIDERS {
+//         smile 5                          slider name, sysvar id
+//       }
+//     }
+//     INCLUDE {                          any number
+//       FILE_NAME: $HALVERN_DATA_DIR/hand.dof    $NAME expanded when read
+//       BODY_ID_OFFSET: 100                      default 0
+//       SYSTEM_VARIABLE_ID_OFFSET: 20            default -1: after ours
+//     }
+//     END:                               optional; nothing after it is read
+//
+// Tags are case-sensitive. The writer writes no END and puts the sections in
+// the order above; floats go out with the stream's six significant digits.
+#include "bodymap/ZaMapping.h"
+
+#include "base/ZtCompStream.h"
+#include "base/ZtDataFileHeader.h"
+#include "base/ZtDirLayout.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtFiles.h"
+#include "base/ZtPathVariables.h"
+#include "base/ZtReadTag.h"
+#include "base/ZtStream.h"
+
+#include <algorithm>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// A file being read through includes, linked to the file that included it.
+struct ZaMapping::IncludeChain {
+    bool known = false;             // the file could be looked at (stat)
+    dev_t device = 0;
+    ino_t inode = 0;
+    int depth = 1;                  // 1 for the file read first
+    int* filesRead = nullptr;       // shared by the whole chain
+    const IncludeChain* parent = nullptr;
+};
+
+namespace {
+
+// Whether an error was added since the newest message was mark: the reader
+// judges its own steps, whatever the state held before it started.
+bool errorSince(const ZtErrorMessage* mark) {
+    return ZtGlobalErrorState.isError() && ZtGlobalErrorState.message() != mark;
+}
+
+const ZtErrorMessage* errorMark() { return ZtGlobalErrorState.message(); }
+
+bool checkSysVarLimit(int id) {
+    if (id > ZaMaxSysVarId) {
+        ZtError("Invalid sysvar id %d: sysvar ids cannot exceed %d.", id, ZaMaxSysVarId);
+        return false;
+    }
+    return true;
+}
+
+// A body map read from the file must fit the document's limits.
+bool checkRecordLimits(const ZaUnlockedBodyMap& map) {
+    if (!ZaCheckBodyId(map.bodyId))
+        return false;
+    for (int i = 0; i < map.count; ++i) {
+        ZtDArray<int> ids = ZaTransformSysVarIds(*map.items[i]);
+        for (int k = 0; k < ids.count; ++k)
+            if (ids.items[k] > ZaMaxSysVarId) {
+                ZtError("Invalid sysvar id %d for body id %d: sysvar ids cannot exceed %d.",
+                        ids.items[k], map.bodyId, ZaMaxSysVarId);
+                return false;
+            }
+    }
+    return true;
+}
+
+// Reads the next whitespace-separated int; false at the end of the text. A
+// token that is not an int reads as 0 (and is skipped).
+bool readIntToken(std::istream& is, int* out) {
+    is >> std::ws;
+    if (is.peek() == std::char_traits<char>::eof())
+        return false;
+    if (!(is >> *out)) {
+        *out = 0;
+        is.clear();
+        std::string skipped;
+        is >> skipped;
+    }
+    return true;
+}
+
+// The value of a MATERIAL_TEXTURE_INDEX_MAPS entry: pairs of material id and
+// sysvar id; an unpaired last id is ignored.
+void readMaterialMaps(const ZtStr& value, ZtList<ZaMaterialTextureIndexMap>& out) {
+    ZtISStream is(value.chars());
+    for (;;) {
+        int material = 0, sysVar = 0;
+        if (!readIntToken(is, &material) || !readIntToken(is, &sysVar))
+            return;
+        if (material < 1) {
+            ZtError("Invalid material id '%d' specified.", material);
+            return;
+        }
+        if (sysVar < 1) {
+            ZtError("Invalid sysvar id '%d' specified.", sysVar);
+            return;
+        }
+        if (!checkSysVarLimit(sysVar))
+            return;
+        out.append(ZaMaterialTextureIndexMap{material, sysVar});
+    }
+}
+
+// The value of a SLIDERS entry: pairs of slider name and sysvar id. False
+// after a message.
+bool readSliders(const ZtStr& value, std::vector<ZaBlendEffectSlider>& out) {
+    ZtISStream is(value.chars());
+    for (;;) {
+        is >> std::ws;
+        if (is.peek() == std::char_traits<char>::eof())
+            break;
+        ZtStr name;
+        if (!name.readWord(is)) {
+            ZtError("Unable to read slider name from SLIDERS section.");
+            return false;
+        }
+        int id = 0;
+        if (!(is >> id)) {
+            ZtError("Unable to read sysvar id from SLIDERS section.");
+            return false;
+        }
+        if (id < 1) {
+            ZtError("Invalid sysvar id '%d' specified.", id);
+            return false;
+        }
+        if (!checkSysVarLimit(id))
+            return false;
+        name.stripLeading().stripTrailing();
+        out.push_back(ZaBlendEffectSlider{name, id});
+    }
+
+    std::vector<ZtStr> names;
+    for (const ZaBlendEffectSlider& s : out)
+        names.push_back(s.slider);
+    std::sort(names.begin(), names.end());
+    auto repeated = std::adjacent_find(names.begin(), names.end());
+    if (repeated != names.end()) {
+        ZtError("Slider %s appears multiple times with different mappings.", repeated->chars());
+        return false;
+    }
+    return true;
+}
+
+// The value of a BLEND_EFFECT_MAP entry; each SLIDERS list becomes one map
+// under the latest SLIDER_GROUP before it. Failures leave their message.
+void readBlendEffectMaps(const ZtStr& value, std::vector<ZaBlendEffectMap>& out) {
+    ZtISStream is(value.chars());
+    ZtStr group;
+    for (;;) {
+        ZtStr key, entry;
+        bool colonForm = false;
+        if (!ZtReadTag(is, key, entry, &colonForm) || key.isNull())
+            return;
+        if (key.compareNoCase("SLIDER_GROUP") == 0) {
+            if (!colonForm) {
+                ZtError("Invalid value for SLIDER_GROUP in BLEND_EFFECT_MAP section.");
+                return;
+            }
+            if (entry.findChar(' ') || entry.findChar('\t')) {
+                ZtError("Slider group names cannot contain spaces.");
+                ZtError("Invalid value for SLIDER_GROUP in BLEND_EFFECT_MAP section.");
+            }
+            group = entry;
+        } else if (key.compareNoCase("SLIDERS") == 0) {
+            std::vector<ZaBlendEffectSlider> sliders;
+            if (!readSliders(entry, sliders))
+                return;
+            if (group.isNull()) {
+                ZtError("No SLIDER_GROUP specified in BLEND_EFFECT_MAP section.");
+                return;
+            }
+            out.push_back(ZaBlendEffectMap{group, sliders});
+        } else {
+            ZtError("Unrecognized key word \"%s\" in BLEND_EFFECT_MAP section.", key.chars());
+            return;
+        }
+    }
+}
+
+// The value of an INCLUDE entry; one record on success.
+void readInclude(const ZtStr& value, ZtList<ZaMappingInclude*>& out) {
+    ZtISStream is(value.chars());
+    ZaMappingInclude record;
+    for (;;) {
+        ZtStr key, entry;
+        if (!ZtReadTag(is, key, entry, nullptr))
+            return;
+        if (key.isNull())
+            break;
+        if (key.compareNoCase("FILE_NAME") == 0) {
+            record.fileName = ZtExpandPath(entry);
+        } else if (key.compareNoCase("BODY_ID_OFFSET") == 0 ||
+                   key.compareNoCase("SYSTEM_VARIABLE_ID_OFFSET") == 0) {
+            int offset = 0;
+            if (!entry.parseInt(&offset)) {
+                ZtError("Invalid value for %s.", key.chars());
+                return;
+            }
+            (key.compareNoCase("BODY_ID_OFFSET") == 0 ? record.bodyIdOffset
+                                                      : record.sysVarIdOffset) = offset;
+        } else {
+            ZtError("Unrecognized key word \"%s\".", key.chars());
+            return;
+        }
+    }
+    if (record.fileName.isNull()) {
+        ZtError("No FILE_NAME specified.");
+        return;
+    }
+    out.append(new ZaMappingInclude(record));
+}
+
+// The tagged sections after the body maps. False when the reading ends
+// here; true when it goes on to the final checks (a failure of the tagged
+// syntax or an unknown tag included: those checks report it).
+bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMessage* mark) {
+    bool includeSeen = false;
+    for (;;) {
+        ZtStr tag, value;
+        if (!ZtReadTag(is, tag, value, nullptr) || tag.isNull())
+            return true;
+        const bool beforeIncludeOnly =
+            tag == "MATERIAL_TEXTURE_INDEX_MAPS" || tag == "BLEND_EFFECT_MAP";
+        if (beforeIncludeOnly && includeSeen) {
+            ZtError("%s must be specified before IMPORT.", tag.chars());
+            return false;
+        }
+        if (tag == "MATERIAL_TEXTURE_INDEX_MAPS") {
+            readMaterialMaps(value, doc.materialTextureIndexMaps);
+            if (errorSince(mark)) {
+                ZtError("Unable to read material texture index maps.");
+                return false;
+            }
+        } else if (tag == "BLEND_EFFECT_MAP") {
+            readBlendEffectMaps(value, doc.blendEffectMaps);
+            if (errorSince(mark)) {
+                ZtError("Unable to blend effect map.");
+                return false;
+            }
+        } else if (tag == "INCLUDE") {
+            readInclude(value, doc.includes);
+            if (errorSince(mark)) {
+                ZtError("Unable to read include.");
+                return false;
+            }
+            includeSeen = true;
+        } else if (tag == "END") {
+            return true;
+        } else {
+            ZtError("Invalid tag '%s' in mapping file.", tag.chars());
+            return true;
+        }
+    }
+}
+
+// Moves the messages of a local state into the global one, oldest first,
+// leaving out the newest.
+void passOnAllButNewest(const ZtErrorState& local) {
+    std::vector<const ZtErrorMessage*> chain;
+    for (const ZtErrorMessage* m = local.message(); m; m = m->next())
+        chain.push_back(m);
+    for (size_t i = chain.size(); i-- > 1;) {
+        if (chain[i]->isWarning())
+            ZtGlobalErrorState.pushWarning(chain[i]->text());
+        else
+            ZtGlobalErrorState.pushError(chain[i]->text());
+    }
+}
+
+// The file a path names as the compressed-file stream opens it.
+ZtStr fileOpenedFor(const ZtStr& path) {
+    return ZtCompressionExtension(path.chars()) ? path : ZtFindCompressedFile(path.chars());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void ZaMapping::read(std::istream& is, bool withIncludes) { readStream(is, withIncludes, nullptr); }
+
+bool ZaMapping::read(const ZtStr& path, bool withIncludes) {
+    return readPath(path, withIncludes, nullptr);
+}
+
+void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeChain* chain) {
+    const ZtErrorMessage* mark = errorMark();
+    if (is.fail()) {
+        ZtError("Unable to open file.");
+        return;
+    }
+    if (!ZaCheckMappingHeader(is)) {
+        ZtError("Unable to validate datafile header.");
+        ZtError("Invalid datafile.");
+        ZtError("Unable to read file.");
+        return;
+    }
+    clear();
+
+    if (!(is >> numSysVars)) {
+        numSysVars = 0;
+        ZtError("Error reading number of variables\n");
+        return;
+    }
+    int declaredMaps = 0;
+    if (!(is >> declaredMaps)) {
+        ZtError("Error reading number of bodies\n");
+        return;
+    }
+
+    int lastRead = 0;
+    for (int i = 0; i < declaredMaps; ++i) {
+        ZaUnlockedBodyMap* map = ZaUnlockedBodyMap::create(is);
+        if (map && !checkRecordLimits(*map)) {
+            delete map;
+            map = nullptr;
+        }
+        if (!map) {
+            clear();
+            ZtError("Unable to read Body Map.  Last successfully read body map was for body %d.",
+                    lastRead);
+            ZtError("Unable to read file.");
+            return;
+        }
+        if (bodyMap(map->bodyId)) {
+            ZtError("The mapping for body %d is specified multiple times.", map->bodyId);
+            delete map;
+            return;
+        }
+        lastRead = map->bodyId;
+        insertBodyMap(map);
+    }
+
+    if (!readSections(is, *this, mark))
+        return;
+    if (errorSince(mark)) {
+        ZtError("Unable to read file.");
+        return;
+    }
+    const int declared = numSysVars;
+    recountSysVars();
+    if (numSysVars != declared)
+        ZtWarning("Mapping file specifies %d variables, but actually uses %d variables.", declared,
+                  numSysVars);
+    if (withIncludes)
+        loadIncludes(chain);
+}
+
+bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChain* chain) {
+    const ZtErrorMessage* mark = errorMark();
+
+    // Where this file stands among the files being read through includes.
+    int filesRead = 0;
+    IncludeChain link;
+    link.parent = chain;
+    link.depth = chain ? chain->depth + 1 : 1;
+    link.filesRead = chain ? chain->filesRead : &filesRead;
+    struct stat st;
+    if (::stat(fileOpenedFor(path).chars(), &st) == 0) {
+        link.known = true;
+        link.device = st.st_dev;
+        link.inode = st.st_ino;
+    }
+    for (const IncludeChain* c = chain; c && link.known; c = c->parent)
+        if (c->known && c->device == link.device && c->inode == link.inode) {
+            ZtError("The file '%s' includes itself through its INCLUDE sections.", path.chars());
+            return false;
+        }
+    if (link.depth > ZaMaxIncludeDepth) {
+        ZtError("INCLUDE sections are nested more than %d deep at '%s'.", ZaMaxIncludeDepth,
+                path.chars());
+        return false;
+    }
+    if (++*link.filesRead > ZaMaxIncludedFiles + 1) {
+        ZtError("More than %d included files would have to be read at '%s'.", ZaMaxIncludedFiles,
+                path.chars());
+        return false;
+    }
+
+    {
+        ZtCompIFStream in(path.chars(), &ZtGlobalErrorState);
+        if (errorSince(mark))
+            return false;
+        if (in.fail()) {
+            ZtError("Unable to open file '%s'.", path.chars());
+            return false;
+        }
+        // The includes are loaded once this file is closed again.
+        readStream(in, false, &link);
+        in.close();
+    }
+    if (withIncludes && !errorSince(mark))
+        loadIncludes(&link);
+    if (errorSince(mark)) {
+        ZtError("Unable to read file '%s'.", path.chars());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool ZaMapping::writeBodyMap(std::ostream& os, const ZaUnlockedBodyMap& map) const {
+    return map.write(os);
+}
+
+bool ZaMapping::write(std::ostream& os) const {
+    char version[32];
+    std::snprintf(version, sizeof version, "v%.1f", 1.0);
+    os << ZaMappingFileId << '\n' << std::flush;
+    os << version << '\n';
+    os << numSysVars << '\n' << std::flush;
+    os << bodyMaps.count() << '\n' << std::flush;
+    for (ZaUnlockedBodyMap*& map : bodyMaps.items())
+        if (!writeBodyMap(os, *map))
+            return false;
+
+    if (materialTextureIndexMaps.count() > 0) {
+        os << "MATERIAL_TEXTURE_INDEX_MAPS {\n";
+        for (ZaMaterialTextureIndexMap& m : materialTextureIndexMaps.items())
+            os << "  " << m.materialId << ' ' << m.sysVarId << '\n';
+        os << "}\n";
+    }
+    for (const ZaBlendEffectMap& bem : blendEffectMaps) {
+        os << "BLEND_EFFECT_MAP {\n"
+           << "  SLIDER_GROUP: " << bem.sliderGroup << '\n'
+           << "  SLIDERS {\n";
+        for (const ZaBlendEffectSlider& s : bem.sliders)
+            os << "    " << s.slider << ' ' << s.sysVarId << '\n';
+        os << "  }\n"
+           << "}\n";
+    }
+    for (ZaMappingInclude*& inc : includes.items()) {
+        os << "INCLUDE {\n"
+           << "  FILE_NAME: " << ZtContractVariable(inc->fileName, ZtDataDirVarName()) << '\n'
+           << "  BODY_ID_OFFSET: " << inc->bodyIdOffset << '\n';
+        if (inc->sysVarIdOffset != -1)
+            os << "  SYSTEM_VARIABLE_ID_OFFSET: " << inc->sysVarIdOffset << '\n';
+        os << "}\n";
+    }
+    os << std::flush;
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& os, const ZaMapping& mapping) {
+    mapping.write(os);
+    return os;
+}
+
+void ZaMapping::write(const char* path) const {
+    if (!ZtCheckWritable(path, nullptr))
+        return;
+    bool opened = false;
+    ZtErrorState local;
+    bool replaced = ZtReplaceFile(
+        path,
+        [&](std::ostream& os) {
+            opened = true;
+            return write(os) && !os.fail();
+        },
+        &local);
+    if (replaced)
+        return;
+    // The replacement's reasons stand; its closing line gives way to ours.
+    passOnAllButNewest(local);
+    ZtError(opened ? "Unable to write '%s'." : "Unable to open '%s'.", path);
+}
+
+// ---------------------------------------------------------------------------
+// Header checks
+
+bool ZaCheckMappingHeader(std::istream& is) {
+    return ZtReadDataFileHeader(is, ZtMappingFileId, 1.0, nullptr);
+}
+
+bool ZaCheckMappingHeader(FILE* f) { return ZtReadDataFileHeader(f, ZtMappingFileId, 1.0, nullptr); }
+
+FILE* ZaOpenForReading(const ZtStr& path) {
+    return path.isNull() ? nullptr : std::fopen(path.chars(), "r");
+}
+
+bool ZaCheckMappingFileHeader(const char* path) {
+    FILE* f = ZaOpenForReading(path);
+    if (!f) {
+        ZtError("Unable to open file '%s'.", path ? path : "");
+        return false;
+    }
+    bool ok = ZaCheckMappingHeader(f);
+    if (!ok) {
+        ZtError("Unable to validate datafile header.");
+        ZtError("Invalid datafile.");
+    }
+    std::fclose(f);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Included files
+
+void ZaMapping::loadIncludes() { loadIncludes(nullptr); }
+
+void ZaMapping::loadIncludes(const IncludeChain* chain) {
+    if (includes.count() == 0)
+        return;
+    // A document read from a stream starts a chain of its own, so that the
+    // count of files read covers everything it includes.
+    int filesRead = 1;
+    IncludeChain root;
+    if (!chain) {
+        root.filesRead = &filesRead;
+        chain = &root;
+    }
+
+    const ZtErrorMessage* mark = errorMark();
+    struct Held {
+        ZaMapping document;
+        int bodyIdOffset;
+        int sysVarIdOffset;
+    };
+    std::vector<std::unique_ptr<Held>> held;
+    for (ZaMappingInclude*& inc : includes.items()) {
+        auto sub = std::make_unique<Held>();
+        sub->bodyIdOffset = inc->bodyIdOffset;
+        sub->sysVarIdOffset = inc->sysVarIdOffset;
+        sub->document.readPath(inc->fileName, true, chain);
+        if (errorSince(mark)) {
+            ZtError("Unable to include sub-mapping.");
+            return;
+        }
+        held.push_back(std::move(sub));
+    }
+    for (const std::unique_ptr<Held>& sub : held) {
+        merge(sub->document, sub->bodyIdOffset, sub->sysVarIdOffset);
+        if (errorSince(mark)) {
+            ZtError("Unable to include sub-mapping.");
+            return;
+        }
+    }
+    clearIncludes();
+    recountSysVars();
+}

@@ -1,0 +1,342 @@
+// Body-map evaluation: local matrices against hand-computed ones, the
+// rotation, angle, translation and scale readings, motion between frames,
+// and global matrices along a small skeleton of test bodies.
+#include "bodymap/ZaBodyMapEval.h"
+
+#include "base/ZtCoordSystem.h"
+#include "base/ZtMatrix3.h"
+#include "bodymap/ZaFrame.h"
+#include "bodymap/ZaGenericBody.h"
+#include "bodymap/ZaMapping.h"
+#include "tests/bodymap/MappingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+#endif
+
+namespace {
+
+using vtest::dofText;
+using vtest::frameOf;
+using vtest::readInto;
+using vtest::simpleRecord;
+
+const float kHalfPi = 1.5707963f;
+
+// A skeleton body for the tests: a rest coordinate system, a parent, children.
+class SkeletonBody : public ZaGenericBody {
+public:
+    SkeletonBody(int id, SkeletonBody* parent, const ZtCoordSystem& rest)
+        : id_(id), parent_(parent), rest_(rest), name_(("body" + std::to_string(id)).c_str()) {
+        if (parent)
+            parent->children_.push_back(this);
+    }
+    const ZtStr& name() const override { return name_; }
+    int parentId() const override { return parent_ ? parent_->id_ : -1; }
+    int id() const override { return id_; }
+    ZaGenericBody* parent() const override { return parent_; }
+    int numChildren() const override { return static_cast<int>(children_.size()); }
+    ZaGenericBody* child(int i) const override { return children_[static_cast<size_t>(i)]; }
+    ZtCoordSystem& getCoordSystem(ZtCoordSystem& out) const override { return out = rest_; }
+    float scale() const override { return 1.0f; }
+
+private:
+    int id_;
+    SkeletonBody* parent_;
+    ZtCoordSystem rest_;
+    ZtStr name_;
+    std::vector<SkeletonBody*> children_;
+};
+
+// The matrix from its rows (row r, column c), origin in the last column.
+ZtCoordSystem matrixOfRows(std::vector<std::vector<float>> rows) {
+    ZtCoordSystem m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m.s[r + 4 * c] = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+    return m;
+}
+
+void expectNear(const ZtCoordSystem& actual, const ZtCoordSystem& expected, const char* what) {
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual.s[i], expected.s[i], 1e-5f) << what << " element " << i;
+}
+
+void expectNear(const ZtMatrix3& actual, const ZtMatrix3& expected, const char* what) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << what << " " << r << "," << c;
+}
+
+void expectNear(const ZtPoint& actual, const ZtPoint& expected, const char* what) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " coordinate " << i;
+}
+
+ZaUnlockedBodyMap mapOf(const std::string& record) {
+    ZaMapping doc;
+    readInto(doc, dofText(0, 1, record));
+    ZtGlobalErrorState.clear();
+    return ZaUnlockedBodyMap(**doc.bodyMaps.lastItem());
+}
+
+// Body 1: TX 1, TY 2, TZ 3, RZ 4, RY 5 and RX = 0.5 + 1 x sysvar 6, in
+// the default order; body 2 the same transforms rotations first.
+const std::string kTranslateThenRotate = "1\n1 2 3 6 5 4\n1\n2\n3\n-2 0.5 6 1 \n5\n4\n";
+const std::string kRotateThenTranslate = "2\n6 5 4 1 2 3\n1\n2\n3\n-2 0.5 6 1 \n5\n4\n";
+
+// tx 1, ty 2, tz 3, rz 90 degrees, ry 0, rx = 0.5 + (pi/2 - 0.5) = 90 degrees.
+ZaFrame quarterTurns() { return frameOf({1, 2, 3, kHalfPi, 0, kHalfPi - 0.5f}); }
+
+}  // namespace
+
+TEST(ZaBodyMapEval, LocalMatrixAgainstHandComputedOnes) {
+    // Rz(90) Rx(90) has the rows (0 0 1), (1 0 0), (0 1 0).
+    ZtCoordSystem m;
+    const ZaUnlockedBodyMap first = mapOf(kTranslateThenRotate);
+    ZaLocalTransform(m, quarterTurns(), ZaReadOnlyBodyMap(&first));
+    expectNear(m, matrixOfRows({{0, 0, 1, 1}, {1, 0, 0, 2}, {0, 1, 0, 3}}), "translations first");
+
+    // Rotations first: the same rotation, the origin turned by it.
+    const ZaUnlockedBodyMap second = mapOf(kRotateThenTranslate);
+    ZaLocalTransform(m, quarterTurns(), ZaReadOnlyBodyMap(&second));
+    expectNear(m, matrixOfRows({{0, 0, 1, 3}, {1, 0, 0, 1}, {0, 1, 0, 2}}), "rotations first");
+
+    // RZ by 0.3, then TX by 2 along the turned X axis.
+    ZaUnlockedBodyMap turnThenMove;
+    turnThenMove.appendSimple(6, 1);
+    turnThenMove.appendSimple(1, 2);
+    ZaLocalTransform(m, frameOf({0.3f, 2}), ZaReadOnlyBodyMap(&turnThenMove));
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    expectNear(m, matrixOfRows({{c, -s, 0, 2 * c}, {s, c, 0, 2 * s}, {0, 0, 1, 0}}),
+               "turn then move");
+
+    ZtMatrix3 rotation;
+    ZtPoint origin;
+    ZaLocalRotationAndTranslation(rotation, origin, frameOf({0.3f, 2}),
+                                  ZaReadOnlyBodyMap(&turnThenMove));
+    expectNear(rotation, ZtMatrix3(c, s, 0, -s, c, 0, 0, 0, 1), "rotation part (row j = axis j)");
+    expectNear(origin, ZtPoint(2 * c, 2 * s, 0), "origin");
+}
+
+TEST(ZaBodyMapEval, AnglesAndTranslationValuesAreTheRawValues) {
+    const ZaUnlockedBodyMap map = mapOf(kRotateThenTranslate);
+    ZtPoint angles, moves;
+    ZaRotationAngles(angles, quarterTurns(), ZaReadOnlyBodyMap(&map));
+    ZaTranslationValues(quarterTurns(), ZaReadOnlyBodyMap(&map), moves);
+    expectNear(angles, ZtPoint(kHalfPi, 0, kHalfPi), "angles");
+    expectNear(moves, ZtPoint(1, 2, 3), "translations");
+
+    // Two rotations about X: the matrix holds both, the angle is the later one.
+    ZaUnlockedBodyMap twice;
+    twice.appendSimple(4, 1);
+    twice.appendSimple(4, 2);
+    const ZaFrame frame = frameOf({0.25f, 0.5f});
+    ZtCoordSystem m;
+    ZaLocalTransform(m, frame, ZaReadOnlyBodyMap(&twice));
+    const float c = std::cos(0.75f), s = std::sin(0.75f);
+    expectNear(m, matrixOfRows({{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}}), "both rotations");
+    ZaRotationAngles(angles, frame, ZaReadOnlyBodyMap(&twice));
+    expectNear(angles, ZtPoint(0.5f, 0, 0), "later rotation");
+}
+
+TEST(ZaBodyMapEval, UndrivenAndMissingMapsGiveTheIdentity) {
+    const ZaUnlockedBodyMap idle = mapOf(simpleRecord(3, 0, 0, 0, 0, 0, 0));
+    const ZaUnlockedBodyMap empty;
+    const ZaFrame frame = frameOf({5, 6, 7});
+    for (ZaReadOnlyBodyMapHandle h :
+         {ZaReadOnlyBodyMap(&idle), ZaReadOnlyBodyMap(&empty), ZaReadOnlyBodyMap(nullptr)}) {
+        ZtCoordSystem m;
+        m.s[3] = 9;  // overwritten
+        ZaLocalTransform(m, frame, h);
+        EXPECT_EQ(m, ZtCoordSystem());
+        ZtMatrix3 r(2, 2, 2, 2, 2, 2, 2, 2, 2);
+        ZaLocalRotation(r, frame, h);
+        EXPECT_EQ(r, ZtMatrix3());
+        ZtPoint p(4, 4, 4);
+        ZaRotationAngles(p, frame, h);
+        EXPECT_EQ(p, ZtPoint(0, 0, 0));
+        ZaTranslationValues(frame, h, p);
+        EXPECT_EQ(p, ZtPoint(0, 0, 0));
+        ZaScaleValues(frame, h, p);
+        EXPECT_EQ(p, ZtPoint(1, 1, 1));
+    }
+}
+
+// Sysvar ids beyond the frame read as 0: a frame shorter than the mapping
+// poses the body as far as it can and reads nothing outside its values.
+TEST(ZaBodyMapEval, IdsBeyondTheFrameReadAsZero) {
+    const ZaUnlockedBodyMap map = mapOf(kTranslateThenRotate);
+    ZtCoordSystem m;
+    ZaLocalTransform(m, frameOf({1, 2}), ZaReadOnlyBodyMap(&map));
+    const float c = std::cos(0.5f), s = std::sin(0.5f);
+    expectNear(m, matrixOfRows({{1, 0, 0, 1}, {0, c, -s, 2}, {0, s, c, 0}}), "short frame");
+}
+
+TEST(ZaBodyMapEval, RotationAloneEqualsTheRotationPart) {
+    const std::vector<std::string> records = {
+        kTranslateThenRotate, kRotateThenTranslate, "4\n5 1 6 2 4 3\n1\n0\n2\n3\n4\n5\n",
+        "5\n4 5 6 1 2 3\n0\n0\n0\n-3 0 1 1 2 -1 \n-2 0.2 3 2 \n-2 -1 4 0.5 \n"};
+    const std::vector<ZaFrame> frames = {frameOf({0.1f, -0.7f, 1.3f, 0.4f, -2.2f, 0.9f}),
+                                         frameOf({2.5f, 0.3f, -1.1f, 3.0f, 0.05f, -0.6f})};
+    for (const std::string& record : records)
+        for (const ZaFrame& frame : frames) {
+            const ZaUnlockedBodyMap map = mapOf(record);
+            ZtCoordSystem m;
+            ZaLocalTransform(m, frame, ZaReadOnlyBodyMap(&map));
+            ZtMatrix3 part, alone;
+            m.getRotation(part);
+            ZaLocalRotation(alone, frame, ZaReadOnlyBodyMap(&map));
+            expectNear(alone, part, record.c_str());
+        }
+}
+
+TEST(ZaBodyMapEval, Scale) {
+    ZaUnlockedBodyMap map = mapOf(simpleRecord(3, 1, 0, 0, 0, 0, 0));
+    map.scaleSysVarIds[0] = 2;
+    map.scaleSysVarIds[1] = 0;
+    map.scaleSysVarIds[2] = -4;
+    ZaFrame frame = frameOf({0, 0.5f, 7});
+    ZtPoint scale;
+    ZaScaleValues(frame, ZaReadOnlyBodyMap(&map), scale);
+    EXPECT_EQ(scale, ZtPoint(1.5f, 1, 1));
+
+    ZaSetScaleValues(frame, ZaReadOnlyBodyMap(&map), ZtPoint(2.5f, 3, 3));
+    EXPECT_EQ(vtest::valuesOf(frame), (std::vector<float>{0, 1.5f, 7}));
+
+    float s = 0;
+    ZaScaleFromSysVar(frame, 3, s);
+    EXPECT_EQ(s, 8);
+    ZaSetScaleSysVar(frame, 1, 1.5f);
+    EXPECT_EQ(vtest::valuesOf(frame), (std::vector<float>{0.5f, 1.5f, 7}));
+    // Ids the frame does not hold read as unscaled and are never written.
+    ZaScaleFromSysVar(frame, 4, s);
+    EXPECT_EQ(s, 1);
+    ZaSetScaleSysVar(frame, 4, 2);
+    ZaSetScaleSysVar(frame, 0, 2);
+    EXPECT_EQ(vtest::valuesOf(frame), (std::vector<float>{0.5f, 1.5f, 7}));
+}
+
+TEST(ZaBodyMapEval, MotionDelta) {
+    const ZaUnlockedBodyMap map = mapOf(kRotateThenTranslate);
+    const ZaFrame first = frameOf({0.1f, -0.7f, 1.3f, 0.4f, -2.2f, 0.9f});
+    const ZaFrame second = frameOf({2.5f, 0.3f, -1.1f, 3.0f, 0.05f, -0.6f});
+    ZtMatrix3 r1, r2, d, product;
+    ZtPoint t1, t2, delta, moved;
+    ZaLocalRotationAndTranslation(r1, t1, first, ZaReadOnlyBodyMap(&map));
+    ZaLocalRotationAndTranslation(r2, t2, second, ZaReadOnlyBodyMap(&map));
+
+    ZaBodyMotionDelta(d, delta, ZaReadOnlyBodyMap(&map), first, first, 1);
+    EXPECT_EQ(d, ZtMatrix3());
+    EXPECT_EQ(delta, ZtPoint(0, 0, 0));
+
+    ZaBodyMotionDelta(d, delta, ZaReadOnlyBodyMap(&map), first, second, 1);
+    product.setProduct(r2, d);
+    expectNear(product, r1, "type 1: R1 = R2 x D");
+    expectNear(delta, t1 - t2, "type 1: parent's axes");
+
+    ZaBodyMotionDelta(d, delta, ZaReadOnlyBodyMap(&map), first, second, 2);
+    product.setProduct(d, r2);
+    expectNear(product, r1, "type 2: R1 = D x R2");
+    ZtMatrix3::vectorTimes(moved, delta, r2);
+    expectNear(t2 + moved, t1, "type 2: t1 = t2 + d x R2");
+
+    ZtMatrix3 d2;
+    ZaBodyMotionDelta(d2, delta, ZaReadOnlyBodyMap(&map), first, second, 7);
+    expectNear(d2, d, "other types turn as type 2");
+    expectNear(delta, t1 - t2, "other types move as type 1");
+}
+
+// ---------------------------------------------------------------------------
+// Along the skeleton
+
+class ZaBodyMapEvalSkeleton : public testing::Test {
+protected:
+    ZaBodyMapEvalSkeleton()
+        : root(0, nullptr, matrixOfRows({{1, 0, 0, 50}, {0, 1, 0, 50}, {0, 0, 1, 50}})),
+          upper(1, &root, matrixOfRows({{1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}})),
+          lower(2, &upper, matrixOfRows({{0, -1, 0, 0}, {1, 0, 0, 2}, {0, 0, 1, 0}})),
+          loose(7, nullptr, matrixOfRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 4}})) {}
+
+    SkeletonBody root;   // the reference system, never included
+    SkeletonBody upper;  // moved 1 along X
+    SkeletonBody lower;  // turned 90 degrees about Z, moved 2 along Y
+    SkeletonBody loose;  // no parent
+};
+
+TEST_F(ZaBodyMapEvalSkeleton, RestGlobalMatrix) {
+    ZtCoordSystem m;
+    ZaGlobalTransform(m, lower);
+    expectNear(m, matrixOfRows({{0, -1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 0}}), "lower");
+    ZaGlobalTransform(m, root);
+    EXPECT_EQ(m, ZtCoordSystem());
+    ZaGlobalTransform(m, loose);
+    expectNear(m, matrixOfRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 4}}), "loose");
+}
+
+TEST_F(ZaBodyMapEvalSkeleton, PosedGlobalMatrix) {
+    ZaMapping mapping;
+    readInto(mapping, dofText(1, 1, simpleRecord(2, 1, 0, 0, 0, 0, 0)));
+    const ZaFrame frame = frameOf({3});
+    ZtCoordSystem posed, rest;
+
+    // lower: C(upper) C(lower) L(lower); L moves 3 along lower's X, which
+    // points along the parent's Y.
+    ZaPosedGlobalTransform(posed, lower, mapping, frame);
+    expectNear(posed, matrixOfRows({{0, -1, 0, 1}, {1, 0, 0, 5}, {0, 0, 1, 0}}), "lower");
+
+    // A chain without body maps poses as it rests.
+    for (const SkeletonBody* b : {&upper, &loose, &root}) {
+        ZaPosedGlobalTransform(posed, *b, mapping, frame);
+        ZaGlobalTransform(rest, *b);
+        EXPECT_EQ(posed, rest) << b->id();
+    }
+
+    // Ids outside the mapping's index count as bodies without body maps.
+    SkeletonBody negative(-1, &upper, ZtCoordSystem());
+    SkeletonBody far(5000000, &upper, ZtCoordSystem());
+    for (const SkeletonBody* b : {&negative, &far}) {
+        ZaPosedGlobalTransform(posed, *b, mapping, frame);
+        ZaGlobalTransform(rest, *b);
+        EXPECT_EQ(posed, rest) << b->id();
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+bool gCounting = false;
+long gAllocations = 0;
+void countMalloc(const volatile void*, size_t) {
+    if (gCounting)
+        ++gAllocations;
+}
+void ignoreFree(const volatile void*) {}
+}  // namespace
+
+// The 3-D view poses every mapped body on every redraw.
+TEST(ZaBodyMapEval, PosingAllocatesNothing) {
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(countMalloc, ignoreFree);
+    ASSERT_NE(installed, 0);
+    const ZaUnlockedBodyMap map = mapOf(kRotateThenTranslate);
+    const ZaFrame frame = quarterTurns();
+    ZtCoordSystem m;
+    ZtMatrix3 r;
+    ZtPoint p;
+    gAllocations = 0;
+    gCounting = true;
+    ZaLocalTransform(m, frame, ZaReadOnlyBodyMap(&map));
+    ZaLocalRotation(r, frame, ZaReadOnlyBodyMap(&map));
+    ZaRotationAngles(p, frame, ZaReadOnlyBodyMap(&map));
+    ZaTranslationValues(frame, ZaReadOnlyBodyMap(&map), p);
+    gCounting = false;
+    EXPECT_EQ(gAllocations, 0);
+}
+#endif
