@@ -2,9 +2,9 @@
 // one skeleton (owned, in file order, and indexed by body id), the number of
 // sysvars the mapping uses, the blend-effect maps, the material texture
 // index maps and the include records. It reads and writes the DOF text
-// (ZaMappingFile.cpp, format described there) and merges other documents
-// and the included files (ZaMappingMerge.cpp). Holders of a document receive
-// copies; no two documents share a body map.
+// (ZaMappingFile.cpp, format described there), merges other documents
+// (ZaMappingMerge.cpp) and loads the files its INCLUDE sections name.
+// Holders of a document receive copies; no two documents share a body map.
 //
 // Invariants: a body map is in bodyMaps exactly when it is at its id in
 // bodyMapIndex; body ids are unique, from 0 to ZaMaxBodyId; every body map
@@ -164,7 +164,7 @@ public:
     // by the global error state.
     void write(const char* path) const;
 
-    // --- Merging (ZaMappingMerge.cpp)
+    // --- Merging (ZaMappingMerge.cpp) and included files (ZaMappingFile.cpp)
     // Adds copies of the other's body maps, body ids moved by bodyIdOffset
     // and sysvar ids by sysVarIdOffset (negative: after this document's).
     void merge(const ZaMapping& other, int bodyIdOffset, int sysVarIdOffset);

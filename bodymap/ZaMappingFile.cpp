@@ -481,7 +481,15 @@ void ZaMapping::write(const char* path) const {
         path,
         [&](std::ostream& os) {
             opened = true;
-            return write(os) && !os.fail();
+            // The text is put together in memory first: the record writer
+            // flushes every line, which on a file or a pipe would be one
+            // system call a line.
+            ZtOSStream text;
+            if (!write(text))
+                return false;
+            const ZtStr s = text.str();
+            os.write(s.chars(), static_cast<std::streamsize>(s.length()));
+            return !os.fail();
         },
         &local);
     if (replaced)

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vtest {
 
@@ -39,11 +41,47 @@ inline void readInto(ZaMapping& doc, const std::string& text) {
     EXPECT_FALSE(ZtGlobalErrorState.isError()) << messagesOf(ZtGlobalErrorState);
 }
 
+inline ZaMapping docOf(const std::string& text) {
+    ZaMapping doc;
+    readInto(doc, text);
+    return doc;
+}
+
+inline std::vector<int> bodyIdsOf(const ZaMapping& doc) {
+    ZtDArray<int> ids;
+    doc.bodyIds(ids);
+    return idsOf(ids);
+}
+
 inline std::string textOf(const ZaMapping& doc) {
     ZtOSStream os;
     EXPECT_TRUE(doc.write(os));
     return os.str().chars();
 }
+
+// Sets HALVERN_DATA_DIR for the life of the object, then restores it.
+class ScopedDataDir {
+public:
+    explicit ScopedDataDir(const std::string& dir) {
+        const char* old = std::getenv(kName);
+        hadOld_ = old != nullptr;
+        old_ = old ? old : "";
+        setenv(kName, dir.c_str(), 1);
+    }
+    ~ScopedDataDir() {
+        if (hadOld_)
+            setenv(kName, old_.c_str(), 1);
+        else
+            unsetenv(kName);
+    }
+    ScopedDataDir(const ScopedDataDir&) = delete;
+    ScopedDataDir& operator=(const ScopedDataDir&) = delete;
+
+private:
+    static constexpr const char* kName = "HALVERN_DATA_DIR";
+    bool hadOld_;
+    std::string old_;
+};
 
 class MappingTest : public testing::Test {
 protected:

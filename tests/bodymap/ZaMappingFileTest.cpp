@@ -424,10 +424,6 @@ TEST_F(ZaMappingFile, LenientSectionContent) {
 
 TEST_F(ZaMappingFile, SectionsAreWrittenExactly) {
     vtest::TempDir dataDir;
-    const char* old = std::getenv("HALVERN_DATA_DIR");
-    const std::string saved = old ? old : "";
-    setenv("HALVERN_DATA_DIR", dataDir.path().c_str(), 1);
-
     ZaMapping doc;
     readInto(doc, dofText(1, 1, simpleRecord(1, 1, 0, 0, 0, 0, 0)));
     doc.materialTextureIndexMaps.append(ZaMaterialTextureIndexMap{3, 7});
@@ -436,12 +432,11 @@ TEST_F(ZaMappingFile, SectionsAreWrittenExactly) {
     doc.blendEffectMaps.push_back(ZaBlendEffectMap{"brow", {}});
     doc.addInclude(ZtStr(dataDir.file("hands/left.dof").c_str()), 100, -1);
     doc.addInclude("/elsewhere/x.dof", 0, -2);
-    const std::string text = textOf(doc);
-
-    if (old)
-        setenv("HALVERN_DATA_DIR", saved.c_str(), 1);
-    else
-        unsetenv("HALVERN_DATA_DIR");
+    std::string text;
+    {
+        vtest::ScopedDataDir scoped(dataDir.path());
+        text = textOf(doc);
+    }
 
     EXPECT_EQ(text, dofText(1, 1, simpleRecord(1, 1, 0, 0, 0, 0, 0)) +
                         "MATERIAL_TEXTURE_INDEX_MAPS {\n"
@@ -471,13 +466,11 @@ TEST_F(ZaMappingFile, SectionsAreWrittenExactly) {
                         "}\n");
 
     // Read back, the data directory expanded again, the document is equal.
-    setenv("HALVERN_DATA_DIR", dataDir.path().c_str(), 1);
     ZaMapping back;
-    readInto(back, text);
-    if (old)
-        setenv("HALVERN_DATA_DIR", saved.c_str(), 1);
-    else
-        unsetenv("HALVERN_DATA_DIR");
+    {
+        vtest::ScopedDataDir scoped(dataDir.path());
+        readInto(back, text);
+    }
     EXPECT_TRUE(back == doc);
 }
 
@@ -516,6 +509,10 @@ TEST_F(ZaMappingFile, ReadByPath) {
     EXPECT_FALSE(doc.read(ZtStr(missing.c_str()), false));
     EXPECT_EQ(messagesOf(ZtGlobalErrorState),
               "File does not exist.\nUnable to open \"" + missing + "\".\n");
+    ZtGlobalErrorState.clear();
+
+    EXPECT_FALSE(doc.read(ZtStr(), false));
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "File does not exist.\nUnable to open \"\".\n");
 }
 
 // The editor shows a refused file's messages as the error state reports

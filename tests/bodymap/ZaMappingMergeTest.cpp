@@ -15,19 +15,14 @@
 
 namespace {
 
+using vtest::bodyIdsOf;
+using vtest::docOf;
 using vtest::dofText;
 using vtest::idsOf;
 using vtest::messagesOf;
-using vtest::readInto;
 using vtest::simpleRecord;
 
 using ZaMappingMerge = vtest::MappingTest;
-
-ZaMapping docOf(const std::string& text) {
-    ZaMapping doc;
-    readInto(doc, text);
-    return doc;
-}
 
 // Bodies 1 and 4 using sysvars 1..10.
 const std::string kBase = dofText(10, 2,
@@ -37,12 +32,6 @@ const std::string kBase = dofText(10, 2,
 const std::string kOther = dofText(3, 2,
                                    simpleRecord(6, 1, 0, 0, 0, 0, 2) +
                                        "7\n1 2 3 6 5 4\n0\n0\n0\n-3 0 3 1 1 2 \n0\n0\n");
-
-std::vector<int> bodyIdsOf(const ZaMapping& doc) {
-    ZtDArray<int> ids;
-    doc.bodyIds(ids);
-    return idsOf(ids);
-}
 
 std::string includeSection(const std::string& path, int bodyOffset = 0) {
     return "INCLUDE {\n  FILE_NAME: " + path + "\n  BODY_ID_OFFSET: " +
@@ -168,9 +157,7 @@ protected:
 };
 
 TEST_F(ZaMappingIncludes, IncludedSysVarsFollowInRecordOrder) {
-    const char* old = std::getenv("HALVERN_DATA_DIR");
-    const std::string saved = old ? old : "";
-    setenv("HALVERN_DATA_DIR", dir.path().c_str(), 1);
+    vtest::ScopedDataDir dataDir(dir.path());
 
     put("first.dof", dofText(4, 1, simpleRecord(1, 1, 2, 3, 4, 0, 0)));
     const std::string second = put("second.dof", dofText(2, 1, simpleRecord(1, 2, 1, 0, 0, 0, 0)));
@@ -195,11 +182,6 @@ TEST_F(ZaMappingIncludes, IncludedSysVarsFollowInRecordOrder) {
     EXPECT_EQ(bodyIdsOf(records), (std::vector<int>{1, 4}));
     records.loadIncludes();
     EXPECT_TRUE(records == doc);
-
-    if (old)
-        setenv("HALVERN_DATA_DIR", saved.c_str(), 1);
-    else
-        unsetenv("HALVERN_DATA_DIR");
 }
 
 TEST_F(ZaMappingIncludes, Failures) {

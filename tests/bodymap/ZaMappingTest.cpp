@@ -14,6 +14,8 @@
 
 namespace {
 
+using vtest::bodyIdsOf;
+using vtest::docOf;
 using vtest::dofText;
 using vtest::idsOf;
 using vtest::messagesOf;
@@ -30,12 +32,6 @@ const std::string kThree = dofText(7, 3,
                                        simpleRecord(5, 0, 3, 0, 7, 0, 0) +
                                        "9\n1 2 3 6 5 4\n0\n0\n0\n0\n-3 0.5 7 2 1 -1 \n0\n");
 
-ZaMapping docOf(const std::string& text) {
-    ZaMapping doc;
-    readInto(doc, text);
-    return doc;
-}
-
 // Every listed body map sits at its id in the index, and the index holds
 // nothing else.
 void expectIndexMatchesList(const ZaMapping& doc) {
@@ -48,12 +44,6 @@ void expectIndexMatchesList(const ZaMapping& doc) {
     EXPECT_EQ(indexed, doc.numBodyMaps());
     for (ZaUnlockedBodyMap*& map : doc.bodyMaps.items())
         EXPECT_EQ(doc.bodyMap(map->bodyId), map);
-}
-
-std::vector<int> bodyIdsOf(const ZaMapping& doc) {
-    ZtDArray<int> ids;
-    doc.bodyIds(ids);
-    return idsOf(ids);
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+// The DOF file and posing at skeleton scale: reading and writing generated
+// documents of 10,000 and 20,000 body maps (from memory, by path, and
+// through gzip), comparing and copying them, and evaluating the local
+// matrix of every body on one frame. Each runs at two sizes with a fitted
+// complexity, so that a step that grows faster than the body count shows.
+#include "base/ZtCoordSystem.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
+#include "bodymap/ZaBodyMapEval.h"
+#include "bodymap/ZaFrame.h"
+#include "bodymap/ZaMapping.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ftw.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const int kSysVarsPerBody = 4;
+
+// n bodies, ids 1..n; every body drives TX, TY and RZ by sysvars of its
+// own and RX by a two-term combination; the other kinds are undriven.
+const std::string& dofText(int n) {
+    static std::map<int, std::string> texts;
+    std::string& text = texts[n];
+    if (text.empty()) {
+        std::ostringstream os;
+        os << "Zelk Graphic Mapping File\nv1.0\n" << n * kSysVarsPerBody << "\n" << n << "\n";
+        for (int id = 1; id <= n; ++id) {
+            int s = (id - 1) * kSysVarsPerBody;
+            os << id << "\n1 2 3 6 5 4\n"
+               << s + 1 << "\n" << s + 2 << "\n0\n"
+               << "-3 0.5 " << s + 3 << " 1 " << s + 4 << " -0.25 \n"
+               << "0\n" << s + 3 << "\n";
+        }
+        text = os.str();
+    }
+    return text;
+}
+
+ZaMapping& document(int n) {
+    static std::map<int, ZaMapping> docs;
+    ZaMapping& doc = docs[n];
+    if (doc.numBodyMaps() == 0) {
+        std::istringstream in(dofText(n));
+        doc.read(in, false);
+        ZtGlobalErrorState.clear();
+    }
+    return doc;
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+// A private directory, removed with its files when the program ends.
+struct BenchDir {
+    BenchDir() {
+        char templ[] = "/tmp/varko-bench-XXXXXX";
+        if (::mkdtemp(templ))
+            path = templ;
+    }
+    ~BenchDir() {
+        if (!path.empty())
+            ::nftw(path.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+    }
+    std::string path;
+};
+
+std::string benchPath(const std::string& name) {
+    static BenchDir dir;
+    return dir.path + "/" + name;
+}
+
+void perBody(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadStream(benchmark::State& state) {
+    const std::string& text = dofText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ZtISStream in(text.c_str());
+        ZaMapping doc;
+        doc.read(in, false);
+        if (ZtGlobalErrorState.isError()) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(doc.numSysVars);
+    }
+    perBody(state);
+}
+
+void BM_WriteStream(benchmark::State& state) {
+    const ZaMapping& doc = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ZtOSStream os;
+        doc.write(os);
+        benchmark::DoNotOptimize(os.sbuf()->data());
+    }
+    perBody(state);
+}
+
+void BM_WriteFile(benchmark::State& state, const char* name) {
+    const ZaMapping& doc = document(static_cast<int>(state.range(0)));
+    const std::string path = benchPath(name);
+    for (auto _ : state) {
+        doc.write(path.c_str());
+        if (ZtGlobalErrorState.hasMessages()) {
+            state.SkipWithError("write failed");
+            return;
+        }
+    }
+    perBody(state);
+}
+
+void BM_ReadFile(benchmark::State& state, const char* name) {
+    const std::string path = benchPath(name);
+    document(static_cast<int>(state.range(0))).write(path.c_str());
+    const ZtStr zpath(path.c_str());
+    for (auto _ : state) {
+        ZaMapping doc;
+        if (!doc.read(zpath, false)) {
+            state.SkipWithError("read failed");
+            return;
+        }
+    }
+    perBody(state);
+}
+
+void BM_Recount(benchmark::State& state) {
+    ZaMapping& doc = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        doc.recountSysVars();
+        benchmark::DoNotOptimize(doc.numSysVars);
+    }
+    perBody(state);
+}
+
+void BM_CopyAndCompare(benchmark::State& state) {
+    const ZaMapping& doc = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ZaMapping copy(doc);
+        bool same = copy == doc;
+        benchmark::DoNotOptimize(same);
+    }
+    perBody(state);
+}
+
+void BM_RenumberSysVars(benchmark::State& state) {
+    const ZaMapping& doc = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZaMapping copy(doc);
+        state.ResumeTiming();
+        ZtDArray<int> old = copy.renumberSysVarIds();
+        benchmark::DoNotOptimize(old.items);
+    }
+    perBody(state);
+}
+
+// What the 3-D view does per redraw: the local matrix of every mapped body.
+void BM_PoseAllBodies(benchmark::State& state) {
+    const ZaMapping& doc = document(static_cast<int>(state.range(0)));
+    ZaFrame frame(1, doc.numSysVars);
+    for (int id = 1; id <= doc.numSysVars; ++id)
+        frame.setValue(id, 0.001f * static_cast<float>(id % 1000));
+    ZtCoordSystem m;
+    for (auto _ : state) {
+        for (ZaUnlockedBodyMap*& map : doc.bodyMaps.items()) {
+            ZaLocalTransform(m, frame, ZaReadOnlyBodyMap(map));
+            benchmark::DoNotOptimize(m);
+        }
+    }
+    perBody(state);
+}
+
+#define SIZES ->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
+
+BENCHMARK(BM_ReadStream) SIZES;
+BENCHMARK(BM_WriteStream) SIZES;
+BENCHMARK_CAPTURE(BM_ReadFile, plain, "read.dof") SIZES;
+BENCHMARK_CAPTURE(BM_ReadFile, gzip, "read.dof.gz") SIZES;
+BENCHMARK_CAPTURE(BM_WriteFile, plain, "write.dof") SIZES;
+BENCHMARK_CAPTURE(BM_WriteFile, gzip, "write.dof.gz") SIZES;
+BENCHMARK(BM_Recount) SIZES;
+BENCHMARK(BM_CopyAndCompare) SIZES;
+BENCHMARK(BM_RenumberSysVars)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoseAllBodies)->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
