@@ -67,7 +67,7 @@ ZaUnlockedBodyMap* ZaUnlockedBodyMap::create(std::istream& is) {
 
 namespace {
 
-// Reads the specification of the transform for code k; null after a message.
+// Reads the sysvar id or combination of the transform for code k; null after a message.
 ZaUnlockedTransform* readSpecification(std::istream& is, int k, int bodyId) {
     int s = 0;
     if (!(is >> s)) {

@@ -22,8 +22,8 @@ using vtest::messagesOf;
 
 // A list written as kinds, "TX RY* cRZ": a '*' marks a driven simple
 // transform (sysvar id = its position + 1), a leading 'c' a combination.
-void fill(ZaUnlockedTransformList& list, const std::string& spec) {
-    std::istringstream in(spec);
+void fill(ZaUnlockedTransformList& list, const std::string& text) {
+    std::istringstream in(text);
     std::string word;
     while (in >> word) {
         bool comb = word[0] == 'c';
@@ -38,10 +38,10 @@ void fill(ZaUnlockedTransformList& list, const std::string& spec) {
     }
 }
 
-ZaUnlockedBodyMap mapOf(const std::string& spec, int bodyId = 1) {
+ZaUnlockedBodyMap mapOf(const std::string& text, int bodyId = 1) {
     ZaUnlockedBodyMap m;
     m.bodyId = bodyId;
-    fill(m, spec);
+    fill(m, text);
     return m;
 }
 
@@ -331,7 +331,7 @@ TEST(ZaUnlockedBodyMap, WriterLayout) {
 
 TEST_F(GlobalErrors, WriterRefusesMapsWithoutEachKindOnce) {
     struct Row {
-        const char* spec;
+        const char* text;
         const char* message;
     };
     const Row rows[] = {
@@ -341,7 +341,7 @@ TEST_F(GlobalErrors, WriterRefusesMapsWithoutEachKindOnce) {
     };
     for (const Row& r : rows) {
         ZtGlobalErrorState.clear();
-        ZaUnlockedBodyMap m = mapOf(r.spec, 8);
+        ZaUnlockedBodyMap m = mapOf(r.text, 8);
         ZtOSStream os;
         EXPECT_FALSE(m.write(os));
         EXPECT_EQ(os.str(), "");
