@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer programs with clang and runs one target with the
+# project's limits: inputs up to 1 MB, 1 s and 256 MB each.
+#   fuzz/run.sh <name> [seconds] [extra libFuzzer options...]
+# The working corpus grows in build/fuzz/corpus/<name> (seeded from
+# tests/data/fuzz/<name>); crashes, hangs and leaks land in
+# build/fuzz/artifacts/<name>/. Without seconds it runs until stopped.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=${1:?usage: fuzz/run.sh <name> [seconds] [libFuzzer options...]}
+seconds=${2:-0}
+shift $(( $# < 2 ? $# : 2 ))
+
+build=build/fuzz
+export CCACHE_BASEDIR="$PWD"
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -Wno-dev -DVARKO_FUZZ=ON \
+  -DVARKO_TESTS=OFF -DVARKO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target "fuzz_$name" >/dev/null
+
+corpus=$build/corpus/$name
+artifacts=$build/artifacts/$name
+mkdir -p "$corpus" "$artifacts"
+seeds=()
+for kind in corpus regressions; do
+  [ -d "tests/data/fuzz/$name/$kind" ] && seeds+=("tests/data/fuzz/$name/$kind")
+done
+dict=()
+[ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
+
+# ASan keeps freed blocks in a 256 MB quarantine by default, which the
+# memory limit would count as used.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+exec "$build/fuzz/fuzz_$name" -max_len=1048576 -timeout=1 -rss_limit_mb=256 \
+  -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+  "${dict[@]}" "$@" "$corpus" "${seeds[@]}"
