@@ -111,13 +111,19 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm) {
         tag = line.left(colon);
         tag.stripLeading().stripTrailing();
         value = line.dropFirst(colon + 1);
-        while (value.length() > 0 && value.chars()[value.length() - 1] == '\\') {
-            value.setChar(static_cast<int>(value.length() - 1), '\n');
-            ZtStr next;
-            next.getLine(in);
-            if (next.isNull())
-                break;   // the input ends: so does the value
-            value += next;
+        if (value.length() > 0 && value.chars()[value.length() - 1] == '\\') {
+            // Continuation lines are gathered in one buffer: appending each
+            // to the string would copy the whole value once per line.
+            std::string joined(value.chars(), static_cast<size_t>(value.length()));
+            while (!joined.empty() && joined.back() == '\\') {
+                joined.back() = '\n';
+                ZtStr next;
+                next.getLine(in);
+                if (next.isNull())
+                    break;   // the input ends: so does the value
+                joined.append(next.chars(), static_cast<size_t>(next.length()));
+            }
+            value = ZtStr(joined.data(), static_cast<int>(joined.size()));
         }
         if (colonForm)
             *colonForm = true;

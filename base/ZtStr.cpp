@@ -16,6 +16,8 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -416,21 +418,32 @@ ZtStr& ZtStr::replaceAll(const char* pattern, const char* s) {
         hold = ZtStr(s);
         s = hold.chars();
     }
-    unshare();
-    size_t np = std::strlen(pattern), ns = std::strlen(s);
-    int64_t from = 0;
-    for (;;) {
-        const char* t = chars();
-        const char* at = std::strstr(t + from, pattern);
-        if (!at) break;
-        int pos = static_cast<int>(at - t);
-        if (ns == np)
-            std::memcpy(rep_->text_ + offset_ + pos, s, ns);
-        else
-            replace(pos, static_cast<int>(np), s);
-        from = pos + static_cast<int64_t>(ns);
+    const std::string_view pat(pattern);
+    const size_t ns = std::strlen(s);
+    size_t at = std::string_view(chars(), static_cast<size_t>(length())).find(pat);
+    if (at == std::string_view::npos) return *this;
+    if (ns == pat.size()) {
+        unshare();
+        char* t = rep_->text_ + offset_;
+        const std::string_view text(t, static_cast<size_t>(length()));
+        for (; at != std::string_view::npos; at = text.find(pat, at + ns))
+            std::memcpy(t + at, s, ns);
+        return *this;
     }
-    return *this;
+    // One pass into a new text: replacing each match where it stands would
+    // move the rest of the text once per match. The text put in is not
+    // searched again.
+    const std::string_view text(chars(), static_cast<size_t>(length()));
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (; at != std::string_view::npos; at = text.find(pat, from)) {
+        out.append(text.data() + from, at - from);
+        out.append(s, ns);
+        from = at + pat.size();
+    }
+    out.append(text.data() + from, text.size() - from);
+    return assign(out.data(), static_cast<int>(out.size()));
 }
 
 ZtStr& ZtStr::insert(int pos, const char* s) {
@@ -539,18 +552,17 @@ ZtStr& ZtStr::stripTrailing() {
 }
 
 ZtStr& ZtStr::removeWhiteSpace() {
-    int i = 0;
-    while (i < length()) {
-        const char* t = chars();
-        if (!isSpace(t[i])) {
-            ++i;
-            continue;
-        }
-        int j = i;
-        while (t[j] && isSpace(t[j])) ++j;
-        remove(i, j - i);
-    }
-    return *this;
+    // One pass that keeps the other characters in order: removing each run
+    // where it stands would move the rest of the text once per run.
+    const int64_t len = length();
+    const char* t = chars();
+    int64_t kept = 0;
+    while (kept < len && !isSpace(t[kept])) ++kept;
+    if (kept == len) return *this;
+    std::string rest(t, static_cast<size_t>(kept));
+    for (int64_t i = kept; i < len; ++i)
+        if (!isSpace(t[i])) rest += t[i];
+    return assign(rest.data(), static_cast<int>(rest.size()));
 }
 
 // ---------------------------------------------------------------------------

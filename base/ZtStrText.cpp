@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,14 +86,20 @@ ZtStr ZtStr::popLine() {
 ZtDArray<ZtStr> ZtSplitLines(const ZtStr& text) {
     ZtDArray<ZtStr> lines;
     if (text.isNull()) return lines;
+    // The array is sized once: it reallocates on every change of its count.
     const char* p = text.chars();
-    for (;;) {
+    int n = 1;
+    for (const char* q = p; (q = std::strchr(q, '\n')); ++q) ++n;
+    lines.resize(n);
+    for (int i = 0;; ++i) {
         const char* nl = std::strchr(p, '\n');
-        if (!nl) break;
-        lines.append(ZtStr(p, static_cast<int>(nl - p)));
+        if (!nl) {
+            lines.items[i] = ZtStr(p);
+            break;
+        }
+        lines.items[i] = ZtStr(p, static_cast<int>(nl - p));
         p = nl + 1;
     }
-    lines.append(ZtStr(p));
     return lines;
 }
 
@@ -99,55 +107,62 @@ ZtDArray<ZtStr> ZtSplitLines(const ZtStr& text) {
 // Stream reading
 
 std::istream& ZtStr::getLine(std::istream& is) {
+    // Chunks are gathered in one buffer and the string is set once: appending
+    // each chunk to the string would copy a long line once per chunk.
     char buf[kChunk];
+    std::string line;
     bool first = true;
     for (;;) {
         buf[0] = '\0';
         is.get(buf, kChunk, '\n');
         size_t n = std::strlen(buf);
         if (n == 0 && is.eof()) {
-            if (first) release();
+            if (first)
+                release();
+            else
+                assign(line.data(), static_cast<int>(line.size()));
             return is;
         }
         if (n == 0 && is.fail()) {
             if (is.bad()) {  // a broken stream is not an empty line
-                if (first) release();
+                if (first)
+                    release();
+                else
+                    assign(line.data(), static_cast<int>(line.size()));
                 return is;
             }
             is.clear();  // an empty chunk: the next character is the newline
         }
         if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-        if (first)
-            assign(buf, static_cast<int>(n));
-        else
-            insert(static_cast<int>(length()), buf, static_cast<int>(n));
+        line.append(buf, n);
         first = false;
 
         int next = is.peek();
         if (next == '\n') {
             is.get();
-            return is;
+            break;
         }
         if (next == '\r') {
             // A line that fills whole chunks ends here; its newline goes too.
             is.get();
             if (is.peek() == '\n') is.get();
             is.clear(is.rdstate() & ~std::ios_base::eofbit & ~std::ios_base::failbit);
-            return is;
+            break;
         }
         if (next == std::char_traits<char>::eof()) {
             is.clear();
-            return is;
+            break;
         }
     }
+    assign(line.data(), static_cast<int>(line.size()));
+    return is;
 }
 
 std::istream& ZtStr::readWord(std::istream& is) {
     is >> std::ws;
     if (is.fail()) return is;
-    assign("", 0);
-    char buf[kChunk];
-    int n = 0;
+    // The word is gathered in one buffer and the string set once.
+    std::string word;
     bool readAny = false;
     for (;;) {
         char c;
@@ -160,13 +175,9 @@ std::istream& ZtStr::readWord(std::istream& is) {
             break;
         }
         readAny = true;
-        buf[n++] = c;
-        if (n == kChunk - 1) {
-            insert(static_cast<int>(length()), buf, n);
-            n = 0;
-        }
+        word += c;
     }
-    insert(static_cast<int>(length()), buf, n);
+    assign(word.data(), static_cast<int>(word.size()));
     return is;
 }
 
@@ -176,7 +187,9 @@ std::istream& operator>>(std::istream& is, ZtStr& s) { return s.readWord(is); }
 // Layout of text
 
 ZtStr ZtStr::wordWrap(const ZtStr& text, int width, int tabWidth) {
-    ZtStr result("");
+    // The result is gathered in one buffer: appending each line to a string
+    // would copy the result once per line.
+    std::string result;
     const char* t = text.chars();
     const int64_t len = text.length();
     if (tabWidth < 1) tabWidth = 1;
@@ -194,11 +207,11 @@ ZtStr ZtStr::wordWrap(const ZtStr& text, int width, int tabWidth) {
             if (!((c != '\n' && j <= width) || b == i)) break;
         }
         if (k >= len) {
-            result.insert(static_cast<int>(result.length()), t + i, static_cast<int>(len - i));
-            return result;
+            result.append(t + i, static_cast<size_t>(len - i));
+            return ZtStr(result.data(), static_cast<int>(result.size()));
         }
-        result.insert(static_cast<int>(result.length()), t + i, static_cast<int>(b - i));
-        result += "\n";
+        result.append(t + i, static_cast<size_t>(b - i));
+        result += '\n';
         i = b;
         while (i < len && (t[i] == ' ' || t[i] == '\t')) ++i;
         if (i < len && t[i] == '\n') ++i;
@@ -206,16 +219,15 @@ ZtStr ZtStr::wordWrap(const ZtStr& text, int width, int tabWidth) {
 }
 
 ZtStr& ZtStr::dedent() {
-    ZtDArray<ZtStr> lines;
-    for (ZtStr rest(*this); !rest.isNull();) lines.append(rest.popLine());
+    std::vector<ZtStr> lines;
+    for (ZtStr rest(*this); !rest.isNull();) lines.push_back(rest.popLine());
 
     for (;;) {
         // The indentation common to all non-empty lines, counted in one
         // character: the first indentation character seen in this pass.
         char indent = '\0';
         int64_t m = -1;
-        for (int i = 0; i < lines.count; ++i) {
-            const ZtStr& line = lines.items[i];
+        for (const ZtStr& line : lines) {
             if (line.length() == 0) continue;
             int64_t n = 0;
             for (const char* p = line.chars(); *p && isSpace(*p); ++p, ++n) {
@@ -225,16 +237,16 @@ ZtStr& ZtStr::dedent() {
             if (m < 0 || n < m) m = n;
         }
         if (m <= 0) break;
-        for (int i = 0; i < lines.count; ++i)
-            if (lines.items[i].length() > 0) lines.items[i].remove(0, static_cast<int>(m));
+        for (ZtStr& line : lines)
+            if (line.length() > 0) line.remove(0, static_cast<int>(m));
     }
 
-    ZtStr joined("");
-    for (int i = 0; i < lines.count; ++i) {
-        if (joined.length() > 0) joined += "\n";
-        joined += lines.items[i];
+    std::string joined;
+    for (const ZtStr& line : lines) {
+        if (!joined.empty()) joined += '\n';
+        joined.append(line.chars(), static_cast<size_t>(line.length()));
     }
-    return *this = joined;
+    return assign(joined.data(), static_cast<int>(joined.size()));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "bodymap/ZaTagValueList.h"
 
+#include <string>
+#include <unordered_map>
+
 const char* const ZaTimecodeTagPrefix = "$$tc_";
 
 namespace {
@@ -90,24 +93,27 @@ ZtStr ZaTagValue(const ZaTagValueList& list, const ZtStr& tag) {
 }
 
 ZtStr ZaFormatTags(const ZaTagValueList& list, bool colonForm) {
-    ZtStr out("");
+    // Gathered in one buffer: appending each piece to a string would copy
+    // the line once per piece.
+    std::string out;
     bool first = true;
     for (ZaTagValuePair& p : list.items()) {
         if (!first)
             out += "  ";
         first = false;
         if (colonForm)
-            out += ":";
-        out += p.tag;
+            out += ':';
+        out.append(p.tag.chars(), static_cast<size_t>(p.tag.length()));
         out += " \"";
-        // Backslashes first, so that the ones added before quotes stay single.
-        ZtStr escaped(p.value.chars());
-        escaped.replaceAll("\\", "\\\\");
-        escaped.replaceAll("\"", "\\\"");
-        out += escaped;
-        out += "\"";
+        // Backslashes and double quotes get a backslash before them.
+        for (const char* c = p.value.chars(); *c; ++c) {
+            if (*c == '\\' || *c == '"')
+                out += '\\';
+            out += *c;
+        }
+        out += '"';
     }
-    return out;
+    return ZtStr(out.data(), static_cast<int>(out.size()));
 }
 
 ZtStr ZaFormatTags(const ZaTagValueList* list, bool colonForm) {
@@ -219,9 +225,32 @@ void ZaDeleteTagList(ZaTagValueList* const& list) { delete list; }
 
 namespace {
 
+// The first pair of each tag in the list being parsed into, so that a long
+// list is not searched once for every pair read.
+using TagIndex = std::unordered_map<std::string, ZaTagValuePair*>;
+
+std::string tagKey(const ZtStr& tag) {
+    return std::string(tag.chars(), static_cast<size_t>(tag.length()));
+}
+
+// ZaSetTag for a value that is never null, through the index.
+void setIndexed(ZaTagValueList*& list, TagIndex& index, const ZtStr& tag, const ZtStr& value) {
+    std::string key = tagKey(tag);
+    auto found = index.find(key);
+    if (found != index.end()) {
+        found->second->value = value;
+        return;
+    }
+    if (!list)
+        list = new ZaTagValueList;
+    list->appendPair(ZaTagValuePair{tag, value});
+    index.emplace(std::move(key), list->lastItem());
+}
+
 // One pair off the front of text; false when the parse stops (with or
 // without a message).
-bool parseOnePair(ZtStr& text, ZaTagValueList*& list, bool colonForm, ZtErrorState& errors) {
+bool parseOnePair(ZtStr& text, ZaTagValueList*& list, TagIndex& index, bool colonForm,
+                  ZtErrorState& errors) {
     if (text.isNull() || text.length() == 0)
         return false;
     text.stripLeading();
@@ -256,14 +285,18 @@ bool parseOnePair(ZtStr& text, ZaTagValueList*& list, bool colonForm, ZtErrorSta
         errors.error("Unable to read value for tag \"%s\".", tag.chars());
         return false;
     }
-    ZaSetTag(list, tag, value);
+    setIndexed(list, index, tag, value);
     return true;
 }
 
 }  // namespace
 
 void ZaParseTags(ZtStr& text, ZaTagValueList*& list, bool colonForm, ZtErrorState& errors) {
-    while (parseOnePair(text, list, colonForm, errors)) {
+    TagIndex index;
+    if (list)
+        for (ZaTagValuePair& p : list->items())
+            index.emplace(tagKey(p.tag), &p);   // the first pair of a tag is the one set
+    while (parseOnePair(text, list, index, colonForm, errors)) {
     }
     if (errors.isError())
         errors.error("Unable to read tag value pair.");

@@ -5,8 +5,10 @@
 #include "base/ZtMatrix3.h"
 #include "bodymap/ZaFrame.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
+#include <vector>
 
 ZaUnlockedBodyMap::ZaUnlockedBodyMap(int id, const ZtList<int>& codes,
                                      const ZtList<int>& sysVarIds)
@@ -86,8 +88,10 @@ ZaUnlockedTransform* readSpecification(std::istream& is, int k, int bodyId) {
                 bodyId);
         return nullptr;
     }
-    ZtDArray<int> ids;
-    ZtDArray<float> coefficients;
+    // The terms are gathered in vectors and moved into the arrays once: the
+    // arrays reallocate on every change of their count.
+    std::vector<int> idsRead;
+    std::vector<float> coefficientsRead;
     for (long long j = 0; j < n; ++j) {
         int id = 0;
         float coefficient = 0.0f;
@@ -101,9 +105,15 @@ ZaUnlockedTransform* readSpecification(std::istream& is, int k, int bodyId) {
                     k, bodyId);
             return nullptr;
         }
-        ids.append(id);
-        coefficients.append(coefficient);
+        idsRead.push_back(id);
+        coefficientsRead.push_back(coefficient);
     }
+    ZtDArray<int> ids;
+    ZtDArray<float> coefficients;
+    ids.setSize(static_cast<int>(idsRead.size()));
+    coefficients.setSize(static_cast<int>(coefficientsRead.size()));
+    std::copy(idsRead.begin(), idsRead.end(), ids.items);
+    std::copy(coefficientsRead.begin(), coefficientsRead.end(), coefficients.items);
     return ZaMakeCombTransform(k, ids, coefficients, constant);
 }
 

@@ -85,6 +85,19 @@ TEST(ZtReadTag, Entries) {
     }
 }
 
+// The continuation lines of a long value are joined whole and in order (they
+// were once appended one by one, copying the value each time).
+TEST(ZtReadTag, ValueContinuedOverManyLines) {
+    std::string input = "V: first\\\n", value = "first";
+    for (int i = 0; i < 5000; ++i) {
+        input += "  line " + std::to_string(i) + "\\\n";
+        value += "\n  line " + std::to_string(i);
+    }
+    input += "last\nW: 2\n";
+    value += "\nlast";
+    EXPECT_EQ(readAll(input), "V:[" + value + "] W:[2] END");
+}
+
 TEST(ZtReadTag, ErrorMessages) {
     struct Case {
         std::string input;

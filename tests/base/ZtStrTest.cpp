@@ -279,6 +279,34 @@ TEST(ZtStr, Comparisons) {
     EXPECT_TRUE(ZtStr("x").endsWith(""));
 }
 
+// Replacing changes only this string, never a copy sharing its text, and
+// does not search the text it puts in; many matches in a long text are all
+// replaced (they were once replaced one by one, moving the rest each time).
+TEST(ZtStr, ReplaceAllOnSharedAndLongTexts) {
+    for (const char* by : {"+", "--", ""}) {
+        SCOPED_TRACE(by);
+        const ZtStr original("x-y-");
+        ZtStr copy(original);
+        copy.replaceAll("-", by);
+        EXPECT_STREQ(original.chars(), "x-y-");
+        EXPECT_EQ(std::string(copy.chars()), "x" + std::string(by) + "y" + by);
+    }
+    ZtStr grow("abab");
+    grow.replaceAll("ab", "abab");
+    EXPECT_STREQ(grow.chars(), "abababab");
+
+    std::string plain, escaped;
+    for (int i = 0; i < 20000; ++i) {
+        plain += "a\"";
+        escaped += "a\\\"";
+    }
+    ZtStr s(plain.c_str());
+    s.replaceAll("\"", "\\\"");
+    EXPECT_EQ(std::string(s.chars()), escaped);
+    s.replaceAll("\\\"", "\"");
+    EXPECT_EQ(std::string(s.chars()), plain);
+}
+
 TEST(ZtStr, EditingInPlace) {
     struct Case {
         const char* start;

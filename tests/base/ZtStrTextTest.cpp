@@ -142,6 +142,9 @@ TEST(ZtStrText, GetLine) {
         {std::string(510, 'y') + "\nz", {std::string(510, 'y'), "z"}},
         {std::string(255, 'y'), {std::string(255, 'y')}},
         {"mid\rdle\n", {"mid\rdle"}},
+        // Lines of many chunks, gathered whole.
+        {std::string(100000, 'q') + "\r\n" + std::string(70000, 'r'),
+         {std::string(100000, 'q'), std::string(70000, 'r')}},
     };
     for (const Case& c : cases) EXPECT_EQ(readLines(c.text), c.lines) << c.text.substr(0, 20);
 
@@ -177,6 +180,12 @@ TEST(ZtStrText, ReadWord) {
     EXPECT_EQ(show(w), std::string(600, 'w'));
     in >> w;
     EXPECT_EQ(show(w), "end");
+    std::istringstream longWord(" " + std::string(100000, 'v') + "\tafter");
+    longWord >> w;
+    EXPECT_EQ(show(w), std::string(100000, 'v'));
+    longWord >> w;
+    EXPECT_EQ(show(w), "after");
+    in.clear();
     EXPECT_TRUE(in.good());  // the end of input shows on the next read
     in >> w;
     EXPECT_TRUE(in.fail());

@@ -128,6 +128,30 @@ TEST(ZaTagValueList, ParseAddsToAnExistingList) {
     ZaDeleteTagList(list);
 }
 
+// A long list keeps its pairs in the order of their first appearance, and a
+// later pair of a tag replaces the value of the first (each pair was once
+// looked up by a walk over the whole list).
+TEST(ZaTagValueList, ParsesLongListsWithRepeatedTags) {
+    const int n = 20000;
+    std::string text;
+    Pairs expected;
+    for (int i = 0; i < n; ++i) {
+        text += ":t" + std::to_string(i) + " v" + std::to_string(i) + " ";
+        expected.push_back({"t" + std::to_string(i), "v" + std::to_string(i)});
+    }
+    text += ":t0 \"again\" :t" + std::to_string(n - 1) + " last";
+    expected.front().second = "again";
+    expected.back().second = "last";
+    ZtStr rest(text.c_str());
+    ZaTagValueList* list = new ZaTagValueList(listOf({{"t1", "old"}}));
+    ZtErrorState es;
+    ZaParseColonTags(rest, list, es);
+    EXPECT_FALSE(es.hasMessages());
+    std::swap(expected[0], expected[1]);   // t1 was in the list before
+    EXPECT_EQ(pairsOf(list), expected);
+    ZaDeleteTagList(list);
+}
+
 TEST(ZaTagValueList, OneLineCheck) {
     struct Row {
         Pairs pairs;

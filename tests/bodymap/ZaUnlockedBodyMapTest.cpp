@@ -420,6 +420,26 @@ TEST_F(GlobalErrors, ReaderBuildsNormalisedMaps) {
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
 }
 
+// Every term of a long combination is kept in record order (the terms were
+// once appended one at a time, reallocating each time).
+TEST_F(GlobalErrors, ReaderKeepsEveryTermOfALongCombination) {
+    const int n = 20000;
+    std::string record = "3 1 2 3 4 5 6 -" + std::to_string(n + 1) + " 0.5";
+    for (int i = 1; i <= n; ++i)
+        record += " " + std::to_string(i) + " " + std::to_string(i % 7) + ".25";
+    record += " 0 0 0 0 0";
+    std::istringstream in(record);
+    ZaUnlockedBodyMap map;
+    ASSERT_TRUE(map.read(in)) << messagesOf(ZtGlobalErrorState);
+    const ZaSysVarComb& comb = map.findByCode(1)->combination();
+    ASSERT_EQ(comb.numTerms(), n);
+    EXPECT_EQ(comb.constant, 0.5f);
+    for (int i : {0, 1, n / 2, n - 1}) {
+        EXPECT_EQ(comb.sysVarIds.items[i], i + 1);
+        EXPECT_EQ(comb.coefficients.items[i], static_cast<float>((i + 1) % 7) + 0.25f);
+    }
+}
+
 TEST_F(GlobalErrors, RecordsReadBackEqualAfterWriting) {
     struct Row {
         const char* record;
