@@ -8,6 +8,7 @@
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaGenericBody.h"
 #include "bodymap/ZaMapping.h"
+#include "tests/bodymap/BodyTestSupport.h"
 #include "tests/bodymap/MappingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,36 +26,13 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(
 namespace {
 
 using vtest::dofText;
+using vtest::expectNear;
 using vtest::frameOf;
 using vtest::readInto;
 using vtest::simpleRecord;
+using vtest::SkeletonBody;
 
 const float kHalfPi = 1.5707963f;
-
-// A skeleton body for the tests: a rest coordinate system, a parent, children.
-class SkeletonBody : public ZaGenericBody {
-public:
-    SkeletonBody(int id, SkeletonBody* parent, const ZtCoordSystem& rest)
-        : id_(id), parent_(parent), rest_(rest), name_(("body" + std::to_string(id)).c_str()) {
-        if (parent)
-            parent->children_.push_back(this);
-    }
-    const ZtStr& name() const override { return name_; }
-    int parentId() const override { return parent_ ? parent_->id_ : -1; }
-    int id() const override { return id_; }
-    ZaGenericBody* parent() const override { return parent_; }
-    int numChildren() const override { return static_cast<int>(children_.size()); }
-    ZaGenericBody* child(int i) const override { return children_[static_cast<size_t>(i)]; }
-    ZtCoordSystem& getCoordSystem(ZtCoordSystem& out) const override { return out = rest_; }
-    float scale() const override { return 1.0f; }
-
-private:
-    int id_;
-    SkeletonBody* parent_;
-    ZtCoordSystem rest_;
-    ZtStr name_;
-    std::vector<SkeletonBody*> children_;
-};
 
 // The matrix from its rows (row r, column c), origin in the last column.
 ZtCoordSystem matrixOfRows(std::vector<std::vector<float>> rows) {
@@ -63,22 +41,6 @@ ZtCoordSystem matrixOfRows(std::vector<std::vector<float>> rows) {
         for (int c = 0; c < 4; ++c)
             m.s[r + 4 * c] = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
     return m;
-}
-
-void expectNear(const ZtCoordSystem& actual, const ZtCoordSystem& expected, const char* what) {
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(actual.s[i], expected.s[i], 1e-5f) << what << " element " << i;
-}
-
-void expectNear(const ZtMatrix3& actual, const ZtMatrix3& expected, const char* what) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << what << " " << r << "," << c;
-}
-
-void expectNear(const ZtPoint& actual, const ZtPoint& expected, const char* what) {
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " coordinate " << i;
 }
 
 ZaUnlockedBodyMap mapOf(const std::string& record) {

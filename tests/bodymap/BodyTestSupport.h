@@ -1,0 +1,79 @@
+// A skeleton body for the body-map tests (a name "body<id>", a rest
+// coordinate system, a parent and children in the order they were made) and
+// element-wise comparisons of matrices and points, and body maps built from
+// codes and sysvar ids.
+#pragma once
+
+#include "base/ZtCoordSystem.h"
+#include "base/ZtMatrix3.h"
+#include "base/ZtPoint.h"
+#include "base/ZtStr.h"
+#include "bodymap/ZaGenericBody.h"
+#include "bodymap/ZaUnlockedBodyMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vtest {
+
+class SkeletonBody : public ZaGenericBody {
+public:
+    SkeletonBody(int id, SkeletonBody* parent, const ZtCoordSystem& rest = ZtCoordSystem())
+        : id_(id), parent_(parent), rest_(rest), name_(("body" + std::to_string(id)).c_str()) {
+        if (parent)
+            parent->children_.push_back(this);
+    }
+    SkeletonBody(const SkeletonBody&) = delete;
+    SkeletonBody& operator=(const SkeletonBody&) = delete;
+
+    const ZtStr& name() const override { return name_; }
+    int parentId() const override { return parent_ ? parent_->id_ : -1; }
+    int id() const override { return id_; }
+    ZaGenericBody* parent() const override { return parent_; }
+    int numChildren() const override { return static_cast<int>(children_.size()); }
+    ZaGenericBody* child(int i) const override { return children_[static_cast<size_t>(i)]; }
+    ZtCoordSystem& getCoordSystem(ZtCoordSystem& out) const override { return out = rest_; }
+    float scale() const override { return 1.0f; }
+
+private:
+    int id_;
+    SkeletonBody* parent_;
+    ZtCoordSystem rest_;
+    ZtStr name_;
+    std::vector<SkeletonBody*> children_;
+};
+
+// A body map of simple transforms from (code, sysvar id) pairs in list order
+// (codes 1 TX, 2 TY, 3 TZ, 4 RX, 5 RY, 6 RZ; id 0: not driven).
+inline ZaUnlockedBodyMap bodyMapOf(int bodyId, const std::vector<std::pair<int, int>>& transforms) {
+    ZaUnlockedBodyMap map;
+    map.bodyId = bodyId;
+    for (const auto& t : transforms)
+        map.appendSimple(t.first, t.second);
+    return map;
+}
+
+inline void expectNear(const ZtCoordSystem& actual, const ZtCoordSystem& expected,
+                       const char* what, float tolerance = 1e-5f) {
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual.s[i], expected.s[i], tolerance) << what << " element " << i;
+}
+
+inline void expectNear(const ZtMatrix3& actual, const ZtMatrix3& expected, const char* what,
+                       float tolerance = 1e-5f) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << what << " " << r << "," << c;
+}
+
+inline void expectNear(const ZtPoint& actual, const ZtPoint& expected, const char* what,
+                       float tolerance = 1e-5f) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " coordinate " << i;
+}
+
+}  // namespace vtest
