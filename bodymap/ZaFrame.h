@@ -17,6 +17,7 @@
 #include <iosfwd>
 #include <set>
 
+class ZaMapping;
 // One sysvar value.
 class ZaVar {
 public:
@@ -90,6 +91,17 @@ public:
     // Copies the other frame's tags (but the excluded ones) into this frame;
     // a tag this frame already has is stored as tag2, tag3, ...
     void mergeTags(const ZaFrame& other, const std::set<ZtStr>* excluded);
+
+    // --- In-between frames (with the motion editing, ZaMotionEdit.cpp)
+    // This frame becomes the blend a fraction t (0 to 1) of the way from a to
+    // b: every value linearly (as far as a and b hold values), then each of
+    // the mapping's body maps blended with its rotations as rotations. The
+    // nearer key gives the master timecode and the tags, or with mergeTags
+    // the tags of a and then b are merged into this frame's own (leaving out
+    // the body maps' attribute tags); keys that both have a master timecode
+    // give its interpolation.
+    void interpolate(const ZaFrame& a, const ZaFrame& b, const ZaMapping& mapping,
+                     bool mergeTags, float t);
 
     // --- Text frame record
     // Writes the record with the given tags in the header line (the column
