@@ -1,13 +1,14 @@
 // A skeleton body for the body-map tests (a name "body<id>", a rest
 // coordinate system, a parent and children in the order they were made) and
-// element-wise comparisons of matrices and points, and body maps built from
-// codes and sysvar ids.
+// element-wise comparisons of matrices, points and frame values, and body
+// maps built from codes and sysvar ids.
 #pragma once
 
 #include "base/ZtCoordSystem.h"
 #include "base/ZtMatrix3.h"
 #include "base/ZtPoint.h"
 #include "base/ZtStr.h"
+#include "bodymap/ZaFrame.h"
 #include "bodymap/ZaGenericBody.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
 
@@ -47,9 +48,15 @@ private:
     std::vector<SkeletonBody*> children_;
 };
 
-// A body map of simple transforms from (code, sysvar id) pairs in list order
-// (codes 1 TX, 2 TY, 3 TZ, 4 RX, 5 RY, 6 RZ; id 0: not driven).
-inline ZaUnlockedBodyMap bodyMapOf(int bodyId, const std::vector<std::pair<int, int>>& transforms) {
+// (code, sysvar id) pairs in list order (codes 1 TX, 2 TY, 3 TZ, 4 RX, 5 RY,
+// 6 RZ; id 0: not driven).
+using Transforms = std::vector<std::pair<int, int>>;
+
+// The default order TX TY TZ RZ RY RX on sysvars 1 to 6.
+inline const Transforms kDefaultOrder = {{1, 1}, {2, 2}, {3, 3}, {6, 4}, {5, 5}, {4, 6}};
+
+// A body map of simple transforms.
+inline ZaUnlockedBodyMap bodyMapOf(int bodyId, const Transforms& transforms) {
     ZaUnlockedBodyMap map;
     map.bodyId = bodyId;
     for (const auto& t : transforms)
@@ -74,6 +81,14 @@ inline void expectNear(const ZtPoint& actual, const ZtPoint& expected, const cha
                        float tolerance = 1e-5f) {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " coordinate " << i;
+}
+
+inline void expectValuesNear(const ZaFrame& actual, const std::vector<float>& expected,
+                             const std::string& what, float tolerance = 2e-5f) {
+    ASSERT_EQ(actual.numValues(), static_cast<int>(expected.size())) << what;
+    for (int i = 0; i < actual.numValues(); ++i)
+        EXPECT_NEAR(actual.value(i + 1), expected[static_cast<size_t>(i)], tolerance)
+            << what << " sysvar " << i + 1;
 }
 
 }  // namespace vtest

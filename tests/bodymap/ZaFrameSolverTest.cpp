@@ -26,17 +26,17 @@ namespace {
 
 using vtest::bodyMapOf;
 using vtest::expectNear;
+using vtest::expectValuesNear;
 using vtest::frameOf;
+using vtest::kDefaultOrder;
 using vtest::messagesOf;
 using vtest::SkeletonBody;
+using vtest::Transforms;
 using vtest::valuesOf;
-
-using Transforms = std::vector<std::pair<int, int>>;
 
 const float kPi = 3.1415927f;
 
-// Sysvars 1-3 drive TX TY TZ, 4-6 RZ RY RX, in three list orders.
-const Transforms kDefaultOrder = {{1, 1}, {2, 2}, {3, 3}, {6, 4}, {5, 5}, {4, 6}};
+// Besides the default order, two more on the same sysvars.
 const Transforms kRotationsFirst = {{6, 4}, {5, 5}, {4, 6}, {1, 1}, {2, 2}, {3, 3}};
 const Transforms kXFirst = {{1, 1}, {2, 2}, {3, 3}, {4, 6}, {5, 5}, {6, 4}};
 
@@ -50,14 +50,6 @@ ZtMatrix3 rotationOf(const ZtCoordSystem& m) {
     ZtMatrix3 r;
     m.getRotation(r);
     return r;
-}
-
-void expectValuesNear(const ZaFrame& actual, const std::vector<float>& expected,
-                      const std::string& what, float tolerance = 2e-5f) {
-    ASSERT_EQ(actual.numValues(), static_cast<int>(expected.size())) << what;
-    for (int i = 0; i < actual.numValues(); ++i)
-        EXPECT_NEAR(actual.value(i + 1), expected[static_cast<size_t>(i)], tolerance)
-            << what << " sysvar " << i + 1;
 }
 
 ZaSolveOptions checking(float rotationTolerance = 0.1f) { return {true, true, rotationTolerance}; }
@@ -293,31 +285,29 @@ TEST_F(ZaFrameSolver, SettersTouchOnlyActiveTransformsOfTheirKind) {
 // ---------------------------------------------------------------------------
 // Motion deltas
 
-TEST_F(ZaFrameSolver, AppliedDeltaTurnsInTheAxesOfItsType) {
-    ZaUnlockedBodyMap map = bodyMapOf(1, kDefaultOrder);
-    const ZaFrame base = frameOf({1, 2, 3, 0.4f, 0.2f, -0.3f});
-    const ZtCoordSystem baseLocal = localOf(map, base);
-    const ZtMatrix3 R = rotationOf(baseLocal);
-    ZtCoordSystem turn;
-    turn.rotateLocalX(0.25f);
-    turn.rotateLocalZ(-0.1f);
-    const ZtMatrix3 D = rotationOf(turn);
-    const ZtPoint d(0.5f, -1, 2);
-    for (int type : {0, 1, 2}) {
-        ZaFrame out(1, 6);
-        ZaApplyBodyMotionDelta(out, ZaWritableBodyMap(&map, nullptr), D, d, base, type);
-        const ZtCoordSystem moved = localOf(map, out);
-        ZtMatrix3 rotation;
-        if (type == 1)
-            rotation.setProduct(R, D);
-        else
-            rotation.setProduct(D, R);
-        ZtPoint offset = d;
-        if (type == 2)
-            ZtMatrix3::vectorTimes(offset, d, R);
-        const std::string what = "type " + std::to_string(type);
-        expectNear(rotationOf(moved), rotation, what.c_str(), 2e-5f);
-        expectNear(moved.translation(), baseLocal.translation() + offset, what.c_str(), 2e-5f);
+TEST_F(ZaFrameSolver, AppliedDeltaIsMeasuredBackUnchanged) {
+    // Applying a delta to a base frame and measuring the motion from the
+    // base to the result gives the delta back, for every type.
+    for (const Transforms* order : {&kDefaultOrder, &kRotationsFirst}) {
+        ZaUnlockedBodyMap map = bodyMapOf(1, *order);
+        const ZaFrame base = frameOf({1, 2, 3, 0.4f, 0.2f, -0.3f});
+        ZtCoordSystem turn;
+        turn.rotateLocalX(0.25f);
+        turn.rotateLocalZ(-0.1f);
+        const ZtMatrix3 D = rotationOf(turn);
+        const ZtPoint d(0.5f, -1, 2);
+        for (int type : {0, 1, 2}) {
+            ZaFrame out(1, 6);
+            ZaApplyBodyMotionDelta(out, ZaWritableBodyMap(&map, nullptr), D, d, base, type);
+            ZtMatrix3 measuredRotation;
+            ZtPoint measuredTranslation;
+            ZaBodyMotionDelta(measuredRotation, measuredTranslation, ZaReadOnlyBodyMap(&map), out,
+                              base, type);
+            const std::string what =
+                "type " + std::to_string(type) + ", first code " + std::to_string(map.codeAt(0));
+            expectNear(measuredRotation, D, what.c_str(), 2e-5f);
+            expectNear(measuredTranslation, d, what.c_str(), 2e-5f);
+        }
     }
 }
 

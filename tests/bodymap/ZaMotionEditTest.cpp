@@ -31,17 +31,15 @@ namespace {
 using vtest::arrayOf;
 using vtest::bodyMapOf;
 using vtest::expectNear;
+using vtest::expectValuesNear;
 using vtest::frameOf;
+using vtest::kDefaultOrder;
 using vtest::messagesOf;
 using vtest::SkeletonBody;
+using vtest::Transforms;
 using vtest::valuesOf;
 
-using Transforms = std::vector<std::pair<int, int>>;
-
 const float kPi = 3.1415927f;
-
-// TX TY TZ on sysvars 1-3, RZ RY RX on 4-6.
-const Transforms kDefaultOrder = {{1, 1}, {2, 2}, {3, 3}, {6, 4}, {5, 5}, {4, 6}};
 
 ZtMatrix3 localRotation(const ZaUnlockedBodyMap& map, const ZaFrame& f) {
     ZtMatrix3 r;
@@ -51,14 +49,6 @@ ZtMatrix3 localRotation(const ZaUnlockedBodyMap& map, const ZaFrame& f) {
 
 std::string tagsOf(const ZaFrame& f) {
     return f.tags ? ZaFormatTags(*f.tags, false).chars() : "";
-}
-
-void expectValuesNear(const ZaFrame& actual, const std::vector<float>& expected,
-                      const std::string& what, float tolerance = 2e-5f) {
-    ASSERT_EQ(actual.numValues(), static_cast<int>(expected.size())) << what;
-    for (int i = 0; i < actual.numValues(); ++i)
-        EXPECT_NEAR(actual.value(i + 1), expected[static_cast<size_t>(i)], tolerance)
-            << what << " sysvar " << i + 1;
 }
 
 class ZaMotionEdit : public vtest::GlobalErrorsCleared {};

@@ -172,10 +172,7 @@ TEST(ZtCatmullRomSpline, SpansAndTheHook) {
 
 namespace {
 
-// TX TY TZ on 1-3, RZ RY RX on 4-6.
-ZaUnlockedBodyMap defaultMap() {
-    return bodyMapOf(1, {{1, 1}, {2, 2}, {3, 3}, {6, 4}, {5, 5}, {4, 6}});
-}
+ZaUnlockedBodyMap defaultMap() { return bodyMapOf(1, vtest::kDefaultOrder); }
 
 // Values at id on a path with TX quadratic and RZ linear in the id.
 std::vector<float> pathValues(int id) {
