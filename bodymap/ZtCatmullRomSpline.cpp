@@ -5,6 +5,8 @@
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaMotion.h"
 
+#include <algorithm>
+
 void ZtCatmullRomSpline<ZtCoordSystem>::adjustBlend(ZtCoordSystem&, float) const {}
 
 void ZtCatmullRomSpline<ZtCoordSystem>::forwardBlendHook(const ZtCatmullRomSpline& spline,
@@ -60,9 +62,17 @@ void ZtCatmullRomSpline<ZtCoordSystem>::evaluate(float t, ZtCoordSystem& out) co
         segment(n - 4, t, out);
         return;
     }
-    // At a shared knot the later span writes last; both give the key.
-    for (int j = 2; j <= n - 4; ++j)
-        if (k[j] <= t && t <= k[j + 1])
+    // The spans [k(j), k(j+1)], j from 2 to n-4, that hold t form one run of
+    // ascending j; each is evaluated in turn, so at a shared knot the later
+    // span writes last (both give the key). The run starts at the first j
+    // whose upper knot reaches t.
+    // (Only six knots and more have spans between the end segments; a NaN
+    // parameter falls through to here and is in none.)
+    if (n < 6)
+        return;
+    const float* first = std::lower_bound(k + 3, k + n - 3, t);
+    for (int j = static_cast<int>(first - k) - 1; j <= n - 4 && k[j] <= t; ++j)
+        if (t <= k[j + 1])
             segment(j - 1, t, out);
 }
 

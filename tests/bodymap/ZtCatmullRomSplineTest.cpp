@@ -104,6 +104,7 @@ TEST(ZtCatmullRomSpline, QuadraticPathsAreFollowedExactly) {
         {0, 1, 3},
         {0, 1, 3, 4},
         {-1, 0, 1.5f, 2, 4, 7},
+        {0, 0.5f, 2, 3, 3.5f, 5, 6.5f, 7},
     };
     for (const std::vector<float>& knots : knotSets) {
         Keys keys = keysOn(knots, quadraticPose);
@@ -128,15 +129,16 @@ TEST(ZtCatmullRomSpline, QuadraticPathsAreFollowedExactly) {
 
 TEST(ZtCatmullRomSpline, SpansAndTheHook) {
     // Keys off any quadratic: they are still reproduced; the first span is
-    // the blend of the first three keys; each interior evaluation calls the
-    // hook twice.
+    // the blend of the first three keys; each evaluation inside a span
+    // between the end segments calls the hook twice, at a knot two such
+    // spans share four times.
     Keys keys;
-    keys.knots = arrayOf<float>({0, 1, 2.5f, 3, 5});
-    const float angles[] = {0.3f, -0.6f, 1.1f, 0.2f, 2.0f};
-    for (int i = 0; i < 5; ++i)
+    keys.knots = arrayOf<float>({0, 1, 2.5f, 3, 5, 6, 8});
+    const float angles[] = {0.3f, -0.6f, 1.1f, 0.2f, 2.0f, -1.0f, 0.5f};
+    for (int i = 0; i < 7; ++i)
         keys.points.append(pose(angles[i], ZtPoint(float(i * i % 3), float(i), -float(i))));
     const CountingSpline spline(keys.knots, keys.points);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         ZtCoordSystem out;
         spline.evaluate(keys.knots.items[i], out);
         expectNear(out, keys.points.items[i], ("key " + std::to_string(i)).c_str(), 2e-5f);
@@ -151,6 +153,14 @@ TEST(ZtCatmullRomSpline, SpansAndTheHook) {
     EXPECT_EQ(spline.hookCalls, 0);
     spline.evaluate(2.7f, out);
     EXPECT_EQ(spline.hookCalls, 2);
+    spline.hookCalls = 0;
+    spline.evaluate(3.0f, out);
+    EXPECT_EQ(spline.hookCalls, 4);
+    expectNear(out, p[3], "shared knot", 2e-5f);
+    // A parameter that is not a number lies in no span.
+    ZtCoordSystem kept = p[0];
+    spline.evaluate(std::nanf(""), kept);
+    EXPECT_EQ(kept, p[0]);
 
     // The curve between two keys stays between them in a way the plain
     // interpolation of the two does not: it is shaped by the neighbours.
