@@ -145,6 +145,10 @@ TEST_F(ZaMotionEdit, InterpolationReproducesTheKeys) {
     out.interpolate(a, b, mapping, false, 0.5f);
     EXPECT_FLOAT_EQ(out.value(7), 6.0f);
     EXPECT_FLOAT_EQ(out.value(1), 0.0f);
+    // Values past the keys' own keep theirs.
+    ZaFrame longer = frameOf({0, 0, 0, 0, 0, 0, 0, 9});
+    longer.interpolate(a, b, mapping, false, 0.5f);
+    EXPECT_EQ(longer.value(8), 9.0f);
     // The output may be a key.
     ZaFrame self = a;
     self.interpolate(self, b, mapping, false, 1.0f);
