@@ -86,5 +86,6 @@ ZtCoordSystem& ZtBlendCoordSystemsRef(ZtCoordSystem& out, const ZtCoordSystem& k
 float ZtQuadraticThrough3(float x0, float y0, float x1, float y1, float x2, float y2, float t);
 
 // One minus the piecewise-linear curve through the values spread evenly
-// over [0, 1], at x. x is held to [0, 1]; with no values the curve is 0.
+// over [0, 1], at x. x is held to [0, 1]; with no values the curve is 0,
+// so the result is 1.
 float ZtEvalFloatArrayCurve(const ZtDArray<float>& values, float x);
