@@ -53,4 +53,22 @@ void BM_ReadBodyMapRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBodyMapRecords)->Arg(1000);
 
+// One record whose combination has n terms: the terms are gathered before
+// they are stored, so the time per term stays flat as n doubles.
+void BM_ReadLongCombination(benchmark::State& state) {
+    std::string text = "3 1 2 3 4 5 6 -" + std::to_string(state.range(0) + 1) + " 0.5";
+    for (int64_t i = 1; i <= state.range(0); ++i)
+        text += " " + std::to_string(i) + " 1.5";
+    text += " 0 0 0 0 0\n";
+    for (auto _ : state) {
+        std::istringstream in(text);
+        ZaUnlockedBodyMap map;
+        if (!map.read(in))
+            state.SkipWithError("record not read");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadLongCombination)->RangeMultiplier(2)->Range(1 << 15, 1 << 18)->Complexity();
+
 }  // namespace

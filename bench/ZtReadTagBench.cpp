@@ -64,4 +64,23 @@ void BM_ParseXYZList(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseXYZList)->RangeMultiplier(2)->Range(1 << 18, 1 << 20)->Complexity();
 
+// One colon value continued over n lines: the lines are joined in one
+// buffer, so the time per line stays flat as n doubles.
+void BM_ReadTagContinuedValue(benchmark::State& state) {
+    std::string text = "V: start\\\n";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "  line " + std::to_string(i) + "\\\n";
+    text += "end\n";
+    for (auto _ : state) {
+        std::istringstream in(text);
+        ZtStr tag, value;
+        if (!ZtReadTag(in, tag, value, nullptr) || tag.isNull())
+            state.SkipWithError("no entry");
+        benchmark::DoNotOptimize(value.length());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadTagContinuedValue)->RangeMultiplier(2)->Range(1 << 14, 1 << 17)->Complexity();
+
 }  // namespace

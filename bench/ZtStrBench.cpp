@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
@@ -59,5 +60,36 @@ void BM_ConsumeTokensByPopToken(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsumeTokensByPopToken)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// A line of n characters read with getLine and a text of n/2 quotes escaped
+// with replaceAll: both gather their result once, linear in n.
+void BM_GetLongLine(benchmark::State& state) {
+    const std::string text(static_cast<size_t>(state.range(0)), 'x');
+    for (auto _ : state) {
+        std::istringstream in(text + "\n");
+        ZtStr line;
+        line.getLine(in);
+        benchmark::DoNotOptimize(line.length());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GetLongLine)->RangeMultiplier(2)->Range(1 << 18, 1 << 20)->Complexity();
+
+void BM_ReplaceAllManyMatches(benchmark::State& state) {
+    std::string text;
+    for (int64_t i = 0; i < state.range(0) / 2; ++i)
+        text += "a\"";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZtStr s(text.c_str());
+        state.ResumeTiming();
+        s.replaceAll("\"", "\\\"");
+        benchmark::DoNotOptimize(s.length());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReplaceAllManyMatches)->RangeMultiplier(2)->Range(1 << 18, 1 << 20)->Complexity();
 
 }  // namespace
