@@ -18,8 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,14 +40,6 @@ bool readAll(const std::string& path, std::string& out, ZtErrorState& es) {
     return ok && !es.isError();
 }
 
-void writeCompressed(const std::string& path, const std::string& payload) {
-    ZtErrorState es;
-    ZtCompOFStream out(path.c_str(), &es);
-    out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
-    if (!out.close() || es.hasMessages())
-        vfuzz::fail("the payload does not write through the command");
-}
-
 void expectSame(const std::string& path, const std::string& payload) {
     ZtErrorState es;
     std::string back;
@@ -57,11 +47,6 @@ void expectSame(const std::string& path, const std::string& payload) {
         vfuzz::fail("a written file does not read back");
     if (back != payload)
         vfuzz::fail("a written file reads back changed");
-}
-
-long fileSize(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
 }  // namespace
@@ -78,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expectSame(vfuzz::writeScratchFile("plain", payload), payload);
         break;
     case 1:
-        writeCompressed(dir + "twin.gz", payload);
+        vfuzz::writeCompressed(dir + "twin.gz", payload);
         expectSame(dir + "twin.gz", payload);
         expectSame(dir + "twin", payload);
         break;
     case 2:
-        writeCompressed(dir + "file.Z", payload);
+        vfuzz::writeCompressed(dir + "file.Z", payload);
         expectSame(dir + "file.Z", payload);
         break;
     case 3:
@@ -96,11 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 5: {
         const std::string path = dir + "cut.gz";
-        writeCompressed(path, payload);
-        long full = fileSize(path);
-        // Keep at least the gzip header, cut at a point the payload picks.
-        long keep = 10 + static_cast<long>(payload.size() % 997) % (full > 10 ? full - 10 : 1);
-        if (keep >= full || ::truncate(path.c_str(), keep) != 0)
+        vfuzz::writeCompressed(path, payload);
+        if (!vfuzz::cutFile(path, payload.size()))
             break;
         ZtErrorState es;
         std::string back;

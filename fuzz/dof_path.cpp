@@ -6,7 +6,6 @@
 //   2  the bytes themselves as a .gz file (gunzip on anything)
 //   3  the file written through gzip and cut short: the read must fail
 // Nothing may crash, hang, or end in success without the whole file.
-#include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
 #include "bodymap/ZaMapping.h"
@@ -16,8 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,14 +29,6 @@ bool readByPath(const std::string& path, std::string& text) {
     ZtGlobalErrorState.clear();
     text = ok ? vfuzz::dofText(doc) : std::string();
     return ok;
-}
-
-void writeGzip(const std::string& path, const std::string& bytes) {
-    ZtErrorState es;
-    ZtCompOFStream out(path.c_str(), &es);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.close() || es.hasMessages())
-        vfuzz::fail("the file does not write through gzip");
 }
 
 // The path reads must agree with the stream read of the same bytes.
@@ -67,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expectAsStream(vfuzz::writeScratchFile("plain.dof", bytes), bytes);
         break;
     case 1:
-        writeGzip(dir + "twin.dof.gz", bytes);
+        vfuzz::writeCompressed(dir + "twin.dof.gz", bytes);
         expectAsStream(dir + "twin.dof.gz", bytes);
         expectAsStream(dir + "twin.dof", bytes);
         break;
@@ -76,13 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 3: {
         const std::string path = dir + "cut.dof.gz";
-        writeGzip(path, bytes);
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0 || st.st_size <= 11)
-            break;
-        // Keep at least the gzip header; where to cut comes from the size.
-        long keep = 10 + static_cast<long>(bytes.size() % 997) % (st.st_size - 10);
-        if (::truncate(path.c_str(), keep) != 0)
+        vfuzz::writeCompressed(path, bytes);
+        if (!vfuzz::cutFile(path, bytes.size()))
             break;
         // A reader that stops at END: never needs the part cut off.
         if (readByPath(path, text) && bytes.find("END") == std::string::npos)

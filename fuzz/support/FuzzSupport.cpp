@@ -1,5 +1,8 @@
 #include "fuzz/support/FuzzSupport.h"
 
+#include "base/ZtCompStream.h"
+#include "base/ZtErrorState.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +73,22 @@ std::string writeScratchFile(const std::string& name, const void* data, size_t s
 
 std::string writeScratchFile(const std::string& name, const std::string& bytes) {
     return writeScratchFile(name, bytes.data(), bytes.size());
+}
+
+void writeCompressed(const std::string& path, const std::string& bytes) {
+    ZtErrorState es;
+    ZtCompOFStream out(path.c_str(), &es);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.close() || es.hasMessages())
+        fail("the bytes do not write through the compressed-file stream");
+}
+
+bool cutFile(const std::string& path, size_t seed) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_size <= 11)
+        return false;
+    off_t keep = 10 + static_cast<off_t>(seed % 997) % (st.st_size - 10);
+    return ::truncate(path.c_str(), keep) == 0;
 }
 
 void removeScratchFile(const std::string& name) {

@@ -21,6 +21,15 @@ const std::string& scratchDir();
 std::string writeScratchFile(const std::string& name, const void* data, size_t size);
 std::string writeScratchFile(const std::string& name, const std::string& bytes);
 
+// Writes the bytes to path through the compressed-file stream (through its
+// command for a compression extension); a failure stops the program.
+void writeCompressed(const std::string& path, const std::string& bytes);
+
+// Cuts the file at path short: it keeps at least its first 10 bytes (a gzip
+// header) and loses at least its last one, at a point picked by seed. False
+// when the file is too short to cut.
+bool cutFile(const std::string& path, size_t seed);
+
 // Removes a file of the scratch directory when it exists.
 void removeScratchFile(const std::string& name);
 
