@@ -35,6 +35,7 @@
 #include "base/ZtPathVariables.h"
 #include "base/ZtReadTag.h"
 #include "base/ZtStream.h"
+#include "base/ZtTaggedFile.h"
 
 #include <algorithm>
 #include <istream>
@@ -429,7 +430,53 @@ bool ZaMapping::writeBodyMap(std::ostream& os, const ZaUnlockedBodyMap& map) con
     return map.write(os);
 }
 
+namespace {
+
+// A colon value that the tagged reader takes back as it was: one line that
+// does not end in the '\\' that would join the next one.
+bool fitsColonValue(const ZtStr& value) {
+    return !value.findChar('\n') && !value.findChar('\r') &&
+           (value.length() == 0 || value.chars()[value.length() - 1] != '\\');
+}
+
+// Whether the names of the sections read back from the text the writer
+// makes: a slider name beginning with '}' would close its block and one
+// beginning with '#' would be a comment. An error names the first that
+// does not.
+bool sectionsReadBack(const ZaMapping& m) {
+    for (const ZaBlendEffectMap& bem : m.blendEffectMaps) {
+        if (!fitsColonValue(bem.sliderGroup)) {
+            ZtError("Unable to write slider group \"%s\": it would not read back.",
+                    bem.sliderGroup.chars());
+            return false;
+        }
+        for (const ZaBlendEffectSlider& s : bem.sliders) {
+            if (!ZtFitsInBlock(s.slider + " 1") || s.slider.findChar(' ') ||
+                s.slider.findChar('\t') || s.slider.length() == 0) {
+                ZtError("Unable to write slider \"%s\" of slider group \"%s\": it would not "
+                        "read back.",
+                        s.slider.chars(), bem.sliderGroup.chars());
+                return false;
+            }
+        }
+    }
+    for (ZaMappingInclude*& inc : m.includes.items()) {
+        if (!fitsColonValue(ZtContractVariable(inc->fileName, ZtDataDirVarName()))) {
+            ZtError("Unable to write the include of \"%s\": it would not read back.",
+                    inc->fileName.chars());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ZaMapping::write(std::ostream& os) const {
+    // Refused before anything is written: a file that does not read back
+    // would lose the document when it is opened again.
+    if (!sectionsReadBack(*this))
+        return false;
     char version[32];
     std::snprintf(version, sizeof version, "v%.1f", 1.0);
     os << ZaMappingFileId << '\n' << std::flush;

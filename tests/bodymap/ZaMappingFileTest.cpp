@@ -633,3 +633,48 @@ TEST_F(ZaMappingFile, ABodyMapThatCannotBeWrittenFailsTheSave) {
               std::string::npos);
     EXPECT_EQ(vtest::readFile(path), "old\n");
 }
+
+// A slider name read from a SLIDERS line that the writer would put at the
+// start of its own line, where '}' closes the block and '#' makes a comment,
+// does not read back: the save is refused before anything is written
+// instead of leaving a file that fails to open or silently loses sliders.
+TEST_F(ZaMappingFile, NamesThatWouldNotReadBackAreRefusedByTheWriter) {
+    const std::string sections =
+        "BLEND_EFFECT_MAP {\n  SLIDER_GROUP: face\n  SLIDERS {\n    smile 2 }frown 3\n  }\n}\n";
+    ZaMapping read;
+    readInto(read, kTwoBodies + sections);
+    ASSERT_EQ(read.blendEffectMaps.at(0).sliders.size(), 2u);
+    EXPECT_EQ(read.blendEffectMaps[0].sliders[1].slider, "}frown");
+
+    struct Case {
+        const char* name;
+        void (*spoil)(ZaMapping&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"slider closing its block", [](ZaMapping& d) { d.blendEffectMaps[0].sliders[1].slider = "}frown"; },
+         "Unable to write slider \"}frown\" of slider group \"face\": it would not read back.\n"},
+        {"slider read as a comment", [](ZaMapping& d) { d.blendEffectMaps[0].sliders[0].slider = "#smile"; },
+         "Unable to write slider \"#smile\" of slider group \"face\": it would not read back.\n"},
+        {"group over two lines", [](ZaMapping& d) { d.blendEffectMaps[0].sliderGroup = "fa\nce"; },
+         "Unable to write slider group \"fa\nce\": it would not read back.\n"},
+        {"include joined to the next line", [](ZaMapping& d) { d.addInclude("/x/hand.dof\\", 0, -1); },
+         "Unable to write the include of \"/x/hand.dof\\\": it would not read back.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZtGlobalErrorState.clear();
+        ZaMapping doc;
+        readInto(doc, kTwoBodies + sections);
+        doc.blendEffectMaps[0].sliders[1].slider = "frown";
+        std::ostringstream fine;
+        EXPECT_TRUE(doc.write(fine));
+        c.spoil(doc);
+        ZtGlobalErrorState.clear();
+        std::ostringstream out;
+        EXPECT_FALSE(doc.write(out));
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.message);
+    }
+    ZtGlobalErrorState.clear();
+}
