@@ -13,9 +13,11 @@ shift $(( $# < 2 ? $# : 2 ))
 
 build=build/fuzz
 export CCACHE_BASEDIR="$PWD"
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -Wno-dev -DVARKO_FUZZ=ON \
-  -DVARKO_TESTS=OFF -DVARKO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target "fuzz_$name" >/dev/null
+mkdir -p "$build"
+# Runs started together take turns at the build.
+flock "$build/.build.lock" bash -c "CC=clang CXX=clang++ cmake -S . -B '$build' -G Ninja -Wno-dev \
+  -DVARKO_FUZZ=ON -DVARKO_TESTS=OFF -DVARKO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+  cmake --build '$build' --target 'fuzz_$name' >/dev/null"
 
 corpus=$build/corpus/$name
 artifacts=$build/artifacts/$name
