@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool ok = config.read(in);
         ZtGlobalErrorState.clear();
 
+        if (size > vfuzz::kRoundTripLimit)
+            continue;
         // The same bytes as the directory's file.
         vfuzz::writeScratchFile(ZtDirConfig::fileName().chars(), header + text);
         ZtDirConfig loaded;

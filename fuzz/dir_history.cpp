@@ -31,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool ok = history.read(in);
         ZtGlobalErrorState.clear();
 
+        if (size > vfuzz::kRoundTripLimit)
+            continue;
         ZtDirHistLib loaded;
         loaded.setFile(vfuzz::writeScratchFile("history", header + text).c_str());
         loaded.load();
         ZtGlobalErrorState.clear();
 
-        if (!ok || size > vfuzz::kRoundTripLimit)
+        if (!ok)
             continue;
         const std::string first = written(history);
         if (written(loaded) != first)

@@ -33,8 +33,9 @@ bool cutFile(const std::string& path, size_t seed);
 // Removes a file of the scratch directory when it exists.
 void removeScratchFile(const std::string& name);
 
-// Inputs up to this size are also written out and read back; larger ones
-// only go through the reader, which keeps each run within its time limit.
+// Inputs up to this size are also written out and read back, and read again
+// by path where a target does both; larger ones only go through the stream
+// reader, which keeps each run within its time limit.
 const size_t kRoundTripLimit = 65536;
 
 // Prints what went wrong and aborts, so that the fuzzer keeps the input.

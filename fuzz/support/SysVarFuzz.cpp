@@ -18,7 +18,7 @@ void checkSysVarFile(const std::string& prefix, const std::string& bytes, bool b
     const bool readOk = !ZtGlobalErrorState.isError();
     ZtGlobalErrorState.clear();
 
-    if (byPath) {
+    if (byPath && text.size() <= kRoundTripLimit) {
         ZaMotion fromFile;
         fromFile.read(writeScratchFile("motion.sv", text).c_str());
         if (ZtGlobalErrorState.isError() == readOk || fromFile.numFrames() != m.numFrames())
