@@ -21,7 +21,9 @@ void checkSysVarFile(const std::string& prefix, const std::string& bytes, bool b
     if (byPath && text.size() <= kRoundTripLimit) {
         ZaMotion fromFile;
         fromFile.read(writeScratchFile("motion.sv", text).c_str());
-        if (ZtGlobalErrorState.isError() == readOk || fromFile.numFrames() != m.numFrames())
+        // What a failed read leaves behind is not to be used, and differs.
+        if (ZtGlobalErrorState.isError() == readOk ||
+            (readOk && fromFile.numFrames() != m.numFrames()))
             fail("a sysvar file reads differently by path");
         ZtGlobalErrorState.clear();
     }
