@@ -432,20 +432,20 @@ bool ZaMapping::writeBodyMap(std::ostream& os, const ZaUnlockedBodyMap& map) con
 
 namespace {
 
-// A colon value that the tagged reader takes back as it was: one line that
-// does not end in the '\\' that would join the next one.
-bool fitsColonValue(const ZtStr& value) {
-    return !value.findChar('\n') && !value.findChar('\r') &&
-           (value.length() == 0 || value.chars()[value.length() - 1] != '\\');
+// Whether the colon entry tag + value, written as a line of its section's
+// block, reads back as that line: one line, not ending in the '\\' that
+// joins the next one or in a '{' that opens a nested block.
+bool fitsColonLine(const char* tag, const ZtStr& value) {
+    return ZtFitsInBlock(ZtStr(tag) + value);
 }
 
 // Whether the names of the sections read back from the text the writer
 // makes: a slider name beginning with '}' would close its block and one
-// beginning with '#' would be a comment. An error names the first that
-// does not.
+// beginning with '#' would be a comment; a group or file name ending in
+// '{' would open a nested block. An error names the first that does not.
 bool sectionsReadBack(const ZaMapping& m) {
     for (const ZaBlendEffectMap& bem : m.blendEffectMaps) {
-        if (!fitsColonValue(bem.sliderGroup)) {
+        if (!fitsColonLine("SLIDER_GROUP: ", bem.sliderGroup)) {
             ZtError("Unable to write slider group \"%s\": it would not read back.",
                     bem.sliderGroup.chars());
             return false;
@@ -461,7 +461,7 @@ bool sectionsReadBack(const ZaMapping& m) {
         }
     }
     for (ZaMappingInclude*& inc : m.includes.items()) {
-        if (!fitsColonValue(ZtContractVariable(inc->fileName, ZtDataDirVarName()))) {
+        if (!fitsColonLine("FILE_NAME: ", ZtContractVariable(inc->fileName, ZtDataDirVarName()))) {
             ZtError("Unable to write the include of \"%s\": it would not read back.",
                     inc->fileName.chars());
             return false;

@@ -636,7 +636,8 @@ TEST_F(ZaMappingFile, ABodyMapThatCannotBeWrittenFailsTheSave) {
 
 // A slider name read from a SLIDERS line that the writer would put at the
 // start of its own line, where '}' closes the block and '#' makes a comment,
-// does not read back: the save is refused before anything is written
+// does not read back, nor does a group or file name that ends in '{' and so
+// opens a nested block: the save is refused before anything is written
 // instead of leaving a file that fails to open or silently loses sliders.
 TEST_F(ZaMappingFile, NamesThatWouldNotReadBackAreRefusedByTheWriter) {
     const std::string sections =
@@ -660,6 +661,8 @@ TEST_F(ZaMappingFile, NamesThatWouldNotReadBackAreRefusedByTheWriter) {
          "Unable to write slider group \"fa\nce\": it would not read back.\n"},
         {"include joined to the next line", [](ZaMapping& d) { d.addInclude("/x/hand.dof\\", 0, -1); },
          "Unable to write the include of \"/x/hand.dof\\\": it would not read back.\n"},
+        {"include opening a nested block", [](ZaMapping& d) { d.addInclude("/x/hand {", 0, -1); },
+         "Unable to write the include of \"/x/hand {\": it would not read back.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
