@@ -13,9 +13,8 @@ const int kDstEndWeekday = 7;
 
 const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// The last Julian day (Thursday, October 4, 1582); the next day number is
-// Friday, October 15, 1582.
-const long kLastJulianDay = 577737;
+// The calendar reform: Thursday, October 4, 1582 (day number 577737) was
+// followed by Friday, October 15, 1582.
 const int kReformYear = 1582;
 const int kReformMonth = 10;
 const int kLastJulianLabel = 4;   // October 4
