@@ -183,7 +183,7 @@ TEST(ZtArray, AssignmentCases) {
     EXPECT_EQ(refs(s2), 3);
 
     // Assigning an empty array empties; self-assignment changes nothing.
-    a = a;
+    a = *&a;
     EXPECT_EQ(texts(a), (std::vector<std::string>{"one", "two", "three"}));
     a = ZtArray<ZtStr>();
     EXPECT_EQ(a.count, 0);

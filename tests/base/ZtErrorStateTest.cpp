@@ -174,7 +174,7 @@ TEST(ZtErrorState, CopiesAreDeep) {
     EXPECT_EQ(chainOf(c), "E:three|W:two|E:one|");
     c.message()->next()->appendLine("more");
     EXPECT_EQ(chainOf(a), "E:three|W:two|E:one|");
-    c = c;
+    c = *&c;
     EXPECT_EQ(chainOf(c), "E:three|W:two\nmore|E:one|");
 
     ZtErrorMessage copy(*a.message());

@@ -36,7 +36,7 @@ TEST(ZtOptional, CopyAndAssignOptionals) {
     ZtOptional<double> copyOfD(d);
     EXPECT_EQ(copyOfD.value(), 2.5);
 
-    seven = seven;
+    seven = *&seven;
     EXPECT_EQ(seven.value(), 7);
     seven = seven.value();   // the held value itself
     EXPECT_EQ(seven.value(), 7);

@@ -59,7 +59,7 @@ TEST(ZtStr, CopiesShareUntilOneChanges) {
         EXPECT_EQ(str(a), "hello");
         EXPECT_EQ(refs(a), 2);
         EXPECT_EQ(refs(c), 1);
-        c = c;  // self-assignment keeps the string
+        c = *&c;  // self-assignment keeps the string
         EXPECT_EQ(str(c), "HELLO");
         EXPECT_EQ(refs(c), 1);
     }

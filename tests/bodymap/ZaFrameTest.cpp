@@ -94,7 +94,7 @@ TEST(ZaFrame, EqualityAndDeepCopies) {
     EXPECT_EQ(ZaTagValue(*d.tags, "n"), "1");
     EXPECT_EQ(c.values.items[0].value, 1.0f);
     EXPECT_EQ(d.masterTimecode.value(), kTc);
-    d = d;
+    d = *&d;
     EXPECT_TRUE(c == d);
     ZaFrame e = frameOf({1, 2}, 2);
     e.masterTimecode = kTc;

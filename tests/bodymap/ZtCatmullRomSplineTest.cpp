@@ -30,7 +30,6 @@ using vtest::valuesOf;
 
 using Spline = ZtCatmullRomSpline<ZtCoordSystem>;
 
-const float kPi = 3.1415927f;
 
 // A turn about a fixed slanted axis by the angle, and an origin.
 ZtCoordSystem pose(float angle, const ZtPoint& origin) {
