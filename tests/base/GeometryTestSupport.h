@@ -3,6 +3,7 @@
 //   EXPECT_PRED_FORMAT3(vtest::near, actual, expected, 1e-6f);
 #pragma once
 
+#include "base/ZtArray.h"
 #include "base/ZtCoordSystem.h"
 #include "base/ZtMatrix3.h"
 #include "base/ZtPoint.h"
@@ -10,10 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
 namespace vtest {
+
+// A polygon (or any point list) written as its corners.
+template <class P>
+ZtArray<P> pointsOf(std::initializer_list<P> corners) {
+    ZtArray<P> a;
+    a.setSize(static_cast<int>(corners.size()));
+    int i = 0;
+    for (const P& p : corners) a.items[i++] = p;
+    return a;
+}
+inline ZtArray<ZtPoint> poly(std::initializer_list<ZtPoint> corners) { return pointsOf(corners); }
 
 // Elements of the supported types as a flat list.
 inline int elementCount(const ZtPoint&) { return 3; }

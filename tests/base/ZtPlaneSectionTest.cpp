@@ -13,13 +13,7 @@
 
 namespace {
 
-ZtArray<ZtPoint> poly(std::initializer_list<ZtPoint> corners) {
-    ZtArray<ZtPoint> a;
-    a.setSize(static_cast<int>(corners.size()));
-    int i = 0;
-    for (const ZtPoint& p : corners) a.items[i++] = p;
-    return a;
-}
+using vtest::poly;
 
 std::vector<ZtPoint> corners(const ZtArray<ZtPoint>& a) {
     return std::vector<ZtPoint>(a.items, a.items + a.count);

@@ -12,20 +12,10 @@
 
 namespace {
 
-ZtArray<ZtPoint> poly(std::initializer_list<ZtPoint> corners) {
-    ZtArray<ZtPoint> a;
-    a.setSize(static_cast<int>(corners.size()));
-    int i = 0;
-    for (const ZtPoint& p : corners) a.items[i++] = p;
-    return a;
-}
+using vtest::poly;
 
 ZtArray<ZtPoint2D> poly2D(std::initializer_list<ZtPoint2D> corners) {
-    ZtArray<ZtPoint2D> a;
-    a.setSize(static_cast<int>(corners.size()));
-    int i = 0;
-    for (const ZtPoint2D& p : corners) a.items[i++] = p;
-    return a;
+    return vtest::pointsOf(corners);
 }
 
 const ZtArray<ZtPoint> kUnitSquare = poly({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
