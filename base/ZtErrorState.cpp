@@ -7,6 +7,8 @@
 
 ZtErrorState ZtGlobalErrorState;
 
+unsigned long long ZtErrorMessage::serialCounter_ = 0;
+
 namespace {
 
 const int kFormatBufferSize = 1024;
@@ -27,11 +29,12 @@ const char* const kErrorPrefix = "ERROR: ";
 // ZtErrorMessage
 
 ZtErrorMessage::ZtErrorMessage(const ZtErrorMessage& other)
-    : isWarning_(other.isWarning_), text_(other.text_) {
+    : isWarning_(other.isWarning_), text_(other.text_), serial_(other.serial_) {
     // Iterative, so that a long chain cannot exhaust the stack.
     ZtErrorMessage** tail = &next_;
     for (const ZtErrorMessage* m = other.next_; m; m = m->next_) {
         *tail = new ZtErrorMessage(m->isWarning_, m->text_, nullptr);
+        (*tail)->serial_ = m->serial_;
         tail = &(*tail)->next_;
     }
 }
@@ -100,6 +103,23 @@ ZtStr ZtErrorMessage::format() const {
     std::ostringstream os;
     print(os, 0);
     return ZtStr(os.str().c_str());
+}
+
+// ---------------------------------------------------------------------------
+// ZtErrorMark
+
+bool ZtErrorMark::errorAdded() const {
+    // Newer messages stand before older ones, so the walk stops at the first
+    // message that was there when the mark was made.
+    for (const ZtErrorMessage* m = state_.message(); m && m->serial() > serial_; m = m->next())
+        if (m->isError())
+            return true;
+    return false;
+}
+
+bool ZtErrorMark::messageAdded() const {
+    const ZtErrorMessage* m = state_.message();
+    return m && m->serial() > serial_;
 }
 
 // ---------------------------------------------------------------------------

@@ -22,7 +22,7 @@ class ZtErrorMessage {
 public:
     ZtErrorMessage() = default;
     ZtErrorMessage(bool isWarning, const ZtStr& text, ZtErrorMessage* next)
-        : isWarning_(isWarning), text_(text), next_(next) {}
+        : isWarning_(isWarning), text_(text), next_(next), serial_(nextSerial()) {}
     // Copies the whole chain below this message.
     ZtErrorMessage(const ZtErrorMessage& other);
     ZtErrorMessage& operator=(const ZtErrorMessage&) = delete;
@@ -36,6 +36,10 @@ public:
     ZtStr text() const { return text_; }
     ZtErrorMessage* next() const { return next_; }
     bool hasNext() const { return next_ != nullptr; }
+    // Messages are numbered in the order they were made, process-wide; a
+    // copy keeps the number of its original.
+    unsigned long long serial() const { return serial_; }
+    static unsigned long long lastSerial() { return serialCounter_; }
 
     // text + "\n" + line; line + "\n" + text.
     void appendLine(const ZtStr& line);
@@ -58,6 +62,10 @@ private:
     bool isWarning_ = false;
     ZtStr text_;
     ZtErrorMessage* next_ = nullptr;   // the next older message, owned
+    unsigned long long serial_ = nextSerial();
+
+    static unsigned long long nextSerial() { return ++serialCounter_; }
+    static unsigned long long serialCounter_;
 };
 
 class ZtErrorState {
@@ -101,6 +109,22 @@ private:
 
 // The process-wide state.
 extern ZtErrorState ZtGlobalErrorState;
+
+// Answers "did this call add an error?" for a reader or any other step that
+// reports through a state: made at the start, asked at the end. An error
+// added and then followed by warnings still counts, and whatever the state
+// held before the mark (or a clear in between) does not.
+class ZtErrorMark {
+public:
+    explicit ZtErrorMark(const ZtErrorState& state = ZtGlobalErrorState)
+        : state_(state), serial_(ZtErrorMessage::lastSerial()) {}
+    bool errorAdded() const;
+    bool messageAdded() const;
+
+private:
+    const ZtErrorState& state_;
+    unsigned long long serial_;   // the newest serial when the mark was made
+};
 
 void ZtError(const char* format, ...) ZT_PRINTF_FORMAT(1, 2);
 void ZtWarning(const char* format, ...) ZT_PRINTF_FORMAT(1, 2);

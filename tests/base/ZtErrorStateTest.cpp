@@ -266,3 +266,51 @@ TEST_F(GlobalState, CancelCheckpoint) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(chainOf(ZtGlobalErrorState), "E:Canceled.|");
 }
+
+// A reader judges itself by what it added, not by the newest message: an
+// error followed by a warning is still a failure, and what stood in the state
+// before the mark does not count.
+TEST(ZtErrorMark, ErrorAddedSinceTheMark) {
+    struct Case {
+        const char* before;   // messages present at the mark, oldest first
+        const char* after;    // messages added after it, oldest first
+        bool clearBetween;
+        bool errorAdded;
+        bool messageAdded;
+    };
+    const Case cases[] = {
+        {"", "", false, false, false},
+        {"E", "", false, false, false},
+        {"", "E", false, true, true},
+        {"", "EW", false, true, true},
+        {"", "W", false, false, true},
+        {"E", "W", false, false, true},
+        {"W", "WEWW", false, true, true},
+        {"E", "", true, false, false},
+        {"E", "E", true, true, true},
+    };
+    for (const Case& c : cases) {
+        ZtErrorState es;
+        for (const char* p = c.before; *p; ++p)
+            *p == 'E' ? es.addError("x") : es.addWarning("x");
+        ZtErrorMark mark(es);
+        if (c.clearBetween)
+            es.clear();
+        for (const char* p = c.after; *p; ++p)
+            *p == 'E' ? es.addError("y") : es.addWarning("y");
+        SCOPED_TRACE(std::string(c.before) + "|" + c.after);
+        EXPECT_EQ(mark.errorAdded(), c.errorAdded);
+        EXPECT_EQ(mark.messageAdded(), c.messageAdded);
+    }
+}
+
+TEST(ZtErrorMark, CopiedChainIsNotNew) {
+    ZtErrorState source;
+    source.addError("old");
+    ZtErrorState es;
+    ZtErrorMark mark(es);
+    ZtErrorState copy(source);
+    EXPECT_FALSE(ZtErrorMark(copy).errorAdded());
+    es.addWarning("w");
+    EXPECT_FALSE(mark.errorAdded());
+}
