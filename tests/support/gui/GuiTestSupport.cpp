@@ -294,10 +294,23 @@ void setWatchdog(int seconds) {
 // Finding and reading widgets
 
 Widget find(Widget root, const char* name) {
-    std::string pattern = std::string("*") + name;
-    Widget w = XtNameToWidget(root, pattern.c_str());
-    if (!w) ADD_FAILURE() << "No widget named '" << name << "' under '" << XtName(root) << "'";
-    return w;
+    // A walk of our own, nearest first, instead of XtNameToWidget, which
+    // reads '.' in a name ("Help...Btn") as a separator.
+    std::vector<Widget> level = {root};
+    while (!level.empty()) {
+        std::vector<Widget> next;
+        for (Widget w : level) {
+            if (w != root && std::strcmp(XtName(w), name) == 0) return w;
+            if (XtIsComposite(w)) {
+                CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
+                next.insert(next.end(), c->composite.children, c->composite.children + c->composite.num_children);
+            }
+            if (XtIsWidget(w)) next.insert(next.end(), w->core.popup_list, w->core.popup_list + w->core.num_popups);
+        }
+        level.swap(next);
+    }
+    ADD_FAILURE() << "No widget named '" << name << "' under '" << XtName(root) << "'";
+    return nullptr;
 }
 
 std::string labelText(Widget widget) {

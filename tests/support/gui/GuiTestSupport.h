@@ -105,8 +105,9 @@ void setWatchdog(int seconds);
 // ---------------------------------------------------------------------------
 // [SECTION] Finding widgets and reading them
 
-// The descendant of root named name at any depth, popup shells included;
-// a test failure and null when there is none.
+// The descendant of root named name at any depth, popup shells included,
+// the nearest first; a test failure and null when there is none. Names may
+// hold '.' ("Help...Btn"), which XtNameToWidget cannot find.
 Widget find(Widget root, const char* name);
 // The "labelString" of a label or button as text.
 std::string labelText(Widget widget);
