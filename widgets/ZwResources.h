@@ -6,8 +6,8 @@
 // "<full name>" from resource database." on standard error; the string
 // readers then return null and the typed readers 0 (black for pixels). A
 // value that does not convert goes to the toolkit's error procedure
-// (XtAppError), which ends the process unless the program installed a
-// handler that returns; the readers then return 0 (black for pixels).
+// (XtAppError) with a message saying which conversion failed; the toolkit
+// declares that procedure never to return.
 #pragma once
 
 #include <X11/Intrinsic.h>

@@ -45,8 +45,11 @@ Session session;
 
 std::vector<std::string> xErrors;
 std::vector<std::string> xtWarnings;
-int expectXtErrorsDepth = 0;
-std::vector<std::string> xtErrorMessages;
+int catchingXtErrors = 0;
+// Thrown by the Xt error procedure inside xtErrorOf.
+struct XtErrorRaised {
+    std::string message;
+};
 
 struct Scheduled {
     XtIntervalId timer;
@@ -75,16 +78,40 @@ int onXError(Display* display, XErrorEvent* event) {
 
 void onXtWarning(String message) { xtWarnings.push_back(message ? message : ""); }
 
-void onXtError(String message) {
-    std::string text = message ? message : "";
-    if (expectXtErrorsDepth > 0) {
-        xtErrorMessages.push_back(text);
-        return;
+// The toolkit's message text with each "%s" replaced by the next parameter.
+// (The toolkit's own formatter refuses to format for the root user, which
+// the test machines may be.)
+std::string formatXtMessage(String defaultText, String* params, Cardinal* count) {
+    std::string out;
+    Cardinal used = 0;
+    for (const char* p = defaultText ? defaultText : ""; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's' && params && count && used < *count) {
+            out += params[used++] ? params[used - 1] : "";
+            ++p;
+        } else {
+            out += *p;
+        }
     }
-    // The toolkit expects its error procedure never to return.
+    return out;
+}
+
+void onXtWarningMsg(String, String, String, String defaultText, String* params, Cardinal* count) {
+    xtWarnings.push_back(formatXtMessage(defaultText, params, count));
+}
+
+// The toolkit declares that its error procedure never returns: it either
+// throws to xtErrorOf or ends the program.
+[[noreturn]] void onXtError(String message) {
+    std::string text = message ? message : "";
+    if (catchingXtErrors > 0) throw XtErrorRaised{text};
     std::fprintf(stderr, "Xt error in %s: %s\n", currentTestName().c_str(), text.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+[[noreturn]] void onXtErrorMsg(String, String, String, String defaultText, String* params, Cardinal* count) {
+    std::string text = formatXtMessage(defaultText, params, count);
+    onXtError(const_cast<char*>(text.c_str()));
 }
 
 void onWatchdog(int) {
@@ -100,6 +127,8 @@ void openSession() {
     session.app = XtCreateApplicationContext();
     XtAppSetWarningHandler(session.app, onXtWarning);
     XtAppSetErrorHandler(session.app, onXtError);
+    XtAppSetWarningMsgHandler(session.app, onXtWarningMsg);
+    XtAppSetErrorMsgHandler(session.app, onXtErrorMsg);
     static char programName[] = "varkoTest";
     static char* argv[] = {programName, nullptr};
     int argc = 1;
@@ -379,9 +408,16 @@ void moveTo(Widget widget) {
 
 void clickRoot(int rootX, int rootY, unsigned button) {
     movePointer(rootX, rootY);
-    XTestFakeButtonEvent(session.display, button, True, CurrentTime);
+    // A click soon after the one before would count as a double click: the
+    // server is asked to delay this one past the multi-click time.
+    static long long lastClick = -1000000;
+    long long spacing = XtGetMultiClickTime(session.display) + 50;
+    long long since = nowMs() - lastClick;
+    unsigned long delay = since < spacing ? static_cast<unsigned long>(spacing - since) : 0;
+    XTestFakeButtonEvent(session.display, button, True, delay);
     XTestFakeButtonEvent(session.display, button, False, CurrentTime);
     processEvents();
+    lastClick = nowMs();
 }
 
 void click(Widget widget, unsigned button) {
@@ -568,7 +604,7 @@ Image captureWindow(Window window) {
 }
 
 Image capture(Widget widget) {
-    processEvents();
+    XSync(session.display, False);
     if (!widget) return captureWindow(rootWindow());
     Window window = XtWindowOfObject(widget);
     if (!window) return Image();
@@ -638,13 +674,17 @@ std::vector<std::string> takeXtWarnings() {
     return taken;
 }
 
-ExpectXtErrors::ExpectXtErrors() {
-    if (expectXtErrorsDepth++ == 0) xtErrorMessages.clear();
+std::string xtErrorOf(const std::function<void()>& body) {
+    ++catchingXtErrors;
+    std::string message;
+    try {
+        body();
+    } catch (const XtErrorRaised& raised) {
+        message = raised.message.empty() ? "(an Xt error without a message)" : raised.message;
+    }
+    --catchingXtErrors;
+    return message;
 }
-
-ExpectXtErrors::~ExpectXtErrors() { --expectXtErrorsDepth; }
-
-const std::vector<std::string>& ExpectXtErrors::messages() const { return xtErrorMessages; }
 
 ChildResult runInChildSession(const std::function<int()>& body) {
     if (session.display) XSync(session.display, False);

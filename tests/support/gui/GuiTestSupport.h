@@ -131,7 +131,9 @@ void movePointer(int rootX, int rootY);
 // The pointer to the widget's centre.
 void moveTo(Widget widget);
 // Presses and releases a button at the widget's centre (or at x, y inside
-// it), then processes the resulting events.
+// it), then processes the resulting events. Each is a single click: one
+// that follows the last within the multi-click time is delayed by the
+// server past it.
 void click(Widget widget, unsigned button = 1);
 void clickAt(Widget widget, int x, int y, unsigned button = 1);
 void clickRoot(int rootX, int rootY, unsigned button = 1);
@@ -180,6 +182,9 @@ public:
     bool savePng(const std::string& path) const;
 };
 // The widget's window (a gadget: its rectangle); the whole screen for null.
+// Reads what the server shows now: no events are processed first, so a test
+// can see whether a change was drawn at once (call processEvents to let
+// pending exposures draw).
 Image capture(Widget widget);
 Image captureWindow(Window window);
 // Saves a PNG of the widget (the whole screen for null) to path.
@@ -213,16 +218,12 @@ private:
 // fails a test that leaves any behind.
 std::vector<std::string> takeXErrors();
 std::vector<std::string> takeXtWarnings();
-// While one exists, XtAppError returns after recording its message instead
-// of ending the test program (which the toolkit's default would do).
-class ExpectXtErrors {
-public:
-    ExpectXtErrors();
-    ~ExpectXtErrors();
-    ExpectXtErrors(const ExpectXtErrors&) = delete;
-    ExpectXtErrors& operator=(const ExpectXtErrors&) = delete;
-    const std::vector<std::string>& messages() const;
-};
+// Runs body and returns the message of the Xt error (XtAppError,
+// XtAppErrorMsg) that ended it, or "" when none did. The toolkit declares
+// its error procedure never to return, so the harness's procedure throws
+// out of it to here; outside xtErrorOf an Xt error ends the test program
+// with a message naming the test.
+std::string xtErrorOf(const std::function<void()>& body);
 
 // Runs body in a child process with a session of its own (its own display
 // connection), for code that aborts or exits. The child's standard output
