@@ -57,8 +57,15 @@ void ZwSetValues(Widget widget, const char* name, ...) {
 void ZwGetSize(Widget widget, Dimension* width, Dimension* height) {
     Arg args[2];
     Cardinal n = 0;
-    if (width) XtSetArg(args[n++], XmNwidth, width);
-    if (height) XtSetArg(args[n++], XmNheight, height);
+    // XtSetArg names its first argument twice: no n++ inside it.
+    if (width) {
+        XtSetArg(args[n], XmNwidth, width);
+        ++n;
+    }
+    if (height) {
+        XtSetArg(args[n], XmNheight, height);
+        ++n;
+    }
     if (n) XtGetValues(widget, args, n);
 }
 
