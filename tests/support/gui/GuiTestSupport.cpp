@@ -246,7 +246,9 @@ void GuiTest::TearDown() {
 }
 
 Widget GuiTest::makeShell(const char* name, const char* title) {
-    Widget shell = XtVaAppCreateShell(name, "Varko", applicationShellWidgetClass, display(), XtNtitle,
+    // A top-level shell, not an application shell: Motif ends the program
+    // when an application shell is closed by the window manager.
+    Widget shell = XtVaAppCreateShell(name, "Varko", topLevelShellWidgetClass, display(), XtNtitle,
                                       title ? title : name, nullptr);
     shells_.push_back(shell);
     // A shell destroyed by the test (a WM_DELETE_WINDOW does that) is not

@@ -69,9 +69,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A top-level shell (applicationShellWidgetClass) named name, with title
-    // as its window title (the name when null), not yet realized; destroyed
-    // after the test. Widgets created on it get the program's resources.
+    // A top-level shell (topLevelShellWidgetClass) named name, with title as
+    // its window title (the name when null), not yet realized; destroyed
+    // after the test unless the test destroyed it (a WM_DELETE_WINDOW does
+    // that by default). Widgets created on it get the program's resources.
     Widget makeShell(const char* name = "testShell", const char* title = nullptr);
 
 private:
