@@ -114,19 +114,16 @@ TEST_F(GuiHarnessGuiTest, ChildSessionsHaveTheirOwnConnection) {
     vgui::click(vgui::find(shell, "parentForm"));
 }
 
-TEST_F(GuiHarnessGuiTest, DeletedShellIsNotDestroyedTwice) {
-    Widget shell = makeShell("deletedShell", "Deleted");   // deleteResponse: destroy
-    XtManageChild(XmCreatePushButton(XmCreateForm(shell, const_cast<char*>("f"), nullptr, 0),
-                                     const_cast<char*>("b"), nullptr, 0));
-    XtManageChild(vgui::find(shell, "f"));
+TEST_F(GuiHarnessGuiTest, TestShellsOutliveACloseAndMayBeDestroyedByTheTest) {
+    Widget shell = makeShell("closedShell", "Closed");
+    XtManageChild(XmCreateForm(shell, const_cast<char*>("f"), nullptr, 0));
     ASSERT_TRUE(vgui::show(shell));
-    Window window = XtWindow(shell);
     vgui::sendDeleteWindow(shell);
-    EXPECT_TRUE(vgui::waitUntil([&] {
-        XWindowAttributes a;
-        return vgui::takeXErrors().empty() && !XGetWindowAttributes(vgui::display(), window, &a);
-    }));
-    vgui::takeXErrors();   // the probe above asks for a window that is gone
+    EXPECT_TRUE(vgui::isViewable(shell)) << "a close does nothing the test did not ask for";
+    // The test may destroy a shell itself; the fixture does not destroy it
+    // again.
+    XtDestroyWidget(shell);
+    vgui::processEvents();
 }
 
 TEST_F(GuiHarnessGuiTest, ProgramsAreReadLineByLine) {

@@ -201,7 +201,6 @@ TEST_F(ZwWidgetUtilsGuiTest, CursorsAreMadeOncePerShape) {
 
 TEST_F(ZwWidgetUtilsGuiTest, WindowManagerCloseReachesTheProtocolCallback) {
     makeForm();
-    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
     int closes = 0;
     ZwAddDeleteWindowCallback(shell, [](Widget, XtPointer n, XtPointer) { ++*static_cast<int*>(n); }, &closes);
     ASSERT_TRUE(vgui::show(shell));

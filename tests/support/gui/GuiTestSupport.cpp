@@ -246,10 +246,12 @@ void GuiTest::TearDown() {
 }
 
 Widget GuiTest::makeShell(const char* name, const char* title) {
-    // A top-level shell, not an application shell: Motif ends the program
-    // when an application shell is closed by the window manager.
-    Widget shell = XtVaAppCreateShell(name, "Varko", topLevelShellWidgetClass, display(), XtNtitle,
-                                      title ? title : name, nullptr);
+    // An application shell, so that resource specifications starting with
+    // the class "Varko" apply as they do in the editor. Motif would end the
+    // program when the window manager closes one, so a close does nothing
+    // unless the test asks for more.
+    Widget shell = XtVaAppCreateShell(name, "Varko", applicationShellWidgetClass, display(), XtNtitle,
+                                      title ? title : name, XmNdeleteResponse, XmDO_NOTHING, nullptr);
     shells_.push_back(shell);
     // A shell destroyed by the test (a WM_DELETE_WINDOW does that) is not
     // destroyed again.

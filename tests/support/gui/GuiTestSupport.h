@@ -69,10 +69,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A top-level shell (topLevelShellWidgetClass) named name, with title as
-    // its window title (the name when null), not yet realized; destroyed
-    // after the test unless the test destroyed it (a WM_DELETE_WINDOW does
-    // that by default). Widgets created on it get the program's resources.
+    // An application shell of class "Varko" named name, with title as its
+    // window title (the name when null), not yet realized; destroyed after
+    // the test unless the test destroyed it. Widgets created on it get the
+    // resources the editor's widgets would. Its "deleteResponse" is
+    // XmDO_NOTHING: a WM_DELETE_WINDOW reaches only the protocol callbacks
+    // the test adds (Motif's default would end the test program).
     Widget makeShell(const char* name = "testShell", const char* title = nullptr);
 
 private:
