@@ -25,11 +25,15 @@ Widget createWith(ZwCreateFunction create, Widget parent, const char* name, cons
     return create(parent, const_cast<char*>(name), args.args(), static_cast<Cardinal>(args.count()));
 }
 
+// The list's pairs, then resource and the pairs after it.
 Widget vaCreate(ZwCreateFunction create, Widget parent, const char* name, const ZwArgList& args,
-                va_list pairs) {
-    ZwVarArgList extra(pairs);
+                const char* resource, va_list pairs) {
     ZwArgList all(args);
-    all.addArgs(extra.args(), extra.count());
+    if (resource) {
+        all.addValue(resource, va_arg(pairs, XtArgVal));
+        ZwVarArgList extra(pairs);
+        all.addArgs(extra.args(), extra.count());
+    }
     return createWith(create, parent, name, all);
 }
 }  // namespace
@@ -57,19 +61,19 @@ Widget ZwCreateManagedNoArgs(ZwCreateFunction create, Widget parent, const char*
 }
 
 Widget ZwVaCreateFromArgList(ZwCreateFunction create, Widget parent, const char* name,
-                             const ZwArgList& args, ...) {
+                             const ZwArgList& args, const char* resource, ...) {
     va_list pairs;
-    va_start(pairs, args);
-    Widget w = vaCreate(create, parent, name, args, pairs);
+    va_start(pairs, resource);
+    Widget w = vaCreate(create, parent, name, args, resource, pairs);
     va_end(pairs);
     return w;
 }
 
 Widget ZwVaCreateManagedFromArgList(ZwCreateFunction create, Widget parent, const char* name,
-                                    const ZwArgList& args, ...) {
+                                    const ZwArgList& args, const char* resource, ...) {
     va_list pairs;
-    va_start(pairs, args);
-    Widget w = vaCreate(create, parent, name, args, pairs);
+    va_start(pairs, resource);
+    Widget w = vaCreate(create, parent, name, args, resource, pairs);
     va_end(pairs);
     XtManageChild(w);
     return w;

@@ -31,9 +31,10 @@ Widget ZwCreateManagedNoArgs(ZwCreateFunction create, Widget parent, const char*
 // The list's pairs followed by resource/value pairs ending with a null name;
 // the caller's list is not changed.
 Widget ZwVaCreateFromArgList(ZwCreateFunction create, Widget parent, const char* name,
-                             const ZwArgList& args, ...) __attribute__((sentinel));
+                             const ZwArgList& args, const char* resource, ...) __attribute__((sentinel));
 Widget ZwVaCreateManagedFromArgList(ZwCreateFunction create, Widget parent, const char* name,
-                                    const ZwArgList& args, ...) __attribute__((sentinel));
+                                    const ZwArgList& args, const char* resource, ...)
+    __attribute__((sentinel));
 
 // --- Composite rows. Both return the unmanaged form "<baseName>Form"
 // holding a managed "<baseName>Label" or "<baseName>Btn" at the left and an

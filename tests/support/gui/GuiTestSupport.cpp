@@ -101,7 +101,8 @@ void onXtWarningMsg(String, String, String, String defaultText, String* params, 
 
 // The toolkit declares that its error procedure never returns: it either
 // throws to xtErrorOf or ends the program.
-[[noreturn]] void onXtError(String message) {
+// (The attribute form: clang counts it as part of the handler's type.)
+__attribute__((noreturn)) void onXtError(String message) {
     std::string text = message ? message : "";
     if (catchingXtErrors > 0) throw XtErrorRaised{text};
     std::fprintf(stderr, "Xt error in %s: %s\n", currentTestName().c_str(), text.c_str());
@@ -109,7 +110,7 @@ void onXtWarningMsg(String, String, String, String defaultText, String* params, 
     std::abort();
 }
 
-[[noreturn]] void onXtErrorMsg(String, String, String, String defaultText, String* params, Cardinal* count) {
+__attribute__((noreturn)) void onXtErrorMsg(String, String, String, String defaultText, String* params, Cardinal* count) {
     std::string text = formatXtMessage(defaultText, params, count);
     onXtError(const_cast<char*>(text.c_str()));
 }
