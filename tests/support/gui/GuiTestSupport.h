@@ -37,8 +37,12 @@
 // look settings, the keyboard locks, the pointer and the input focus before
 // each test, and after it destroys the shells it made, cancels the actions
 // still scheduled, and checks that no accelerator registry record, no X
-// protocol error and no Xt warning was left behind. A watchdog ends a test
-// that hangs (60 s by default) with a message naming it.
+// protocol error and no Xt warning was left behind (take the ones a test
+// expects with takeXErrors / takeXtWarnings). Resource lines added with
+// putResource stay for the rest of the program: give each test's widgets
+// names of their own. Code that aborts or exits runs in runInChildSession.
+// A watchdog ends a test that hangs (60 s by default) with a message
+// naming it.
 #pragma once
 
 // GoogleTest before any X header: X.h defines None as a macro, and
