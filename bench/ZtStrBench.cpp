@@ -108,7 +108,7 @@ void BM_RemoveVsBaseline(benchmark::State& state) {
             return true;
         });
 }
-BENCHMARK(BM_RemoveVsBaseline)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveVsBaseline)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PopTokenVsBaseline(benchmark::State& state) {
     consumeVsBaseline(
@@ -129,7 +129,7 @@ void BM_PopTokenVsBaseline(benchmark::State& state) {
             return true;
         });
 }
-BENCHMARK(BM_PopTokenVsBaseline)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopTokenVsBaseline)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A line of n characters read with getLine and a text of n/2 quotes escaped
 // with replaceAll: both gather their result once, linear in n.
