@@ -21,26 +21,36 @@ bool onlyBlanksOrComment(const std::string& s, size_t pos) {
 }
 
 // One line of the block from the stream, without its line end ("\r\n" counts
-// as one). False when the input ended before a line end.
+// as one). False when the input ended before a line end. std::getline
+// searches the stream's buffer in bulk, which matters for blocks of
+// millions of lines.
 bool readBlockLine(std::istream& in, std::string& line) {
     line.clear();
-    for (;;) {
-        int c = in.get();
-        if (c == std::char_traits<char>::eof())
-            return false;
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return true;
-        }
-        line += static_cast<char>(c);
-    }
+    if (!std::getline(in, line))
+        return false;   // nothing left at all
+    if (in.eof())
+        return false;   // the last line, without a line end
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
 }
+
+// Once a block's text passes this size, room for the rest of an in-memory
+// input is reserved at once: a large block then costs no copies while it
+// grows (pages not written are never touched).
+const size_t kLargeBlock = 1 << 20;
 
 bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
     std::string collected, line;
+    bool reserved = false;
     int depth = 1;
     for (;;) {
+        if (!reserved && collected.size() > kLargeBlock) {
+            std::streamsize rest = in.rdbuf()->in_avail();
+            if (rest > 0)
+                collected.reserve(collected.size() + static_cast<size_t>(rest) + 1);
+            reserved = true;
+        }
         bool ended = readBlockLine(in, line);
         if (!ended && line.empty())
             break;   // end of input before the closing '}'
@@ -64,22 +74,20 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
             }
             collected += '}';
         } else {
-            for (size_t k = i; k < line.size(); ++k) {
-                char c = line[k];
-                collected += c;
-                if (c == '{' && onlyBlanksOrComment(line, k + 1))
+            collected.append(line, i, std::string::npos);
+            // A '{' opens a level when only blanks or a comment follow it.
+            for (size_t k = line.find('{', i); k != std::string::npos; k = line.find('{', k + 1))
+                if (onlyBlanksOrComment(line, k + 1))
                     ++depth;
-                if (c == '\\' && k + 1 == line.size() && ended) {
-                    // The line end is kept and the following lines are copied
-                    // as they are for as long as they continue.
-                    for (;;) {
-                        collected += '\n';
-                        ended = readBlockLine(in, line);
-                        collected += line;
-                        if (!ended || line.empty() || line.back() != '\\')
-                            break;
-                    }
-                    break;
+            if (ended && line.size() > i && line.back() == '\\') {
+                // The line end is kept and the following lines are copied
+                // as they are for as long as they continue.
+                for (;;) {
+                    collected += '\n';
+                    ended = readBlockLine(in, line);
+                    collected += line;
+                    if (!ended || line.empty() || line.back() != '\\')
+                        break;
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "base/ZtReadTag.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +136,34 @@ TEST(ZtReadTag, NullColonFormPointerAndUntouchedOutputsAtEnd) {
     EXPECT_TRUE(ZtReadTag(in, tag, value, &colon));
     EXPECT_STREQ(tag.chars(), "A");
     EXPECT_TRUE(colon);
+}
+
+// A block of several megabytes (read with room reserved for the rest of an
+// in-memory input) gives the same value from either kind of stream, and
+// the entry after it is read as usual.
+TEST(ZtReadTag, LargeBlockFromMemoryAndFromAStream) {
+    std::string text = "POINTS {\n";
+    std::string expected;
+    for (int i = 0; i < 200000; ++i) {
+        std::string line = std::to_string(i) + " " + std::to_string(i * 7) + " -1.5";
+        text += "    " + line + "\n";
+        expected += line + "\n";
+        if (i == 100000) {
+            text += "  # a comment\n  INNER {\n      x\n  }\n";
+            expected += "\nINNER {\nx\n}\n";
+        }
+    }
+    text += "}\nNEXT: 1\n";
+
+    ZtISStream inMemory(text.c_str());
+    std::istringstream inStream(text);
+    for (std::istream* in : {static_cast<std::istream*>(&inMemory), static_cast<std::istream*>(&inStream)}) {
+        ZtStr tag, value;
+        ASSERT_TRUE(ZtReadTag(*in, tag, value, nullptr));
+        EXPECT_EQ(tag, "POINTS");
+        EXPECT_EQ(std::string(value.chars()), expected);
+        ZtStr next, nextValue;
+        ASSERT_TRUE(ZtReadTag(*in, next, nextValue, nullptr));
+        EXPECT_EQ(next, "NEXT");
+    }
 }
