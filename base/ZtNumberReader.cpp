@@ -100,7 +100,7 @@ ZtNumberReader::ZtNumberReader(std::istream& is) : is_(is) {
               is.exceptions() == std::ios_base::goodbit && is.getloc() == std::locale::classic();
 }
 
-bool ZtNumberReader::start() {
+bool ZtNumberReader::start(int* first) {
     if (!is_.good()) {
         is_.setstate(std::ios_base::failbit);
         return false;
@@ -115,19 +115,32 @@ bool ZtNumberReader::start() {
         is_.setstate(std::ios_base::eofbit | std::ios_base::failbit);
         return false;
     }
+    *first = c;
     return true;
 }
 
+bool ZtNumberReader::finish(int next, std::ios_base::iostate err) {
+    if (next == Traits::eof())
+        err |= std::ios_base::eofbit;
+    if (err)
+        is_.setstate(err);
+    return !(err & std::ios_base::failbit);
+}
+
+template <class T>
+bool ZtNumberReader::readByStream(T& v) {
+    is_ >> v;
+    return !is_.fail();
+}
+
 bool ZtNumberReader::read(int& v) {
-    if (!direct_) {
-        is_ >> v;
-        return !is_.fail();
-    }
-    if (!start())
+    int c;
+    if (!direct_)
+        return readByStream(v);
+    if (!start(&c))
         return false;
     std::streambuf* sb = is_.rdbuf();
     const int eof = Traits::eof();
-    int c = sb->sgetc();
     const bool negative = c == '-';
     if (negative || c == '+')
         c = sb->snextc();
@@ -161,24 +174,18 @@ bool ZtNumberReader::read(int& v) {
     } else {
         v = static_cast<int>(magnitude);
     }
-    if (c == eof)
-        err |= std::ios_base::eofbit;
-    if (err)
-        is_.setstate(err);
-    return !(err & std::ios_base::failbit);
+    return finish(c, err);
 }
 
 bool ZtNumberReader::read(float& v) {
-    if (!direct_) {
-        is_ >> v;
-        return !is_.fail();
-    }
-    if (!start())
+    int c;
+    if (!direct_)
+        return readByStream(v);
+    if (!start(&c))
         return false;
     std::streambuf* sb = is_.rdbuf();
     const int eof = Traits::eof();
     FloatText text;
-    int c = sb->sgetc();
     if (c == '+' || c == '-') {
         text.add(static_cast<char>(c));
         c = sb->snextc();
@@ -215,9 +222,5 @@ bool ZtNumberReader::read(float& v) {
     }
     std::ios_base::iostate err = std::ios_base::goodbit;
     convertFloat(text, v, err);
-    if (c == eof)
-        err |= std::ios_base::eofbit;
-    if (err)
-        is_.setstate(err);
-    return !(err & std::ios_base::failbit);
+    return finish(c, err);
 }

@@ -24,9 +24,14 @@ public:
 
 private:
     // The sentry's work: the stream must be good, its tie is flushed and
-    // white space skipped. False (failbit and perhaps eofbit set) when no
-    // number can start.
-    bool start();
+    // white space skipped; *first is the next character. False (failbit and
+    // perhaps eofbit set) when no number can start.
+    bool start(int* first);
+    // The end of a read that stopped before the character next: eofbit
+    // when that is the end of the input, then the state; true unless failed.
+    bool finish(int next, std::ios_base::iostate err);
+    template <class T>
+    bool readByStream(T& v);
 
     std::istream& is_;
     bool direct_;  // the stream's set-up allows the direct path
