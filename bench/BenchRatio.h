@@ -1,20 +1,27 @@
 // Timing a subject against a baseline in one benchmark: each iteration runs
 // both, in alternating order, and the benchmark reports the median time of
-// each and the ratio of the medians. Load from other processes then falls on
-// both alike, so the ratio holds on a busy machine where single timings do
-// not.
+// each and the ratio of the medians. The times are the thread's CPU time, so
+// that the time slices other processes take on a busy machine do not count;
+// their load on caches and memory falls on both runs alike.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace bench {
+
+// Seconds of CPU time the calling thread has used.
+inline double threadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 inline double median(std::vector<double> v) {
     if (v.empty())
@@ -31,7 +38,6 @@ inline double median(std::vector<double> v) {
 template <class Prepare, class Subject, class Baseline>
 void runAgainstBaseline(benchmark::State& state, Prepare prepare, Subject subject,
                         Baseline baseline) {
-    using Clock = std::chrono::steady_clock;
     std::vector<double> subjectTimes, baselineTimes;
     bool subjectFirst = false;
     for (auto _ : state) {
@@ -40,13 +46,13 @@ void runAgainstBaseline(benchmark::State& state, Prepare prepare, Subject subjec
         for (int pass = 0; pass < 2; ++pass) {
             if ((pass == 0) == subjectFirst) {
                 prepare();
-                const auto t0 = Clock::now();
+                const double t0 = threadSeconds();
                 subject();
-                ts = std::chrono::duration<double>(Clock::now() - t0).count();
+                ts = threadSeconds() - t0;
             } else {
-                const auto t0 = Clock::now();
+                const double t0 = threadSeconds();
                 baseline();
-                tb = std::chrono::duration<double>(Clock::now() - t0).count();
+                tb = threadSeconds() - t0;
             }
         }
         subjectTimes.push_back(ts);

@@ -42,27 +42,28 @@ void consumeAll(benchmark::State& state, ReadToken readToken) {
 }
 
 // findChar + substr + remove(0, n): the primitive steps under every reader.
-void BM_ConsumeTokensByRemove(benchmark::State& state) {
-    consumeAll(state, [](ZtStr& s) {
-        int pos;
-        if (!s.findChar(' ', &pos)) return false;
-        ZtStr token = s.substr(0, pos);
-        benchmark::DoNotOptimize(token.chars());
-        s.remove(0, pos + 1);
-        return true;
-    });
-}
+// (Closures rather than functions, so that the loops inline them.)
+const auto removeToken = [](ZtStr& s) {
+    int pos;
+    if (!s.findChar(' ', &pos)) return false;
+    ZtStr token = s.substr(0, pos);
+    benchmark::DoNotOptimize(token.chars());
+    s.remove(0, pos + 1);
+    return true;
+};
+
+// popToken: the token reader of the keyword and DOF files.
+const auto popToken = [](ZtStr& s) {
+    ZtStr token = s.popToken(" ");
+    benchmark::DoNotOptimize(token.chars());
+    return !token.isNull();
+};
+
+void BM_ConsumeTokensByRemove(benchmark::State& state) { consumeAll(state, removeToken); }
 BENCHMARK(BM_ConsumeTokensByRemove)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// popToken: the token reader of the keyword and DOF files.
-void BM_ConsumeTokensByPopToken(benchmark::State& state) {
-    consumeAll(state, [](ZtStr& s) {
-        ZtStr token = s.popToken(" ");
-        benchmark::DoNotOptimize(token.chars());
-        return !token.isNull();
-    });
-}
+void BM_ConsumeTokensByPopToken(benchmark::State& state) { consumeAll(state, popToken); }
 BENCHMARK(BM_ConsumeTokensByPopToken)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -90,15 +91,7 @@ void consumeVsBaseline(benchmark::State& state, ZtStep ztStep, ViewStep viewStep
 
 void BM_RemoveVsBaseline(benchmark::State& state) {
     consumeVsBaseline(
-        state,
-        [](ZtStr& s) {
-            int pos;
-            if (!s.findChar(' ', &pos)) return false;
-            ZtStr token = s.substr(0, pos);
-            benchmark::DoNotOptimize(token.chars());
-            s.remove(0, pos + 1);
-            return true;
-        },
+        state, removeToken,
         [](std::string_view& v) {
             size_t pos = v.find(' ');
             if (pos == std::string_view::npos) return false;
@@ -112,12 +105,7 @@ BENCHMARK(BM_RemoveVsBaseline)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit
 
 void BM_PopTokenVsBaseline(benchmark::State& state) {
     consumeVsBaseline(
-        state,
-        [](ZtStr& s) {
-            ZtStr token = s.popToken(" ");
-            benchmark::DoNotOptimize(token.chars());
-            return !token.isNull();
-        },
+        state, popToken,
         [](std::string_view& v) {
             size_t start = v.find_first_not_of(' ');
             if (start == std::string_view::npos) return false;
