@@ -35,22 +35,10 @@ bool readBlockLine(std::istream& in, std::string& line) {
     return true;
 }
 
-// Once a block's text passes this size, room for the rest of an in-memory
-// input is reserved at once: a large block then costs no copies while it
-// grows (pages not written are never touched).
-const size_t kLargeBlock = 1 << 20;
-
 bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
     std::string collected, line;
-    bool reserved = false;
     int depth = 1;
     for (;;) {
-        if (!reserved && collected.size() > kLargeBlock) {
-            std::streamsize rest = in.rdbuf()->in_avail();
-            if (rest > 0)
-                collected.reserve(collected.size() + static_cast<size_t>(rest) + 1);
-            reserved = true;
-        }
         bool ended = readBlockLine(in, line);
         if (!ended && line.empty())
             break;   // end of input before the closing '}'

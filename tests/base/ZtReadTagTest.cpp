@@ -138,9 +138,9 @@ TEST(ZtReadTag, NullColonFormPointerAndUntouchedOutputsAtEnd) {
     EXPECT_TRUE(colon);
 }
 
-// A block of several megabytes (read with room reserved for the rest of an
-// in-memory input) gives the same value from either kind of stream, and
-// the entry after it is read as usual.
+// A block of several megabytes (its lines read in bulk from the stream's
+// buffer) gives the same value from either kind of stream, and the entry
+// after it is read as usual.
 TEST(ZtReadTag, LargeBlockFromMemoryAndFromAStream) {
     std::string text = "POINTS {\n";
     std::string expected;
