@@ -265,26 +265,18 @@ bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* m
         {"LINES", 4, true, true, "line", "Unable to read vertex indices for LINES section."},
     };
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         const ListKey* list = nullptr;
         for (const ListKey& k : listKeys)
             if (ZaMDIsKey(key, k.key))
                 list = &k;
         if (ZaMDIsKey(key, "MATERIAL")) {
-            if (colonForm && ZaMDHasBlank(value))
-                ZtError("Material names cannot contain spaces.");
-            if (!colonForm || ZaMDHasBlank(value)) {
-                ZtError("Invalid value for MATERIAL in MATERIAL_GROUP section.");
+            if (!ZaMDReadName(entries, material, "Material names cannot contain spaces.",
+                              "Invalid value for MATERIAL in MATERIAL_GROUP section."))
                 return false;
-            }
-            material = value;
             if (materials) {
                 bool found = false;
                 for (int i = 0; i < materials->count && !found; ++i)
@@ -342,6 +334,8 @@ bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* m
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     return !mark.errorAdded();
 }
 
@@ -451,24 +445,17 @@ bool ZaMDGeometry::read(std::istream& is, const ZtDArray<ZaMDMaterial*>* materia
 
 bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "BODY") || ZaMDIsKey(key, "VERTICES")) {
             bool isBody = ZaMDIsKey(key, "BODY");
-            if (colonForm && ZaMDHasBlank(value))
-                ZtError(isBody ? "Body names cannot contain spaces."
-                               : "Vertex group names cannot contain spaces.");
-            if (!colonForm || ZaMDHasBlank(value)) {
-                ZtError(isBody ? "Invalid value for BODY." : "Invalid value for VERTICES.");
+            if (!ZaMDReadName(entries, isBody ? body : vertices,
+                              isBody ? "Body names cannot contain spaces."
+                                     : "Vertex group names cannot contain spaces.",
+                              isBody ? "Invalid value for BODY." : "Invalid value for VERTICES."))
                 return false;
-            }
-            (isBody ? body : vertices) = value;
         } else if (ZaMDIsKey(key, "TEXTURE_COORDINATES")) {
             ZtTextScanner in(value);
             ZaMDArrayFiller<ZaTextureCoords> filler(textureCoords);
@@ -506,6 +493,8 @@ bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materi
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     for (int i = 0; i < materialGroups.count; ++i) {
         const ZaMDMaterialGroup& g = *materialGroups.items[i];
         if (!texCoordsInRange(g.texturedPolygons, textureCoords.count) ||

@@ -60,22 +60,16 @@ void writeColor(std::ostream& os, const char* key, const ZtOptional<ZtFColor>& c
 
 bool ZaMDTexture::read(const ZtStr& text, const ZtStr& directory) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        const bool colonForm = entries.colonForm;
         if (ZaMDIsKey(key, "NAME")) {
-            if (colonForm && ZaMDHasBlank(value))
-                ZtError("TEXTURE names cannot contain spaces.");
-            if (!colonForm || ZaMDHasBlank(value)) {
-                ZtError("Invalid value for NAME in TEXTURE section.");
+            if (!ZaMDReadName(entries, name, "TEXTURE names cannot contain spaces.",
+                              "Invalid value for NAME in TEXTURE section."))
                 return false;
-            }
-            name = resolvedPath(value, directory);
+            name = resolvedPath(name, directory);
         } else if (ZaMDIsKey(key, "ALPHA_OVERRIDE_IMAGE")) {
             if (!colonForm) {
                 ZtError("Invalid value for ALPHA_OVERRIDE_IMAGE in TEXTURE section.");
@@ -111,6 +105,8 @@ bool ZaMDTexture::read(const ZtStr& text, const ZtStr& directory) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (name.isNull())
         ZtError("No NAME specified in TEXTURE section.");
     return !mark.errorAdded();
@@ -138,28 +134,20 @@ bool ZaMDMaterial::read(std::istream& is, const ZtStr& directory) {
 
 bool ZaMDMaterial::read(const ZtStr& text, const ZtStr& directory) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
     static const char* const colorKeys[] = {"EMISSION", "AMBIENT", "DIFFUSE", "SPECULAR"};
     ZtOptional<ZtFColor>* colors[] = {&emission, &ambient, &diffuse, &specular};
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         int color = -1;
         for (int i = 0; i < 4; ++i)
             if (ZaMDIsKey(key, colorKeys[i]))
                 color = i;
         if (ZaMDIsKey(key, "NAME")) {
-            if (colonForm && ZaMDHasBlank(value))
-                ZtError("Material names cannot contain spaces.");
-            if (!colonForm || ZaMDHasBlank(value)) {
-                ZtError("Invalid value for NAME in MATERIAL section.");
+            if (!ZaMDReadName(entries, name, "Material names cannot contain spaces.",
+                              "Invalid value for NAME in MATERIAL section."))
                 return false;
-            }
-            name = value;
         } else if (color >= 0) {
             float rgb[3];
             if (!value.parseXYZ(rgb)) {
@@ -189,6 +177,8 @@ bool ZaMDMaterial::read(const ZtStr& text, const ZtStr& directory) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (name.isNull())
         ZtError("No NAME specified in MATERIAL section.");
     return !mark.errorAdded();

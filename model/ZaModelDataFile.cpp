@@ -184,14 +184,11 @@ bool ZaMDCoordSystem::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDCoordSystem::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
     bool hasTranslation = false, hasRotation = false;
-    for (;;) {
-        ZtStr key, value;
-        if (!ZtReadTag(is, key, value, nullptr))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         float xyz[3];
         if (ZaMDIsKey(key, "TRANSLATION")) {
             if (!value.parseXYZ(xyz)) {
@@ -214,6 +211,8 @@ bool ZaMDCoordSystem::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (!hasTranslation)
         ZtError("No TRANSLATION specified in COORDINATE_SYSTEM section.");
     else if (!hasRotation)
@@ -244,15 +243,12 @@ bool ZaMDBody::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDBody::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
     bool hasCoordSystem = false;
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        const bool colonForm = entries.colonForm;
         if (ZaMDIsKey(key, "NAME")) {
             if (!colonForm) {
                 ZtError("Invalid value for NAME in BODY section.");
@@ -298,6 +294,8 @@ bool ZaMDBody::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (name.isNull())
         ZtError("No NAME specified in BODY section.");
     else if (!hasCoordSystem)
@@ -326,22 +324,14 @@ bool ZaMDSliderGroup::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDSliderGroup::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "NAME")) {
-            if (colonForm && ZaMDHasBlank(value))
-                ZtError("Slider group names cannot contain spaces.");
-            if (!colonForm || ZaMDHasBlank(value)) {
-                ZtError("Invalid value for NAME in SLIDER_GROUP section.");
+            if (!ZaMDReadName(entries, name, "Slider group names cannot contain spaces.",
+                              "Invalid value for NAME in SLIDER_GROUP section."))
                 return false;
-            }
-            name = value;
         } else if (ZaMDIsKey(key, "SLIDERS")) {
             ZtISStream lines(value.chars());
             ZtDArray<ZtStr> names;
@@ -369,6 +359,8 @@ bool ZaMDSliderGroup::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     return !mark.errorAdded();
 }
 
@@ -389,13 +381,10 @@ bool ZaMDInclude::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDInclude::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        if (!ZtReadTag(is, key, value, nullptr))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "FILE_NAME")) {
             fileName = ZtExpandPath(value);
         } else if (ZaMDIsKey(key, "BODY_ID_OFFSET")) {
@@ -410,6 +399,8 @@ bool ZaMDInclude::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (fileName.isNull())
         ZtError("No FILE_NAME specified.");
     return !mark.errorAdded();
@@ -426,13 +417,10 @@ void ZaMDInclude::write(std::ostream& os) const {
 
 bool ZaModelData::readUnits(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        if (!ZtReadTag(is, key, value, nullptr))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "LENGTH")) {
             if (!readUnit(value, "LENGTH", "INCHES", "METERS", lengthUnits, lengthScale))
                 return false;
@@ -444,6 +432,8 @@ bool ZaModelData::readUnits(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     return !mark.errorAdded();
 }
 
@@ -461,6 +451,7 @@ bool ZaModelData::writeUnits(std::ostream& os) const {
 
 bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     ZtErrorMark mark;
+    ZtReadTagBufferScope reuseBlockBuffer;
     BodyIndex bodyIndex(bodies);
     std::set<ZtStr> materialNames;
     for (int i = 0; i < materials.count; ++i)

@@ -167,3 +167,22 @@ TEST(ZtReadTag, LargeBlockFromMemoryAndFromAStream) {
         EXPECT_EQ(next, "NEXT");
     }
 }
+
+// Inside a buffer scope the block buffer is reused: a shorter block after a
+// longer one, and a block after a failed one, still read exactly.
+TEST(ZtReadTag, BlocksReadWhileTheBufferIsKept) {
+    std::string big(300000, 'x');
+    std::string text = "A {\n" + big + "\n}\nB {\n  short\n}\nC {\n  open\n";
+    ZtReadTagBufferScope scope;
+    std::istringstream in(text);
+    ZtStr tag, value;
+    ASSERT_TRUE(ZtReadTag(in, tag, value, nullptr));
+    EXPECT_EQ(value.length(), 300001);
+    ASSERT_TRUE(ZtReadTag(in, tag, value, nullptr));
+    EXPECT_EQ(value, "short\n");
+    EXPECT_FALSE(ZtReadTag(in, tag, value, nullptr));
+    ZtGlobalErrorState.clear();
+    std::istringstream again("D {\n  d\n}\n");
+    ASSERT_TRUE(ZtReadTag(again, tag, value, nullptr));
+    EXPECT_EQ(value, "d\n");
+}
