@@ -64,3 +64,16 @@ TEST_F(ZaHumanoidModel, LargeVariantsHoldTheirVertexCount) {
         vertices += md.vertices.items[i]->coordinates.count;
     EXPECT_EQ(vertices, 21 * 16 * 10);
 }
+
+TEST_F(ZaHumanoidModel, AWriteThatFailsPartWayIsReportedWherever) {
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, vtest::humanoidModelText(), nullptr, kDirectory));
+    const size_t size = textOf(md).size();
+    for (size_t cut = 0; cut < size; cut += 97) {
+        vtest::FailingBuf buf(cut);
+        std::ostream os(&buf);
+        EXPECT_FALSE(md.write(os)) << cut;
+        EXPECT_TRUE(ZtGlobalErrorState.isError()) << cut;
+        ZtGlobalErrorState.clear();
+    }
+}
