@@ -26,7 +26,8 @@ endfunction()
 # varko_tests(<folder> LIBS <lib>... [GUI])
 #   One GoogleTest program and one CTest test per tests/<folder>/*.cpp.
 #   GUI tests need the X server that the test command starts; they take
-#   a shared lock because XTest input is global to a display.
+#   a shared lock because XTest input is global to a display, and link the
+#   GUI test harness (tests/support/gui).
 function(varko_tests folder)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -43,6 +44,7 @@ function(varko_tests folder)
     if(ARG_GUI OR stem MATCHES "GuiTest$")
       set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK x11display LABELS gui
         ENVIRONMENT "${VARKO_GUI_TEST_ENV}")
+      target_link_libraries(${exe} PRIVATE varko_gui_test_support)
     endif()
   endforeach()
 endfunction()
