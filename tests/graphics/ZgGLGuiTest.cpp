@@ -47,6 +47,16 @@ TEST_F(ZgGLGuiTest, ModelviewPushesBeyondTheGLStackLiveOnTheHeap) {
     ZgPopMatrix(1);
 }
 
+// A pop without its push is OpenGL's stack underflow, nothing worse: the
+// layer's counter stays at 0 and no saved matrix is read.
+TEST_F(ZgGLGuiTest, UnpairedPopIsOnlyAnUnderflow) {
+    ZgPopMatrix(0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_STACK_UNDERFLOW));
+    EXPECT_EQ(ZgPushMatrix(), 1);
+    ZgPopMatrix(1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ZgGLGuiTest, ProjectionPushesAlwaysUseTheGLStack) {
     // Even with the model-view counter past the overflow depth.
     std::vector<uint16_t> modelview;
