@@ -11,14 +11,13 @@ ZwTreeGridRows::~ZwTreeGridRows() { clear(); }
 int ZwTreeGridRows::insert(int position, const ZwTreeGridRowDef* defs, int n) {
     if (position < 0 || position > count()) position = count();
     if (n <= 0) return position;
-    std::vector<Row> added(static_cast<size_t>(n));
+    rows_.insert(rows_.begin() + position, static_cast<size_t>(n), Row{});
     for (int i = 0; i < n; ++i) {
         const ZwTreeGridRowDef& d = defs[i];
-        added[static_cast<size_t>(i)] = Row{d.level < 0 ? 0 : d.level, d.expands, d.isExpanded, false,
-                                            false, d.pixmap, d.mask, 0,
-                                            d.string ? XmStringCopy(d.string) : nullptr, -1};
+        rows_[static_cast<size_t>(position + i)] =
+            Row{d.level < 0 ? 0 : d.level, d.expands, d.isExpanded, false, false, d.pixmap, d.mask, 0,
+                d.string ? XmStringCopy(d.string) : nullptr, -1};
     }
-    rows_.insert(rows_.begin() + position, added.begin(), added.end());
     if (focus_ >= position) focus_ += n;
     if (anchor_ >= position) anchor_ += n;
     markShownStale();
