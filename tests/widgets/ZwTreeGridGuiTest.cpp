@@ -407,6 +407,78 @@ TEST_F(ZwTreeGridGuiTest, RowsAreDrawnOnTheirOwnBackground) {
     vgui::reviewShot("treegrid-backgrounds", shell);
 }
 
+TEST_F(ZwTreeGridGuiTest, PixmapsAreDrawnThroughTheirMasks) {
+    build("1 1 1");
+    Widget w = grid->rowWindow();
+    Display* d = XtDisplay(w);
+    Window window = XtWindow(w);
+    int rowHeight = rectOf(0).height;
+    // A red 30x30 pixmap whose mask lets through only its left half: taller
+    // than a row, so every row grows to hold it.
+    int depth = 0;
+    XtVaGetValues(w, XmNdepth, &depth, nullptr);
+    Pixmap pixmap = XCreatePixmap(d, window, 30, 30, static_cast<unsigned>(depth));
+    Pixmap mask = XCreatePixmap(d, window, 30, 30, 1);
+    GC gc = XCreateGC(d, pixmap, 0, nullptr);
+    XSetForeground(d, gc, pixelOf(w, "red"));
+    XFillRectangle(d, pixmap, gc, 0, 0, 30, 30);
+    GC maskGC = XCreateGC(d, mask, 0, nullptr);
+    XSetForeground(d, maskGC, 0);
+    XFillRectangle(d, mask, maskGC, 0, 0, 30, 30);
+    XSetForeground(d, maskGC, 1);
+    XFillRectangle(d, mask, maskGC, 0, 0, 15, 30);
+    grid->setRowPixmap(1, pixmap, mask);
+    vgui::processEvents();
+    EXPECT_EQ(grid->rowPixmap(1), pixmap);
+    EXPECT_EQ(grid->rowMask(1), mask);
+    XRectangle r = rectOf(1);
+    EXPECT_GT(r.height, rowHeight);
+    EXPECT_GE(r.height, 30);
+    // The pixmap sits after the expand control's slot; find its red columns.
+    vgui::Image image = vgui::capture(w);
+    int y = r.y + r.height / 2, first = -1, last = -1;
+    for (int x = r.x; x < r.x + r.width; ++x)
+        if (image.at(x, y) == 0xff0000u) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_EQ(last - first + 1, 15) << "first red column " << first;
+    EXPECT_EQ(image.at(last + 5, y), rgbOf(w, grid->rowBackground(1)));
+    // Every row has the new height.
+    EXPECT_EQ(rectOf(2).y, r.y + r.height);
+    vgui::reviewShot("treegrid-pixmap", shell);
+    grid.reset();
+    XFreeGC(d, gc);
+    XFreeGC(d, maskGC);
+    XFreePixmap(d, pixmap);
+    XFreePixmap(d, mask);
+}
+
+TEST_F(ZwTreeGridGuiTest, LongRowsScrollSideways) {
+    build("1 2 3 4 5 6 7 8 9");
+    std::string text(120, 'W');
+    ZwXmStr wide(text.c_str());
+    grid->setRowString(0, wide.xmString());
+    grid->setRowExpanded(0, true);
+    vgui::processEvents();
+    Widget bar = grid->horizontalScrollBar();
+    int maximum = 0, slider = 0;
+    XtVaGetValues(bar, XmNmaximum, &maximum, XmNsliderSize, &slider, nullptr);
+    EXPECT_GT(maximum, slider);
+    XRectangle before{}, after{};
+    ASSERT_TRUE(grid->expandControlRect(0, &before));
+    XmScrollBarSetValues(bar, 10, slider, 1, 1, True);
+    vgui::processEvents();
+    ASSERT_TRUE(grid->expandControlRect(1, &after));
+    EXPECT_EQ(after.x, before.x + 16 - 10);   // one level deeper, 10 pixels to the left
+    EXPECT_EQ(grid->rowAt(after.x, after.y), 1);
+    // Scrolled far right the control of row 0 is out of sight.
+    XmScrollBarSetValues(bar, maximum - slider, slider, 1, 1, True);
+    vgui::processEvents();
+    EXPECT_FALSE(grid->expandControlRect(0, &before));
+    EXPECT_EQ(std::string(grid->rowText(0).chars()), text);
+}
+
 TEST_F(ZwTreeGridGuiTest, FrozenLayoutDrawsNothingUntilThawed) {
     build("1 1 1");
     Widget w = grid->rowWindow();
