@@ -195,37 +195,20 @@ void setAllExpanded(ZwTreeGrid* grid, bool expanded) {
         if (grid->rowExpands(i)) grid->setRowExpanded(i, expanded);
 }
 
-void BM_GridExpandAll(benchmark::State& state) {
-    if (!needX(state)) return;
-    const Tree& t = tree(static_cast<int>(state.range(0)));
-    ZwTreeGrid* grid = newGrid();
-    grid->addRows(0, t.defs.data(), static_cast<int>(t.defs.size()));
-    for (auto _ : state) {
-        setAllExpanded(grid, true);
-        grid->update();
-        drain();
-        state.PauseTiming();
-        setAllExpanded(grid, false);
-        grid->update();
-        drain();
-        state.ResumeTiming();
-    }
-    delete grid;
-    state.SetComplexityN(state.range(0));
-}
-
-void BM_GridCollapseAll(benchmark::State& state) {
+// Every expandable row expanded (or collapsed) one by one and then drawn;
+// the grid is put back between the timed passes.
+void BM_GridExpandAll(benchmark::State& state, bool expand) {
     if (!needX(state)) return;
     const Tree& t = tree(static_cast<int>(state.range(0)));
     ZwTreeGrid* grid = newGrid();
     grid->addRows(0, t.defs.data(), static_cast<int>(t.defs.size()));
     for (auto _ : state) {
         state.PauseTiming();
-        setAllExpanded(grid, true);
+        setAllExpanded(grid, !expand);
         grid->update();
         drain();
         state.ResumeTiming();
-        setAllExpanded(grid, false);
+        setAllExpanded(grid, expand);
         grid->update();
         drain();
     }
@@ -342,8 +325,8 @@ BENCHMARK(BM_RowsAddBodyByBody) SIZES;
 BENCHMARK(BM_RowsExpandAllOneQuery) SIZES;
 BENCHMARK(BM_RowsScrollThrough) SIZES;
 BENCHMARK(BM_GridAdd) SIZES;
-BENCHMARK(BM_GridExpandAll) SIZES;
-BENCHMARK(BM_GridCollapseAll) SIZES;
+BENCHMARK_CAPTURE(BM_GridExpandAll, expand, true) SIZES;
+BENCHMARK_CAPTURE(BM_GridExpandAll, collapse, false) SIZES;
 BENCHMARK(BM_GridScrollThrough) SIZES;
 BENCHMARK(BM_XmListAdd) SIZES;
 BENCHMARK(BM_XmListScrollThrough) SIZES;

@@ -70,13 +70,7 @@ ZwTreeGrid::~ZwTreeGrid() {
     if (!scrolledWindow_) return;
     Widget sw = scrolledWindow_;
     XtRemoveCallback(sw, XmNdestroyCallback, destroyed, this);
-    XtRemoveEventHandler(rowWindow_, ButtonPressMask | KeyPressMask, False, input, this);
-    XtRemoveCallback(rowWindow_, XmNexposeCallback, exposed, this);
-    XtRemoveCallback(rowWindow_, XmNresizeCallback, resized, this);
-    for (const char* name : {XmNvalueChangedCallback, XmNdragCallback}) {
-        XtRemoveCallback(verticalBar_, name, verticalMoved, this);
-        XtRemoveCallback(horizontalBar_, name, horizontalMoved, this);
-    }
+    connect(false);
     forget();
     XtDestroyWidget(sw);
 }
@@ -143,21 +137,31 @@ Widget ZwTreeGrid::create(Widget parent, const char* name, const Arg* args, Card
     updateRowHeight();
     applyPreferredSize();
 
-    XtAddEventHandler(rowWindow_, ButtonPressMask | KeyPressMask, False, input, this);
-    XtAddCallback(rowWindow_, XmNexposeCallback, exposed, this);
-    XtAddCallback(rowWindow_, XmNresizeCallback, resized, this);
-    for (const char* n : {XmNvalueChangedCallback, XmNdragCallback}) {
-        XtAddCallback(verticalBar_, n, verticalMoved, this);
-        XtAddCallback(horizontalBar_, n, horizontalMoved, this);
-    }
+    connect(true);
     wheel_ = ZwAddWheelScroll(rowWindow_, verticalBar_, wheelMoved, this);
     updatePage();
     redrawAll_ = widthsStale_ = true;
     return scrolledWindow_;
 }
 
+// Adds (or removes) the grid's handlers of the events and callbacks of its
+// widgets.
+void ZwTreeGrid::connect(bool on) {
+    auto handler = on ? XtAddEventHandler : XtRemoveEventHandler;
+    auto callback = on ? XtAddCallback : XtRemoveCallback;
+    handler(rowWindow_, ButtonPressMask | KeyPressMask, False, input, this);
+    callback(rowWindow_, XmNexposeCallback, exposed, this);
+    callback(rowWindow_, XmNresizeCallback, resized, this);
+    for (const char* name : {XmNvalueChangedCallback, XmNdragCallback}) {
+        callback(verticalBar_, name, verticalMoved, this);
+        callback(horizontalBar_, name, horizontalMoved, this);
+    }
+}
+
 void ZwTreeGrid::manage() {
-    if (scrolledWindow_) XtManageChild(scrolledWindow_);
+    if (!scrolledWindow_) return;
+    applyPreferredSize();   // with the bars as the owner styled them
+    XtManageChild(scrolledWindow_);
 }
 
 void ZwTreeGrid::unmanage() {

@@ -103,6 +103,10 @@ public:
     // "cellTopBorderType", "cellBottomBorderType", "layoutFrozen" (use
     // setLayoutFrozen) and "scrollRow" (use setScrollRow). Returns widget().
     Widget create(Widget parent, const char* name, const Arg* args = nullptr, Cardinal count = 0);
+    // Manages widget(). Unless the arguments gave a width or a height, the
+    // scrolled window is first given the preferred size: the visible rows
+    // and the scroll bars as they are now (an owner styles the bars between
+    // create() and manage()).
     void manage();
     void unmanage();
 
@@ -207,6 +211,7 @@ private:
 
     bool inRange(int row) const { return row >= 0 && row < rows_.count(); }
     bool realized() const;
+    void connect(bool on);
     void forget();
     void takeArgs(const Arg* args, Cardinal count, std::vector<Arg>* passOn);
     // Geometry
