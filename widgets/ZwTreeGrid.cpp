@@ -2,6 +2,7 @@
 
 #include "widgets/ZwWheelScroll.h"
 
+#include <X11/IntrinsicP.h>
 #include <X11/keysym.h>
 #include <Xm/DrawP.h>
 #include <Xm/DrawingA.h>
@@ -279,11 +280,11 @@ void ZwTreeGrid::setRowBackground(int row, Pixel background) {
 // ---------------------------------------------------------------------------
 // Layout and scrolling
 
+// Read from the widget's core fields: a resource query per row would cost
+// more than drawing the row.
 void ZwTreeGrid::viewSize(int* width, int* height) const {
-    Dimension w = 0, h = 0;
-    if (rowWindow_) XtVaGetValues(rowWindow_, XmNwidth, &w, XmNheight, &h, nullptr);
-    *width = w;
-    *height = h;
+    *width = rowWindow_ ? XtWidth(rowWindow_) : 0;
+    *height = rowWindow_ ? XtHeight(rowWindow_) : 0;
 }
 
 // Rows at least partly inside the frame.
@@ -611,13 +612,12 @@ void ZwTreeGrid::drawRow(int row, int k) {
         x += info->width + kPixmapGap;
     }
 
-    if (r.string) {
-        int width = XmStringWidth(renderTable_, r.string);
+    // Drawn from its start: the width only bounds the text, the clip cuts it.
+    if (r.string && x < clip.x + clip.width)
         XmStringDraw(display, window, renderTable_, r.string, gc_, static_cast<Position>(x),
                      static_cast<Position>(y + (rowHeight_ - fontHeight_) / 2),
-                     static_cast<Dimension>(std::max(width, 1)), XmALIGNMENT_BEGINNING,
-                     XmSTRING_DIRECTION_L_TO_R, &clip);
-    }
+                     static_cast<Dimension>(std::max(r.width, clip.x + clip.width - x)),
+                     XmALIGNMENT_BEGINNING, XmSTRING_DIRECTION_L_TO_R, &clip);
 
     if (row == rows_.focusRow()) {
         XSetClipRectangles(display, gc_, 0, 0, &clip, 1, Unsorted);
