@@ -290,6 +290,49 @@ bool ZtCheckReadable(const char* path, ZtErrorState* state) {
 
 bool ZtCheckReadable(const char* path) { return ZtCheckReadable(path, nullptr); }
 
+bool ZtCheckImageFile(const char* path, ZtErrorState* state) {
+    ZtErrorState& es = stateOr(state);
+    if (!path || !*path) {
+        es.addError("No file name given.");
+        return false;
+    }
+    const char* colon = std::strchr(path, ':');
+    const char* slash = std::strchr(path, '/');
+    if (*path == '|' || *path == '@' || (colon && colon != path && (!slash || colon < slash))) {
+        es.addError(ZtStr("The file name \"") + path +
+                    "\" is refused: it starts with '|', '@' or a prefix ending in ':'.");
+        return false;
+    }
+    struct stat st;
+    if (!statOk(path, &st)) {
+        es.addError(ZtStr("File \"") + path + "\" does not exist.");
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        es.addError(ZtStr("File \"") + path + "\" is not a regular file.");
+        return false;
+    }
+    return true;
+}
+
+int ZtOpenRegularFile(const char* path) {
+    // Judged by what was opened rather than by the name, which may change
+    // meanwhile.
+    int fd = path ? openForReading(path) : -1;
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) {
+        // Reads of a regular file never block; clear the flag for readers
+        // that look at it.
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 bool ZtCheckWritable(const char* path, ZtErrorState* state) {
     ZtErrorState& es = stateOr(state);
     const char* shown = path ? path : "";

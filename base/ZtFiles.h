@@ -7,6 +7,7 @@
 // '/'. Nothing here resolves symbolic links beyond what the system calls do.
 #pragma once
 
+#include "base/ZtArray.h"
 #include "base/ZtStr.h"
 
 #include <cstdint>
@@ -82,6 +83,19 @@ bool ZtCheckReadable(const char* path);
 bool ZtCheckWritable(const char* path, ZtErrorState* state);
 bool ZtCheckWritable(const char* path);
 
+// --- Files that data files name for a library to read
+
+// The check a file name taken from a data file passes before a library that
+// reads more than a name into it is handed the file (an image library takes
+// "name:" as a coder, a leading '|' as a command and '@' as a list of files):
+// a name starting with '|' or '@', or with a prefix ending in ':' before its
+// first '/', is refused, and the name must lead (after symbolic links) to an
+// existing regular file. False, with the reason on state, otherwise.
+bool ZtCheckImageFile(const char* path, ZtErrorState* state = nullptr);
+// Opens path for reading only when what opens is a regular file (a named pipe
+// in its place does not block the open); the descriptor (close-on-exec), or -1.
+int ZtOpenRegularFile(const char* path);
+
 // --- Changing the file system
 
 // mkdir -p: true when the path is a directory at the end. The reason for a
@@ -148,3 +162,4 @@ public:
     ZtStr path;         // may be null
     int64_t mtime = 0;  // seconds since the epoch; 0: the file did not open
 };
+ZT_BITWISE_MOVABLE(ZtFileStamp);

@@ -363,6 +363,52 @@ TEST(ZtFiles, CheckReadable) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+// Names from data files that an image library would read as a coder, a
+// command or a list of files are refused before anything is opened, and only
+// regular files pass; the descriptor opener judges what it opened.
+TEST(ZtFiles, CheckImageFileRefusesPrefixesAndAnythingButARegularFile) {
+    OpenTempDir dir;
+    std::string file = dir.file("sky.png"), fifo = dir.file("pipe.png"), link = dir.file("link.png");
+    vtest::writeFile(file, "data");
+    ::mkfifo(fifo.c_str(), 0644);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("a:b").c_str(), 0755), 0);
+    vtest::writeFile(dir.file("a:b/c.png"), "data");
+    std::string refused = "\" is refused: it starts with '|', '@' or a prefix ending in ':'.";
+    struct Case {
+        std::string path;
+        std::string message;   // "" when the name passes
+    };
+    const std::vector<Case> cases = {
+        {file, ""},
+        {link, ""},
+        {dir.file("a:b/c.png"), ""},        // the ':' lies inside a directory name
+        {"|cat " + file, "The file name \"|cat " + file + refused},
+        {"@" + file, "The file name \"@" + file + refused},
+        {"ephemeral:" + file, "The file name \"ephemeral:" + file + refused},
+        {"pgm:sky.png", "The file name \"pgm:sky.png" + refused},
+        {dir.file("missing.png"), "File \"" + dir.file("missing.png") + "\" does not exist."},
+        {fifo, "File \"" + fifo + "\" is not a regular file."},
+        {dir.path(), "File \"" + dir.path() + "\" is not a regular file."},
+        {"/dev/null", "File \"/dev/null\" is not a regular file."},
+        {"", "No file name given."},
+    };
+    for (const Case& c : cases) {
+        ZtErrorState es;
+        EXPECT_EQ(ZtCheckImageFile(c.path.c_str(), &es), c.message.empty()) << c.path;
+        EXPECT_EQ(messagesOf(es), c.message.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{c.message})
+            << c.path;
+    }
+
+    int fd = ZtOpenRegularFile(file.c_str());
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(ZtOpenRegularFile(fifo.c_str()), -1);   // does not wait for a writer
+    EXPECT_EQ(ZtOpenRegularFile(dir.path().c_str()), -1);
+    EXPECT_EQ(ZtOpenRegularFile(nullptr), -1);
+}
+
 TEST(ZtFiles, CheckWritable) {
     OpenTempDir dir;
     std::string file = dir.file("out.dof"), locked = dir.file("locked.dof");
