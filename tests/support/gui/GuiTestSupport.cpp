@@ -4,6 +4,7 @@
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwLook.h"
+#include "widgets/ZwXmStr.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
@@ -351,9 +352,8 @@ std::string labelText(Widget widget) {
     XmString label = nullptr;
     XtVaGetValues(widget, XmNlabelString, &label, nullptr);
     if (!label) return std::string();
-    char* text = nullptr;
-    std::string result;
-    if (XmStringGetLtoR(label, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) && text) result = text;
+    char* text = ZwUnparseXmString(label);
+    std::string result = text ? text : "";
     XtFree(text);
     XmStringFree(label);
     return result;
