@@ -29,19 +29,7 @@ ZwDialogBase::~ZwDialogBase() {
         w->choice = -1;   // any non-zero value ends the wait at its next look
     }
     if (dialog) {
-        Widget shell = shellWidget();
-        if (closeInstalled_) {
-            Display* display = XtDisplay(shell);
-            Atom protocols = XmInternAtom(display, const_cast<char*>("WM_PROTOCOLS"), False);
-            Atom deleteWindow = XmInternAtom(display, const_cast<char*>("WM_DELETE_WINDOW"), False);
-            XmRemoveProtocolCallback(shell, protocols, deleteWindow, onClose, this);
-        }
-        Widget doomed = dialog;
-        // In popup-shell mode the shell is ours too: destroying only the
-        // form would leave an empty window on the screen.
-        if (options->popupShell && options->shell) doomed = options->shell;
-        forgetWidgets();
-        ZwDestroyWidget(doomed);
+        destroyDialogWidget();
     } else if (options->popupShell && options->shell) {
         XtRemoveCallback(options->shell, XmNdestroyCallback, onShellDestroyed, this);
         ZwDestroyWidget(options->shell);
@@ -77,6 +65,8 @@ void ZwDialogBase::destroyDialogWidget() {
         XmRemoveProtocolCallback(shell, protocols, deleteWindow, onClose, this);
         closeInstalled_ = false;
     }
+    // In popup-shell mode the shell is ours too: destroying only the form
+    // would leave an empty window on the screen.
     Widget doomed = options->popupShell && options->shell ? options->shell : dialog;
     forgetWidgets();
     ZwDestroyWidget(doomed);

@@ -224,17 +224,23 @@ void ZwSashForm::place(int leftWidth, int rightWidth) {
                            static_cast<Dimension>(rightWidth), height, 0);
 }
 
-void ZwSashForm::layout(bool useGiven, int leftWidth) {
-    if (!container || !syncPanes()) return;
-    Dimension width = 0, height = 0;
-    XtVaGetValues(container, XmNwidth, &width, XmNheight, &height, nullptr);
+bool ZwSashForm::readSizes(Dimension* width, Dimension* height, Dimension* leftWidth,
+                           Dimension* rightWidth) {
+    if (!container || !syncPanes()) return false;
+    XtVaGetValues(container, XmNwidth, width, XmNheight, height, nullptr);
     if (hideLeft || hideRight) {
-        XmeConfigureObject(hideLeft ? rightForm : leftForm, 0, 0, width, height, 0);
-        return;
+        // One pane shown: it takes the whole container.
+        XmeConfigureObject(hideLeft ? rightForm : leftForm, 0, 0, *width, *height, 0);
+        return false;
     }
-    Dimension lw = 0, rw = 0;
-    XtVaGetValues(leftForm, XmNwidth, &lw, nullptr);
-    XtVaGetValues(rightForm, XmNwidth, &rw, nullptr);
+    XtVaGetValues(leftForm, XmNwidth, leftWidth, nullptr);
+    XtVaGetValues(rightForm, XmNwidth, rightWidth, nullptr);
+    return true;
+}
+
+void ZwSashForm::layout(bool useGiven, int leftWidth) {
+    Dimension width = 0, height = 0, lw = 0, rw = 0;
+    if (!readSizes(&width, &height, &lw, &rw)) return;
     ZwSashPlacement p = ZwSashLayout(width, useGiven ? leftWidth : lw, rw, useGiven, keepLeft != 0);
     if (p.rightWidth < 0) {
         // No room for the right pane: the left one and the sash fill the
@@ -247,17 +253,8 @@ void ZwSashForm::layout(bool useGiven, int leftWidth) {
 }
 
 void ZwSashForm::fitToWidth() {
-    if (!container || !syncPanes()) return;
-    Dimension width = 0, height = 0;
-    XtVaGetValues(container, XmNwidth, &width, XmNheight, &height, nullptr);
-    if (width == 0) return;
-    if (hideLeft || hideRight) {
-        XmeConfigureObject(hideLeft ? rightForm : leftForm, 0, 0, width, height, 0);
-        return;
-    }
-    Dimension lw = 0, rw = 0;
-    XtVaGetValues(leftForm, XmNwidth, &lw, nullptr);
-    XtVaGetValues(rightForm, XmNwidth, &rw, nullptr);
+    Dimension width = 0, height = 0, lw = 0, rw = 0;
+    if (!readSizes(&width, &height, &lw, &rw) || width == 0) return;
     ZwSashPlacement p = ZwSashFitToWidth(width, lw, rw, keepLeft != 0);
     place(p.leftWidth, p.rightWidth);
 }

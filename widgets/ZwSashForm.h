@@ -72,6 +72,10 @@ private:
     // Manages the panes and the sash by the hide flags; false when both
     // panes are hidden.
     bool syncPanes();
+    // The container's and the panes' sizes, when both panes are shown; with
+    // one pane shown it is placed over the whole container and the answer
+    // is false, as it is when both are hidden.
+    bool readSizes(Dimension* width, Dimension* height, Dimension* leftWidth, Dimension* rightWidth);
     void place(int leftWidth, int rightWidth);
     void drawLineAt(int x);
 

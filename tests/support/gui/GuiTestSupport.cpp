@@ -426,12 +426,16 @@ void clickRoot(int rootX, int rootY, unsigned button) {
 }
 
 void click(Widget widget, unsigned button) {
+    // Layout still pending (a button row spreading its buttons at the first
+    // map) would move the widget away from the place clicked.
+    processEvents();
     Rect r = rootRect(widget);
     EXPECT_GT(r.width, 0) << "clicking " << XtName(widget) << ", which has no window yet";
     clickRoot(r.x + r.width / 2, r.y + r.height / 2, button);
 }
 
 void clickAt(Widget widget, int x, int y, unsigned button) {
+    processEvents();
     Rect r = rootRect(widget);
     clickRoot(r.x + x, r.y + y, button);
 }
