@@ -2,6 +2,7 @@
 
 #include "base/ZtErrorState.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -35,18 +36,34 @@ bool readBlockLine(std::istream& in, std::string& line) {
     return true;
 }
 
-// Once a block's text passes this size, room for the rest of an in-memory
-// input is reserved at once: a large block then costs no copies while it
-// grows (pages not written are never touched).
-const size_t kLargeBlock = 1 << 20;
+// The text of a block is gathered in one buffer per thread, kept between
+// blocks while a ZtReadTagBufferScope is open, so that reading a large
+// block, and the blocks inside it, does not allocate and touch fresh
+// memory for each of them. Without a scope, a buffer that grew past
+// kKeptCapacity is freed after its block.
+const size_t kKeptCapacity = 1 << 16;
+const std::streamsize kMaxReserve = 1 << 26;
+thread_local std::string blockBuffer;
+thread_local int bufferScopes = 0;
 
 bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
-    std::string collected, line;
-    bool reserved = false;
+    std::string& collected = blockBuffer;
+    collected.clear();
+    struct Trim {
+        ~Trim() {
+            if (bufferScopes == 0 && blockBuffer.capacity() > kKeptCapacity)
+                std::string().swap(blockBuffer);
+        }
+    } trim;
+    std::string line;
     int depth = 1;
+    bool reserved = false;
     for (;;) {
-        if (!reserved && collected.size() > kLargeBlock) {
-            std::streamsize rest = in.rdbuf()->in_avail();
+        if (!reserved && collected.size() > kKeptCapacity) {
+            // A large block: room for the rest of an in-memory input (up to
+            // kMaxReserve) at once, instead of copying the text at each
+            // doubling. Pages never written are never touched.
+            std::streamsize rest = std::min<std::streamsize>(in.rdbuf()->in_avail(), kMaxReserve);
             if (rest > 0)
                 collected.reserve(collected.size() + static_cast<size_t>(rest) + 1);
             reserved = true;
@@ -100,6 +117,13 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
 }
 
 }  // namespace
+
+ZtReadTagBufferScope::ZtReadTagBufferScope() { ++bufferScopes; }
+
+ZtReadTagBufferScope::~ZtReadTagBufferScope() {
+    if (--bufferScopes == 0 && blockBuffer.capacity() > kKeptCapacity)
+        std::string().swap(blockBuffer);
+}
 
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm) {
     ZtStr line;

@@ -2,7 +2,8 @@
 // points as an OBJ file read by tinyobjloader in the same run. Both read
 // 1,000,000 and 2,000,000 points with a fitted complexity, so that a step
 // that grows faster than the number of points shows; each also reports the
-// peak resident memory of one read beyond the text it reads.
+// peak resident memory of one read beyond the text it reads and the pages
+// it touched for the first time (minor faults).
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
 #include "model/ZaModelData.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -74,6 +76,14 @@ int readObj(int n) {
     return static_cast<int>(reader.GetAttrib().vertices.size() / 3);
 }
 
+// Minor page faults so far: the pages a step touched for the first time,
+// which on a virtual machine cost more than the copying itself.
+long long minorFaults() {
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 // Peak resident memory in MB, after resetting the peak to the current size.
 long long residentPeakKb() {
     std::ifstream status("/proc/self/status");
@@ -102,8 +112,10 @@ void readPoints(benchmark::State& state) {
     benchmark::DoNotOptimize(Read(n));   // builds the text outside the timing
     resetResidentPeak();
     long long before = residentNowKb();
+    long long faults = minorFaults();
     if (Read(n) != n)
         state.SkipWithError("wrong number of points");
+    state.counters["faults"] = static_cast<double>(minorFaults() - faults);
     state.counters["peak_MB"] = (residentPeakKb() - before) / 1024.0;
     for (auto _ : state)
         benchmark::DoNotOptimize(Read(n));

@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <iosfwd>
 
+class ZtErrorState;
+struct ZaMDMaterial;
+class ZaMDVertices;
+
 // One corner of a textured primitive.
 struct ZaMDTVertexIndex {
     int vertexIndex = 0;     // 1-based into the vertex set
@@ -62,6 +66,21 @@ struct ZaMDMaterialGroup {
     int elementCount() const;
     // Some list holds a primitive (bones do not count).
     bool hasPrimitives() const;
+
+    // Reads a MATERIAL_GROUP block. When materials is given, MATERIAL must
+    // name one of them. False after a message on the global error state.
+    bool read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials);
+    // Lines of indices, one primitive per line, cleaned as they are read:
+    // a vertex equal to the one before it goes, a closed kind loses a last
+    // vertex equal to its first, and too short a primitive is dropped, each
+    // with a warning naming the kind. False after an error.
+    bool readIndexLists(const ZtStr& text, ZaMDIndexLists& lists, bool closed, bool isLine,
+                        const char* kind);
+    bool readTIndexLists(const ZtStr& text, ZaMDTIndexLists& lists, bool closed, bool isLine,
+                         const char* kind);
+    bool write(std::ostream& os, bool writeBones) const;
+    // The first vertex index above vertexCount, reported on state.
+    bool checkVertexIndices(int vertexCount, ZtErrorState& state) const;
 };
 
 // One GEOMETRY section. Owns its material groups.
@@ -85,6 +104,24 @@ public:
     void renameMaterial(const char* oldName, const char* newName);
     ZaMDMaterialGroup* addMaterialGroup(const ZaMDMaterialGroup& group);
 
+    // Reads a GEOMETRY block (the format is described in ZaMDGeometry.cpp).
+    // materials: the MATERIAL records a group may name, or null when the
+    // materials are defined elsewhere. False after a message.
+    bool read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials);
+    bool read(std::istream& is, const ZtDArray<ZaMDMaterial*>* materials);
+    // Groups without primitives are left out when writeBones is false.
+    bool write(std::ostream& os, bool writeBones) const;
+    // Every vertex index against the geometry's vertex set; false after a
+    // message on state.
+    bool checkVertices(const ZtDArray<ZaMDVertices*>& vertexSets, ZtErrorState& state) const;
+
 private:
     void copyFrom(const ZaMDGeometry& other);
 };
+
+// One primitive's indices separated by single blanks (textured: v/t).
+void ZaMDWriteIndices(const int* indices, int n, std::ostream& os);
+void ZaMDWriteTIndices(const ZaMDTVertexIndex* pairs, int n, std::ostream& os);
+// A copy of a run of textured indices with the shifts added.
+ZtDArray<ZaMDTVertexIndex> ZaMDShiftedTIndices(const ZaMDTVertexIndex* first, int n,
+                                               int vertexShift, int texCoordShift);

@@ -9,6 +9,7 @@
 #include "bodymap/ZaMapping.h"
 
 #include <algorithm>
+#include <new>
 #include <type_traits>
 
 // The most entries one list of a model file may hold: the points of a
@@ -20,16 +21,23 @@ const int ZaMDMaxListLength = 100000000;
 // body every model has); the same bound as the mapping document's.
 const int ZaMDMaxBodyId = ZaMaxBodyId;
 
-// Appends to a ZtArray of plain records with geometric growth and trims the
+// Appends to a ZtArray of records with geometric growth and trims the
 // storage to the exact count at the end, so that a list of n entries costs
-// O(n) however it arrives. The array's count is its capacity while filling.
+// O(n) however it arrives. While filling, the array's count is its capacity
+// and the slots past the ones appended are raw memory: nothing else may use
+// the array until finish() (or the filler's end). Trimming destroys
+// nothing, so records whose destructor matters beyond their fields (none of
+// the model records) do not belong here.
 template <class T>
 class ZaMDArrayFiller {
-    static_assert(std::is_trivially_copyable<T>::value, "plain records only");
+    static_assert(ZtBitwiseMovable<T>::value, "records the array may move");
 
 public:
     // Starts empty: whatever the array held is dropped.
     explicit ZaMDArrayFiller(ZtArray<T>& array) : array_(array) { array_.setSize(0); }
+    // Appends after what the array holds.
+    struct Append {};
+    ZaMDArrayFiller(ZtArray<T>& array, Append) : array_(array), used_(array.count) {}
     ~ZaMDArrayFiller() { finish(); }
     ZaMDArrayFiller(const ZaMDArrayFiller&) = delete;
     ZaMDArrayFiller& operator=(const ZaMDArrayFiller&) = delete;
@@ -40,7 +48,7 @@ public:
             return false;
         if (used_ == array_.count)
             array_.reallocStorage(std::min(ZaMDMaxListLength, std::max(16, array_.count * 2)));
-        array_.items[used_++] = value;
+        new (static_cast<void*>(array_.items + used_++)) T(value);
         return true;
     }
     int count() const { return used_; }

@@ -1,12 +1,36 @@
 #include "model/ZaMDText.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtReadTag.h"
 
 #include <charconv>
 #include <istream>
 #include <iterator>
 #include <ostream>
 #include <string>
+
+bool ZaMDEntries::next() {
+    key = nullptr;
+    value = nullptr;
+    colonForm = false;
+    if (!ZtReadTag(stream_, key, value, &colonForm)) {
+        failed_ = true;
+        return false;
+    }
+    return !key.isNull();
+}
+
+bool ZaMDReadName(const ZaMDEntries& entry, ZtStr& name, const char* spaceMessage,
+                  const char* invalidMessage) {
+    if (entry.colonForm && ZaMDHasBlank(entry.value))
+        ZtError("%s", spaceMessage);
+    if (!entry.colonForm || ZaMDHasBlank(entry.value)) {
+        ZtError("%s", invalidMessage);
+        return false;
+    }
+    name = entry.value;
+    return true;
+}
 
 bool ZaMDHasBlank(const ZtStr& name) { return name.findChar(' ') || name.findChar('\t'); }
 

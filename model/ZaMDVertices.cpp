@@ -46,23 +46,6 @@ namespace {
 
 const char kListTooLong[] = "A list holds more than %d entries.";
 
-// A name entry that must be in colon form without blanks: false after the
-// messages (spaceMessage first when the value holds a blank or a tab).
-bool readName(const ZtStr& value, bool colonForm, ZtStr& name, const char* spaceMessage,
-              const char* invalidMessage) {
-    if (colonForm && ZaMDHasBlank(value)) {
-        ZtError("%s", spaceMessage);
-        ZtError("%s", invalidMessage);
-        return false;
-    }
-    if (!colonForm) {
-        ZtError("%s", invalidMessage);
-        return false;
-    }
-    name = value;
-    return true;
-}
-
 bool testStream(std::ostream& os) {
     if (os)
         return true;
@@ -111,17 +94,13 @@ bool ZaMDFlexVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDFlexVEffects::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "BODY")) {
-            if (!readName(value, colonForm, body, "Body names cannot contain spaces.",
-                          "Invalid value for BODY in FLEX section."))
+            if (!ZaMDReadName(entries, body, "Body names cannot contain spaces.",
+                              "Invalid value for BODY in FLEX section."))
                 return false;
         } else if (ZaMDIsKey(key, "WEIGHTS")) {
             ZtTextScanner in(value);
@@ -153,6 +132,8 @@ bool ZaMDFlexVEffects::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     // Every user of a FLEX record looks its body up by name.
     if (body.isNull())
         ZtError("No BODY specified in FLEX section.");
@@ -197,21 +178,17 @@ bool ZaMDBlendVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDBlendVEffects::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "SLIDER_GROUP")) {
-            if (!readName(value, colonForm, sliderGroup, "Slider group names cannot contain spaces.",
-                          "Invalid value for SLIDER_GROUP in BLEND section."))
+            if (!ZaMDReadName(entries, sliderGroup, "Slider group names cannot contain spaces.",
+                              "Invalid value for SLIDER_GROUP in BLEND section."))
                 return false;
         } else if (ZaMDIsKey(key, "SLIDER_NAME")) {
-            if (!readName(value, colonForm, sliderName, "Slider names cannot contain spaces.",
-                          "Invalid value for SLIDER_NAME in BLEND section."))
+            if (!ZaMDReadName(entries, sliderName, "Slider names cannot contain spaces.",
+                              "Invalid value for SLIDER_NAME in BLEND section."))
                 return false;
         } else if (ZaMDIsKey(key, "VECTORS")) {
             ZtTextScanner in(value);
@@ -255,6 +232,8 @@ bool ZaMDBlendVEffects::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (sliderGroup.isNull())
         ZtError("No SLIDER_GROUP specified in BLEND section.");
     else if (sliderName.isNull())
@@ -337,13 +316,10 @@ bool ZaMDVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDVEffects::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        if (!ZtReadTag(is, key, value, nullptr))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "FLEX")) {
             ZaMDFlexVEffects* flex = new ZaMDFlexVEffects;
             if (!flex->read(value)) {
@@ -365,6 +341,8 @@ bool ZaMDVEffects::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     return !mark.errorAdded();
 }
 
@@ -406,17 +384,13 @@ bool ZaMDVertices::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDVertices::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "NAME")) {
-            if (!readName(value, colonForm, name, "Vertex group names cannot contain spaces.",
-                          "Invalid value for NAME in VERTICES section."))
+            if (!ZaMDReadName(entries, name, "Vertex group names cannot contain spaces.",
+                              "Invalid value for NAME in VERTICES section."))
                 return false;
         } else if (ZaMDIsKey(key, "COORDINATES")) {
             if (!readCoordinates(value)) {
@@ -435,6 +409,8 @@ bool ZaMDVertices::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     return !mark.errorAdded();
 }
 

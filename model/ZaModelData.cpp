@@ -2,6 +2,9 @@
 
 #include "base/ZtEuler.h"
 #include "base/ZtMatrix3.h"
+#include "model/ZaMaterial.h"
+
+#include <new>
 
 #include <cstring>
 
@@ -155,6 +158,22 @@ ZaMDVertices* ZaModelData::addVertices(const ZaMDVertices& vertexSet) {
 ZaMDGeometry* ZaModelData::addGeometry(const ZaMDGeometry& geometry) {
     geometries.append(new ZaMDGeometry(geometry));
     return geometries.items[geometries.count - 1];
+}
+
+ZaMDMaterial* ZaModelData::addMaterial(const ZaMaterial& material) {
+    ZaMDMaterial record;
+    record.setFromMaterial(material);
+    return addMaterial(record);
+}
+
+void ZaModelData::textureFileNames(ZtArray<ZtStr>& names) const {
+    for (int i = 0; i < materials.count; ++i) {
+        const ZtDArray<ZaMDTexture>& t = materials.items[i]->textures;
+        for (int k = 0; k < t.count; ++k) {
+            names.setSize(names.count + 1);
+            new (static_cast<void*>(names.items + names.count - 1)) ZtStr(t.items[k].name);
+        }
+    }
 }
 
 void ZaModelData::addInclude(const ZaMDInclude& include) {

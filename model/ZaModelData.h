@@ -29,6 +29,7 @@
 #include <map>
 
 class ZtErrorState;
+class ZaMaterial;
 
 // "Zelk Graphic Model File", the first line of every model file.
 extern const char* const ZaModelFileId;
@@ -141,6 +142,8 @@ public:
     ZaMDBody* addBody(const ZaMDBody& body);
     void addSliderGroup(const ZaMDSliderGroup& group);
     ZaMDMaterial* addMaterial(const ZaMDMaterial& material);
+    // Appends the MATERIAL record made from a body-level material.
+    ZaMDMaterial* addMaterial(const ZaMaterial& material);
     ZaMDVertices* addVertices(const ZaMDVertices& vertexSet);
     ZaMDGeometry* addGeometry(const ZaMDGeometry& geometry);
     void addInclude(const ZaMDInclude& include);
@@ -167,6 +170,8 @@ public:
     ZaMDMaterial* materialByName(const ZtStr& name) const;
     ZaMDVertices* verticesByName(const ZtStr& name) const;   // unnamed sets skipped
     void geometriesOfBody(ZtList<ZaMDGeometry*>& out, const ZtStr& bodyName) const;
+    // Appends the NAME of every texture of every material, duplicates kept.
+    void textureFileNames(ZtArray<ZtStr>& names) const;
 
     // --- Walks over the bodies in array order, each item handed over with
     // its body.
@@ -198,7 +203,12 @@ public:
     bool readUnits(const ZtStr& text);
     bool writeUnits(std::ostream& os) const;
     bool writeVerticesAndGeometry(std::ostream& os) const;
-    // The end-of-file check that every BLEND slider is in its group.
+    // The end-of-file checks: every GEOMETRY against its body and vertex
+    // set, every effect's vertex index against its set, every BLEND slider
+    // against its group. False after a message (on state, or the global
+    // state for the last two).
+    bool checkGeometry(ZtErrorState& state) const;
+    bool checkEffectIndices() const;
     bool checkBlendSliders() const;
 
 private:

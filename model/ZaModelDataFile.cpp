@@ -184,14 +184,11 @@ bool ZaMDCoordSystem::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDCoordSystem::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
     bool hasTranslation = false, hasRotation = false;
-    for (;;) {
-        ZtStr key, value;
-        if (!ZtReadTag(is, key, value, nullptr))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         float xyz[3];
         if (ZaMDIsKey(key, "TRANSLATION")) {
             if (!value.parseXYZ(xyz)) {
@@ -214,6 +211,8 @@ bool ZaMDCoordSystem::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (!hasTranslation)
         ZtError("No TRANSLATION specified in COORDINATE_SYSTEM section.");
     else if (!hasRotation)
@@ -244,15 +243,12 @@ bool ZaMDBody::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDBody::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
     bool hasCoordSystem = false;
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        const bool colonForm = entries.colonForm;
         if (ZaMDIsKey(key, "NAME")) {
             if (!colonForm) {
                 ZtError("Invalid value for NAME in BODY section.");
@@ -298,6 +294,8 @@ bool ZaMDBody::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (name.isNull())
         ZtError("No NAME specified in BODY section.");
     else if (!hasCoordSystem)
@@ -326,22 +324,14 @@ bool ZaMDSliderGroup::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDSliderGroup::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "NAME")) {
-            if (colonForm && ZaMDHasBlank(value))
-                ZtError("Slider group names cannot contain spaces.");
-            if (!colonForm || ZaMDHasBlank(value)) {
-                ZtError("Invalid value for NAME in SLIDER_GROUP section.");
+            if (!ZaMDReadName(entries, name, "Slider group names cannot contain spaces.",
+                              "Invalid value for NAME in SLIDER_GROUP section."))
                 return false;
-            }
-            name = value;
         } else if (ZaMDIsKey(key, "SLIDERS")) {
             ZtISStream lines(value.chars());
             ZtDArray<ZtStr> names;
@@ -369,6 +359,8 @@ bool ZaMDSliderGroup::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     return !mark.errorAdded();
 }
 
@@ -389,13 +381,10 @@ bool ZaMDInclude::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDInclude::read(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        if (!ZtReadTag(is, key, value, nullptr))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "FILE_NAME")) {
             fileName = ZtExpandPath(value);
         } else if (ZaMDIsKey(key, "BODY_ID_OFFSET")) {
@@ -410,6 +399,8 @@ bool ZaMDInclude::read(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     if (fileName.isNull())
         ZtError("No FILE_NAME specified.");
     return !mark.errorAdded();
@@ -426,13 +417,10 @@ void ZaMDInclude::write(std::ostream& os) const {
 
 bool ZaModelData::readUnits(const ZtStr& text) {
     ZtErrorMark mark;
-    ZtISStream is(text.chars());
-    for (;;) {
-        ZtStr key, value;
-        if (!ZtReadTag(is, key, value, nullptr))
-            return false;
-        if (key.isNull())
-            break;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "LENGTH")) {
             if (!readUnit(value, "LENGTH", "INCHES", "METERS", lengthUnits, lengthScale))
                 return false;
@@ -444,6 +432,8 @@ bool ZaModelData::readUnits(const ZtStr& text) {
             return false;
         }
     }
+    if (entries.failed())
+        return false;
     return !mark.errorAdded();
 }
 
@@ -460,9 +450,12 @@ bool ZaModelData::writeUnits(std::ostream& os) const {
 // Reading the sections
 
 bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
-    (void)directory;   // for the texture names of MATERIAL sections
     ZtErrorMark mark;
+    ZtReadTagBufferScope reuseBlockBuffer;
     BodyIndex bodyIndex(bodies);
+    std::set<ZtStr> materialNames;
+    for (int i = 0; i < materials.count; ++i)
+        materialNames.insert(materials.items[i]->name);
     bool afterInclude = false;
     for (int entries = 1;; ++entries) {
         ZtStr key, value;
@@ -521,6 +514,30 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 return false;
             }
             sliderGroups.append(group);
+        } else if (ZaMDIsKey(key, "MATERIAL")) {
+            ZaMDMaterial* material = new ZaMDMaterial;
+            if (!material->read(value, directory)) {
+                ZtError("Unable to read MATERIAL section.");
+                delete material;
+                return false;
+            }
+            if (!materialNames.insert(material->name).second) {
+                ZtAddError(ZtStr("Multiple materials have name \"") + material->name + "\".");
+                delete material;
+                return false;
+            }
+            materials.append(material);
+        } else if (ZaMDIsKey(key, "GEOMETRY")) {
+            ZaMDGeometry* geometry = new ZaMDGeometry;
+            if (!geometry->read(value, materialsExternal ? nullptr : &materials)) {
+                if (geometry->body.isNull())
+                    ZtError("Unable to read GEOMETRY section.");
+                else
+                    ZtAddError(ZtStr("Unable to read GEOMETRY section \"") + geometry->body + "\".");
+                delete geometry;
+                return false;
+            }
+            geometries.append(geometry);
         } else if (ZaMDIsKey(key, "VERTICES")) {
             ZaMDVertices* set = new ZaMDVertices;
             if (!set->read(value)) {
@@ -555,8 +572,61 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
             afterInclude = true;
     }
 
-    checkBlendSliders();
+    if (checkGeometry(ZtGlobalErrorState) && checkEffectIndices())
+        checkBlendSliders();
     return !mark.errorAdded();
+}
+
+bool ZaModelData::checkGeometry(ZtErrorState& state) const {
+    std::set<ZtStr> bodyNames;
+    for (int i = 0; i < bodies.count; ++i)
+        bodyNames.insert(bodies.items[i]->name);
+    for (int i = 0; i < geometries.count; ++i) {
+        const ZaMDGeometry& g = *geometries.items[i];
+        if (!bodiesExternal && bodyNames.find(g.body) == bodyNames.end()) {
+            state.addError(ZtStr("A GEOMETRY section specifies an undefined body name (") + g.body +
+                           ").");
+            return false;
+        }
+        if (!g.checkVertices(vertices, state))
+            return false;
+    }
+    return true;
+}
+
+bool ZaModelData::checkEffectIndices() const {
+    for (int i = 0; i < vertices.count; ++i) {
+        const ZaMDVertices& v = *vertices.items[i];
+        int count = v.coordinates.count;
+        int beyond = 0;
+        const char* list = nullptr;
+        for (int k = 0; k < v.effects.flexEffects.count && !beyond; ++k) {
+            const ZaMDFlexVEffects& f = *v.effects.flexEffects.items[k];
+            for (int j = 0; j < f.weights.count && !beyond; ++j)
+                if (f.weights.items[j].vertexIndex > count) {
+                    beyond = f.weights.items[j].vertexIndex;
+                    list = "WEIGHTS";
+                }
+        }
+        for (int k = 0; k < v.effects.blendEffects.count && !beyond; ++k) {
+            const ZaMDBlendVEffects& b = *v.effects.blendEffects.items[k];
+            for (int j = 0; j < b.vectors.count && !beyond; ++j)
+                if (b.vectors.items[j].vertexIndex > count) {
+                    beyond = b.vectors.items[j].vertexIndex;
+                    list = "VECTORS";
+                }
+        }
+        if (beyond) {
+            // The index lies past the set's points, which every user indexes.
+            ZtError("Invalid vertex index (%d) in %s section.", beyond, list);
+            if (v.name.isNull())
+                ZtError("Unable to read VERTICES section.");
+            else
+                ZtAddError(ZtStr("Unable to read \"") + v.name + "\" VERTICES section.");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ZaModelData::checkBlendSliders() const {
@@ -592,6 +662,16 @@ bool ZaModelData::writeVerticesAndGeometry(std::ostream& os) const {
             ZtError("Unable to write VERTICES section.");
             return false;
         }
+    for (int i = 0; i < geometries.count; ++i) {
+        const ZaMDGeometry& g = *geometries.items[i];
+        // Skins (external bodies) carry no bones and only drawable groups.
+        if (bodiesExternal && !g.hasPrimitives())
+            continue;
+        if (!g.write(os, !bodiesExternal)) {
+            ZtError("Unable to write GEOMETRY section.");
+            return false;
+        }
+    }
     return true;
 }
 
@@ -614,6 +694,12 @@ bool ZaModelData::write(std::ostream& os) const {
         for (int i = 0; i < bodies.count; ++i)
             if (!bodies.items[i]->write(os)) {
                 ZtError("Unable to write BODY section.");
+                return false;
+            }
+    if (!materialsExternal)
+        for (int i = 0; i < materials.count; ++i)
+            if (!materials.items[i]->write(os)) {
+                ZtError("Unable to write MATERIAL section.");
                 return false;
             }
     for (int i = 0; i < sliderGroups.count; ++i)

@@ -138,9 +138,9 @@ TEST(ZtReadTag, NullColonFormPointerAndUntouchedOutputsAtEnd) {
     EXPECT_TRUE(colon);
 }
 
-// A block of several megabytes (read with room reserved for the rest of an
-// in-memory input) gives the same value from either kind of stream, and
-// the entry after it is read as usual.
+// A block of several megabytes (its lines read in bulk from the stream's
+// buffer) gives the same value from either kind of stream, and the entry
+// after it is read as usual.
 TEST(ZtReadTag, LargeBlockFromMemoryAndFromAStream) {
     std::string text = "POINTS {\n";
     std::string expected;
@@ -166,4 +166,23 @@ TEST(ZtReadTag, LargeBlockFromMemoryAndFromAStream) {
         ASSERT_TRUE(ZtReadTag(*in, next, nextValue, nullptr));
         EXPECT_EQ(next, "NEXT");
     }
+}
+
+// Inside a buffer scope the block buffer is reused: a shorter block after a
+// longer one, and a block after a failed one, still read exactly.
+TEST(ZtReadTag, BlocksReadWhileTheBufferIsKept) {
+    std::string big(300000, 'x');
+    std::string text = "A {\n" + big + "\n}\nB {\n  short\n}\nC {\n  open\n";
+    ZtReadTagBufferScope scope;
+    std::istringstream in(text);
+    ZtStr tag, value;
+    ASSERT_TRUE(ZtReadTag(in, tag, value, nullptr));
+    EXPECT_EQ(value.length(), 300001);
+    ASSERT_TRUE(ZtReadTag(in, tag, value, nullptr));
+    EXPECT_EQ(value, "short\n");
+    EXPECT_FALSE(ZtReadTag(in, tag, value, nullptr));
+    ZtGlobalErrorState.clear();
+    std::istringstream again("D {\n  d\n}\n");
+    ASSERT_TRUE(ZtReadTag(again, tag, value, nullptr));
+    EXPECT_EQ(value, "d\n");
 }

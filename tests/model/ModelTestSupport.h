@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -87,6 +88,24 @@ public:
 private:
     std::string name_, old_;
     bool hadOld_ = false;
+};
+
+// An output buffer that accepts limit bytes, then fails every write.
+struct FailingBuf : std::streambuf {
+    size_t limit, written = 0;
+    explicit FailingBuf(size_t n) : limit(n) {}
+    int_type overflow(int_type c) override {
+        if (written >= limit)
+            return traits_type::eof();
+        ++written;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        std::streamsize k = 0;
+        while (k < n && overflow(traits_type::to_int_type(s[k])) != traits_type::eof())
+            ++k;
+        return k;
+    }
 };
 
 inline std::string textOf(const ZaModelData& md) {

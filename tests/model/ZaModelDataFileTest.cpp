@@ -457,3 +457,19 @@ TEST_F(ZaModelDataFile, BlendSlidersMustBeInTheirGroup) {
               "Invalid slider name 'smile' used in the blend effects.\n");
     EXPECT_EQ(readMessages(blend), "Undefined slider group 'face' used in the blend effects.\n");
 }
+
+// A stream that fails part way through must never give a successful write,
+// wherever the failure falls (the include sections, written last without
+// checks of their own, included).
+TEST_F(ZaModelDataFile, AWriteThatFailsPartWayIsReportedWherever) {
+    vtest::ScopedEnv noData("HALVERN_DATA_DIR", nullptr), noZelk("ZELK_DATA_DIR", nullptr);
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, kFullFile));
+    for (size_t cut = 0; cut < kFullFile.size(); cut += 7) {
+        vtest::FailingBuf buf(cut);
+        std::ostream os(&buf);
+        EXPECT_FALSE(md.write(os)) << cut;
+        EXPECT_TRUE(ZtGlobalErrorState.isError()) << cut;
+        ZtGlobalErrorState.clear();
+    }
+}
