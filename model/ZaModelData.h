@@ -161,6 +161,11 @@ public:
     // (and their VERTICES names, made "<body>_vertices"), VERTICES names
     // taken as "<body>_vertices", and FLEX bodies. Names not in the map stay.
     void renameBodies(const std::map<ZtStr, ZtStr>& names);
+    // Appends other's vertex sets and geometry (ZaMDGeometryMerge.cpp): a
+    // body ends up with one GEOMETRY record, each material with one group
+    // in it, and every index shifted to stay valid. Bodies, materials,
+    // slider groups and includes are not touched; other may be this.
+    void mergeGeometry(const ZaModelData& other);
 
     // --- Queries: linear, first match, names compared exactly
     ZaMDBody* bodyByName(const ZtStr& name) const;
