@@ -133,6 +133,27 @@ bool keepBlock(void* p, int c) {
 
 char* inlineText(ZtStrRep* r) { return reinterpret_cast<char*>(r + 1); }
 
+// memcpy for the few bytes of a token, without the call: two overlapping
+// copies of 8, 4 or 2 bytes cover any length up to 16.
+inline void copyShort(char* to, const char* from, int64_t n) {
+    auto copy2 = [&](auto word) {
+        const size_t w = sizeof word;
+        decltype(word) head, tail;
+        std::memcpy(&head, from, w);
+        std::memcpy(&tail, from + n - static_cast<int64_t>(w), w);
+        std::memcpy(to, &head, w);
+        std::memcpy(to + n - static_cast<int64_t>(w), &tail, w);
+    };
+    if (n >= 8)
+        copy2(uint64_t());
+    else if (n >= 4)
+        copy2(uint32_t());
+    else if (n >= 2)
+        copy2(uint16_t());
+    else if (n == 1)
+        *to = *from;
+}
+
 }  // namespace
 
 ZtStrRep* ZtStr::newRep(const char* p, int64_t n) {
@@ -151,7 +172,12 @@ ZtStrRep* ZtStr::newRep(const char* p, int64_t n) {
         r->text_ = new char[capacity];
     }
     r->size_ = n + 1;
-    if (p && n > 0) std::memcpy(r->text_, p, static_cast<size_t>(n));
+    if (p && n > 0) {
+        if (n <= 16)
+            copyShort(r->text_, p, n);
+        else
+            std::memcpy(r->text_, p, static_cast<size_t>(n));
+    }
     r->text_[n] = '\0';
     r->count_ = 1;
     return r;
