@@ -207,12 +207,6 @@ char* ZtStr::startFill(int64_t n) {
     return r->text_;
 }
 
-void ZtStr::releaseRep() {
-    if (--rep_->count_ == 0) freeRep(rep_);
-    rep_ = nullptr;
-    offset_ = 0;
-}
-
 void ZtStr::unshare(int64_t keep) {
     if (!rep_ || rep_->count_ <= 1) return;
     ZtStrRep* r = newRep(chars(), std::min(length(), std::max<int64_t>(keep, 0)));
@@ -258,10 +252,6 @@ int ZtStr::clampPos(int pos) const {
 
 ZtStr::ZtStr(const char* s) {
     if (s) rep_ = newRep(s, static_cast<int64_t>(std::strlen(s)));
-}
-
-ZtStr::ZtStr(const char* s, int n) {
-    if (s) rep_ = newRep(s, n);
 }
 
 ZtStr& ZtStr::operator=(const ZtStr& other) {
@@ -415,11 +405,6 @@ bool found(const char* base, const char* at, int* pos) {
 bool ZtStr::find(const char* pattern, int* pos) const {
     if (!rep_ || !pattern) return false;
     return found(chars(), std::strstr(chars(), pattern), pos);
-}
-
-bool ZtStr::findChar(char c, int* pos) const {
-    if (!rep_ || c == '\0') return false;
-    return found(chars(), std::strchr(chars(), c), pos);
 }
 
 bool ZtStr::findNth(char c, int n, int* pos) const {
@@ -735,11 +720,8 @@ ZtStr ZtStr::dropFirst(int n) const { return right(static_cast<int>(length() - n
 
 ZtStr ZtStr::dropLast(int n) const { return left(static_cast<int>(length() - n)); }
 
-ZtStr ZtStr::substr(int pos, int n) const {
+ZtStr ZtStr::substrAny(int pos, int n) const {
     if (n < 1) return *this;
-    // A piece that ends before the end of the text: a private copy, as
-    // cutting the shared tail would give, made directly.
-    if (rep_ && pos >= 0 && pos + static_cast<int64_t>(n) < length()) return ZtStr(chars() + pos, n);
     ZtStr r = dropFirst(pos);
     r.setLength(n);
     return r;
