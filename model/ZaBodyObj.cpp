@@ -20,6 +20,7 @@
 #include "model/ZaBodyObj.h"
 
 #include "base/ZtErrorState.h"
+#include "model/ZaV1Text.h"
 
 #include <algorithm>
 #include <istream>
@@ -145,29 +146,23 @@ bool ZaBodyObj::readV1(std::istream& is) {
     line.stripTrailing();
     name_ = line;
 
-    int value = 0;
-    if (!(is >> value)) {
+    if (!ZaReadInt(is, id_)) {
         ZtError("Unable to read id.");
         return false;
     }
-    id_ = value;
     is.ignore(80, '\n');
     is.ignore(80, '\n');
-    if (!(is >> value)) {
+    if (!ZaReadInt(is, parentId_)) {
         ZtError("Unable to read parent id.");
         return false;
     }
-    parentId_ = value;
 
     transform_ = ZtCoordSystem();
     for (int row = 0; row < 4; ++row) {
-        double v[3];
-        if (!(is >> v[0] >> v[1] >> v[2])) {
+        if (!ZaReadFloats(is, transform_.s + 4 * row, 3)) {
             ZtError("Unable to read matrix.");
             return false;
         }
-        for (int k = 0; k < 3; ++k)
-            transform_.s[4 * row + k] = static_cast<float>(v[k]);
     }
     return true;
 }

@@ -22,6 +22,7 @@
 #include "model/ZaLight.h"
 
 #include "base/ZtErrorState.h"
+#include "model/ZaV1Text.h"
 
 #include <iomanip>
 #include <istream>
@@ -131,28 +132,15 @@ T* findAs(const ZtDArray<Za_LightAttr*>& attributes, int typeId) {
     return nullptr;
 }
 
-// Reads n numbers as doubles into floats; false (values untouched) on a
-// failure.
-bool readFloats(std::istream& is, float* out, int n) {
-    double v[4];
-    for (int i = 0; i < n; ++i)
-        if (!(is >> v[i]))
-            return false;
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<float>(v[i]);
-    return true;
-}
-
 // The id and the on flag (0 or 1) that begin both records.
 bool readIdAndFlag(std::istream& is, int& id, bool& on, const char* idMessage,
                    const char* flagMessage) {
     int value = 0;
-    if (!(is >> value)) {
+    if (!ZaReadInt(is, id)) {
         ZtError("%s", idMessage);
         return false;
     }
-    id = value;
-    if (!(is >> value) || (value != 0 && value != 1)) {
+    if (!ZaReadInt(is, value) || (value != 0 && value != 1)) {
         ZtError("%s", flagMessage);
         return false;
     }
@@ -210,21 +198,21 @@ bool ZaLightingModel::readV1(std::istream& is) {
         switch (code) {
         case 0: return true;
         case 2:
-            if (!readFloats(is, v, 3)) {
+            if (!ZaReadFloats(is, v, 3)) {
                 ZtError("Unable to read lighting model ambient attribute.");
                 return false;
             }
             attributes.append(new ZaLightAmbientAttr(v[0], v[1], v[2]));
             break;
         case 201:
-            if (!readFloats(is, v, 1)) {
+            if (!ZaReadFloats(is, v, 1)) {
                 ZtError("Unable to read lighting model local viewer attribute.");
                 return false;
             }
             attributes.append(new ZaLightLocalViewerAttr(v[0]));
             break;
         case 202:
-            if (!readFloats(is, v, 2)) {
+            if (!ZaReadFloats(is, v, 2)) {
                 ZtError("Unable to read lighting model attenuation attribute.");
                 return false;
             }
@@ -381,28 +369,28 @@ bool ZaLight::readV1(std::istream& is) {
         switch (code) {
         case 0: return true;
         case 101:
-            if (!readFloats(is, v, 3)) {
+            if (!ZaReadFloats(is, v, 3)) {
                 ZtError("Unable to read light color attribute.");
                 return false;
             }
             attributes.append(new ZaLightDiffuseAttr(v[0], v[1], v[2]));
             break;
         case 2:
-            if (!readFloats(is, v, 3)) {
+            if (!ZaReadFloats(is, v, 3)) {
                 ZtError("Unable to read light ambient attribute.");
                 return false;
             }
             attributes.append(new ZaLightAmbientAttr(v[0], v[1], v[2]));
             break;
         case 102:
-            if (!readFloats(is, v, 4)) {
+            if (!ZaReadFloats(is, v, 4)) {
                 ZtError("Unable to read light position attribute.");
                 return false;
             }
             attributes.append(new ZaLightPosAttr(v[0], v[1], v[2], v[3]));
             break;
         case 103:
-            if (!readFloats(is, v, 3)) {
+            if (!ZaReadFloats(is, v, 3)) {
                 ZtError("Unable to read light spot direction attribute.");
                 return false;
             }

@@ -27,10 +27,7 @@ void ZaLine::setVertices(const ZtArray<ZaVertex>& corners) {
     vertices = corners;
 }
 
-void ZaLine::renumberFlex2Body(int oldId, int newId) {
-    for (int i = 0; i < vertices.count; ++i)
-        vertices.items[i].renumberFlex2Body(oldId, newId);
-}
+void ZaLine::renumberFlex2Body(int oldId, int newId) { ZaRenumberFlex2Body(vertices, oldId, newId); }
 
 void ZaLine::renumberBody(int oldId, int newId) {
     if (bodyId == oldId)
@@ -44,7 +41,4 @@ void ZaLine::clear() {
     vertices.setSize(0);
 }
 
-void ZaLine::reverse() {
-    for (int i = 0, j = vertices.count - 1; i < j; ++i, --j)
-        vertices.items[i].swap(vertices.items[j]);
-}
+void ZaLine::reverse() { ZaReverseCorners(vertices); }

@@ -93,64 +93,40 @@ void ZaModel::addLightingModel(const ZaLightingModel& lightingModel) {
 
 void ZaModel::addLight(const ZaLight& light) { lights.append(new ZaLight(light)); }
 
-ZaBone* ZaModel::addBone(const ZaBone& bone) {
-    ZaBody* b = bodyForAdd(bone.bodyId);
+template <class T>
+T* ZaModel::addElement(std::vector<T*>& list, ZaElementList<T> ZaBody::*listed, int bodyId,
+                       const T& element) {
+    ZaBody* b = bodyForAdd(bodyId);
     if (!b)
         return nullptr;
-    ZaBone* copy = new ZaBone(bone);
-    bones.push_back(copy);
-    b->addBone(copy);
+    T* copy = new T(element);
+    list.push_back(copy);
+    (b->*listed).add(copy);
     return copy;
+}
+
+ZaBone* ZaModel::addBone(const ZaBone& bone) {
+    return addElement(bones, &ZaBody::bones, bone.bodyId, bone);
 }
 
 ZaPolygon* ZaModel::addPolygon(int bodyId, const ZaPolygon& polygon) {
-    ZaBody* b = bodyForAdd(bodyId);
-    if (!b)
-        return nullptr;
-    ZaPolygon* copy = new ZaPolygon(polygon);
-    polygons.push_back(copy);
-    b->addPolygon(copy);
-    return copy;
+    return addElement(polygons, &ZaBody::polygons, bodyId, polygon);
 }
 
 ZaTexturedPolygon* ZaModel::addTexturedPolygon(int bodyId, const ZaTexturedPolygon& polygon) {
-    ZaBody* b = bodyForAdd(bodyId);
-    if (!b)
-        return nullptr;
-    ZaTexturedPolygon* copy = new ZaTexturedPolygon(polygon);
-    texturedPolygons.push_back(copy);
-    b->addTexturedPolygon(copy);
-    return copy;
+    return addElement(texturedPolygons, &ZaBody::texturedPolygons, bodyId, polygon);
 }
 
 ZaTMesh* ZaModel::addTMesh(int bodyId, const ZaTMesh& mesh) {
-    ZaBody* b = bodyForAdd(bodyId);
-    if (!b)
-        return nullptr;
-    ZaTMesh* copy = new ZaTMesh(mesh);
-    tmeshes.push_back(copy);
-    b->addTMesh(copy);
-    return copy;
+    return addElement(tmeshes, &ZaBody::tmeshes, bodyId, mesh);
 }
 
 ZaTexturedTMesh* ZaModel::addTexturedTMesh(int bodyId, const ZaTexturedTMesh& mesh) {
-    ZaBody* b = bodyForAdd(bodyId);
-    if (!b)
-        return nullptr;
-    ZaTexturedTMesh* copy = new ZaTexturedTMesh(mesh);
-    texturedTMeshes.push_back(copy);
-    b->addTexturedTMesh(copy);
-    return copy;
+    return addElement(texturedTMeshes, &ZaBody::texturedTMeshes, bodyId, mesh);
 }
 
 ZaLine* ZaModel::addLine(int bodyId, const ZaLine& line) {
-    ZaBody* b = bodyForAdd(bodyId);
-    if (!b)
-        return nullptr;
-    ZaLine* copy = new ZaLine(line);
-    lines.push_back(copy);
-    b->addLine(copy);
-    return copy;
+    return addElement(lines, &ZaBody::lines, bodyId, line);
 }
 
 ZaBody* ZaModel::addBody(const ZaBodyObj& source) {

@@ -163,6 +163,10 @@ public:
 private:
     // The body with the id, or an error and null.
     ZaBody* bodyForAdd(int bodyId) const;
+    // A copy of the element at the end of the model's list and the body's.
+    template <class T>
+    T* addElement(std::vector<T*>& list, ZaElementList<T> ZaBody::*listed, int bodyId,
+                  const T& element);
     template <class T>
     bool removeElement(std::vector<T*>& list, int bodyId, int index, ZaElementIndexer<T>& indexer);
 };

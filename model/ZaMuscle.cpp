@@ -9,6 +9,7 @@
 #include "model/ZaMuscle.h"
 
 #include "base/ZtErrorState.h"
+#include "model/ZaV1Text.h"
 
 #include <istream>
 #include <ostream>
@@ -27,12 +28,10 @@ void ZaMuscle::replaceBodyId(int oldId, int newId) {
 }
 
 bool ZaMuscle::readV1(std::istream& is) {
-    int value = 0;
-    if (!(is >> value)) {
+    if (!ZaReadInt(is, materialId)) {
         ZtError("Unable to read material id for muscle data.");
         return false;
     }
-    materialId = value;
     char text[80];
     if (!is.get(text, sizeof text, '\n')) {
         ZtError("Unable to read name for muscle data.");
@@ -54,6 +53,7 @@ bool ZaMuscle::readV1(std::istream& is) {
         if (c == '\n')
             return true;
         is.putback(c);
+        int value = 0;
         if (!(is >> value)) {
             ZtError("Error reading body id for muscle.");
             return false;

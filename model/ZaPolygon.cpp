@@ -19,6 +19,7 @@
 #include "model/ZaPolygon.h"
 
 #include "base/ZtErrorState.h"
+#include "model/ZaV1Text.h"
 
 #include <cmath>
 #include <iomanip>
@@ -66,8 +67,7 @@ void ZaPolygon::setVertices(const ZtArray<ZaVertex>& corners) {
 }
 
 void ZaPolygon::renumberFlex2Body(int oldId, int newId) {
-    for (int i = 0; i < vertices.count; ++i)
-        vertices.items[i].renumberFlex2Body(oldId, newId);
+    ZaRenumberFlex2Body(vertices, oldId, newId);
 }
 
 void ZaPolygon::renumberBody(int oldId, int newId) {
@@ -82,10 +82,7 @@ void ZaPolygon::clear() {
     vertices.setSize(0);
 }
 
-void ZaPolygon::reverse() {
-    for (int i = 0, j = vertices.count - 1; i < j; ++i, --j)
-        vertices.items[i].swap(vertices.items[j]);
-}
+void ZaPolygon::reverse() { ZaReverseCorners(vertices); }
 
 void ZaPolygon::moveCorner(int to, int from) { vertices.items[to].swap(vertices.items[from]); }
 
@@ -95,23 +92,9 @@ void ZaPolygon::truncateCorners(int n) {
 }
 
 bool ZaPolygon::readV1(std::istream& is) {
-    if (!(is >> bodyId)) {
-        ZtError("Unable to read body id.");
-        return false;
-    }
-    if (!(is >> materialId)) {
-        ZtError("Unable to read material id.");
-        return false;
-    }
     int n = 0;
-    if (!(is >> n)) {
-        ZtError("Unable to read the number of vertices.");
+    if (!ZaReadElementHead(is, bodyId, materialId, n, "Unable to read the number of vertices."))
         return false;
-    }
-    if (n < 0) {
-        ZtError("Invalid number of vertices (%d).", n);
-        return false;
-    }
     vertexCount = n;
     truncateCorners(0);
     for (int i = 0; i < n; ++i) {
@@ -185,12 +168,12 @@ ZaTexturedPolygon::~ZaTexturedPolygon() {
 bool ZaTexturedPolygon::readVertex(ZaVertex& v, int index, std::istream& is) {
     if (textureCoords.count < vertices.count)
         textureCoords.resize(vertices.count);
-    double s = 0, t = 0;
-    if (!(is >> s >> t))
+    float st[2];
+    if (!ZaReadFloats(is, st, 2))
         return false;
     if (index >= 0 && index < textureCoords.count) {
-        textureCoords.items[index].s = static_cast<float>(s);
-        textureCoords.items[index].t = static_cast<float>(t);
+        textureCoords.items[index].s = st[0];
+        textureCoords.items[index].t = st[1];
     }
     return v.readV1(is);
 }
@@ -240,25 +223,11 @@ void ZaTexturedPolygon::truncateCorners(int n) {
 // Flexible polygon
 
 bool ZaFlexiblePolygon::readV1(std::istream& is) {
-    if (!(is >> bodyId)) {
-        ZtError("Unable to read body id.");
-        return false;
-    }
-    if (!(is >> materialId)) {
-        ZtError("Unable to read material id.");
-        return false;
-    }
     int n = 0;
-    if (!(is >> n)) {
-        ZtError("Unable to read number of vertices.");
+    if (!ZaReadElementHead(is, bodyId, materialId, n, "Unable to read number of vertices."))
         return false;
-    }
-    if (n < 0) {
-        ZtError("Invalid number of vertices (%d).", n);
-        return false;
-    }
     vertices.setSize(0);
-    if (!(is >> otherBodyId)) {
+    if (!ZaReadInt(is, otherBodyId)) {
         ZtError("Unable to read other body id.");
         return false;
     }

@@ -13,6 +13,7 @@
 #include "model/ZaTMesh.h"
 
 #include "base/ZtErrorState.h"
+#include "model/ZaV1Text.h"
 
 #include <iomanip>
 #include <istream>
@@ -27,10 +28,7 @@ void ZaTMesh::setBodyId(int newId) {
     renumberFlex2Body(oldId, newId);
 }
 
-void ZaTMesh::renumberFlex2Body(int oldId, int newId) {
-    for (int i = 0; i < vertices.count; ++i)
-        vertices.items[i].renumberFlex2Body(oldId, newId);
-}
+void ZaTMesh::renumberFlex2Body(int oldId, int newId) { ZaRenumberFlex2Body(vertices, oldId, newId); }
 
 void ZaTMesh::renumberBody(int oldId, int newId) {
     if (bodyId == oldId)
@@ -39,29 +37,15 @@ void ZaTMesh::renumberBody(int oldId, int newId) {
 }
 
 bool ZaTMesh::readHead(std::istream& is, int& n) {
-    if (!(is >> bodyId)) {
-        ZtError("Unable to read body id.");
+    if (!ZaReadElementHead(is, bodyId, materialId, n, "Unable to read the number of vertices."))
         return false;
-    }
-    if (!(is >> materialId)) {
-        ZtError("Unable to read material id.");
-        return false;
-    }
-    if (!(is >> n)) {
-        ZtError("Unable to read the number of vertices.");
-        return false;
-    }
-    if (n < 0) {
-        ZtError("Invalid number of vertices (%d).", n);
-        return false;
-    }
     vertices.setSize(0);
     swapFlags.setSize(0);
     return true;
 }
 
 bool ZaTMesh::readCorner(std::istream& is, int i) {
-    if (!(is >> swapFlags.items[i])) {
+    if (!ZaReadInt(is, swapFlags.items[i])) {
         ZtError("Unable to read swap flag.");
         return false;
     }
@@ -145,13 +129,13 @@ bool ZaTexturedTMesh::readV1(std::istream& is) {
             swapFlags.resize(vertices.count);
             textureCoords.resize(vertices.count);
         }
-        double s = 0, t = 0;
-        if (!(is >> s >> t)) {
+        float st[2];
+        if (!ZaReadFloats(is, st, 2)) {
             ZtError("Unable to read texture coordinates.");
             return false;
         }
-        textureCoords.items[i].s = static_cast<float>(s);
-        textureCoords.items[i].t = static_cast<float>(t);
+        textureCoords.items[i].s = st[0];
+        textureCoords.items[i].t = st[1];
         if (!readCorner(is, i))
             return false;
     }

@@ -17,6 +17,7 @@
 
 #include "base/ZtErrorState.h"
 #include "base/ZtPolygon.h"
+#include "model/ZaV1Text.h"
 
 #include <iostream>
 #include <set>
@@ -55,25 +56,6 @@ const ZaVertexFlex2Effect* ZaAsFlex2Effect(const Za_VertexEffect* effect) {
 
 namespace {
 
-// Reads n doubles into floats; false (values untouched) when one fails.
-bool readFloats(std::istream& is, float* out, int n) {
-    double v[3];
-    for (int i = 0; i < n; ++i)
-        if (!(is >> v[i]))
-            return false;
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<float>(v[i]);
-    return true;
-}
-
-bool readPoint(std::istream& is, ZtPoint& p) {
-    float v[3];
-    if (!readFloats(is, v, 3))
-        return false;
-    p = ZtPoint(v[0], v[1], v[2]);
-    return true;
-}
-
 void writePoint(std::ostream& os, const ZtPoint& p) {
     os << p.x << "   " << p.y << "   " << p.z;
 }
@@ -81,17 +63,19 @@ void writePoint(std::ostream& os, const ZtPoint& p) {
 }  // namespace
 
 bool ZaVertexMorphL1V2Effect::read(std::istream& is) {
-    if (!readPoint(is, op)) {
+    if (!ZaReadPoint(is, op)) {
         ZtError("Unable to read op x,y,z coords for morph effect.");
         return false;
     }
-    double l = 0, u = 0;
-    if (!(is >> vn >> l >> u)) {
+    int n = 0;
+    float v[2];
+    if (!ZaReadInt(is, n) || !ZaReadFloats(is, v, 2)) {
         ZtError("Unable to read vn, lv and uv for morph effect.");
         return false;
     }
-    lv = static_cast<float>(l);
-    uv = static_cast<float>(u);
+    vn = n;
+    lv = v[0];
+    uv = v[1];
     return true;
 }
 
@@ -106,21 +90,23 @@ bool ZaVertexMorphL1V2Effect::write(std::ostream& os) const {
 }
 
 bool ZaVertexBulgeEffect::read(std::istream& is) {
-    if (!readPoint(is, bo)) {
+    if (!ZaReadPoint(is, bo)) {
         ZtError("Unable to read bo x,y,z coords for bulge effect.");
         return false;
     }
-    if (!readPoint(is, bc)) {
+    if (!ZaReadPoint(is, bc)) {
         ZtError("Unable to read bc x,y,z coords for bulge effect.");
         return false;
     }
-    double r = 0, f = 0;
-    if (!(is >> r >> vn >> f)) {
+    float r = 0, f = 0;
+    int n = 0;
+    if (!ZaReadFloats(is, &r, 1) || !ZaReadInt(is, n) || !ZaReadFloats(is, &f, 1)) {
         ZtError("Unable to read br, vn and fv for bulge effect.");
         return false;
     }
-    br = static_cast<float>(r);
-    fv = static_cast<float>(f);
+    br = r;
+    vn = n;
+    fv = f;
     return true;
 }
 
@@ -137,7 +123,7 @@ bool ZaVertexBulgeEffect::write(std::ostream& os) const {
 }
 
 bool ZaVertexFlexEffect::read(std::istream& is) {
-    if (!readFloats(is, &weight, 1)) {
+    if (!ZaReadFloats(is, &weight, 1)) {
         ZtError("Unable to read weight for flex effect.");
         return false;
     }
@@ -150,11 +136,11 @@ bool ZaVertexFlexEffect::write(std::ostream& os) const {
 }
 
 bool ZaVertexFlex2Effect::read(std::istream& is) {
-    if (!readFloats(is, &weight, 1)) {
+    if (!ZaReadFloats(is, &weight, 1)) {
         ZtError("Unable to read weight for flex2 effect.");
         return false;
     }
-    if (!(is >> bodyId)) {
+    if (!ZaReadInt(is, bodyId)) {
         ZtError("Unable to read body ID for flex2 effect.");
         return false;
     }
@@ -302,7 +288,7 @@ void ZaVertex::swap(ZaVertex& other) {
 }
 
 bool ZaVertex::readV1(std::istream& is, int* mergeCount) {
-    if (!readPoint(is, *this)) {
+    if (!ZaReadPoint(is, *this)) {
         ZtError("Unable to read x,y and z.");
         return false;
     }
@@ -388,7 +374,7 @@ bool ZaVertex::writeV1(std::ostream& os) const {
 // Flexible vertex
 
 bool ZaFlexibleVertex::readV1(std::istream& is) {
-    if (!(is >> mode)) {
+    if (!ZaReadInt(is, mode)) {
         ZtError("Unable to read mode.");
         return false;
     }
@@ -414,4 +400,14 @@ ZtPoint ZaVertexArrayNormal(const ZtArray<ZaVertex>& vertices) {
         points.items[i] = vertices.items[i];
     ZtPolygonNormal(normal, points);
     return normal;
+}
+
+void ZaRenumberFlex2Body(ZtArray<ZaVertex>& corners, int oldId, int newId) {
+    for (int i = 0; i < corners.count; ++i)
+        corners.items[i].renumberFlex2Body(oldId, newId);
+}
+
+void ZaReverseCorners(ZtArray<ZaVertex>& corners) {
+    for (int i = 0, j = corners.count - 1; i < j; ++i, --j)
+        corners.items[i].swap(corners.items[j]);
 }

@@ -215,12 +215,8 @@ ZT_BITWISE_MOVABLE(ZaFlexibleVertex);
 // positions; the zero vector for a degenerate or empty array.
 ZtPoint ZaVertexArrayNormal(const ZtArray<ZaVertex>& vertices);
 
-// Makes room for the next corner of a record that declared n corners:
-// grows the array geometrically (new corners default-constructed), never
-// past n. A reader that fills corner after corner thus pays for a count
-// from a file only as its corners arrive, and ends with exactly n.
-template <class V>
-void ZaGrowCorners(ZtArray<V>& corners, int n) {
-    int next = corners.count < 8 ? 16 : corners.count * 2;
-    corners.resize(next < n ? next : n);
-}
+// --- [SECTION] Corner arrays of the elements
+
+void ZaRenumberFlex2Body(ZtArray<ZaVertex>& corners, int oldId, int newId);
+// The corners in reverse order (effects move with them).
+void ZaReverseCorners(ZtArray<ZaVertex>& corners);

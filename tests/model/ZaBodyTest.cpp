@@ -14,6 +14,8 @@
 namespace {
 
 using vtest::chainOf;
+using vtest::readV1Record;
+using vtest::writtenV1;
 
 using ZaBodyTest = vtest::ModelTest;
 
@@ -27,20 +29,6 @@ const char* const kPelvis =
     "  0.000000  1.000000  0.000000\n"
     "  0.000000  0.000000  1.000000\n"
     "  0.000000  10.000000  0.000000\n";
-
-bool readBody(ZaBodyObj& b, const std::string& text, std::string* messages) {
-    std::istringstream in(text);
-    bool ok = b.readV1(in);
-    *messages = chainOf(ZtGlobalErrorState);
-    ZtGlobalErrorState.clear();
-    return ok;
-}
-
-std::string written(const ZaBodyObj& b) {
-    std::ostringstream os;
-    EXPECT_TRUE(b.writeV1(os)) << chainOf(ZtGlobalErrorState);
-    return os.str();
-}
 
 std::string matrixOf(const ZaBodyObj& b) {
     std::ostringstream os;
@@ -66,12 +54,12 @@ TEST_F(ZaBodyTest, RecordIsWrittenByteForByteAndReadBack) {
     ZtCoordSystem m;
     m.setTranslation(ZtPoint(0, 10, 0));
     pelvis.setCoordSystem(m);
-    EXPECT_EQ(written(pelvis), kPelvis);
+    EXPECT_EQ(writtenV1(pelvis), kPelvis);
 
     // The reader starts after the letter's line.
     ZaBodyObj back;
     std::string messages;
-    ASSERT_TRUE(readBody(back, std::string(kPelvis).substr(5), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(back, std::string(kPelvis).substr(5), &messages)) << messages;
     EXPECT_EQ(back.name(), "Pelvis");
     EXPECT_EQ(back.id(), 4);
     EXPECT_EQ(back.parentId(), 2);
@@ -83,7 +71,7 @@ TEST_F(ZaBodyTest, RecordIsWrittenByteForByteAndReadBack) {
     hips.setId(2);
     hips.setName("Hips");
     link(hips, pelvis);
-    EXPECT_EQ(written(pelvis).substr(0, 25), "   X\n Pelvis\n 4\n Hips\n 2\n");
+    EXPECT_EQ(writtenV1(pelvis).substr(0, 25), "   X\n Pelvis\n 4\n Hips\n 2\n");
 
     // The stream keeps fixed notation and gets its precision back.
     std::ostringstream os;
@@ -118,7 +106,7 @@ TEST_F(ZaBodyTest, ReadTable) {
     for (const Case& c : cases) {
         ZaBodyObj b;
         std::string messages;
-        EXPECT_EQ(readBody(b, c.text, &messages), c.ok) << c.text;
+        EXPECT_EQ(readV1Record(b, c.text, &messages), c.ok) << c.text;
         EXPECT_EQ(messages, c.messages) << c.text;
         EXPECT_EQ(matrixOf(b), c.matrix) << c.text;
         if (*c.text) {
@@ -128,7 +116,7 @@ TEST_F(ZaBodyTest, ReadTable) {
     // A name line of blanks gives an empty name, not a null one.
     ZaBodyObj b;
     std::string messages;
-    readBody(b, "   \n1\n\n0\n", &messages);
+    readV1Record(b, "   \n1\n\n0\n", &messages);
     EXPECT_FALSE(b.name().isNull());
 }
 
@@ -136,7 +124,7 @@ TEST_F(ZaBodyTest, WriteFailuresNameTheirRow) {
     ZaBodyObj b;
     b.setId(4);
     b.setName("Pelvis");
-    const std::string full = written(b);
+    const std::string full = writtenV1(b);
     struct Case {
         size_t limit;
         const char* messages;

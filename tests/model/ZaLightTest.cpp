@@ -14,24 +14,10 @@
 namespace {
 
 using vtest::chainOf;
+using vtest::readV1Record;
+using vtest::writtenV1;
 
 using ZaLightTest = vtest::ModelTest;
-
-template <class L>
-bool readRecord(L& l, const std::string& text, std::string* messages) {
-    std::istringstream in(text);
-    bool ok = l.readV1(in);
-    *messages = chainOf(ZtGlobalErrorState);
-    ZtGlobalErrorState.clear();
-    return ok;
-}
-
-template <class L>
-std::string writtenRecord(const L& l) {
-    std::ostringstream os;
-    EXPECT_TRUE(l.writeV1(os)) << chainOf(ZtGlobalErrorState);
-    return os.str();
-}
 
 std::string typeIdsOf(const ZtArray<Za_LightAttr*>& attributes) {
     std::string s;
@@ -57,7 +43,7 @@ TEST_F(ZaLightTest, LightRecordIsWrittenByteForByte) {
     light.on = true;
     light.addAttribute(ZaLightDiffuseAttr(1, 0.5f, 0.25f));
     light.addAttribute(ZaLightPosAttr(0, 0, 1, 0));
-    EXPECT_EQ(writtenRecord(light), "I   1   1\n"
+    EXPECT_EQ(writtenV1(light), "I   1   1\n"
                                     "101   1.000000   0.500000   0.250000\n"
                                     "102   0.000000   0.000000   1.000000   0.000000\n"
                                     "0\n");
@@ -71,16 +57,16 @@ TEST_F(ZaLightTest, LightRecordIsWrittenByteForByte) {
                             "0\n";
     ZaLight read;
     std::string messages;
-    ASSERT_TRUE(readRecord(read, all.substr(1), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(read, all.substr(1), &messages)) << messages;
     EXPECT_EQ(typeIdsOf(read.attributes), "01367");
     EXPECT_EQ(read.diffuseAttr()->green, 0.5f);
-    EXPECT_EQ(writtenRecord(read), all);
+    EXPECT_EQ(writtenV1(read), all);
 
     // Specular, attenuation and local viewer have no form in the record.
     read.attributes.append(new ZaLightSpecularAttr(1, 1, 1));
     read.attributes.append(new ZaLightAttenuationAttr(1, 0, 0));
     read.attributes.append(new ZaLightLocalViewerAttr(1));
-    EXPECT_EQ(writtenRecord(read), all);
+    EXPECT_EQ(writtenV1(read), all);
 }
 
 TEST_F(ZaLightTest, LightReadTable) {
@@ -113,14 +99,14 @@ TEST_F(ZaLightTest, LightReadTable) {
     for (const Case& c : cases) {
         ZaLight light;
         std::string messages;
-        bool ok = readRecord(light, c.text, &messages);
+        bool ok = readV1Record(light, c.text, &messages);
         EXPECT_EQ(messages, c.messages) << c.text;
         EXPECT_EQ(ok, c.messages[0] == '\0' || c.messages[0] == 'W') << c.text;
         EXPECT_EQ(typeIdsOf(light.attributes), c.typeIds) << c.text;
     }
     ZaLight light;
     std::string messages;
-    readRecord(light, "5 1 104 -5 30 0", &messages);
+    readV1Record(light, "5 1 104 -5 30 0", &messages);
     EXPECT_EQ(light.spotLightAttr()->exponent, 0);
     EXPECT_EQ(light.spotLightAttr()->cutoff, 30);
 }
@@ -133,7 +119,7 @@ TEST_F(ZaLightTest, LightingModelRecord) {
                              "0\n";
     ZaLightingModel lm;
     std::string messages;
-    ASSERT_TRUE(readRecord(lm, text.substr(1), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(lm, text.substr(1), &messages)) << messages;
     EXPECT_EQ(lm.id, 2);
     EXPECT_FALSE(lm.on);
     ASSERT_EQ(typeIdsOf(lm.attributes), "145");
@@ -142,9 +128,9 @@ TEST_F(ZaLightTest, LightingModelRecord) {
     EXPECT_EQ(att->linear, 0.5f);
     EXPECT_EQ(att->quadratic, 0);
     EXPECT_EQ(lm.ambientAttr(), lm.attributes.items[0]);
-    EXPECT_EQ(writtenRecord(lm), text);
+    EXPECT_EQ(writtenV1(lm), text);
     lm.addAttribute(ZaLightDiffuseAttr(1, 1, 1));
-    EXPECT_EQ(writtenRecord(lm), text);
+    EXPECT_EQ(writtenV1(lm), text);
 
     struct Case {
         const char* text;
@@ -161,7 +147,7 @@ TEST_F(ZaLightTest, LightingModelRecord) {
     };
     for (const Case& c : cases) {
         ZaLightingModel bad;
-        EXPECT_FALSE(readRecord(bad, c.text, &messages)) << c.text;
+        EXPECT_FALSE(readV1Record(bad, c.text, &messages)) << c.text;
         EXPECT_EQ(messages, c.messages) << c.text;
     }
 }

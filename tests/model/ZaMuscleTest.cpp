@@ -12,16 +12,9 @@
 namespace {
 
 using vtest::chainOf;
+using vtest::readV1Record;
 
 using ZaMuscleTest = vtest::ModelTest;
-
-bool readMuscle(ZaMuscle& m, const std::string& text, std::string* messages) {
-    std::istringstream in(text);
-    bool ok = m.readV1(in);
-    *messages = chainOf(ZtGlobalErrorState);
-    ZtGlobalErrorState.clear();
-    return ok;
-}
 
 std::string idsOf(const ZaMuscle& m) {
     std::string s;
@@ -54,7 +47,7 @@ TEST_F(ZaMuscleTest, RecordReadTable) {
     for (const Case& c : cases) {
         ZaMuscle m;
         std::string messages;
-        EXPECT_EQ(readMuscle(m, c.text, &messages), c.ok) << c.text;
+        EXPECT_EQ(readV1Record(m, c.text, &messages), c.ok) << c.text;
         EXPECT_EQ(messages, c.messages) << c.text;
         if (c.name) {
             EXPECT_EQ(m.name, c.name) << c.text;
@@ -65,7 +58,7 @@ TEST_F(ZaMuscleTest, RecordReadTable) {
     // before the name among them.
     ZaMuscle m;
     std::string messages;
-    ASSERT_TRUE(readMuscle(m, " 3 " + longName + "\n7\n", &messages));
+    ASSERT_TRUE(readV1Record(m, " 3 " + longName + "\n7\n", &messages));
     EXPECT_EQ(std::string(m.name.chars()), std::string(78, 'n'));
     EXPECT_EQ(m.materialId, 3);
 }
@@ -82,7 +75,7 @@ TEST_F(ZaMuscleTest, RecordIsWrittenByteForByte) {
 
     ZaMuscle back;
     std::string messages;
-    ASSERT_TRUE(readMuscle(back, os.str().substr(1), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(back, os.str().substr(1), &messages)) << messages;
     EXPECT_EQ(back.name, "biceps");
     EXPECT_EQ(idsOf(back), "4 5 6");
 
@@ -91,7 +84,7 @@ TEST_F(ZaMuscleTest, RecordIsWrittenByteForByte) {
     std::ostringstream empty;
     ASSERT_TRUE(none.writeV1(empty));
     EXPECT_EQ(empty.str(), "m -1 x\n\n");
-    ASSERT_TRUE(readMuscle(back, empty.str().substr(1), &messages));
+    ASSERT_TRUE(readV1Record(back, empty.str().substr(1), &messages));
 
     vtest::FailingBuf buf(3);
     std::ostream failing(&buf);

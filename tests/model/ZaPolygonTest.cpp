@@ -14,24 +14,10 @@
 namespace {
 
 using vtest::chainOf;
+using vtest::readV1Record;
+using vtest::writtenV1;
 
 using ZaPolygonTest = vtest::ModelTest;
-
-template <class E>
-bool readRecord(E& e, const std::string& text, std::string* messages) {
-    std::istringstream in(text);
-    bool ok = e.readV1(in);
-    *messages = chainOf(ZtGlobalErrorState);
-    ZtGlobalErrorState.clear();
-    return ok;
-}
-
-template <class E>
-std::string writtenRecord(const E& e) {
-    std::ostringstream os;
-    EXPECT_TRUE(e.writeV1(os)) << chainOf(ZtGlobalErrorState);
-    return os.str();
-}
 
 template <class V>
 std::string cornersOf(const ZtArray<V>& vertices) {
@@ -66,14 +52,14 @@ TEST_F(ZaPolygonTest, RecordsAreWrittenByteForByte) {
         "1.000000   1.000000   0.000000   3 0.500000 4 -1\n";
     ZaPolygon p;
     std::string messages;
-    ASSERT_TRUE(readRecord(p, triangle.substr(1), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(p, triangle.substr(1), &messages)) << messages;
     EXPECT_EQ(messages, "");
     EXPECT_EQ(p.bodyId, 3);
     EXPECT_EQ(p.materialId, 2);
     EXPECT_EQ(p.vertexCount, 3);
-    EXPECT_EQ(writtenRecord(p), triangle);
+    EXPECT_EQ(writtenV1(p), triangle);
     p.smooth = 1;
-    EXPECT_EQ(writtenRecord(p).substr(0, 6), "SF   3");
+    EXPECT_EQ(writtenV1(p).substr(0, 6), "SF   3");
 
     const std::string textured =
         "P   7   1   3\n"
@@ -81,11 +67,11 @@ TEST_F(ZaPolygonTest, RecordsAreWrittenByteForByte) {
         "1.000000   0.000000   1.000000   0.000000   0.000000   -1\n"
         "1.000000   1.000000   1.000000   1.000000   0.000000   2 0.250000 -1\n";
     ZaTexturedPolygon tp;
-    ASSERT_TRUE(readRecord(tp, textured.substr(1), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(tp, textured.substr(1), &messages)) << messages;
     EXPECT_EQ(pairsOf(tp.textureCoords), "0.5/0.25 1/0 1/1");
-    EXPECT_EQ(writtenRecord(tp), textured);
+    EXPECT_EQ(writtenV1(tp), textured);
     tp.smooth = 1;
-    EXPECT_EQ(writtenRecord(tp).substr(0, 6), "SP   7");
+    EXPECT_EQ(writtenV1(tp).substr(0, 6), "SP   7");
 
     const std::string flexible =
         "f   3   2   2   5\n"
@@ -94,10 +80,10 @@ TEST_F(ZaPolygonTest, RecordsAreWrittenByteForByte) {
         " 4\n"
         "1.000000   2.000000   3.000000   3 1.000000 5 -1\n";
     ZaFlexiblePolygon fp;
-    ASSERT_TRUE(readRecord(fp, flexible.substr(1), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(fp, flexible.substr(1), &messages)) << messages;
     EXPECT_EQ(fp.otherBodyId, 5);
     EXPECT_EQ(fp.vertices.items[1].mode, 4);
-    EXPECT_EQ(writtenRecord(fp), flexible);
+    EXPECT_EQ(writtenV1(fp), flexible);
 }
 
 TEST_F(ZaPolygonTest, ReaderDropsRepeatedCornersWithWarnings) {
@@ -125,7 +111,7 @@ TEST_F(ZaPolygonTest, ReaderDropsRepeatedCornersWithWarnings) {
             n += *s == '-';
         ZaPolygon p;
         std::string messages;
-        ASSERT_TRUE(readRecord(p, "1 1 " + std::to_string(n) + "\n" + c.corners, &messages))
+        ASSERT_TRUE(readV1Record(p, "1 1 " + std::to_string(n) + "\n" + c.corners, &messages))
             << c.corners;
         EXPECT_EQ(cornersOf(p.vertices), c.kept) << c.corners;
         EXPECT_EQ(p.vertexCount, c.count) << c.corners;
@@ -135,7 +121,7 @@ TEST_F(ZaPolygonTest, ReaderDropsRepeatedCornersWithWarnings) {
     // A textured polygon keeps each pair with its corner.
     ZaTexturedPolygon tp;
     std::string messages;
-    ASSERT_TRUE(readRecord(tp,
+    ASSERT_TRUE(readV1Record(tp,
                            "1 1 4\n0.1 0.1 0 0 0 -1\n0.2 0.2 1 0 0 -1\n0.3 0.3 1 0 0 2 0.5 -1\n"
                            "0.4 0.4 1 1 0 -1\n",
                            &messages));
@@ -174,13 +160,13 @@ TEST_F(ZaPolygonTest, ReadErrorTable) {
         bool ok;
         if (c.kind == 'F') {
             ZaPolygon p;
-            ok = readRecord(p, c.text, &messages);
+            ok = readV1Record(p, c.text, &messages);
         } else if (c.kind == 'P') {
             ZaTexturedPolygon p;
-            ok = readRecord(p, c.text, &messages);
+            ok = readV1Record(p, c.text, &messages);
         } else {
             ZaFlexiblePolygon p;
-            ok = readRecord(p, c.text, &messages);
+            ok = readV1Record(p, c.text, &messages);
         }
         EXPECT_FALSE(ok) << c.kind << ' ' << c.text;
         EXPECT_EQ(messages, c.messages) << c.kind << ' ' << c.text;
@@ -191,11 +177,11 @@ TEST_F(ZaPolygonTest, HugeCornerCountCostsOnlyTheCornersThatArrive) {
     // A count of two billion must not be allocated up front.
     ZaTexturedPolygon p;
     std::string messages;
-    EXPECT_FALSE(readRecord(p, "3 2 2000000000\n0 0 1 2 3 -1\n", &messages));
+    EXPECT_FALSE(readV1Record(p, "3 2 2000000000\n0 0 1 2 3 -1\n", &messages));
     EXPECT_EQ(messages, "Unable to read vertex.\n");
     EXPECT_LE(p.vertices.count, 16);
     ZaFlexiblePolygon f;
-    EXPECT_FALSE(readRecord(f, "3 2 2000000000 1\n0 1 2 3 -1\n", &messages));
+    EXPECT_FALSE(readV1Record(f, "3 2 2000000000 1\n0 1 2 3 -1\n", &messages));
     EXPECT_LE(f.vertices.count, 16);
 }
 

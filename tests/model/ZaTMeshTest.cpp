@@ -15,24 +15,10 @@
 namespace {
 
 using vtest::chainOf;
+using vtest::readV1Record;
+using vtest::writtenV1;
 
 using ZaTMeshTest = vtest::ModelTest;
-
-template <class E>
-bool readRecord(E& e, const std::string& text, std::string* messages) {
-    std::istringstream in(text);
-    bool ok = e.readV1(in);
-    *messages = chainOf(ZtGlobalErrorState);
-    ZtGlobalErrorState.clear();
-    return ok;
-}
-
-template <class E>
-std::string writtenRecord(const E& e) {
-    std::ostringstream os;
-    EXPECT_TRUE(e.writeV1(os)) << chainOf(ZtGlobalErrorState);
-    return os.str();
-}
 
 std::string cornersOf(const ZtArray<ZaVertex>& vertices) {
     std::ostringstream os;
@@ -62,19 +48,19 @@ TEST_F(ZaTMeshTest, RecordsAreWrittenByteForByte) {
         "0  1.000000   1.000000   1.000000   2 0.250000 -1\n";
     ZaTMesh m;
     std::string messages;
-    ASSERT_TRUE(readRecord(m, mesh.substr(1), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(m, mesh.substr(1), &messages)) << messages;
     EXPECT_EQ(m.swapFlags.count, 3);
     EXPECT_EQ(m.swapFlags.items[1], 1);
-    EXPECT_EQ(writtenRecord(m), mesh);
+    EXPECT_EQ(writtenV1(m), mesh);
 
     const std::string textured =
         "t  4  1  2\n"
         "0.500000  0.250000  0  1.000000   2.000000   3.000000   -1\n"
         "1.000000  0.000000  1  1.000000   2.000000   3.000000   -1\n";
     ZaTexturedTMesh t;
-    ASSERT_TRUE(readRecord(t, textured.substr(1), &messages)) << messages;
+    ASSERT_TRUE(readV1Record(t, textured.substr(1), &messages)) << messages;
     EXPECT_EQ(t.textureCoords.count, 2);
-    EXPECT_EQ(writtenRecord(t), textured);
+    EXPECT_EQ(writtenV1(t), textured);
 
     // No corners: nothing more is read.
     ZaTMesh empty;
@@ -84,7 +70,7 @@ TEST_F(ZaTMeshTest, RecordsAreWrittenByteForByte) {
     std::string next;
     in >> next;
     EXPECT_EQ(next, "F");
-    EXPECT_EQ(writtenRecord(empty), "T  3  2  0\n");
+    EXPECT_EQ(writtenV1(empty), "T  3  2  0\n");
 }
 
 TEST_F(ZaTMeshTest, ReadErrorTable) {
@@ -111,10 +97,10 @@ TEST_F(ZaTMeshTest, ReadErrorTable) {
         bool ok;
         if (c.textured) {
             ZaTexturedTMesh m;
-            ok = readRecord(m, c.text, &messages);
+            ok = readV1Record(m, c.text, &messages);
         } else {
             ZaTMesh m;
-            ok = readRecord(m, c.text, &messages);
+            ok = readV1Record(m, c.text, &messages);
         }
         EXPECT_FALSE(ok) << c.text;
         EXPECT_EQ(messages, c.messages) << c.text;
@@ -123,7 +109,7 @@ TEST_F(ZaTMeshTest, ReadErrorTable) {
     // A count of two billion is not allocated up front.
     ZaTexturedTMesh m;
     std::string messages;
-    EXPECT_FALSE(readRecord(m, "3 2 2000000000\n0 0 0 1 2 3 -1\n", &messages));
+    EXPECT_FALSE(readV1Record(m, "3 2 2000000000\n0 0 0 1 2 3 -1\n", &messages));
     EXPECT_LE(m.vertices.count, 16);
     EXPECT_EQ(m.swapFlags.count, m.vertices.count);
 }

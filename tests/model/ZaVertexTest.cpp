@@ -224,7 +224,7 @@ TEST_F(ZaVertexTest, CopiesOwnTheirEffects) {
         assigned.addEffect(new ZaVertexFlexEffect(1));
         assigned = original;
         EXPECT_EQ(effectsOf(assigned), effectsOf(original));
-        assigned = assigned;
+        assigned = *&assigned;
         EXPECT_EQ(effectsOf(assigned), effectsOf(original));
     }
     // The copies are gone; the original's effects are intact.
