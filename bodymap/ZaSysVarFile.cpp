@@ -107,14 +107,15 @@ void ZaMotion::readTextBody(std::istream& is) {
     fileType = ZaSysVarTextFile;
     clear();
     int frameCount = 0, sysVarCount = 0;
+    ZtErrorMark mark;
     ZaReadSysVarCounts(is, &frameCount, &sysVarCount, ZaSysVarTextFile);
-    if (!ZtGlobalErrorState.isError()) {
+    if (!mark.errorAdded()) {
         if (frameCount < 0)
             ZtError("Invalid frame count");
         else if (sysVarCount < 0)
             ZtError("Invalid number of system variables (%d).", sysVarCount);
     }
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         clear();
         return;
     }
@@ -129,10 +130,11 @@ bool ZaMotion::readFrames(std::istream& is, int frameCount, int sysVarCount, boo
     frames_.setSizeFill(std::min(frameCount, 1024), nullptr);
     numSysVars_ = sysVarCount;
 
+    ZtErrorMark mark;
     bool ok = true;
     for (int index = 0; ok && index < frameCount; ++index) {
         readFrame(is, index, hasTimecode, frameSize);
-        ok = !ZtGlobalErrorState.isError() &&
+        ok = !mark.errorAdded() &&
              !((index + 1) % kCancelPollFrames == 0 && ZtCheckCanceled());
     }
 
@@ -168,13 +170,14 @@ bool ZaMotion::readIdsHold(int id, int filled) const {
 // A repeated id, or one below the frame before it, fails the read.
 void ZaMotion::readFrame(std::istream& is, int index, bool hasTimecode, int frameSize) {
     ZaFrame* frame = new ZaFrame;
+    ZtErrorMark mark;
     if (fileType == ZaSysVarBinaryFile)
         ZaReadBinaryFrame(*frame, is, numSysVars_, hasTimecode, frameSize);
     else
         frame->readText(is, numSysVars_);
 
     const ZaFrame* previous = index > 0 && index - 1 < frames_.count ? frames_.items[index - 1] : nullptr;
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         if (index == 0 || !previous)
             ZtError("Unable to read first frame.");
         else
@@ -221,8 +224,9 @@ void ZaMotion::write(std::ostream& os, ZtErrorState& errors) {
         errors.error("Unable to write a system variable file of type %d.", fileType);
         return;
     }
+    ZtErrorMark mark(errors);
     ZaWriteSysVarFileHeader(os, fileType, errors);
-    if (errors.isError()) return;
+    if (mark.errorAdded()) return;
     if (fileType == ZaSysVarTextFile)
         writeTextBody(os, errors);
     else if (fileType == ZaSysVarBinaryFile)
@@ -323,15 +327,15 @@ bool startScan(std::istream& is, int* fileType, int* numFrames, int* numSysVars,
     }
     *numFrames = 0;
     *numSysVars = 0;
+    ZtErrorMark mark;
     ZaReadSysVarCounts(is, numFrames, numSysVars, *fileType);
-    if (ZtGlobalErrorState.isError()) return false;
+    if (mark.errorAdded()) return false;
     if (*fileType == ZaSysVarBinaryFile) {
         bool hasTimecode = false;
         ZaMotionProperties unused;
         ZaReadBinaryExtraStats(is, &hasTimecode, frameSize, unused);
-        if (ZtGlobalErrorState.isError()) return false;
     }
-    return true;
+    return !mark.errorAdded();
 }
 
 int scanFrameId(std::istream& is, int fileType, int numSysVars, int frameSize) {
@@ -344,9 +348,10 @@ int scanFrameId(std::istream& is, int fileType, int numSysVars, int frameSize) {
 bool ZaSysVarStreamHasFrame(std::istream& is, int id) {
     int fileType, numFrames, numSysVars, frameSize = 0;
     if (!startScan(is, &fileType, &numFrames, &numSysVars, &frameSize)) return false;
+    ZtErrorMark mark;
     for (int i = 0; i < numFrames; ++i) {
         int found = scanFrameId(is, fileType, numSysVars, frameSize);
-        if (ZtGlobalErrorState.isError() || found > id) return false;   // ids ascend
+        if (mark.errorAdded() || found > id) return false;   // ids ascend
         if (found == id) return true;
     }
     return false;
@@ -361,10 +366,11 @@ void ZaSysVarStreamFrameIds(std::istream& is, ZtDArray<int>& ids) {
         return;
     }
     // Grown as ids arrive: a count no data backs costs nothing.
+    ZtErrorMark mark;
     int read = 0;
     for (int i = 0; i < numFrames; ++i) {
         int id = scanFrameId(is, fileType, numSysVars, frameSize);
-        if (ZtGlobalErrorState.isError()) break;
+        if (mark.errorAdded()) break;
         if (read == ids.count)
             ids.setSize(static_cast<int>(std::min<long long>(numFrames, std::max(1024LL, 2LL * ids.count))));
         ids.items[read++] = id;
@@ -395,11 +401,18 @@ void drain(std::istream& in) {
 
 void ZaMotion::read(const char* path) {
     if (!path) path = "";
+    ZtErrorMark mark;
     ZtCompIFStream in;
-    if (!ZaOpenSysVarFile(in, path) || ZtGlobalErrorState.isError()) return;
+    bool opened = in.open(path);
+    // The open names its own failures; only a silent one gets a message here.
+    if (mark.errorAdded()) return;
+    if (!opened) {
+        ZtError("Unable to open file '%s'.", path);
+        return;
+    }
     read(in);
     in.close();   // a failed decompressing command reports here
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         clear();
         ZtError("Unable to read file '%s'.", path);
     }
@@ -413,9 +426,9 @@ void ZaMotion::save(const char* path, ZtErrorState& errors) {
     bool ok = ZtReplaceFile(
         path,
         [&](std::ostream& os) {
-            const ZtErrorMessage* before = errors.message();
+            ZtErrorMark mark(errors);
             write(os, errors);
-            return errors.message() == before || !errors.isError();
+            return !mark.errorAdded();
         },
         &errors);
     if (!ok) errors.error("Unable to save file \"%s\".", path);

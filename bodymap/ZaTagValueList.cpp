@@ -305,7 +305,3 @@ void ZaParseTags(ZtStr& text, ZaTagValueList*& list, bool colonForm, ZtErrorStat
 void ZaParseColonTags(ZtStr& text, ZaTagValueList*& list, ZtErrorState& errors) {
     ZaParseTags(text, list, true, errors);
 }
-
-void ZaParsePlainTags(ZtStr& text, ZaTagValueList*& list, ZtErrorState& errors) {
-    ZaParseTags(text, list, false, errors);
-}
