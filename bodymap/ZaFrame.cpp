@@ -350,8 +350,9 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
         clearValues();
         return false;
     }
+    ZtErrorMark mark;
     ZaParseColonTags(header, tags, ZtGlobalErrorState);
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         clearValues();
         return false;
     }
@@ -369,7 +370,7 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
             setNumValues(filled);
         }
         ZaReadValueLine(&values.items[k - 1], is, k);
-        if (ZtGlobalErrorState.isError()) {
+        if (mark.errorAdded()) {
             reportValueLineFailure(k);
             clearValues();
             return false;
@@ -391,6 +392,7 @@ bool ZaFrame::readTextAnyLength(std::istream& is) {
     }
 
     const int step = 50;
+    ZtErrorMark mark;
     ZtDArray<ZaVar> read;
     int n = 0;
     for (int k = 1;; ++k) {
@@ -400,7 +402,7 @@ bool ZaFrame::readTextAnyLength(std::istream& is) {
         ZaReadValueLine(&v, is, k);
         if (is.fail())
             break;
-        if (ZtGlobalErrorState.isError()) {
+        if (mark.errorAdded()) {
             reportValueLineFailure(k);
             clearValues();
             return false;

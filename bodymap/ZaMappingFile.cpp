@@ -57,14 +57,6 @@ struct ZaMapping::IncludeChain {
 
 namespace {
 
-// Whether an error was added since the newest message was mark: the reader
-// judges its own steps, whatever the state held before it started.
-bool errorSince(const ZtErrorMessage* mark) {
-    return ZtGlobalErrorState.isError() && ZtGlobalErrorState.message() != mark;
-}
-
-const ZtErrorMessage* errorMark() { return ZtGlobalErrorState.message(); }
-
 bool checkSysVarLimit(int id) {
     if (id > ZaMaxSysVarId) {
         ZtError("Invalid sysvar id %d: sysvar ids cannot exceed %d.", id, ZaMaxSysVarId);
@@ -238,7 +230,7 @@ void readInclude(const ZtStr& value, ZtList<ZaMappingInclude*>& out) {
 // The tagged sections after the body maps. False when the reading ends
 // here; true when it goes on to the final checks (a failure of the tagged
 // syntax or an unknown tag included: those checks report it).
-bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMessage* mark) {
+bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMark& mark) {
     bool includeSeen = false;
     for (;;) {
         ZtStr tag, value;
@@ -252,19 +244,19 @@ bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMessage* mark) 
         }
         if (tag == "MATERIAL_TEXTURE_INDEX_MAPS") {
             readMaterialMaps(value, doc.materialTextureIndexMaps);
-            if (errorSince(mark)) {
+            if (mark.errorAdded()) {
                 ZtError("Unable to read material texture index maps.");
                 return false;
             }
         } else if (tag == "BLEND_EFFECT_MAP") {
             readBlendEffectMaps(value, doc.blendEffectMaps);
-            if (errorSince(mark)) {
+            if (mark.errorAdded()) {
                 ZtError("Unable to blend effect map.");
                 return false;
             }
         } else if (tag == "INCLUDE") {
             readInclude(value, doc.includes);
-            if (errorSince(mark)) {
+            if (mark.errorAdded()) {
                 ZtError("Unable to read include.");
                 return false;
             }
@@ -309,7 +301,7 @@ bool ZaMapping::read(const ZtStr& path, bool withIncludes) {
 }
 
 void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeChain* chain) {
-    const ZtErrorMessage* mark = errorMark();
+    ZtErrorMark mark;
     if (is.fail()) {
         ZtError("Unable to open file.");
         return;
@@ -358,7 +350,7 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
 
     if (!readSections(is, *this, mark))
         return;
-    if (errorSince(mark)) {
+    if (mark.errorAdded()) {
         ZtError("Unable to read file.");
         return;
     }
@@ -372,7 +364,7 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
 }
 
 bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChain* chain) {
-    const ZtErrorMessage* mark = errorMark();
+    ZtErrorMark mark;
 
     // Where this file stands among the files being read through includes.
     int filesRead = 0;
@@ -404,7 +396,7 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
 
     {
         ZtCompIFStream in(path.chars(), &ZtGlobalErrorState);
-        if (errorSince(mark))
+        if (mark.errorAdded())
             return false;
         if (in.fail()) {
             ZtError("Unable to open file '%s'.", path.chars());
@@ -414,9 +406,9 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
         readStream(in, false, &link);
         in.close();
     }
-    if (withIncludes && !errorSince(mark))
+    if (withIncludes && !mark.errorAdded())
         loadIncludes(&link);
-    if (errorSince(mark)) {
+    if (mark.errorAdded()) {
         ZtError("Unable to read file '%s'.", path.chars());
         return false;
     }
@@ -591,7 +583,7 @@ void ZaMapping::loadIncludes(const IncludeChain* chain) {
         chain = &root;
     }
 
-    const ZtErrorMessage* mark = errorMark();
+    ZtErrorMark mark;
     struct Held {
         ZaMapping document;
         int bodyIdOffset;
@@ -603,7 +595,7 @@ void ZaMapping::loadIncludes(const IncludeChain* chain) {
         sub->bodyIdOffset = inc->bodyIdOffset;
         sub->sysVarIdOffset = inc->sysVarIdOffset;
         sub->document.readPath(inc->fileName, true, chain);
-        if (errorSince(mark)) {
+        if (mark.errorAdded()) {
             ZtError("Unable to include sub-mapping.");
             return;
         }
@@ -611,7 +603,7 @@ void ZaMapping::loadIncludes(const IncludeChain* chain) {
     }
     for (const std::unique_ptr<Held>& sub : held) {
         merge(sub->document, sub->bodyIdOffset, sub->sysVarIdOffset);
-        if (errorSince(mark)) {
+        if (mark.errorAdded()) {
             ZtError("Unable to include sub-mapping.");
             return;
         }

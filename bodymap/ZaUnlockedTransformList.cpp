@@ -1,7 +1,6 @@
 #include "bodymap/ZaUnlockedTransformList.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/ZtFatal.h"
 
 namespace {
 
@@ -138,11 +137,8 @@ void ZaUnlockedTransformList::activeRotationAxes(ZtDArray<int>& out) const {
             continue;
         ++seen;
         int axisNumber = items[i]->axis + 1;
-        if (axisNumber < 1 || axisNumber > 3) {
-            std::fprintf(stderr, "ZaUnlockedTransformList::activeRotationAxes: bad axis %d\n",
-                         axisNumber);
-            std::abort();
-        }
+        if (axisNumber < 1 || axisNumber > 3)
+            ZtFatal("ZaUnlockedTransformList::activeRotationAxes: bad axis %d\n", axisNumber);
         if (hasActive(true, axisNumber - 1))
             out.append(axisNumber);
     }
@@ -259,9 +255,8 @@ void ZaUnlockedTransformList::renumberSysVars(const ZtArray<int>& table) {
             break;
         }
         default:
-            std::fprintf(stderr, "ZaUnlockedTransformList::renumberSysVars: bad kind %d\n",
-                         static_cast<int>(t->kind));
-            std::abort();
+            ZtFatal("ZaUnlockedTransformList::renumberSysVars: bad kind %d\n",
+                    static_cast<int>(t->kind));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
+#include "base/ZtFatal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -96,8 +97,7 @@ void removeScratchFile(const std::string& name) {
 }
 
 void fail(const char* what) {
-    std::fprintf(stderr, "Fuzz check failed: %s\n", what);
-    std::abort();
+    ZtFatal("Fuzz check failed: %s\n", what);
 }
 
 }  // namespace vfuzz
