@@ -2,6 +2,7 @@
 
 #include "base/ZtEuler.h"
 #include "base/ZtFatal.h"
+#include "base/ZtMathConstants.h"
 
 #include <cmath>
 #include <iomanip>
@@ -289,7 +290,7 @@ void ZtMatrix3::keepRotationAbout(int axis) {
     float previous1[3] = {0.0f, 0.0f, 0.0f};
     float previous2[3] = {0.0f, 0.0f, 0.0f};
     previous1[axis] = angles[axis];
-    previous2[axis] = angles[axis] + 3.1415927f;
+    previous2[axis] = angles[axis] + ZtPi;
     float cand1[3], cand2[3];
     ZtFilterEulerAngles(cand1, previous1, angles, order);
     ZtFilterEulerAngles(cand2, previous2, angles, order);

@@ -9,11 +9,6 @@
 namespace {
 
 const char* const kMasterName = "master";
-const char* const kCaption = "    Value      #   Description";
-// " Results for frame ", skipped by the readers.
-const int kRecordHeadLength = 19;
-// How much of a line the readers throw away at the most.
-const int kDiscardLimit = 80;
 
 ZtStr timecodeTag(const ZtStr& name) { return ZtStr(ZaTimecodeTagPrefix) + name; }
 
@@ -240,7 +235,7 @@ bool ZaReadValueLine(ZaVar* out, std::istream& is, int expectedId) {
     }
     // The end of the input right after the last value is not an error.
     if (!is.eof())
-        is.ignore(kDiscardLimit, '\n');
+        is.ignore(ZaRecordDiscardLimit, '\n');
     if (is.fail()) {
         ZtError("Error reading file");
         return false;
@@ -259,7 +254,7 @@ bool ZaFrame::writeText(std::ostream& os, const ZaTagValueList* headerTags,
     if (!ZaTagsFitOneLine(headerTags, context, errors))
         return false;
 
-    os << " Results for frame " << std::setw(4) << frameId;
+    os << ZaFrameRecordHead << std::setw(4) << frameId;
     if (os.fail()) {
         errors.error("Unable to write frame number.");
         return false;
@@ -275,7 +270,7 @@ bool ZaFrame::writeText(std::ostream& os, const ZaTagValueList* headerTags,
     if (headerTags)
         os << ZaFormatTags(headerTags, true);
     else
-        os << kCaption;
+        os << ZaFrameRecordCaption;
     os << '\n';
     if (os.fail()) {
         errors.error("Unable to write system variable header.");
@@ -305,7 +300,7 @@ void reportValueLineFailure(int k) {
 
 bool ZaFrame::readRecordHead(std::istream& is) {
     clearValues();
-    is.ignore(kRecordHeadLength);
+    is.ignore(ZaFrameRecordHeadLength);
     int id = 0;
     if (!(is >> id)) {
         ZtError("Error reading file.");
@@ -383,8 +378,8 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
 bool ZaFrame::readTextAnyLength(std::istream& is) {
     if (!readRecordHead(is))
         return false;
-    is.ignore(kDiscardLimit, '\n');
-    is.ignore(kDiscardLimit, '\n');
+    is.ignore(ZaRecordDiscardLimit, '\n');
+    is.ignore(ZaRecordDiscardLimit, '\n');
     if (is.fail()) {
         ZtError("Unexpected end of file encountered.");
         clearValues();

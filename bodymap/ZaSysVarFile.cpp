@@ -29,10 +29,6 @@
 
 namespace {
 
-// How much of a line the readers throw away at the most.
-const int kDiscardLimit = 80;
-// " Results for frame ", skipped by the frame-id scan.
-const int kRecordHeadLength = 19;
 // Frames between two polls of the cancel hook.
 const int kCancelPollFrames = 20;
 
@@ -84,7 +80,7 @@ void ZaReadSysVarCounts(std::istream& is, int* numFrames, int* numSysVars, int f
         ZtError("Unable to read number of variables.");
         return;
     }
-    is.ignore(kDiscardLimit, '\n');
+    is.ignore(ZaRecordDiscardLimit, '\n');
 }
 
 // ---------------------------------------------------------------------------
@@ -298,7 +294,7 @@ bool ZaCheckSysVarProperties(const ZaMotionProperties& properties, ZtErrorState&
 // Frame ids without the values
 
 int ZaScanTextFrameId(std::istream& is, int numSysVars) {
-    is.ignore(kRecordHeadLength);
+    is.ignore(ZaFrameRecordHeadLength);
     int id = 0;
     if (!(is >> id)) {
         ZtError("Unable to read frame number.");
@@ -306,7 +302,7 @@ int ZaScanTextFrameId(std::istream& is, int numSysVars) {
     }
     // The rest of the id line, the tag line and the value lines.
     for (long long line = 0; line <= static_cast<long long>(numSysVars) + 1; ++line) {
-        is.ignore(kDiscardLimit, '\n');
+        is.ignore(ZaRecordDiscardLimit, '\n');
         if (is.fail()) {
             ZtError("File read error.");
             return 0;
