@@ -34,6 +34,7 @@
 #include "base/ZtFiles.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtReadTag.h"
+#include "base/ZtSafeFileWriter.h"
 #include "base/ZtStream.h"
 #include "base/ZtTaggedFile.h"
 

@@ -21,6 +21,7 @@
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtFiles.h"
 #include "base/ZtReadTag.h"
+#include "base/ZtSafeFileWriter.h"
 
 #include <algorithm>
 #include <climits>

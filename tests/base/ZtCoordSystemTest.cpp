@@ -1,7 +1,7 @@
 #include "base/ZtCoordSystem.h"
 
 #include "base/ZtMathConstants.h"
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 

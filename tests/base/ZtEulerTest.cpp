@@ -2,7 +2,7 @@
 
 #include "base/ZtCoordSystem.h"
 #include "base/ZtMathConstants.h"
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "base/ZtCoordSystem.h"
 #include "base/ZtMathConstants.h"
 #include "bodymap/ZaFrame.h"
-#include "tests/base/GeometryTestSupport.h"
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 

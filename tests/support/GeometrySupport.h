@@ -1,6 +1,8 @@
-// Element-wise tolerance comparisons of points and matrices for the
-// geometry tests, with messages that show both values:
+// Element-wise tolerance comparisons of points and matrices, with messages
+// that show both values, and the rotations and products they are checked
+// against, written out independently of the code under test:
 //   EXPECT_PRED_FORMAT3(vtest::near, actual, expected, 1e-6f);
+//   vtest::expectNear(actual, expected, "solved pose");
 #pragma once
 
 #include "base/ZtArray.h"
@@ -58,6 +60,13 @@ template <class T>
                    << bExpr << " = " << describe(b);
     }
     return ::testing::AssertionSuccess();
+}
+
+// The same check as a statement that says what was compared.
+template <class T>
+void expectNear(const T& actual, const T& expected, const std::string& what,
+                float tolerance = 1e-5f) {
+    EXPECT_PRED_FORMAT3(near, actual, expected, tolerance) << what;
 }
 
 // True when every element is finite.

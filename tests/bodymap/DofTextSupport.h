@@ -1,13 +1,14 @@
-// Builders shared by the mapping-document tests: DOF text from records,
-// documents read from text, the text a document writes, and a fixture that
-// starts and ends each test with an empty global error state.
+// DOF files for the mapping-document tests: DOF text from records,
+// documents read from text, the text a document writes, and a data
+// directory set for the life of a test.
 #pragma once
 
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
 
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,12 +82,6 @@ private:
     static constexpr const char* kName = "HALVERN_DATA_DIR";
     bool hadOld_;
     std::string old_;
-};
-
-class MappingTest : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
 };
 
 }  // namespace vtest
