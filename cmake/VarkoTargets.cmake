@@ -36,7 +36,9 @@ endfunction()
 
 # varko_tests(<folder> [LIBS <lib>...] [GUI])
 #   One GoogleTest program and one CTest test per tests/<folder>/*.cpp,
-#   linked to varko_<folder> (and so to what it uses) and to LIBS.
+#   linked to varko_<folder> (and so to what it uses) and to LIBS, built
+#   with the shared precompiled header of tests/CMakeLists.txt; with
+#   VARKO_VALGRIND the test runs the program under valgrind.
 #   GUI tests need the X server that the test command starts; they take
 #   a shared lock because XTest input is global to a display.
 function(varko_tests folder)
@@ -45,16 +47,29 @@ function(varko_tests folder)
   foreach(file ${files})
     get_filename_component(stem ${file} NAME_WE)
     set(exe ${folder}_${stem})
-    add_executable(${exe} ${file})
+    set(gui OFF)
+    if(ARG_GUI OR stem MATCHES "GuiTest$")
+      set(gui ON)
+    endif()
+    if(gui)
+      add_executable(${exe} ${file} $<TARGET_OBJECTS:varko_sanitizer_defaults_gui>)
+    else()
+      add_executable(${exe} ${file} $<TARGET_OBJECTS:varko_sanitizer_defaults>)
+    endif()
     target_link_libraries(${exe} PRIVATE varko_test_support varko_${folder}
                           ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES
-      ENVIRONMENT "${VARKO_TEST_ENV}"
-      TIMEOUT 300)
-    if(ARG_GUI OR stem MATCHES "GuiTest$")
-      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK x11display LABELS gui
-        ENVIRONMENT "${VARKO_GUI_TEST_ENV}")
+    target_compile_options(${exe} PRIVATE ${VARKO_TEST_PROGRAM_OPTIONS})
+    target_precompile_headers(${exe} REUSE_FROM varko_test_pch)
+    if(VARKO_VALGRIND)
+      add_test(NAME ${exe} COMMAND valgrind -q --error-exitcode=99 --leak-check=full
+               --suppressions=${CMAKE_SOURCE_DIR}/tests/valgrind.supp $<TARGET_FILE:${exe}>)
+      set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 1800)
+    else()
+      add_test(NAME ${exe} COMMAND ${exe})
+      set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 300)
+    endif()
+    if(gui)
+      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK x11display LABELS gui)
     endif()
   endforeach()
 endfunction()
