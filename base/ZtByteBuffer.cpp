@@ -6,12 +6,12 @@
 #include "base/ZtFiles.h"
 #include "base/ZtSafeFileWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -4,11 +4,11 @@
 #include "base/ZtFiles.h"
 #include "base/ZtStrMatcher.h"
 
-#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdint>
 
 namespace {
 

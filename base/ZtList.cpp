@@ -20,7 +20,8 @@ ZtDoubleLinkedList::~ZtDoubleLinkedList() {
 
 ZtDLListNode* ZtDoubleLinkedList::newNode(void* data) {
     ZtDLListNode* n = new (std::nothrow) ZtDLListNode(data);
-    if (!n) ZtFatal("Unable to allocate memory for a list node!\n");
+    if (!n)
+        ZtFatal("Unable to allocate memory for a list node!\n");
     return n;
 }
 

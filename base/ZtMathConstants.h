@@ -4,7 +4,7 @@
 #pragma once
 
 inline constexpr double ZtPiD = 3.14159265358979323846;
-inline constexpr double ZtTwoPiD = 2.0 * ZtPiD;   // 6.283185307179586
+inline constexpr double ZtTwoPiD = 2.0 * ZtPiD;  // 6.283185307179586
 inline constexpr float ZtPi = static_cast<float>(ZtPiD);
 inline constexpr float ZtHalfPi = static_cast<float>(ZtPiD / 2.0);
 inline constexpr float ZtTwoPi = static_cast<float>(ZtTwoPiD);

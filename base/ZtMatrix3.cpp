@@ -278,7 +278,8 @@ void ZtMatrix3::toEuler(float angles[3], const int order[3]) const {
 void ZtMatrix3::keepRotationAbout(int axis) {
     // The kept axis first, in an order whose other two axes follow it.
     static const int orders[3][3] = {{1, 3, 2}, {2, 1, 3}, {3, 2, 1}};
-    if (axis < 0 || axis > 2) ZtFatal("ZtMatrix3::keepRotationAbout: invalid axis %d\n", axis);
+    if (axis < 0 || axis > 2)
+        ZtFatal("ZtMatrix3::keepRotationAbout: invalid axis %d\n", axis);
     const int* order = orders[axis];
     float angles[3];
     ZtMatrix3ToEuler(angles, order, *this);

@@ -56,7 +56,8 @@ void ZtFloatMatrix::setZero(int64_t r, int64_t c) {
     // The counts the failure names saturate instead of wrapping: r * c, or
     // its size in bytes, may be beyond what a long long holds.
     int64_t n = 0;
-    if (__builtin_mul_overflow(r, c, &n)) n = INT64_MAX;
+    if (__builtin_mul_overflow(r, c, &n))
+        n = INT64_MAX;
     if (n > INT_MAX) {
         int64_t bytes = 0;
         if (__builtin_mul_overflow(n, static_cast<int64_t>(sizeof(float)), &bytes))

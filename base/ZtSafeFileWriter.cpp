@@ -138,12 +138,14 @@ bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& w
                    ZtErrorState* state) {
     ZtErrorState& es = state ? *state : ZtGlobalErrorState;
     auto fail = [&](const ZtStr& reason) {
-        if (!reason.isNull()) es.addError(reason);
+        if (!reason.isNull())
+            es.addError(reason);
         es.error("Unable to write \"%s\".", path ? path : "");
         return false;
     };
     ZtSafeFileWriter file;
-    if (!file.open(path)) return fail(file.failure());
+    if (!file.open(path))
+        return fail(file.failure());
     ZtStr ext;
     bool ok;
     {
@@ -160,6 +162,7 @@ bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& w
         file.abandon();
         return fail(ZtStr());
     }
-    if (!file.commit()) return fail(file.failure());
+    if (!file.commit())
+        return fail(file.failure());
     return true;
 }

@@ -29,7 +29,8 @@ void ZtSStreamBuf::startInput(const char* text) {
 bool ZtSStreamBuf::grow() {
     void* p = std::realloc(data_, static_cast<size_t>(size_));
     if (!p) {
-        if (abortOnFailure) ZtFatal("\nUnable to increase stream buffer size, aborting.\n");
+        if (abortOnFailure)
+            ZtFatal("\nUnable to increase stream buffer size, aborting.\n");
         return false;
     }
     data_ = static_cast<char*>(p);
@@ -81,7 +82,8 @@ ZtStr ZtSStreamBuf::text() {
 
 ZtSStreamBuf::int_type ZtSStreamBuf::overflow(int_type c) {
     if (!data_) {
-        if (abortOnFailure) ZtFatal("\nUnable to allocate stream buffer, aborting.\n");
+        if (abortOnFailure)
+            ZtFatal("\nUnable to allocate stream buffer, aborting.\n");
         return traits_type::eof();
     }
     if (pptr() != epptr()) return 0;

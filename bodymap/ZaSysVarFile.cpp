@@ -131,8 +131,7 @@ bool ZaMotion::readFrames(std::istream& is, int frameCount, int sysVarCount, boo
     bool ok = true;
     for (int index = 0; ok && index < frameCount; ++index) {
         readFrame(is, index, hasTimecode, frameSize);
-        ok = !mark.errorAdded() &&
-             !((index + 1) % kCancelPollFrames == 0 && ZtCheckCanceled());
+        ok = !mark.errorAdded() && !((index + 1) % kCancelPollFrames == 0 && ZtCheckCanceled());
     }
 
     if (!ok) {
@@ -223,7 +222,8 @@ void ZaMotion::write(std::ostream& os, ZtErrorState& errors) {
     }
     ZtErrorMark mark(errors);
     ZaWriteSysVarFileHeader(os, fileType, errors);
-    if (mark.errorAdded()) return;
+    if (mark.errorAdded())
+        return;
     if (fileType == ZaSysVarTextFile)
         writeTextBody(os, errors);
     else if (fileType == ZaSysVarBinaryFile)
@@ -326,7 +326,8 @@ bool startScan(std::istream& is, int* fileType, int* numFrames, int* numSysVars,
     *numSysVars = 0;
     ZtErrorMark mark;
     ZaReadSysVarCounts(is, numFrames, numSysVars, *fileType);
-    if (mark.errorAdded()) return false;
+    if (mark.errorAdded())
+        return false;
     if (*fileType == ZaSysVarBinaryFile) {
         bool hasTimecode = false;
         ZaMotionProperties unused;
@@ -348,7 +349,8 @@ bool ZaSysVarStreamHasFrame(std::istream& is, int id) {
     ZtErrorMark mark;
     for (int i = 0; i < numFrames; ++i) {
         int found = scanFrameId(is, fileType, numSysVars, frameSize);
-        if (mark.errorAdded() || found > id) return false;   // ids ascend
+        if (mark.errorAdded() || found > id)
+            return false;  // ids ascend
         if (found == id) return true;
     }
     return false;
@@ -367,7 +369,8 @@ void ZaSysVarStreamFrameIds(std::istream& is, ZtDArray<int>& ids) {
     int read = 0;
     for (int i = 0; i < numFrames; ++i) {
         int id = scanFrameId(is, fileType, numSysVars, frameSize);
-        if (mark.errorAdded()) break;
+        if (mark.errorAdded())
+            break;
         if (read == ids.count)
             ids.setSize(static_cast<int>(std::min<long long>(numFrames, std::max(1024LL, 2LL * ids.count))));
         ids.items[read++] = id;
@@ -402,7 +405,8 @@ void ZaMotion::read(const char* path) {
     ZtCompIFStream in;
     bool opened = in.open(path);
     // The open names its own failures; only a silent one gets a message here.
-    if (mark.errorAdded()) return;
+    if (mark.errorAdded())
+        return;
     if (!opened) {
         ZtError("Unable to open file '%s'.", path);
         return;

@@ -96,8 +96,6 @@ void removeScratchFile(const std::string& name) {
     ::unlink((scratchDir() + "/" + name).c_str());
 }
 
-void fail(const char* what) {
-    ZtFatal("Fuzz check failed: %s\n", what);
-}
+void fail(const char* what) { ZtFatal("Fuzz check failed: %s\n", what); }
 
 }  // namespace vfuzz

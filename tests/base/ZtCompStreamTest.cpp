@@ -180,8 +180,8 @@ TEST(ZtCompStream, OpenFailuresNameTheCallersPath) {
     std::string nowhere = "/no/such/dir/out.dof.gz";
     ZtCompOFStream out(nowhere.c_str(), &es);
     EXPECT_TRUE(out.fail());
-    EXPECT_EQ(messagesOf(es), "Parent directory \"/no/such/dir\" does not exist.\nFile \"" + nowhere +
-                                  "\" is unwritable.\n");
+    EXPECT_EQ(messagesOf(es), "Parent directory \"/no/such/dir\" does not exist.\nFile \"" +
+                                  nowhere + "\" is unwritable.\n");
 
     // Without a state the global one is used.
     ZtGlobalErrorState.clear();
@@ -207,17 +207,21 @@ TEST(ZtCompStream, MissingCommands) {
         for (const Case& c : reads) {
             ZtErrorState e;
             ZtCompIFStream in(c.path.c_str(), &e);
-            std::string want = std::string("Cannot find command '") + c.command + "' to uncompress\n'" +
-                               c.path + "'.\nThis command needs to be in your path.\n";
-            if (!in.fail() || messagesOf(e) != want) return 1;
+            std::string want = std::string("Cannot find command '") + c.command +
+                               "' to uncompress\n'" + c.path +
+                               "'.\nThis command needs to be in your path.\n";
+            if (!in.fail() || messagesOf(e) != want)
+                return 1;
         }
         Case writes[] = {{dir.file("n.gz"), "gzip"}, {dir.file("n.Z"), "compress"}, {dir.file("n.jpeg"), "cjpeg"}};
         for (const Case& c : writes) {
             ZtErrorState e;
             ZtCompOFStream out(c.path.c_str(), &e);
-            std::string want = std::string("Cannot find command '") + c.command + "' to compress\n'" +
-                               c.path + "'.\nThis command needs to be in your path.\n";
-            if (!out.fail() || messagesOf(e) != want) return 2;
+            std::string want = std::string("Cannot find command '") + c.command +
+                               "' to compress\n'" + c.path +
+                               "'.\nThis command needs to be in your path.\n";
+            if (!out.fail() || messagesOf(e) != want)
+                return 2;
             if (vtest::fileExists(c.path)) return 3;
         }
         return 0;
@@ -292,7 +296,8 @@ TEST(ZtCompStream, WriterSurvivesACommandThatGivesUp) {
         for (int i = 0; i < 4; ++i) out << junk;
         bool closed = out.close();
         if (closed || !out.bad()) return 2;
-        if (newestMessage(e) != "Unable to write \"" + path + "\".") return 3;
+        if (newestMessage(e) != "Unable to write \"" + path + "\".")
+            return 3;
         return noChildLeft() ? 0 : 4;
     });
     EXPECT_EQ(r.signal, 0) << "ended by a signal";

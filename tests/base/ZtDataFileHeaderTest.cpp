@@ -15,9 +15,7 @@ namespace {
 using vtest::messagesOf;
 
 // What messagesOf gives for a state holding just this message ("": none).
-std::string asMessages(const char* message) {
-    return *message ? std::string(message) + "\n" : "";
-}
+std::string asMessages(const char* message) { return *message ? std::string(message) + "\n" : ""; }
 
 // The id followed by filler up to n characters.
 std::string lineOf(const char* id, size_t n) {

@@ -220,7 +220,8 @@ TEST_F(GlobalState, GlobalAddersAndReports) {
     ZtAddWarning("%d literal");
     ZtAddError("plain");
     ZtWarning("w%d", 2);
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Cannot open 'a'.\nWARNING: %d literal\nplain\nWARNING: w2\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Cannot open 'a'.\nWARNING: %d literal\nplain\nWARNING: w2\n");
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ZtReportErrors());

@@ -275,7 +275,9 @@ TEST(ZtEuler, NearestFilter) {
         // Equal distances keep the current triple.
         {"tie", {ZtHalfPi, ZtHalfPi, ZtHalfPi}, {0, ZtHalfPi, 0}, {0, ZtHalfPi, 0}},
         {"other solution nearer", {3.0f, 0.2f, 3.0f}, {0, ZtPi - 0.2f, 0}, {ZtPi, 0.2f, ZtPi}},
-        {"whole turns", {20, 0, -20}, {0.5f, 0.1f, -0.5f},
+        {"whole turns",
+         {20, 0, -20},
+         {0.5f, 0.1f, -0.5f},
          {0.5f + 3 * ZtTwoPi, 0.1f, -0.5f - 3 * ZtTwoPi}},
         {"no change", {0.1f, 0.2f, 0.3f}, {0.15f, 0.25f, 0.35f}, {0.15f, 0.25f, 0.35f}},
     };
@@ -408,8 +410,9 @@ TEST(ZtEuler, AngleHelpers) {
         float angle;
         int sign;
     } signs[] = {
-        {0, 1}, {3 * ZtPi / 4, -1}, {ZtTwoPi, 1}, {-3 * ZtPi / 4, -1}, {ZtPi, -1},
-        {ZtHalfPi, 0}, {-ZtHalfPi, 0}, {1.5f, 1}, {1.6f, -1}, {ZtTwoPi * 5 + 0.1f, 1},
+        {0, 1},     {3 * ZtPi / 4, -1},      {ZtTwoPi, 1},   {-3 * ZtPi / 4, -1},
+        {ZtPi, -1}, {ZtHalfPi, 0},           {-ZtHalfPi, 0}, {1.5f, 1},
+        {1.6f, -1}, {ZtTwoPi * 5 + 0.1f, 1},
     };
     for (const Sign& s : signs)
         EXPECT_EQ(ZtCosineSign(s.angle), s.sign) << s.angle;
@@ -417,8 +420,8 @@ TEST(ZtEuler, AngleHelpers) {
     struct Wrap {
         float reference, angle, expected;
     } wraps[] = {
-        {0, 7, 7 - ZtTwoPi}, {0, -7, -7 + ZtTwoPi}, {10, 0, 2 * ZtTwoPi}, {0, ZtPi, ZtPi},
-        {0, -ZtPi, -ZtPi}, {1, 2, 2},
+        {0, 7, 7 - ZtTwoPi}, {0, -7, -7 + ZtTwoPi}, {10, 0, 2 * ZtTwoPi},
+        {0, ZtPi, ZtPi},     {0, -ZtPi, -ZtPi},     {1, 2, 2},
     };
     for (const Wrap& w : wraps)
         EXPECT_NEAR(ZtWrapAngleNear(w.reference, w.angle), w.expected, 2e-6f)
@@ -433,7 +436,7 @@ TEST(ZtEuler, AngleHelpers) {
         float sine, cosine, expected;
     } sines[] = {
         {0.5f, 1, ZtPi / 6}, {0.5f, -1, ZtPi - ZtPi / 6}, {-0.5f, 0, -ZtPi / 6},
-        {2, 1, ZtHalfPi}, {-1, -1, ZtPi + ZtHalfPi},
+        {2, 1, ZtHalfPi},    {-1, -1, ZtPi + ZtHalfPi},
     };
     for (const FromSine& f : sines)
         EXPECT_NEAR(ZtAngleFromSine(f.sine, f.cosine), f.expected, 1e-6f) << f.sine;

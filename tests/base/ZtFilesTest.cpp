@@ -22,7 +22,6 @@ using vtest::messagesOf;
 
 std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
 
-
 // Runs body as the unprivileged user "nobody", whose access checks are real
 // even when the tests run as root.
 int asNobody(const std::function<int()>& body) {
@@ -346,8 +345,10 @@ TEST(ZtFiles, CheckReadable) {
         return asNobody([&] {
             ZtErrorState e;
             if (ZtCheckReadable(secret.c_str(), &e)) return 1;
-            std::string want = "Insufficient access to read file.  Check permissions.\n"
-                               "Unable to read \"" + secret + "\".\n";
+            std::string want =
+                "Insufficient access to read file.  Check permissions.\n"
+                "Unable to read \"" +
+                secret + "\".\n";
             return messagesOf(e) == want ? 0 : 2;
         });
     });
@@ -373,8 +374,8 @@ TEST(ZtFiles, CheckWritable) {
          "Parent directory \"/no/such/dir\" does not exist.\nFile \"/no/such/dir/x\" is unwritable.\n"},
         {dir.path(), "File is a directory.\nFile \"" + dir.path() + "\" is unwritable.\n"},
         // A parent that is a plain file cannot hold a new file.
-        {file + "/x",
-         "Parent directory \"" + file + "\" does not exist.\nFile \"" + file + "/x\" is unwritable.\n"},
+        {file + "/x", "Parent directory \"" + file + "\" does not exist.\nFile \"" + file +
+                          "/x\" is unwritable.\n"},
         {"", "File \"\" is unwritable.\n"},
     };
     for (const Case& c : cases) {
@@ -390,13 +391,16 @@ TEST(ZtFiles, CheckWritable) {
             if (ZtCheckWritable(locked.c_str(), &e)) return 1;
             std::string want =
                 "Insufficient access to write to existing file.  Check permissions.\n"
-                "File \"" + locked + "\" is unwritable.\n";
+                "File \"" +
+                locked + "\" is unwritable.\n";
             if (messagesOf(e) != want) return 2;
             e.clear();
             std::string inside = closedDir + "/new";
             if (ZtCheckWritable(inside.c_str(), &e)) return 3;
-            want = "Insufficient access to create file in \"" + closedDir + "\".  Check permissions.\n"
-                   "File \"" + inside + "\" is unwritable.\n";
+            want = "Insufficient access to create file in \"" + closedDir +
+                   "\".  Check permissions.\n"
+                   "File \"" +
+                   inside + "\" is unwritable.\n";
             return messagesOf(e) == want ? 0 : 4;
         });
     });
@@ -408,8 +412,9 @@ TEST(ZtFiles, CheckWritable) {
         ZtErrorState e;
         if (!ZtCheckWritable("fresh.dof", &e) || e.hasMessages()) return 2;
         if (ZtCheckWritable("nodir/", &e)) return 3;
-        std::string want = "Parent directory \"nodir\" does not exist.\n"
-                           "File \"nodir/\" is unwritable.\n";
+        std::string want =
+            "Parent directory \"nodir\" does not exist.\n"
+            "File \"nodir/\" is unwritable.\n";
         if (messagesOf(e) != want) return 4;
         ::chdir(closedDir.c_str());
         return asNobody([&] {

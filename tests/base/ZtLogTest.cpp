@@ -33,7 +33,6 @@ bool isLine(const std::string& text, const std::string& message, const std::stri
     return true;
 }
 
-
 }  // namespace
 
 TEST(ZtLog, DefaultsLieInTheTemporaryDirectory) {

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 TEST(ZtSafeFileWriter, TargetChangesOnlyOnCommit) {
@@ -97,12 +97,15 @@ TEST(ZtReplaceFile, WritesAndKeepsPermissions) {
     EXPECT_TRUE(ZtReplaceFile(gz.c_str(), writeNew, &es)) << vtest::newestMessage(es);
     ZtCompIFStream in(gz.c_str(), &es);
     EXPECT_TRUE(in.isCompressed());
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "new\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "new\n");
 
     // A symbolic link stays a link to the replaced file.
     std::string link = dir.file("link.dof");
     ::symlink(path.c_str(), link.c_str());
-    auto writeLinked = [](std::ostream& os) { return static_cast<bool>(os << "through the link\n"); };
+    auto writeLinked = [](std::ostream& os) {
+        return static_cast<bool>(os << "through the link\n");
+    };
     EXPECT_TRUE(ZtReplaceFile(link.c_str(), writeLinked, &es));
     struct stat st;
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
@@ -117,11 +120,16 @@ TEST(ZtReplaceFile, WritesAndKeepsPermissions) {
         ::umask(022);
         ZtErrorState e;
         std::string fresh = dir.file("fresh.dof");
-        if (!ZtReplaceFile(fresh.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e)) return 1;
-        if (vtest::fileMode(fresh) != 0644) return 2;
+        if (!ZtReplaceFile(
+                fresh.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e))
+            return 1;
+        if (vtest::fileMode(fresh) != 0644)
+            return 2;
         ZtSetFileCreationMode(0600);
         std::string priv = dir.file("private.dof");
-        if (!ZtReplaceFile(priv.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e)) return 3;
+        if (!ZtReplaceFile(
+                priv.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e))
+            return 3;
         return vtest::fileMode(priv) == 0600 ? 0 : 4;
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -147,7 +155,8 @@ TEST(ZtReplaceFile, NeverLosesTheOldFile) {
     auto r = vtest::runInChild([&] {
         ::setenv("PATH", emptyBin.path().c_str(), 1);
         ZtErrorState e;
-        bool ok = ZtReplaceFile(gz.c_str(), [](std::ostream& os) { return bool(os << "new"); }, &e);
+        bool ok = ZtReplaceFile(
+            gz.c_str(), [](std::ostream& os) { return bool(os << "new"); }, &e);
         return !ok && vtest::newestMessage(e) == "Unable to write \"" + gz + "\"." ? 0 : 1;
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -155,10 +164,12 @@ TEST(ZtReplaceFile, NeverLosesTheOldFile) {
 
     std::string jpeg = dir.file("keep.jpeg");
     vtest::writeFile(jpeg, "old image");
-    EXPECT_FALSE(ZtReplaceFile(jpeg.c_str(), [](std::ostream& os) { return bool(os << "not an image"); }, &es));
+    EXPECT_FALSE(ZtReplaceFile(
+        jpeg.c_str(), [](std::ostream& os) { return bool(os << "not an image"); }, &es));
     EXPECT_EQ(vtest::readFile(jpeg), "old image");
 
-    EXPECT_FALSE(ZtReplaceFile(dir.path().c_str(), [](std::ostream&) { return true; }, &es));
+    EXPECT_FALSE(ZtReplaceFile(
+        dir.path().c_str(), [](std::ostream&) { return true; }, &es));
     EXPECT_TRUE(ZtIsDirectory(dir.path().c_str()));
 
     EXPECT_EQ(vtest::listDirectory(dir.path()),
@@ -167,10 +178,14 @@ TEST(ZtReplaceFile, NeverLosesTheOldFile) {
     // A directory the user cannot write to.
     ::chmod(dir.path().c_str(), 0755);
     r = vtest::runInChild([&] {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return 100;
         ZtErrorState e;
-        bool ok = ZtReplaceFile(path.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e);
-        return !ok && e.isError() && vtest::newestMessage(e) == "Unable to write \"" + path + "\"." ? 0 : 1;
+        bool ok = ZtReplaceFile(
+            path.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e);
+        return !ok && e.isError() && vtest::newestMessage(e) == "Unable to write \"" + path + "\"."
+                   ? 0
+                   : 1;
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(vtest::readFile(path), "precious\n");

@@ -22,7 +22,8 @@ std::string asMessages(const std::string& joined) {
     std::string s;
     for (size_t start = 0; start < joined.size();) {
         size_t bar = joined.find(" | ", start);
-        if (bar == std::string::npos) bar = joined.size();
+        if (bar == std::string::npos)
+            bar = joined.size();
         s += joined.substr(start, bar - start) + "\n";
         start = bar + 3;
     }

@@ -29,8 +29,13 @@ inline std::string dofText(int numSysVars, int numRecords, const std::string& re
 // transforms driven by the given ids (0: not driven).
 inline std::string simpleRecord(int bodyId, int tx, int ty, int tz, int rx, int ry, int rz) {
     std::ostringstream os;
-    os << bodyId << "\n1 2 3 6 5 4\n" << tx << '\n' << ty << '\n' << tz << '\n' << rx << '\n'
-       << ry << '\n' << rz << '\n';
+    os << bodyId << "\n1 2 3 6 5 4\n"
+       << tx << '\n'
+       << ty << '\n'
+       << tz << '\n'
+       << rx << '\n'
+       << ry << '\n'
+       << rz << '\n';
     return os.str();
 }
 

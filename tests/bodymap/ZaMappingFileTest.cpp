@@ -395,7 +395,7 @@ TEST_F(ZaMappingFile, SectionFailures) {
         {"Include {\n  FILE_NAME: x.dof\n}\n",
          "Invalid tag 'Include' in mapping file.\nUnable to read file.\n"},
         {"END\n", "No ':' or '{' following tag 'END'.\nUnable to read file.\n"},
-        {"MATERIAL_TEXTURE_INDEX_MAPS {\n  1 2\n",
+        {"MATERIAL_TEXTURE_INDEX_MAPS {\n  1 2\n", 
          "Hit end of file without reading '}' for tag MATERIAL_TEXTURE_INDEX_MAPS\n"
          "Unable to read file.\n"},
     };

@@ -264,7 +264,7 @@ TEST_F(ZaMotionEdit, PositionalPairingAndItsErrors) {
         {{{1, 1}, {6, 2}, {5, 0}}, {{1, 11}, {6, 12}, {5, 13}}, {}, "", {1, 2}, {{11}, {12}}},
         // Two positions fed by one source sysvar: one entry, both targets.
         {{{1, 1}, {2, 1}}, {{1, 11}, {2, 12}}, {}, "", {1}, {{11, 12}}},
-        {{{1, 1}}, {{2, 11}}, {},
+        {{{1, 1}}, {{2, 11}}, {}, 
          "The transformation order for source body 'body1' and destination body 'body5' do "
          "not match.\n", {}, {}},
         {{{6, 1}}, {{5, 11}}, {},

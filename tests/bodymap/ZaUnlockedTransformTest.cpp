@@ -132,7 +132,7 @@ TEST(ZaUnlockedTransform, UndrivenSimpleTransformChangesNothing) {
 
 TEST(ZaUnlockedTransform, CombinationWithoutTermsAppliesItsConstant) {
     ZtCoordSystem m;
-    m.rotateLocalZ(ZtHalfPi);   // column 1 now points along -X
+    m.rotateLocalZ(ZtHalfPi);  // column 1 now points along -X
     ZaCombTranslation ty(ZtYAxis, ZtDArray<float>(), ZtDArray<int>(), 2.0f);
     EXPECT_TRUE(ty.isActive());
     ty.apply(ZaFrame(), m);

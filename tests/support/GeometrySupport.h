@@ -25,7 +25,8 @@ ZtArray<P> pointsOf(std::initializer_list<P> corners) {
     ZtArray<P> a;
     a.setSize(static_cast<int>(corners.size()));
     int i = 0;
-    for (const P& p : corners) a.items[i++] = p;
+    for (const P& p : corners)
+        a.items[i++] = p;
     return a;
 }
 inline ZtArray<ZtPoint> poly(std::initializer_list<ZtPoint> corners) { return pointsOf(corners); }
@@ -48,8 +49,8 @@ std::string describe(const T& v) {
 
 // Every element of a within tol of b's (NaN never is).
 template <class T>
-::testing::AssertionResult near(const char* aExpr, const char* bExpr, const char*,
-                                const T& a, const T& b, float tol) {
+::testing::AssertionResult near(const char* aExpr, const char* bExpr, const char*, const T& a,
+                                const T& b, float tol) {
     for (int i = 0; i < elementCount(a); ++i) {
         const float d = std::fabs(element(a, i) - element(b, i));
         if (!(d <= tol))
