@@ -2,6 +2,7 @@
 
 #include "base/ZtErrorState.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -21,26 +22,52 @@ bool onlyBlanksOrComment(const std::string& s, size_t pos) {
 }
 
 // One line of the block from the stream, without its line end ("\r\n" counts
-// as one). False when the input ended before a line end.
+// as one). False when the input ended before a line end. std::getline
+// searches the stream's buffer in bulk, which matters for blocks of
+// millions of lines.
 bool readBlockLine(std::istream& in, std::string& line) {
     line.clear();
-    for (;;) {
-        int c = in.get();
-        if (c == std::char_traits<char>::eof())
-            return false;
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return true;
-        }
-        line += static_cast<char>(c);
-    }
+    if (!std::getline(in, line))
+        return false;   // nothing left at all
+    if (in.eof())
+        return false;   // the last line, without a line end
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
 }
 
+// The text of a block is gathered in one buffer per thread, kept between
+// blocks while a ZtReadTagBufferScope is open, so that reading a large
+// block, and the blocks inside it, does not allocate and touch fresh
+// memory for each of them. Without a scope, a buffer that grew past
+// kKeptCapacity is freed after its block.
+const size_t kKeptCapacity = 1 << 16;
+const std::streamsize kMaxReserve = 1 << 26;
+thread_local std::string blockBuffer;
+thread_local int bufferScopes = 0;
+
 bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
-    std::string collected, line;
+    std::string& collected = blockBuffer;
+    collected.clear();
+    struct Trim {
+        ~Trim() {
+            if (bufferScopes == 0 && blockBuffer.capacity() > kKeptCapacity)
+                std::string().swap(blockBuffer);
+        }
+    } trim;
+    std::string line;
     int depth = 1;
+    bool reserved = false;
     for (;;) {
+        if (!reserved && collected.size() > kKeptCapacity) {
+            // A large block: room for the rest of an in-memory input (up to
+            // kMaxReserve) at once, instead of copying the text at each
+            // doubling. Pages never written are never touched.
+            std::streamsize rest = std::min<std::streamsize>(in.rdbuf()->in_avail(), kMaxReserve);
+            if (rest > 0)
+                collected.reserve(collected.size() + static_cast<size_t>(rest) + 1);
+            reserved = true;
+        }
         bool ended = readBlockLine(in, line);
         if (!ended && line.empty())
             break;   // end of input before the closing '}'
@@ -64,22 +91,20 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
             }
             collected += '}';
         } else {
-            for (size_t k = i; k < line.size(); ++k) {
-                char c = line[k];
-                collected += c;
-                if (c == '{' && onlyBlanksOrComment(line, k + 1))
+            collected.append(line, i, std::string::npos);
+            // A '{' opens a level when only blanks or a comment follow it.
+            for (size_t k = line.find('{', i); k != std::string::npos; k = line.find('{', k + 1))
+                if (onlyBlanksOrComment(line, k + 1))
                     ++depth;
-                if (c == '\\' && k + 1 == line.size() && ended) {
-                    // The line end is kept and the following lines are copied
-                    // as they are for as long as they continue.
-                    for (;;) {
-                        collected += '\n';
-                        ended = readBlockLine(in, line);
-                        collected += line;
-                        if (!ended || line.empty() || line.back() != '\\')
-                            break;
-                    }
-                    break;
+            if (ended && line.size() > i && line.back() == '\\') {
+                // The line end is kept and the following lines are copied
+                // as they are for as long as they continue.
+                for (;;) {
+                    collected += '\n';
+                    ended = readBlockLine(in, line);
+                    collected += line;
+                    if (!ended || line.empty() || line.back() != '\\')
+                        break;
                 }
             }
         }
@@ -92,6 +117,13 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
 }
 
 }  // namespace
+
+ZtReadTagBufferScope::ZtReadTagBufferScope() { ++bufferScopes; }
+
+ZtReadTagBufferScope::~ZtReadTagBufferScope() {
+    if (--bufferScopes == 0 && blockBuffer.capacity() > kKeptCapacity)
+        std::string().swap(blockBuffer);
+}
 
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm) {
     ZtStr line;

@@ -24,3 +24,16 @@
 // with a message on the global error state for a malformed entry. Callers make
 // tag null before each call: a null tag after a true result is the end.
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm);
+
+// While an object of this class lives, ZtReadTag keeps the buffer in which
+// it gathers a block's text from one block to the next on this thread
+// (it is freed when the last scope ends). A reader of large files opens
+// one for the whole file: a large block and the blocks inside it then reuse
+// memory already in use instead of each growing a new buffer.
+class ZtReadTagBufferScope {
+public:
+    ZtReadTagBufferScope();
+    ~ZtReadTagBufferScope();
+    ZtReadTagBufferScope(const ZtReadTagBufferScope&) = delete;
+    ZtReadTagBufferScope& operator=(const ZtReadTagBufferScope&) = delete;
+};

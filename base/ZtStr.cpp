@@ -19,6 +19,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 // Buffers have room for the used size rounded up to a multiple of 4 bytes.
@@ -38,15 +42,121 @@ const int kFormatBufferSize = 1024;
 // ---------------------------------------------------------------------------
 // Block management
 
+// A short text's first buffer lives in the same allocation as its block,
+// right after it, so that a short string costs one allocation. Those
+// allocations come in four sizes (room for 16, 32, 64 or 128 bytes of
+// text), and each thread keeps a few of every size that it freed for the
+// next strings: a reader consuming text token by token makes and drops a
+// short string per token. Buffers that later changes of size bring, and
+// those of long texts, are char arrays of their own.
+namespace {
+
+const int kBlockClasses = 4;
+const int kKeptPerClass = 64;
+
+int64_t classCapacity(int c) { return int64_t(16) << c; }
+size_t classBytes(int c) { return sizeof(ZtStrRep) + static_cast<size_t>(classCapacity(c)); }
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Kept blocks are poisoned for AddressSanitizer, so that a string used
+// after its block was freed is still caught.
+void poison(void* p, size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(p, n);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+void unpoison(void* p, size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+class BlockCache {
+public:
+    ~BlockCache() {
+        for (int c = 0; c < kBlockClasses; ++c)
+            while (void* p = take(c)) ::operator delete(p);
+        closed_ = true;
+    }
+    // A kept block of the class (unpoisoned), or null.
+    void* take(int c) {
+        FreeBlock* b = head_[c];
+        if (!b) return nullptr;
+        unpoison(b, classBytes(c));
+        head_[c] = b->next;
+        --count_[c];
+        return b;
+    }
+    // False when the block is not kept (the caller frees it).
+    bool keep(void* p, int c) {
+        if (closed_ || count_[c] >= kKeptPerClass) return false;
+        FreeBlock* b = static_cast<FreeBlock*>(p);
+        b->next = head_[c];
+        head_[c] = b;
+        ++count_[c];
+        poison(b, classBytes(c));
+        return true;
+    }
+
+private:
+    FreeBlock* head_[kBlockClasses] = {};
+    int count_[kBlockClasses] = {};
+    bool closed_ = false;   // the thread is ending: strings destroyed later free their blocks
+};
+
+thread_local BlockCache blockCache;
+
+char* inlineText(ZtStrRep* r) { return reinterpret_cast<char*>(r + 1); }
+
+}  // namespace
+
 ZtStrRep* ZtStr::newRep(const char* p, int64_t n) {
     if (n < 0) n = 0;
-    ZtStrRep* r = new ZtStrRep;
+    const int64_t capacity = capacityFor(n + 1);
+    ZtStrRep* r;
+    if (capacity <= classCapacity(kBlockClasses - 1)) {
+        const int c = capacity <= 16 ? 0 : capacity <= 32 ? 1 : capacity <= 64 ? 2 : 3;
+        void* block = blockCache.take(c);
+        if (!block) block = ::operator new(classBytes(c));
+        r = new (block) ZtStrRep;
+        r->text_ = inlineText(r);
+        r->blockClass_ = static_cast<int8_t>(c);
+    } else {
+        r = new ZtStrRep;
+        r->text_ = new char[capacity];
+    }
     r->size_ = n + 1;
-    r->text_ = new char[capacityFor(r->size_)];
     if (p && n > 0) std::memcpy(r->text_, p, static_cast<size_t>(n));
     r->text_[n] = '\0';
     r->count_ = 1;
     return r;
+}
+
+void ZtStr::freeRep(ZtStrRep* r) {
+    if (r->text_ != inlineText(r)) delete[] r->text_;
+    const int c = r->blockClass_;
+    if (c < 0) {
+        delete r;
+        return;
+    }
+    r->~ZtStrRep();
+    if (!blockCache.keep(r, c)) ::operator delete(static_cast<void*>(r));
+}
+
+// A buffer that is not in the block's own allocation.
+void ZtStr::replaceBuffer(char* buf) {
+    if (rep_->text_ != inlineText(rep_)) delete[] rep_->text_;
+    rep_->text_ = buf;
 }
 
 char* ZtStr::startFill(int64_t n) {
@@ -56,11 +166,8 @@ char* ZtStr::startFill(int64_t n) {
     return r->text_;
 }
 
-void ZtStr::release() {
-    if (rep_ && --rep_->count_ == 0) {
-        delete[] rep_->text_;
-        delete rep_;
-    }
+void ZtStr::releaseRep() {
+    if (--rep_->count_ == 0) freeRep(rep_);
     rep_ = nullptr;
     offset_ = 0;
 }
@@ -86,8 +193,7 @@ void ZtStr::setRepSize(int64_t newSize) {
         int64_t keep = std::min(rep_->size_, newSize) - 1;
         std::memcpy(buf, rep_->text_, static_cast<size_t>(keep));
         buf[keep] = '\0';
-        delete[] rep_->text_;
-        rep_->text_ = buf;
+        replaceBuffer(buf);
     }
     rep_->size_ = newSize;
 }
@@ -116,12 +222,6 @@ ZtStr::ZtStr(const char* s) {
 ZtStr::ZtStr(const char* s, int n) {
     if (s) rep_ = newRep(s, n);
 }
-
-ZtStr::ZtStr(const ZtStr& other) : rep_(other.rep_), offset_(other.offset_) {
-    if (rep_) ++rep_->count_;
-}
-
-ZtStr::~ZtStr() { release(); }
 
 ZtStr& ZtStr::operator=(const ZtStr& other) {
     if (this == &other) return *this;
@@ -331,7 +431,7 @@ ZtStr& ZtStr::toLower() {
     return *this;
 }
 
-ZtStr& ZtStr::remove(int pos, int n) {
+ZtStr& ZtStr::removeAny(int pos, int n) {
     int64_t len = length();
     if (!rep_ || n <= 0 || pos < 0 || pos >= len) return *this;
     if (pos + static_cast<int64_t>(n) > len) n = static_cast<int>(len - pos);
@@ -350,10 +450,18 @@ ZtStr& ZtStr::remove(int pos, int n) {
         // Each character is copied here at most once for every character
         // removed before it, which keeps front removal amortised constant.
         int64_t rest = len - n;
-        std::memmove(rep_->text_, rep_->text_ + offset_ + n, static_cast<size_t>(rest + 1));
+        const char* from = rep_->text_ + offset_ + n;
         offset_ = 0;
-        setRepSize(rest + 1);
-        rep_->text_[rest] = '\0';
+        if (capacityFor(rest + 1) != capacityFor(rep_->size_)) {
+            // The smaller buffer takes the rest straight from where it stands.
+            char* buf = new char[capacityFor(rest + 1)];
+            std::memcpy(buf, from, static_cast<size_t>(rest + 1));
+            replaceBuffer(buf);
+            rep_->size_ = rest + 1;
+            return *this;
+        }
+        std::memmove(rep_->text_, from, static_cast<size_t>(rest + 1));
+        rep_->size_ = rest + 1;
         return *this;
     }
 
@@ -588,6 +696,9 @@ ZtStr ZtStr::dropLast(int n) const { return left(static_cast<int>(length() - n))
 
 ZtStr ZtStr::substr(int pos, int n) const {
     if (n < 1) return *this;
+    // A piece that ends before the end of the text: a private copy, as
+    // cutting the shared tail would give, made directly.
+    if (rep_ && pos >= 0 && pos + static_cast<int64_t>(n) < length()) return ZtStr(chars() + pos, n);
     ZtStr r = dropFirst(pos);
     r.setLength(n);
     return r;

@@ -28,6 +28,7 @@ private:
     char* text_ = nullptr;  // zero-terminated text; dead space before a string's offset
     int64_t size_ = 0;      // bytes in use from the buffer start, terminator included
     int32_t count_ = 0;     // number of ZtStr values referring to this block
+    int8_t blockClass_ = -1;  // size class of an allocation shared with the first buffer; -1 none
 };
 
 class ZtStr {
@@ -36,8 +37,10 @@ public:
     ZtStr() = default;
     ZtStr(const char* s);  // NOLINT: implicit by design, a null pointer gives a null string
     ZtStr(const char* s, int n);
-    ZtStr(const ZtStr& other);
-    ~ZtStr();
+    ZtStr(const ZtStr& other) : rep_(other.rep_), offset_(other.offset_) {
+        if (rep_) ++rep_->count_;
+    }
+    ~ZtStr() { release(); }
     ZtStr& operator=(const ZtStr& other);
     ZtStr& operator=(const char* s);
     // Makes the string the n characters at p. When p lies inside this
@@ -97,7 +100,17 @@ public:
     ZtStr& toUpper();
     ZtStr& toLower();
     // Removing from the front usually only moves the offset.
-    ZtStr& remove(int pos, int n);
+    ZtStr& remove(int pos, int n) {
+        // The usual case of consuming text from the front, inline: a shared
+        // block, or a new start still in the first half of the buffer.
+        if (pos == 0 && n > 0 && rep_ && n < length() &&
+            (rep_->count_ > 1 ||
+             static_cast<uint64_t>(offset_ + n) < static_cast<uint64_t>(rep_->size_ - 1) / 2)) {
+            offset_ += n;
+            return *this;
+        }
+        return removeAny(pos, n);
+    }
     ZtStr& removeAt(int pos) { return remove(pos, 1); }
     ZtStr& removeRange(int a, int b) { return remove(a, b - a); }
     ZtStr& removeFirst(const char* pattern);
@@ -232,7 +245,18 @@ private:
     // writes (already terminated); returns the buffer.
     char* startFill(int64_t n);
     static ZtStrRep* newRep(const char* p, int64_t n);
-    void release();
+    static void freeRep(ZtStrRep* r);
+    // The block's buffer becomes buf (a char array); the old one is freed.
+    void replaceBuffer(char* buf);
+    // Drops the reference to the block (freed with its last one); the
+    // string becomes null.
+    void release() {
+        if (rep_)
+            releaseRep();
+        else
+            offset_ = 0;
+    }
+    void releaseRep();
     // Gives this string a private block. When the block is shared, the new
     // one holds at most `keep` characters of the text (for callers that are
     // about to cut it anyway).
@@ -244,6 +268,7 @@ private:
     // Opens a gap of n characters at pos (private block, n >= 0).
     char* openGap(int pos, int64_t n);
     int clampPos(int pos) const;
+    ZtStr& removeAny(int pos, int n);
 
     ZtStrRep* rep_ = nullptr;
     int64_t offset_ = 0;

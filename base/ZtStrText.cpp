@@ -56,17 +56,35 @@ ZtStr ZtStr::firstToken(const char* delims) const {
 ZtStr ZtStr::popToken(const char* delims) {
     if (isNull()) return ZtStr();
     const char *start, *end;
-    findToken(delims, &start, &end);
+    if (delims[0] != '\0' && delims[1] == '\0') {
+        // One delimiter, the usual case: the same token found without the
+        // set scans.
+        const char d = delims[0];
+        const char* p = chars();
+        while (*p == d) ++p;
+        start = *p ? p : nullptr;
+        end = *p ? strchrnul(p, d) : nullptr;
+    } else {
+        findToken(delims, &start, &end);
+    }
     if (!start) {
         release();
         return ZtStr();
     }
     const char* text = chars();
-    ZtStr token = substr(static_cast<int>(start - text), static_cast<int>(end - start));
-    if (*end == '\0')
-        release();
-    else
-        remove(0, static_cast<int>(end - text) + 1);  // usually only moves the offset
+    ZtStr token;
+    if (*end == '\0') {
+        // The token runs to the end: it takes over this string's reference
+        // to the block, as the shared tail that substr gives would.
+        token.rep_ = rep_;
+        token.offset_ = offset_ + (start - text);
+        rep_ = nullptr;
+        offset_ = 0;
+        return token;
+    }
+    // A piece before the end: a private copy, as substr makes.
+    token.rep_ = newRep(start, end - start);
+    remove(0, static_cast<int>(end - text) + 1);  // usually only moves the offset
     return token;
 }
 

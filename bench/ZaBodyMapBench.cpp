@@ -1,14 +1,21 @@
 // Posing a body from its body map (each transform applying itself onto the
 // identity), which the 3-D view does for every mapped body and frame, and
-// reading body-map records as the DOF reader does.
+// reading body-map records as the DOF reader does. The *VsBaseline
+// benchmarks time ZaLocalTransform against a hand-written product of the
+// same transforms in the same run and report the ratio.
+#include "bench/BenchRatio.h"
+
 #include "base/ZtCoordSystem.h"
+#include "bodymap/ZaBodyMapEval.h"
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +41,115 @@ void BM_PoseBodyMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PoseBodyMap);
+
+// Every kind driven by a sysvar of its own: TX 1, TY 2, TZ 3, RX 4, RY 5,
+// RZ 6, in the list order TX TY TZ RZ RY RX.
+const char* const kAllDrivenRecord = "12\n1 2 3 6 5 4\n1\n2\n3\n4\n5\n6\n";
+
+// L = T(tx, ty, tz) x Rz(c) x Ry(b) x Rx(a), each sine and cosine once,
+// the 4x4 written out.
+void handAllDriven(ZtCoordSystem& m, const ZaFrame& frame) {
+    const float tx = frame.value(1), ty = frame.value(2), tz = frame.value(3);
+    const float a = frame.value(4), b = frame.value(5), c = frame.value(6);
+    const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    const float cc = std::cos(c), sc = std::sin(c);
+    float* s = m.s;
+    s[0] = cc * cb;
+    s[1] = sc * cb;
+    s[2] = -sb;
+    s[3] = 0;
+    s[4] = cc * sb * sa - sc * ca;
+    s[5] = sc * sb * sa + cc * ca;
+    s[6] = cb * sa;
+    s[7] = 0;
+    s[8] = cc * sb * ca + sc * sa;
+    s[9] = sc * sb * ca - cc * sa;
+    s[10] = cb * ca;
+    s[11] = 0;
+    s[12] = tx;
+    s[13] = ty;
+    s[14] = tz;
+    s[15] = 1;
+}
+
+// kRecord: L = T(tx, 0, 0) x Rz(c) x Rx(a), a = 0.5 + sv3 - 0.25 sv4.
+void handMixed(ZtCoordSystem& m, const ZaFrame& frame) {
+    const float tx = frame.value(1), c = frame.value(2);
+    const float a = 0.5f + 1.0f * frame.value(3) + -0.25f * frame.value(4);
+    const float ca = std::cos(a), sa = std::sin(a), cc = std::cos(c), sc = std::sin(c);
+    float* s = m.s;
+    s[0] = cc;
+    s[1] = sc;
+    s[2] = 0;
+    s[3] = 0;
+    s[4] = -sc * ca;
+    s[5] = cc * ca;
+    s[6] = sa;
+    s[7] = 0;
+    s[8] = sc * sa;
+    s[9] = -cc * sa;
+    s[10] = ca;
+    s[11] = 0;
+    s[12] = tx;
+    s[13] = 0;
+    s[14] = 0;
+    s[15] = 1;
+}
+
+// Poses the record's body many times per run, against the hand-written
+// product; both must agree within the coordinate system's tolerance.
+void poseVsBaseline(benchmark::State& state, const char* record, int numValues,
+                    void (*hand)(ZtCoordSystem&, const ZaFrame&)) {
+    std::istringstream in(record);
+    ZaUnlockedBodyMap map;
+    if (!map.read(in)) {
+        state.SkipWithError("record not read");
+        return;
+    }
+    const int kFrames = 64, kRepeats = 64;
+    std::vector<ZaFrame> frames;
+    for (int f = 0; f < kFrames; ++f) {
+        frames.emplace_back(1, numValues);
+        for (int id = 1; id <= numValues; ++id)
+            frames.back().setValue(id, 0.05f * static_cast<float>(id + f) - 0.3f);
+    }
+    ZtCoordSystem a, b;
+    for (const ZaFrame& frame : frames) {
+        ZaLocalTransform(a, frame, ZaReadOnlyBodyMap(&map));
+        hand(b, frame);
+        if (!a.isNear(b)) {
+            state.SkipWithError("the hand-written product differs");
+            return;
+        }
+    }
+    bench::runAgainstBaseline(
+        state,
+        [&] {
+            for (int r = 0; r < kRepeats; ++r)
+                for (const ZaFrame& frame : frames) {
+                    ZaLocalTransform(a, frame, ZaReadOnlyBodyMap(&map));
+                    benchmark::DoNotOptimize(a);
+                }
+        },
+        [&] {
+            for (int r = 0; r < kRepeats; ++r)
+                for (const ZaFrame& frame : frames) {
+                    hand(b, frame);
+                    benchmark::DoNotOptimize(b);
+                }
+        });
+    state.SetItemsProcessed(state.iterations() * kFrames * kRepeats);
+}
+
+void BM_PoseAllDrivenVsBaseline(benchmark::State& state) {
+    poseVsBaseline(state, kAllDrivenRecord, 6, handAllDriven);
+}
+BENCHMARK(BM_PoseAllDrivenVsBaseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_PoseMixedVsBaseline(benchmark::State& state) {
+    poseVsBaseline(state, kRecord, 4, handMixed);
+}
+BENCHMARK(BM_PoseMixedVsBaseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ReadBodyMapRecords(benchmark::State& state) {
     std::string text;

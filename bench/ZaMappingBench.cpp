@@ -3,6 +3,11 @@
 // through gzip), comparing and copying them, and evaluating the local
 // matrix of every body on one frame. Each runs at two sizes with a fitted
 // complexity, so that a step that grows faster than the body count shows.
+// The *VsBaseline benchmarks time reading and writing against the plain
+// work on the same bytes (tokenising with strtod, formatting with to_chars)
+// in the same run and report the ratio.
+#include "bench/BenchRatio.h"
+
 #include "base/ZtCoordSystem.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
@@ -12,12 +17,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <ftw.h>
 #include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -179,6 +186,139 @@ void BM_PoseAllBodies(benchmark::State& state) {
     perBody(state);
 }
 
+// --- Against the plain work on the same bytes
+
+void BM_ReadStreamVsBaseline(benchmark::State& state) {
+    const std::string& text = dofText(static_cast<int>(state.range(0)));
+    double sum = 0;
+    bench::runAgainstBaseline(
+        state,
+        [&] {
+            ZtISStream in(text.c_str());
+            ZaMapping doc;
+            doc.read(in, false);
+            if (ZtGlobalErrorState.isError())
+                state.SkipWithError("read failed");
+            benchmark::DoNotOptimize(doc.numSysVars);
+        },
+        [&] { sum += bench::tokeniseAndStrtod(text.data(), text.data() + text.size()); });
+    benchmark::DoNotOptimize(sum);
+    perBody(state);
+}
+
+// The baseline loads the file's bytes with stdio before tokenising them.
+void BM_ReadFileVsBaseline(benchmark::State& state) {
+    const std::string path = benchPath("ratio.dof");
+    document(static_cast<int>(state.range(0))).write(path.c_str());
+    const ZtStr zpath(path.c_str());
+    std::vector<char> bytes;
+    double sum = 0;
+    bench::runAgainstBaseline(
+        state,
+        [&] {
+            ZaMapping doc;
+            if (!doc.read(zpath, false))
+                state.SkipWithError("read failed");
+        },
+        [&] {
+            bytes.clear();
+            if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+                char chunk[65536];
+                size_t n;
+                while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+                    bytes.insert(bytes.end(), chunk, chunk + n);
+                std::fclose(f);
+            }
+            bytes.push_back('\0');
+            sum += bench::tokeniseAndStrtod(bytes.data(), bytes.data() + bytes.size() - 1);
+        });
+    benchmark::DoNotOptimize(sum);
+    perBody(state);
+}
+
+// The same bytes as ZaMapping::write for the documents above (body maps,
+// no sections), formatted with std::to_chars: six significant digits in the
+// %g style for floats.
+void appendInt(std::string& out, long long v) {
+    char buf[24];
+    out.append(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+}
+
+void appendFloat(std::string& out, float v) {
+    char buf[48];
+    char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr;
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+void toCharsWrite(const ZaMapping& doc, std::string& out) {
+    out += "Zelk Graphic Mapping File\nv1.0\n";
+    appendInt(out, doc.numSysVars);
+    out += '\n';
+    appendInt(out, doc.numBodyMaps());
+    out += '\n';
+    for (ZaUnlockedBodyMap*& map : doc.bodyMaps.items()) {
+        appendInt(out, map->bodyId);
+        out += '\n';
+        const ZaUnlockedTransform* byCode[7] = {};
+        for (int i = 0; i < map->count; ++i) {
+            if (i > 0)
+                out += ' ';
+            appendInt(out, map->items[i]->code());
+            byCode[map->items[i]->code()] = map->items[i];
+        }
+        out += '\n';
+        for (int code = 1; code <= 6; ++code) {
+            const ZaUnlockedTransform* t = byCode[code];
+            if (!t->isCombination()) {
+                appendInt(out, t->simpleSysVarId());
+                out += '\n';
+                continue;
+            }
+            const ZaSysVarComb& comb = t->combination();
+            appendInt(out, -(comb.numTerms() + 1));
+            out += ' ';
+            appendFloat(out, comb.constant);
+            out += ' ';
+            for (int j = 0; j < comb.numTerms(); ++j) {
+                appendInt(out, comb.sysVarIds.items[j]);
+                out += ' ';
+                appendFloat(out, comb.coefficients.items[j]);
+                out += ' ';
+            }
+            out += '\n';
+        }
+    }
+}
+
+void BM_WriteStreamVsBaseline(benchmark::State& state) {
+    const ZaMapping& doc = document(static_cast<int>(state.range(0)));
+    {
+        ZtOSStream os;
+        doc.write(os);
+        std::string expected;
+        toCharsWrite(doc, expected);
+        if (os.str() != expected.c_str()) {
+            state.SkipWithError("the baseline writes other bytes");
+            return;
+        }
+    }
+    std::string out;
+    bench::runAgainstBaseline(
+        state,
+        [&] {
+            ZtOSStream os;
+            doc.write(os);
+            benchmark::DoNotOptimize(os.sbuf()->data());
+        },
+        [&] {
+            out.clear();
+            out.shrink_to_fit();
+            toCharsWrite(doc, out);
+            benchmark::DoNotOptimize(out.data());
+        });
+    perBody(state);
+}
+
 #define SIZES ->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_ReadStream) SIZES;
@@ -190,6 +330,11 @@ BENCHMARK_CAPTURE(BM_WriteFile, gzip, "write.dof.gz") SIZES;
 BENCHMARK(BM_Recount) SIZES;
 BENCHMARK(BM_CopyAndCompare) SIZES;
 BENCHMARK(BM_RenumberSysVars)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+#define RATIO_SIZES \
+    ->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ReadStreamVsBaseline) RATIO_SIZES;
+BENCHMARK(BM_ReadFileVsBaseline) RATIO_SIZES;
+BENCHMARK(BM_WriteStreamVsBaseline) RATIO_SIZES;
 BENCHMARK(BM_PoseAllBodies)->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 

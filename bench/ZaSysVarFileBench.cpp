@@ -1,11 +1,15 @@
 // Sysvar files of up to 100,000 frames of 200 sysvars, text and binary,
 // written to and read from memory. Both directions must grow linearly with
 // the frame count: the time per frame flat as the count doubles (the
-// complexity fit reports O(N)).
+// complexity fit reports O(N)). BM_ReadTextVsBaseline times the text read
+// against tokenising the same bytes with strtod, in the same run.
+#include "bench/BenchRatio.h"
+
 #include "bodymap/ZaMotion.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -103,6 +107,34 @@ void BM_WriteText(benchmark::State& s) { writeFile(s, ZaSysVarTextFile); }
 void BM_ReadText(benchmark::State& s) { readFile(s, ZaSysVarTextFile); }
 void BM_WriteBinary(benchmark::State& s) { writeFile(s, ZaSysVarBinaryFile); }
 void BM_ReadBinary(benchmark::State& s) { readFile(s, ZaSysVarBinaryFile); }
+
+void BM_ReadTextVsBaseline(benchmark::State& state) {
+    std::string file;
+    {
+        ZaMotion m = makeMotion(static_cast<int>(state.range(0)), ZaSysVarTextFile);
+        file = written(m);
+    }
+    std::unique_ptr<ZaMotion> motion;
+    double sum = 0;
+    bench::runAgainstBaseline(
+        state,
+        [&] {
+            motion.reset();   // freeing the frames is not reading them
+            motion = std::make_unique<ZaMotion>();
+            ZtGlobalErrorState.clear();
+        },
+        [&] {
+            InBuf buf(file);
+            std::istream in(&buf);
+            motion->read(in);
+            if (ZtGlobalErrorState.hasMessages() || motion->numFrames() != state.range(0))
+                state.SkipWithError("read failed");
+        },
+        [&] { sum += bench::tokeniseAndStrtod(file.data(), file.data() + file.size()); });
+    benchmark::DoNotOptimize(sum);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ReadTextVsBaseline)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 12,500 to 100,000 frames.
 #define SYSVAR_SIZES \

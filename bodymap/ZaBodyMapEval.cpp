@@ -1,12 +1,16 @@
 #include "bodymap/ZaBodyMapEval.h"
 
 #include "base/ZtCoordSystem.h"
+#include "base/ZtFatal.h"
 #include "base/ZtMatrix3.h"
 #include "base/ZtPoint.h"
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaGenericBody.h"
 #include "bodymap/ZaMapping.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
+
+#include <cstring>
+#include <math.h>
 
 namespace {
 
@@ -30,15 +34,121 @@ void activeValues(ZtPoint& out, const ZaFrame& frame, const ZaUnlockedBodyMap* m
     }
 }
 
+// The four columns of a coordinate system as vectors of four floats: an
+// edit then takes a few vector instructions, each lane doing exactly what
+// the element-by-element code of ZtCoordSystem does to that element.
+typedef float Column __attribute__((vector_size(16)));
+// The same for reading and writing the sixteen floats where they stand (a
+// vector of floats may alias floats).
+typedef float ColumnAt __attribute__((vector_size(16), aligned(4)));
+
+typedef int ColumnBits __attribute__((vector_size(16)));
+
+// The column with its bottom element made +0. The bottom row of axis columns
+// 0-2 is 0 in the identity that posing starts from, and no local edit
+// changes it (the turns work on rows 0-2 only); so the turns below may leave
+// anything there, as long as every read of those columns and the result
+// see the +0 the element-by-element edits keep.
+inline Column bottomZero(Column c) {
+    const ColumnBits rows012 = {-1, -1, -1, 0};
+    return reinterpret_cast<Column>(reinterpret_cast<ColumnBits>(c) & rows012);
+}
+
 }  // namespace
 
 void ZaLocalTransform(ZtCoordSystem& out, const ZaFrame& frame, ZaReadOnlyBodyMapHandle handle) {
-    out = ZtCoordSystem();
+    // Each transform's apply, dispatched here by its kind (which fixes its
+    // class), on a matrix held in four vector registers; every element gets
+    // the same arithmetic as in ZtCoordSystem's local edits (translateLocalX
+    // to rotateLocalZ; the cosine and sine taken once per angle in single
+    // precision, as there). The transforms go in groups: first the values
+    // (and a rotation's cosine and sine) of a group, then its edits, so that
+    // no call falls among the edits.
+    struct Edit {
+        int what;       // 0-2 translation along X, Y, Z; 3-5 rotation about X, Y, Z
+        float a, b;     // the value; or the cosine and the sine
+    };
+    const ZtCoordSystem identity;
+    const ColumnAt* in = reinterpret_cast<const ColumnAt*>(identity.s);
+    Column c0 = in[0], c1 = in[1], c2 = in[2], c3 = in[3];
     const ZaUnlockedBodyMap* map = handle->bodyMap;
-    if (!map)
-        return;
-    for (int i = 0; i < map->count; ++i)
-        map->items[i]->apply(frame, out);
+    const int n = map ? map->count : 0;
+    const int kGroup = 8;
+    for (int first = 0; first < n; first += kGroup) {
+        Edit edits[kGroup];
+        int pending = 0;
+        const int end = n - first > kGroup ? first + kGroup : n;
+        for (int i = first; i < end; ++i) {
+            const ZaUnlockedTransform* t = map->items[i];
+            float v;
+            bool rotation;
+            switch (t->kind) {
+            case ZaKindTranslation:
+            case ZaKindRotation: {
+                rotation = t->kind == ZaKindRotation;
+                const int id = rotation ? static_cast<const ZaRotation*>(t)->sysVarId
+                                        : static_cast<const ZaTranslation*>(t)->sysVarId;
+                if (id == 0)
+                    continue;
+                v = frameValue(frame, id);
+                break;
+            }
+            case ZaKindCombTranslation:
+                rotation = false;
+                v = static_cast<const ZaCombTranslation*>(t)->ZaSysVarComb::value(frame);
+                break;
+            case ZaKindCombRotation:
+                rotation = true;
+                v = static_cast<const ZaCombRotation*>(t)->ZaSysVarComb::value(frame);
+                break;
+            default:
+                ZtFatal("ZaLocalTransform: a transform of unknown kind %d.\n",
+                        static_cast<int>(t->kind));
+            }
+            if (t->axis < ZtXAxis || t->axis > ZtZAxis)
+                continue;   // applies nothing
+            Edit& e = edits[pending++];
+            e.what = t->axis + (rotation ? 3 : 0);
+            if (rotation) {
+                ::sincosf(v, &e.b, &e.a);
+            } else {
+                e.a = v;
+                e.b = 0.0f;
+            }
+        }
+        for (int k = 0; k < pending; ++k) {
+            const float a = edits[k].a, sn = edits[k].b;
+            switch (edits[k].what) {
+            // translateLocalX/Y/Z: column 3 += v x the axis column.
+            case 0: c3 = c3 + a * bottomZero(c0); break;
+            case 1: c3 = c3 + a * bottomZero(c1); break;
+            case 2: c3 = c3 + a * bottomZero(c2); break;
+            case 3: {   // rotateLocalX
+                const Column n1 = a * c1 + sn * c2, n2 = a * c2 - sn * c1;
+                c1 = n1;
+                c2 = n2;
+                break;
+            }
+            case 4: {   // rotateLocalY
+                const Column n0 = a * c0 - sn * c2, n2 = sn * c0 + a * c2;
+                c0 = n0;
+                c2 = n2;
+                break;
+            }
+            default: {  // rotateLocalZ
+                const Column n0 = a * c0 + sn * c1, n1 = a * c1 - sn * c0;
+                c0 = n0;
+                c1 = n1;
+                break;
+            }
+            }
+        }
+    }
+    ColumnAt* columns = reinterpret_cast<ColumnAt*>(out.s);
+    columns[0] = bottomZero(c0);
+    columns[1] = bottomZero(c1);
+    columns[2] = bottomZero(c2);
+    columns[3] = c3;
 }
 
 void ZaLocalRotationAndTranslation(ZtMatrix3& rotation, ZtPoint& translation,

@@ -1,5 +1,6 @@
 #include "bodymap/ZaFrame.h"
 
+#include "base/ZtNumberReader.h"
 #include "base/ZtTimecode.h"
 
 #include <iomanip>
@@ -222,10 +223,16 @@ bool ZaWriteValueLine(const ZaVar& value, std::ostream& os, int id, ZtErrorState
     return true;
 }
 
-bool ZaReadValueLine(ZaVar* out, std::istream& is, int expectedId) {
+namespace {
+
+// ZaReadValueLine through a number reader that the caller keeps for the
+// record's lines.
+bool readValueLine(ZaVar* out, ZtNumberReader& in, int expectedId) {
+    std::istream& is = in.stream();
     float v = 0.0f;
     int id = 0;
-    is >> v >> id;
+    in.read(v);
+    in.read(id);   // after a failed value, fails at once as is >> id would
     bool idMatches = id == expectedId;
     if (!is.fail() && !idMatches)
         ZtError("Invalid id for system variable %d.", expectedId);
@@ -242,6 +249,13 @@ bool ZaReadValueLine(ZaVar* out, std::istream& is, int expectedId) {
     }
     out->value = v;
     return idMatches;
+}
+
+}  // namespace
+
+bool ZaReadValueLine(ZaVar* out, std::istream& is, int expectedId) {
+    ZtNumberReader in(is);
+    return readValueLine(out, in, expectedId);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,7 +316,8 @@ bool ZaFrame::readRecordHead(std::istream& is) {
     clearValues();
     is.ignore(ZaFrameRecordHeadLength);
     int id = 0;
-    if (!(is >> id)) {
+    ZtNumberReader in(is);
+    if (!in.read(id)) {
         ZtError("Error reading file.");
         clearValues();
         return false;
@@ -356,6 +371,7 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
         numValues = 0;
     // The values grow as lines arrive, so that a count no record backs is
     // not allocated in one piece.
+    ZtNumberReader in(is);
     int filled = 0;
     for (int k = 1; k <= numValues; ++k) {
         if (k > filled) {
@@ -364,7 +380,7 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
                 filled = numValues;
             setNumValues(filled);
         }
-        ZaReadValueLine(&values.items[k - 1], is, k);
+        readValueLine(&values.items[k - 1], in, k);
         if (mark.errorAdded()) {
             reportValueLineFailure(k);
             clearValues();
@@ -388,13 +404,14 @@ bool ZaFrame::readTextAnyLength(std::istream& is) {
 
     const int step = 50;
     ZtErrorMark mark;
+    ZtNumberReader in(is);
     ZtDArray<ZaVar> read;
     int n = 0;
     for (int k = 1;; ++k) {
         if (n == read.count)
             read.setSizeFill(read.count + step, ZaVar());
         ZaVar v;
-        ZaReadValueLine(&v, is, k);
+        readValueLine(&v, in, k);
         if (is.fail())
             break;
         if (mark.errorAdded()) {

@@ -32,6 +32,7 @@
 #include "base/ZtDirLayout.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtNumberReader.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtReadTag.h"
 #include "base/ZtSafeFileWriter.h"
@@ -71,11 +72,15 @@ bool checkRecordLimits(const ZaUnlockedBodyMap& map) {
     if (!ZaCheckBodyId(map.bodyId))
         return false;
     for (int i = 0; i < map.count; ++i) {
-        ZtDArray<int> ids = ZaTransformSysVarIds(*map.items[i]);
-        for (int k = 0; k < ids.count; ++k)
-            if (ids.items[k] > ZaMaxSysVarId) {
+        // The ids of ZaTransformSysVarIds, looked at where they stand.
+        const ZaUnlockedTransform& t = *map.items[i];
+        const int simple = t.isCombination() ? 0 : t.simpleSysVarId();
+        const int* ids = t.isCombination() ? t.combination().sysVarIds.items : &simple;
+        const int n = t.isCombination() ? t.combination().sysVarIds.count : simple > 0 ? 1 : 0;
+        for (int k = 0; k < n; ++k)
+            if (ids[k] > ZaMaxSysVarId) {
                 ZtError("Invalid sysvar id %d for body id %d: sysvar ids cannot exceed %d.",
-                        ids.items[k], map.bodyId, ZaMaxSysVarId);
+                        ids[k], map.bodyId, ZaMaxSysVarId);
                 return false;
             }
     }
@@ -315,13 +320,14 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
     }
     clear();
 
-    if (!(is >> numSysVars)) {
+    ZtNumberReader in(is);
+    if (!in.read(numSysVars)) {
         numSysVars = 0;
         ZtError("Error reading number of variables\n");
         return;
     }
     int declaredMaps = 0;
-    if (!(is >> declaredMaps)) {
+    if (!in.read(declaredMaps)) {
         ZtError("Error reading number of bodies\n");
         return;
     }
@@ -522,8 +528,8 @@ void ZaMapping::write(const char* path) const {
         [&](std::ostream& os) {
             opened = true;
             // The text is put together in memory first: the record writer
-            // flushes every line, which on a file or a pipe would be one
-            // system call a line.
+            // flushes every record, which on a file or a pipe would be one
+            // system call a record.
             ZtOSStream text;
             if (!write(text))
                 return false;

@@ -3,6 +3,8 @@
 #include "base/ZtCoordSystem.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtMatrix3.h"
+#include "base/ZtNumberReader.h"
+#include "base/ZtNumberWriter.h"
 #include "bodymap/ZaFrame.h"
 
 #include <algorithm>
@@ -70,9 +72,9 @@ ZaUnlockedBodyMap* ZaUnlockedBodyMap::create(std::istream& is) {
 namespace {
 
 // Reads the sysvar id or combination of the transform for code k; null after a message.
-ZaUnlockedTransform* readSpecification(std::istream& is, int k, int bodyId) {
+ZaUnlockedTransform* readSpecification(ZtNumberReader& in, int k, int bodyId) {
     int s = 0;
-    if (!(is >> s)) {
+    if (!in.read(s)) {
         ZtError("Unable to read system variable id for transform #%d, body %d.", k, bodyId);
         return nullptr;
     }
@@ -83,19 +85,24 @@ ZaUnlockedTransform* readSpecification(std::istream& is, int k, int bodyId) {
     // are read, so a count that the record does not back ends in a message.
     const long long n = -static_cast<long long>(s) - 1;
     float constant = 0.0f;
-    if (!(is >> constant)) {
+    if (!in.read(constant)) {
         ZtError("Unable to read constant for linear combination for transform #%d, body %d.", k,
                 bodyId);
         return nullptr;
     }
-    // The terms are gathered in vectors and moved into the arrays once: the
-    // arrays reallocate on every change of their count.
-    std::vector<int> idsRead;
-    std::vector<float> coefficientsRead;
+    // The terms are gathered first (the usual few on the stack) and the
+    // combination's arrays sized once: the arrays reallocate on every change
+    // of their count.
+    const int kOnStack = 8;
+    int idsOnStack[kOnStack];
+    float coefficientsOnStack[kOnStack];
+    std::vector<int> moreIds;
+    std::vector<float> moreCoefficients;
+    int terms = 0;
     for (long long j = 0; j < n; ++j) {
         int id = 0;
         float coefficient = 0.0f;
-        if (!(is >> id >> coefficient)) {
+        if (!in.read(id) || !in.read(coefficient)) {
             ZtError("Cannot read sysvar/coefficent pair for transform #%d, body id %d.", k, bodyId);
             return nullptr;
         }
@@ -105,23 +112,38 @@ ZaUnlockedTransform* readSpecification(std::istream& is, int k, int bodyId) {
                     k, bodyId);
             return nullptr;
         }
-        idsRead.push_back(id);
-        coefficientsRead.push_back(coefficient);
+        if (terms < kOnStack) {
+            idsOnStack[terms] = id;
+            coefficientsOnStack[terms] = coefficient;
+        } else {
+            if (terms == kOnStack) {
+                moreIds.assign(idsOnStack, idsOnStack + kOnStack);
+                moreCoefficients.assign(coefficientsOnStack, coefficientsOnStack + kOnStack);
+            }
+            moreIds.push_back(id);
+            moreCoefficients.push_back(coefficient);
+        }
+        ++terms;
     }
-    ZtDArray<int> ids;
-    ZtDArray<float> coefficients;
-    ids.setSize(static_cast<int>(idsRead.size()));
-    coefficients.setSize(static_cast<int>(coefficientsRead.size()));
-    std::copy(idsRead.begin(), idsRead.end(), ids.items);
-    std::copy(coefficientsRead.begin(), coefficientsRead.end(), coefficients.items);
-    return ZaMakeCombTransform(k, ids, coefficients, constant);
+    const int* ids = terms <= kOnStack ? idsOnStack : moreIds.data();
+    const float* coefficients = terms <= kOnStack ? coefficientsOnStack : moreCoefficients.data();
+    ZaUnlockedTransform* t = ZaMakeCombTransform(k, ZtDArray<int>(), ZtDArray<float>(), constant);
+    if (t && terms > 0) {
+        ZaSysVarComb& comb = t->combination();
+        comb.sysVarIds.setSize(terms);
+        comb.coefficients.setSize(terms);
+        std::copy(ids, ids + terms, comb.sysVarIds.items);
+        std::copy(coefficients, coefficients + terms, comb.coefficients.items);
+    }
+    return t;
 }
 
 }  // namespace
 
 bool ZaUnlockedBodyMap::read(std::istream& is) {
+    ZtNumberReader in(is);
     int id = 0;
-    if (!(is >> id)) {
+    if (!in.read(id)) {
         ZtError("Error reading body id\n");
         return false;
     }
@@ -130,7 +152,7 @@ bool ZaUnlockedBodyMap::read(std::istream& is) {
     int codes[6];
     bool seen[7] = {false, false, false, false, false, false, false};
     for (int i = 0; i < 6; ++i) {
-        if (!(is >> codes[i])) {
+        if (!in.read(codes[i])) {
             ZtError("Cannot read transformation type for body id %d.", id);
             return false;
         }
@@ -148,7 +170,7 @@ bool ZaUnlockedBodyMap::read(std::istream& is) {
 
     ZaUnlockedTransform* byCode[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     for (int k = 1; k <= 6; ++k) {
-        byCode[k] = readSpecification(is, k, id);
+        byCode[k] = readSpecification(in, k, id);
         if (!byCode[k]) {
             for (int j = 1; j < k; ++j)
                 delete byCode[j];
@@ -157,8 +179,9 @@ bool ZaUnlockedBodyMap::read(std::istream& is) {
     }
 
     deleteTransforms();
+    setSize(6);
     for (int i = 0; i < 6; ++i)
-        append(byCode[codes[i]]);
+        items[i] = byCode[codes[i]];
     normalize();
     return true;
 }
@@ -180,25 +203,29 @@ bool ZaUnlockedBodyMap::write(std::ostream& os) const {
             return false;
         }
 
-    os << bodyId << '\n' << std::flush;
+    // One flush for the record: the stream's content is the same as with a
+    // flush per line.
+    ZtNumberWriter w(os);
+    w << bodyId << '\n';
     for (int i = 0; i < count; ++i) {
         if (i > 0)
-            os << ' ';
-        os << items[i]->code();
+            w << ' ';
+        w << items[i]->code();
     }
-    os << '\n' << std::flush;
+    w << '\n';
     for (int code = 1; code <= 6; ++code) {
         const ZaUnlockedTransform* t = byCode[code];
         if (!t->isCombination()) {
-            os << t->simpleSysVarId() << '\n' << std::flush;
+            w << t->simpleSysVarId() << '\n';
             continue;
         }
         const ZaSysVarComb& comb = t->combination();
-        os << -(comb.numTerms() + 1) << ' ' << comb.constant << ' ';
+        w << -(comb.numTerms() + 1) << ' ' << comb.constant << ' ';
         for (int j = 0; j < comb.numTerms(); ++j)
-            os << comb.sysVarIds.items[j] << ' ' << comb.coefficients.items[j] << ' ';
-        os << '\n' << std::flush;
+            w << comb.sysVarIds.items[j] << ' ' << comb.coefficients.items[j] << ' ';
+        w << '\n';
     }
+    w.flush();
     return true;
 }
 

@@ -20,6 +20,8 @@
 class ZaFrame;
 class ZtCoordSystem;
 
+// The four classes below are final: code may take the kind for the class
+// (the posing loop dispatches on it).
 class ZaUnlockedTransform {
 public:
     ZaTransformKind kind;  // fixed by the class
@@ -75,7 +77,7 @@ protected:
     ZaUnlockedTransform& operator=(const ZaUnlockedTransform&) = default;
 };
 
-class ZaTranslation : public ZaUnlockedTransform {
+class ZaTranslation final : public ZaUnlockedTransform {
 public:
     int sysVarId;  // 0 = not driven
 
@@ -90,7 +92,7 @@ public:
     bool operator==(const ZaUnlockedTransform& other) const override;
 };
 
-class ZaRotation : public ZaUnlockedTransform {
+class ZaRotation final : public ZaUnlockedTransform {
 public:
     int sysVarId;  // 0 = not driven; the value is an angle in radians
 
@@ -104,7 +106,7 @@ public:
     bool operator==(const ZaUnlockedTransform& other) const override;
 };
 
-class ZaCombTranslation : public ZaUnlockedTransform, public ZaSysVarComb {
+class ZaCombTranslation final : public ZaUnlockedTransform, public ZaSysVarComb {
 public:
     ZaCombTranslation(int axis, const ZtArray<float>& coefficients, const ZtArray<int>& sysVarIds,
                       float constant);
@@ -117,7 +119,7 @@ public:
     bool operator==(const ZaUnlockedTransform& other) const override;
 };
 
-class ZaCombRotation : public ZaUnlockedTransform, public ZaSysVarComb {
+class ZaCombRotation final : public ZaUnlockedTransform, public ZaSysVarComb {
 public:
     ZaCombRotation(int axis, const ZtArray<float>& coefficients, const ZtArray<int>& sysVarIds,
                    float constant);

@@ -2,6 +2,10 @@
 
 #include "base/ZtFatal.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // Which transforms appendIds collects.
@@ -265,13 +269,24 @@ void ZaUnlockedTransformList::normalize() {
     // The default order of the undriven kinds; each follows the one before.
     static const ZaDofType chain[6] = {ZaDofTX, ZaDofTY, ZaDofTZ, ZaDofRZ, ZaDofRY, ZaDofRX};
 
+    // The result: the driven transforms, then at most one undriven one of
+    // each kind, put together on the stack for a body map's few.
+    const int room = count + 6;
+    const int kOnStack = 16;
+    ZaUnlockedTransform* onStack[kOnStack];
+    std::vector<ZaUnlockedTransform*> onHeap;
+    if (room > kOnStack)
+        onHeap.resize(static_cast<size_t>(room));
+    ZaUnlockedTransform** result = room > kOnStack ? onHeap.data() : onStack;
+    int n = 0;
+
     bool driven[6] = {false, false, false, false, false, false};
-    ZtDArray<ZaUnlockedTransform*> result;
     for (int i = 0; i < count; ++i)
         if (items[i]->isActive()) {
-            result.append(items[i]);
+            result[n++] = items[i];
+            const ZaDofType dof = items[i]->dofType();
             for (int k = 0; k < 6; ++k)
-                if (items[i]->dofType() == chain[k])
+                if (dof == chain[k])
                     driven[k] = true;
         }
 
@@ -286,22 +301,25 @@ void ZaUnlockedTransformList::normalize() {
         // before); at the front when there is none.
         int at = 0;
         for (int j = k - 1; j >= 0 && at == 0; --j)
-            for (int r = 0; r < result.count; ++r)
-                if (result.items[r]->dofType() == chain[j]) {
+            for (int r = 0; r < n; ++r)
+                if (result[r]->dofType() == chain[j]) {
                     at = r + 1;
                     break;
                 }
-        result.insert(at, 1, t);
+        std::memmove(result + at + 1, result + at, static_cast<size_t>(n - at) * sizeof *result);
+        result[at] = t;
+        ++n;
     }
 
     for (int i = 0; i < count; ++i) {
         bool kept = false;
-        for (int r = 0; r < result.count && !kept; ++r)
-            kept = result.items[r] == items[i];
+        for (int r = 0; r < n && !kept; ++r)
+            kept = result[r] == items[i];
         if (!kept)
             discard(items[i]);
     }
-    ZtArray<ZaUnlockedTransform*>::operator=(result);
+    setSize(n);
+    std::copy(result, result + n, items);
 }
 
 void ZaUnlockedTransformList::fillMissingDofs() {

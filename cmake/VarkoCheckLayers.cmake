@@ -1,10 +1,11 @@
 # Holds every #include of the tree to the layer table of VarkoLayers.cmake:
 #   cmake -DVARKO_ROOT=<tree> [-DVARKO_STAMP=<file>] -P cmake/VarkoCheckLayers.cmake
 # A file in a library folder may include its own folder and the folders the
-# table lists for it; a test in tests/<lib>/ also the test helpers of those
-# folders and tests/support; tests/support only what the table lists for it;
-# bench/ and fuzz/ any library and their own folder. Quoted includes name
-# their folder. Every offending line is listed, then the run fails; on
+# table lists for it; a test in tests/<lib>/ also the tests/ folders of
+# those libraries and the helpers (VARKO_TEST_HELPERS) whose libraries are
+# among them; a helper its libraries and the helpers within them; bench/
+# and fuzz/ any library, the tests/ folder of any library and their own. Quoted includes name their
+# folder. Every offending line is listed, then the run fails; on
 # success the stamp file (when given) is touched.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/VarkoLayers.cmake)
@@ -13,25 +14,63 @@ if(NOT VARKO_ROOT)
   message(FATAL_ERROR "VarkoCheckLayers: set VARKO_ROOT to the tree to check")
 endif()
 
+# The helper folder a path lies in (the longest that matches), or "".
+function(helper_of path out)
+  set(found "")
+  foreach(helper ${VARKO_TEST_HELPERS})
+    string(LENGTH "${helper}" n)
+    string(LENGTH "${found}" m)
+    if(path MATCHES "^${helper}/" AND n GREATER m)
+      set(found ${helper})
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The helpers whose libraries all lie among the given ones.
+function(helpers_within libs out)
+  set(within)
+  foreach(helper ${VARKO_TEST_HELPERS})
+    set(ok TRUE)
+    foreach(used ${VARKO_USES_${helper}})
+      if(NOT used IN_LIST libs)
+        set(ok FALSE)
+      endif()
+    endforeach()
+    if(ok)
+      list(APPEND within ${helper})
+    endif()
+  endforeach()
+  set(${out} "${within}" PARENT_SCOPE)
+endfunction()
+
 # What a file may include, by the folder it is in ("" when unchecked).
 function(allowed_for path out)
   string(REPLACE "/" ";" parts "${path}")
   list(GET parts 0 top)
   set(allowed)
-  if(top IN_LIST VARKO_LAYERS)
+  helper_of(${path} helper)
+  if(helper)
+    helpers_within("${VARKO_USES_${helper}}" helpers)
+    set(allowed ${helper} ${VARKO_USES_${helper}} ${helpers})
+  elseif(top IN_LIST VARKO_LAYERS)
     set(allowed ${top} ${VARKO_USES_${top}})
   elseif(top STREQUAL "tests")
     list(GET parts 1 sub)
-    if(sub STREQUAL "support")
-      set(allowed tests/support ${VARKO_USES_tests_support})
-    elseif(sub IN_LIST VARKO_LAYERS)
-      set(allowed tests/support)
-      foreach(layer ${sub} ${VARKO_USES_${sub}})
-        list(APPEND allowed ${layer} tests/${layer})
+    if(sub IN_LIST VARKO_LAYERS)
+      set(libs ${sub} ${VARKO_USES_${sub}})
+      helpers_within("${libs}" helpers)
+      set(allowed ${libs} ${helpers})
+      foreach(lib ${libs})
+        list(APPEND allowed tests/${lib})
       endforeach()
     endif()
   elseif(top STREQUAL "bench" OR top STREQUAL "fuzz")
+    # Any library, and the data builders of the tests of any library.
     set(allowed ${top} ${VARKO_LAYERS})
+    foreach(lib ${VARKO_LAYERS})
+      list(APPEND allowed tests/${lib})
+    endforeach()
   endif()
   set(${out} "${allowed}" PARENT_SCOPE)
 endfunction()
@@ -69,8 +108,11 @@ foreach(file ${files})
       continue()
     endif()
     if(first STREQUAL "tests")
-      list(GET parts 1 second)
-      set(target tests/${second})
+      helper_of(${included} target)
+      if(NOT target)
+        list(GET parts 1 second)
+        set(target tests/${second})
+      endif()
     elseif(first IN_LIST VARKO_LAYERS OR first STREQUAL "bench" OR first STREQUAL "fuzz")
       set(target ${first})
     else()

@@ -16,9 +16,12 @@ set(VARKO_USES_graphics base widgets)
 set(VARKO_USES_drawing  base bodymap model widgets graphics)
 set(VARKO_USES_app      base bodymap model widgets graphics drawing)
 
-# The test helpers in tests/support are used by every test program and so
-# use only the lowest library.
-set(VARKO_USES_tests_support base)
+# Test helpers outside tests/<library>/, with the libraries each uses. A
+# test (or helper) may include a helper whose libraries it may use itself.
+set(VARKO_TEST_HELPERS tests/support tests/support/gui tests/driver)
+set(VARKO_USES_tests/support base)
+set(VARKO_USES_tests/support/gui base widgets)
+set(VARKO_USES_tests/driver base widgets)
 
 # varko_layer_check_order(): stops when a library uses one that does not
 # come before it, so that the table can never describe a circle.

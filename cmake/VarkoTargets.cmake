@@ -40,7 +40,8 @@ endfunction()
 #   with the shared precompiled header of tests/CMakeLists.txt; with
 #   VARKO_VALGRIND the test runs the program under valgrind.
 #   GUI tests need the X server that the test command starts; they take
-#   a shared lock because XTest input is global to a display.
+#   a shared lock because XTest input is global to a display, and link the
+#   GUI test harness (tests/support/gui).
 function(varko_tests folder)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -70,6 +71,7 @@ function(varko_tests folder)
     endif()
     if(gui)
       set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK x11display LABELS gui)
+      target_link_libraries(${exe} PRIVATE varko_gui_test_support)
     endif()
   endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #include "base/ZtReadTag.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +136,53 @@ TEST(ZtReadTag, NullColonFormPointerAndUntouchedOutputsAtEnd) {
     EXPECT_TRUE(ZtReadTag(in, tag, value, &colon));
     EXPECT_STREQ(tag.chars(), "A");
     EXPECT_TRUE(colon);
+}
+
+// A block of several megabytes (its lines read in bulk from the stream's
+// buffer) gives the same value from either kind of stream, and the entry
+// after it is read as usual.
+TEST(ZtReadTag, LargeBlockFromMemoryAndFromAStream) {
+    std::string text = "POINTS {\n";
+    std::string expected;
+    for (int i = 0; i < 200000; ++i) {
+        std::string line = std::to_string(i) + " " + std::to_string(i * 7) + " -1.5";
+        text += "    " + line + "\n";
+        expected += line + "\n";
+        if (i == 100000) {
+            text += "  # a comment\n  INNER {\n      x\n  }\n";
+            expected += "\nINNER {\nx\n}\n";
+        }
+    }
+    text += "}\nNEXT: 1\n";
+
+    ZtISStream inMemory(text.c_str());
+    std::istringstream inStream(text);
+    for (std::istream* in : {static_cast<std::istream*>(&inMemory), static_cast<std::istream*>(&inStream)}) {
+        ZtStr tag, value;
+        ASSERT_TRUE(ZtReadTag(*in, tag, value, nullptr));
+        EXPECT_EQ(tag, "POINTS");
+        EXPECT_EQ(std::string(value.chars()), expected);
+        ZtStr next, nextValue;
+        ASSERT_TRUE(ZtReadTag(*in, next, nextValue, nullptr));
+        EXPECT_EQ(next, "NEXT");
+    }
+}
+
+// Inside a buffer scope the block buffer is reused: a shorter block after a
+// longer one, and a block after a failed one, still read exactly.
+TEST(ZtReadTag, BlocksReadWhileTheBufferIsKept) {
+    std::string big(300000, 'x');
+    std::string text = "A {\n" + big + "\n}\nB {\n  short\n}\nC {\n  open\n";
+    ZtReadTagBufferScope scope;
+    std::istringstream in(text);
+    ZtStr tag, value;
+    ASSERT_TRUE(ZtReadTag(in, tag, value, nullptr));
+    EXPECT_EQ(value.length(), 300001);
+    ASSERT_TRUE(ZtReadTag(in, tag, value, nullptr));
+    EXPECT_EQ(value, "short\n");
+    EXPECT_FALSE(ZtReadTag(in, tag, value, nullptr));
+    ZtGlobalErrorState.clear();
+    std::istringstream again("D {\n  d\n}\n");
+    ASSERT_TRUE(ZtReadTag(again, tag, value, nullptr));
+    EXPECT_EQ(value, "d\n");
 }

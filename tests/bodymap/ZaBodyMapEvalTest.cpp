@@ -15,6 +15,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,60 @@ TEST(ZaBodyMapEval, LocalMatrixAgainstHandComputedOnes) {
                                   ZaReadOnlyBodyMap(&turnThenMove));
     expectNear(rotation, ZtMatrix3(c, s, 0, -s, c, 0, 0, 0, 1), "rotation part (row j = axis j)");
     expectNear(origin, ZtPoint(2 * c, 2 * s, 0), "origin");
+}
+
+// ZaLocalTransform is the transforms applied in turn onto the identity, bit
+// for bit: random lists of simple and combination transforms in any order
+// and number (past eight, too), undriven ones, ids outside the frame, an axis
+// outside 0-2, and values that are signed zeros, tiny, huge or not finite.
+// A NaN only has to be a NaN: which of two NaN operands an operation passes
+// on is the compiler's choice of operand order, not the code's.
+TEST(ZaBodyMapEval, LocalMatrixIsEachTransformAppliedInTurnBitForBit) {
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kValues[] = {0.0f, -0.0f, 0.3f, -1.25f, 2.0f, 1e-40f, -1e-38f, 1e6f, -3e7f,
+                             1e30f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
+                             kHalfPi, -kHalfPi, 3.14159265f};
+    const int kNumValues = sizeof kValues / sizeof kValues[0];
+    std::mt19937 rng(2024);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int numSysVars = 12;
+    for (int round = 0; round < 3000; ++round) {
+        ZaUnlockedBodyMap map;
+        const int count = pick(13);
+        for (int i = 0; i < count; ++i) {
+            const int code = 1 + pick(6);
+            const int id = pick(4) == 0 ? 0 : pick(numSysVars + 3) - 1;   // -1 to 14
+            if (pick(3) == 0) {
+                ZtDArray<int> ids;
+                ZtDArray<float> coefficients;
+                for (int k = pick(4); k > 0; --k) {
+                    ids.append(pick(numSysVars + 3) - 1);
+                    coefficients.append(kValues[pick(kNumValues)]);
+                }
+                map.appendCombination(code, ids, coefficients, kValues[pick(kNumValues)]);
+            } else {
+                map.appendSimple(code, id);
+            }
+            if (pick(40) == 0)
+                map.items[map.count - 1]->axis = static_cast<ZtAxis>(3 + pick(2));
+        }
+        ZaFrame frame(1, numSysVars);
+        for (int id = 1; id <= numSysVars; ++id)
+            frame.setValue(id, pick(3) == 0 ? kValues[pick(kNumValues)]
+                                            : static_cast<float>(pick(2000) - 1000) * 0.003f);
+        ZtCoordSystem expected;
+        for (int i = 0; i < map.count; ++i)
+            map.items[i]->apply(frame, expected);
+        ZtCoordSystem m;
+        ZaLocalTransform(m, frame, ZaReadOnlyBodyMap(&map));
+        for (int k = 0; k < 16; ++k) {
+            const bool same = std::isnan(expected.s[k])
+                                  ? std::isnan(m.s[k])
+                                  : std::memcmp(&m.s[k], &expected.s[k], sizeof(float)) == 0;
+            ASSERT_TRUE(same) << "round " << round << ", element " << k << "\ngot " << m
+                              << "expected " << expected;
+        }
+    }
 }
 
 TEST(ZaBodyMapEval, AnglesAndTranslationValuesAreTheRawValues) {

@@ -1,0 +1,572 @@
+// GEOMETRY sections of the version-2 model file:
+//
+//   GEOMETRY {
+//     BODY: forearm                 required; colon form only
+//     VERTICES: forearm_vertices    the vertex set; none: the unnamed set
+//     TEXTURE_COORDINATES {         s t pairs; pair i is index i (from 1)
+//       0 0
+//       1 0.5
+//     }
+//     MATERIAL_GROUP {              any number
+//       MATERIAL: skin                a MATERIAL defined before this section
+//       BONES {                       x y z of each end, six numbers a bone
+//         0 0 0 0 0 -10
+//       }
+//       POLYGONS {                    one primitive per line, 1-based vertex
+//         1 2 3 4                       indices; a repeat of the vertex before
+//       }                               goes, as does a closing repeat of the
+//       TRIANGLE_STRIPS { ... }         first (polygons, lines); fewer than 3
+//       TEXTURED_POLYGONS {             (lines: 2) vertices drop the line,
+//         1/1 2/2 3/3                   each with a warning
+//       }                             textured: vertex, one delimiter, texture
+//       TEXTURED_TRIANGLE_STRIPS { ... }  coordinate index
+//       LINES {
+//         5 6 7
+//       }
+//       LINE_WIDTH: 2                 in capitals only; at least 1 (default);
+//     }                               not written
+//   }
+//
+// Other keys in any letter case. After the whole file is read, every
+// vertex index is checked against the geometry's vertex set.
+#include "model/ZaMDGeometry.h"
+
+#include "base/ZtErrorState.h"
+#include "base/ZtReadTag.h"
+#include "base/ZtStream.h"
+#include "base/ZtTextScanner.h"
+#include "model/ZaMDLimits.h"
+#include "model/ZaMDMaterial.h"
+#include "model/ZaMDText.h"
+#include "model/ZaMDVertices.h"
+
+#include <cstring>
+#include <type_traits>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+const char kTooManyIndices[] = "A list holds more than %d entries.";
+
+bool testStream(std::ostream& os) {
+    if (os)
+        return true;
+    ZtError("Unable to write file.");
+    return false;
+}
+
+// Index entries of one kind: plain ints, or vertex/texture pairs.
+int vertexOf(int v) { return v; }
+int vertexOf(const ZaMDTVertexIndex& p) { return p.vertexIndex; }
+
+// Reads one entry of a primitive line. Ok, End (the line is over) or Bad
+// after a message.
+ZtTextScanner::Result readEntry(ZtTextScanner& in, int& entry) {
+    ZtTextScanner::Result r = in.readInt(&entry);
+    if (r != ZtTextScanner::Ok) {
+        if (in.hitEnd())
+            return ZtTextScanner::End;
+        ZtError("Unable to read vertex index.");
+        return ZtTextScanner::Bad;
+    }
+    return ZtTextScanner::Ok;
+}
+
+ZtTextScanner::Result readEntry(ZtTextScanner& in, ZaMDTVertexIndex& entry) {
+    ZtTextScanner::Result r = readEntry(in, entry.vertexIndex);
+    if (r != ZtTextScanner::Ok)
+        return r;
+    char delimiter = 0;
+    if (in.readChar(&delimiter) != ZtTextScanner::Ok) {
+        ZtError("Unable to read delimiter.");
+        return ZtTextScanner::Bad;
+    }
+    if (in.readInt(&entry.texCoordIndex) != ZtTextScanner::Ok) {
+        ZtError("Unable to read texture coordinate index.");
+        return ZtTextScanner::Bad;
+    }
+    return ZtTextScanner::Ok;
+}
+
+// The line reader shared by both kinds of list.
+template <class Index>
+bool readLists(const ZtStr& text, ZaMDIndexListsOf<Index>& lists, bool closed, bool isLine,
+               const char* kind) {
+    ZaMDArrayFiller<Index> indices(lists.indices, typename ZaMDArrayFiller<Index>::Append());
+    ZaMDArrayFiller<uint64_t> offsets(lists.offsets, ZaMDArrayFiller<uint64_t>::Append());
+    std::vector<Index> line;
+    const size_t needed = isLine ? 2 : 3;
+    const char* p = text.chars();
+    const char* end = p + text.length();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!eol)
+            eol = end;
+        ZtTextScanner in(p, eol);
+        p = eol < end ? eol + 1 : end;
+        line.clear();
+        for (;;) {
+            Index entry{};
+            ZtTextScanner::Result r = readEntry(in, entry);
+            if (r == ZtTextScanner::End)
+                break;
+            if (r == ZtTextScanner::Bad)
+                return false;
+            if (vertexOf(entry) < 1) {
+                ZtError("Indices must be greater than zero.");
+                return false;
+            }
+            if (!line.empty() && vertexOf(line.back()) == vertexOf(entry)) {
+                ZtWarning("Duplicate vertex in %s removed.", kind);
+                continue;
+            }
+            line.push_back(entry);
+        }
+        if (line.empty())
+            continue;
+        // A one-entry line of a closed kind closes on itself and goes too.
+        if (closed && vertexOf(line.back()) == vertexOf(line.front())) {
+            ZtWarning("Duplicate vertex in %s removed.", kind);
+            line.pop_back();
+        }
+        if (line.size() < needed) {
+            ZtWarning("Degenerate %s removed.", kind);
+            continue;
+        }
+        for (const Index& entry : line)
+            if (!indices.append(entry)) {
+                ZtError(kTooManyIndices, ZaMDMaxListLength);
+                return false;
+            }
+        offsets.append(static_cast<uint64_t>(indices.count()));
+    }
+    return true;
+}
+
+template <class Index>
+bool writeLists(std::ostream& os, const char* key, const ZaMDIndexListsOf<Index>& lists) {
+    if (lists.primitiveCount() == 0)
+        return true;
+    os << "    " << key << " {\n";
+    for (int k = 0; k < lists.primitiveCount(); ++k) {
+        os << "      ";
+        if constexpr (std::is_same_v<Index, int>)
+            ZaMDWriteIndices(lists.primitive(k), lists.primitiveSize(k), os);
+        else
+            ZaMDWriteTIndices(lists.primitive(k), lists.primitiveSize(k), os);
+        if (!testStream(os))
+            return false;
+        os << '\n';
+    }
+    os << "    }\n";
+    return true;
+}
+
+// The first vertex index above count in the lists, or 0.
+template <class Index>
+int firstBeyond(const ZaMDIndexListsOf<Index>& lists, int count) {
+    for (int i = 0; i < lists.indices.count; ++i)
+        if (vertexOf(lists.indices.items[i]) > count)
+            return vertexOf(lists.indices.items[i]);
+    return 0;
+}
+
+bool texCoordsInRange(const ZaMDTIndexLists& lists, int count) {
+    for (int i = 0; i < lists.indices.count; ++i) {
+        int t = lists.indices.items[i].texCoordIndex;
+        if (t < 1 || t > count)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ZaMDWriteIndices(const int* indices, int n, std::ostream& os) {
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            os << ' ';
+        ZaMDWriteInt(os, indices[i]);
+    }
+}
+
+void ZaMDWriteTIndices(const ZaMDTVertexIndex* pairs, int n, std::ostream& os) {
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            os << ' ';
+        ZaMDWriteInt(os, pairs[i].vertexIndex);
+        os << '/';
+        ZaMDWriteInt(os, pairs[i].texCoordIndex);
+    }
+}
+
+ZtDArray<ZaMDTVertexIndex> ZaMDShiftedTIndices(const ZaMDTVertexIndex* first, int n,
+                                               int vertexShift, int texCoordShift) {
+    ZtDArray<ZaMDTVertexIndex> out;
+    out.setSize(n);
+    for (int i = 0; i < n; ++i) {
+        out.items[i].vertexIndex = first[i].vertexIndex + vertexShift;
+        out.items[i].texCoordIndex = first[i].texCoordIndex + texCoordShift;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Material groups
+
+void ZaMDMaterialGroup::clear() {
+    material = nullptr;
+    bones.setSize(0);
+    polygons.clear();
+    triangleStrips.clear();
+    texturedPolygons.clear();
+    texturedTriangleStrips.clear();
+    lines.clear();
+    lineWidth = 1;
+}
+
+int ZaMDMaterialGroup::elementCount() const {
+    return bones.count + polygons.primitiveCount() + triangleStrips.primitiveCount() +
+           texturedPolygons.primitiveCount() + texturedTriangleStrips.primitiveCount() +
+           lines.primitiveCount();
+}
+
+bool ZaMDMaterialGroup::hasPrimitives() const { return elementCount() > bones.count; }
+
+bool ZaMDMaterialGroup::readIndexLists(const ZtStr& text, ZaMDIndexLists& lists, bool closed,
+                                       bool isLine, const char* kind) {
+    ZtErrorMark mark;
+    return readLists(text, lists, closed, isLine, kind) && !mark.errorAdded();
+}
+
+bool ZaMDMaterialGroup::readTIndexLists(const ZtStr& text, ZaMDTIndexLists& lists, bool closed,
+                                        bool isLine, const char* kind) {
+    ZtErrorMark mark;
+    return readLists(text, lists, closed, isLine, kind) && !mark.errorAdded();
+}
+
+bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
+    struct ListKey {
+        const char* key;
+        int list;           // 0 polygons .. 4 lines
+        bool closed, isLine;
+        const char* kind;
+        const char* message;
+    };
+    static const ListKey listKeys[] = {
+        {"POLYGONS", 0, true, false, "polygon", "Unable to read vertex indices for POLYGON section."},
+        {"TRIANGLE_STRIPS", 1, false, false, "triangle strip",
+         "Unable to read vertex indices for TRIANGLE_STRIPS section."},
+        {"TEXTURED_POLYGONS", 2, true, false, "textured polygon",
+         "Unable to read vertex indices for TEXTURED_POLYGONS section."},
+        {"TEXTURED_TRIANGLE_STRIPS", 3, false, false, "textured triangle strip",
+         "Unable to read vertex indices for TEXTURED_TRIANGLE_STRIPS section."},
+        {"LINES", 4, true, true, "line", "Unable to read vertex indices for LINES section."},
+    };
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        const ListKey* list = nullptr;
+        for (const ListKey& k : listKeys)
+            if (ZaMDIsKey(key, k.key))
+                list = &k;
+        if (ZaMDIsKey(key, "MATERIAL")) {
+            if (!ZaMDReadName(entries, material, "Material names cannot contain spaces.",
+                              "Invalid value for MATERIAL in MATERIAL_GROUP section."))
+                return false;
+            if (materials) {
+                bool found = false;
+                for (int i = 0; i < materials->count && !found; ++i)
+                    found = materials->items[i]->name == material;
+                if (!found) {
+                    ZtAddError(ZtStr("Non-existant material '") + material +
+                               "' specified in MATERIAL_GROUP section.");
+                    return false;
+                }
+            }
+        } else if (ZaMDIsKey(key, "BONES")) {
+            ZtTextScanner in(value);
+            ZaMDArrayFiller<ZaMDBone> filler(bones, ZaMDArrayFiller<ZaMDBone>::Append());
+            for (;;) {
+                ZaMDBone bone;
+                ZtErrorMark pointMark;
+                if (!ZaMDReadPoint(in, bone.first)) {
+                    if (!pointMark.errorAdded())
+                        break;
+                    ZtError("Unable to read BONE coordinates.");
+                    return false;
+                }
+                if (!ZaMDReadPoint(in, bone.second)) {
+                    ZtError("Unable to read BONE coordinates.");
+                    return false;
+                }
+                if (!filler.append(bone)) {
+                    ZtError(kTooManyIndices, ZaMDMaxListLength);
+                    return false;
+                }
+            }
+        } else if (list) {
+            bool ok = list->list == 2   ? readTIndexLists(value, texturedPolygons, list->closed,
+                                                          list->isLine, list->kind)
+                      : list->list == 3 ? readTIndexLists(value, texturedTriangleStrips,
+                                                          list->closed, list->isLine, list->kind)
+                                        : readIndexLists(value,
+                                                         list->list == 0   ? polygons
+                                                         : list->list == 1 ? triangleStrips
+                                                                           : lines,
+                                                         list->closed, list->isLine, list->kind);
+            if (!ok) {
+                ZtError("%s", list->message);
+                return false;
+            }
+        } else if (key == "LINE_WIDTH") {
+            int width = 0;
+            if (!value.parseInt(&width)) {
+                ZtError("Unable to read LINE_WIDTH.");
+                return false;
+            }
+            lineWidth = width < 1 ? 1 : width;
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    return !mark.errorAdded();
+}
+
+bool ZaMDMaterialGroup::write(std::ostream& os, bool writeBones) const {
+    os << "  MATERIAL_GROUP {\n";
+    if (!material.isNull())
+        os << "    MATERIAL: " << material << '\n';
+    if (!testStream(os))
+        return false;
+    if (writeBones && bones.count > 0) {
+        os << "    BONES {\n";
+        for (int i = 0; i < bones.count; ++i) {
+            const ZaMDBone& b = bones.items[i];
+            const float xyz[6] = {b.first.x, b.first.y, b.first.z, b.second.x, b.second.y, b.second.z};
+            os << "      ";
+            ZaMDWriteFloats(os, xyz, 6);
+            os << '\n';
+        }
+        os << "    }\n";
+        if (!testStream(os))
+            return false;
+    }
+    if (!writeLists(os, "POLYGONS", polygons) ||
+        !writeLists(os, "TEXTURED_POLYGONS", texturedPolygons) ||
+        !writeLists(os, "TRIANGLE_STRIPS", triangleStrips) ||
+        !writeLists(os, "TEXTURED_TRIANGLE_STRIPS", texturedTriangleStrips) ||
+        !writeLists(os, "LINES", lines))
+        return false;
+    os << "  }\n";
+    return testStream(os);
+}
+
+bool ZaMDMaterialGroup::checkVertexIndices(int vertexCount, ZtErrorState& state) const {
+    struct Check {
+        int beyond;
+        const char* what;
+    };
+    const Check checks[] = {
+        {firstBeyond(polygons, vertexCount), "POLYGON"},
+        {firstBeyond(texturedPolygons, vertexCount), "TEXTURED_POLYGON"},
+        {firstBeyond(triangleStrips, vertexCount), "TRIANGLE_STRIP"},
+        {firstBeyond(texturedTriangleStrips, vertexCount), "TEXTURED_TRIANGLE_STRIP"},
+        {firstBeyond(lines, vertexCount), "LINE"},
+    };
+    for (const Check& c : checks)
+        if (c.beyond > 0) {
+            state.error("A %s references a vertex (%d) that does not exist.", c.what, c.beyond);
+            return false;
+        }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry records
+
+ZaMDGeometry& ZaMDGeometry::operator=(const ZaMDGeometry& other) {
+    if (this != &other) {
+        clear();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+void ZaMDGeometry::copyFrom(const ZaMDGeometry& other) {
+    body = other.body;
+    vertices = other.vertices;
+    textureCoords = other.textureCoords;
+    for (int i = 0; i < other.materialGroups.count; ++i)
+        addMaterialGroup(*other.materialGroups.items[i]);
+}
+
+void ZaMDGeometry::clear() {
+    materialGroups.deleteAll();
+    body = nullptr;
+    vertices = nullptr;
+    textureCoords.setSize(0);
+}
+
+bool ZaMDGeometry::hasPrimitives() const {
+    for (int i = 0; i < materialGroups.count; ++i)
+        if (materialGroups.items[i]->hasPrimitives())
+            return true;
+    return false;
+}
+
+ZaMDMaterialGroup* ZaMDGeometry::findMaterialGroup(const ZtStr& material) const {
+    for (int i = 0; i < materialGroups.count; ++i)
+        if (materialGroups.items[i]->material == material)
+            return materialGroups.items[i];
+    return nullptr;
+}
+
+void ZaMDGeometry::renameMaterial(const char* oldName, const char* newName) {
+    for (int i = 0; i < materialGroups.count; ++i)
+        if (materialGroups.items[i]->material == oldName)
+            materialGroups.items[i]->material = newName;
+}
+
+ZaMDMaterialGroup* ZaMDGeometry::addMaterialGroup(const ZaMDMaterialGroup& group) {
+    materialGroups.append(new ZaMDMaterialGroup(group));
+    return materialGroups.items[materialGroups.count - 1];
+}
+
+bool ZaMDGeometry::read(std::istream& is, const ZtDArray<ZaMDMaterial*>* materials) {
+    return read(ZaMDReadAll(is), materials);
+}
+
+bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        if (ZaMDIsKey(key, "BODY") || ZaMDIsKey(key, "VERTICES")) {
+            bool isBody = ZaMDIsKey(key, "BODY");
+            if (!ZaMDReadName(entries, isBody ? body : vertices,
+                              isBody ? "Body names cannot contain spaces."
+                                     : "Vertex group names cannot contain spaces.",
+                              isBody ? "Invalid value for BODY." : "Invalid value for VERTICES."))
+                return false;
+        } else if (ZaMDIsKey(key, "TEXTURE_COORDINATES")) {
+            ZtTextScanner in(value);
+            ZaMDArrayFiller<ZaTextureCoords> filler(textureCoords);
+            for (;;) {
+                double s = 0, t = 0;
+                if (in.readDouble(&s) != ZtTextScanner::Ok) {
+                    if (in.hitEnd())
+                        break;
+                    ZtError("Error reading texture coordinate.");
+                    return false;
+                }
+                if (in.readDouble(&t) != ZtTextScanner::Ok) {
+                    ZtError("Error reading texture coordinate.");
+                    return false;
+                }
+                if (!filler.append(ZaTextureCoords(static_cast<float>(s), static_cast<float>(t)))) {
+                    ZtError(kTooManyIndices, ZaMDMaxListLength);
+                    return false;
+                }
+            }
+        } else if (ZaMDIsKey(key, "MATERIAL_GROUP")) {
+            ZaMDMaterialGroup* group = new ZaMDMaterialGroup;
+            if (!group->read(value, materials)) {
+                if (group->material.isNull())
+                    ZtError("Unable to read MATERIAL_GROUP section.");
+                else
+                    ZtAddError(ZtStr("Unable to read MATERIAL_GROUP section \"") + group->material +
+                               "\".");
+                delete group;
+                return false;
+            }
+            materialGroups.append(group);
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    for (int i = 0; i < materialGroups.count; ++i) {
+        const ZaMDMaterialGroup& g = *materialGroups.items[i];
+        if (!texCoordsInRange(g.texturedPolygons, textureCoords.count) ||
+            !texCoordsInRange(g.texturedTriangleStrips, textureCoords.count)) {
+            ZtError("Invalid texture coordinate index.");
+            return false;
+        }
+    }
+    // The checks at the end of the file, the writer and the builders all
+    // look the body up by name.
+    if (body.isNull())
+        ZtError("No BODY specified in GEOMETRY section.");
+    return !mark.errorAdded();
+}
+
+bool ZaMDGeometry::write(std::ostream& os, bool writeBones) const {
+    os << "GEOMETRY {\n  BODY: " << body << '\n';
+    if (!vertices.isNull())
+        os << "  VERTICES: " << vertices << '\n';
+    if (!testStream(os))
+        return false;
+    if (textureCoords.count > 0) {
+        os << "  TEXTURE_COORDINATES {\n";
+        for (int i = 0; i < textureCoords.count; ++i) {
+            const float st[2] = {textureCoords.items[i].s, textureCoords.items[i].t};
+            os << "    ";
+            ZaMDWriteFloats(os, st, 2);
+            os << '\n';
+            if (!testStream(os))
+                return false;
+        }
+        os << "  }\n";
+    }
+    for (int i = 0; i < materialGroups.count; ++i) {
+        const ZaMDMaterialGroup& g = *materialGroups.items[i];
+        if (!writeBones && !g.hasPrimitives())
+            continue;
+        if (!g.write(os, writeBones)) {
+            ZtError("Unable to write MATERIAL_GROUP section.");
+            return false;
+        }
+    }
+    os << "}\n";
+    return testStream(os);
+}
+
+bool ZaMDGeometry::checkVertices(const ZtDArray<ZaMDVertices*>& vertexSets,
+                                 ZtErrorState& state) const {
+    if (materialGroups.count == 0)
+        return true;
+    const ZaMDVertices* set = nullptr;
+    for (int i = 0; i < vertexSets.count && !set; ++i)
+        if (vertexSets.items[i]->name == vertices)
+            set = vertexSets.items[i];
+    if (!set) {
+        if (!vertices.isNull()) {
+            state.addError(ZtStr("GEOMETRY for body \"") + body + "\" specifies a VERTICES set (" +
+                           vertices + ") that does not exist.");
+            return false;
+        }
+        if (hasPrimitives()) {
+            // Its primitives could never be built: no set to take points from.
+            state.addError(ZtStr("GEOMETRY for body \"") + body +
+                           "\" names no VERTICES set, and there is no unnamed one.");
+            return false;
+        }
+        return true;
+    }
+    for (int i = 0; i < materialGroups.count; ++i)
+        if (!materialGroups.items[i]->checkVertexIndices(set->coordinates.count, state)) {
+            state.addError(ZtStr("Invlalid vertex in GEOMETRY for body ") + body + ".");
+            return false;
+        }
+    return true;
+}

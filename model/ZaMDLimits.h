@@ -1,0 +1,64 @@
+// The bounds the model-file readers put on what a file can make them hold.
+// Each lies far above any real model; a file that goes past one is refused
+// with an error instead of making the reader allocate or index beyond
+// reason. Nothing is ever allocated for a count before the data that fills
+// it has been read.
+#pragma once
+
+#include "base/ZtArray.h"
+#include "bodymap/ZaMapping.h"
+
+#include <algorithm>
+#include <new>
+#include <type_traits>
+
+// The most entries one list of a model file may hold: the points of a
+// VERTICES section, the weights or vectors of one effect, the texture
+// coordinates of a GEOMETRY section, the indices of one primitive list.
+const int ZaMDMaxListLength = 100000000;
+
+// Body ids of a model file lie between 1 and this (body 0 is the reference
+// body every model has); the same bound as the mapping document's.
+const int ZaMDMaxBodyId = ZaMaxBodyId;
+
+// Appends to a ZtArray of records with geometric growth and trims the
+// storage to the exact count at the end, so that a list of n entries costs
+// O(n) however it arrives. While filling, the array's count is its capacity
+// and the slots past the ones appended are raw memory: nothing else may use
+// the array until finish() (or the filler's end). Trimming destroys
+// nothing, so records whose destructor matters beyond their fields (none of
+// the model records) do not belong here.
+template <class T>
+class ZaMDArrayFiller {
+    static_assert(ZtBitwiseMovable<T>::value, "records the array may move");
+
+public:
+    // Starts empty: whatever the array held is dropped.
+    explicit ZaMDArrayFiller(ZtArray<T>& array) : array_(array) { array_.setSize(0); }
+    // Appends after what the array holds.
+    struct Append {};
+    ZaMDArrayFiller(ZtArray<T>& array, Append) : array_(array), used_(array.count) {}
+    ~ZaMDArrayFiller() { finish(); }
+    ZaMDArrayFiller(const ZaMDArrayFiller&) = delete;
+    ZaMDArrayFiller& operator=(const ZaMDArrayFiller&) = delete;
+
+    // False, with nothing stored, when the list is already at its bound.
+    bool append(const T& value) {
+        if (used_ >= ZaMDMaxListLength)
+            return false;
+        if (used_ == array_.count)
+            array_.reallocStorage(std::min(ZaMDMaxListLength, std::max(16, array_.count * 2)));
+        new (static_cast<void*>(array_.items + used_++)) T(value);
+        return true;
+    }
+    int count() const { return used_; }
+    // The array's count becomes the number of values appended.
+    void finish() {
+        if (array_.count != used_)
+            array_.reallocStorage(used_);
+    }
+
+private:
+    ZtArray<T>& array_;
+    int used_ = 0;
+};

@@ -1,0 +1,59 @@
+// Small pieces shared by the section readers and writers of the version-2
+// model file: keyword tests, the name checks, the "Unrecognized key word"
+// message, and numbers written as the stream's default float output
+// writes them (six significant digits), without going through the stream's
+// formatting for each number.
+#pragma once
+
+#include "base/ZtStr.h"
+#include "base/ZtStream.h"
+
+#include <iosfwd>
+
+// The entries of one section's text, read one after the other with the
+// tagged reader:
+//     ZaMDEntries entries(text);
+//     while (entries.next()) ... entries.key, entries.value, entries.colonForm
+//     if (entries.failed()) ... (the syntax error is on the global state)
+class ZaMDEntries {
+public:
+    explicit ZaMDEntries(const ZtStr& text) : stream_(text.chars()) {}
+    // True with the next entry; false at the end of the text or after a
+    // syntax error.
+    bool next();
+    bool failed() const { return failed_; }
+
+    ZtStr key;
+    ZtStr value;
+    bool colonForm = false;
+
+private:
+    ZtISStream stream_;
+    bool failed_ = false;
+};
+
+// Keywords are compared without regard to letter case.
+inline bool ZaMDIsKey(const ZtStr& key, const char* word) { return key.compareNoCase(word) == 0; }
+// The name holds a blank or a tab.
+bool ZaMDHasBlank(const ZtStr& name);
+// Every character is an ASCII letter, digit or punctuation mark.
+bool ZaMDIsPrintableName(const ZtStr& name);
+// A name entry: colon form, no blank or tab. On success name becomes the
+// value; otherwise spaceMessage (when the value holds a blank or a tab)
+// and invalidMessage are added and the result is false.
+bool ZaMDReadName(const ZaMDEntries& entry, ZtStr& name, const char* spaceMessage,
+                  const char* invalidMessage);
+// "Unrecognized key word \"<key>\"" followed by tail (for example "." or
+// " in BODY section.").
+void ZaMDUnrecognizedKey(const ZtStr& key, const char* tail);
+
+// The rest of the stream as one text, for the stream forms of the section
+// readers (which read the text of their block).
+ZtStr ZaMDReadAll(std::istream& is);
+
+// "%g" with six significant digits, as `os << value` writes with the
+// stream's default settings.
+void ZaMDWriteFloat(std::ostream& os, float value);
+// The values separated by single blanks.
+void ZaMDWriteFloats(std::ostream& os, const float* values, int n);
+void ZaMDWriteInt(std::ostream& os, int value);

@@ -1,0 +1,461 @@
+// VERTICES sections of the version-2 model file:
+//
+//   VERTICES {
+//     NAME: arm_vertices          optional (one unnamed set may exist); no
+//                                 blank or tab; colon form only
+//     COORDINATES {               x y z per point, free-form: any white space
+//       0 0 0                     separates the numbers; point i is vertex i
+//       1 0 0.5                   (from 1); a later COORDINATES replaces
+//     }
+//     EFFECTS {                   optional; FLEX and BLEND blocks, any number,
+//       FLEX {                    any order (written BLENDs first)
+//         BODY: forearm           required; colon form only
+//         WEIGHTS {               weight vertex-index pairs, index >= 1
+//           0.5 3
+//         }
+//       }
+//       BLEND {
+//         SLIDER_GROUP: face      required; colon form only
+//         SLIDER_NAME: smile      required; colon form only
+//         VECTORS {               x y z vertex-index, index >= 1
+//           0 0.1 0 2
+//         }
+//       }
+//     }
+//   }
+//
+// Keys in any letter case. Numbers are read as the stream extraction reads
+// them (ZtTextScanner) and stored as floats; written with six significant
+// digits. A list ends at the end of its text: a point whose X is the last
+// number, or a vector cut short by the end, is dropped without a message.
+#include "model/ZaMDVertices.h"
+
+#include "base/ZtErrorState.h"
+#include "base/ZtReadTag.h"
+#include "base/ZtStream.h"
+#include "base/ZtTextScanner.h"
+#include "model/ZaMDLimits.h"
+#include "model/ZaMDText.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+const char kListTooLong[] = "A list holds more than %d entries.";
+
+bool testStream(std::ostream& os) {
+    if (os)
+        return true;
+    ZtError("Unable to write file.");
+    return false;
+}
+
+template <class T>
+void appendCopies(ZtDArray<T*>& to, const ZtDArray<T*>& from) {
+    for (int i = 0; i < from.count; ++i)
+        to.append(new T(*from.items[i]));
+}
+
+}  // namespace
+
+ZtStr ZaMDVerticesName(const ZtStr& bodyName) { return bodyName + "_vertices"; }
+
+// ---------------------------------------------------------------------------
+// Points
+
+bool ZaMDReadPoint(ZtTextScanner& in, ZtPoint& point) {
+    double x = 0, y = 0, z = 0;
+    ZtTextScanner::Result r = in.readDouble(&x);
+    if (in.hitEnd())
+        return false;   // the list is over; an X that ends the text goes with it
+    if (r != ZtTextScanner::Ok) {
+        ZtError("Error reading X coordinate.");
+        return false;
+    }
+    if (in.readDouble(&y) != ZtTextScanner::Ok) {
+        ZtError("Error reading Y coordinate.");
+        return false;
+    }
+    if (in.readDouble(&z) != ZtTextScanner::Ok) {
+        ZtError("Error reading Z coordinate.");
+        return false;
+    }
+    point = ZtPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// FLEX
+
+bool ZaMDFlexVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
+
+bool ZaMDFlexVEffects::read(const ZtStr& text) {
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        if (ZaMDIsKey(key, "BODY")) {
+            if (!ZaMDReadName(entries, body, "Body names cannot contain spaces.",
+                              "Invalid value for BODY in FLEX section."))
+                return false;
+        } else if (ZaMDIsKey(key, "WEIGHTS")) {
+            ZtTextScanner in(value);
+            ZaMDArrayFiller<Weight> filler(weights);
+            for (;;) {
+                double w = 0;
+                int index = 0;
+                if (in.readDouble(&w) != ZtTextScanner::Ok) {
+                    if (in.hitEnd())
+                        break;
+                    ZtError("Unable to read weighting in WEIGHTS section.");
+                    return false;
+                }
+                if (in.readInt(&index) != ZtTextScanner::Ok) {
+                    ZtError("Unable to read vertex index in WEIGHTS section.");
+                    return false;
+                }
+                if (index < 1) {
+                    ZtError("Invalid vertex index (%d) in WEIGHTS section.", index);
+                    return false;
+                }
+                if (!filler.append(Weight{static_cast<float>(w), index})) {
+                    ZtError(kListTooLong, ZaMDMaxListLength);
+                    return false;
+                }
+            }
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    // Every user of a FLEX record looks its body up by name.
+    if (body.isNull())
+        ZtError("No BODY specified in FLEX section.");
+    return !mark.errorAdded();
+}
+
+bool ZaMDFlexVEffects::write(std::ostream& os) const {
+    os << "    FLEX {\n      BODY: " << body << "\n      WEIGHTS {\n";
+    for (int i = 0; i < weights.count; ++i) {
+        os << "        ";
+        ZaMDWriteFloat(os, weights.items[i].weight);
+        os << ' ';
+        ZaMDWriteInt(os, weights.items[i].vertexIndex);
+        os << '\n';
+        if (!testStream(os))
+            return false;
+    }
+    os << "      }\n    }\n";
+    return testStream(os);
+}
+
+bool ZaMDFlexVEffects::hasUniqueIndices() const {
+    std::vector<int> seen;
+    for (int i = 0; i < weights.count; ++i)
+        seen.push_back(weights.items[i].vertexIndex);
+    std::sort(seen.begin(), seen.end());
+    return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
+}
+
+void ZaMDFlexVEffects::renameBody(const std::map<ZtStr, ZtStr>& names) {
+    if (body.isNull())
+        return;
+    auto it = names.find(body);
+    if (it != names.end())
+        body = it->second;
+}
+
+// ---------------------------------------------------------------------------
+// BLEND
+
+bool ZaMDBlendVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
+
+bool ZaMDBlendVEffects::read(const ZtStr& text) {
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        if (ZaMDIsKey(key, "SLIDER_GROUP")) {
+            if (!ZaMDReadName(entries, sliderGroup, "Slider group names cannot contain spaces.",
+                              "Invalid value for SLIDER_GROUP in BLEND section."))
+                return false;
+        } else if (ZaMDIsKey(key, "SLIDER_NAME")) {
+            if (!ZaMDReadName(entries, sliderName, "Slider names cannot contain spaces.",
+                              "Invalid value for SLIDER_NAME in BLEND section."))
+                return false;
+        } else if (ZaMDIsKey(key, "VECTORS")) {
+            ZtTextScanner in(value);
+            ZaMDArrayFiller<Vector> filler(vectors);
+            for (;;) {
+                double xyz[3];
+                bool complete = false;
+                for (int k = 0; k < 3; ++k) {
+                    if (in.readDouble(&xyz[k]) != ZtTextScanner::Ok) {
+                        if (!in.hitEnd()) {
+                            ZtError("Unable to read vector in VECTORS section.");
+                            return false;
+                        }
+                        complete = true;   // a vector cut short by the end is dropped
+                        break;
+                    }
+                }
+                if (complete)
+                    break;
+                int index = 0;
+                if (in.readInt(&index) != ZtTextScanner::Ok) {
+                    ZtError("Unable to read vertex index in VECTORS section.");
+                    return false;
+                }
+                if (index < 1) {
+                    ZtError("Invalid vertex index (%d) in VECTORS section.", index);
+                    return false;
+                }
+                Vector v;
+                v.x = static_cast<float>(xyz[0]);
+                v.y = static_cast<float>(xyz[1]);
+                v.z = static_cast<float>(xyz[2]);
+                v.vertexIndex = index;
+                if (!filler.append(v)) {
+                    ZtError(kListTooLong, ZaMDMaxListLength);
+                    return false;
+                }
+            }
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    if (sliderGroup.isNull())
+        ZtError("No SLIDER_GROUP specified in BLEND section.");
+    else if (sliderName.isNull())
+        ZtError("No SLIDER_NAME specified in BLEND section.");
+    return !mark.errorAdded();
+}
+
+bool ZaMDBlendVEffects::write(std::ostream& os) const {
+    os << "    BLEND {\n      SLIDER_GROUP: " << sliderGroup << "\n      SLIDER_NAME: "
+       << sliderName << "\n      VECTORS {\n";
+    for (int i = 0; i < vectors.count; ++i) {
+        const Vector& v = vectors.items[i];
+        const float xyz[3] = {v.x, v.y, v.z};
+        os << "        ";
+        ZaMDWriteFloats(os, xyz, 3);
+        os << ' ';
+        ZaMDWriteInt(os, v.vertexIndex);
+        os << '\n';
+        if (!testStream(os))
+            return false;
+    }
+    os << "      }\n    }\n";
+    return testStream(os);
+}
+
+// ---------------------------------------------------------------------------
+// EFFECTS
+
+ZaMDVEffects& ZaMDVEffects::operator=(const ZaMDVEffects& other) {
+    if (this != &other) {
+        ZaMDVEffects copy(other);
+        clear();
+        append(copy);
+    }
+    return *this;
+}
+
+void ZaMDVEffects::addFlex(const ZaMDFlexVEffects& flex) {
+    flexEffects.append(new ZaMDFlexVEffects(flex));
+}
+
+void ZaMDVEffects::addBlend(const ZaMDBlendVEffects& blend) {
+    blendEffects.append(new ZaMDBlendVEffects(blend));
+}
+
+void ZaMDVEffects::append(const ZaMDVEffects& other) {
+    if (this == &other) {
+        ZaMDVEffects copy(other);
+        append(copy);
+        return;
+    }
+    appendCopies(blendEffects, other.blendEffects);
+    appendCopies(flexEffects, other.flexEffects);
+}
+
+void ZaMDVEffects::clear() {
+    flexEffects.deleteAll();
+    blendEffects.deleteAll();
+}
+
+void ZaMDVEffects::offsetIndices(int delta) {
+    for (int i = 0; i < flexEffects.count; ++i) {
+        ZtDArray<ZaMDFlexVEffects::Weight>& w = flexEffects.items[i]->weights;
+        for (int k = 0; k < w.count; ++k)
+            w.items[k].vertexIndex += delta;
+    }
+    for (int i = 0; i < blendEffects.count; ++i) {
+        ZtDArray<ZaMDBlendVEffects::Vector>& v = blendEffects.items[i]->vectors;
+        for (int k = 0; k < v.count; ++k)
+            v.items[k].vertexIndex += delta;
+    }
+}
+
+void ZaMDVEffects::renameBodies(const std::map<ZtStr, ZtStr>& names) {
+    for (int i = 0; i < flexEffects.count; ++i)
+        flexEffects.items[i]->renameBody(names);
+}
+
+bool ZaMDVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
+
+bool ZaMDVEffects::read(const ZtStr& text) {
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        if (ZaMDIsKey(key, "FLEX")) {
+            ZaMDFlexVEffects* flex = new ZaMDFlexVEffects;
+            if (!flex->read(value)) {
+                ZtError("Unable to read FLEX effect.");
+                delete flex;
+                return false;
+            }
+            flexEffects.append(flex);
+        } else if (ZaMDIsKey(key, "BLEND")) {
+            ZaMDBlendVEffects* blend = new ZaMDBlendVEffects;
+            if (!blend->read(value)) {
+                ZtError("Unable to read BLEND effect.");
+                delete blend;
+                return false;
+            }
+            blendEffects.append(blend);
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    return !mark.errorAdded();
+}
+
+bool ZaMDVEffects::write(std::ostream& os) const {
+    for (int i = 0; i < blendEffects.count; ++i)
+        if (!blendEffects.items[i]->write(os)) {
+            ZtError("Unable to write BLEND effect.");
+            return false;
+        }
+    for (int i = 0; i < flexEffects.count; ++i)
+        if (!flexEffects.items[i]->write(os)) {
+            ZtError("Unable to write FLEX effect.");
+            return false;
+        }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// VERTICES
+
+bool ZaMDVertices::readCoordinates(std::istream& is) {
+    return readCoordinates(ZaMDReadAll(is));
+}
+
+bool ZaMDVertices::readCoordinates(const ZtStr& text) {
+    ZtErrorMark mark;
+    ZtTextScanner in(text);
+    ZaMDArrayFiller<ZtPoint> filler(coordinates);
+    ZtPoint p;
+    while (ZaMDReadPoint(in, p))
+        if (!filler.append(p)) {
+            ZtError(kListTooLong, ZaMDMaxListLength);
+            break;
+        }
+    return !mark.errorAdded();
+}
+
+bool ZaMDVertices::read(std::istream& is) { return read(ZaMDReadAll(is)); }
+
+bool ZaMDVertices::read(const ZtStr& text) {
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        if (ZaMDIsKey(key, "NAME")) {
+            if (!ZaMDReadName(entries, name, "Vertex group names cannot contain spaces.",
+                              "Invalid value for NAME in VERTICES section."))
+                return false;
+        } else if (ZaMDIsKey(key, "COORDINATES")) {
+            if (!readCoordinates(value)) {
+                ZtError("Unable to read values for COORDINATES.");
+                return false;
+            }
+        } else if (ZaMDIsKey(key, "EFFECTS")) {
+            ZaMDVEffects fresh;
+            if (!fresh.read(value)) {
+                ZtError("Unable to read EFFECTS section.");
+                return false;
+            }
+            effects = fresh;
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    return !mark.errorAdded();
+}
+
+bool ZaMDVertices::write(std::ostream& os) const {
+    os << "VERTICES {\n";
+    if (!name.isNull())
+        os << "  NAME: " << name << '\n';
+    if (coordinates.count > 0) {
+        os << "  COORDINATES {\n";
+        for (int i = 0; i < coordinates.count; ++i) {
+            const ZtPoint& p = coordinates.items[i];
+            const float xyz[3] = {p.x, p.y, p.z};
+            os << "    ";
+            ZaMDWriteFloats(os, xyz, 3);
+            if (!testStream(os))
+                return false;
+            os << '\n';
+        }
+        os << "  }\n";
+    }
+    if (!effects.isEmpty()) {
+        os << "  EFFECTS {\n";
+        ZtErrorMark mark;
+        if (!effects.write(os) || mark.errorAdded()) {
+            ZtError("Unable to write EFFECTS section.");
+            return false;
+        }
+        os << "  }\n";
+    }
+    os << "}\n";
+    return testStream(os);
+}
+
+void ZaMDVertices::clear() {
+    name = nullptr;
+    coordinates.setSize(0);
+    effects.clear();
+}
+
+void ZaMDVertices::renameBodies(const std::map<ZtStr, ZtStr>& names) {
+    const int suffix = 9;   // "_vertices"
+    if (!name.isNull() && name.length() >= suffix) {
+        ZtStr body = name.dropLast(suffix);
+        auto it = names.find(body);
+        name = (it == names.end() ? body : it->second) + "_vertices";
+    }
+    effects.renameBodies(names);
+}

@@ -1,0 +1,222 @@
+// ZaModelData: the contents of a version-2 (keyword) model file as plain,
+// name-linked records: the file-level flags, the units, and one array per
+// kind of section (BODY, SLIDER_GROUP, MATERIAL, VERTICES, GEOMETRY,
+// INCLUDE) in the order the sections were read. Bodies, vertex sets,
+// materials and sliders refer to each other by name; vertices and texture
+// coordinates are 1-based indices into their lists.
+//
+// It is data, not a live model: the reader (ZaModelDataFile.cpp, format
+// described there) fills it, converters build the body-level model and the
+// graphic model from it, and the writer writes it back. Nothing here
+// checks the records against each other except the reader.
+//
+// Ownership: the model data owns every record in its six arrays (a slot is
+// null only while a removal runs) and every sub-record; copies are deep.
+#pragma once
+
+#include "base/ZtArray.h"
+#include "base/ZtCoordSystem.h"
+#include "base/ZtList.h"
+#include "base/ZtNumericArray.h"
+#include "base/ZtOptional.h"
+#include "base/ZtPoint.h"
+#include "base/ZtStr.h"
+#include "model/ZaMDGeometry.h"
+#include "model/ZaMDMaterial.h"
+#include "model/ZaMDVertices.h"
+
+#include <iosfwd>
+#include <map>
+
+class ZtErrorState;
+class ZaMaterial;
+
+// "Zelk Graphic Model File", the first line of every model file.
+extern const char* const ZaModelFileId;
+
+// ---------------------------------------------------------------------------
+// [SECTION] Records of the BODY, SLIDER_GROUP and INCLUDE sections
+
+// The COORDINATE_SYSTEM of a body.
+struct ZaMDCoordSystem {
+    ZtPoint translation;                 // TRANSLATION x, y, z
+    ZtPoint rotation;                    // ROTATION angles (radians) about X, Y and Z,
+                                         // whatever the order
+    int rotationOrder[3] = {3, 2, 1};    // axes in composition order: 1 X, 2 Y, 3 Z;
+                                         // 0 where a read left a position unset
+
+    // The three angles become the array's first three elements.
+    void setRotation(const ZtFloatArray& angles);
+    // Reads the entries of a COORDINATE_SYSTEM block; false after a message
+    // on the global error state.
+    bool read(const ZtStr& text);
+    bool read(std::istream& is);
+    // "  COORDINATE_SYSTEM {" ... "  }"; false after "Error writing file.".
+    bool write(std::ostream& os) const;
+};
+
+// One BODY section.
+struct ZaMDBody {
+    ZtStr name;                     // NAME; null in a new record
+    ZtOptional<int> id;             // ID; empty when the section has none
+    ZaMDCoordSystem coordSystem;    // COORDINATE_SYSTEM
+    ZtStr parentName;               // PARENT_NAME: an earlier body, or "GLOBAL" for a root
+
+    // The body's local transform: rotation from the angles in the rotation
+    // order, translation, bottom row 0 0 0 1. (The record's field of the
+    // same name holds the numbers; this builds the matrix.)
+    void getCoordSystem(ZtCoordSystem& out) const;
+    // Reads the entries of a BODY block: NAME and COORDINATE_SYSTEM are
+    // required here, PARENT_NAME by the top level. False after a message.
+    bool read(const ZtStr& text);
+    bool read(std::istream& is);
+    bool write(std::ostream& os) const;
+};
+
+// One SLIDER_GROUP section: the slider names of a group, kept in the order
+// given, with an index that sorts them for binary search.
+struct ZaMDSliderGroup {
+    ZtStr name;                  // NAME; null when the section gave none
+    ZtDArray<ZtStr> sliders;     // slider names, in the order given to setSliders
+    ZtDArray<int> sortedIndex;   // positions of `sliders` in ascending strcmp order
+
+    // sliders becomes a copy of names; sortedIndex is rebuilt. Duplicates
+    // stay (the reader removes them before calling this).
+    void setSliders(const ZtDArray<ZtStr>& names);
+    // The position of the slider in `sliders`, or -1.
+    int findSlider(const ZtStr& slider) const;
+    // Reads a SLIDER_GROUP block; the SLIDERS names are stored sorted and
+    // without duplicates. False after a message.
+    bool read(const ZtStr& text);
+    bool read(std::istream& is);
+    std::ostream& write(std::ostream& os) const;
+};
+ZT_BITWISE_MOVABLE(ZaMDSliderGroup);   // strings and arrays only
+
+// One INCLUDE section: another model file merged into this one.
+struct ZaMDInclude {
+    ZtStr fileName;               // FILE_NAME with $NAME references expanded
+    int bodyIdOffset = 0;         // BODY_ID_OFFSET
+    ZtStr bodyNameSuffix = "";    // BODY_NAME_SUFFIX; empty, not null, by default
+
+    bool read(const ZtStr& text);
+    bool read(std::istream& is);
+    // The section indented by two blanks ("  INCLUDE {" ... "  }"). The
+    // model-data writer writes its own, unindented form.
+    void write(std::ostream& os) const;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] The model data
+
+class ZaModelData {
+public:
+    bool bodiesExternal = false;      // "BODIES: EXTERNAL": geometry for bodies defined elsewhere
+    bool materialsExternal = false;   // "MATERIALS: EXTERNAL": materials defined elsewhere
+    ZtStr lengthUnits = "INCHES";     // LENGTH unit word as written (INCHES or METERS)
+    float lengthScale = 1.0f;
+    ZtStr angleUnits = "RADIANS";     // ANGLE unit word as written (RADIANS or DEGREES)
+    float angleScale = 1.0f;
+    bool combineVertexNormals = true; // COMBINE_VERTEX_NORMALS, passed on to the builders
+    ZtDArray<ZaMDBody*> bodies;
+    ZtDArray<ZaMDSliderGroup*> sliderGroups;
+    ZtDArray<ZaMDMaterial*> materials;
+    ZtDArray<ZaMDVertices*> vertices;
+    ZtDArray<ZaMDGeometry*> geometries;
+    ZtDArray<ZaMDInclude*> includes;
+
+    // --- Construction, copy, destruction
+    ZaModelData() = default;
+    ZaModelData(const ZaModelData& other);
+    // Deep copy; assigning an object to itself leaves it as it is.
+    ZaModelData& operator=(const ZaModelData& other);
+    ~ZaModelData();
+    // Deletes every record and makes both unit names null (the writer then
+    // writes the default words); flags and scales stay.
+    void clear();
+
+    bool isEmptyExceptIncludes() const;
+    bool isEmpty() const;
+
+    // --- Adding and removing records (each add stores a deep copy)
+    ZaMDBody* addBody(const ZaMDBody& body);
+    void addSliderGroup(const ZaMDSliderGroup& group);
+    ZaMDMaterial* addMaterial(const ZaMDMaterial& material);
+    // Appends the MATERIAL record made from a body-level material.
+    ZaMDMaterial* addMaterial(const ZaMaterial& material);
+    ZaMDVertices* addVertices(const ZaMDVertices& vertexSet);
+    ZaMDGeometry* addGeometry(const ZaMDGeometry& geometry);
+    void addInclude(const ZaMDInclude& include);
+    // Replaces every SLIDER_GROUP record by copies of groups; their number.
+    int setSliderGroups(const ZtArray<ZaMDSliderGroup>& groups);
+    void removeVertices(const ZtStr& name);
+    void removeGeometry(const ZtStr& bodyName);
+    // Deletes every GEOMETRY and every VERTICES record.
+    void clearGeometry();
+    void clearIncludes();
+    // Deletes the MATERIAL records no MATERIAL_GROUP names.
+    void removeUnusedMaterials();
+    void renameMaterial(const char* oldName, const char* newName);
+    // Renames bodies throughout: BODY names and parents, GEOMETRY bodies
+    // (and their VERTICES names, made "<body>_vertices"), VERTICES names
+    // taken as "<body>_vertices", and FLEX bodies. Names not in the map stay.
+    void renameBodies(const std::map<ZtStr, ZtStr>& names);
+
+    // --- Queries: linear, first match, names compared exactly
+    ZaMDBody* bodyByName(const ZtStr& name) const;
+    ZaMDBody* bodyById(int id) const;   // records without ID never match
+    int maxBodyId() const;              // 0 when none is above 0
+    void childBodies(ZtList<ZaMDBody*>& out, const ZtStr& parentName) const;
+    ZaMDMaterial* materialByName(const ZtStr& name) const;
+    ZaMDVertices* verticesByName(const ZtStr& name) const;   // unnamed sets skipped
+    void geometriesOfBody(ZtList<ZaMDGeometry*>& out, const ZtStr& bodyName) const;
+    // Appends the NAME of every texture of every material, duplicates kept.
+    void textureFileNames(ZtArray<ZtStr>& names) const;
+
+    // --- Walks over the bodies in array order, each item handed over with
+    // its body.
+    struct GeometryVisitor {
+        virtual ~GeometryVisitor() = default;
+        virtual void visit(ZaMDBody& body, ZaMDGeometry& geometry) = 0;
+    };
+    struct VerticesVisitor {
+        virtual ~VerticesVisitor() = default;
+        virtual void visit(ZaMDBody& body, ZaMDVertices& vertexSet) = 0;
+    };
+    struct MaterialGroupVisitor {
+        virtual ~MaterialGroupVisitor() = default;
+        virtual void visit(ZaMDBody& body, ZaMDMaterialGroup& group) = 0;
+    };
+    void forEachBodyGeometry(GeometryVisitor& visitor) const;
+    void forEachBodyVertices(VerticesVisitor& visitor) const;
+    void forEachBodyMaterialGroup(MaterialGroupVisitor& visitor) const;
+
+    // --- The version-2 file (ZaModelDataFile.cpp)
+    // Reads the entries after the header into this model data, appending to
+    // what it holds. directory resolves relative texture names (may be
+    // null). Failures go to the global error state; the result is whether
+    // this call added none. A failed read leaves the records read so far.
+    bool readSections(std::istream& is, const ZtStr& directory);
+    // Writes the whole file, header included. Failures go to the global
+    // error state; the result is whether this call added none.
+    bool write(std::ostream& os) const;
+    bool readUnits(const ZtStr& text);
+    bool writeUnits(std::ostream& os) const;
+    bool writeVerticesAndGeometry(std::ostream& os) const;
+    // The end-of-file checks: every GEOMETRY against its body and vertex
+    // set, every effect's vertex index against its set, every BLEND slider
+    // against its group. False after a message (on state, or the global
+    // state for the last two).
+    bool checkGeometry(ZtErrorState& state) const;
+    bool checkEffectIndices() const;
+    bool checkBlendSliders() const;
+
+private:
+    void copyFrom(const ZaModelData& other);
+};
+
+// Reads and checks the two header lines ("Zelk Graphic Model File",
+// "v2.00"; only version 2.0 is accepted here) and leaves the stream after
+// the version number. version (when given) receives it. False after one
+// header message on es.
+bool ZaReadModelDataHeader(std::istream& is, float* version, ZtErrorState& es);

@@ -1,0 +1,721 @@
+// The version-2 model file: reading its sections into model data and
+// writing model data back.
+//
+//   Zelk Graphic Model File          first line (at most 79 characters read;
+//   v2.00                            more may follow the id); "v" + 2.0 only
+//   BODIES: EXTERNAL                 optional; colon form, exact word
+//   MATERIALS: EXTERNAL              optional; colon form, exact word
+//   COMBINE_VERTEX_NORMALS: false    optional; TRUE ON YES 1 FALSE OFF NO 0
+//   UNITS {                          optional; defaults as shown
+//     LENGTH: 1 INCHES                 scale and INCHES or METERS
+//     ANGLE: 1 RADIANS                 scale and RADIANS or DEGREES
+//   }
+//   BODY {                           any number; parents before children
+//     NAME: pelvis                     required; letters, digits, punctuation
+//     ID: 1                            optional; 1 .. 1000000, unique
+//     COORDINATE_SYSTEM {              required
+//       TRANSLATION: 0 0 40              required
+//       ROTATION: 0 1.5708 0 Z Y X       required: angles about X, Y, Z,
+//     }                                  then the composition order
+//     PARENT_NAME: GLOBAL              required: an earlier body or GLOBAL
+//   }
+//   SLIDER_GROUP {                   any number
+//     NAME: face                       optional; no blank or tab
+//     SLIDERS {                        one name per line; stored sorted,
+//       smile                          without duplicates
+//     }
+//   }
+//   MATERIAL { ... }                 any number (ZaMDMaterial)
+//   VERTICES { ... }                 any number (ZaMDVertices.cpp)
+//   GEOMETRY { ... }                 any number (ZaMDGeometry)
+//   INCLUDE {                        any number; after the first only
+//     FILE_NAME: $HALVERN_DATA_DIR/model/hand.mdl   COMMENT, INCLUDE, END
+//     BODY_ID_OFFSET: 100              default 0
+//     BODY_NAME_SUFFIX: _L             default empty
+//   }
+//   COMMENT: anything                anywhere; ignored
+//   END:                             optional; nothing after it is read
+//
+// Keys in any letter case. The writer writes the sections in the order
+// above, UNITS always, no COMMENT or END, numbers with six significant
+// digits, and FILE_NAME with the data directory contracted to its variable.
+#include "model/ZaModelData.h"
+
+#include "base/ZtDataFileHeader.h"
+#include "base/ZtDirLayout.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtPathVariables.h"
+#include "base/ZtReadTag.h"
+#include "base/ZtStream.h"
+#include "model/ZaMDLimits.h"
+#include "model/ZaMDText.h"
+
+#include <cstring>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <set>
+
+namespace {
+
+bool testStream(std::ostream& os, const char* message) {
+    if (os)
+        return true;
+    ZtError("%s", message);
+    return false;
+}
+
+// "text for body "<name>"." once the section's NAME is known, else "text.".
+void addInBodyContext(const ZtStr& text, const ZtStr& bodyName) {
+    if (bodyName.isNull())
+        ZtAddError(text + ".");
+    else
+        ZtAddError(text + " for body \"" + bodyName + "\".");
+}
+
+// The first three words of a ROTATION value after its angles: the axes in
+// composition order. False after a message.
+bool readRotationOrder(ZtStr& rest, int order[3]) {
+    static const char* const axes[] = {"X", "Y", "Z"};
+    bool seen[3] = {false, false, false};
+    int read[3] = {0, 0, 0};
+    for (int pos = 0; pos < 3; ++pos) {
+        ZtStr word = rest.parseIdentifier();
+        if (word.isNull())
+            return false;
+        for (int a = 0; a < 3; ++a) {
+            if (word.compareNoCase(axes[a]) != 0)
+                continue;
+            if (seen[a]) {
+                ZtError("The \"%s\" component of the rotation order is specified more than once "
+                        "in the COORDINATE_SYSTEM section.",
+                        axes[a]);
+                return false;
+            }
+            seen[a] = true;
+            read[pos] = a + 1;
+        }
+    }
+    for (int pos = 0; pos < 3; ++pos)
+        if (read[pos] == 0) {
+            ZtError("The rotation order has not been fully specified.");
+            return false;
+        }
+    for (int pos = 0; pos < 3; ++pos)
+        order[pos] = read[pos];
+    return true;
+}
+
+// A scale factor and a unit word out of two accepted ones. False after a
+// message.
+bool readUnit(ZtStr value, const char* what, const char* word1, const char* word2,
+              ZtStr& units, float& scale) {
+    float factor = 0;
+    if (!value.parseFloat(&factor)) {
+        ZtError("Unable to read %s scale factor.", what);
+        return false;
+    }
+    ZtStr word = value.parseIdentifier();
+    if (word.isNull()) {
+        ZtError("Unable to read %s units.", what);
+        return false;
+    }
+    if (word.compareNoCase(word1) != 0 && word.compareNoCase(word2) != 0) {
+        ZtAddError(ZtStr("Unsupported ") + what + " units \"" + word + "\".");
+        return false;
+    }
+    units = word;
+    scale = factor;
+    return true;
+}
+
+// The names and ids of the bodies read so far, for the checks of each new
+// BODY section without a search through all of them.
+struct BodyIndex {
+    std::set<ZtStr> names;
+    std::set<int> ids;
+
+    explicit BodyIndex(const ZtDArray<ZaMDBody*>& bodies) {
+        for (int i = 0; i < bodies.count; ++i)
+            if (const ZaMDBody* b = bodies.items[i]) {
+                names.insert(b->name);
+                if (!b->id.isEmpty())
+                    ids.insert(b->id.value());
+            }
+    }
+};
+
+// The top-level checks of a BODY read without error. False after a message.
+bool checkNewBody(const ZaMDBody& body, const BodyIndex& index) {
+    if (body.parentName.isNull()) {
+        ZtAddError(ZtStr("No parent specified for body ") + body.name + ".");
+        return false;
+    }
+    if (body.parentName.compareNoCase("GLOBAL") != 0 &&
+        index.names.find(body.parentName) == index.names.end()) {
+        ZtAddError(ZtStr("Body \"") + body.name + "\" specifies an undefined parent body \"" +
+                   body.parentName + "\".");
+        return false;
+    }
+    if (index.names.find(body.name) != index.names.end()) {
+        ZtAddError(ZtStr("Multiple bodies have name \"") + body.name + "\".");
+        return false;
+    }
+    if (!body.id.isEmpty() && index.ids.find(body.id.value()) != index.ids.end()) {
+        ZtError("Multiple bodies have id %d.", body.id.value());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Header
+
+bool ZaReadModelDataHeader(std::istream& is, float* version, ZtErrorState& es) {
+    return ZtReadGraphicFileHeader(is, ZtGraphicFileHeader::ModelV2, version, es);
+}
+
+// ---------------------------------------------------------------------------
+// COORDINATE_SYSTEM
+
+bool ZaMDCoordSystem::read(std::istream& is) { return read(ZaMDReadAll(is)); }
+
+bool ZaMDCoordSystem::read(const ZtStr& text) {
+    ZtErrorMark mark;
+    bool hasTranslation = false, hasRotation = false;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        float xyz[3];
+        if (ZaMDIsKey(key, "TRANSLATION")) {
+            if (!value.parseXYZ(xyz)) {
+                ZtError("Unable to read value for TRANSLATION.");
+                return false;
+            }
+            translation = ZtPoint(xyz[0], xyz[1], xyz[2]);
+            hasTranslation = true;
+        } else if (ZaMDIsKey(key, "ROTATION")) {
+            if (!value.parseXYZ(xyz)) {
+                ZtError("Unable to read value for ROTATION.");
+                return false;
+            }
+            rotation = ZtPoint(xyz[0], xyz[1], xyz[2]);
+            if (!readRotationOrder(value, rotationOrder))
+                return false;
+            hasRotation = true;
+        } else {
+            ZaMDUnrecognizedKey(key, " in COORDINATE_SYSTEM section.");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    if (!hasTranslation)
+        ZtError("No TRANSLATION specified in COORDINATE_SYSTEM section.");
+    else if (!hasRotation)
+        ZtError("No ROTATION specified in COORDINATE_SYSTEM section.");
+    return !mark.errorAdded();
+}
+
+bool ZaMDCoordSystem::write(std::ostream& os) const {
+    os << "  COORDINATE_SYSTEM {\n    TRANSLATION: ";
+    const float t[3] = {translation.x, translation.y, translation.z};
+    ZaMDWriteFloats(os, t, 3);
+    os << "\n    ROTATION: ";
+    const float r[3] = {rotation.x, rotation.y, rotation.z};
+    ZaMDWriteFloats(os, r, 3);
+    for (int axis : rotationOrder)
+        if (axis >= 1 && axis <= 3)
+            os << ' ' << "XYZ"[axis - 1];
+    if (!testStream(os, "Error writing file."))
+        return false;
+    os << "\n  }\n";
+    return testStream(os, "Error writing file.");
+}
+
+// ---------------------------------------------------------------------------
+// BODY
+
+bool ZaMDBody::read(std::istream& is) { return read(ZaMDReadAll(is)); }
+
+bool ZaMDBody::read(const ZtStr& text) {
+    ZtErrorMark mark;
+    bool hasCoordSystem = false;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        const bool colonForm = entries.colonForm;
+        if (ZaMDIsKey(key, "NAME")) {
+            if (!colonForm) {
+                ZtError("Invalid value for NAME in BODY section.");
+                return false;
+            }
+            if (!ZaMDIsPrintableName(value)) {
+                ZtAddError(ZtStr("Body name \"") + value + "\" has invalid characters.");
+                return false;
+            }
+            name = value;
+        } else if (ZaMDIsKey(key, "ID")) {
+            long number = 0;
+            if (!value.parseLong(&number)) {
+                addInBodyContext("Unable to read ID", name);
+                return false;
+            }
+            if (number < 1 || number > ZaMDMaxBodyId) {
+                ZtError("Invalid body id %ld: body ids must lie between 1 and %d.", number,
+                        ZaMDMaxBodyId);
+                addInBodyContext("Unable to read ID", name);
+                return false;
+            }
+            id = static_cast<int>(number);
+        } else if (ZaMDIsKey(key, "COORDINATE_SYSTEM")) {
+            if (!coordSystem.read(value)) {
+                addInBodyContext("Unable to read COORDINATE_SYSTEM section", name);
+                return false;
+            }
+            hasCoordSystem = true;
+        } else if (ZaMDIsKey(key, "PARENT_NAME")) {
+            if (!colonForm) {
+                addInBodyContext("Invalid value for PARENT_NAME", name);
+                return false;
+            }
+            if (ZaMDHasBlank(value)) {
+                // Reported, stored, and the section goes on: it has failed.
+                ZtError("Body names cannot contain spaces.");
+                addInBodyContext("Invalid value for PARENT_NAME", name);
+            }
+            parentName = value;
+        } else {
+            addInBodyContext(ZtStr("Unrecognized key word \"") + key + "\" in BODY section", name);
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    if (name.isNull())
+        ZtError("No NAME specified in BODY section.");
+    else if (!hasCoordSystem)
+        ZtError("No COORDINATE_SYSTEM specified in BODY section.");
+    return !mark.errorAdded();
+}
+
+bool ZaMDBody::write(std::ostream& os) const {
+    os << "BODY {\n  NAME: " << name << '\n';
+    if (!id.isEmpty())
+        os << "  ID: " << id.value() << '\n';
+    if (!testStream(os, "Unable to write file."))
+        return false;
+    if (!coordSystem.write(os)) {
+        ZtError("Unable to write COORDINATE_SYSTEM section.");
+        return false;
+    }
+    os << "  PARENT_NAME: " << parentName << "\n}\n";
+    return testStream(os, "Unable to write file.");
+}
+
+// ---------------------------------------------------------------------------
+// SLIDER_GROUP
+
+bool ZaMDSliderGroup::read(std::istream& is) { return read(ZaMDReadAll(is)); }
+
+bool ZaMDSliderGroup::read(const ZtStr& text) {
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        if (ZaMDIsKey(key, "NAME")) {
+            if (!ZaMDReadName(entries, name, "Slider group names cannot contain spaces.",
+                              "Invalid value for NAME in SLIDER_GROUP section."))
+                return false;
+        } else if (ZaMDIsKey(key, "SLIDERS")) {
+            ZtISStream lines(value.chars());
+            ZtDArray<ZtStr> names;
+            for (;;) {
+                ZtStr line;
+                line.getLine(lines);
+                if (line.isNull())
+                    break;
+                line.stripLeading().stripTrailing();
+                if (line.length() == 0)
+                    continue;
+                if (ZaMDHasBlank(line)) {
+                    ZtError("Slider names cannot contain spaces.");
+                    ZtError("Invalid value for slider name in SLIDERS section.");
+                    return false;
+                }
+                names.append(line);
+            }
+            names.sort([](const ZtStr* a, const ZtStr* b) { return std::strcmp(a->chars(), b->chars()); },
+                       0, 0, names.count - 1);
+            names.unique();
+            setSliders(names);
+        } else {
+            ZaMDUnrecognizedKey(key, " in SLIDER_GROUP section.");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    return !mark.errorAdded();
+}
+
+std::ostream& ZaMDSliderGroup::write(std::ostream& os) const {
+    os << "SLIDER_GROUP {\n";
+    if (!name.isNull())
+        os << "  NAME: " << name << '\n';
+    os << "  SLIDERS {\n";
+    for (int i = 0; i < sliders.count; ++i)
+        os << "    " << sliders.items[i] << '\n';
+    return os << "  }\n}\n";
+}
+
+// ---------------------------------------------------------------------------
+// INCLUDE
+
+bool ZaMDInclude::read(std::istream& is) { return read(ZaMDReadAll(is)); }
+
+bool ZaMDInclude::read(const ZtStr& text) {
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        if (ZaMDIsKey(key, "FILE_NAME")) {
+            fileName = ZtExpandPath(value);
+        } else if (ZaMDIsKey(key, "BODY_ID_OFFSET")) {
+            if (!value.parseInt(&bodyIdOffset)) {
+                ZtAddError(ZtStr("Invalid value for ") + key + ".");
+                return false;
+            }
+        } else if (ZaMDIsKey(key, "BODY_NAME_SUFFIX")) {
+            bodyNameSuffix = value;
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    if (fileName.isNull())
+        ZtError("No FILE_NAME specified.");
+    return !mark.errorAdded();
+}
+
+void ZaMDInclude::write(std::ostream& os) const {
+    os << "  INCLUDE {\n    FILE_NAME: " << ZtContractVariable(fileName, ZtDataDirVarName())
+       << "\n    BODY_ID_OFFSET: " << bodyIdOffset << "\n    BODY_NAME_SUFFIX: " << bodyNameSuffix
+       << "\n  }\n";
+}
+
+// ---------------------------------------------------------------------------
+// UNITS
+
+bool ZaModelData::readUnits(const ZtStr& text) {
+    ZtErrorMark mark;
+    ZaMDEntries entries(text);
+    while (entries.next()) {
+        const ZtStr& key = entries.key;
+        ZtStr& value = entries.value;
+        if (ZaMDIsKey(key, "LENGTH")) {
+            if (!readUnit(value, "LENGTH", "INCHES", "METERS", lengthUnits, lengthScale))
+                return false;
+        } else if (ZaMDIsKey(key, "ANGLE")) {
+            if (!readUnit(value, "ANGLE", "DEGREES", "RADIANS", angleUnits, angleScale))
+                return false;
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+    }
+    if (entries.failed())
+        return false;
+    return !mark.errorAdded();
+}
+
+bool ZaModelData::writeUnits(std::ostream& os) const {
+    os << "UNITS {\n  LENGTH: ";
+    ZaMDWriteFloat(os, lengthScale);
+    os << ' ' << (lengthUnits.isNull() ? ZtStr("INCHES") : lengthUnits) << "\n  ANGLE: ";
+    ZaMDWriteFloat(os, angleScale);
+    os << ' ' << (angleUnits.isNull() ? ZtStr("RADIANS") : angleUnits) << "\n}\n";
+    return bool(os);
+}
+
+// ---------------------------------------------------------------------------
+// Reading the sections
+
+bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
+    ZtErrorMark mark;
+    ZtReadTagBufferScope reuseBlockBuffer;
+    BodyIndex bodyIndex(bodies);
+    std::set<ZtStr> materialNames;
+    for (int i = 0; i < materials.count; ++i)
+        materialNames.insert(materials.items[i]->name);
+    bool afterInclude = false;
+    for (int entries = 1;; ++entries) {
+        ZtStr key, value;
+        bool colonForm = false;
+        if (!ZtReadTag(is, key, value, &colonForm))
+            return false;
+        if (key.isNull() || ZaMDIsKey(key, "END"))
+            break;
+
+        if (ZaMDIsKey(key, "COMMENT")) {
+            // Ignored.
+        } else if (ZaMDIsKey(key, "BODIES")) {
+            if (!colonForm || value != "EXTERNAL") {
+                ZtError("Invalid value for BODIES section.");
+                return false;
+            }
+            bodiesExternal = true;
+        } else if (ZaMDIsKey(key, "MATERIALS")) {
+            if (!colonForm || value != "EXTERNAL") {
+                ZtError("Invalid value for MATERIALS section.");
+                return false;
+            }
+            materialsExternal = true;
+        } else if (ZaMDIsKey(key, "COMBINE_VERTEX_NORMALS")) {
+            int on = 0;
+            if (!value.parseBool(&on)) {
+                ZtError("Invalid value for COMBINE_VERTEX_NORMALS.");
+                return false;
+            }
+            combineVertexNormals = on != 0;
+        } else if (ZaMDIsKey(key, "UNITS")) {
+            if (!readUnits(value)) {
+                ZtError("Unable to read UNITS section.");
+                return false;
+            }
+        } else if (ZaMDIsKey(key, "BODY")) {
+            ZaMDBody* body = new ZaMDBody;
+            if (!body->read(value)) {
+                ZtError("Unable to read BODY section.");
+                delete body;
+                return false;
+            }
+            if (!checkNewBody(*body, bodyIndex)) {
+                delete body;
+                return false;
+            }
+            bodyIndex.names.insert(body->name);
+            if (!body->id.isEmpty())
+                bodyIndex.ids.insert(body->id.value());
+            bodies.append(body);
+        } else if (ZaMDIsKey(key, "SLIDER_GROUP")) {
+            ZaMDSliderGroup* group = new ZaMDSliderGroup;
+            if (!group->read(value)) {
+                ZtError("Unable to read SLIDER_GROUP section.");
+                delete group;
+                return false;
+            }
+            sliderGroups.append(group);
+        } else if (ZaMDIsKey(key, "MATERIAL")) {
+            ZaMDMaterial* material = new ZaMDMaterial;
+            if (!material->read(value, directory)) {
+                ZtError("Unable to read MATERIAL section.");
+                delete material;
+                return false;
+            }
+            if (!materialNames.insert(material->name).second) {
+                ZtAddError(ZtStr("Multiple materials have name \"") + material->name + "\".");
+                delete material;
+                return false;
+            }
+            materials.append(material);
+        } else if (ZaMDIsKey(key, "GEOMETRY")) {
+            ZaMDGeometry* geometry = new ZaMDGeometry;
+            if (!geometry->read(value, materialsExternal ? nullptr : &materials)) {
+                if (geometry->body.isNull())
+                    ZtError("Unable to read GEOMETRY section.");
+                else
+                    ZtAddError(ZtStr("Unable to read GEOMETRY section \"") + geometry->body + "\".");
+                delete geometry;
+                return false;
+            }
+            geometries.append(geometry);
+        } else if (ZaMDIsKey(key, "VERTICES")) {
+            ZaMDVertices* set = new ZaMDVertices;
+            if (!set->read(value)) {
+                if (set->name.isNull())
+                    ZtError("Unable to read VERTICES section.");
+                else
+                    ZtAddError(ZtStr("Unable to read \"") + set->name + "\" VERTICES section.");
+                delete set;
+                return false;
+            }
+            vertices.append(set);
+        } else if (ZaMDIsKey(key, "INCLUDE")) {
+            ZaMDInclude* include = new ZaMDInclude;
+            if (!include->read(value)) {
+                ZtAddError(ZtStr("Unable to read ") + key + " section.");
+                delete include;
+                return false;
+            }
+            includes.append(include);
+        } else {
+            ZaMDUnrecognizedKey(key, ".");
+            return false;
+        }
+
+        if (entries % 40 == 0 && ZtCheckCanceled())
+            return false;
+        if (afterInclude && !ZaMDIsKey(key, "COMMENT") && !ZaMDIsKey(key, "INCLUDE")) {
+            ZtAddError(key + " cannot occur after an INCLUDE section.");
+            return false;
+        }
+        if (ZaMDIsKey(key, "INCLUDE"))
+            afterInclude = true;
+    }
+
+    if (checkGeometry(ZtGlobalErrorState) && checkEffectIndices())
+        checkBlendSliders();
+    return !mark.errorAdded();
+}
+
+bool ZaModelData::checkGeometry(ZtErrorState& state) const {
+    std::set<ZtStr> bodyNames;
+    for (int i = 0; i < bodies.count; ++i)
+        bodyNames.insert(bodies.items[i]->name);
+    for (int i = 0; i < geometries.count; ++i) {
+        const ZaMDGeometry& g = *geometries.items[i];
+        if (!bodiesExternal && bodyNames.find(g.body) == bodyNames.end()) {
+            state.addError(ZtStr("A GEOMETRY section specifies an undefined body name (") + g.body +
+                           ").");
+            return false;
+        }
+        if (!g.checkVertices(vertices, state))
+            return false;
+    }
+    return true;
+}
+
+bool ZaModelData::checkEffectIndices() const {
+    for (int i = 0; i < vertices.count; ++i) {
+        const ZaMDVertices& v = *vertices.items[i];
+        int count = v.coordinates.count;
+        int beyond = 0;
+        const char* list = nullptr;
+        for (int k = 0; k < v.effects.flexEffects.count && !beyond; ++k) {
+            const ZaMDFlexVEffects& f = *v.effects.flexEffects.items[k];
+            for (int j = 0; j < f.weights.count && !beyond; ++j)
+                if (f.weights.items[j].vertexIndex > count) {
+                    beyond = f.weights.items[j].vertexIndex;
+                    list = "WEIGHTS";
+                }
+        }
+        for (int k = 0; k < v.effects.blendEffects.count && !beyond; ++k) {
+            const ZaMDBlendVEffects& b = *v.effects.blendEffects.items[k];
+            for (int j = 0; j < b.vectors.count && !beyond; ++j)
+                if (b.vectors.items[j].vertexIndex > count) {
+                    beyond = b.vectors.items[j].vertexIndex;
+                    list = "VECTORS";
+                }
+        }
+        if (beyond) {
+            // The index lies past the set's points, which every user indexes.
+            ZtError("Invalid vertex index (%d) in %s section.", beyond, list);
+            if (v.name.isNull())
+                ZtError("Unable to read VERTICES section.");
+            else
+                ZtAddError(ZtStr("Unable to read \"") + v.name + "\" VERTICES section.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZaModelData::checkBlendSliders() const {
+    for (int i = 0; i < vertices.count; ++i) {
+        const ZaMDVEffects& effects = vertices.items[i]->effects;
+        for (int k = 0; k < effects.blendEffects.count; ++k) {
+            const ZaMDBlendVEffects* blend = effects.blendEffects.items[k];
+            const ZaMDSliderGroup* group = nullptr;
+            for (int g = 0; g < sliderGroups.count && !group; ++g)
+                if (sliderGroups.items[g]->name == blend->sliderGroup)
+                    group = sliderGroups.items[g];
+            if (!group) {
+                ZtAddError(ZtStr("Undefined slider group '") + blend->sliderGroup +
+                           "' used in the blend effects.");
+                return false;
+            }
+            if (group->findSlider(blend->sliderName) < 0) {
+                ZtAddError(ZtStr("Invalid slider name '") + blend->sliderName +
+                           "' used in the blend effects.");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool ZaModelData::writeVerticesAndGeometry(std::ostream& os) const {
+    for (int i = 0; i < vertices.count; ++i)
+        if (!vertices.items[i]->write(os)) {
+            ZtError("Unable to write VERTICES section.");
+            return false;
+        }
+    for (int i = 0; i < geometries.count; ++i) {
+        const ZaMDGeometry& g = *geometries.items[i];
+        // Skins (external bodies) carry no bones and only drawable groups.
+        if (bodiesExternal && !g.hasPrimitives())
+            continue;
+        if (!g.write(os, !bodiesExternal)) {
+            ZtError("Unable to write GEOMETRY section.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZaModelData::write(std::ostream& os) const {
+    ZtErrorMark mark;
+    os << ZaModelFileId << "\nv2.00\n";
+    if (!testStream(os, "Unable to write file."))
+        return false;
+    if (bodiesExternal)
+        os << "BODIES: EXTERNAL\n";
+    if (materialsExternal)
+        os << "MATERIALS: EXTERNAL\n";
+    if (!combineVertexNormals)
+        os << "COMBINE_VERTEX_NORMALS: false\n";
+    writeUnits(os);
+    if (!testStream(os, "Unable to write file."))
+        return false;
+
+    if (!bodiesExternal)
+        for (int i = 0; i < bodies.count; ++i)
+            if (!bodies.items[i]->write(os)) {
+                ZtError("Unable to write BODY section.");
+                return false;
+            }
+    if (!materialsExternal)
+        for (int i = 0; i < materials.count; ++i)
+            if (!materials.items[i]->write(os)) {
+                ZtError("Unable to write MATERIAL section.");
+                return false;
+            }
+    for (int i = 0; i < sliderGroups.count; ++i)
+        if (!sliderGroups.items[i]->write(os)) {
+            ZtError("Unable to write file.");
+            ZtError("Unable to write SLIDER_GROUP section.");
+            return false;
+        }
+    writeVerticesAndGeometry(os);
+    for (int i = 0; i < includes.count; ++i) {
+        const ZaMDInclude& inc = *includes.items[i];
+        os << "INCLUDE {\n  FILE_NAME: " << ZtContractVariable(inc.fileName, ZtDataDirVarName())
+           << "\n  BODY_ID_OFFSET: " << inc.bodyIdOffset
+           << "\n  BODY_NAME_SUFFIX: " << inc.bodyNameSuffix << "\n}\n";
+    }
+    if (!mark.errorAdded())
+        testStream(os, "Unable to write file.");
+    return !mark.errorAdded();
+}

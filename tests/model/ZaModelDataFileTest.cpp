@@ -1,0 +1,475 @@
+// The version-2 model file at the top level: the header, the file flags,
+// UNITS, BODY (with COORDINATE_SYSTEM), SLIDER_GROUP, INCLUDE, COMMENT and
+// END with their order rules and exact messages, and the writer's exact
+// text.
+#include "model/ZaModelData.h"
+
+#include "tests/model/ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using vtest::messagesOf;
+using vtest::dumpOf;
+using vtest::modelText;
+using vtest::readMessages;
+using vtest::readModelText;
+using vtest::textOf;
+
+using ZaModelDataFile = vtest::ModelTest;
+
+// A body section with the given extra entries before the coordinate system.
+std::string body(const std::string& name, const std::string& parent, const std::string& extra = "") {
+    return "BODY {\n  NAME: " + name + "\n" + extra +
+           "  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n  }\n"
+           "  PARENT_NAME: " + parent + "\n}\n";
+}
+
+// Every section this file knows, as the writer writes it.
+const std::string kFullFile = modelText(
+    "COMBINE_VERTEX_NORMALS: false\n"
+    "UNITS {\n"
+    "  LENGTH: 0.0254 meters\n"
+    "  ANGLE: 1 RADIANS\n"
+    "}\n"
+    "BODY {\n"
+    "  NAME: pelvis\n"
+    "  ID: 1\n"
+    "  COORDINATE_SYSTEM {\n"
+    "    TRANSLATION: 0 0 40\n"
+    "    ROTATION: 0 1.5708 0 Z Y X\n"
+    "  }\n"
+    "  PARENT_NAME: GLOBAL\n"
+    "}\n"
+    "BODY {\n"
+    "  NAME: thigh_L\n"
+    "  COORDINATE_SYSTEM {\n"
+    "    TRANSLATION: 3.5 -0.25 -20\n"
+    "    ROTATION: 0.1 -0.2 1e-07 X Y Z\n"
+    "  }\n"
+    "  PARENT_NAME: pelvis\n"
+    "}\n"
+    "SLIDER_GROUP {\n"
+    "  NAME: face\n"
+    "  SLIDERS {\n"
+    "    frown\n"
+    "    smile\n"
+    "  }\n"
+    "}\n"
+    "VERTICES {\n"
+    "  NAME: pelvis_vertices\n"
+    "  COORDINATES {\n"
+    "    0 0 0\n"
+    "    1 -2.5 1234.57\n"
+    "  }\n"
+    "  EFFECTS {\n"
+    "    BLEND {\n"
+    "      SLIDER_GROUP: face\n"
+    "      SLIDER_NAME: smile\n"
+    "      VECTORS {\n"
+    "        0 0.1 0 2\n"
+    "      }\n"
+    "    }\n"
+    "    FLEX {\n"
+    "      BODY: thigh_L\n"
+    "      WEIGHTS {\n"
+    "        0.5 1\n"
+    "        1 2\n"
+    "      }\n"
+    "    }\n"
+    "  }\n"
+    "}\n"
+    "INCLUDE {\n"
+    "  FILE_NAME: /nowhere/hand.mdl\n"
+    "  BODY_ID_OFFSET: 100\n"
+    "  BODY_NAME_SUFFIX: _L\n"
+    "}\n");
+
+}  // namespace
+
+TEST_F(ZaModelDataFile, EverySectionIsWrittenBackByteForByte) {
+    vtest::ScopedEnv noData("HALVERN_DATA_DIR", nullptr), noZelk("ZELK_DATA_DIR", nullptr);
+    ZaModelData md;
+    std::string messages;
+    ASSERT_TRUE(readModelText(md, kFullFile, &messages)) << messages;
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(textOf(md), kFullFile);
+
+    ZaModelData again;
+    ASSERT_TRUE(readModelText(again, textOf(md)));
+    EXPECT_EQ(dumpOf(again), dumpOf(md));
+
+    ASSERT_EQ(md.bodies.count, 2);
+    EXPECT_EQ(md.bodies.items[0]->id.value(), 1);
+    EXPECT_TRUE(md.bodies.items[1]->id.isEmpty());
+    const int* order = md.bodies.items[1]->coordSystem.rotationOrder;
+    EXPECT_EQ(std::vector<int>(order, order + 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_FLOAT_EQ(md.lengthScale, 0.0254f);
+    EXPECT_EQ(md.lengthUnits, "meters");   // the word as written
+    EXPECT_FALSE(md.combineVertexNormals);
+}
+
+TEST_F(ZaModelDataFile, NumbersAreWrittenWithSixSignificantDigits) {
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, modelText("BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n"
+                                            "    TRANSLATION: 1.57079637 1234567 -0.000001\n"
+                                            "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n")));
+    EXPECT_NE(textOf(md).find("TRANSLATION: 1.5708 1.23457e+06 -1e-06\n"), std::string::npos)
+        << textOf(md);
+}
+
+TEST_F(ZaModelDataFile, OnlyTheHeaderGivesEmptyModelDataWithDefaultUnits) {
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, modelText("")));
+    EXPECT_TRUE(md.isEmpty());
+    EXPECT_EQ(textOf(md), modelText("UNITS {\n  LENGTH: 1 INCHES\n  ANGLE: 1 RADIANS\n}\n"));
+}
+
+TEST_F(ZaModelDataFile, ClearedModelDataWritesTheDefaultUnitWords) {
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, kFullFile));
+    md.clear();
+    EXPECT_TRUE(md.lengthUnits.isNull());
+    EXPECT_NE(textOf(md).find("  LENGTH: 0.0254 INCHES\n  ANGLE: 1 RADIANS\n"), std::string::npos);
+}
+
+TEST_F(ZaModelDataFile, ExternalFlagsLeaveOutBodies) {
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, modelText("BODIES: EXTERNAL\nMATERIALS: EXTERNAL\n" +
+                                            body("pelvis", "GLOBAL"))));
+    EXPECT_TRUE(md.bodiesExternal);
+    EXPECT_TRUE(md.materialsExternal);
+    EXPECT_EQ(md.bodies.count, 1);
+    EXPECT_EQ(textOf(md), modelText("BODIES: EXTERNAL\nMATERIALS: EXTERNAL\nUNITS {\n"
+                                    "  LENGTH: 1 INCHES\n  ANGLE: 1 RADIANS\n}\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Header
+
+TEST_F(ZaModelDataFile, HeaderTable) {
+    struct Case {
+        std::string text;
+        const char* messages;   // empty: accepted
+        float version;
+    };
+    const std::string longLine(80, 'x');
+    const Case cases[] = {
+        {"Zelk Graphic Model File\nv2.00\n", "", 2.0f},
+        {"Zelk Graphic Model File\nv2\n", "", 2.0f},
+        {"Zelk Graphic Model File\nv 2.0\n", "", 2.0f},
+        {"Zelk Graphic Model File, by hand\n\n  v2.0", "", 2.0f},
+        {"", "Unable to read from file.\n", 0},
+        {"Zelk Graphic Model File" + longLine + "\nv2.00\n", "Unable to read from file.\n", 0},
+        {"Zelk Graphic Mapping File\nv2.00\n", "Invalid datafile type.\n", 0},
+        {"Zelk Graphic Model File\n", "Unable to read version identifier.\n", 0},
+        {"Zelk Graphic Model File\nV2.00\n", "Version identifier not found.\n", 0},
+        {"Zelk Graphic Model File\nvx\n", "Unable to read datafile version number.\n", 0},
+        {"Zelk Graphic Model File\nv1.99\n",
+         "Unsupported datafile version 1.99. Application supports version 2.00.\n", 0},
+        {"Zelk Graphic Model File\nv2.01\n",
+         "Unsupported datafile version 2.01. Application supports version 2.00.\n", 0},
+        {"Zelk Graphic Model File\nv3.0\n",
+         "Unsupported datafile version 3.00. Application supports version 2.00.\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        ZtErrorState es;
+        float version = 0;
+        bool ok = ZaReadModelDataHeader(in, &version, es);
+        EXPECT_EQ(messagesOf(es), c.messages) << c.text;
+        EXPECT_EQ(ok, *c.messages == '\0') << c.text;
+        if (ok) {
+            EXPECT_EQ(version, c.version);
+        }
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Top level
+
+TEST_F(ZaModelDataFile, TopLevelTable) {
+    struct Case {
+        std::string sections;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"bodies: EXTERNAL\n", ""},
+        {"BODIES: external\n", "Invalid value for BODIES section.\n"},
+        {"BODIES {\n  EXTERNAL\n}\n", "Invalid value for BODIES section.\n"},
+        {"MATERIALS: External\n", "Invalid value for MATERIALS section.\n"},
+        {"COMBINE_VERTEX_NORMALS: yes please\n", ""},
+        {"COMBINE_VERTEX_NORMALS: Off\n", ""},
+        {"COMBINE_VERTEX_NORMALS: maybe\n",
+         "Invalid boolean value.\nInvalid value for COMBINE_VERTEX_NORMALS.\n"},
+        {"COMMENT: anything at all\nCOMMENT {\n  BODY {\n  }\n}\n", ""},
+        {"SHAPE: round\n", "Unrecognized key word \"SHAPE\".\n"},
+        {"BODY: pelvis\n", "No ':' or '{' following tag 'pelvis'.\nUnable to read BODY section.\n"},
+        {"UNITS {\n  LENGTH: 2.54 cm\n}\n",
+         "Unsupported LENGTH units \"cm\".\nUnable to read UNITS section.\n"},
+        {"UNITS {\n  LENGTH: big INCHES\n}\n",
+         "Invalid floating point value.\nUnable to read LENGTH scale factor.\n"
+         "Unable to read UNITS section.\n"},
+        {"UNITS {\n  LENGTH: 1\n}\n",
+         "Expecting identifier.\nUnable to read LENGTH units.\nUnable to read UNITS section.\n"},
+        {"UNITS {\n  ANGLE: 57.3 Degrees and more\n}\n", ""},
+        {"UNITS {\n  ANGLE: 1 turns\n}\n",
+         "Unsupported ANGLE units \"turns\".\nUnable to read UNITS section.\n"},
+        {"UNITS {\n  TIME: 1 seconds\n}\n",
+         "Unrecognized key word \"TIME\".\nUnable to read UNITS section.\n"},
+        {"INCLUDE {\n  FILE_NAME: a.mdl\n}\nCOMMENT: x\nINCLUDE {\n  FILE_NAME: b.mdl\n}\nEND:\n", ""},
+        {"INCLUDE {\n  FILE_NAME: a.mdl\n}\n" + body("pelvis", "GLOBAL"),
+         "BODY cannot occur after an INCLUDE section.\n"},
+        {"include {\n  FILE_NAME: a.mdl\n}\nUnits {\n}\n",
+         "Units cannot occur after an INCLUDE section.\n"},
+        {"Include {\n  BODY_ID_OFFSET: 3\n}\n",
+         "No FILE_NAME specified.\nUnable to read Include section.\n"},
+        {"INCLUDE {\n  FILE_NAME: a.mdl\n  BODY_ID_OFFSET: three\n}\n",
+         "Invalid integer value.\nInvalid value for BODY_ID_OFFSET.\nUnable to read INCLUDE section.\n"},
+        {"INCLUDE {\n  FILE_NAME: a.mdl\n  DEPTH: 3\n}\n",
+         "Unrecognized key word \"DEPTH\".\nUnable to read INCLUDE section.\n"},
+        {"END:\nSHAPE: round\n", ""},
+        {"UNITS {\n  LENGTH: 1 INCHES\n", "Hit end of file without reading '}' for tag UNITS\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;
+}
+
+TEST_F(ZaModelDataFile, AnIncludeFollowedByABodyKeepsTheBodyAndFails) {
+    ZaModelData md;
+    std::string m;
+    EXPECT_FALSE(readModelText(md, modelText("INCLUDE {\n  FILE_NAME: a.mdl\n}\n" +
+                                             body("pelvis", "GLOBAL")), &m));
+    EXPECT_EQ(md.bodies.count, 1);
+    EXPECT_EQ(md.includes.count, 1);
+}
+
+TEST_F(ZaModelDataFile, EndLeavesTheStreamAfterItsLine) {
+    std::istringstream in(modelText(body("pelvis", "GLOBAL") + "END:\nZelk Graphic Mapping File\n"));
+    ZaModelData md;
+    ASSERT_TRUE(ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState));
+    ASSERT_TRUE(md.readSections(in, ZtStr()));
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "Zelk Graphic Mapping File");
+    EXPECT_EQ(md.bodies.count, 1);
+}
+
+TEST_F(ZaModelDataFile, ALastBlockWithoutLineEndStillCounts) {
+    std::string text = modelText(body("pelvis", "GLOBAL"));
+    text.pop_back();
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, text));
+    EXPECT_EQ(md.bodies.count, 1);
+}
+
+TEST_F(ZaModelDataFile, IncludeRecordsExpandAndContractTheDataDirectory) {
+    vtest::ScopedEnv data("HALVERN_DATA_DIR", "/data/ws/");
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, modelText("INCLUDE {\n  FILE_NAME: $HALVERN_DATA_DIR/model/hand.mdl\n"
+                                            "  BODY_NAME_SUFFIX:   _R  \n}\n")));
+    ASSERT_EQ(md.includes.count, 1);
+    EXPECT_EQ(md.includes.items[0]->fileName, "/data/ws/model/hand.mdl");
+    EXPECT_EQ(md.includes.items[0]->bodyNameSuffix, "_R");
+    EXPECT_EQ(md.includes.items[0]->bodyIdOffset, 0);
+    EXPECT_NE(textOf(md).find("INCLUDE {\n  FILE_NAME: $HALVERN_DATA_DIR/model/hand.mdl\n"
+                              "  BODY_ID_OFFSET: 0\n  BODY_NAME_SUFFIX: _R\n}\n"),
+              std::string::npos);
+    std::ostringstream indented;
+    md.includes.items[0]->write(indented);
+    EXPECT_EQ(indented.str(), "  INCLUDE {\n    FILE_NAME: $HALVERN_DATA_DIR/model/hand.mdl\n"
+                              "    BODY_ID_OFFSET: 0\n    BODY_NAME_SUFFIX: _R\n  }\n");
+}
+
+// A warning newer than the error must not turn a failed read into success,
+// and an error left in the state before the read must not fail a good one.
+TEST_F(ZaModelDataFile, TheResultCountsOnlyErrorsAddedByTheRead) {
+    ZaModelData md;
+    ZtError("an old error");
+    std::istringstream good(body("pelvis", "GLOBAL"));
+    EXPECT_TRUE(md.readSections(good, ZtStr()));
+    ZtGlobalErrorState.clear();
+
+    std::istringstream bad("SHAPE: round\n");
+    ZaModelData other;
+    EXPECT_FALSE(other.readSections(bad, ZtStr()));
+}
+
+// ---------------------------------------------------------------------------
+// BODY
+
+TEST_F(ZaModelDataFile, BodyTable) {
+    const std::string cs = "  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n  }\n";
+    struct Case {
+        std::string sections;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"BODY {\n" + cs + "  PARENT_NAME: GLOBAL\n}\n",
+         "No NAME specified in BODY section.\nUnable to read BODY section.\n"},
+        {"BODY {\n  NAME: a\n  PARENT_NAME: GLOBAL\n}\n",
+         "No COORDINATE_SYSTEM specified in BODY section.\nUnable to read BODY section.\n"},
+        {"BODY {\n  NAME: a\n" + cs + "}\n", "No parent specified for body a.\n"},
+        {"BODY {\n  NAME {\n  }\n}\n",
+         "Invalid value for NAME in BODY section.\nUnable to read BODY section.\n"},
+        {"BODY {\n  NAME: left arm\n}\n",
+         "Body name \"left arm\" has invalid characters.\nUnable to read BODY section.\n"},
+        {"BODY {\n  NAME: arm\xc3\xa9\n}\n",
+         "Body name \"arm\xc3\xa9\" has invalid characters.\nUnable to read BODY section.\n"},
+        {body("a", "GLOBAL", "  ID: x\n"),
+         "Invalid integer value.\nUnable to read ID for body \"a\".\nUnable to read BODY section.\n"},
+        {"BODY {\n  ID: x\n  NAME: a\n}\n",
+         "Invalid integer value.\nUnable to read ID.\nUnable to read BODY section.\n"},
+        {body("a", "GLOBAL", "  ID: 0\n"),
+         "Invalid body id 0: body ids must lie between 1 and 1000000.\n"
+         "Unable to read ID for body \"a\".\nUnable to read BODY section.\n"},
+        {body("a", "GLOBAL", "  ID: -4\n"),
+         "Invalid body id -4: body ids must lie between 1 and 1000000.\n"
+         "Unable to read ID for body \"a\".\nUnable to read BODY section.\n"},
+        {body("a", "GLOBAL", "  ID: 99999999999999\n"),
+         "Invalid body id 99999999999999: body ids must lie between 1 and 1000000.\n"
+         "Unable to read ID for body \"a\".\nUnable to read BODY section.\n"},
+        {body("a", "GLOBAL", "  ID: 7 and more\n"), ""},
+        {body("a", "GLOBAL", "  COLOR: red\n"),
+         "Unrecognized key word \"COLOR\" in BODY section for body \"a\".\nUnable to read BODY section.\n"},
+        {"BODY {\n  NAME: a\n" + cs + "  PARENT_NAME {\n  }\n}\n",
+         "Invalid value for PARENT_NAME for body \"a\".\nUnable to read BODY section.\n"},
+        {body("a", "my root"),
+         "Body names cannot contain spaces.\nInvalid value for PARENT_NAME for body \"a\".\n"
+         "Unable to read BODY section.\n"},
+        {body("a", "GLOBAL") + body("b", "c") + body("c", "GLOBAL"),
+         "Body \"b\" specifies an undefined parent body \"c\".\n"},
+        {body("a", "global") + body("b", "Global"), ""},
+        {body("a", "GLOBAL") + body("a", "GLOBAL"), "Multiple bodies have name \"a\".\n"},
+        {body("a", "GLOBAL", "  ID: 3\n") + body("b", "a", "  ID: 3\n"), "Multiple bodies have id 3.\n"},
+        {"body {\n  name: a\n  Coordinate_System {\n    translation: 1 2 3\n"
+         "    rotation: 0 0 0 x y z\n  }\n  Parent_Name: GLOBAL\n}\n",
+         ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;
+}
+
+TEST_F(ZaModelDataFile, CoordinateSystemTable) {
+    struct Case {
+        const char* entries;
+        const char* messages;   // before "Unable to read COORDINATE_SYSTEM section for body "a"."
+    };
+    const Case cases[] = {
+        {"ROTATION: 0 0 0 Z Y X\n", "No TRANSLATION specified in COORDINATE_SYSTEM section.\n"},
+        {"TRANSLATION: 1 2 3\n", "No ROTATION specified in COORDINATE_SYSTEM section.\n"},
+        {"TRANSLATION: 1 2\nROTATION: 0 0 0 Z Y X\n",
+         "No value given.\nInvalid Z component\nUnable to read value for TRANSLATION.\n"},
+        {"TRANSLATION: 1 2 3\nROTATION: 0 q 0 Z Y X\n",
+         "Invalid floating point value.\nInvalid Y component\nUnable to read value for ROTATION.\n"},
+        {"TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y\n", "Expecting identifier.\n"},
+        {"TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y 3\n", "Invalid identifier.\n"},
+        {"TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y W\n",
+         "The rotation order has not been fully specified.\n"},
+        {"TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z y z\n",
+         "The \"Z\" component of the rotation order is specified more than once in the "
+         "COORDINATE_SYSTEM section.\n"},
+        {"TRANSLATION: 1 2 3\nSCALE: 2\n",
+         "Unrecognized key word \"SCALE\" in COORDINATE_SYSTEM section.\n"},
+    };
+    for (const Case& c : cases) {
+        std::string sections = std::string("BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n") + c.entries +
+                               "  }\n  PARENT_NAME: GLOBAL\n}\n";
+        EXPECT_EQ(readMessages(sections),
+                  std::string(c.messages) +
+                      "Unable to read COORDINATE_SYSTEM section for body \"a\".\n"
+                      "Unable to read BODY section.\n")
+            << c.entries;
+    }
+}
+
+TEST_F(ZaModelDataFile, RotationOrderAndAnglesGiveTheBodysTransform) {
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, modelText("BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n"
+                                            "    TRANSLATION: 1 2 3\n    ROTATION: 0 1.5708 0 z y x\n"
+                                            "  }\n  PARENT_NAME: GLOBAL\n}\n")));
+    const ZaMDBody& b = *md.bodies.items[0];
+    EXPECT_EQ(std::vector<int>(b.coordSystem.rotationOrder, b.coordSystem.rotationOrder + 3),
+              (std::vector<int>{3, 2, 1}));
+    ZtCoordSystem m;
+    b.getCoordSystem(m);
+    // A quarter turn about Y takes X to -Z; the translation stands in 12..14.
+    ZtPoint x;
+    ZtCoordSystem::transformPoint(x, ZtPoint(1, 0, 0), m);
+    EXPECT_NEAR(x.x, 1.0f, 1e-4);
+    EXPECT_NEAR(x.y, 2.0f, 1e-4);
+    EXPECT_NEAR(x.z, 2.0f, 1e-4);
+    EXPECT_EQ(m.s[15], 1.0f);
+}
+
+// ---------------------------------------------------------------------------
+// SLIDER_GROUP
+
+TEST_F(ZaModelDataFile, SliderGroupTable) {
+    struct Case {
+        std::string sections;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"SLIDER_GROUP {\n  NAME: my face\n}\n",
+         "Slider group names cannot contain spaces.\nInvalid value for NAME in SLIDER_GROUP section.\n"
+         "Unable to read SLIDER_GROUP section.\n"},
+        {"SLIDER_GROUP {\n  NAME {\n  }\n}\n",
+         "Invalid value for NAME in SLIDER_GROUP section.\nUnable to read SLIDER_GROUP section.\n"},
+        {"SLIDER_GROUP {\n  SLIDERS {\n    big smile\n  }\n}\n",
+         "Slider names cannot contain spaces.\nInvalid value for slider name in SLIDERS section.\n"
+         "Unable to read SLIDER_GROUP section.\n"},
+        {"SLIDER_GROUP {\n  KNOBS {\n  }\n}\n",
+         "Unrecognized key word \"KNOBS\" in SLIDER_GROUP section.\nUnable to read SLIDER_GROUP section.\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;
+}
+
+TEST_F(ZaModelDataFile, SlidersAreStoredSortedWithoutDuplicates) {
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, modelText("SLIDER_GROUP {\n  SLIDERS {\n    b\n\n  a  \n    b\n"
+                                            "  }\n  SLIDERS: replaced\n}\nSLIDER_GROUP {\n"
+                                            "  SLIDERS {\n    b\n    a\n    b\n  }\n}\n")));
+    ASSERT_EQ(md.sliderGroups.count, 2);
+    EXPECT_TRUE(md.sliderGroups.items[0]->name.isNull());
+    EXPECT_EQ(md.sliderGroups.items[0]->sliders.count, 1);   // a second SLIDERS replaces
+    const ZaMDSliderGroup& g = *md.sliderGroups.items[1];
+    ASSERT_EQ(g.sliders.count, 2);
+    EXPECT_EQ(g.sliders.items[0], "a");
+    EXPECT_EQ(g.sliders.items[1], "b");
+    // A group without NAME is written without its NAME line and reads back so.
+    EXPECT_NE(textOf(md).find("SLIDER_GROUP {\n  SLIDERS {\n    a\n    b\n  }\n}\n"),
+              std::string::npos);
+}
+
+TEST_F(ZaModelDataFile, BlendSlidersMustBeInTheirGroup) {
+    const std::string blend =
+        "VERTICES {\n  COORDINATES: 0 0 0 1 1 1\n  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: face\n"
+        "      SLIDER_NAME: smile\n      VECTORS: 0 1 0 1\n    }\n  }\n}\n";
+    EXPECT_EQ(readMessages(blend + "SLIDER_GROUP {\n  NAME: face\n  SLIDERS: smile\n}\n"), "");
+    EXPECT_EQ(readMessages(blend + "SLIDER_GROUP {\n  NAME: face\n  SLIDERS: frown\n}\n"),
+              "Invalid slider name 'smile' used in the blend effects.\n");
+    EXPECT_EQ(readMessages(blend), "Undefined slider group 'face' used in the blend effects.\n");
+}
+
+// A stream that fails part way through must never give a successful write,
+// wherever the failure falls (the include sections, written last without
+// checks of their own, included).
+TEST_F(ZaModelDataFile, AWriteThatFailsPartWayIsReportedWherever) {
+    vtest::ScopedEnv noData("HALVERN_DATA_DIR", nullptr), noZelk("ZELK_DATA_DIR", nullptr);
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, kFullFile));
+    for (size_t cut = 0; cut < kFullFile.size(); cut += 7) {
+        vtest::FailingBuf buf(cut);
+        std::ostream os(&buf);
+        EXPECT_FALSE(md.write(os)) << cut;
+        EXPECT_TRUE(ZtGlobalErrorState.isError()) << cut;
+        ZtGlobalErrorState.clear();
+    }
+}

@@ -1,0 +1,39 @@
+// ZwXmStr: owns one Motif compound string (or none). Copies copy the
+// string, destruction frees it; xmString() lends it out, e.g. as the value of
+// a "labelString" resource, which Motif copies.
+#pragma once
+
+#include "base/ZtStr.h"
+
+#include <Xm/Xm.h>
+
+class ZwXmStr {
+public:
+    ZwXmStr() = default;
+    // A copy of the given string (none for null).
+    explicit ZwXmStr(XmString s);
+    ZwXmStr(const ZwXmStr& other);
+    // Made with the default font-list tag; none for a null text.
+    ZwXmStr(const char* text);  // NOLINT: implicit like ZtStr's
+    ZwXmStr(const ZtStr& text);  // NOLINT
+    ~ZwXmStr();
+
+    // Each frees the held string and holds a copy or a new string. Giving
+    // the handle its own string (or itself) keeps the string.
+    ZwXmStr& operator=(const ZwXmStr& other);
+    ZwXmStr& operator=(XmString s);
+    ZwXmStr& operator=(const char* text);
+    ZwXmStr& operator=(const ZtStr& text);
+
+    void clear();
+    bool isNull() const { return string_ == nullptr; }
+    // The text read back with the default tag; null when none can be read.
+    ZtStr text() const;
+    // The held string, still owned by the handle.
+    XmString xmString() const { return string_; }
+
+private:
+    void hold(XmString s);   // frees the present string, then takes s
+
+    XmString string_ = nullptr;
+};
