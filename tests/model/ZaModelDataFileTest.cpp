@@ -13,8 +13,8 @@
 
 namespace {
 
-using vtest::messagesOf;
 using vtest::dumpOf;
+using vtest::messagesOf;
 using vtest::modelText;
 using vtest::readMessages;
 using vtest::readModelText;
