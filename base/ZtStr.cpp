@@ -81,40 +81,55 @@ void unpoison(void* p, size_t n) {
 #endif
 }
 
-class BlockCache {
-public:
-    ~BlockCache() {
-        for (int c = 0; c < kBlockClasses; ++c)
-            while (void* p = take(c)) ::operator delete(p);
-        closed_ = true;
-    }
+// The kept blocks of the calling thread. Plain data, so that it stays
+// usable however late a string is destroyed (static strings go after the
+// thread's own objects at exit).
+struct BlockCache {
+    FreeBlock* head[kBlockClasses];
+    int count[kBlockClasses];
+    bool closed;   // the thread is ending: blocks are freed, not kept
+
     // A kept block of the class (unpoisoned), or null.
     void* take(int c) {
-        FreeBlock* b = head_[c];
+        FreeBlock* b = head[c];
         if (!b) return nullptr;
         unpoison(b, classBytes(c));
-        head_[c] = b->next;
-        --count_[c];
+        head[c] = b->next;
+        --count[c];
         return b;
     }
-    // False when the block is not kept (the caller frees it).
-    bool keep(void* p, int c) {
-        if (closed_ || count_[c] >= kKeptPerClass) return false;
-        FreeBlock* b = static_cast<FreeBlock*>(p);
-        b->next = head_[c];
-        head_[c] = b;
-        ++count_[c];
-        poison(b, classBytes(c));
-        return true;
+    void freeAll() {
+        for (int c = 0; c < kBlockClasses; ++c)
+            while (void* p = take(c)) ::operator delete(p);
     }
-
-private:
-    FreeBlock* head_[kBlockClasses] = {};
-    int count_[kBlockClasses] = {};
-    bool closed_ = false;   // the thread is ending: strings destroyed later free their blocks
 };
 
-thread_local BlockCache blockCache;
+thread_local BlockCache blockCache = {{}, {}, false};
+
+// Frees the thread's kept blocks when the thread ends; made on the thread's
+// first kept block.
+struct BlockCacheJanitor {
+    bool armed = false;
+    ~BlockCacheJanitor() {
+        blockCache.freeAll();
+        blockCache.closed = true;
+    }
+};
+
+thread_local BlockCacheJanitor blockCacheJanitor;
+
+// False when the block is not kept (the caller frees it).
+bool keepBlock(void* p, int c) {
+    BlockCache& cache = blockCache;
+    if (cache.closed || cache.count[c] >= kKeptPerClass) return false;
+    if (cache.count[c] == 0) blockCacheJanitor.armed = true;
+    FreeBlock* b = static_cast<FreeBlock*>(p);
+    b->next = cache.head[c];
+    cache.head[c] = b;
+    ++cache.count[c];
+    poison(b, classBytes(c));
+    return true;
+}
 
 char* inlineText(ZtStrRep* r) { return reinterpret_cast<char*>(r + 1); }
 
@@ -150,7 +165,7 @@ void ZtStr::freeRep(ZtStrRep* r) {
         return;
     }
     r->~ZtStrRep();
-    if (!blockCache.keep(r, c)) ::operator delete(static_cast<void*>(r));
+    if (!keepBlock(r, c)) ::operator delete(static_cast<void*>(r));
 }
 
 // A buffer that is not in the block's own allocation.

@@ -206,6 +206,24 @@ void BM_ReadStreamVsBaseline(benchmark::State& state) {
     perBody(state);
 }
 
+// Reading twice the body maps against reading the document of range(0)
+// body maps, interleaved: the ratio is how the read grows (2 when linear).
+void BM_ReadStreamDoubleVsSingle(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    auto readText = [&](const std::string& text) {
+        ZtISStream in(text.c_str());
+        ZaMapping doc;
+        doc.read(in, false);
+        if (ZtGlobalErrorState.isError())
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(doc.numSysVars);
+    };
+    const std::string& single = dofText(n);
+    const std::string& twice = dofText(2 * n);
+    bench::runAgainstBaseline(
+        state, [&] { readText(twice); }, [&] { readText(single); });
+}
+
 // The baseline loads the file's bytes with stdio before tokenising them.
 void BM_ReadFileVsBaseline(benchmark::State& state) {
     const std::string path = benchPath("ratio.dof");
@@ -334,6 +352,7 @@ BENCHMARK(BM_RenumberSysVars)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Co
     ->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ReadStreamVsBaseline) RATIO_SIZES;
 BENCHMARK(BM_ReadFileVsBaseline) RATIO_SIZES;
+BENCHMARK(BM_ReadStreamDoubleVsSingle)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteStreamVsBaseline) RATIO_SIZES;
 BENCHMARK(BM_PoseAllBodies)->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);

@@ -95,11 +95,11 @@ void ZaLocalTransform(ZtCoordSystem& out, const ZaFrame& frame, ZaReadOnlyBodyMa
             }
             case ZaKindCombTranslation:
                 rotation = false;
-                v = static_cast<const ZaCombTranslation*>(t)->ZaSysVarComb::value(frame);
+                v = static_cast<const ZaCombTranslation*>(t)->valueIn(frame);
                 break;
             case ZaKindCombRotation:
                 rotation = true;
-                v = static_cast<const ZaCombRotation*>(t)->ZaSysVarComb::value(frame);
+                v = static_cast<const ZaCombRotation*>(t)->valueIn(frame);
                 break;
             default:
                 ZtFatal("ZaLocalTransform: a transform of unknown kind %d.\n",

@@ -26,17 +26,7 @@ ZaSysVarComb::ZaSysVarComb(const ZaTransformWrapper& wrapper, const ZaSysVarComb
     constant = lockedSum + source.constant;
 }
 
-float ZaSysVarComb::value(const ZaFrame& frame) const {
-    float a = constant;
-    for (int i = 0; i < numTerms(); ++i) {
-        int id = sysVarIds.items[i];
-        if (!frame.hasSysVar(id))
-            continue;
-        float product = coefficients.items[i] * frame.value(id);
-        a = a + product;
-    }
-    return a;
-}
+float ZaSysVarComb::value(const ZaFrame& frame) const { return valueIn(frame); }
 
 void ZaSysVarComb::setValue(ZaFrame& frame, float x) const {
     const float current = value(frame);

@@ -36,6 +36,19 @@ public:
     }
 
     float value(const ZaFrame& frame) const;
+    // The same for any frame type (inline, for the posing loop).
+    template <class Frame>
+    float valueIn(const Frame& frame) const {
+        float a = constant;
+        for (int i = 0; i < numTerms(); ++i) {
+            int id = sysVarIds.items[i];
+            if (!frame.hasSysVar(id))
+                continue;
+            float product = coefficients.items[i] * frame.value(id);
+            a = a + product;
+        }
+        return a;
+    }
     // Changes the frame's values so that the value becomes x, each taking
     // sysvar moving in proportion to its coefficient. Nothing changes when
     // no term can move the value.
