@@ -12,8 +12,10 @@
 #include "widgets/ZwButtonBox.h"
 #include "widgets/ZwLook.h"
 #include "widgets/ZwTextLook.h"
+#include "widgets/ZwTreeGrid.h"
 #include "widgets/ZwWidgetBuilders.h"
 #include "widgets/ZwWindows.h"
+#include "widgets/ZwXmStr.h"
 
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +142,81 @@ int accelerator(int argc, char** argv) {
     run("Accelerator", form);
 }
 
+// --- treegrid [bodies]: a tree grid of body, transform, term and constant
+// rows (12 bodies unless given) with multiple-row selection. Prints
+// "select <row>", "deselect <row>", "selection <rows...>", "activate <row>
+// <text>", "expand <row>" and "collapse <row>" (with " control" when
+// Control was held).
+
+void onGridEvent(ZwTreeGrid* grid, void*, const ZwTreeGrid::CallbackInfo& info) {
+    std::string line;
+    switch (info.reason) {
+    case ZwTreeGrid::ReasonSelect: line = "select " + std::to_string(info.row); break;
+    case ZwTreeGrid::ReasonDeselect: line = "deselect " + std::to_string(info.row); break;
+    case ZwTreeGrid::ReasonSelectionChanged:
+        line = "selection";
+        for (int row : grid->selectedRows()) line += " " + std::to_string(row);
+        break;
+    case ZwTreeGrid::ReasonActivate:
+        line = "activate " + std::to_string(info.row) + " " + grid->rowText(info.row).chars();
+        break;
+    case ZwTreeGrid::ReasonExpand:
+    case ZwTreeGrid::ReasonCollapse:
+        line = (info.reason == ZwTreeGrid::ReasonExpand ? "expand " : "collapse ") +
+               std::to_string(info.row);
+        if (info.event && (info.event->xbutton.state & ControlMask)) line += " control";
+        break;
+    }
+    say(line);
+}
+
+int treeGrid(int argc, char** argv) {
+    int bodies = argc > 0 ? std::atoi(argv[0]) : 12;
+    Widget form = XmCreateForm(topLevel, const_cast<char*>("treeGridForm"), nullptr, 0);
+    static ZwTreeGrid grid;   // lives as long as the program
+    for (ZwTreeGrid::Handler* h : {&grid.selectCallback, &grid.deselectCallback,
+                                   &grid.selectionChangedCallback, &grid.activateCallback,
+                                   &grid.expandCallback, &grid.collapseCallback})
+        h->function = onGridEvent;
+    ZwArgList args;
+    args.attachFormOffset("LRTB", 10);
+    args.add("selectionPolicy", static_cast<int>(ZwTreeGridPolicy::MultipleRows));
+    args.add("visibleRows", 20);
+    args.add(XmNwidth, 320);
+    args.add("shadowThickness", ZwShadowThickness());
+    grid.create(form, "treeGrid", args.args(), static_cast<Cardinal>(args.count()));
+    ZwApplyScrolledWindowLook(grid.widget());
+
+    std::vector<ZwTreeGridRowDef> rows;
+    std::vector<ZwXmStr> texts;
+    texts.reserve(static_cast<size_t>(bodies) * 8);
+    auto row = [&](int level, bool expands, bool expanded, const std::string& text) {
+        texts.emplace_back(text.c_str());
+        ZwTreeGridRowDef d;
+        d.level = level;
+        d.expands = expands;
+        d.isExpanded = expanded;
+        d.string = texts.back().xmString();
+        rows.push_back(d);
+    };
+    const char* names[] = {"Pelvis", "Spine", "Chest", "Neck", "Head", "LeftThigh", "LeftShin",
+                           "LeftFoot", "RightThigh", "RightShin", "RightFoot", "LeftUpperArm"};
+    for (int b = 0; b < bodies; ++b) {
+        std::string name = names[b % 12];
+        if (b >= 12) name += std::to_string(b / 12);
+        row(1, true, b < 3, name + " (" + std::to_string(b + 1) + ")");
+        row(2, false, false, "TX  sysvar " + std::to_string(3 * b + 1));
+        row(2, true, b == 0, "RZ  combination");
+        row(3, false, false, "0.5 * sysvar " + std::to_string(3 * b + 2));
+        row(3, false, false, "-1.25 * sysvar " + std::to_string(3 * b + 3));
+        row(3, false, false, "constant 0.1");
+        row(2, false, false, "RX  sysvar " + std::to_string(3 * b + 3));
+    }
+    grid.addRows(-1, rows.data(), static_cast<int>(rows.size()));
+    grid.manage();
+    run("Tree Grid", form);
+}
+
 struct Command {
     const char* name;
     const char* usage;
@@ -148,6 +226,7 @@ struct Command {
 const Command commands[] = {
     {"buttonbox", "buttonbox [kind 0-5] [help]", buttonBox},
     {"accelerator", "accelerator <text>", accelerator},
+    {"treegrid", "treegrid [bodies]", treeGrid},
 };
 
 int usage() {

@@ -1,0 +1,355 @@
+// The rows of the tree grid without a window: which rows collapsed
+// ancestors hide, adding and deleting by position, selection under the
+// three policies, focus movement and the first row in view.
+#include <gtest/gtest.h>
+
+#include "widgets/ZwTreeGridRows.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Policy = ZwTreeGridPolicy;
+
+// Rows from a compact text: one word per row, the level as a digit,
+// followed by '+' for an expanded row or '-' for a collapsed one (no mark:
+// collapsed); "0+ 1- 2 1" is a root with two children, the first collapsed
+// over a grandchild.
+std::vector<ZwTreeGridRowDef> defs(const std::string& text) {
+    std::vector<ZwTreeGridRowDef> result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') continue;
+        ZwTreeGridRowDef d;
+        d.level = text[i] - '0';
+        d.expands = true;
+        if (i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-')) {
+            d.isExpanded = text[i + 1] == '+';
+            ++i;
+        }
+        result.push_back(d);
+    }
+    return result;
+}
+
+void fill(ZwTreeGridRows& rows, const std::string& text) {
+    std::vector<ZwTreeGridRowDef> d = defs(text);
+    rows.insert(-1, d.data(), static_cast<int>(d.size()));
+}
+
+std::vector<int> shown(const ZwTreeGridRows& rows) {
+    std::vector<int> result;
+    for (int k = 0; k < rows.shownCount(); ++k) result.push_back(rows.shownRow(k));
+    return result;
+}
+
+std::vector<int> levels(const ZwTreeGridRows& rows) {
+    std::vector<int> result;
+    for (int i = 0; i < rows.count(); ++i) result.push_back(rows.row(i).level);
+    return result;
+}
+
+using Rows = std::vector<int>;
+
+TEST(ZwTreeGridRowsTest, CollapsedRowsHideTheirDescendants) {
+    struct Case {
+        const char* rows;
+        Rows shown;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"0 0 0", {0, 1, 2}},
+        {"0- 1 1 0", {0, 3}},
+        {"0+ 1 1 0", {0, 1, 2, 3}},
+        // A collapsed child hides its own subtree only.
+        {"0+ 1- 2 2 1+ 2 0", {0, 1, 4, 5, 6}},
+        // A collapsed ancestor hides expanded descendants as well.
+        {"0- 1+ 2+ 3 0+ 1", {0, 4, 5}},
+        // Levels may jump: a row is hidden by any collapsed row before it
+        // with a smaller level, up to the next row not deeper than that one.
+        {"1- 3 2 1 0- 5", {0, 3, 4}},
+        // A row that does not expand still hides what lies below it.
+        {"0 1", {0}},
+    };
+    for (const Case& c : cases) {
+        ZwTreeGridRows rows;
+        fill(rows, c.rows);
+        EXPECT_EQ(shown(rows), c.shown) << c.rows;
+        for (int i = 0; i < rows.count(); ++i) {
+            int k = rows.shownIndex(i);
+            EXPECT_EQ(rows.isShown(i), k >= 0) << c.rows << " row " << i;
+            if (k >= 0) {
+                EXPECT_EQ(rows.shownRow(k), i) << c.rows;
+            }
+        }
+    }
+}
+
+TEST(ZwTreeGridRowsTest, ExpandingAndCollapsingKeepRowIndices) {
+    ZwTreeGridRows rows;
+    fill(rows, "0- 1- 2 2 1 0");
+    EXPECT_EQ(shown(rows), (Rows{0, 5}));
+    rows.setExpanded(0, true);
+    EXPECT_EQ(shown(rows), (Rows{0, 1, 4, 5}));
+    rows.setExpanded(1, true);
+    EXPECT_EQ(shown(rows), (Rows{0, 1, 2, 3, 4, 5}));
+    rows.setExpanded(0, false);
+    EXPECT_EQ(shown(rows), (Rows{0, 5}));
+    // Row 1 stayed expanded under its collapsed parent.
+    rows.setExpanded(0, true);
+    EXPECT_EQ(shown(rows), (Rows{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(levels(rows), (Rows{0, 1, 2, 2, 1, 0}));
+    EXPECT_EQ(rows.shownIndex(-1), -1);
+    EXPECT_EQ(rows.shownIndex(6), -1);
+    EXPECT_FALSE(rows.isShown(6));
+}
+
+TEST(ZwTreeGridRowsTest, RowsAreAddedAndDeletedByPosition) {
+    struct Case {
+        const char* start;
+        int position;
+        const char* added;
+        Rows levels;
+    };
+    const Case cases[] = {
+        {"", 0, "0 1", {0, 1}},
+        {"0 0", 1, "1 2", {0, 1, 2, 0}},
+        {"0 0", 0, "3", {3, 0, 0}},
+        {"0 0", 2, "1", {0, 0, 1}},
+        // Positions outside the rows append.
+        {"0 0", -1, "1", {0, 0, 1}},
+        {"0 0", 7, "2", {0, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        ZwTreeGridRows rows;
+        fill(rows, c.start);
+        std::vector<ZwTreeGridRowDef> d = defs(c.added);
+        rows.insert(c.position, d.data(), static_cast<int>(d.size()));
+        EXPECT_EQ(levels(rows), c.levels) << c.start << " at " << c.position;
+    }
+
+    struct EraseCase {
+        int position, n;
+        int deleted;
+        Rows levels;
+    };
+    const EraseCase erases[] = {
+        {1, 2, 2, {0, 3, 4}},
+        {0, 5, 5, {}},
+        {3, 9, 2, {0, 1, 2}},     // clipped at the end
+        {-2, 3, 1, {1, 2, 3, 4}}, // clipped at the start
+        {5, 1, 0, {0, 1, 2, 3, 4}},
+        {2, 0, 0, {0, 1, 2, 3, 4}},
+    };
+    for (const EraseCase& c : erases) {
+        ZwTreeGridRows rows;
+        fill(rows, "0 1 2 3 4");
+        EXPECT_EQ(rows.erase(c.position, c.n), c.deleted) << c.position << "," << c.n;
+        EXPECT_EQ(levels(rows), c.levels) << c.position << "," << c.n;
+    }
+}
+
+TEST(ZwTreeGridRowsTest, SelectionFocusAndTopFollowTheirRowsThroughChanges) {
+    ZwTreeGridRows rows;
+    rows.setPolicy(Policy::MultipleRows);
+    fill(rows, "0 0 0 0 0 0");
+    rows.select(1);
+    rows.select(4);
+    rows.click(4, true, false);   // deselects 4, makes it focus and anchor
+    rows.select(4);
+    std::vector<ZwTreeGridRowDef> two = defs("0 0");
+    rows.insert(2, two.data(), 2);
+    EXPECT_EQ(rows.selectedRows(), (Rows{1, 6}));
+    EXPECT_EQ(rows.focusRow(), 6);
+    // The anchor moved with its row: a Shift-click on row 3 selects 3..6.
+    rows.click(3, false, true);
+    EXPECT_EQ(rows.selectedRows(), (Rows{3, 4, 5, 6}));
+
+    rows.setFocusRow(6);
+    EXPECT_EQ(rows.erase(5, 2), 2);   // the focus row goes, the next row takes it
+    EXPECT_EQ(rows.selectedRows(), (Rows{3, 4}));
+    EXPECT_EQ(rows.selectedCount(), 2);
+    EXPECT_EQ(rows.focusRow(), 5);
+    rows.erase(4, 9);
+    EXPECT_EQ(rows.focusRow(), 3);   // the last row, when nothing follows
+    EXPECT_EQ(rows.selectedCount(), 1);
+    rows.clear();
+    EXPECT_EQ(rows.focusRow(), -1);
+    EXPECT_EQ(rows.selectedCount(), 0);
+    EXPECT_EQ(rows.shownCount(), 0);
+}
+
+// A click sequence and the selection after each click.
+struct Click {
+    int row;
+    bool control, shift;
+    Rows selected;
+};
+
+void runClicks(Policy policy, const std::vector<Click>& clicks, const char* rowText = "0 0 0 0 0 0") {
+    ZwTreeGridRows rows;
+    rows.setPolicy(policy);
+    fill(rows, rowText);
+    Rows before;
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        const Click& c = clicks[i];
+        ZwTreeGridRows::SelectionChange change = rows.click(c.row, c.control, c.shift);
+        EXPECT_EQ(rows.selectedRows(), c.selected) << "policy " << static_cast<int>(policy)
+                                                   << ", click " << i;
+        EXPECT_EQ(rows.focusRow(), c.row);
+        // The change lists exactly the difference, both lists ascending.
+        Rows deselected, selected;
+        for (int r : before)
+            if (!rows.isSelected(r)) deselected.push_back(r);
+        for (int r : c.selected)
+            if (std::find(before.begin(), before.end(), r) == before.end()) selected.push_back(r);
+        EXPECT_EQ(change.deselected, deselected) << "click " << i;
+        EXPECT_EQ(change.selected, selected) << "click " << i;
+        before = c.selected;
+    }
+}
+
+TEST(ZwTreeGridRowsTest, ClicksSelectUnderEachPolicy) {
+    runClicks(Policy::SingleRow, {
+                                     {1, false, false, {1}},
+                                     {3, false, false, {3}},
+                                     {3, true, false, {}},   // Control-click deselects
+                                     {2, true, false, {2}},
+                                     {4, false, true, {4}},  // Shift is a plain click
+                                 });
+    runClicks(Policy::BrowseRow, {
+                                     {1, false, false, {1}},
+                                     {1, true, false, {1}},  // never empty
+                                     {4, true, false, {4}},
+                                     {2, false, true, {2}},
+                                 });
+    runClicks(Policy::MultipleRows, {
+                                        {1, false, false, {1}},
+                                        {3, true, false, {1, 3}},
+                                        {1, true, false, {3}},      // Control toggles
+                                        {5, false, true, {1, 2, 3, 4, 5}},  // from the anchor 1
+                                        {0, false, true, {0, 1}},   // the anchor stays
+                                        {4, false, false, {4}},
+                                        {4, true, false, {}},
+                                        {2, false, true, {2, 3, 4}},
+                                    });
+}
+
+TEST(ZwTreeGridRowsTest, ShiftClickSelectsOnlyShownRows) {
+    // Rows 2 and 3 are hidden below the collapsed row 1.
+    runClicks(Policy::MultipleRows,
+              {
+                  {0, false, false, {0}},
+                  {4, false, true, {0, 1, 4}},
+              },
+              "0 0- 1 1 0 0");
+}
+
+TEST(ZwTreeGridRowsTest, SelectionFromCodeKeepsThePolicy) {
+    ZwTreeGridRows rows;
+    fill(rows, "0 0 0 0");
+    rows.setPolicy(Policy::MultipleRows);
+    rows.select(0);
+    rows.select(2);
+    rows.select(3);
+    EXPECT_EQ(rows.selectedRows(), (Rows{0, 2, 3}));
+    // Under browse, selecting one row deselects the others.
+    rows.setPolicy(Policy::BrowseRow);
+    ZwTreeGridRows::SelectionChange change = rows.select(2);
+    EXPECT_EQ(change.deselected, (Rows{0, 3}));
+    EXPECT_TRUE(change.selected.empty());
+    EXPECT_EQ(rows.selectedRows(), (Rows{2}));
+    EXPECT_TRUE(rows.select(2).empty());
+    EXPECT_TRUE(rows.select(9).empty());
+    EXPECT_TRUE(rows.deselect(1).empty());
+    EXPECT_EQ(rows.deselect(2).deselected, (Rows{2}));
+    rows.setPolicy(Policy::MultipleRows);
+    rows.select(1);
+    rows.select(3);
+    change = rows.deselectAll();
+    EXPECT_EQ(change.deselected, (Rows{1, 3}));
+    EXPECT_EQ(rows.selectedCount(), 0);
+    EXPECT_TRUE(rows.deselectAll().empty());
+}
+
+TEST(ZwTreeGridRowsTest, FocusMovesOverShownRowsOnly) {
+    ZwTreeGridRows rows;
+    fill(rows, "0+ 1- 2 2 1 0");   // shown: 0, 1, 4, 5
+    struct Step {
+        int step;
+        int focus;
+    };
+    // From no focus, down goes to the first row and up to the last.
+    EXPECT_EQ(rows.moveFocus(1), 0);
+    rows.setFocusRow(-1);
+    EXPECT_EQ(rows.moveFocus(-1), 5);
+    rows.setFocusRow(0);
+    const Step steps[] = {{1, 1}, {1, 4}, {1, 5}, {1, 5}, {-1, 4}, {-2, 0}, {-1, 0}, {3, 5}};
+    for (const Step& s : steps) EXPECT_EQ(rows.moveFocus(s.step), s.focus) << s.step;
+    // A hidden focus row goes to the shown row before it, its ancestor.
+    rows.setFocusRow(3);
+    EXPECT_EQ(rows.moveFocus(1), 1);
+    rows.setFocusRow(17);
+    EXPECT_EQ(rows.focusRow(), -1);
+    ZwTreeGridRows empty;
+    EXPECT_EQ(empty.moveFocus(1), -1);
+}
+
+TEST(ZwTreeGridRowsTest, TopRowStaysWithinTheLastPage) {
+    ZwTreeGridRows rows;
+    fill(rows, "0 0 0 0 0- 1 1 0 0 0");   // 8 shown rows: 0-4, 7-9
+    rows.setPageRows(3);
+    EXPECT_EQ(rows.topRow(), 0);
+    rows.setTopRow(7);
+    EXPECT_EQ(rows.topShown(), 5);
+    rows.setTopRow(9);   // only a full last page: the top is shown row 5
+    EXPECT_EQ(rows.topRow(), 7);
+    rows.setTopRow(6);   // hidden: the shown row before it, its parent
+    EXPECT_EQ(rows.topRow(), 4);
+    rows.scrollIntoView(1);
+    EXPECT_EQ(rows.topRow(), 1);
+    rows.scrollIntoView(9);
+    EXPECT_EQ(rows.topRow(), 7);   // shown rows 5..7 hold rows 7, 8, 9
+    rows.scrollIntoView(5);        // hidden: no scroll
+    EXPECT_EQ(rows.topRow(), 7);
+    // Fewer rows than a page: the top is the first row.
+    rows.setPageRows(20);
+    EXPECT_EQ(rows.topShown(), 0);
+    rows.clear();
+    EXPECT_EQ(rows.topRow(), -1);
+}
+
+TEST(ZwTreeGridRowsTest, RowValuesAndStrings) {
+    ZwTreeGridRows rows;
+    XmString text = XmStringCreateLocalized(const_cast<char*>("Pelvis"));
+    ZwTreeGridRowDef d;
+    d.level = -3;   // taken as 0
+    d.string = text;
+    d.pixmap = 77;
+    rows.insert(0, &d, 1);
+    XmStringFree(text);   // the row holds its own copy
+    const ZwTreeGridRows::Row& r = rows.row(0);
+    EXPECT_EQ(r.level, 0);
+    EXPECT_EQ(r.pixmap, 77u);
+    EXPECT_EQ(r.width, -1);
+    EXPECT_FALSE(r.hasBackground);
+    char* back = nullptr;
+    ASSERT_TRUE(XmStringGetLtoR(r.string, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &back));
+    EXPECT_STREQ(back, "Pelvis");
+    XtFree(back);
+    // Giving a row its own string keeps it.
+    rows.setWidth(0, 40);
+    rows.setString(0, rows.row(0).string);
+    ASSERT_NE(rows.row(0).string, nullptr);
+    EXPECT_EQ(rows.row(0).width, -1);
+    rows.setString(0, nullptr);
+    EXPECT_EQ(rows.row(0).string, nullptr);
+    rows.setBackground(0, 0x123456);
+    EXPECT_TRUE(rows.row(0).hasBackground);
+    EXPECT_EQ(rows.row(0).background, 0x123456u);
+    rows.setBackground(4, 1);   // out of range: ignored
+    rows.setExpanded(-1, true);
+}
+
+}  // namespace
