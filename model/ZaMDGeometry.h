@@ -81,6 +81,9 @@ struct ZaMDMaterialGroup {
     bool write(std::ostream& os, bool writeBones) const;
     // The first vertex index above vertexCount, reported on state.
     bool checkVertexIndices(int vertexCount, ZtErrorState& state) const;
+    // Textured polygons and strips become plain ones, after those the
+    // group has; their texture-coordinate indices go.
+    void dropTextures();
 };
 
 // One GEOMETRY section. Owns its material groups.
@@ -114,6 +117,8 @@ public:
     // Every vertex index against the geometry's vertex set; false after a
     // message on state.
     bool checkVertices(const ZtDArray<ZaMDVertices*>& vertexSets, ZtErrorState& state) const;
+    // Every group untextured, then the texture coordinates emptied.
+    void dropTextures();
 
 private:
     void copyFrom(const ZaMDGeometry& other);
@@ -122,6 +127,8 @@ private:
 // One primitive's indices separated by single blanks (textured: v/t).
 void ZaMDWriteIndices(const int* indices, int n, std::ostream& os);
 void ZaMDWriteTIndices(const ZaMDTVertexIndex* pairs, int n, std::ostream& os);
+// A copy of a run of vertex indices with the shift added.
+ZtDArray<int> ZaMDShiftedIndices(const int* first, int n, int shift);
 // A copy of a run of textured indices with the shifts added.
 ZtDArray<ZaMDTVertexIndex> ZaMDShiftedTIndices(const ZaMDTVertexIndex* first, int n,
                                                int vertexShift, int texCoordShift);

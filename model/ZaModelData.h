@@ -161,6 +161,13 @@ public:
     // (and their VERTICES names, made "<body>_vertices"), VERTICES names
     // taken as "<body>_vertices", and FLEX bodies. Names not in the map stay.
     void renameBodies(const std::map<ZtStr, ZtStr>& names);
+    // Appends other's vertex sets and geometry (ZaMDGeometryMerge.cpp):
+    // each of other's GEOMETRY records joins the first record of its body
+    // here (made when there is none), its primitives the group of their
+    // material, and every index is shifted to stay valid. Records without
+    // a vertex set are left out. Bodies, materials, slider groups and
+    // includes are not touched; other may be this.
+    void mergeGeometry(const ZaModelData& other);
 
     // --- Queries: linear, first match, names compared exactly
     ZaMDBody* bodyByName(const ZtStr& name) const;
