@@ -2,6 +2,7 @@
 
 #include "base/ZtNumericArray.h"
 
+#include <X11/IntrinsicP.h>
 #include <Xm/Xm.h>
 
 #include <poll.h>
@@ -97,7 +98,9 @@ int ZwWaitForChoice(Widget widget, int* choice) {
         // the choice or pops the dialog down ends the wait at once, not at
         // the next X event.
         XtAppProcessEvent(app, XtIMAll);
-        if (destroyed || !ZwAncestorsManaged(widget)) break;
+        // A widget destroyed from a timer inside a callback stays until that
+        // callback returns, which this wait would hold up for ever.
+        if (destroyed || widget->core.being_destroyed || !ZwAncestorsManaged(widget)) break;
     }
     if (!destroyed) XtRemoveCallback(widget, XmNdestroyCallback, noteDestroyed, &destroyed);
     return result;

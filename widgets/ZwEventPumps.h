@@ -26,5 +26,5 @@ bool ZwAncestorsManaged(Widget widget);
 // each event); otherwise processes one X event, timer or input at a time
 // (callbacks set the choice) and returns 0 once
 // the widget's non-shell ancestors are no longer all managed, or once the
-// widget has been destroyed.
+// widget has been destroyed or is on its way out.
 int ZwWaitForChoice(Widget widget, int* choice);

@@ -1,6 +1,7 @@
 #include "widgets/ZwWidgetUtils.h"
 
 #include "widgets/ZwArgList.h"
+#include "widgets/ZwXmStr.h"
 
 #include "base/ZtArray.h"
 #include "base/ZtCString.h"
@@ -70,7 +71,8 @@ void ZwGetSize(Widget widget, Dimension* width, Dimension* height) {
 }
 
 XmString ZwCreateXmString(const char* text) {
-    return XmStringCreate(const_cast<char*>(text), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+    // Line breaks become separators, as in ZwXmStr.
+    return XmStringCreateLtoR(const_cast<char*>(text), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
 }
 
 void ZwFreeXmString(XmString string) { XmStringFree(string); }
@@ -78,9 +80,7 @@ void ZwFreeXmString(XmString string) { XmStringFree(string); }
 char* ZwXmStringText(XmString string) {
     XtFree(xmStringTextSlot);
     xmStringTextSlot = nullptr;
-    if (string &&
-        !XmStringGetLtoR(string, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &xmStringTextSlot))
-        xmStringTextSlot = nullptr;
+    xmStringTextSlot = ZwUnparseXmString(string);
     return xmStringTextSlot;
 }
 

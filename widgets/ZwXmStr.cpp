@@ -2,8 +2,10 @@
 
 namespace {
 XmString copyOf(XmString s) { return s ? XmStringCopy(s) : nullptr; }
+// Line breaks become separators, so that a text of several lines (a wrapped
+// message) shows as lines, not as one line with the breaks drawn as glyphs.
 XmString create(const char* text) {
-    return text ? XmStringCreate(const_cast<char*>(text), const_cast<char*>(XmFONTLIST_DEFAULT_TAG))
+    return text ? XmStringCreateLtoR(const_cast<char*>(text), const_cast<char*>(XmFONTLIST_DEFAULT_TAG))
                 : nullptr;
 }
 }  // namespace
@@ -42,11 +44,27 @@ ZwXmStr& ZwXmStr::operator=(const ZtStr& text) {
 void ZwXmStr::clear() { hold(nullptr); }
 
 ZtStr ZwXmStr::text() const {
-    char* text = nullptr;
-    if (!string_ ||
-        !XmStringGetLtoR(string_, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) || !text)
-        return ZtStr();
+    char* text = ZwUnparseXmString(string_);
+    if (!text) return ZtStr();
     ZtStr result(text);
     XtFree(text);
     return result;
+}
+
+char* ZwUnparseXmString(XmString string) {
+    if (!string) return nullptr;
+    // One mapping, made once: a separator reads back as a line break.
+    static XmParseTable table = nullptr;
+    if (!table) {
+        XmString separator = XmStringSeparatorCreate();
+        Arg args[3];
+        XtSetArg(args[0], XmNincludeStatus, XmINSERT);
+        XtSetArg(args[1], XmNsubstitute, separator);
+        XtSetArg(args[2], XmNpattern, const_cast<char*>("\n"));
+        table = reinterpret_cast<XmParseTable>(XtMalloc(sizeof(XmParseMapping)));
+        table[0] = XmParseMappingCreate(args, 3);
+        XmStringFree(separator);
+    }
+    return static_cast<char*>(
+        XmStringUnparse(string, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, table, 1, XmOUTPUT_ALL));
 }

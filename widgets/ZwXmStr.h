@@ -13,7 +13,8 @@ public:
     // A copy of the given string (none for null).
     explicit ZwXmStr(XmString s);
     ZwXmStr(const ZwXmStr& other);
-    // Made with the default font-list tag; none for a null text.
+    // Made with the default font-list tag, line breaks as separators; none
+    // for a null text.
     ZwXmStr(const char* text);  // NOLINT: implicit like ZtStr's
     ZwXmStr(const ZtStr& text);  // NOLINT
     ~ZwXmStr();
@@ -27,7 +28,8 @@ public:
 
     void clear();
     bool isNull() const { return string_ == nullptr; }
-    // The text read back with the default tag; null when none can be read.
+    // The text read back, separators as line breaks; null when none can be
+    // read.
     ZtStr text() const;
     // The held string, still owned by the handle.
     XmString xmString() const { return string_; }
@@ -37,3 +39,7 @@ private:
 
     XmString string_ = nullptr;
 };
+
+// The text of a compound string, separators as line breaks (XtMalloc'ed,
+// freed with XtFree); null for a null string.
+char* ZwUnparseXmString(XmString string);

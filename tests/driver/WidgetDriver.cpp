@@ -7,6 +7,8 @@
 // Every widget window prints "ready" once it is shown, and "closed" when the
 // window manager's close (WM_DELETE_WINDOW) ends it. The look is the
 // editor's (compact dialogs and lists, thickness 1).
+#include "tests/driver/DialogDriver.h"
+
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwButtonBox.h"
@@ -232,10 +234,14 @@ const Command commands[] = {
 int usage() {
     std::fprintf(stderr, "usage: varko_widget_driver <widget> [arguments]\nwidgets:\n");
     for (const Command& c : commands) std::fprintf(stderr, "  %s\n", c.usage);
+    printDialogUsage(stderr);
     return 2;
 }
 
 }  // namespace
+
+void driverSay(const std::string& line) { say(line); }
+void driverRun(const char* title, Widget content) { run(title, content); }
 
 int main(int argc, char** argv) {
     ZwSetCompactDialogs(1);
@@ -247,5 +253,6 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     for (const Command& c : commands)
         if (std::strcmp(argv[1], c.name) == 0) return c.main(argc - 2, argv + 2);
-    return usage();
+    int status = runDialogCommand(argc, argv, topLevel);
+    return status >= 0 ? status : usage();
 }

@@ -5,6 +5,7 @@
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwLook.h"
+#include "widgets/ZwXmStr.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
@@ -350,9 +351,8 @@ std::string labelText(Widget widget) {
     XmString label = nullptr;
     XtVaGetValues(widget, XmNlabelString, &label, nullptr);
     if (!label) return std::string();
-    char* text = nullptr;
-    std::string result;
-    if (XmStringGetLtoR(label, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) && text) result = text;
+    char* text = ZwUnparseXmString(label);
+    std::string result = text ? text : "";
     XtFree(text);
     XmStringFree(label);
     return result;
@@ -425,12 +425,16 @@ void clickRoot(int rootX, int rootY, unsigned button) {
 }
 
 void click(Widget widget, unsigned button) {
+    // Layout still pending (a button row spreading its buttons at the first
+    // map) would move the widget away from the place clicked.
+    processEvents();
     Rect r = rootRect(widget);
     EXPECT_GT(r.width, 0) << "clicking " << XtName(widget) << ", which has no window yet";
     clickRoot(r.x + r.width / 2, r.y + r.height / 2, button);
 }
 
 void clickAt(Widget widget, int x, int y, unsigned button) {
+    processEvents();
     Rect r = rootRect(widget);
     clickRoot(r.x + x, r.y + y, button);
 }

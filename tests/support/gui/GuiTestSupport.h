@@ -137,7 +137,8 @@ Rect rootRect(Widget widget);
 void movePointer(int rootX, int rootY);
 // The pointer to the widget's centre.
 void moveTo(Widget widget);
-// Presses and releases a button at the widget's centre (or at x, y inside
+// Processes pending events (so that the widget is where it will be drawn),
+// presses and releases a button at the widget's centre (or at x, y inside
 // it), then processes the resulting events. Each is a single click: one
 // that follows the last within the multi-click time is delayed by the
 // server past it.

@@ -1,0 +1,49 @@
+// ZwSpreadForm: a form that places its children in one row (or one column),
+// spaced evenly along it and centred across it, and spreads them again
+// whenever its size changes. Dialogs centre rows of fields and toggles with
+// it. The caller creates the children directly in `widget` between create
+// and manage.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+class ZwArgList;
+
+class ZwSpreadForm {
+public:
+    static constexpr int kMagic = 632805;
+
+    ZwSpreadForm() = default;
+    ZwSpreadForm(const ZwSpreadForm&) = delete;
+    ZwSpreadForm& operator=(const ZwSpreadForm&) = delete;
+    // Takes the handlers off the form when it still exists; the form itself
+    // goes with its parent.
+    ~ZwSpreadForm();
+
+    // An XmForm with the caller's arguments plus "resizable" False.
+    void create(Widget parent, const char* name, const ZwArgList& args);
+    void setVertical(bool flag) { vertical = flag; }
+    // Attaches the children and manages the form (once).
+    void manage();
+    void unmanage();
+    // Sets the children's attachments: each against the one before it.
+    void attachChildren();
+    // Spreads the children over the form's present size.
+    void relayout();
+
+    int magic = kMagic;
+    Widget widget = nullptr;   // null before create and once destroyed
+    bool vertical = false;     // a column instead of a row
+    bool laidOut = false;      // the attachments are set
+
+private:
+    static void onStructure(Widget, XtPointer self, XEvent*, Boolean*);
+    static void onDestroyed(Widget, XtPointer self, XtPointer);
+};
+
+// The offset that centres a child of size `size` across a form of size
+// `across` with the form's shadow thickness.
+int ZwSpreadCentreOffset(int across, int size, int shadow);
+// The gap before each of count children whose sizes along the form add up
+// to sum (kept in 16 bits, as the sizes are), in a form of size `along`.
+int ZwSpreadGap(int along, unsigned short sum, int shadow, int count);
