@@ -76,6 +76,25 @@ private:
     bool hadOld_ = false;
 };
 
+// Reads one version-1 record (after its letter) with the record's own
+// readV1; its messages, then cleared from the state, in *messages.
+template <class Record>
+bool readV1Record(Record& record, const std::string& text, std::string* messages) {
+    std::istringstream in(text);
+    bool ok = record.readV1(in);
+    *messages = messagesOf(ZtGlobalErrorState);
+    ZtGlobalErrorState.clear();
+    return ok;
+}
+
+// The record as its writeV1 writes it on a new stream.
+template <class Record>
+std::string writtenV1(const Record& record) {
+    std::ostringstream os;
+    EXPECT_TRUE(record.writeV1(os)) << messagesOf(ZtGlobalErrorState);
+    return os.str();
+}
+
 inline std::string textOf(const ZaModelData& md) {
     std::ostringstream os;
     EXPECT_TRUE(md.write(os)) << messagesOf(ZtGlobalErrorState);
