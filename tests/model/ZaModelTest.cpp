@@ -267,9 +267,10 @@ TEST_F(ZaModelTest, AddsStoreCopiesListedByTheChosenBody) {
     ZaBone bone;
     bone.bodyId = 9;
     EXPECT_EQ(model.addBone(bone), nullptr);
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-              "There is no body with id 7 in the model.\nThere is no body with id -1 in the model.\n"
-              "There is no body with id 99 in the model.\nThere is no body with id 9 in the model.\n");
+    EXPECT_EQ(
+        messagesOf(ZtGlobalErrorState),
+        "There is no body with id 7 in the model.\nThere is no body with id -1 in the model.\n"
+        "There is no body with id 99 in the model.\nThere is no body with id 9 in the model.\n");
     EXPECT_EQ(model.polygons.size(), before);
     EXPECT_TRUE(model.bones.size() == 1 && model.lines.size() == 1);
 
