@@ -12,8 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <iosfwd>
 
 class ZtErrorState;
 
@@ -113,21 +111,6 @@ int ZtTouchFile(const char* path);
 FILE* ZtFOpen(const char* path, const char* mode);
 void ZtSetFileCreationMode(int mode);
 int ZtFileCreationMode();
-
-// Writes the file at path so that the old one is never lost, for writers
-// that format onto a stream (ZtSafeFileWriter does the same for bytes):
-// write() fills a temporary file in the same directory (compressed through
-// the command of path's compression extension, when it has one) and returns
-// false to give up. Only when writing, closing and the command all
-// succeeded does the temporary replace path, keeping the old file's
-// permission bits (a new file gets the file creation mode less the umask);
-// a symbolic link at path stays and the file it leads to is replaced. On any
-// failure the temporary is removed, path is left as it was, and the reasons
-// are on es (null: the global state), the newest being
-// "Unable to write \"<path>\".". Callers run ZtCheckWritable first, as for
-// any writer.
-bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
-                   ZtErrorState* es = nullptr);
 
 // --- Search, compressed copies, system texts
 
