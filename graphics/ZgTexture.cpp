@@ -11,6 +11,7 @@
 #include <GL/glu.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 ZgTexture* ZgBoundTextures[ZgTexture::UnitCount] = {};
