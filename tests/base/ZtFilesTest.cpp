@@ -388,9 +388,7 @@ TEST(ZtFiles, CheckImageFileRefusesPrefixesAndAnythingButARegularFile) {
     for (const Case& c : cases) {
         ZtErrorState es;
         EXPECT_EQ(ZtCheckImageFile(c.path.c_str(), &es), c.message.empty()) << c.path;
-        EXPECT_EQ(messagesOf(es), c.message.empty() ? std::vector<std::string>{}
-                                                    : std::vector<std::string>{c.message})
-            << c.path;
+        EXPECT_EQ(messagesOf(es), c.message.empty() ? "" : c.message + "\n") << c.path;
     }
 
     int fd = ZtOpenRegularFile(file.c_str());
