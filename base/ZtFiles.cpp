@@ -326,7 +326,8 @@ int ZtOpenRegularFile(const char* path) {
         // Reads of a regular file never block; clear the flag for readers
         // that look at it.
         int flags = ::fcntl(fd, F_GETFL);
-        if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        if (flags != -1)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     return fd;
 }

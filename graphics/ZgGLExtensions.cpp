@@ -4,10 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -33,7 +33,7 @@ struct ExtensionState {
     Decision cubeMap;
     Decision stencilTwoSide;
     ZgProc activeStencilFace = nullptr;
-    int maxTextureUnits = 0;   // 0 until asked
+    int maxTextureUnits = 0;  // 0 until asked
 };
 
 ExtensionState& state() {
@@ -45,7 +45,8 @@ const int MaxUnit = 4;
 
 bool decideMultitexture() {
     ExtensionState& s = state();
-    if (!ZgHasGLExtension("GL_ARB_multitexture")) return false;
+    if (!ZgHasGLExtension("GL_ARB_multitexture"))
+        return false;
     // All five must resolve; the search stops at the first that does not.
     static const char* const names[] = {"glActiveTextureARB", "glMultiTexCoord1fARB",
                                         "glMultiTexCoord2fARB", "glMultiTexCoord3fARB",
@@ -53,7 +54,8 @@ bool decideMultitexture() {
     ZgProc procs[5] = {};
     for (int i = 0; i < 5; ++i) {
         procs[i] = ZgGetProcAddress(names[i]);
-        if (!procs[i]) return false;
+        if (!procs[i])
+            return false;
     }
     s.activeTexture = reinterpret_cast<ActiveTextureFn>(procs[0]);
     s.multiTexCoord2f = reinterpret_cast<MultiTexCoord2fFn>(procs[2]);
@@ -61,7 +63,8 @@ bool decideMultitexture() {
 }
 
 bool decideStencilTwoSide() {
-    if (!ZgHasGLExtension("GL_EXT_stencil_two_side")) return false;
+    if (!ZgHasGLExtension("GL_EXT_stencil_two_side"))
+        return false;
     state().activeStencilFace = ZgGetProcAddress("glActiveStencilFaceEXT");
     return state().activeStencilFace != nullptr;
 }
@@ -77,24 +80,30 @@ bool answer(Decision& d, bool (*decide)()) {
 }  // namespace
 
 bool ZgFindListToken(const char* list, const char* name, bool ignoreCase) {
-    if (!list || !name) return false;
+    if (!list || !name)
+        return false;
     size_t length = std::strlen(name);
-    if (length == 0) return false;
+    if (length == 0)
+        return false;
     const char* p = list;
     for (;;) {
         // A token ends at the first byte that is zero once bit 5 is cleared:
         // a blank or the terminating zero.
         const char* end = p;
-        while ((*end & ~0x20) != 0) ++end;
+        while ((*end & ~0x20) != 0)
+            ++end;
         if (static_cast<size_t>(end - p) == length &&
             (ignoreCase ? ::strncasecmp(p, name, length) : std::strncmp(p, name, length)) == 0)
             return true;
-        if (*end == '\0') return false;
+        if (*end == '\0')
+            return false;
         p = end + 1;
     }
 }
 
-bool ZgFindExtensionToken(const char* name, const char* list) { return ZgFindListToken(list, name, true); }
+bool ZgFindExtensionToken(const char* name, const char* list) {
+    return ZgFindListToken(list, name, true);
+}
 
 bool ZgHasGLExtension(const char* name) {
     return ZgFindExtensionToken(name, reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
@@ -102,19 +111,23 @@ bool ZgHasGLExtension(const char* name) {
 
 void ZgParseGLVersion(const char* text, int& major, int& minor, int& release) {
     int* parts[3] = {&major, &minor, &release};
-    for (int* part : parts) *part = 0;
-    if (!text || *text == ' ') return;
+    for (int* part : parts)
+        *part = 0;
+    if (!text || *text == ' ')
+        return;
     size_t tokenLength = std::strcspn(text, " ");
     size_t pos = 0;
     for (int i = 0; i < 3 && pos < tokenLength; ++i) {
         size_t n = std::strcspn(text + pos, ".");
-        if (pos + n > tokenLength) n = tokenLength - pos;
+        if (pos + n > tokenLength)
+            n = tokenLength - pos;
         char buffer[256];
-        if (n > sizeof buffer - 1) n = sizeof buffer - 1;
+        if (n > sizeof buffer - 1)
+            n = sizeof buffer - 1;
         std::memcpy(buffer, text + pos, n);
         buffer[n] = '\0';
         *parts[i] = static_cast<int>(std::strtol(buffer, nullptr, 10));
-        pos += n + 1;   // past the dot (an empty part advances by one)
+        pos += n + 1;  // past the dot (an empty part advances by one)
     }
 }
 
@@ -135,7 +148,8 @@ ZgProc ZgGetProcAddress(const char* name) {
                 reinterpret_cast<GetProcAddressFn>(::dlsym(s.library, "glXGetProcAddressARB"));
         }
     }
-    if (!s.getProcAddress || !name) return nullptr;
+    if (!s.getProcAddress || !name)
+        return nullptr;
     return s.getProcAddress(reinterpret_cast<const GLubyte*>(name));
 }
 
@@ -151,12 +165,14 @@ bool ZgHasFeature(int feature) {
 }
 
 void ZgActiveTexture(int unit) {
-    if (unit < 0 || unit > MaxUnit || !ZgHasFeature(ZgFeatureMultitexture)) return;
+    if (unit < 0 || unit > MaxUnit || !ZgHasFeature(ZgFeatureMultitexture))
+        return;
     state().activeTexture(static_cast<GLenum>(GL_TEXTURE0_ARB + unit));
 }
 
 void ZgMultiTexCoord2f(int unit, float s, float t) {
-    if (unit < 0 || unit > MaxUnit || !ZgHasFeature(ZgFeatureMultitexture)) return;
+    if (unit < 0 || unit > MaxUnit || !ZgHasFeature(ZgFeatureMultitexture))
+        return;
     state().multiTexCoord2f(static_cast<GLenum>(GL_TEXTURE0_ARB + unit), s, t);
 }
 
@@ -164,7 +180,8 @@ int ZgMaxTextureUnits() {
     ExtensionState& s = state();
     if (s.maxTextureUnits == 0) {
         GLint units = 1;
-        if (ZgHasFeature(ZgFeatureMultitexture)) glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+        if (ZgHasFeature(ZgFeatureMultitexture))
+            glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
         s.maxTextureUnits = units > 0 ? units : 1;
     }
     return s.maxTextureUnits;
@@ -176,7 +193,8 @@ bool ZgHasGLXMESASwapControl() { return ZgHasGLExtension("GLX_MESA_swap_control"
 
 void ZgResetGLExtensions(const char* libraryName) {
     ExtensionState& s = state();
-    if (s.library) ::dlclose(s.library);
+    if (s.library)
+        ::dlclose(s.library);
     s = ExtensionState();
     s.libraryName = libraryName;
 }

@@ -8,9 +8,9 @@
 
 // Features for ZgHasFeature.
 enum {
-    ZgFeatureCubeMap = 0,          // GL_ARB_texture_cube_map
-    ZgFeatureMultitexture = 1,     // GL_ARB_multitexture with its five entry points
-    ZgFeatureStencilTwoSide = 2,   // GL_EXT_stencil_two_side with glActiveStencilFaceEXT
+    ZgFeatureCubeMap = 0,         // GL_ARB_texture_cube_map
+    ZgFeatureMultitexture = 1,    // GL_ARB_multitexture with its five entry points
+    ZgFeatureStencilTwoSide = 2,  // GL_EXT_stencil_two_side with glActiveStencilFaceEXT
 };
 
 // Whether name is a token of list: tokens end at a blank or at the end of the

@@ -9,13 +9,13 @@
 #include <magick/MagickCore.h>
 #include <tiffio.h>
 
+#include <strings.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <unistd.h>
 #include <vector>
 
 static_assert(MAGICKCORE_QUANTUM_DEPTH == 16, "the components are the high bytes of 16-bit quanta");
@@ -29,7 +29,8 @@ namespace {
 // and the results do not depend on how work is split.
 void startImageLibrary() {
     static bool started = false;
-    if (started) return;
+    if (started)
+        return;
     started = true;
     MagickCoreGenesis(nullptr, MagickFalse);
     SetMagickResourceLimit(ThreadResource, 1);
@@ -38,9 +39,11 @@ void startImageLibrary() {
 
 // Adds ImageMagick's reason for a failure, when it gave one; whether it did.
 bool addMagickReason(const ExceptionInfo* exception) {
-    if (!exception || exception->severity < ErrorException || !exception->reason) return false;
+    if (!exception || exception->severity < ErrorException || !exception->reason)
+        return false;
     ZtStr text(exception->reason);
-    if (exception->description) text = text + " (" + exception->description + ")";
+    if (exception->description)
+        text = text + " (" + exception->description + ")";
     ZtAddError(text);
     return true;
 }
@@ -60,9 +63,11 @@ const CoderEntry Coders[] = {
 
 const char* coderFor(const char* path) {
     const char* dot = std::strrchr(path, '.');
-    if (!dot || std::strchr(dot, '/')) return nullptr;
+    if (!dot || std::strchr(dot, '/'))
+        return nullptr;
     for (const CoderEntry& entry : Coders)
-        if (::strcasecmp(dot + 1, entry.extension) == 0) return entry.coder;
+        if (::strcasecmp(dot + 1, entry.extension) == 0)
+            return entry.coder;
     return nullptr;
 }
 
@@ -79,8 +84,10 @@ bool readWholeFile(int fd, std::vector<unsigned char>& data) {
     unsigned char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) return false;
-        if (n == 0) return true;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
         data.insert(data.end(), chunk, chunk + n);
     }
 }
@@ -93,7 +100,8 @@ unsigned char* readWithMagick(const char* path, int& width, int& height, int& co
     const char* coder = coderFor(path);
     if (!coder) {
         ZtStr known("tif, tiff");
-        for (const CoderEntry& entry : Coders) known = known + ", " + entry.extension;
+        for (const CoderEntry& entry : Coders)
+            known = known + ", " + entry.extension;
         ZtAddError(ZtStr("No image reader for \"") + path + "\": its extension is not one of " +
                    known + ".");
         reportUnableToOpen(path);
@@ -105,9 +113,11 @@ unsigned char* readWithMagick(const char* path, int& width, int& height, int& co
     std::vector<unsigned char> data;
     int fd = ZtOpenRegularFile(path);
     bool read = fd >= 0 && readWholeFile(fd, data);
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     if (!read || data.empty()) {
-        if (read) ZtAddError(ZtStr("The image file \"") + path + "\" is empty.");
+        if (read)
+            ZtAddError(ZtStr("The image file \"") + path + "\" is empty.");
         reportUnableToOpen(path);
         return nullptr;
     }
@@ -118,10 +128,13 @@ unsigned char* readWithMagick(const char* path, int& width, int& height, int& co
     Image* image = BlobToImage(info, data.data(), data.size(), exception);
     if (image) {
         // Only the first frame of a file with several is used.
-        if (Image* rest = SplitImageList(image)) DestroyImageList(rest);
-        if (image->columns == 0 || image->rows == 0) image = DestroyImage(image);
+        if (Image* rest = SplitImageList(image))
+            DestroyImageList(rest);
+        if (image->columns == 0 || image->rows == 0)
+            image = DestroyImage(image);
     }
-    if (!image) addMagickReason(exception);
+    if (!image)
+        addMagickReason(exception);
     DestroyExceptionInfo(exception);
     DestroyImageInfo(info);
     if (!image) {
@@ -167,7 +180,8 @@ Image* readTiffImage(TIFF* tif) {
     uint64_t pixels = uint64_t(width) * height;
     if (width == 0 || height == 0 || width > maxWidth || height > maxHeight || pixels > maxArea ||
         pixels > uint64_t(INT_MAX) / 4) {
-        ZtError("The TIFF image is %u x %u pixels, beyond what textures are read at.", width, height);
+        ZtError("The TIFF image is %u x %u pixels, beyond what textures are read at.", width,
+                height);
         return nullptr;
     }
     // Unassociated alpha is declared associated, so that the RGBA reader
@@ -178,12 +192,14 @@ Image* readTiffImage(TIFF* tif) {
     if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0) {
         std::vector<uint16_t> types(extraTypes, extraTypes + extraCount);
         for (uint16_t& type : types)
-            if (type == EXTRASAMPLE_UNASSALPHA) type = EXTRASAMPLE_ASSOCALPHA;
+            if (type == EXTRASAMPLE_UNASSALPHA)
+                type = EXTRASAMPLE_ASSOCALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extraCount, types.data());
     }
     size_t count = static_cast<size_t>(pixels);
     auto* raster = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
-    if (!raster) ZtArrayAllocFailure(static_cast<long long>(count), static_cast<long long>(count * 4));
+    if (!raster)
+        ZtArrayAllocFailure(static_cast<long long>(count), static_cast<long long>(count * 4));
     if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
         std::free(raster);
         ZtError("Unable to read tif image.");
@@ -218,14 +234,16 @@ unsigned char* readTiff(const char* path, int& width, int& height, int& componen
         int fd = ZtOpenRegularFile(path);
         TIFF* tif = fd >= 0 ? TIFFFdOpen(fd, path, "r") : nullptr;
         if (!tif) {
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
             reportUnableToOpen(path);
             return nullptr;
         }
         image = readTiffImage(tif);
-        TIFFClose(tif);   // closes fd
+        TIFFClose(tif);  // closes fd
     }
-    if (!image) return nullptr;
+    if (!image)
+        return nullptr;
     return ZgImageToBuffer(image, topRowFirst, toGrey, forceAlpha, wantedWidth, wantedHeight, width,
                            height, components);
 }
@@ -251,7 +269,8 @@ size_t ZgImageBufferBytes(int width, int height, int components) {
 unsigned char* ZgAllocImageBuffer(int width, int height, int components) {
     size_t bytes = ZgImageBufferBytes(width, height, components);
     auto* buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
-    if (!buffer) ZtArrayAllocFailure(static_cast<long long>(bytes / 4), static_cast<long long>(bytes));
+    if (!buffer)
+        ZtArrayAllocFailure(static_cast<long long>(bytes / 4), static_cast<long long>(bytes));
     return buffer;
 }
 
@@ -299,23 +318,29 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
     startImageLibrary();
     ExceptionInfo* exception = AcquireExceptionInfo();
     auto fail = [&](Image* img) -> unsigned char* {
-        if (!addMagickReason(exception)) addMagickReason(&img->exception);
+        if (!addMagickReason(exception))
+            addMagickReason(&img->exception);
         ZtError("%s", pixelsUnreadable);
         DestroyImage(img);
         DestroyExceptionInfo(exception);
         return nullptr;
     };
-    if (image->colorspace == sRGBColorspace) SetImageColorspace(image, RGBColorspace);
-    if (toGrey && !TransformImageColorspace(image, GRAYColorspace)) return fail(image);
+    if (image->colorspace == sRGBColorspace)
+        SetImageColorspace(image, RGBColorspace);
+    if (toGrey && !TransformImageColorspace(image, GRAYColorspace))
+        return fail(image);
 
-    if (wantedWidth < 0) wantedWidth = 0;
-    if (wantedHeight < 0) wantedHeight = 0;
+    if (wantedWidth < 0)
+        wantedWidth = 0;
+    if (wantedHeight < 0)
+        wantedHeight = 0;
     if (wantedWidth > 0 || wantedHeight > 0) {
         size_t targetWidth = wantedWidth > 0 ? static_cast<size_t>(wantedWidth) : image->columns;
         size_t targetHeight = wantedHeight > 0 ? static_cast<size_t>(wantedHeight) : image->rows;
         if (targetWidth != image->columns || targetHeight != image->rows) {
             Image* resized = AdaptiveResizeImage(image, targetWidth, targetHeight, exception);
-            if (!resized) return fail(image);
+            if (!resized)
+                return fail(image);
             DestroyImage(image);
             image = resized;
         }
@@ -331,7 +356,8 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
 
     const PixelPacket* pixels =
         GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
-    if (!pixels) return fail(image);
+    if (!pixels)
+        return fail(image);
 
     unsigned char* buffer = ZgAllocImageBuffer(width, height, components);
     size_t rowBytes = ZgImageRowBytes(width, components);
@@ -347,7 +373,8 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
                 *o++ = high(p->green);
                 *o++ = high(p->blue);
             }
-            if (alpha) *o++ = image->matte ? static_cast<unsigned char>(255 - high(p->opacity)) : 255;
+            if (alpha)
+                *o++ = image->matte ? static_cast<unsigned char>(255 - high(p->opacity)) : 255;
         }
         std::memset(o, 0, rowBytes - static_cast<size_t>(o - out));
     }
@@ -357,19 +384,24 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
 }
 
 bool ZgImageToFloatChannels(_Image* image, float* red, float* green, float* blue, float* alpha) {
-    if (!image || !red) return false;
+    if (!image || !red)
+        return false;
     startImageLibrary();
     ExceptionInfo* exception = AcquireExceptionInfo();
     const PixelPacket* p = GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
     DestroyExceptionInfo(exception);
-    if (!p) return false;
+    if (!p)
+        return false;
     size_t n = image->columns * image->rows;
     const float scale = 1.0f / 65535.0f;
     for (size_t i = 0; i < n; ++i, ++p) {
         red[i] = p->red * scale;
-        if (green) green[i] = p->green * scale;
-        if (blue) blue[i] = p->blue * scale;
-        if (alpha) alpha[i] = 1.0f - p->opacity * scale;
+        if (green)
+            green[i] = p->green * scale;
+        if (blue)
+            blue[i] = p->blue * scale;
+        if (alpha)
+            alpha[i] = 1.0f - p->opacity * scale;
     }
     return true;
 }
@@ -378,14 +410,16 @@ bool ZgImageToFloatChannels(_Image* image, float* red, float* green, float* blue
 // Pixel access
 
 int ZgImageGrey(const unsigned char* buffer, int width, int height, int components, int x, int y) {
-    if (components != 1 && components != 2) return 0;
+    if (components != 1 && components != 2)
+        return 0;
     checkInside("ZgImageGrey", width, height, x, y);
     return buffer[static_cast<size_t>(y) * ZgImageRowBytes(width, components) +
                   static_cast<size_t>(x) * components];
 }
 
 int ZgImageAlpha(const unsigned char* buffer, int width, int height, int components, int x, int y) {
-    if (components != 2 && components != 4) return 255;
+    if (components != 2 && components != 4)
+        return 255;
     checkInside("ZgImageAlpha", width, height, x, y);
     return buffer[static_cast<size_t>(y) * ZgImageRowBytes(width, components) +
                   static_cast<size_t>(x) * components + components - 1];
@@ -393,26 +427,31 @@ int ZgImageAlpha(const unsigned char* buffer, int width, int height, int compone
 
 void ZgSetImageAlpha(unsigned char* buffer, int width, int height, int components, int x, int y,
                      int alpha) {
-    if (components != 2 && components != 4) return;
+    if (components != 2 && components != 4)
+        return;
     checkInside("ZgSetImageAlpha", width, height, x, y);
     buffer[static_cast<size_t>(y) * ZgImageRowBytes(width, components) +
-           static_cast<size_t>(x) * components + components - 1] = static_cast<unsigned char>(alpha);
+           static_cast<size_t>(x) * components + components - 1] =
+        static_cast<unsigned char>(alpha);
 }
 
 bool ZgImageHasTransparency(const unsigned char* buffer, int width, int height, int components) {
-    if (!buffer || (components != 2 && components != 4)) return false;
+    if (!buffer || (components != 2 && components != 4))
+        return false;
     size_t rowBytes = ZgImageRowBytes(width, components);
     for (int y = 0; y < height; ++y) {
         const unsigned char* a = buffer + static_cast<size_t>(y) * rowBytes + components - 1;
         for (int x = 0; x < width; ++x, a += components)
-            if (*a != 255) return true;
+            if (*a != 255)
+                return true;
     }
     return false;
 }
 
 uint32_t ZgImageWord(const unsigned char* buffer, int width, int height, int components, int x,
                      int y) {
-    if (components != 4) return 0;
+    if (components != 4)
+        return 0;
     checkInside("ZgImageWord", width, height, x, y);
     const unsigned char* p = buffer + (static_cast<size_t>(y) * width + x) * 4;
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);

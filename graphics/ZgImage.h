@@ -31,7 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct _Image;   // MagickCore's Image
+struct _Image;  // MagickCore's Image
 
 // Bytes in one row of a buffer: 4 * ceil(components * width / 4).
 size_t ZgImageRowBytes(int width, int components);

@@ -30,7 +30,8 @@ GLenum pixelFormat(int components) {
 
 int floorPowerOfTwo(int n) {
     int p = 1;
-    while (p <= n / 2) p *= 2;
+    while (p <= n / 2)
+        p *= 2;
     return n >= 1 ? p : 0;
 }
 
@@ -68,7 +69,8 @@ void powerOfTwoSize(GLenum proxy, GLenum format, const ZgTextureImage& image, in
 // The image scaled to w by h into a new buffer in the same layout, or null.
 unsigned char* scaledCopy(const ZgTextureImage& image, GLenum format, int w, int h) {
     auto* out = new (std::nothrow) unsigned char[ZgImageBufferBytes(w, h, image.components) + 4];
-    if (!out) return nullptr;
+    if (!out)
+        return nullptr;
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -90,7 +92,7 @@ void uploadLevel0(GLenum target, const ZgTextureImage& image, GLenum format, int
     const unsigned char* data = image.pixels;
     unsigned char* scaled = nullptr;
     if (w == 0 || h == 0) {
-        data = nullptr;   // the GL took no size: an empty texture
+        data = nullptr;  // the GL took no size: an empty texture
     } else if (w != image.width || h != image.height) {
         scaled = scaledCopy(image, format, w, h);
         if (scaled) {
@@ -115,11 +117,14 @@ void demoteMessagesAfter(unsigned long long serial) {
 
 // Every alpha of 250 or more becomes 255.
 void roundUpAlpha(ZgTextureImage& image) {
-    if (image.components != 2 && image.components != 4) return;
+    if (image.components != 2 && image.components != 4)
+        return;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            if (ZgImageAlpha(image.pixels, image.width, image.height, image.components, x, y) >= 250)
-                ZgSetImageAlpha(image.pixels, image.width, image.height, image.components, x, y, 255);
+            if (ZgImageAlpha(image.pixels, image.width, image.height, image.components, x, y) >=
+                250)
+                ZgSetImageAlpha(image.pixels, image.width, image.height, image.components, x, y,
+                                255);
 }
 
 bool imageHasTransparency(const ZgTextureImage& image) {
@@ -130,10 +135,12 @@ bool imageHasTransparency(const ZgTextureImage& image) {
 // failed read "Unable to read texture '<path>'." is added.
 unsigned char* readTextureImage(const ZtStr& path, int& w, int& h, int& c, bool topRowFirst,
                                 bool withAlpha) {
-    if (!ZtCheckReadable(path.chars())) return nullptr;
+    if (!ZtCheckReadable(path.chars()))
+        return nullptr;
     unsigned char* pixels = withAlpha ? ZgReadImageWithAlpha(path.chars(), w, h, c, topRowFirst)
                                       : ZgReadImage(path.chars(), w, h, c, topRowFirst);
-    if (!pixels) ZtError("Unable to read texture '%s'.", path.chars());
+    if (!pixels)
+        ZtError("Unable to read texture '%s'.", path.chars());
     return pixels;
 }
 
@@ -155,7 +162,8 @@ void ZgTextureImage::take(unsigned char* buffer, int w, int h, int c) {
 void ZgTextureImage::allocate(int w, int h, int c) { take(ZgAllocImageBuffer(w, h, c), w, h, c); }
 
 void ZgTextureImage::clear() {
-    if (pixels) std::memset(pixels, 0, ZgImageBufferBytes(width, height, components));
+    if (pixels)
+        std::memset(pixels, 0, ZgImageBufferBytes(width, height, components));
 }
 
 void ZgTextureImage::release() {
@@ -170,7 +178,8 @@ ZgTexture::~ZgTexture() {
     // A texture bound on a unit is forgotten there, so that the table never
     // points at a texture that is gone.
     for (ZgTexture*& bound : ZgBoundTextures)
-        if (bound == this) bound = nullptr;
+        if (bound == this)
+            bound = nullptr;
     name = ZtStr();
 }
 
@@ -182,7 +191,8 @@ void ZgTexture::upload() {
     }
     if (frames_.count > 0) {
         for (int i = 0; i < frames_.count; ++i)
-            if (frames_.items[i] && !frames_.items[i]->isUploaded()) frames_.items[i]->upload();
+            if (frames_.items[i] && !frames_.items[i]->isUploaded())
+                frames_.items[i]->upload();
     } else {
         uploadImage();
     }
@@ -193,18 +203,22 @@ void ZgTexture::bind() {
     while (leaf->frames_.count > 0) {
         int frame = leaf->currentFrame_;
         // A frame number outside the sequence binds nothing.
-        if (frame < 0 || frame >= leaf->frames_.count || !leaf->frames_.items[frame]) return;
+        if (frame < 0 || frame >= leaf->frames_.count || !leaf->frames_.items[frame])
+            return;
         leaf = leaf->frames_.items[frame];
     }
     int u = leaf->unit;
-    if (u < 0 || u >= UnitCount || u >= ZgMaxTextureUnits()) return;
+    if (u < 0 || u >= UnitCount || u >= ZgMaxTextureUnits())
+        return;
     if (ZgHasFeature(ZgFeatureMultitexture)) {
-        if (ZgBoundTextures[u] == leaf) return;
+        if (ZgBoundTextures[u] == leaf)
+            return;
         ZgActiveTexture(u);
         leaf->bindGL();
         ZgActiveTexture(0);
     } else {
-        if (u != 0 || ZgBoundTextures[u] == leaf) return;
+        if (u != 0 || ZgBoundTextures[u] == leaf)
+            return;
         leaf->bindGL();
     }
     ZgBoundTextures[u] = leaf;
@@ -223,7 +237,8 @@ void ZgTexture::releaseCommon() {
 bool ZgTexture::framesHaveTransparency() const {
     bool any = false;
     for (int i = 0; i < frames_.count; ++i) {
-        if (!frames_.items[i]) continue;
+        if (!frames_.items[i])
+            continue;
         frames_.items[i]->computeTransparency();
         any = any || frames_.items[i]->hasTransparency();
     }
@@ -232,7 +247,8 @@ bool ZgTexture::framesHaveTransparency() const {
 
 void ZgUnbindAllTextures() {
     for (int u = 0; u < ZgTexture::UnitCount; ++u) {
-        if (!ZgBoundTextures[u]) continue;
+        if (!ZgBoundTextures[u])
+            continue;
         ZgActiveTexture(u);
         ZgBoundTextures[u]->unbindGL();
         ZgBoundTextures[u] = nullptr;
@@ -263,14 +279,16 @@ void ZgImageTexture::computeTransparency() { transparent_ = imageHasTransparency
 
 ZtDArray<ZtStr> ZgImageTexture::imageNames(const ZtStr* entries, int count) const {
     ZtDArray<ZtStr> names;
-    for (int i = 0; i < count; ++i) names.append(entries[i]);
+    for (int i = 0; i < count; ++i)
+        names.append(entries[i]);
     return names;
 }
 
 bool ZgImageTexture::readImage(const ZtStr& path, bool withAlpha) {
     int w = 0, h = 0, c = 0;
     unsigned char* pixels = readTextureImage(path, w, h, c, false, withAlpha);
-    if (!pixels) return false;
+    if (!pixels)
+        return false;
     image_.take(pixels, w, h, c);
     components_ = c;
     return true;
@@ -297,10 +315,13 @@ void ZgTexture2d::computeTransparency() {
         ZgImageTexture::computeTransparency();
 }
 
-unsigned int ZgTexture2d::target() const { return image_.height == 1 ? GL_TEXTURE_1D : GL_TEXTURE_2D; }
+unsigned int ZgTexture2d::target() const {
+    return image_.height == 1 ? GL_TEXTURE_1D : GL_TEXTURE_2D;
+}
 
 void ZgTexture2d::uploadImage() {
-    if (!image_.pixels) return;
+    if (!image_.pixels)
+        return;
     GLenum format = pixelFormat(image_.components);
     GLenum t = target();
     bool oneD = t == GL_TEXTURE_1D;
@@ -328,7 +349,8 @@ void ZgTexture2d::uploadImage() {
         }
     }
     uploadLevel0(t, image_, format, w, h);
-    if (w > 0 && h > 0) glGenerateMipmap(t);
+    if (w > 0 && h > 0)
+        glGenerateMipmap(t);
     glBindTexture(t, 0);
 }
 
@@ -345,10 +367,13 @@ void ZgTexture2d::unbindGL() {
 }
 
 void ZgTexture2d::load(const ZtStr& path, const ZtStr& alphaPath) {
-    if (ZgLoadImageSequence(*this, path)) return;
-    if (!readImage(path, !alphaPath.isNull())) return;
+    if (ZgLoadImageSequence(*this, path))
+        return;
+    if (!readImage(path, !alphaPath.isNull()))
+        return;
     roundUpAlpha(image_);
-    if (!alphaPath.isNull()) applyAlphaOverride(alphaPath);
+    if (!alphaPath.isNull())
+        applyAlphaOverride(alphaPath);
     finishLoad(path);
 }
 
@@ -369,8 +394,8 @@ void ZgTexture2d::applyAlphaOverride(const ZtStr& alphaPath) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 int alpha = ZgImageGrey(grey, w, h, c, x, y);
-                ZgSetImageAlpha(image_.pixels, image_.width, image_.height, image_.components, x,
-                                y, alpha >= 250 ? 255 : alpha);
+                ZgSetImageAlpha(image_.pixels, image_.width, image_.height, image_.components, x, y,
+                                alpha >= 250 ? 255 : alpha);
             }
     } else {
         ZtAddWarning(ZtStr("Invalid alpha override image ") + alphaPath +
@@ -389,7 +414,8 @@ void ZgTexture2d::applyAlphaOverride(const ZtStr& alphaPath) {
 ZgTextureSphere::~ZgTextureSphere() { releaseResources(); }
 
 void ZgTextureSphere::uploadImage() {
-    if (!image_.pixels) return;
+    if (!image_.pixels)
+        return;
     GLenum format = pixelFormat(image_.components);
     int w = 0, h = 0;
     powerOfTwoSize(GL_PROXY_TEXTURE_2D, format, image_, w, h);
@@ -420,8 +446,10 @@ void ZgTextureSphere::unbindGL() {
 }
 
 void ZgTextureSphere::load(const ZtStr& path, const ZtStr&) {
-    if (ZgLoadImageSequence(*this, path)) return;
-    if (readImage(path, false)) finishLoad(path);
+    if (ZgLoadImageSequence(*this, path))
+        return;
+    if (readImage(path, false))
+        finishLoad(path);
 }
 
 // ---------------------------------------------------------------------------
@@ -434,12 +462,14 @@ ZgTextureCube::~ZgTextureCube() {
 
 void ZgTextureCube::releaseResources() {
     releaseCommon();
-    for (ZgTextureImage& face : faces_) face.release();
+    for (ZgTextureImage& face : faces_)
+        face.release();
 }
 
 bool ZgTextureCube::hasChanged() const {
     for (int i = 0; i < faceStamps_.count; ++i)
-        if (faceStamps_.items[i].hasChanged(false)) return true;
+        if (faceStamps_.items[i].hasChanged(false))
+            return true;
     return false;
 }
 
@@ -456,7 +486,8 @@ ZtStr ZgTextureCube::faceFileName(const ZtStr& path, int face) {
     ZtStr dir, base, ext;
     ZtSplitPath(path.chars(), &dir, &base, &ext);
     ZtStr name = base + FaceSuffixes[face];
-    if (!ext.isNull()) name = name + "." + ext;
+    if (!ext.isNull())
+        name = name + "." + ext;
     return dir.isNull() ? name : ZtJoinPath(dir, name);
 }
 
@@ -466,7 +497,8 @@ ZtDArray<ZtStr> ZgTextureCube::imageNames(const ZtStr* entries, int count) const
     auto faceOf = [](const ZtStr& entry, ZtStr& prefix, ZtStr& ext, bool first) {
         ZtStr base, e;
         ZtSplitPath(entry.chars(), nullptr, &base, &e);
-        if (base.length() <= 2) return -1;
+        if (base.length() <= 2)
+            return -1;
         ZtStr p = base.dropLast(2);
         if (first) {
             prefix = p;
@@ -476,7 +508,8 @@ ZtDArray<ZtStr> ZgTextureCube::imageNames(const ZtStr* entries, int count) const
         }
         ZtStr suffix = base.right(2);
         for (int f = 0; f < FaceCount; ++f)
-            if (suffix == FaceSuffixes[f]) return f;
+            if (suffix == FaceSuffixes[f])
+                return f;
         return -1;
     };
     ZtDArray<ZtStr> names;
@@ -487,11 +520,13 @@ ZtDArray<ZtStr> ZgTextureCube::imageNames(const ZtStr* entries, int count) const
         int marked = 0;
         while (j < count && j < i + FaceCount) {
             int face = faceOf(entries[j], prefix, ext, j == i);
-            if (face < 0) break;
+            if (face < 0)
+                break;
             marked |= 1 << face;
             ++j;
         }
-        if (marked == (1 << FaceCount) - 1) names.append(ext.isNull() ? prefix : prefix + "." + ext);
+        if (marked == (1 << FaceCount) - 1)
+            names.append(ext.isNull() ? prefix : prefix + "." + ext);
         i = j > i ? j : i + 1;
     }
     return names;
@@ -501,7 +536,8 @@ void ZgTextureCube::uploadImage() {
     glBindTexture(GL_TEXTURE_CUBE_MAP, glName());
     for (int f = 0; f < FaceCount; ++f) {
         const ZgTextureImage& image = faces_[f];
-        if (!image.pixels) continue;
+        if (!image.pixels)
+            continue;
         GLenum format = pixelFormat(image.components);
         int w = 0, h = 0;
         powerOfTwoSize(GL_PROXY_TEXTURE_CUBE_MAP, format, image, w, h);
@@ -517,7 +553,8 @@ void ZgTextureCube::uploadImage() {
 void ZgTextureCube::bindGL() {
     glBindTexture(GL_TEXTURE_CUBE_MAP, glName());
     glEnable(GL_TEXTURE_CUBE_MAP);
-    for (GLenum coord : {GL_S, GL_T, GL_R}) glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
+    for (GLenum coord : {GL_S, GL_T, GL_R})
+        glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     glEnable(GL_TEXTURE_GEN_R);
@@ -533,12 +570,14 @@ void ZgTextureCube::unbindGL() {
 }
 
 void ZgTextureCube::load(const ZtStr& path, const ZtStr&) {
-    if (ZgLoadImageSequence(*this, path)) return;
+    if (ZgLoadImageSequence(*this, path))
+        return;
     for (int f = 0; f < FaceCount; ++f) {
         ZtStr file = faceFileName(path, f);
         int w = 0, h = 0, c = 0;
         unsigned char* pixels = readTextureImage(file, w, h, c, true, false);
-        if (!pixels) break;
+        if (!pixels)
+            break;
         if (f > 0 && (w != width_ || h != height_)) {
             // One size serves every face when uploading.
             ZgFreeImageBuffer(pixels);

@@ -28,17 +28,17 @@ struct ZgTextureImage {
     void clear();
     void release();
 
-    int width = -1;                  // -1 until loaded
+    int width = -1;  // -1 until loaded
     int height = -1;
-    int components = 0;              // 1..4
-    unsigned char* pixels = nullptr; // owned; null until loaded
+    int components = 0;               // 1..4
+    unsigned char* pixels = nullptr;  // owned; null until loaded
 };
 
 class ZgTexture : public ZtTexture {
 public:
     // type()
     enum { Type2d = 0, TypeSphere = 1, TypeCube = 2 };
-    static const int UnitCount = 5;   // units 0..4
+    static const int UnitCount = 5;  // units 0..4
 
     ZgTexture(const ZgTexture&) = delete;
     ZgTexture& operator=(const ZgTexture&) = delete;
@@ -84,8 +84,8 @@ public:
     void setIntSetting(int value) { intSetting_ = value; }
     void setBoolSetting(bool value) { boolSetting_ = value; }
 
-    ZtStr name;      // the file name as the model wrote it; set by the material
-    int unit = 0;    // texture unit 0..4; set by the material
+    ZtStr name;    // the file name as the model wrote it; set by the material
+    int unit = 0;  // texture unit 0..4; set by the material
 
 protected:
     ZgTexture() = default;
@@ -96,15 +96,15 @@ protected:
     // The frame textures' transparency; false without frames.
     bool framesHaveTransparency() const;
 
-    int components_ = 0;                // of the loaded image
-    ZtDArray<ZgTexture*> frames_;       // an image sequence's frames, owned by the cache
+    int components_ = 0;           // of the loaded image
+    ZtDArray<ZgTexture*> frames_;  // an image sequence's frames, owned by the cache
 
 private:
     friend bool ZgLoadImageSequence(ZgTexture& texture, const ZtStr& path);
 
     int intSetting_ = 1;
     bool boolSetting_ = false;
-    unsigned int glName_ = 0;           // 0 until upload
+    unsigned int glName_ = 0;  // 0 until upload
     int currentFrame_ = 0;
 };
 
@@ -177,7 +177,7 @@ private:
     void applyAlphaOverride(const ZtStr& alphaPath);
     unsigned int target() const;
 
-    ZtFileStamp alphaStamp_;   // null path: no alpha override
+    ZtFileStamp alphaStamp_;  // null path: no alpha override
 };
 
 // ---------------------------------------------------------------------------
@@ -233,9 +233,9 @@ public:
     const ZtDArray<ZtFileStamp>& faceStamps() const { return faceStamps_; }
 
 private:
-    int width_ = -1;   // shared by the faces
+    int width_ = -1;  // shared by the faces
     int height_ = -1;
     ZgTextureImage faces_[FaceCount];
-    ZtDArray<ZtFileStamp> faceStamps_;   // one per face read, in face order
+    ZtDArray<ZtFileStamp> faceStamps_;  // one per face read, in face order
     bool transparent_ = false;
 };

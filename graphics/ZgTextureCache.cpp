@@ -41,7 +41,8 @@ int sequenceDepth = 0;
 ZtStr escapedForRegex(const ZtStr& text) {
     ZtStr out("");
     for (const char* p = text.chars(); *p; ++p) {
-        if (std::strchr(".+$^*?()[]{}|\\", *p)) out += "\\";
+        if (std::strchr(".+$^*?()[]{}|\\", *p))
+            out += "\\";
         char c[2] = {*p, '\0'};
         out += c;
     }
@@ -76,18 +77,22 @@ ZgTextureKey::ZgTextureKey(const ZtStr& imagePath, const ZtStr& alphaPath)
     : image(stampOf(imagePath)), alpha(alphaPath.isNull() ? ZtFileStamp() : stampOf(alphaPath)) {}
 
 bool ZgTextureKey::operator<(const ZgTextureKey& other) const {
-    if (image.path != other.image.path) return image.path < other.image.path;
-    if (image.mtime != other.image.mtime) return image.mtime < other.image.mtime;
+    if (image.path != other.image.path)
+        return image.path < other.image.path;
+    if (image.mtime != other.image.mtime)
+        return image.mtime < other.image.mtime;
     if (alpha.path.isNull() || other.alpha.path.isNull())
         return alpha.path.isNull() && !other.alpha.path.isNull();
-    if (alpha.path != other.alpha.path) return alpha.path < other.alpha.path;
+    if (alpha.path != other.alpha.path)
+        return alpha.path < other.alpha.path;
     return alpha.mtime < other.alpha.mtime;
 }
 
 ZgTexture* ZgTextureKey::texture(int type) const {
     CacheMap& map = cache();
     auto found = map.find(*this);
-    if (found != map.end()) return found->second;
+    if (found != map.end())
+        return found->second;
 
     ZgTexture* texture = nullptr;
     switch (type) {
@@ -130,7 +135,8 @@ ZgTexture* ZgTextureKey::texture(int type) const {
 void ZgTextureCache::release(const ZgTextureKey& key) {
     CacheMap& map = cache();
     auto found = map.find(key);
-    if (found == map.end()) return;
+    if (found == map.end())
+        return;
     ZgTexture* texture = found->second;
     map.erase(found);
     delete texture;
@@ -151,14 +157,15 @@ int ZgTextureCache::size() { return static_cast<int>(cache().size()); }
 // Image sequences
 
 bool ZgLoadImageSequence(ZgTexture& texture, const ZtStr& path) {
-    if (sequenceDepth > 0) return false;
+    if (sequenceDepth > 0)
+        return false;
     ZtStr dir = ZtDirName(path.chars());
     ZtStr last = ZtBaseName(path.chars());
     int percent = 0;
     if (last.isNull() || !last.findChar('%', &percent) || last.chars()[percent + 1] != 'N')
         return false;
-    ZtStr expression =
-        escapedForRegex(last.left(percent)) + "[0-9]*" + escapedForRegex(last.dropFirst(percent + 2));
+    ZtStr expression = escapedForRegex(last.left(percent)) + "[0-9]*" +
+                       escapedForRegex(last.dropFirst(percent + 2));
     ZtStrMatcher matcher;
     matcher.setPattern(expression.chars(), false, false);
 
@@ -173,7 +180,8 @@ bool ZgLoadImageSequence(ZgTexture& texture, const ZtStr& path) {
     for (int i = 0; i < names.count; ++i)
         if (names.items[i] != last && matcher.match(names.items[i].chars()))
             paths.append(ZtJoinPath(listed, names.items[i]));
-    if (paths.count == 0) return false;
+    if (paths.count == 0)
+        return false;
 
     texture.frames_.setSizeFill(paths.count, nullptr);
     bool failed = false;
@@ -184,7 +192,8 @@ bool ZgLoadImageSequence(ZgTexture& texture, const ZtStr& path) {
         failed = mark.errorAdded();
     }
     --sequenceDepth;
-    if (failed) texture.frames_.freeStorage();
+    if (failed)
+        texture.frames_.freeStorage();
     texture.computeTransparency();
     return true;
 }
@@ -192,25 +201,34 @@ bool ZgLoadImageSequence(ZgTexture& texture, const ZtStr& path) {
 int ZgNaturalCompare(const char* a, const char* b) {
     auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
     for (;;) {
-        if (*a == '\0') return *b == '\0' ? 0 : -1;
-        if (*b == '\0') return 1;
+        if (*a == '\0')
+            return *b == '\0' ? 0 : -1;
+        if (*b == '\0')
+            return 1;
         if (isDigit(*a) && isDigit(*b)) {
             // Runs of digits compare as numbers of any length: leading zeros
             // dropped, then the longer run is the larger number, then digit
             // by digit.
-            while (*a == '0' && isDigit(a[1])) ++a;
-            while (*b == '0' && isDigit(b[1])) ++b;
+            while (*a == '0' && isDigit(a[1]))
+                ++a;
+            while (*b == '0' && isDigit(b[1]))
+                ++b;
             const char* endA = a;
             const char* endB = b;
-            while (isDigit(*endA)) ++endA;
-            while (isDigit(*endB)) ++endB;
-            if (endA - a != endB - b) return (endA - a) < (endB - b) ? -1 : 1;
+            while (isDigit(*endA))
+                ++endA;
+            while (isDigit(*endB))
+                ++endB;
+            if (endA - a != endB - b)
+                return (endA - a) < (endB - b) ? -1 : 1;
             for (; a < endA; ++a, ++b)
-                if (*a != *b) return *a - *b;
+                if (*a != *b)
+                    return *a - *b;
             b = endB;
             continue;
         }
-        if (*a != *b) return static_cast<signed char>(*a) - static_cast<signed char>(*b);
+        if (*a != *b)
+            return static_cast<signed char>(*a) - static_cast<signed char>(*b);
         ++a;
         ++b;
     }

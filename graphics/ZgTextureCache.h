@@ -38,7 +38,7 @@ public:
     bool operator<(const ZgTextureKey& other) const;
 
     ZtFileStamp image;
-    ZtFileStamp alpha;   // null path and time 0 without alpha override
+    ZtFileStamp alpha;  // null path and time 0 without alpha override
 };
 
 class ZgTextureCache {

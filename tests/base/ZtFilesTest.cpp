@@ -360,7 +360,8 @@ TEST(ZtFiles, CheckReadable) {
 // regular files pass; the descriptor opener judges what it opened.
 TEST(ZtFiles, CheckImageFileRefusesPrefixesAndAnythingButARegularFile) {
     OpenTempDir dir;
-    std::string file = dir.file("sky.png"), fifo = dir.file("pipe.png"), link = dir.file("link.png");
+    std::string file = dir.file("sky.png"), fifo = dir.file("pipe.png"),
+                link = dir.file("link.png");
     vtest::writeFile(file, "data");
     ::mkfifo(fifo.c_str(), 0644);
     ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
@@ -369,12 +370,12 @@ TEST(ZtFiles, CheckImageFileRefusesPrefixesAndAnythingButARegularFile) {
     std::string refused = "\" is refused: it starts with '|', '@' or a prefix ending in ':'.";
     struct Case {
         std::string path;
-        std::string message;   // "" when the name passes
+        std::string message;  // "" when the name passes
     };
     const std::vector<Case> cases = {
         {file, ""},
         {link, ""},
-        {dir.file("a:b/c.png"), ""},        // the ':' lies inside a directory name
+        {dir.file("a:b/c.png"), ""},  // the ':' lies inside a directory name
         {"|cat " + file, "The file name \"|cat " + file + refused},
         {"@" + file, "The file name \"@" + file + refused},
         {"ephemeral:" + file, "The file name \"ephemeral:" + file + refused},
@@ -393,8 +394,9 @@ TEST(ZtFiles, CheckImageFileRefusesPrefixesAndAnythingButARegularFile) {
 
     int fd = ZtOpenRegularFile(file.c_str());
     EXPECT_GE(fd, 0);
-    if (fd >= 0) ::close(fd);
-    EXPECT_EQ(ZtOpenRegularFile(fifo.c_str()), -1);   // does not wait for a writer
+    if (fd >= 0)
+        ::close(fd);
+    EXPECT_EQ(ZtOpenRegularFile(fifo.c_str()), -1);  // does not wait for a writer
     EXPECT_EQ(ZtOpenRegularFile(dir.path().c_str()), -1);
     EXPECT_EQ(ZtOpenRegularFile(nullptr), -1);
 }

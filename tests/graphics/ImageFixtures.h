@@ -9,10 +9,10 @@
 #include <magick/MagickCore.h>
 #include <tiffio.h>
 
+#include <sys/time.h>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/time.h>
 #include <vector>
 
 namespace vimg {
@@ -34,7 +34,8 @@ inline bool writeTiff(const std::string& path, int w, int h, int samples, const 
                       uint16_t extraKind = EXTRASAMPLE_UNASSALPHA,
                       uint16_t compression = COMPRESSION_NONE) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif) return false;
+    if (!tif)
+        return false;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(samples));
@@ -60,15 +61,16 @@ inline bool writeTiff(const std::string& path, int w, int h, int samples, const 
 
 // Through MagickCore: coder "PNG", "JPEG", "GIF", ...; map "I" (grey),
 // "RGB" or "RGBA". JPEG is written at quality 100.
-inline bool writeWithMagick(const std::string& path, const char* coder, int w, int h, const char* map,
-                            const Bytes& pixels) {
+inline bool writeWithMagick(const std::string& path, const char* coder, int w, int h,
+                            const char* map, const Bytes& pixels) {
     MagickCoreGenesis(nullptr, MagickFalse);
     ExceptionInfo* exception = AcquireExceptionInfo();
     Image* image = ConstituteImage(static_cast<size_t>(w), static_cast<size_t>(h), map, CharPixel,
                                    pixels.data(), exception);
     bool ok = false;
     if (image) {
-        if (std::strcmp(map, "I") == 0) SetImageColorspace(image, GRAYColorspace);
+        if (std::strcmp(map, "I") == 0)
+            SetImageColorspace(image, GRAYColorspace);
         ImageInfo* info = AcquireImageInfo();
         info->quality = 100;
         std::string name = std::string(coder) + ":" + path;

@@ -58,7 +58,7 @@ TEST_F(ZgGLExtensionsGuiTest, MesaOffersTheThreeFeatures) {
 TEST_F(ZgGLExtensionsGuiTest, ActiveTextureAndTextureCoordinatesReachTheUnit) {
     ZgActiveTexture(3);
     EXPECT_EQ(activeUnit(), 3);
-    ZgActiveTexture(5);   // not one of the five units: nothing happens
+    ZgActiveTexture(5);  // not one of the five units: nothing happens
     EXPECT_EQ(activeUnit(), 3);
     ZgActiveTexture(-1);
     EXPECT_EQ(activeUnit(), 3);
@@ -80,11 +80,11 @@ TEST_F(ZgGLExtensionsGuiTest, WithoutTheLibraryOnlyTheCubeMapAnswerRemains) {
     ZgResetGLExtensions("libvarko-no-such-gl.so.1");
     EXPECT_FALSE(ZgHasFeature(ZgFeatureMultitexture));
     EXPECT_FALSE(ZgHasFeature(ZgFeatureStencilTwoSide));
-    EXPECT_TRUE(ZgHasFeature(ZgFeatureCubeMap));   // needs no entry point
+    EXPECT_TRUE(ZgHasFeature(ZgFeatureCubeMap));  // needs no entry point
     EXPECT_EQ(ZgMaxTextureUnits(), 1);
     ZgActiveTexture(2);
     EXPECT_EQ(activeUnit(), 0);
-    ZgMultiTexCoord2f(0, 1, 1);   // no entry point: nothing is called
+    ZgMultiTexCoord2f(0, 1, 1);  // no entry point: nothing is called
     std::string text = err.finish();
     EXPECT_EQ(text.rfind("ERROR: libvarko-no-such-gl.so.1:", 0), 0u) << text;
     EXPECT_EQ(text.find("ERROR:", 1), std::string::npos) << text;
@@ -98,7 +98,7 @@ TEST_F(ZgGLExtensionsGuiTest, AnswersAreKeptOnceDecided) {
     glXMakeCurrent(vgui::display(), None, nullptr);
     EXPECT_TRUE(ZgHasFeature(ZgFeatureMultitexture));
     EXPECT_EQ(ZgMaxTextureUnits(), units);
-    EXPECT_FALSE(ZgHasFeature(ZgFeatureCubeMap));   // first asked now: no extension string
+    EXPECT_FALSE(ZgHasFeature(ZgFeatureCubeMap));  // first asked now: no extension string
     glXMakeCurrent(vgui::display(), window->window(), context);
     EXPECT_FALSE(ZgHasFeature(ZgFeatureCubeMap));
 }

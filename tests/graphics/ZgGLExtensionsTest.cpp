@@ -19,8 +19,8 @@ TEST(ZgGLExtensions, TokensMatchWholeIgnoringCase) {
         {"GL_ARB_multitexture", list, true},
         {"gl_arb_multitexture", list, true},
         {"GL_EXT_ABGR", list, true},
-        {"GL_ARB_texture_cube_map", list, true},   // the last token
-        {"GL_ARB_multi", list, false},             // a prefix of a token
+        {"GL_ARB_texture_cube_map", list, true},  // the last token
+        {"GL_ARB_multi", list, false},            // a prefix of a token
         {"GL_ARB_multitexture_x", list, false},
         {"GL_ARB_multitexture GL_EXT_abgr", list, false},
         {"", list, false},
@@ -63,11 +63,13 @@ TEST(ZgGLExtensions, ALibraryThatCannotBeOpenedIsReportedOnceAndGivesNoEntryPoin
     auto r = vtest::runInChild([] {
         ZgResetGLExtensions("libvarko-no-such-gl.so.1");
         for (int i = 0; i < 3; ++i)
-            if (ZgGetProcAddress("glActiveTextureARB")) return 1;
+            if (ZgGetProcAddress("glActiveTextureARB"))
+                return 1;
         return 0;
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output.rfind("ERROR: libvarko-no-such-gl.so.1: cannot open shared object file", 0), 0u)
+    EXPECT_EQ(r.output.rfind("ERROR: libvarko-no-such-gl.so.1: cannot open shared object file", 0),
+              0u)
         << r.output;
     EXPECT_EQ(r.output.find("ERROR:", 1), std::string::npos) << r.output;
 }

@@ -35,16 +35,16 @@ std::string newestMessage() {
 // One read's result, with the buffer copied out and freed.
 struct Read {
     bool ok = false;
-    int width = -7, height = -7, components = -7;   // -7: untouched
+    int width = -7, height = -7, components = -7;  // -7: untouched
     Bytes bytes;
 };
 
 Read read(const std::string& path, bool topRowFirst = false, bool forceAlpha = false,
           bool toGrey = false, int wantedWidth = 0, int wantedHeight = 0) {
     Read r;
-    unsigned char* buffer = ZgReadImageFile(path.c_str(), r.width, r.height, r.components,
-                                            topRowFirst, forceAlpha, toGrey, wantedWidth,
-                                            wantedHeight);
+    unsigned char* buffer =
+        ZgReadImageFile(path.c_str(), r.width, r.height, r.components, topRowFirst, forceAlpha,
+                        toGrey, wantedWidth, wantedHeight);
     r.ok = buffer != nullptr;
     if (buffer) {
         r.bytes.assign(buffer, buffer + ZgImageBufferBytes(r.width, r.height, r.components));
@@ -91,7 +91,7 @@ TEST_F(ZgImageTest, RowsArePaddedToFourBytesBottomRowFirstUnlessAsked) {
 }
 
 TEST_F(ZgImageTest, GreyImagesHaveOneComponentAndTwoWithAlpha) {
-    const Bytes grey = {0, 50, 100, 150, 200, 255};   // 3 x 2
+    const Bytes grey = {0, 50, 100, 150, 200, 255};  // 3 x 2
     std::string pgm = dir.file("grey.pgm"), png = dir.file("grey.png");
     vimg::writePnm(pgm, 3, 2, 1, grey);
     ASSERT_TRUE(vimg::writeWithMagick(png, "PNG", 3, 2, "I", grey));
@@ -104,13 +104,14 @@ TEST_F(ZgImageTest, GreyImagesHaveOneComponentAndTwoWithAlpha) {
         r = read(path, true, true);
         EXPECT_EQ(r.components, 2);
         // Rows of 8 bytes, the last two zero.
-        EXPECT_EQ(r.bytes, (Bytes{0, 255, 50, 255, 100, 255, 0, 0, 150, 255, 200, 255, 255, 255, 0, 0}))
+        EXPECT_EQ(r.bytes,
+                  (Bytes{0, 255, 50, 255, 100, 255, 0, 0, 150, 255, 200, 255, 255, 255, 0, 0}))
             << path;
     }
 }
 
 TEST_F(ZgImageTest, AlphaOfAPngIsKept) {
-    const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 254};   // 2 x 2
+    const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 254};  // 2 x 2
     std::string png = dir.file("rgba.png");
     ASSERT_TRUE(vimg::writeWithMagick(png, "PNG", 2, 2, "RGBA", rgba));
     Read r = read(png, true);
@@ -131,8 +132,8 @@ TEST_F(ZgImageTest, TiffAlwaysHasAlphaAndKeepsUnassociatedColoursAsStored) {
     }
 
     // Unassociated alpha: colours are not multiplied by alpha.
-    const Bytes rgba = {200, 100, 50, 128, 10, 20, 30, 0, 255, 255, 255, 255,
-                        1,   2,   3,  4,   90, 80, 70, 60, 5,  6,   7,   250};   // 3 x 2
+    const Bytes rgba = {200, 100, 50, 128, 10, 20, 30, 0,  255, 255, 255, 255,
+                        1,   2,   3,  4,   90, 80, 70, 60, 5,   6,   7,   250};  // 3 x 2
     std::string unassociated = dir.file("unassoc.TIF");
     ASSERT_TRUE(vimg::writeTiff(unassociated, 3, 2, 4, rgba, EXTRASAMPLE_UNASSALPHA));
     Read r = read(unassociated, true);
@@ -151,7 +152,8 @@ TEST_F(ZgImageTest, TiffAlwaysHasAlphaAndKeepsUnassociatedColoursAsStored) {
 TEST_F(ZgImageTest, JpegAndGifRead) {
     // A flat grey JPEG decodes exactly; a colour JPEG keeps its size and
     // three components.
-    std::string grey = dir.file("grey.jpg"), colour = dir.file("colour.JPEG"), gif = dir.file("a.gif");
+    std::string grey = dir.file("grey.jpg"), colour = dir.file("colour.JPEG"),
+                gif = dir.file("a.gif");
     ASSERT_TRUE(vimg::writeWithMagick(grey, "JPEG", 8, 8, "I", Bytes(64, 128)));
     ASSERT_TRUE(vimg::writeWithMagick(colour, "JPEG", 16, 8, "RGB", vimg::gradient(16, 8)));
     ASSERT_TRUE(vimg::writeWithMagick(gif, "GIF", 2, 1, "RGB", Bytes{255, 0, 0, 0, 0, 255}));
@@ -181,14 +183,16 @@ TEST_F(ZgImageTest, GreyReadsResizeOnlyTheDimensionsAsked) {
     for (Case c : {Case{0, 0, 4, 2}, Case{-5, -5, 4, 2}, Case{64, 0, 64, 2}, Case{0, 6, 4, 6},
                    Case{2, 1, 2, 1}}) {
         int w = 0, h = 0, n = 0;
-        unsigned char* b = ZgReadGreyImage(pgm.c_str(), w, h, n, false, c.wantedWidth, c.wantedHeight);
+        unsigned char* b =
+            ZgReadGreyImage(pgm.c_str(), w, h, n, false, c.wantedWidth, c.wantedHeight);
         ASSERT_TRUE(b) << newestMessage();
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         EXPECT_EQ(n, 1);
         // A flat image stays flat at any size.
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) EXPECT_EQ(ZgImageGrey(b, w, h, n, x, y), 90);
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(ZgImageGrey(b, w, h, n, x, y), 90);
         ZgFreeImageBuffer(b);
     }
 }
@@ -234,7 +238,8 @@ TEST_F(ZgImageTest, AnImageWiderThanTheLimitsIsReadOrRefusedButNeverCrashes) {
     } else {
         EXPECT_EQ(r.width, -7);
         EXPECT_TRUE(ZtGlobalErrorState.isError());
-        EXPECT_EQ(newestMessage(), "The TIFF image is 20000 x 2 pixels, beyond what textures are read at.");
+        EXPECT_EQ(newestMessage(),
+                  "The TIFF image is 20000 x 2 pixels, beyond what textures are read at.");
     }
 }
 
@@ -248,7 +253,7 @@ TEST_F(ZgImageTest, TheTiffReaderIsChosenByTheExtensionInAnyCase) {
         ASSERT_TRUE(vimg::writeTiff(path, 2, 2, 3, rows));
         Read r = read(path);
         EXPECT_TRUE(r.ok) << name;
-        EXPECT_EQ(r.components, 4) << name;   // the TIFF road always adds alpha
+        EXPECT_EQ(r.components, 4) << name;  // the TIFF road always adds alpha
     }
     // "tifx" is no TIFF name, and no other reader is chosen by it.
     std::string tifx = dir.file("e.tifx");
@@ -264,7 +269,8 @@ TEST_F(ZgImageTest, TheTiffReaderIsChosenByTheExtensionInAnyCase) {
 
 TEST_F(ZgImageTest, UnreadableFilesReportAndLeaveTheOutputsAlone) {
     std::string missing = dir.file("missing.png"), fifo = dir.file("pipe.png");
-    std::string notTiff = dir.file("text.tif"), notPng = dir.file("text.png"), empty = dir.file("empty.png");
+    std::string notTiff = dir.file("text.tif"), notPng = dir.file("text.png"),
+                empty = dir.file("empty.png");
     std::string pngAsJpeg = dir.file("png.jpg"), truncated = dir.file("cut.tif");
     ::mkfifo(fifo.c_str(), 0644);
     vtest::writeFile(notTiff, "no image at all");
@@ -280,7 +286,8 @@ TEST_F(ZgImageTest, UnreadableFilesReportAndLeaveTheOutputsAlone) {
     ASSERT_TRUE(vimg::writeTiff(corrupt, 64, 64, 3, vimg::gradient(64, 64), EXTRASAMPLE_UNASSALPHA,
                                 COMPRESSION_LZW));
     whole = vtest::readFile(corrupt);
-    for (size_t i = 8; i < 200; ++i) whole[i] = static_cast<char>(0xff);
+    for (size_t i = 8; i < 200; ++i)
+        whole[i] = static_cast<char>(0xff);
     vtest::writeFile(corrupt, whole);
 
     struct Case {
@@ -289,12 +296,12 @@ TEST_F(ZgImageTest, UnreadableFilesReportAndLeaveTheOutputsAlone) {
     };
     const std::vector<Case> cases = {
         {missing, "Unable to open \"" + missing + "\"."},
-        {fifo, "Unable to open \"" + fifo + "\"."},         // never waits for a writer
+        {fifo, "Unable to open \"" + fifo + "\"."},  // never waits for a writer
         {dir.path(), "Unable to open \"" + dir.path() + "\"."},
         {notTiff, "Unable to open \"" + notTiff + "\"."},
         {notPng, "Unable to open \"" + notPng + "\"."},
         {empty, "Unable to open \"" + empty + "\"."},
-        {pngAsJpeg, "Unable to open \"" + pngAsJpeg + "\"."},   // a coder is never guessed
+        {pngAsJpeg, "Unable to open \"" + pngAsJpeg + "\"."},  // a coder is never guessed
         {truncated, "Unable to open \"" + truncated + "\"."},
         {corrupt, "Unable to read tif image."},
     };
@@ -323,13 +330,14 @@ TEST_F(ZgImageTest, NamesNeverReachTheImageLibraryAsCodersOrCommands) {
                                                               "Unable to open \"" + name + "\"."}));
     }
     EXPECT_FALSE(vtest::fileExists(marker));
-    EXPECT_TRUE(vtest::fileExists(png));   // "ephemeral:" would have removed it
+    EXPECT_TRUE(vtest::fileExists(png));  // "ephemeral:" would have removed it
 
     // A script in a file named like an image is not run as one: the coder
     // comes from the extension, never from the contents.
     std::string script = dir.file("draw.png");
-    vtest::writeFile(script, "push graphic-context\nviewbox 0 0 8 8\nfill red\nrectangle 0 0 4 4\n"
-                             "pop graphic-context\n");
+    vtest::writeFile(script,
+                     "push graphic-context\nviewbox 0 0 8 8\nfill red\nrectangle 0 0 4 4\n"
+                     "pop graphic-context\n");
     ZtGlobalErrorState.clear();
     EXPECT_FALSE(read(script).ok);
     EXPECT_EQ(newestMessage(), "Unable to open \"" + script + "\".");
@@ -351,7 +359,8 @@ TEST_F(ZgImageTest, AccessorsAddressPaddedRowsAtEveryWidth) {
     for (int components = 1; components <= 4; ++components) {
         for (int width = 1; width <= 5; ++width) {
             const int height = 3;
-            std::vector<unsigned char> buffer(ZgImageBufferBytes(width, height, components) + 4, 0xEE);
+            std::vector<unsigned char> buffer(ZgImageBufferBytes(width, height, components) + 4,
+                                              0xEE);
             size_t stride = ZgImageRowBytes(width, components);
             EXPECT_EQ(stride % 4, 0u);
             EXPECT_GE(stride, static_cast<size_t>(width * components));
@@ -363,7 +372,8 @@ TEST_F(ZgImageTest, AccessorsAddressPaddedRowsAtEveryWidth) {
                     p[0] = static_cast<unsigned char>(16 * y + x);
                     if (components == 2 || components == 4)
                         p[components - 1] = static_cast<unsigned char>(100 + 16 * y + x);
-                    if (components == 4) p[1] = p[2] = 0;
+                    if (components == 4)
+                        p[1] = p[2] = 0;
                 }
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
@@ -373,14 +383,16 @@ TEST_F(ZgImageTest, AccessorsAddressPaddedRowsAtEveryWidth) {
                     EXPECT_EQ(ZgImageAlpha(buffer.data(), width, height, components, x, y),
                               alpha ? 100 + 16 * y + x : 255);
                     EXPECT_EQ(ZgImageWord(buffer.data(), width, height, components, x, y),
-                              components == 4 ? uint32_t(16 * y + x) | (uint32_t(100 + 16 * y + x) << 24)
-                                              : 0u);
+                              components == 4
+                                  ? uint32_t(16 * y + x) | (uint32_t(100 + 16 * y + x) << 24)
+                                  : 0u);
                 }
             // Setting an alpha touches only that byte; nothing without alpha.
             std::vector<unsigned char> before = buffer;
             ZgSetImageAlpha(buffer.data(), width, height, components, width - 1, height - 1, 7);
             int changed = 0;
-            for (size_t i = 0; i < buffer.size(); ++i) changed += buffer[i] != before[i];
+            for (size_t i = 0; i < buffer.size(); ++i)
+                changed += buffer[i] != before[i];
             EXPECT_EQ(changed, components == 2 || components == 4 ? 1 : 0);
         }
     }

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -106,8 +106,8 @@ TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndOrderByPathTimeThenAlpha) {
     };
     // Each key is before the next.
     const std::vector<ZgTextureKey> ordered = {
-        key("/a", 5, nullptr, 0),   key("/a", 5, "/m", 1), key("/a", 5, "/m", 2),
-        key("/a", 5, "/n", 0),      key("/a", 6, nullptr, 0), key("/b", 0, nullptr, 0),
+        key("/a", 5, nullptr, 0), key("/a", 5, "/m", 1),    key("/a", 5, "/m", 2),
+        key("/a", 5, "/n", 0),    key("/a", 6, nullptr, 0), key("/b", 0, nullptr, 0),
     };
     for (size_t i = 0; i < ordered.size(); ++i)
         for (size_t j = 0; j < ordered.size(); ++j)
@@ -139,25 +139,28 @@ TEST_F(ZgTextureCacheTest, FailuresAreReportedAndNothingIsCached) {
 }
 
 TEST_F(ZgTextureCacheTest, ASequenceTakesTheMatchingFilesInNaturalOrder) {
-    for (const char* name : {"water10.ppm", "water2.ppm", "water1.ppm"}) image(name);
+    for (const char* name : {"water10.ppm", "water2.ppm", "water1.ppm"})
+        image(name);
     vtest::writeFile(dir.file("notes.txt"), "not a frame");
     ZgTexture* t = ZgTextureKey(dir.file("water%N.ppm").c_str()).texture(ZgTexture::Type2d);
     ASSERT_TRUE(t) << newestMessage();
     EXPECT_EQ(frameNames(t), (std::vector<std::string>{"water1.ppm", "water2.ppm", "water10.ppm"}));
-    EXPECT_EQ(ZgTextureCache::size(), 4);   // the sequence and its frames
+    EXPECT_EQ(ZgTextureCache::size(), 4);  // the sequence and its frames
     EXPECT_FALSE(t->hasTransparency());
     EXPECT_TRUE(static_cast<ZgTexture2d*>(t)->imageStamp().path.isNull());
     // The frames are the cache's own textures of those files.
-    EXPECT_EQ(t->frames().items[2], ZgTextureKey(dir.file("water10.ppm").c_str()).texture(ZgTexture::Type2d));
+    EXPECT_EQ(t->frames().items[2],
+              ZgTextureKey(dir.file("water10.ppm").c_str()).texture(ZgTexture::Type2d));
 
     // Zero digits match too; "%d" names no sequence.
     image("water.ppm");
     ZgTexture* again = ZgTextureKey(dir.file("water%N.ppm").c_str()).texture(ZgTexture::TypeSphere);
-    EXPECT_EQ(again, t);   // same key: cached, whatever the kind asked
+    EXPECT_EQ(again, t);  // same key: cached, whatever the kind asked
     ZgTextureCache::clear();
     t = ZgTextureKey(dir.file("water%N.ppm").c_str()).texture(ZgTexture::Type2d);
     ASSERT_TRUE(t);
-    EXPECT_EQ(frameNames(t), (std::vector<std::string>{"water.ppm", "water1.ppm", "water2.ppm", "water10.ppm"}));
+    EXPECT_EQ(frameNames(t),
+              (std::vector<std::string>{"water.ppm", "water1.ppm", "water2.ppm", "water10.ppm"}));
 
     std::string percentD = image("water%d.ppm");
     ZgTexture* plain = ZgTextureKey(percentD.c_str()).texture(ZgTexture::Type2d);
@@ -212,7 +215,8 @@ TEST_F(ZgTextureCacheTest, ASequenceWithoutDirectoryListsTheCurrentOne) {
     ASSERT_EQ(::chdir(saved.c_str()), 0);
     ASSERT_TRUE(t) << newestMessage();
     ASSERT_EQ(t->frames().count, 2);
-    EXPECT_EQ(static_cast<ZgTexture2d*>(t->frames().items[1])->imageStamp().path, ZtStr("./w2.ppm"));
+    EXPECT_EQ(static_cast<ZgTexture2d*>(t->frames().items[1])->imageStamp().path,
+              ZtStr("./w2.ppm"));
 }
 
 TEST_F(ZgTextureCacheTest, NaturalOrder) {
@@ -229,9 +233,9 @@ TEST_F(ZgTextureCacheTest, NaturalOrder) {
         {"frame", "frame1", -1},
         {"frame1", "frame", 1},
         {"", "", 0},
-        {"a", "B", 1},          // by character value: 'a' after 'B'
+        {"a", "B", 1},  // by character value: 'a' after 'B'
         {"x2y10", "x2y9", 1},
-        {"12345678901234567890123", "12345678901234567890124", -1},   // longer than any integer
+        {"12345678901234567890123", "12345678901234567890124", -1},  // longer than any integer
         {"999999999999999999999", "1000000000000000000000", -1},
         {"\xe9t\xe9", "ete", -1},  // signed characters: bytes above 127 first
     };

@@ -111,7 +111,8 @@ TEST_F(ZgTextureGuiTest, TwoDimensionalTexturesUploadAsReadWithMipmaps) {
                 greyAlpha = dir.file("ga.tif");
     vimg::writePnm(rgb, 5, 3, 3, vimg::gradient(5, 3));
     vimg::writePnm(grey, 5, 3, 1, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-    ASSERT_TRUE(vimg::writeWithMagick(rgba, "PNG", 5, 3, "RGBA", vimg::withAlpha(vimg::gradient(5, 3), 3, 77)));
+    ASSERT_TRUE(vimg::writeWithMagick(rgba, "PNG", 5, 3, "RGBA",
+                                      vimg::withAlpha(vimg::gradient(5, 3), 3, 77)));
     ASSERT_TRUE(vimg::writeTiff(greyAlpha, 5, 3, 2, vimg::withAlpha(Bytes(15, 99), 1, 66)));
     for (const std::string& path : {rgb, grey, rgba, greyAlpha}) {
         auto* t = static_cast<ZgTexture2d*>(load(path));
@@ -123,12 +124,13 @@ TEST_F(ZgTextureGuiTest, TwoDimensionalTexturesUploadAsReadWithMipmaps) {
         EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 5) << path;
         EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT), 3) << path;
         EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8) << path;
-        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH), 2) << path;   // mipmaps made
+        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH), 2) << path;  // mipmaps made
         EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
         EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
         EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S), GL_REPEAT);
         EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T), GL_REPEAT);
-        EXPECT_EQ(readBack(GL_TEXTURE_2D), expectedRGBA(t->pixels(), 5, 3, t->components())) << path;
+        EXPECT_EQ(readBack(GL_TEXTURE_2D), expectedRGBA(t->pixels(), 5, 3, t->components()))
+            << path;
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -190,8 +192,10 @@ TEST_F(ZgTextureGuiTest, AnImageWiderThanTheGLTakesIsScaledToAPowerOfTwo) {
     ASSERT_EQ(back.size(), 16384u * 2 * 4);
     EXPECT_EQ((Bytes{back[0], back[1], back[2], back[3]}), (Bytes{200, 100, 50, 255}));
     size_t last = back.size() - 4;
-    EXPECT_EQ((Bytes{back[last], back[last + 1], back[last + 2], back[last + 3]}), (Bytes{200, 100, 50, 255}));
-    EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH), 8192);   // mipmaps of the scaled image
+    EXPECT_EQ((Bytes{back[last], back[last + 1], back[last + 2], back[last + 3]}),
+              (Bytes{200, 100, 50, 255}));
+    EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH),
+              8192);  // mipmaps of the scaled image
     GLint bound = -1;
     glBindTexture(GL_TEXTURE_2D, 0);
     t.releaseResources();
@@ -211,8 +215,9 @@ TEST_F(ZgTextureGuiTest, SphereMapsUploadAtPowersOfTwoAndGenerateCoordinates) {
     EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT), 2);
     EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     Bytes flat;
-    for (int i = 0; i < 4 * 2; ++i) flat.insert(flat.end(), {120, 120, 120, 255});
-    EXPECT_EQ(readBack(GL_TEXTURE_2D), flat);   // a flat image stays flat when scaled
+    for (int i = 0; i < 4 * 2; ++i)
+        flat.insert(flat.end(), {120, 120, 120, 255});
+    EXPECT_EQ(readBack(GL_TEXTURE_2D), flat);  // a flat image stays flat when scaled
     glBindTexture(GL_TEXTURE_2D, 0);
 
     t->bind();
@@ -231,7 +236,7 @@ TEST_F(ZgTextureGuiTest, CubeMapsUploadEachFaceToItsTarget) {
     const char* suffixes[] = {"_r", "_l", "_u", "_d", "_f", "_b"};
     for (int f = 0; f < 6; ++f) {
         Bytes rows(4 * 4 * 3, static_cast<unsigned char>(40 * f));
-        rows[0] = 255;   // top-left marked: faces are read top row first
+        rows[0] = 255;  // top-left marked: faces are read top row first
         vimg::writePnm(dir.file(std::string("sky") + suffixes[f] + ".ppm"), 4, 4, 3, rows);
     }
     auto* cube = static_cast<ZgTextureCube*>(load(dir.file("sky.ppm"), ZgTexture::TypeCube));
@@ -239,14 +244,15 @@ TEST_F(ZgTextureGuiTest, CubeMapsUploadEachFaceToItsTarget) {
     cube->upload();
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &bound);
-    EXPECT_EQ(static_cast<unsigned>(bound), cube->glName());   // stays bound after the upload
+    EXPECT_EQ(static_cast<unsigned>(bound), cube->glName());  // stays bound after the upload
     EXPECT_EQ(textureParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
     for (int f = 0; f < 6; ++f) {
         GLenum target = static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f);
         EXPECT_EQ(levelParameter(target, 0, GL_TEXTURE_WIDTH), 4);
         Bytes back = readBack(target);
-        EXPECT_EQ((Bytes{back[0], back[1], back[2]}), (Bytes{255, static_cast<unsigned char>(40 * f),
-                                                             static_cast<unsigned char>(40 * f)}))
+        EXPECT_EQ(
+            (Bytes{back[0], back[1], back[2]}),
+            (Bytes{255, static_cast<unsigned char>(40 * f), static_cast<unsigned char>(40 * f)}))
             << f;
         EXPECT_EQ(back[4], 40 * f) << f;
     }
@@ -290,7 +296,7 @@ TEST_F(ZgTextureGuiTest, BindingUsesTheUnitAndSkipsWhatIsAlreadyBound) {
     ta->unit = 2;
     ta->bind();
     EXPECT_EQ(ZgBoundTextures[2], ta);
-    EXPECT_EQ(activeUnit(), 0);   // unit 0 selected again
+    EXPECT_EQ(activeUnit(), 0);  // unit 0 selected again
     EXPECT_EQ(bindingOnUnit(2, GL_TEXTURE_BINDING_2D), static_cast<GLint>(ta->glName()));
     ZgActiveTexture(2);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -311,10 +317,12 @@ TEST_F(ZgTextureGuiTest, BindingUsesTheUnitAndSkipsWhatIsAlreadyBound) {
     ta->bind();
     ta->unit = -1;
     ta->bind();
-    for (ZgTexture* bound : ZgBoundTextures) EXPECT_TRUE(bound == nullptr || bound == tb);
+    for (ZgTexture* bound : ZgBoundTextures)
+        EXPECT_TRUE(bound == nullptr || bound == tb);
 
     ZgUnbindAllTextures();
-    for (ZgTexture* bound : ZgBoundTextures) EXPECT_EQ(bound, nullptr);
+    for (ZgTexture* bound : ZgBoundTextures)
+        EXPECT_EQ(bound, nullptr);
     EXPECT_EQ(bindingOnUnit(2, GL_TEXTURE_BINDING_2D), 0);
     ZgActiveTexture(2);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -323,18 +331,20 @@ TEST_F(ZgTextureGuiTest, BindingUsesTheUnitAndSkipsWhatIsAlreadyBound) {
 }
 
 TEST_F(ZgTextureGuiTest, ASequenceBindsItsCurrentFrameOnThatFramesUnit) {
-    for (int i = 1; i <= 3; ++i) vimg::writePnm(dir.file("f" + std::to_string(i) + ".ppm"), 2, 2, 3, Bytes(12, i));
+    for (int i = 1; i <= 3; ++i)
+        vimg::writePnm(dir.file("f" + std::to_string(i) + ".ppm"), 2, 2, 3, Bytes(12, i));
     ZgTexture* seq = load(dir.file("f%N.ppm"));
     ASSERT_TRUE(seq);
     ASSERT_EQ(seq->frames().count, 3);
     seq->upload();
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(seq->frames().items[i]->isUploaded());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(seq->frames().items[i]->isUploaded());
     ZgTexture* third = seq->frames().items[2];
     third->unit = 3;
     seq->setFrame(2);
     seq->bind();
     EXPECT_EQ(ZgBoundTextures[3], third);
-    EXPECT_EQ(ZgBoundTextures[0], nullptr);   // the sequence's own unit is not used
+    EXPECT_EQ(ZgBoundTextures[0], nullptr);  // the sequence's own unit is not used
     EXPECT_EQ(bindingOnUnit(3, GL_TEXTURE_BINDING_2D), static_cast<GLint>(third->glName()));
 
     // A frame number outside the sequence binds nothing.
@@ -343,7 +353,8 @@ TEST_F(ZgTextureGuiTest, ASequenceBindsItsCurrentFrameOnThatFramesUnit) {
     seq->bind();
     seq->setFrame(-1);
     seq->bind();
-    for (ZgTexture* bound : ZgBoundTextures) EXPECT_EQ(bound, nullptr);
+    for (ZgTexture* bound : ZgBoundTextures)
+        EXPECT_EQ(bound, nullptr);
 }
 
 TEST_F(ZgTextureGuiTest, ReleasingATextureDeletesItsObjectAndForgetsItsUnit) {
@@ -358,7 +369,8 @@ TEST_F(ZgTextureGuiTest, ReleasingATextureDeletesItsObjectAndForgetsItsUnit) {
     EXPECT_TRUE(glIsTexture(name));
     ZgTextureCache::release(ZgTextureKey(a.c_str()));
     EXPECT_FALSE(glIsTexture(name));
-    for (ZgTexture* bound : ZgBoundTextures) EXPECT_EQ(bound, nullptr);
+    for (ZgTexture* bound : ZgBoundTextures)
+        EXPECT_EQ(bound, nullptr);
     EXPECT_EQ(bindingOnUnit(1, GL_TEXTURE_BINDING_2D), 0);
 
     // A texture bound but never uploaded is forgotten by its unit when it goes.

@@ -39,7 +39,8 @@ protected:
     // A 4 x 2 RGBA PNG with the given alphas, top row first.
     std::string rgbaPng(const std::string& name, const std::vector<int>& alphas) {
         Bytes rgba;
-        for (int a : alphas) rgba.insert(rgba.end(), {10, 20, 30, static_cast<unsigned char>(a)});
+        for (int a : alphas)
+            rgba.insert(rgba.end(), {10, 20, 30, static_cast<unsigned char>(a)});
         std::string path = dir.file(name);
         EXPECT_TRUE(vimg::writeWithMagick(path, "PNG", 4, 2, "RGBA", rgba));
         return path;
@@ -74,13 +75,14 @@ TEST_F(ZgTextureTest, AnAlphaOverrideImageIsResizedToTheTextureAndGivesItsAlpha)
     // 8 x 4: the left half 40, the right half 252 (which becomes 255).
     Bytes grey;
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) grey.push_back(x < 4 ? 40 : 252);
+        for (int x = 0; x < 8; ++x)
+            grey.push_back(x < 4 ? 40 : 252);
     vimg::writePnm(mask, 8, 4, 1, grey);
 
     ZgTexture2d t;
     t.loadFiles(ppm.c_str(), mask.c_str());
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages()) << globalMessages()[0];
-    ASSERT_EQ(t.components(), 4);   // read with alpha for the override
+    ASSERT_EQ(t.components(), 4);  // read with alpha for the override
     EXPECT_EQ(t.width(), 4);
     EXPECT_EQ(t.height(), 2);
     std::vector<int> alphas = alphasOf(t);
@@ -90,7 +92,7 @@ TEST_F(ZgTextureTest, AnAlphaOverrideImageIsResizedToTheTextureAndGivesItsAlpha)
     EXPECT_EQ(alphas[7], 255);
     EXPECT_TRUE(t.hasTransparency());
     // The colours stay.
-    EXPECT_EQ(t.pixels()[0], 10 * 0 + 1);   // bottom row first: file row 1
+    EXPECT_EQ(t.pixels()[0], 10 * 0 + 1);  // bottom row first: file row 1
     EXPECT_EQ(t.alphaStamp().path, ZtStr(mask.c_str()));
     EXPECT_NE(t.alphaStamp().mtime, 0);
 }
@@ -106,7 +108,8 @@ TEST_F(ZgTextureTest, AFailedAlphaOverrideIsAWarningAndLeavesTheFileAlone) {
     const std::string refused = "\" is refused: it starts with '|', '@' or a prefix ending in ':'.";
     const std::vector<Case> cases = {
         {"ephemeral:" + mask,
-         {"W The file name \"ephemeral:" + mask + refused, "W Unable to open \"ephemeral:" + mask + "\"."}},
+         {"W The file name \"ephemeral:" + mask + refused,
+          "W Unable to open \"ephemeral:" + mask + "\"."}},
         {dir.file("missing.png"),
          {"W File \"" + dir.file("missing.png") + "\" does not exist.",
           "W Unable to open \"" + dir.file("missing.png") + "\"."}},
@@ -141,7 +144,8 @@ TEST_F(ZgTextureTest, LoadFailuresNameTheTexture) {
     ZgTextureSphere s;
     s.loadFiles(missing.c_str(), ZtStr());
     EXPECT_EQ(globalMessages(),
-              (std::vector<std::string>{"E File does not exist.", "E Unable to open \"" + missing + "\"."}));
+              (std::vector<std::string>{"E File does not exist.",
+                                        "E Unable to open \"" + missing + "\"."}));
 }
 
 TEST_F(ZgTextureTest, StampsNoticeAChangedFile) {
@@ -158,7 +162,7 @@ TEST_F(ZgTextureTest, StampsNoticeAChangedFile) {
     EXPECT_TRUE(t.hasChanged());
     EXPECT_TRUE(s.hasChanged());
     t.updateStamps();
-    s.updateStamps();   // a sphere map's stamps are not updated
+    s.updateStamps();  // a sphere map's stamps are not updated
     EXPECT_FALSE(t.hasChanged());
     EXPECT_TRUE(s.hasChanged());
     EXPECT_EQ(s.width(), 2);
@@ -169,7 +173,7 @@ TEST_F(ZgTextureTest, CubeFacesAreReadTopRowFirstAndMustShareOneSize) {
     const char* suffixes[] = {"_r", "_l", "_u", "_d", "_f", "_b"};
     for (int f = 0; f < 6; ++f) {
         Bytes rows = vimg::gradient(4, 2);
-        rows[0] = static_cast<unsigned char>(f);   // the top-left red tells the face
+        rows[0] = static_cast<unsigned char>(f);  // the top-left red tells the face
         vimg::writePnm(dir.file(std::string("sky") + suffixes[f] + ".ppm"), 4, 2, 3, rows);
     }
     ZgTextureCube cube;
@@ -194,19 +198,19 @@ TEST_F(ZgTextureTest, CubeFacesAreReadTopRowFirstAndMustShareOneSize) {
     vimg::writePnm(other, 2, 2, 3, vimg::gradient(2, 2));
     ZgTextureCube refused;
     refused.loadFiles(base.c_str(), ZtStr());
-    EXPECT_EQ(globalMessages(),
-              (std::vector<std::string>{
-                  "E The cube map face \"" + other + "\" is 2 x 2 pixels, but the faces before it are 4 x 2.",
-                  "E Unable to read texture '" + other + "'."}));
+    EXPECT_EQ(globalMessages(), (std::vector<std::string>{
+                                    "E The cube map face \"" + other +
+                                        "\" is 2 x 2 pixels, but the faces before it are 4 x 2.",
+                                    "E Unable to read texture '" + other + "'."}));
     EXPECT_EQ(refused.faceStamps().count, 2);
 
     // A missing face stops at its readability check.
     ZtGlobalErrorState.clear();
     ZgTextureCube missing;
     missing.loadFiles(dir.file("none.ppm").c_str(), ZtStr());
-    EXPECT_EQ(globalMessages(), (std::vector<std::string>{
-                                    "E File does not exist.",
-                                    "E Unable to open \"" + dir.file("none_r.ppm") + "\"."}));
+    EXPECT_EQ(globalMessages(),
+              (std::vector<std::string>{"E File does not exist.",
+                                        "E Unable to open \"" + dir.file("none_r.ppm") + "\"."}));
 }
 
 TEST_F(ZgTextureTest, CubeFaceFileNames) {
@@ -216,11 +220,15 @@ TEST_F(ZgTextureTest, CubeFaceFileNames) {
         const char* file;
     };
     const Case cases[] = {
-        {"/data/sky.tif", 0, "/data/sky_r.tif"}, {"/data/sky.tif", 5, "/data/sky_b.tif"},
-        {"sky.tif", 2, "sky_u.tif"},             {"/data/sky", 3, "/data/sky_d"},
-        {"/sky.png", 4, "/sky_f.png"},           {"a.b/sky.x.png", 1, "a.b/sky.x_l.png"},
+        {"/data/sky.tif", 0, "/data/sky_r.tif"},
+        {"/data/sky.tif", 5, "/data/sky_b.tif"},
+        {"sky.tif", 2, "sky_u.tif"},
+        {"/data/sky", 3, "/data/sky_d"},
+        {"/sky.png", 4, "/sky_f.png"},
+        {"a.b/sky.x.png", 1, "a.b/sky.x_l.png"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ZgTextureCube::faceFileName(c.path, c.face), ZtStr(c.file)) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(ZgTextureCube::faceFileName(c.path, c.face), ZtStr(c.file)) << c.path;
 }
 
 TEST_F(ZgTextureTest, ImageNamesFromADirectoryListing) {
@@ -228,14 +236,17 @@ TEST_F(ZgTextureTest, ImageNamesFromADirectoryListing) {
         std::vector<ZtStr> e(entries.begin(), entries.end());
         ZtDArray<ZtStr> n = t.imageNames(e.data(), static_cast<int>(e.size()));
         std::vector<std::string> out;
-        for (int i = 0; i < n.count; ++i) out.push_back(n.items[i].chars());
+        for (int i = 0; i < n.count; ++i)
+            out.push_back(n.items[i].chars());
         return out;
     };
     using V = std::vector<std::string>;
     ZgTextureCube cube;
-    EXPECT_EQ(names(cube, {"a_b.tif", "a_d.tif", "a_f.tif", "a_l.tif", "a_r.tif", "a_u.tif", "readme.txt"}),
+    EXPECT_EQ(names(cube, {"a_b.tif", "a_d.tif", "a_f.tif", "a_l.tif", "a_r.tif", "a_u.tif",
+                           "readme.txt"}),
               V{"a.tif"});
-    EXPECT_EQ(names(cube, {"a_b.tif", "a_d.tif", "a_f.tif", "a_l.tif", "a_r.tif", "readme.txt"}), V{});
+    EXPECT_EQ(names(cube, {"a_b.tif", "a_d.tif", "a_f.tif", "a_l.tif", "a_r.tif", "readme.txt"}),
+              V{});
     // Two sets, a stray entry between them, a set without extension.
     EXPECT_EQ(names(cube, {"notes", "s1_b.png", "s1_d.png", "s1_f.png", "s1_l.png", "s1_r.png",
                            "s1_u.png", "x", "s2_b", "s2_d", "s2_f", "s2_l", "s2_r", "s2_u"}),
@@ -258,7 +269,8 @@ TEST_F(ZgTextureTest, AllocatedImagesAreClearedWithinTheirBuffer) {
     t.clearImage();
     EXPECT_EQ(t.width(), 5);
     EXPECT_EQ(t.components(), 1);
-    for (size_t i = 0; i < ZgImageBufferBytes(5, 3, 1); ++i) EXPECT_EQ(t.pixels()[i], 0);
+    for (size_t i = 0; i < ZgImageBufferBytes(5, 3, 1); ++i)
+        EXPECT_EQ(t.pixels()[i], 0);
     ZgTextureSphere s;
     s.allocateImage(3, 3, 2);
     s.clearImage();
