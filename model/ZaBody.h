@@ -102,6 +102,12 @@ public:
     // bodyIds; true when one was deleted.
     bool removeFlex2EffectsOutside(const std::set<int>& bodyIds);
 
+    // Each corner of the body's polygons, textured polygons and triangle
+    // meshes that has no effect gets the flex weights of the weighted cells
+    // next to it, averaged over all its cell's neighbours (one ring per
+    // call; cells of ZaFlexTolerance, model/ZaFlex.cpp).
+    void propagateFlexWeights();
+
     ZaElementList<ZaPolygon> polygons{100};
     ZaElementList<ZaFlexiblePolygon> flexiblePolygons{50};
     ZaElementList<ZaTexturedPolygon> texturedPolygons{50};

@@ -50,4 +50,7 @@ struct ZaMDMaterial {
     // by kind (a later one of a kind wins), the textures' names, types and
     // alpha-override images (unit -1).
     void setFromMaterial(const ZaMaterial& material);
+    // The six values of the built-in default material and its name
+    // (ZaModelUtil.cpp); the textures stay.
+    void setDefault();
 };

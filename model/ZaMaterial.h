@@ -113,6 +113,13 @@ public:
     // type id with equal values. Names, ids, versions and textures aside.
     bool sameAttributes(const ZaMaterial& other) const;
 
+    // The built-in materials (ZaModelUtil.cpp): the six attributes appended
+    // after any already held (emission, ambient, diffuse, specular,
+    // shininess, alpha), then the id and the name "default_material" or
+    // "bone_material".
+    void setDefault(int id);
+    void setBoneMaterial(int id);
+
     // The version-1 "M" record after its letter; false after a message on
     // the global error state (what was read stays).
     bool readV1(std::istream& is);

@@ -26,6 +26,11 @@
 #include <set>
 #include <vector>
 
+class BoundingBoxVisitor;
+class ZaFrame;
+class ZaMapping;
+class ZaVertexVisitor;
+
 class ZaModel {
 public:
     static constexpr int kMagic = 9985563;
@@ -126,6 +131,46 @@ public:
     // A body whose parent id names no stored body, or whose parents loop
     // back to it, is left without a parent and reported as an error (false).
     bool linkBodies();
+
+    // --- [SECTION] Utilities (model/ZaModelUtil.cpp)
+    // A copy of a new material set up as the built-in default or bone
+    // material with the id (ZaMaterial::setDefault, setBoneMaterial).
+    ZaMaterial* addDefaultMaterial(int id);
+    ZaMaterial* addBoneMaterial(int id);
+    // Bones from the body tree, for the bodies below parentId (body 0 for
+    // generateBones), see ZaModelUtil.cpp. Body 0 never gets bones.
+    void generateBones(int materialId, bool leafBones, bool zeroLengthLeafBones);
+    void generateBonesBelow(int parentId, int materialId, bool leafBones, bool zeroLengthLeafBones);
+    // Every corner of the model's polygons, textured polygons, triangle
+    // meshes and textured triangle meshes whose body id is the body's, each
+    // kind in list order (flexible polygons, lines and bones are not
+    // visited).
+    void visitBodyVertices(const ZaBody& body, ZaVertexVisitor& visitor);
+    void bodyBoundingBox(const ZaBody& body, BoundingBoxVisitor& visitor);
+    // The centre of the corners' box and the largest distance of a corner
+    // from it; (0, 0, 0) and 1 for a body without corners.
+    void bodyBoundingSphere(const ZaBody& body, ZtPoint& centre, float& radius);
+    // Re-expresses every body's corners (body 0's aside) in the body's own
+    // frame: each is taken by the inverse of the body's rest world matrix.
+    void localizeVertices();
+    void localizeChildren(int parentId, const ZtCoordSystem& parentMatrix);
+    // Moves every body's corners (body 0's aside) from the body's frame
+    // into the posed world: by the rest world matrix, and with a mapping by
+    // the body maps for the frame, flex and flex2 effects applied.
+    void poseVertices(const ZaMapping* mapping, const ZaFrame& frame);
+    void poseChildren(int parentId, const ZtCoordSystem& parentMatrix, const ZaMapping* mapping,
+                      const ZaFrame& frame, const ZtArray<ZtCoordSystem>& restMatrices,
+                      const ZtArray<ZtCoordSystem>& posedMatrices);
+
+    // --- [SECTION] Flex weights (model/ZaFlex.cpp)
+    // ZaBody::propagateFlexWeights for each body with a parent, in id order
+    // (only the listed ids unless the list is empty). A tolerance that is
+    // not a positive number is refused with an error (false).
+    bool propagateFlexWeights(const ZtList<int>& bodyIds, float tolerance);
+    // Moves each polygon and textured polygon to the body its corners'
+    // flex weights favour (ZaDominantBody), re-expressed in that body's
+    // frame.
+    void rehomePolygons();
 
     // --- [SECTION] Removing a single polygon
     // Takes the element at place `index` of the body's list out of the body

@@ -144,6 +144,8 @@ public:
     ZaMDMaterial* addMaterial(const ZaMDMaterial& material);
     // Appends the MATERIAL record made from a body-level material.
     ZaMDMaterial* addMaterial(const ZaMaterial& material);
+    // Appends a MATERIAL record of the built-in default material.
+    ZaMDMaterial* addDefaultMaterial();
     ZaMDVertices* addVertices(const ZaMDVertices& vertexSet);
     ZaMDGeometry* addGeometry(const ZaMDGeometry& geometry);
     void addInclude(const ZaMDInclude& include);

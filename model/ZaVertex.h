@@ -178,6 +178,9 @@ public:
     void collectFlex2BodyIds(ZtList<int>& ids) const;
     // No two flex2 effects name the same body.
     bool hasDistinctFlex2Bodies() const;
+    // Deletes every flex2 effect naming the body (the last effect moves
+    // into each gap).
+    void removeFlex2Effects(int bodyId);
 
     // Position (0, 0, 0), every effect deleted.
     void clear();

@@ -4,15 +4,6 @@
 
 namespace {
 
-// p expressed in the frame m, m taken as rigid: the transpose of its
-// rotation part applied to p minus its translation.
-ZtPoint inFrameOf(const ZtPoint& p, const ZtCoordSystem& m) {
-    const float* s = m.s;
-    ZtPoint d(p.x - s[12], p.y - s[13], p.z - s[14]);
-    return ZtPoint(s[0] * d.x + s[1] * d.y + s[2] * d.z, s[4] * d.x + s[5] * d.y + s[6] * d.z,
-                   s[8] * d.x + s[9] * d.y + s[10] * d.z);
-}
-
 ZtPoint applied(const ZtCoordSystem& m, const ZtPoint& p) {
     ZtPoint out;
     ZtCoordSystem::transformPoint(out, p, m);
@@ -23,7 +14,21 @@ bool holds(const ZtArray<ZtCoordSystem>* transforms, int id) {
     return transforms && id >= 0 && id < transforms->count;
 }
 
+// p expressed in the frame m, m taken as rigid.
+ZtPoint inFrameOf(const ZtPoint& p, const ZtCoordSystem& m) {
+    ZtPoint q = p;
+    ZaInverseRigidTransformPoint(q, m);
+    return q;
+}
+
 }  // namespace
+
+void ZaInverseRigidTransformPoint(ZtPoint& p, const ZtCoordSystem& m) {
+    const float* s = m.s;
+    ZtPoint d(p.x - s[12], p.y - s[13], p.z - s[14]);
+    p = ZtPoint(s[0] * d.x + s[1] * d.y + s[2] * d.z, s[4] * d.x + s[5] * d.y + s[6] * d.z,
+                s[8] * d.x + s[9] * d.y + s[10] * d.z);
+}
 
 void MoveVisitor::visit(ZaVertex& v) {
     const ZtPoint p = v;

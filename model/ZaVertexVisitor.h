@@ -10,6 +10,11 @@
 #include "base/ZtPoint.h"
 #include "model/ZaVertex.h"
 
+// p becomes R^T x (p - t), R the upper-left 3x3 of m (its columns the
+// frame's axes) and t its translation: p expressed in the frame m. Exact
+// only for a rigid m.
+void ZaInverseRigidTransformPoint(ZtPoint& p, const ZtCoordSystem& m);
+
 class ZaVertexVisitor {
 public:
     virtual ~ZaVertexVisitor() = default;
