@@ -168,6 +168,8 @@ void onGridEvent(ZwTreeGrid* grid, void*, const ZwTreeGrid::CallbackInfo& info) 
                std::to_string(info.row);
         if (info.event && (info.event->xbutton.state & ControlMask)) line += " control";
         break;
+    case ZwTreeGrid::ReasonDrawBegin:
+    case ZwTreeGrid::ReasonDrawEnd: return;
     }
     say(line);
 }
