@@ -1,0 +1,34 @@
+// Small pieces shared by the version-1 record readers of the elements,
+// lights and bodies: numbers read as the records read them (doubles stored
+// as floats, ints), the head of an element record, and room for corners
+// that arrive one by one. A failed read leaves its target untouched and
+// reports nothing: each record has its own message.
+#pragma once
+
+#include "base/ZtArray.h"
+#include "base/ZtPoint.h"
+
+#include <iosfwd>
+
+// n numbers (n at most 4) read as doubles, stored as floats.
+bool ZaReadFloats(std::istream& is, float* out, int n);
+bool ZaReadPoint(std::istream& is, ZtPoint& p);
+bool ZaReadInt(std::istream& is, int& out);
+
+// The body id, material id and number of corners that begin the polygon
+// and triangle-mesh records, each with its message when it cannot be read
+// ("Unable to read body id.", "Unable to read material id.", then
+// countMessage); a negative count is refused with "Invalid number of
+// vertices (%d).". False after an error on the global error state.
+bool ZaReadElementHead(std::istream& is, int& bodyId, int& materialId, int& count,
+                       const char* countMessage);
+
+// Makes room for the next corner of a record that declared n corners:
+// grows the array geometrically (new corners default-constructed), never
+// past n. A reader that fills corner after corner thus pays for a count
+// from a file only as its corners arrive, and ends with exactly n.
+template <class V>
+void ZaGrowCorners(ZtArray<V>& corners, int n) {
+    int next = corners.count < 8 ? 16 : corners.count * 2;
+    corners.resize(next < n ? next : n);
+}

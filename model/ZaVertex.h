@@ -1,0 +1,222 @@
+// The corner of every geometry element: a position in the local frame of
+// the element's body plus the vertex effects that deform it at display
+// time (flex toward the body's flex transform, flex2 toward another body,
+// blend along a slider-driven vector, and the morph and bulge effects that
+// version-1 files carry without further meaning). Also the corner of a
+// flexible polygon, which adds a mode, and the version-1 text form of both.
+// Applying effects to positions is the job of the vertex visitors
+// (model/ZaVertexVisitor.h).
+#pragma once
+
+#include "base/ZtArray.h"
+#include "base/ZtList.h"
+#include "base/ZtPoint.h"
+#include "base/ZtStr.h"
+
+#include <iosfwd>
+
+// --- [SECTION] Effects
+
+// The base of every effect. `type` picks the kind in the system's switches;
+// the drawing library derives its own effect classes from these.
+class Za_VertexEffect {
+public:
+    static constexpr int kMagic = 8525588;
+    enum Type { Morph = 0, Bulge = 1, Flex = 2, Flex2 = 3, Blend = 4 };
+
+    explicit Za_VertexEffect(int typeValue) : type(typeValue) {}
+    virtual ~Za_VertexEffect() { magic = 0; }
+
+    // The effect's fields in their version-1 text form (after its code).
+    // False after a message on the global error state.
+    virtual bool read(std::istream& is) = 0;
+    virtual bool write(std::ostream& os) const = 0;
+    // A new copy owned by the caller.
+    virtual Za_VertexEffect* clone() const = 0;
+
+    int magic = kMagic;   // kMagic while alive, 0 after destruction
+    int type;             // Type
+
+protected:
+    Za_VertexEffect(const Za_VertexEffect& other) : type(other.type) {}
+    Za_VertexEffect& operator=(const Za_VertexEffect&) = delete;
+};
+
+// The version-1 code of an effect type (morph 1, bulge 0, flex 2, flex2 3);
+// -1 for a type the file form has no code for (blend).
+int ZaVertexEffectFileCode(int type);
+
+class ZaVertexMorphL1V2Effect : public Za_VertexEffect {
+public:
+    ZaVertexMorphL1V2Effect() : Za_VertexEffect(Morph) {}
+    bool read(std::istream& is) override;
+    bool write(std::ostream& os) const override;
+    Za_VertexEffect* clone() const override { return new ZaVertexMorphL1V2Effect(*this); }
+
+    ZtPoint op;
+    int vn = 0;
+    float lv = 0;
+    float uv = 0;
+};
+
+class ZaVertexBulgeEffect : public Za_VertexEffect {
+public:
+    ZaVertexBulgeEffect() : Za_VertexEffect(Bulge) {}
+    bool read(std::istream& is) override;
+    bool write(std::ostream& os) const override;
+    Za_VertexEffect* clone() const override { return new ZaVertexBulgeEffect(*this); }
+
+    ZtPoint bo;
+    ZtPoint bc;
+    float br = 0;
+    int vn = 0;
+    float fv = 0;
+};
+
+// A weight toward the position the body's own flex transform gives.
+class ZaVertexFlexEffect : public Za_VertexEffect {
+public:
+    explicit ZaVertexFlexEffect(float w = 0) : Za_VertexEffect(Flex), weight(w) {}
+    bool read(std::istream& is) override;
+    bool write(std::ostream& os) const override;
+    Za_VertexEffect* clone() const override { return new ZaVertexFlexEffect(*this); }
+
+    float weight;
+};
+
+// A weight toward the position the vertex would have on another body.
+class ZaVertexFlex2Effect : public Za_VertexEffect {
+public:
+    explicit ZaVertexFlex2Effect(float w = 0, int body = 0)
+        : Za_VertexEffect(Flex2), weight(w), bodyId(body) {}
+    bool read(std::istream& is) override;
+    bool write(std::ostream& os) const override;
+    Za_VertexEffect* clone() const override { return new ZaVertexFlex2Effect(*this); }
+
+    float weight;
+    int bodyId;   // the other body
+};
+
+// An offset scaled by the value of one slider of a slider group. Version-1
+// files have no form for it: read and write do nothing.
+class ZaVertexBlendEffect : public Za_VertexEffect {
+public:
+    ZaVertexBlendEffect() : Za_VertexEffect(Blend) {}
+    bool read(std::istream&) override { return true; }
+    bool write(std::ostream&) const override { return true; }
+    Za_VertexEffect* clone() const override { return new ZaVertexBlendEffect(*this); }
+
+    ZtPoint vector;
+    ZtStr sliderGroup = "";
+    ZtStr sliderName = "";
+};
+
+// The effect as a flex or flex2 effect, or null for any other kind.
+ZaVertexFlexEffect* ZaAsFlexEffect(Za_VertexEffect* effect);
+const ZaVertexFlexEffect* ZaAsFlexEffect(const Za_VertexEffect* effect);
+ZaVertexFlex2Effect* ZaAsFlex2Effect(Za_VertexEffect* effect);
+const ZaVertexFlex2Effect* ZaAsFlex2Effect(const Za_VertexEffect* effect);
+
+// --- [SECTION] The effect list
+
+// A vertex's effects in the order added, owned: copies clone every effect,
+// assignment and destruction delete the old ones. The storage holds exactly
+// `count` pointers. Never holds a null entry.
+class ZaVertexEffects : public ZtDArray<Za_VertexEffect*> {
+public:
+    ZaVertexEffects() = default;
+    ZaVertexEffects(const ZaVertexEffects& other);
+    ZaVertexEffects& operator=(const ZaVertexEffects& other);
+    ~ZaVertexEffects() override { clear(); }
+
+    // Deletes every effect and empties the list.
+    void clear() { deleteAll(); }
+    // Exchanges the contents of two lists without copying an effect.
+    void swap(ZaVertexEffects& other);
+};
+ZT_BITWISE_MOVABLE(ZaVertexEffects);
+
+// --- [SECTION] Vertices
+
+class ZaVertex : public ZtPoint {
+public:
+    ZaVertex() = default;
+    ZaVertex(float px, float py, float pz) : ZtPoint(px, py, pz) {}
+    explicit ZaVertex(const ZtPoint& p) : ZtPoint(p) {}
+    // Copies the position and clones every effect.
+    ZaVertex(const ZaVertex& other) = default;
+    ZaVertex& operator=(const ZaVertex& other);
+    // Position (0, 0, 0), every effect deleted.
+    virtual ~ZaVertex() { clear(); }
+
+    // The position only; the effects stay.
+    void setPoint(const ZtPoint& p) {
+        x = p.x;
+        y = p.y;
+        z = p.z;
+    }
+    // p = M x (p, 1) with the 4x4 column-major matrix m (translation in
+    // m[12..14]); the fourth row is ignored.
+    void transform(const float m[16]);
+
+    // Appends the effect, which the vertex owns from then on.
+    void addEffect(Za_VertexEffect* effect);
+    // Merges the weight into the first flex effect (true: appended and now
+    // owned; false: merged, the caller still owns it).
+    bool addFlexEffect(ZaVertexFlexEffect* effect);
+    // Merges the weight into the first flex2 effect naming the same body;
+    // the result as for addFlexEffect.
+    bool addFlex2Effect(ZaVertexFlex2Effect* effect);
+    // Takes the first slot holding the effect out (the last effect moves
+    // into it); the caller takes the effect over. Absent: nothing happens.
+    void removeEffect(Za_VertexEffect* effect);
+
+    void renumberFlex2Body(int oldId, int newId);
+    // Scales the flex2 weights down to a sum of 1 when they sum to more.
+    void normalizeFlex2Weights();
+    // Appends each flex2 body id the list does not hold yet.
+    void collectFlex2BodyIds(ZtList<int>& ids) const;
+    // No two flex2 effects name the same body.
+    bool hasDistinctFlex2Bodies() const;
+
+    // Position (0, 0, 0), every effect deleted.
+    void clear();
+    // Exchanges position and effects with another vertex.
+    void swap(ZaVertex& other);
+
+    // The version-1 vertex form, see ZaVertex.cpp. mergeCount, when given,
+    // counts the flex weights merged into earlier effects. False after a
+    // message on the global error state.
+    bool readV1(std::istream& is, int* mergeCount = nullptr);
+    bool writeV1(std::ostream& os) const;
+
+    ZaVertexEffects effects;
+};
+ZT_BITWISE_MOVABLE(ZaVertex);
+
+// The corner of a flexible polygon: a vertex with a per-corner mode that
+// the files carry.
+class ZaFlexibleVertex : public ZaVertex {
+public:
+    ZaFlexibleVertex() = default;
+    ZaFlexibleVertex(const ZaFlexibleVertex& other) = default;
+    ZaFlexibleVertex& operator=(const ZaFlexibleVertex& other) = default;
+    ~ZaFlexibleVertex() override = default;
+
+    // The mode, then the vertex line; false after a message.
+    bool readV1(std::istream& is);
+    bool writeV1(std::ostream& os) const;
+
+    int mode = 0;
+};
+ZT_BITWISE_MOVABLE(ZaFlexibleVertex);
+
+// The unit normal (Newell's method) of the polygon through the vertices'
+// positions; the zero vector for a degenerate or empty array.
+ZtPoint ZaVertexArrayNormal(const ZtArray<ZaVertex>& vertices);
+
+// --- [SECTION] Corner arrays of the elements
+
+void ZaRenumberFlex2Body(ZtArray<ZaVertex>& corners, int oldId, int newId);
+// The corners in reverse order (effects move with them).
+void ZaReverseCorners(ZtArray<ZaVertex>& corners);
