@@ -21,7 +21,8 @@ ZwPatternDialog::~ZwPatternDialog() = default;
 
 void ZwPatternDialog::show() {
     ZwDialogBase::show();
-    if (patternText) XmProcessTraversal(patternText, XmTRAVERSE_CURRENT);
+    if (patternText)
+        XmProcessTraversal(patternText, XmTRAVERSE_CURRENT);
 }
 
 void ZwPatternDialog::createContents(Widget area) {
@@ -48,9 +49,17 @@ void ZwPatternDialog::createContents(Widget area) {
     applyArgs.add(XmNmarginHeight, compact ? 0 : 2);
     applyArgs.add(XmNshadowThickness, ZwShadowThickness());
     applyArgs.add(XmNhighlightThickness, ZwHighlightThickness());
-    Widget applyButton =
-        ZwCreateManagedFromArgList(XmCreatePushButton, applySpringBox.widget, "applyBtn", applyArgs);
+    Widget applyButton = ZwCreateManagedFromArgList(XmCreatePushButton, applySpringBox.widget,
+                                                    "applyBtn", applyArgs);
     addActivateCallback(applyButton, &ZwPatternDialog::onApply);
+    // The spring box may not grow after it is managed (it is not
+    // resizable), so it takes its button's size now; else the button would
+    // hang over the field and out of the dialog.
+    Dimension buttonWidth = 0, buttonHeight = 0, springShadow = 0;
+    XtVaGetValues(applyButton, XmNwidth, &buttonWidth, XmNheight, &buttonHeight, nullptr);
+    XtVaGetValues(applySpringBox.widget, XmNshadowThickness, &springShadow, nullptr);
+    XtVaSetValues(applySpringBox.widget, XmNwidth, buttonWidth + 2 * springShadow, XmNheight,
+                  buttonHeight + 2 * springShadow, nullptr);
     applySpringBox.relayout();
     applySpringBox.manage();
 
@@ -87,7 +96,8 @@ void ZwPatternDialog::createContents(Widget area) {
 
 ZtStr ZwPatternDialog::pattern() const {
     ZtStr text = patternText ? ZwGetText(patternText) : ZtStr();
-    if (text.isNull() || text.length() == 0) return ZtStr("*");
+    if (text.isNull() || text.length() == 0)
+        return ZtStr("*");
     if (partialToggle && XmToggleButtonGetState(partialToggle)) {
         ZtStr wrapped("*");
         wrapped += text;

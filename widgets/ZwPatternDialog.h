@@ -29,8 +29,8 @@ public:
     int applyPattern();
 
     // --- Options, before create
-    bool noLabel = false;          // no "Pattern:" label
-    bool withChildArea = false;    // a form "childArea" under the toggle for the owner
+    bool noLabel = false;        // no "Pattern:" label
+    bool withChildArea = false;  // a form "childArea" under the toggle for the owner
     ApplyCallback applyCallback = nullptr;
 
     // --- Widgets, made by create

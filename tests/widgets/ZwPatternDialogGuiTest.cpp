@@ -71,7 +71,8 @@ TEST_F(ZwPatternDialogGuiTest, WithoutTheLabelAndWithAChildArea) {
     WidgetList children = nullptr;
     Cardinal count = 0;
     XtVaGetValues(form, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    for (Cardinal i = 0; i < count; ++i) EXPECT_STRNE(XtName(children[i]), "patternLabel");
+    for (Cardinal i = 0; i < count; ++i)
+        EXPECT_STRNE(XtName(children[i]), "patternLabel");
     unsigned char left = 0;
     XtVaGetValues(dialog->patternText, XmNleftAttachment, &left, nullptr);
     EXPECT_EQ(left, XmATTACH_FORM);
@@ -90,9 +91,8 @@ TEST_F(ZwPatternDialogGuiTest, ThePatternOfTheFieldAndTheToggle) {
         const char* pattern;
     };
     const Case cases[] = {
-        {"", true, "*"},     {"", false, "*"},   {"   ", true, "*"},
-        {"ab", true, "*ab*"}, {"ab", false, "ab"}, {"ab  ", true, "*ab*"},
-        {"a*b", false, "a*b"},
+        {"", true, "*"},     {"", false, "*"},       {"   ", true, "*"},    {"ab", true, "*ab*"},
+        {"ab", false, "ab"}, {"ab  ", true, "*ab*"}, {"a*b", false, "a*b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "' partial " + (c.partial ? "on" : "off"));
@@ -118,6 +118,27 @@ TEST_F(ZwPatternDialogGuiTest, ApplyAndReturnCallTheCallbackCloseOnlyHides) {
     // No callback: nothing is called and the answer is 0.
     dialog->applyCallback = nullptr;
     EXPECT_EQ(dialog->applyPattern(), 0);
+}
+
+TEST_F(ZwPatternDialogGuiTest, TheWholeFieldRowFitsTheDialogInEitherLook) {
+    for (int compact : {0, 1}) {
+        SCOPED_TRACE(compact ? "compact" : "roomy");
+        ZwSetCompactDialogs(compact);
+        build();
+        showDialog();
+        vgui::Rect shellRect = vgui::rootRect(XtParent(dialog->dialog));
+        vgui::Rect apply = vgui::rootRect(vgui::find(dialog->dialog, "applyBtn"));
+        vgui::Rect field = vgui::rootRect(dialog->patternText);
+        EXPECT_GT(apply.width, 20);
+        EXPECT_LE(apply.x + apply.width, shellRect.x + shellRect.width) << "Apply cut off";
+        EXPECT_LE(field.x + field.width, apply.x) << "the field runs under Apply";
+        vgui::reviewShot(compact ? "ZwPatternDialog-compact" : "ZwPatternDialog-roomy",
+                         XtParent(dialog->dialog));
+        dialog.reset();
+        XtDestroyWidget(shell);
+        shell = nullptr;
+        vgui::processEvents();
+    }
 }
 
 }  // namespace
