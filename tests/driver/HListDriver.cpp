@@ -42,7 +42,8 @@ std::string nameOf(const ZwHListItem* item) {
 void onSelection(ZwHList2* list, void*) {
     std::string line = "selection";
     ZtDArray<ZwHListItem*> items = list->selectedItems();
-    for (int i = 0; i < items.count; ++i) line += " " + nameOf(items.items[i]);
+    for (int i = 0; i < items.count; ++i)
+        line += " " + nameOf(items.items[i]);
     driverSay(line);
 }
 
@@ -53,14 +54,16 @@ void onCollapse(ZwHList2*, ZwHListItem* item, void*) { driverSay("collapse " + n
 
 // An item moves among its siblings only.
 bool mayDrop(ZwHList2* list, ZwHListItem* item, ZwHListItem* parent, int index, void*) {
-    return parent == (item->parent() ? item->parent() : list->root()) && index <= parent->childCount();
+    return parent == (item->parent() ? item->parent() : list->root()) &&
+           index <= parent->childCount();
 }
 
 void onDrop(ZwHList2* list, ZwHListItem* item, ZwHListItem* parent, int index, void*) {
-    driverSay("drop " + nameOf(item) + " " + nameOf(parent == list->root() ? nullptr : parent) + " " +
-              std::to_string(index));
+    driverSay("drop " + nameOf(item) + " " + nameOf(parent == list->root() ? nullptr : parent) +
+              " " + std::to_string(index));
     // The place was counted with the item still among the children.
-    if (item->index() < index) --index;
+    if (item->index() < index)
+        --index;
     list->removeItem(parent, item);
     list->insertItem(parent, index, item);
     list->selectItem(item, true);
@@ -69,11 +72,12 @@ void onDrop(ZwHList2* list, ZwHListItem* item, ZwHListItem* parent, int index, v
 void onMoved(ZwHList2*, void*, int direction) { driverSay(direction ? "moved down" : "moved up"); }
 
 ZwHListItem* body(int b) {
-    static const char* const names[] = {"Pelvis", "Spine", "Chest", "Neck", "Head", "LeftThigh",
-                                        "LeftShin", "LeftFoot", "RightThigh", "RightShin", "RightFoot",
-                                        "LeftUpperArm"};
+    static const char* const names[] = {"Pelvis",     "Spine",     "Chest",     "Neck",
+                                        "Head",       "LeftThigh", "LeftShin",  "LeftFoot",
+                                        "RightThigh", "RightShin", "RightFoot", "LeftUpperArm"};
     std::string name = names[b % 12];
-    if (b >= 12) name += std::to_string(b / 12);
+    if (b >= 12)
+        name += std::to_string(b / 12);
     auto* item = new NamedItem(name + " (" + std::to_string(b + 1) + ")", false);
     auto* rz = new NamedItem("RZ  combination", false);
     rz->addChild(new NamedItem("0.5 * sysvar " + std::to_string(3 * b + 2), true));
@@ -92,7 +96,7 @@ ZwHListItem* body(int b) {
 int runHListCommand(int argc, char** argv, Widget topLevel) {
     int bodies = argc > 0 ? std::atoi(argv[0]) : 12;
     Widget form = XmCreateForm(topLevel, const_cast<char*>("hListForm"), nullptr, 0);
-    static ZwHList2 list;   // lives as long as the program
+    static ZwHList2 list;  // lives as long as the program
     list.setSelectionPolicy(2);
     list.selectionButtons = list.unselectButton = list.patternButton = true;
     list.ancestorHighlight = true;
@@ -104,12 +108,14 @@ int runHListCommand(int argc, char** argv, Widget topLevel) {
     list.collapseCallback = onCollapse;
     list.dropCheck = mayDrop;
     list.dropCallback = onDrop;
-    list.setMoveButtons("Move", onMoved, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    list.setMoveButtons("Move", onMoved, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr);
     ZwArgList args;
-    args.attachFormOffset("LRTB", 4);   // the form shows, so that its exposure says "ready"
+    args.attachFormOffset("LRTB", 4);  // the form shows, so that its exposure says "ready"
     args.add(XmNwidth, 320);
     list.create(form, "hList", args);
-    for (int b = 0; b < bodies; ++b) list.appendTopItem(body(b));
+    for (int b = 0; b < bodies; ++b)
+        list.appendTopItem(body(b));
     list.manage();
     driverRun("Hierarchical List", form);
 }
