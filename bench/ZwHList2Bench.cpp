@@ -48,10 +48,12 @@ X* x() {
         char* argv[] = {name, nullptr};
         XtToolkitInitialize();
         s->app = XtCreateApplicationContext();
-        Display* display = XtOpenDisplay(s->app, nullptr, "bench", "Varko", nullptr, 0, &argc, argv);
-        if (!display) return s;
-        s->shell = XtVaAppCreateShell("bench", "Varko", applicationShellWidgetClass, display, XmNwidth,
-                                      320, XmNheight, 40 * 20, nullptr);
+        Display* display =
+            XtOpenDisplay(s->app, nullptr, "bench", "Varko", nullptr, 0, &argc, argv);
+        if (!display)
+            return s;
+        s->shell = XtVaAppCreateShell("bench", "Varko", applicationShellWidgetClass, display,
+                                      XmNwidth, 320, XmNheight, 40 * 20, nullptr);
         s->form = XmCreateForm(s->shell, const_cast<char*>("form"), nullptr, 0);
         XtManageChild(s->form);
         XtRealizeWidget(s->shell);
@@ -62,11 +64,13 @@ X* x() {
 
 void drain() {
     XSync(XtDisplay(x()->shell), False);
-    while (XtAppPending(x()->app)) XtAppProcessEvent(x()->app, XtIMAll);
+    while (XtAppPending(x()->app))
+        XtAppProcessEvent(x()->app, XtIMAll);
 }
 
 bool needX(benchmark::State& state) {
-    if (x()->shell) return true;
+    if (x()->shell)
+        return true;
     state.SkipWithError("no X display");
     return false;
 }
@@ -107,15 +111,19 @@ void appendBody(ZwHList2& list, int b, std::vector<ZwHListItem*>* all) {
             all->push_back(item);
 }
 
-int bodies(const benchmark::State& state) { return static_cast<int>(state.range(0)) / kItemsPerBody; }
+int bodies(const benchmark::State& state) {
+    return static_cast<int>(state.range(0)) / kItemsPerBody;
+}
 
 void BM_HListFill(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<ZwHList2> list = newList();
         state.ResumeTiming();
-        for (int b = 0; b < bodies(state); ++b) appendBody(*list, b, nullptr);
+        for (int b = 0; b < bodies(state); ++b)
+            appendBody(*list, b, nullptr);
         drain();
         state.PauseTiming();
         list.reset();
@@ -128,7 +136,8 @@ void BM_HListFill(benchmark::State& state) {
 // Baseline: the grid under the list taking the same rows, text included,
 // in one call.
 void BM_GridTakesTheSameRows(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     std::vector<ZwTreeGridRowDef> defs;
     for (int b = 0; b < bodies(state); ++b) {
         const int levels[] = {1, 2, 2, 3, 3};
@@ -163,7 +172,8 @@ void BM_GridTakesTheSameRows(benchmark::State& state) {
         drain();
         state.ResumeTiming();
     }
-    for (ZwTreeGridRowDef& d : defs) XmStringFree(d.string);
+    for (ZwTreeGridRowDef& d : defs)
+        XmStringFree(d.string);
     grid.reset();
     drain();
     state.SetComplexityN(state.range(0));
@@ -171,9 +181,11 @@ void BM_GridTakesTheSameRows(benchmark::State& state) {
 
 // Every body expanded through its item and its row, then drawn.
 void BM_HListExpandAll(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     std::unique_ptr<ZwHList2> list = newList();
-    for (int b = 0; b < bodies(state); ++b) appendBody(*list, b, nullptr);
+    for (int b = 0; b < bodies(state); ++b)
+        appendBody(*list, b, nullptr);
     drain();
     auto setAll = [&](bool expanded) {
         for (ZwHListItem* body : list->root()->children().items()) {
@@ -196,12 +208,15 @@ void BM_HListExpandAll(benchmark::State& state) {
 // Every item selected in one call with notification: the highlight marks
 // every body and combination.
 void BM_HListSelectAll(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     std::unique_ptr<ZwHList2> list = newList();
     std::vector<ZwHListItem*> all;
-    for (int b = 0; b < bodies(state); ++b) appendBody(*list, b, &all);
+    for (int b = 0; b < bodies(state); ++b)
+        appendBody(*list, b, &all);
     ZtDArray<ZwHListItem*> items;
-    for (ZwHListItem* item : all) items.append(item);
+    for (ZwHListItem* item : all)
+        items.append(item);
     drain();
     for (auto _ : state) {
         list->selectItems(items, true);
@@ -220,11 +235,13 @@ void BM_HListSelectAll(benchmark::State& state) {
 // selection takes the highlight off the whole tree and puts it on the
 // term's combination and body.
 void BM_HListSelectOneAtATime(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     std::unique_ptr<ZwHList2> list = newList();
     list->setSelectionPolicy(1);
     std::vector<ZwHListItem*> all;
-    for (int b = 0; b < bodies(state); ++b) appendBody(*list, b, &all);
+    for (int b = 0; b < bodies(state); ++b)
+        appendBody(*list, b, &all);
     drain();
     size_t next = 3;
     for (auto _ : state) {
@@ -239,7 +256,7 @@ void BM_HListSelectOneAtATime(benchmark::State& state) {
 
 }  // namespace
 
-#define SIZES                                                                                 \
+#define SIZES \
     ->Arg(2000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_HListFill) SIZES;
 BENCHMARK(BM_GridTakesTheSameRows) SIZES;

@@ -10,24 +10,24 @@
 
 #include "base/ZtFatal.h"
 
-#include <Xm/XmP.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
+#include <Xm/XmP.h>
 
 #include <algorithm>
 #include <cstdio>
 
 // One button under the rows.
 struct ZwHList2::ButtonRecord {
-    int kind = 0;                 // 0 always as it is, 1 needs a selection, 2 by its check
+    int kind = 0;  // 0 always as it is, 1 needs a selection, 2 by its check
     ZwHList2* owner = nullptr;
-    Widget widget = nullptr;      // null until created and after its destruction
+    Widget widget = nullptr;  // null until created and after its destruction
     ZtStr label;
     ListCallback callback = nullptr;
     void* data = nullptr;
-    bool defaultAction = false;   // also pressed by a double click on a row
-    bool spacer = false;          // keeps its place, never shown
+    bool defaultAction = false;  // also pressed by a double click on a row
+    bool spacer = false;         // keeps its place, never shown
     SensitivityCheck sensitivity = nullptr;
 };
 
@@ -37,13 +37,19 @@ struct ZwHList2::RowBatch {
     std::vector<ZwTreeGridRowDef> defs;
     std::vector<ZwHListItem*> items;
     ~RowBatch() {
-        for (ZwTreeGridRowDef& d : defs) XmStringFree(d.string);
+        for (ZwTreeGridRowDef& d : defs)
+            XmStringFree(d.string);
     }
 };
 
 namespace {
 
-ZwHListItem* lastChild(ZwHListItem* item) { return item->child(item->childCount() - 1); }
+// From the list's end: walking to the last of many top-level items from
+// the front would make filling a long list quadratic.
+ZwHListItem* lastChild(ZwHListItem* item) {
+    ZtDLListNode* node = item->constChildren().last();
+    return node ? *static_cast<ZwHListItem**>(node->data) : nullptr;
+}
 
 }  // namespace
 
@@ -78,10 +84,10 @@ ZwHList2::~ZwHList2() {
 }
 
 void ZwHList2::setSelectionPolicy(int kind) {
-    static const ZwTreeGridPolicy policies[] = {ZwTreeGridPolicy::SingleRow,
-                                                ZwTreeGridPolicy::BrowseRow,
-                                                ZwTreeGridPolicy::MultipleRows};
-    if (kind < 0 || kind > 2) ZtFatal("Invalid selection policy.\n");
+    static const ZwTreeGridPolicy policies[] = {
+        ZwTreeGridPolicy::SingleRow, ZwTreeGridPolicy::BrowseRow, ZwTreeGridPolicy::MultipleRows};
+    if (kind < 0 || kind > 2)
+        ZtFatal("Invalid selection policy.\n");
     policy_ = kind;
     tree_->setSelectionPolicy(policies[kind]);
 }
@@ -93,13 +99,16 @@ void ZwHList2::setSelectionChangedCallback(ListCallback function, void* data) {
 
 void ZwHList2::setTitle(const char* text) {
     title = text;
-    if (titleLabel_) ZwSetLabel(titleLabel_, title.chars());
+    if (titleLabel_)
+        ZwSetLabel(titleLabel_, title.chars());
 }
 
 // ---------------------------------------------------------------------------
 // Creation
 
-Widget ZwHList2::create(Widget parent, const char* name) { return create(parent, name, ZwArgList()); }
+Widget ZwHList2::create(Widget parent, const char* name) {
+    return create(parent, name, ZwArgList());
+}
 
 Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) {
     int shadow = ZwShadowThickness();
@@ -127,7 +136,8 @@ Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) 
     if (selectionButtons) {
         ZwArgList formArgs;
         formArgs.attachForm("RTB");
-        selectionButtonsForm_ = ZwCreateFromArgList(XmCreateForm, titleForm_, "selUnselForm", formArgs);
+        selectionButtonsForm_ =
+            ZwCreateFromArgList(XmCreateForm, titleForm_, "selUnselForm", formArgs);
         if (unselectButton) {
             ZwArgList u;
             u.add(XmNlabelString, u.addXmString("U"));
@@ -136,8 +146,8 @@ Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) 
             u.add(XmNshadowThickness, shadow);
             u.add(XmNhighlightThickness, highlight);
             u.attachForm("RTB");
-            unselectButton_ =
-                ZwCreateManagedFromArgList(XmCreatePushButton, selectionButtonsForm_, "unselectBtn", u);
+            unselectButton_ = ZwCreateManagedFromArgList(XmCreatePushButton, selectionButtonsForm_,
+                                                         "unselectBtn", u);
             XtAddCallback(unselectButton_, XmNactivateCallback, unselectPressed, this);
         }
         if (patternButton) {
@@ -154,8 +164,8 @@ Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) 
             } else {
                 s.attachForm("R");
             }
-            patternButton_ =
-                ZwCreateManagedFromArgList(XmCreatePushButton, selectionButtonsForm_, "patternBtn", s);
+            patternButton_ = ZwCreateManagedFromArgList(XmCreatePushButton, selectionButtonsForm_,
+                                                        "patternBtn", s);
             XtAddCallback(patternButton_, XmNactivateCallback, patternPressed, this);
             patternDialog_->setDialogStyle(0);
             patternDialog_->applyCallback = patternApplied;
@@ -180,7 +190,8 @@ Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) 
         XtManageChild(titleForm_);
     }
 
-    if (!records_.empty() || moveButtonsWanted_) createButtons();
+    if (!records_.empty() || moveButtonsWanted_)
+        createButtons();
 
     if (withChildArea) {
         ZwArgList c;
@@ -202,7 +213,8 @@ Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) 
         t.add("simpleHeadings", headings.chars());
         t.add("headingRows", 1);
     }
-    if (listSizePolicy) t.add("listSizePolicy", 1);
+    if (listSizePolicy)
+        t.add("listSizePolicy", 1);
     t.add("resizePolicy", 0);
     t.add("visualPolicy", 1);
     t.add("scrollingPolicy", 0);
@@ -217,7 +229,8 @@ Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) 
         t.attachWidgetOffset("B", buttonForm_, listGap);
     else
         t.attachForm("B");
-    if (visibleRowCount > 0) t.add("visibleRows", visibleRowCount);
+    if (visibleRowCount > 0)
+        t.add("visibleRows", visibleRowCount);
     t.add("selectionPolicy", static_cast<int>(tree_->selectionPolicy()));
     t.add("useTextWidget", False);
     t.add("autoSelect", False);
@@ -261,8 +274,8 @@ void ZwHList2::connectTree() {
     t.collapseCallback = {gridExpanded, this};
     t.drawCallback = {gridDrawing, this};
     if (dragStartCheck || dropCheck || dropCallback) {
-        XtAddEventHandler(t.rowWindow(), ButtonPressMask | ButtonReleaseMask | Button2MotionMask, False,
-                          dragEvent, this);
+        XtAddEventHandler(t.rowWindow(), ButtonPressMask | ButtonReleaseMask | Button2MotionMask,
+                          False, dragEvent, this);
         dragHandlers_ = true;
     }
 }
@@ -272,17 +285,21 @@ void ZwHList2::connectTree() {
 void ZwHList2::disconnect() {
     if (tree_) {
         if (dragHandlers_ && tree_->rowWindow())
-            XtRemoveEventHandler(tree_->rowWindow(), ButtonPressMask | ButtonReleaseMask | Button2MotionMask,
-                                 False, dragEvent, this);
+            XtRemoveEventHandler(tree_->rowWindow(),
+                                 ButtonPressMask | ButtonReleaseMask | Button2MotionMask, False,
+                                 dragEvent, this);
         tree_->selectCallback = tree_->deselectCallback = tree_->selectionChangedCallback = {};
         tree_->activateCallback = tree_->expandCallback = tree_->collapseCallback = {};
         tree_->drawCallback = {};
     }
     dragHandlers_ = false;
-    if (unselectButton_) XtRemoveCallback(unselectButton_, XmNactivateCallback, unselectPressed, this);
-    if (patternButton_) XtRemoveCallback(patternButton_, XmNactivateCallback, patternPressed, this);
+    if (unselectButton_)
+        XtRemoveCallback(unselectButton_, XmNactivateCallback, unselectPressed, this);
+    if (patternButton_)
+        XtRemoveCallback(patternButton_, XmNactivateCallback, patternPressed, this);
     for (auto& r : records_) {
-        if (!r || !r->widget) continue;
+        if (!r || !r->widget)
+            continue;
         XtRemoveCallback(r->widget, XmNactivateCallback, buttonActivated, r.get());
         XtRemoveCallback(r->widget, XmNdestroyCallback, buttonDestroyed, r.get());
         r->widget = nullptr;
@@ -291,9 +308,11 @@ void ZwHList2::disconnect() {
 
 // The widgets are going: what belongs to them goes too.
 void ZwHList2::forgetWidgets() {
-    if (markerWorkProc_) XtRemoveWorkProc(markerWorkProc_);
+    if (markerWorkProc_)
+        XtRemoveWorkProc(markerWorkProc_);
     markerWorkProc_ = 0;
-    if (xorGC_ && outerForm_) XtReleaseGC(outerForm_, xorGC_);
+    if (xorGC_ && outerForm_)
+        XtReleaseGC(outerForm_, xorGC_);
     xorGC_ = nullptr;
     drawn_ = MarkerShape();
     requestedKind_ = 0;
@@ -312,11 +331,13 @@ void ZwHList2::outerDestroyed(Widget, XtPointer self, XtPointer) {
 
 void ZwHList2::manage() {
     updateButtons();
-    if (outerForm_) XtManageChild(outerForm_);
+    if (outerForm_)
+        XtManageChild(outerForm_);
 }
 
 void ZwHList2::unmanage() {
-    if (outerForm_) XtUnmanageChild(outerForm_);
+    if (outerForm_)
+        XtUnmanageChild(outerForm_);
 }
 
 // ---------------------------------------------------------------------------
@@ -325,24 +346,29 @@ void ZwHList2::unmanage() {
 // The row of the item, found through the item's hint when that still holds,
 // else by a search of the row vector from the start.
 int ZwHList2::rowOfItem(ZwHListItem* item) {
-    if (!item) return -1;
+    if (!item)
+        return -1;
     int hint = item->listRow_;
-    if (hint >= 0 && hint < static_cast<int>(rows_.size()) && rows_[static_cast<size_t>(hint)] == item)
+    if (hint >= 0 && hint < static_cast<int>(rows_.size()) &&
+        rows_[static_cast<size_t>(hint)] == item)
         return hint;
     auto found = std::find(rows_.begin(), rows_.end(), item);
-    if (found == rows_.end()) return -1;
+    if (found == rows_.end())
+        return -1;
     int row = static_cast<int>(found - rows_.begin());
     item->listRow_ = row;
     return row;
 }
 
 ZwHListItem* ZwHList2::itemOfRow(int row) const {
-    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)] : nullptr;
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)]
+                                                            : nullptr;
 }
 
 int ZwHList2::requireRow(ZwHListItem* item, const char* message) {
     int row = rowOfItem(item);
-    if (row < 0) ZtFatal("%s\n", message);
+    if (row < 0)
+        ZtFatal("%s\n", message);
     return row;
 }
 
@@ -351,7 +377,8 @@ int ZwHList2::requireRow(ZwHListItem* item, const char* message) {
 int ZwHList2::levelOf(ZwHListItem* item) {
     int depth = 0;
     for (ZwHListItem* p = item; p != root_; p = p->parent()) {
-        if (!p) ZtFatal("cannot find closure.\n");
+        if (!p)
+            ZtFatal("cannot find closure.\n");
         ++depth;
     }
     return depth - 1 + topLevelOffset;
@@ -359,7 +386,8 @@ int ZwHList2::levelOf(ZwHListItem* item) {
 
 // A parent given to an insertion must be the current root or have a row.
 void ZwHList2::checkParent(ZwHListItem* parent) {
-    if (parent != root_) requireRow(parent, "cannot find closure");
+    if (parent != root_)
+        requireRow(parent, "cannot find closure");
 }
 
 // The row after the rows of the item's subtree: after its deepest last
@@ -367,8 +395,10 @@ void ZwHList2::checkParent(ZwHListItem* parent) {
 // children.
 int ZwHList2::positionAfterSubtree(ZwHListItem* item) {
     ZwHListItem* last = item;
-    while (last->childCount() > 0) last = lastChild(last);
-    if (last == root_) return 0;
+    while (last->childCount() > 0)
+        last = lastChild(last);
+    if (last == root_)
+        return 0;
     return requireRow(last, "cannot find closure") + 1;
 }
 
@@ -377,8 +407,10 @@ int ZwHList2::positionAfterSubtree(ZwHListItem* item) {
 // the sibling before it, or from the parent.
 int ZwHList2::insertPosition(ZwHListItem* parent, int index) {
     int row = rowOfItem(parent->child(index));
-    if (row >= 0) return row;
-    if (index > 0) return positionAfterSubtree(parent->child(index - 1));
+    if (row >= 0)
+        return row;
+    if (index > 0)
+        return positionAfterSubtree(parent->child(index - 1));
     return parent == root_ ? 0 : requireRow(parent, "cannot find closure.") + 1;
 }
 
@@ -393,34 +425,40 @@ void ZwHList2::collect(ZwHListItem* item, int level, RowBatch& batch) {
                               const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
     batch.defs.push_back(d);
     batch.items.push_back(item);
-    for (ZwHListItem* child : item->children().items()) collect(child, level + 1, batch);
+    for (ZwHListItem* child : item->children().items())
+        collect(child, level + 1, batch);
 }
 
 // The rows of the batch go in at position, in one call to the grid and one
 // insertion into the row vector.
 void ZwHList2::addRowsAt(int position, RowBatch& batch, bool refreshButtons) {
-    if (batch.items.empty()) return;
+    if (batch.items.empty())
+        return;
     // Rows added while a drop marker is up would move it from its row.
     clearMarker();
     position = std::clamp(position, 0, static_cast<int>(rows_.size()));
     tree_->addRows(position, batch.defs.data(), static_cast<int>(batch.defs.size()));
     rows_.insert(rows_.begin() + position, batch.items.begin(), batch.items.end());
     setRowItems(position);
-    if (refreshButtons) updateButtons();
+    if (refreshButtons)
+        updateButtons();
 }
 
 // The rows from `from` on have moved: their items learn their new rows.
 void ZwHList2::setRowItems(int from) {
-    for (size_t i = static_cast<size_t>(from); i < rows_.size(); ++i) rows_[i]->listRow_ = static_cast<int>(i);
+    for (size_t i = static_cast<size_t>(from); i < rows_.size(); ++i)
+        rows_[i]->listRow_ = static_cast<int>(i);
 }
 
 void ZwHList2::deleteRowRange(int first, int last) {
-    if (first < 0 || last < first) return;
+    if (first < 0 || last < first)
+        return;
     clearMarker();
     bool selectionLost = false;
     for (int row = first; row <= last; ++row) {
         ZwHListItem* item = rows_[static_cast<size_t>(row)];
-        if (item == dragItem_) dragItem_ = nullptr;
+        if (item == dragItem_)
+            dragItem_ = nullptr;
         item->listRow_ = -1;
         item->marked_ = false;
         selectionLost |= tree_->isRowSelected(row);
@@ -430,22 +468,28 @@ void ZwHList2::deleteRowRange(int first, int last) {
     setRowItems(first);
     updateButtons();
     // The ancestors of a selected row that went keep no highlight.
-    if (selectionLost) highlightAncestors();
+    if (selectionLost)
+        highlightAncestors();
 }
 
 void ZwHList2::getPosRange(int* first, int* last, ZwHListItem* item) {
     int row = rowOfItem(item);
-    if (row < 0) ZtFatal("HList getPosRange: unable to find closure\n");
-    if (*first < 0 || row < *first) *first = row;
-    if (*last < 0 || row > *last) *last = row;
-    for (ZwHListItem* child : item->children().items()) getPosRange(first, last, child);
+    if (row < 0)
+        ZtFatal("HList getPosRange: unable to find closure\n");
+    if (*first < 0 || row < *first)
+        *first = row;
+    if (*last < 0 || row > *last)
+        *last = row;
+    for (ZwHListItem* child : item->children().items())
+        getPosRange(first, last, child);
 }
 
 // ---------------------------------------------------------------------------
 // The item tree
 
 void ZwHList2::appendItem(ZwHListItem* parent, ZwHListItem* item) {
-    if (!parent) parent = root_;
+    if (!parent)
+        parent = root_;
     checkParent(parent);
     int position = positionAfterSubtree(parent);
     parent->addChild(item);
@@ -457,21 +501,25 @@ void ZwHList2::appendItem(ZwHListItem* parent, ZwHListItem* item) {
 void ZwHList2::appendTopItem(ZwHListItem* item) { appendItem(root_, item); }
 
 void ZwHList2::appendTopItems(const ZtList<ZwHListItem*>& items) {
-    for (ZwHListItem* item : items.items()) appendItem(root_, item);
+    for (ZwHListItem* item : items.items())
+        appendItem(root_, item);
 }
 
 void ZwHList2::appendTopItems(const ZtArray<ZwHListItem*>& items) {
-    for (int i = 0; i < items.count; ++i) appendItem(root_, items.items[i]);
+    for (int i = 0; i < items.count; ++i)
+        appendItem(root_, items.items[i]);
 }
 
 void ZwHList2::appendChildren(ZwHListItem* parent, const ZtList<ZwHListItem*>& items) {
-    if (!parent) parent = root_;
+    if (!parent)
+        parent = root_;
     checkParent(parent);
     int position = positionAfterSubtree(parent);
     RowBatch batch;
     int level = parent == root_ ? topLevelOffset : levelOf(parent) + 1;
     std::vector<ZwHListItem*> added;
-    for (ZwHListItem* item : items.items()) added.push_back(item);
+    for (ZwHListItem* item : items.items())
+        added.push_back(item);
     for (ZwHListItem* item : added) {
         parent->addChild(item);
         collect(item, level, batch);
@@ -480,9 +528,11 @@ void ZwHList2::appendChildren(ZwHListItem* parent, const ZtList<ZwHListItem*>& i
 }
 
 void ZwHList2::insertItem(ZwHListItem* parent, int index, ZwHListItem* item) {
-    if (!parent) parent = root_;
+    if (!parent)
+        parent = root_;
     int n = parent->childCount();
-    if (index < 0 || index > n) ZtFatal("ZwHList2::insertItem: index %d outside 0..%d\n", index, n);
+    if (index < 0 || index > n)
+        ZtFatal("ZwHList2::insertItem: index %d outside 0..%d\n", index, n);
     if (index == n) {
         appendItem(parent, item);
         return;
@@ -496,28 +546,34 @@ void ZwHList2::insertItem(ZwHListItem* parent, int index, ZwHListItem* item) {
 }
 
 void ZwHList2::removeItem(ZwHListItem* parent, ZwHListItem* item) {
-    if (!parent) parent = root_;
+    if (!parent)
+        parent = root_;
     parent->removeChild(item);
-    if (rowOfItem(item) < 0) return;
+    if (rowOfItem(item) < 0)
+        return;
     int first = -1, last = -1;
     getPosRange(&first, &last, item);
     deleteRowRange(first, last);
 }
 
 void ZwHList2::removeChildren(ZwHListItem* item) {
-    while (item->childCount() > 0) removeItem(item, item->child(0));
+    while (item->childCount() > 0)
+        removeItem(item, item->child(0));
 }
 
 void ZwHList2::removeTopItem(ZwHListItem* item) { removeItem(root_, item); }
 
 void ZwHList2::removeTopItems(const ZtList<ZwHListItem*>& items) {
     std::vector<ZwHListItem*> doomed;
-    for (ZwHListItem* item : items.items()) doomed.push_back(item);
-    for (ZwHListItem* item : doomed) removeItem(root_, item);
+    for (ZwHListItem* item : items.items())
+        doomed.push_back(item);
+    for (ZwHListItem* item : doomed)
+        removeItem(root_, item);
 }
 
 void ZwHList2::removeTopItems(const ZtArray<ZwHListItem*>& items) {
-    for (int i = 0; i < items.count; ++i) removeItem(root_, items.items[i]);
+    for (int i = 0; i < items.count; ++i)
+        removeItem(root_, items.items[i]);
 }
 
 void ZwHList2::updateItem(ZwHListItem* item) {
@@ -529,7 +585,8 @@ void ZwHList2::updateItem(ZwHListItem* item) {
         (!tree_->rowExpands(row) || tree_->rowIsExpanded(row) == item->isExpanded()) &&
         tree_->rowPixmap(row) == item->pixmap())
         return;
-    XmString s = XmStringCreate(const_cast<char*>(label.chars()), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+    XmString s =
+        XmStringCreate(const_cast<char*>(label.chars()), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
     tree_->setRowString(row, s);
     XmStringFree(s);
     tree_->setRowPixmap(row, item->pixmap(), item->mask());
@@ -545,7 +602,8 @@ void ZwHList2::rebuild() {
     // them back (setRoot). Their row hints go stale, which lookups detect.
     rows_.clear();
     RowBatch batch;
-    for (ZwHListItem* child : root_->children().items()) collect(child, topLevelOffset, batch);
+    for (ZwHListItem* child : root_->children().items())
+        collect(child, topLevelOffset, batch);
     addRowsAt(0, batch, false);
 }
 
@@ -559,16 +617,19 @@ void ZwHList2::resetRoot() { root_ = &builtInRoot_; }
 
 ZwHListItem* ZwHList2::sibling(ZwHListItem* item, int direction) const {
     ZwHListItem* parent = item->parent();
-    if (!parent) return nullptr;
+    if (!parent)
+        return nullptr;
     int i = item->index();
-    if (i < 0) return nullptr;
+    if (i < 0)
+        return nullptr;
     return parent->child(direction == 1 ? i + 1 : i - 1);
 }
 
 namespace {
 bool parentsCorrect(const ZwHListItem* item) {
     for (ZwHListItem* child : item->constChildren().items())
-        if (child->parent() != item || !parentsCorrect(child)) return false;
+        if (child->parent() != item || !parentsCorrect(child))
+            return false;
     return true;
 }
 }  // namespace
@@ -584,12 +645,15 @@ bool ZwHList2::isRowVisible(ZwHListItem* item) {
 }
 
 void ZwHList2::showItem(ZwHListItem* item) {
-    if (isRowVisible(item)) return;
+    if (isRowVisible(item))
+        return;
     for (ZwHListItem* p = item->parent(); p && p != root_; p = p->parent()) {
-        if (p->isExpanded()) continue;
+        if (p->isExpanded())
+            continue;
         p->setExpanded(true);
         int row = rowOfItem(p);
-        if (row >= 0) tree_->setRowExpanded(row, true);
+        if (row >= 0)
+            tree_->setRowExpanded(row, true);
     }
 }
 
@@ -602,13 +666,16 @@ void ZwHList2::scrollToItem(ZwHListItem* item, int offset) {
 
 void ZwHList2::scrollToPosition(int row) {
     ZwHListItem* item = itemOfRow(row);
-    if (!item) ZtFatal("cannot find item for position.\n");
+    if (!item)
+        ZtFatal("cannot find item for position.\n");
     scrollToItem(item, 0);
 }
 
 int ZwHList2::scrollRow() const { return tree_->scrollRow(); }
 ZwHListItem* ZwHList2::topItem() { return itemOfRow(tree_->scrollRow()); }
-int ZwHList2::visibleRows() const { return tree_->widget() ? tree_->visibleRows() : visibleRowCount; }
+int ZwHList2::visibleRows() const {
+    return tree_->widget() ? tree_->visibleRows() : visibleRowCount;
+}
 ZwHListItem* ZwHList2::itemAt(int x, int y) { return itemOfRow(tree_->rowAt(x, y)); }
 int ZwHList2::rowCount() const { return tree_->rowCount(); }
 void ZwHList2::freezeLayout() { tree_->setLayoutFrozen(true); }
@@ -619,7 +686,8 @@ void ZwHList2::thawLayout() { tree_->setLayoutFrozen(false); }
 
 void ZwHList2::notify() {
     updateButtons();
-    if (selectionChangedCallback) selectionChangedCallback(this, selectionChangedData);
+    if (selectionChangedCallback)
+        selectionChangedCallback(this, selectionChangedData);
 }
 
 int ZwHList2::selectItem(ZwHListItem* item, bool notifyOwner) {
@@ -628,7 +696,8 @@ int ZwHList2::selectItem(ZwHListItem* item, bool notifyOwner) {
     tree_->setFocusRow(row);
     highlightAncestors();
     selectionHappened_ = false;
-    if (notifyOwner) notify();
+    if (notifyOwner)
+        notify();
     return 1;
 }
 
@@ -638,7 +707,8 @@ int ZwHList2::deselectItem(ZwHListItem* item, bool notifyOwner) {
     tree_->setFocusRow(row);
     highlightAncestors();
     selectionHappened_ = false;
-    if (notifyOwner) notify();
+    if (notifyOwner)
+        notify();
     return 1;
 }
 
@@ -646,7 +716,8 @@ void ZwHList2::deselectAll(bool notifyOwner) {
     tree_->deselectAllRows(notifyOwner);
     highlightAncestors();
     selectionHappened_ = false;
-    if (notifyOwner) notify();
+    if (notifyOwner)
+        notify();
 }
 
 bool ZwHList2::selectItems(const ZtArray<ZwHListItem*>& items, bool notifyOwner) {
@@ -662,32 +733,37 @@ bool ZwHList2::selectItems(const ZtArray<ZwHListItem*>& items, bool notifyOwner)
     }
     highlightAncestors();
     selectionHappened_ = false;
-    if (notifyOwner) notify();
+    if (notifyOwner)
+        notify();
     return all;
 }
 
 bool ZwHList2::selectItems(const ZtList<ZwHListItem*>& items, bool notifyOwner) {
     ZtDArray<ZwHListItem*> array;
-    for (ZwHListItem* item : items.items()) array.append(item);
+    for (ZwHListItem* item : items.items())
+        array.append(item);
     return selectItems(array, notifyOwner);
 }
 
 ZwHListItem* ZwHList2::selectedItem() {
     ZwHListItem* item = itemOfRow(firstSelectedRow());
-    if (!item) ZtFatal("HList selectedItem: unable to find closure.\n");
+    if (!item)
+        ZtFatal("HList selectedItem: unable to find closure.\n");
     return item;
 }
 
 ZtDArray<ZwHListItem*> ZwHList2::selectedItems() {
     ZtDArray<ZwHListItem*> items;
     for (int row : tree_->selectedRows())
-        if (ZwHListItem* item = itemOfRow(row)) items.append(item);
+        if (ZwHListItem* item = itemOfRow(row))
+            items.append(item);
     return items;
 }
 
 ZtDArray<int> ZwHList2::selectedRows() const {
     ZtDArray<int> rows;
-    for (int row : tree_->selectedRows()) rows.append(row);
+    for (int row : tree_->selectedRows())
+        rows.append(row);
     return rows;
 }
 
@@ -704,7 +780,8 @@ bool ZwHList2::isSelected(ZwHListItem* item) {
 }
 
 void ZwHList2::showSelection() {
-    if (hasSelection()) showItem(selectedItem());
+    if (hasSelection())
+        showItem(selectedItem());
 }
 
 // Every row whose item is marked goes back to the plain background; then
@@ -712,20 +789,25 @@ void ZwHList2::showSelection() {
 // highlight. A walk up stops at an item this pass marked already, whose
 // ancestors are done.
 void ZwHList2::highlightAncestors() {
-    if (!ancestorHighlight || !outerForm_) return;
+    if (!ancestorHighlight || !outerForm_)
+        return;
     for (size_t row = 0; row < rows_.size(); ++row) {
         ZwHListItem* item = rows_[row];
-        if (!item->marked_) continue;
+        if (!item->marked_)
+            continue;
         tree_->setRowBackground(static_cast<int>(row), background_);
         item->marked_ = false;
     }
-    if (!hasSelection()) return;
+    if (!hasSelection())
+        return;
     Pixel gray = ZwStringToPixel(outerForm_, "dark gray");
     for (int selected : tree_->selectedRows()) {
         for (ZwHListItem* p = itemOfRow(selected); p && p != root_; p = p->parent()) {
-            if (p->marked_) break;
+            if (p->marked_)
+                break;
             int row = rowOfItem(p);
-            if (row < 0) continue;
+            if (row < 0)
+                continue;
             tree_->setRowBackground(row, gray);
             p->marked_ = true;
         }
@@ -742,7 +824,8 @@ void collectMatches(ZwHListItem* item, ZtStrMatcher& matcher, ZtDArray<ZwHListIt
     for (ZwHListItem* child : item->children().items()) {
         ZtStr label = child->label();
         label.toUpper();
-        if (matcher.match(label.chars())) items.append(child);
+        if (matcher.match(label.chars()))
+            items.append(child);
         collectMatches(child, matcher, items);
     }
 }
@@ -764,13 +847,16 @@ void ZwHList2::selectByPattern() {
     ZtDArray<ZwHListItem*> matches;
     findByPattern(pattern.chars(), matches, true);
     if (matches.count == 0) {
-        if (hasSelection() && policy_ != 0) deselectAll(true);
-        if (outerForm_) XBell(XtDisplay(outerForm_), 100);
+        if (hasSelection() && policy_ != 0)
+            deselectAll(true);
+        if (outerForm_)
+            XBell(XtDisplay(outerForm_), 100);
         return;
     }
     ZwHListItem* target = matches.items[0];
     if (policy_ == 2) {
-        if (hasSelection()) deselectAll(false);
+        if (hasSelection())
+            deselectAll(false);
         selectItems(matches, true);
     } else {
         if (hasSelection()) {
@@ -784,7 +870,8 @@ void ZwHList2::selectByPattern() {
         selectItem(target, true);
     }
     showSelection();
-    if (rowOfItem(target) >= 0) scrollToItem(target, 0);
+    if (rowOfItem(target) >= 0)
+        scrollToItem(target, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -796,7 +883,8 @@ void ZwHList2::gridSelected(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackI
 
 void ZwHList2::gridSelectionChanged(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo&) {
     auto* list = static_cast<ZwHList2*>(self);
-    if (!list->selectionHappened_) return;
+    if (!list->selectionHappened_)
+        return;
     list->selectionHappened_ = false;
     list->highlightAncestors();
     list->notify();
@@ -808,11 +896,14 @@ void ZwHList2::gridActivated(ZwTreeGrid*, void* self, const ZwTreeGrid::Callback
     // Records may go while their callbacks run: walk a copy.
     std::vector<ButtonRecord*> records;
     for (auto& r : list->records_)
-        if (r) records.push_back(r.get());
+        if (r)
+            records.push_back(r.get());
     for (ButtonRecord* r : records) {
-        if (!r->defaultAction || !r->widget || !XtIsSensitive(r->widget) || !r->callback) continue;
+        if (!r->defaultAction || !r->widget || !XtIsSensitive(r->widget) || !r->callback)
+            continue;
         r->callback(list, r->data);
-        if (!*alive) return;
+        if (!*alive)
+            return;
     }
     if (list->activateCallback && list->selectedRowCount() == 1 && list->selectedItem()->leaf)
         list->activateCallback(list, list->activateData);
@@ -820,15 +911,20 @@ void ZwHList2::gridActivated(ZwTreeGrid*, void* self, const ZwTreeGrid::Callback
 
 void ZwHList2::gridExpanded(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo& info) {
     auto* list = static_cast<ZwHList2*>(self);
-    if (!info.event || info.event->type != ButtonPress) return;
+    if (!info.event || info.event->type != ButtonPress)
+        return;
     bool expand = info.reason == ZwTreeGrid::ReasonExpand;
     ZwHListItem* item = list->itemOfRow(info.row);
     if (!item)
-        ZtFatal(expand ? "HList expand: unable to find closure.\n" : "HList collapse: unable to find closure.\n");
+        ZtFatal(expand ? "HList expand: unable to find closure.\n"
+                       : "HList collapse: unable to find closure.\n");
     item->setExpanded(expand);
-    if (info.event->xbutton.state & ControlMask) list->expandDescendants(item, expand);
-    if (expand && list->expandCallback) list->expandCallback(list, item, list->expandData);
-    if (!expand && list->collapseCallback) list->collapseCallback(list, item, list->collapseData);
+    if (info.event->xbutton.state & ControlMask)
+        list->expandDescendants(item, expand);
+    if (expand && list->expandCallback)
+        list->expandCallback(list, item, list->expandData);
+    if (!expand && list->collapseCallback)
+        list->collapseCallback(list, item, list->collapseData);
 }
 
 // A Control-click on an expand control: every descendant not yet in the
@@ -836,7 +932,8 @@ void ZwHList2::gridExpanded(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackI
 // subtree. Leaves have no expand control and are left alone.
 void ZwHList2::expandDescendants(ZwHListItem* item, bool expand) {
     for (ZwHListItem* child : item->children().items()) {
-        if (child->isExpanded() == expand || child->leaf) continue;
+        if (child->isExpanded() == expand || child->leaf)
+            continue;
         child->setExpanded(expand);
         tree_->setRowExpanded(requireRow(child, "cannot find closure."), expand);
         expandDescendants(child, expand);
@@ -924,7 +1021,8 @@ void ZwHList2::createButtons() {
             b.attachWidgetOffset("T", above, lineGap);
         else
             b.attachForm("T");
-        if (r->spacer) b.add(XmNmappedWhenManaged, False);
+        if (r->spacer)
+            b.add(XmNmappedWhenManaged, False);
         r->widget = ZwCreateManagedFromArgList(XmCreatePushButton, buttonForm_, name, b);
         XtAddCallback(r->widget, XmNdestroyCallback, buttonDestroyed, r);
         XtAddCallback(r->widget, XmNactivateCallback, buttonActivated, r);
@@ -950,14 +1048,16 @@ void ZwHList2::createMoveButtons(Widget above) {
     Dimension up = 0, down = 0, labelWidth = 0, labelHeight = 0;
     XtVaGetValues(moveButtons_.incButton, XmNwidth, &up, nullptr);
     XtVaGetValues(moveButtons_.decButton, XmNwidth, &down, nullptr);
-    XtVaGetValues(moveButtons_.labelWidget, XmNwidth, &labelWidth, XmNheight, &labelHeight, nullptr);
-    XtVaSetValues(moveButtons_.topForm, XmNwidth, up + down + labelWidth + 8, XmNheight, labelHeight + 12,
+    XtVaGetValues(moveButtons_.labelWidget, XmNwidth, &labelWidth, XmNheight, &labelHeight,
                   nullptr);
+    XtVaSetValues(moveButtons_.topForm, XmNwidth, up + down + labelWidth + 8, XmNheight,
+                  labelHeight + 12, nullptr);
 }
 
 void ZwHList2::buttonActivated(Widget, XtPointer record, XtPointer) {
     auto* r = static_cast<ButtonRecord*>(record);
-    if (r->callback) r->callback(r->owner, r->data);
+    if (r->callback)
+        r->callback(r->owner, r->data);
 }
 
 void ZwHList2::buttonDestroyed(Widget, XtPointer record, XtPointer) {
@@ -974,7 +1074,8 @@ void ZwHList2::buttonDestroyed(Widget, XtPointer record, XtPointer) {
 void ZwHList2::updateButtons() {
     bool selection = hasSelection();
     for (auto& r : records_) {
-        if (!r || !r->widget) continue;
+        if (!r || !r->widget)
+            continue;
         if (r->kind == 1)
             ZwSetSensitive(r->widget, selection);
         else if (r->kind == 2)
@@ -983,22 +1084,28 @@ void ZwHList2::updateButtons() {
 }
 
 void ZwHList2::moveSelected(int direction) {
-    if (!hasSelection()) return;
+    if (!hasSelection())
+        return;
     ZwHListItem* item = selectedItem();
     ZwHListItem* parent = item->parent();
     int index = item->index();
-    if (!parent || index < 0) return;
+    if (!parent || index < 0)
+        return;
     bool possible = direction == 1 ? index + 1 < parent->childCount() : index > 0;
-    if (!possible) return;
+    if (!possible)
+        return;
     if (!mayMove_ || mayMove_(this, mayMoveData_, direction)) {
         std::shared_ptr<bool> alive = alive_;
         if (customMove_)
             customMove_(this, customMoveData_, direction);
         else
             swapSiblings(item, parent->child(direction == 1 ? index + 1 : index - 1));
-        if (!*alive) return;
-        if (moved_) moved_(this, movedData_, direction);
-        if (!*alive) return;
+        if (!*alive)
+            return;
+        if (moved_)
+            moved_(this, movedData_, direction);
+        if (!*alive)
+            return;
     }
     refreshMoveButtons();
 }
@@ -1022,7 +1129,8 @@ void ZwHList2::swapSiblings(ZwHListItem* a, ZwHListItem* b) {
 }
 
 void ZwHList2::refreshMoveButtons() {
-    if (!moveButtons_.topForm) return;
+    if (!moveButtons_.topForm)
+        return;
     if (moveState_) {
         int state = moveState_(this, moveStateData_);
         if (state >= 0 && state <= 2) {
@@ -1038,12 +1146,17 @@ void ZwHList2::refreshMoveButtons() {
     moveButtons_.redraw();
 }
 
-void ZwHList2::moveUp(ZwArrowButtons*, void* self, void*) { static_cast<ZwHList2*>(self)->moveSelected(0); }
-void ZwHList2::moveDown(ZwArrowButtons*, void* self, void*) { static_cast<ZwHList2*>(self)->moveSelected(1); }
+void ZwHList2::moveUp(ZwArrowButtons*, void* self, void*) {
+    static_cast<ZwHList2*>(self)->moveSelected(0);
+}
+void ZwHList2::moveDown(ZwArrowButtons*, void* self, void*) {
+    static_cast<ZwHList2*>(self)->moveSelected(1);
+}
 
 void ZwHList2::unselectPressed(Widget, XtPointer self, XtPointer) {
     auto* list = static_cast<ZwHList2*>(self);
-    if (list->hasSelection()) list->deselectAll(true);
+    if (list->hasSelection())
+        list->deselectAll(true);
 }
 
 void ZwHList2::patternPressed(Widget, XtPointer self, XtPointer) {
@@ -1062,8 +1175,10 @@ void ZwHList2::dragEvent(Widget, XtPointer self, XEvent* event, Boolean*) {
     auto* list = static_cast<ZwHList2*>(self);
     switch (event->type) {
     case ButtonPress:
-        if (event->xbutton.button != Button2) return;
-        if (event->xbutton.state & (ShiftMask | ControlMask | Mod1Mask)) return;
+        if (event->xbutton.button != Button2)
+            return;
+        if (event->xbutton.state & (ShiftMask | ControlMask | Mod1Mask))
+            return;
         list->dragState_ = 2;
         list->dragStart(event->xbutton.x, event->xbutton.y);
         break;
@@ -1072,10 +1187,12 @@ void ZwHList2::dragEvent(Widget, XtPointer self, XEvent* event, Boolean*) {
             list->dropTarget(event->xmotion.x, event->xmotion.y, nullptr, nullptr);
         break;
     case ButtonRelease: {
-        if (event->xbutton.button != Button2) return;
+        if (event->xbutton.button != Button2)
+            return;
         std::shared_ptr<bool> alive = list->alive_;
         list->drop(event->xbutton.x, event->xbutton.y);
-        if (*alive) list->dragState_ = -1;
+        if (*alive)
+            list->dragState_ = -1;
         break;
     }
     default: break;
@@ -1084,67 +1201,85 @@ void ZwHList2::dragEvent(Widget, XtPointer self, XEvent* event, Boolean*) {
 
 void ZwHList2::dragStart(int x, int y) {
     ZwHListItem* item = itemOfRow(tree_->rowAt(x, y));
-    if (!item) return;
-    if (tree_->rowWindow()) XmProcessTraversal(tree_->rowWindow(), XmTRAVERSE_CURRENT);
+    if (!item)
+        return;
+    if (tree_->rowWindow())
+        XmProcessTraversal(tree_->rowWindow(), XmTRAVERSE_CURRENT);
     if (!isSelected(item)) {
         std::shared_ptr<bool> alive = alive_;
         selectItem(item, true);
         // The owner may have changed the tree while it was told.
-        if (!*alive || rowOfItem(item) < 0) return;
+        if (!*alive || rowOfItem(item) < 0)
+            return;
     }
     dragItem_ = item;
-    if (dragStartCheck && !dragStartCheck(this, item, dragStartData)) dragItem_ = nullptr;
+    if (dragStartCheck && !dragStartCheck(this, item, dragStartData))
+        dragItem_ = nullptr;
 }
 
 // The place after the item among its siblings, unless the item shows
 // children (then the place is before its first child, the drop-into place
 // of the item's own row).
 bool ZwHList2::dropAfter(ZwHListItem* item, ZwHListItem** parent, int* index) {
-    if (!item->leaf && item->isExpanded() && item->childCount() > 0) return false;
+    if (!item->leaf && item->isExpanded() && item->childCount() > 0)
+        return false;
     *parent = item->parent();
     *index = item->index() + 1;
-    if (!*parent) return false;
+    if (!*parent)
+        return false;
     return !dropCheck || dropCheck(this, dragItem_, *parent, *index, dropCheckData);
 }
 
 bool ZwHList2::dropTarget(int x, int y, ZwHListItem** parentOut, int* indexOut) {
-    if (parentOut) *parentOut = nullptr;
-    if (indexOut) *indexOut = -1;
+    if (parentOut)
+        *parentOut = nullptr;
+    if (indexOut)
+        *indexOut = -1;
     clearMarker();
     // A place refused now must not get the marker of the place before it
     // from a work procedure still pending.
     requestedKind_ = 0;
     requestedRow_ = -1;
-    if (!dragItem_) return false;
+    if (!dragItem_)
+        return false;
     int row = tree_->rowAt(x, y);
     ZwHListItem* item = itemOfRow(row);
     XRectangle cell;
-    if (!item || !tree_->rowRect(row, &cell)) return false;
+    if (!item || !tree_->rowRect(row, &cell))
+        return false;
     int top = cell.y, height = cell.height;
     ZwHListItem* parent = nullptr;
     int index = -1;
     if (y >= top && y <= top + 1) {
         // Before the item: after the deepest shown last descendant of the
         // previous sibling.
-        if (row == 0 || row == 1) return false;
+        if (row == 0 || row == 1)
+            return false;
         ZwHListItem* previous = item->parent() ? sibling(item, 0) : nullptr;
-        if (!previous) return false;
+        if (!previous)
+            return false;
         while (!previous->leaf && previous->isExpanded() && previous->childCount() > 0)
             previous = lastChild(previous);
-        if (!dropAfter(previous, &parent, &index)) return false;
+        if (!dropAfter(previous, &parent, &index))
+            return false;
         requestMarker(1, row);
     } else if (y >= top + height - 2 && y <= top + height) {
-        if (!dropAfter(item, &parent, &index)) return false;
+        if (!dropAfter(item, &parent, &index))
+            return false;
         requestMarker(2, row);
     } else {
-        if (item->leaf) return false;
+        if (item->leaf)
+            return false;
         parent = item;
         index = 0;
-        if (dropCheck && !dropCheck(this, dragItem_, parent, index, dropCheckData)) return false;
+        if (dropCheck && !dropCheck(this, dragItem_, parent, index, dropCheckData))
+            return false;
         requestMarker(3, row);
     }
-    if (parentOut) *parentOut = parent;
-    if (indexOut) *indexOut = index;
+    if (parentOut)
+        *parentOut = parent;
+    if (indexOut)
+        *indexOut = index;
     return true;
 }
 
@@ -1154,7 +1289,8 @@ void ZwHList2::drop(int x, int y) {
     if (dropTarget(x, y, &parent, &index) && dropCallback) {
         std::shared_ptr<bool> alive = alive_;
         dropCallback(this, dragItem_, parent, index, dropData);
-        if (!*alive) return;
+        if (!*alive)
+            return;
     }
     clearMarker();
     requestedKind_ = 0;
@@ -1166,11 +1302,13 @@ void ZwHList2::requestMarker(int kind, int row) {
     requestedKind_ = kind;
     requestedRow_ = row;
     if (!markerWorkProc_ && outerForm_)
-        markerWorkProc_ = XtAppAddWorkProc(XtWidgetToApplicationContext(outerForm_), markerWorkProc, this);
+        markerWorkProc_ =
+            XtAppAddWorkProc(XtWidgetToApplicationContext(outerForm_), markerWorkProc, this);
 }
 
 void ZwHList2::clearMarker() {
-    if (drawn_.kind) drawMarker(drawn_);
+    if (drawn_.kind)
+        drawMarker(drawn_);
     drawn_ = MarkerShape();
 }
 
@@ -1207,12 +1345,14 @@ bool ZwHList2::markerShape(int kind, int row, MarkerShape* shape) const {
 // XOR: drawing a shape a second time erases it.
 void ZwHList2::drawMarker(const MarkerShape& m) const {
     Widget window = tree_ ? tree_->rowWindow() : nullptr;
-    if (!m.kind || !window || !XtIsRealized(window) || !xorGC_) return;
+    if (!m.kind || !window || !XtIsRealized(window) || !xorGC_)
+        return;
     Display* display = XtDisplay(window);
     Window w = XtWindow(window);
     int s = m.shadow, width = m.width, h = m.height;
     if (m.kind == 3) {
-        XDrawRectangle(display, w, xorGC_, s + 1, m.top, static_cast<unsigned>(std::max(width - 3 * s - 1, 0)),
+        XDrawRectangle(display, w, xorGC_, s + 1, m.top,
+                       static_cast<unsigned>(std::max(width - 3 * s - 1, 0)),
                        static_cast<unsigned>(std::max(h - 1, 0)));
         return;
     }
@@ -1227,12 +1367,14 @@ void ZwHList2::drawMarker(const MarkerShape& m) const {
 void ZwHList2::gridDrawing(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo& info) {
     auto* list = static_cast<ZwHList2*>(self);
     if (info.reason == ZwTreeGrid::ReasonDrawBegin) {
-        if (!list->drawn_.kind) return;
+        if (!list->drawn_.kind)
+            return;
         list->drawMarker(list->drawn_);
         list->markerHiddenByDraw_ = true;
         return;
     }
-    if (!list->markerHiddenByDraw_) return;
+    if (!list->markerHiddenByDraw_)
+        return;
     list->markerHiddenByDraw_ = false;
     MarkerShape shape;
     if (list->markerShape(list->drawn_.kind, list->drawn_.row, &shape)) {
