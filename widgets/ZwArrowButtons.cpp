@@ -12,7 +12,8 @@
 #include <Xm/Label.h>
 
 void ZwRedrawWidget(Widget widget) {
-    if (!widget || !XtIsRealized(widget)) return;
+    if (!widget || !XtIsRealized(widget))
+        return;
     XClearArea(XtDisplay(widget), XtWindow(widget), 0, 0, 0, 0, False);
     ZwForceExpose(widget);
 }
@@ -38,7 +39,8 @@ void ZwAutoRepeat::attach(Widget button, int intervalMs) {
 
 void ZwAutoRepeat::detach() {
     stop();
-    if (!button_) return;
+    if (!button_)
+        return;
     XtRemoveCallback(button_, XmNarmCallback, armed, this);
     XtRemoveCallback(button_, XmNdisarmCallback, disarmed, this);
     XtRemoveCallback(button_, XmNactivateCallback, activated, this);
@@ -62,14 +64,16 @@ void ZwAutoRepeat::stop() {
 void ZwAutoRepeat::schedule(bool first) {
     ZtRemoveTimedEvent(timer_);
     timer_ = ZwAddTimedEvent(XtWidgetToApplicationContext(button_),
-                             static_cast<unsigned long>(first ? kFirstDelay : interval_), timerFired,
-                             this);
+                             static_cast<unsigned long>(first ? kFirstDelay : interval_),
+                             timerFired, this);
 }
 
 void ZwAutoRepeat::fire(ZtTimedEvent* event) {
-    if (event != timer_) return;   // a stale timer
-    timer_ = nullptr;              // the event is gone once this callback returns
-    if (!button_ || stopped_) return;
+    if (event != timer_)
+        return;        // a stale timer
+    timer_ = nullptr;  // the event is gone once this callback returns
+    if (!button_ || stopped_)
+        return;
     if (!XtIsSensitive(button_)) {
         stopped_ = true;
         return;
@@ -78,13 +82,17 @@ void ZwAutoRepeat::fire(ZtTimedEvent* event) {
     XmArrowButtonCallbackStruct call = {XmCR_ACTIVATE, nullptr, 1};
     std::shared_ptr<bool> alive = alive_;
     XtCallCallbacks(button_, XmNactivateCallback, &call);
-    if (!*alive || !button_ || stopped_) return;
+    if (!*alive || !button_ || stopped_)
+        return;
     ZwSyncAndProcessEvents(button_);
-    if (!*alive || !button_ || stopped_) return;
+    if (!*alive || !button_ || stopped_)
+        return;
     schedule(false);
 }
 
-void ZwAutoRepeat::armed(Widget, XtPointer self, XtPointer) { static_cast<ZwAutoRepeat*>(self)->start(); }
+void ZwAutoRepeat::armed(Widget, XtPointer self, XtPointer) {
+    static_cast<ZwAutoRepeat*>(self)->start();
+}
 
 void ZwAutoRepeat::disarmed(Widget, XtPointer self, XtPointer) {
     static_cast<ZwAutoRepeat*>(self)->stop();
@@ -92,7 +100,8 @@ void ZwAutoRepeat::disarmed(Widget, XtPointer self, XtPointer) {
 
 void ZwAutoRepeat::activated(Widget, XtPointer self, XtPointer callData) {
     auto* call = static_cast<XmAnyCallbackStruct*>(callData);
-    if (call && call->event) static_cast<ZwAutoRepeat*>(self)->stop();
+    if (call && call->event)
+        static_cast<ZwAutoRepeat*>(self)->stop();
 }
 
 void ZwAutoRepeat::focusChanged(Widget, XtPointer self, XEvent*, Boolean*) {
@@ -111,7 +120,8 @@ void ZwAutoRepeat::timerFired(ZtTimedEvent* event, void* self) {
 // ZwArrowButtons
 
 ZwArrowButtons::~ZwArrowButtons() {
-    if (!topForm) return;
+    if (!topForm)
+        return;
     Widget form = topForm;
     XtRemoveCallback(form, XmNdestroyCallback, destroyed, this);
     incRepeat.detach();
@@ -124,13 +134,17 @@ ZwArrowButtons::~ZwArrowButtons() {
 
 void ZwArrowButtons::setLabel(const char* text) {
     label = text;
-    if (labelWidget) ZwSetLabel(labelWidget, label.chars());
+    if (labelWidget)
+        ZwSetLabel(labelWidget, label.chars());
 }
 
-Widget ZwArrowButtons::create(Widget parent, const char* name) { return create(parent, name, ZwArgList()); }
+Widget ZwArrowButtons::create(Widget parent, const char* name) {
+    return create(parent, name, ZwArgList());
+}
 
 Widget ZwArrowButtons::create(Widget parent, const char* name, const ZwArgList& args) {
-    if (label.isNull()) label = name;
+    if (label.isNull())
+        label = name;
     int s = ZwShadowThickness();
     int h = ZwHighlightThickness();
 
@@ -200,27 +214,32 @@ Widget ZwArrowButtons::create(Widget parent, const char* name, const ZwArgList& 
 }
 
 void ZwArrowButtons::manage() {
-    if (topForm) XtManageChild(topForm);
+    if (topForm)
+        XtManageChild(topForm);
 }
 
 void ZwArrowButtons::unmanage() {
-    if (topForm) XtUnmanageChild(topForm);
+    if (topForm)
+        XtUnmanageChild(topForm);
 }
 
 void ZwArrowButtons::redraw() {
-    if (!topForm || !XtIsRealized(topForm)) return;
+    if (!topForm || !XtIsRealized(topForm))
+        return;
     ZwRedrawWidget(incButton);
     ZwRedrawWidget(decButton);
 }
 
 void ZwArrowButtons::incActivated(Widget, XtPointer self, XtPointer callData) {
     auto* pair = static_cast<ZwArrowButtons*>(self);
-    if (pair->incrementCallback) pair->incrementCallback(pair, pair->clientData, callData);
+    if (pair->incrementCallback)
+        pair->incrementCallback(pair, pair->clientData, callData);
 }
 
 void ZwArrowButtons::decActivated(Widget, XtPointer self, XtPointer callData) {
     auto* pair = static_cast<ZwArrowButtons*>(self);
-    if (pair->decrementCallback) pair->decrementCallback(pair, pair->clientData, callData);
+    if (pair->decrementCallback)
+        pair->decrementCallback(pair, pair->clientData, callData);
 }
 
 // The widgets went with a parent: the pair forgets them, its label and its

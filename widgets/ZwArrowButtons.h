@@ -22,7 +22,7 @@ void ZwRedrawWidget(Widget widget);
 
 class ZwAutoRepeat {
 public:
-    static constexpr int kFirstDelay = 350;   // milliseconds from the arm to the first repeat
+    static constexpr int kFirstDelay = 350;  // milliseconds from the arm to the first repeat
 
     ZwAutoRepeat() = default;
     ZwAutoRepeat(const ZwAutoRepeat&) = delete;
@@ -59,7 +59,7 @@ private:
     static void timerFired(ZtTimedEvent* event, void* self);
 
     Widget button_ = nullptr;
-    ZtTimedEvent* timer_ = nullptr;   // the pending repeat
+    ZtTimedEvent* timer_ = nullptr;  // the pending repeat
     int interval_ = 0;
     bool stopped_ = true;
     // Cleared by the destructor: a repeat checks it after the callbacks and
@@ -96,8 +96,8 @@ public:
     Widget widget() const { return topForm; }
 
     // Set by the owner.
-    Callback incrementCallback = nullptr;   // the up arrow
-    Callback decrementCallback = nullptr;   // the down arrow
+    Callback incrementCallback = nullptr;  // the up arrow
+    Callback decrementCallback = nullptr;  // the down arrow
     void* clientData = nullptr;
 
     // The widgets, null before create and after their destruction.

@@ -75,24 +75,24 @@ public:
     // -----------------------------------------------------------------------
     // [SECTION] Options, set before create
 
-    ZtStr title;                      // null: no title label
-    ZtStr headings;                   // passed on as the grid's "simpleHeadings"; null: none
-    int columns = -1;                 // passed on as "columns"; -1: not set
-    int visibleRowCount = 0;          // rows in view; 0: the grid's default
-    float innerLeftOffset = 15, innerRightOffset = 15;   // the inner form in the outer one
+    ZtStr title;              // null: no title label
+    ZtStr headings;           // passed on as the grid's "simpleHeadings"; null: none
+    int columns = -1;         // passed on as "columns"; -1: not set
+    int visibleRowCount = 0;  // rows in view; 0: the grid's default
+    float innerLeftOffset = 15, innerRightOffset = 15;  // the inner form in the outer one
     float innerTopOffset = 10, innerBottomOffset = 15;
-    bool outerShadow = true;          // the outer form takes the library's shadow thickness
-    int childAreaGap = 10;            // between the rows and the child area
-    bool selectionButtons = false;    // the title line's button form; needed by the two below
-    bool patternButton = false;       // "S": the select-by-pattern dialog
-    bool unselectButton = false;      // "U": deselect all
-    bool ancestorHighlight = false;   // paint the ancestors of selected rows "dark gray"
-    bool listSizePolicy = false;      // passed on as "listSizePolicy" 1
-    bool withChildArea = false;       // a form "childArea" under the rows for the owner
-    unsigned char topLevelOffset = 1; // the level of a top-level row
+    bool outerShadow = true;           // the outer form takes the library's shadow thickness
+    int childAreaGap = 10;             // between the rows and the child area
+    bool selectionButtons = false;     // the title line's button form; needed by the two below
+    bool patternButton = false;        // "S": the select-by-pattern dialog
+    bool unselectButton = false;       // "U": deselect all
+    bool ancestorHighlight = false;    // paint the ancestors of selected rows "dark gray"
+    bool listSizePolicy = false;       // passed on as "listSizePolicy" 1
+    bool withChildArea = false;        // a form "childArea" under the rows for the owner
+    unsigned char topLevelOffset = 1;  // the level of a top-level row
     // Button geometry (pixels).
-    short lineGap = 5;                // a line of buttons below the previous one
-    short listGap = 10;               // between the rows (or child area) and the buttons
+    short lineGap = 5;   // a line of buttons below the previous one
+    short listGap = 10;  // between the rows (or child area) and the buttons
     short buttonMarginWidth = 10;
     short buttonMarginHeight = 5;
 
@@ -144,9 +144,9 @@ public:
     void addLineBreak();
     // The arrow pair at this place in the lines: it moves the selected item
     // up or down among its siblings (moveSelected). Each callback may be null.
-    void setMoveButtons(const char* label, MoveCallback moved, void* movedData, MayMoveCheck mayMove,
-                        void* mayMoveData, MoveState state, void* stateData, MoveCallback customMove,
-                        void* customMoveData);
+    void setMoveButtons(const char* label, MoveCallback moved, void* movedData,
+                        MayMoveCheck mayMove, void* mayMoveData, MoveState state, void* stateData,
+                        MoveCallback customMove, void* customMoveData);
     // Sets the sensitivity of the buttons of kinds 1 and 2; run by manage,
     // after rows are added or deleted and on every notification.
     void updateButtons();
@@ -318,8 +318,8 @@ private:
     struct MarkerShape {
         int kind = 0;
         int row = -1;
-        int top = 0, height = 0;   // of the row's rectangle
-        int width = 0;             // of the rows' window
+        int top = 0, height = 0;  // of the row's rectangle
+        int width = 0;            // of the rows' window
         int shadow = 0;
     };
 
@@ -388,12 +388,12 @@ private:
     // Items and rows
     ZwHList2_RootItem builtInRoot_;
     ZwHListItem* root_;
-    std::vector<ZwHListItem*> rows_;   // the item of each row
+    std::vector<ZwHListItem*> rows_;  // the item of each row
     int policy_ = 1;
     bool selectionHappened_ = false;
 
     // Buttons
-    std::vector<std::unique_ptr<ButtonRecord>> records_;   // null: the move buttons' place
+    std::vector<std::unique_ptr<ButtonRecord>> records_;  // null: the move buttons' place
     std::vector<int> lineBreaks_;
     bool moveButtonsWanted_ = false;
     ZtStr moveLabel_;
@@ -407,7 +407,7 @@ private:
     void* customMoveData_ = nullptr;
 
     // Dragging
-    int dragState_ = -1;             // 2 while button 2 is down after a press on the rows
+    int dragState_ = -1;  // 2 while button 2 is down after a press on the rows
     ZwHListItem* dragItem_ = nullptr;
     MarkerShape drawn_;
     int requestedKind_ = 0;

@@ -15,11 +15,13 @@ ZwHListItem::~ZwHListItem() {
 }
 
 ZwHListItem& ZwHListItem::operator=(const ZwHListItem& other) {
-    if (&other == this) return *this;
+    if (&other == this)
+        return *this;
     // Counted, so that copying an item whose children include this one
     // copies each child once.
     int n = other.children_.count();
-    for (int i = 0; i < n; ++i) children_.append(copyChild(other.child(i)));
+    for (int i = 0; i < n; ++i)
+        children_.append(copyChild(other.child(i)));
     parent_ = other.parent_;
     expanded_ = other.expanded_;
     leaf = other.leaf;
@@ -59,7 +61,8 @@ bool ZwHListItem::removeChild(ZwHListItem* child) {
     ZtDLListCursor cursor(children_);
     for (; !cursor.isDone(); cursor.next()) {
         auto* slot = static_cast<ZwHListItem**>(cursor.data());
-        if (*slot != child) continue;
+        if (*slot != child)
+            continue;
         delete static_cast<ZwHListItem**>(cursor.remove());
         found = true;
     }
@@ -67,10 +70,12 @@ bool ZwHListItem::removeChild(ZwHListItem* child) {
 }
 
 int ZwHListItem::index() const {
-    if (!parent_) return -1;
+    if (!parent_)
+        return -1;
     int i = 0;
     for (ZwHListItem* sibling : parent_->children_.items()) {
-        if (sibling == this) return i;
+        if (sibling == this)
+            return i;
         ++i;
     }
     return -1;
@@ -78,13 +83,15 @@ int ZwHListItem::index() const {
 
 int ZwHListItem::descendantCount() const {
     int n = 0;
-    for (ZwHListItem* c : children_.items()) n += 1 + c->descendantCount();
+    for (ZwHListItem* c : children_.items())
+        n += 1 + c->descendantCount();
     return n;
 }
 
 bool ZwHListItem::hasDescendant(const ZwHListItem* item) const {
     for (ZwHListItem* c : children_.items())
-        if (c == item || c->hasDescendant(item)) return true;
+        if (c == item || c->hasDescendant(item))
+            return true;
     return false;
 }
 

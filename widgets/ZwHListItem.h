@@ -103,6 +103,6 @@ private:
 // a row of its own.
 class ZwHList2_RootItem : public ZwHListItem {
 public:
-    ZtStr label() const override;   // "$$ ROOT HLIST ITEM $$"
+    ZtStr label() const override;  // "$$ ROOT HLIST ITEM $$"
     ZwHListItem* copyChild(const ZwHListItem*) override { return nullptr; }
 };

@@ -27,11 +27,13 @@ bool ZwItemBubble::isBrowsing() { return browsing; }
 
 ZwItemBubble::~ZwItemBubble() {
     if (owner) {
-        if (shown) popdown();
+        if (shown)
+            popdown();
         XtRemoveCallback(owner, XmNdestroyCallback, ownerDestroyed, this);
         XtRemoveEventHandler(owner, EnterWindowMask, False, onEnter, this);
         XtRemoveEventHandler(owner, LeaveWindowMask, False, onLeave, this);
-        if (shell) XtDestroyWidget(shell);
+        if (shell)
+            XtDestroyWidget(shell);
     }
     cancelTimer();
     owner = shell = label = nullptr;
@@ -54,7 +56,8 @@ void ZwItemBubble::create(Widget ownerWidget, const char* name) {
     XtSetArg(labelArgs[n], XmNborderWidth, 1), ++n;
     XtSetArg(labelArgs[n], XmNmarginWidth, 5), ++n;
     XtSetArg(labelArgs[n], XmNmarginHeight, 0), ++n;
-    if (hasColor) XtSetArg(labelArgs[n], XmNbackground, ZwPixelFromRGB(owner, red, green, blue)), ++n;
+    if (hasColor)
+        XtSetArg(labelArgs[n], XmNbackground, ZwPixelFromRGB(owner, red, green, blue)), ++n;
     label = XmCreateLabel(form, const_cast<char*>("label"), labelArgs, n);
     XmStringFree(blank);
     XtManageChild(label);
@@ -71,12 +74,13 @@ void ZwItemBubble::setText(const char* newText, int alignBeginning) {
         ZwSetLabel(label, text.chars());
     }
     if (label)
-        XtVaSetValues(label, XmNalignment, alignBeginning ? XmALIGNMENT_BEGINNING : XmALIGNMENT_CENTER,
-                      nullptr);
+        XtVaSetValues(label, XmNalignment,
+                      alignBeginning ? XmALIGNMENT_BEGINNING : XmALIGNMENT_CENTER, nullptr);
 }
 
 void ZwItemBubble::place() {
-    if (!owner || !shell) return;
+    if (!owner || !shell)
+        return;
     Widget reference = placementWidget ? placementWidget : owner;
     Position x = 0, y = 0, rootX = 0, rootY = 0;
     Dimension width = 0, height = 0, marginWidth = 0, marginHeight = 0;
@@ -93,8 +97,10 @@ void ZwItemBubble::place() {
     if (centred) {
         px = rootX + width / 2 - (textWidth + 2 * marginWidth) / 2;
         py = below ? rootY + height : rootY - (textHeight + 2 * marginHeight);
-        if (px < 0) px = 0;
-        if (py < 0) py = 0;
+        if (px < 0)
+            px = 0;
+        if (py < 0)
+            py = 0;
     } else {
         px = rootX - x + xOffset;
         py = rootY - y + yOffset;
@@ -103,14 +109,16 @@ void ZwItemBubble::place() {
 }
 
 void ZwItemBubble::popup() {
-    if (!shell) return;
+    if (!shell)
+        return;
     place();
     XtPopup(shell, XtGrabNone);
     shown = 1;
 }
 
 void ZwItemBubble::popdown() {
-    if (shell) XtPopdown(shell);
+    if (shell)
+        XtPopdown(shell);
     shown = 0;
 }
 
@@ -129,21 +137,24 @@ void ZwItemBubble::entered() {
     cancelTimer();
     ZtRemoveTimedEvent(browseEndTimer);
     browseEndTimer = nullptr;
-    if (shown) return;
+    if (shown)
+        return;
     if (browsing) {
-        if (!filter || filter(this, filterData)) popup();
+        if (!filter || filter(this, filterData))
+            popup();
         return;
     }
     timer_ = ZwAddTimedEvent(XtWidgetToApplicationContext(owner), kShowDelay, showTimerFired, this);
 }
 
 void ZwItemBubble::left() {
-    if (shell) popdown();
+    if (shell)
+        popdown();
     cancelTimer();
     if (browsing) {
         ZtRemoveTimedEvent(browseEndTimer);
-        browseEndTimer =
-            ZwAddTimedEvent(XtWidgetToApplicationContext(owner), kBrowseGrace, browseEnded, nullptr);
+        browseEndTimer = ZwAddTimedEvent(XtWidgetToApplicationContext(owner), kBrowseGrace,
+                                         browseEnded, nullptr);
     }
 }
 
@@ -161,7 +172,8 @@ void ZwItemBubble::ownerDestroyed(Widget, XtPointer self, XtPointer) {
 
 void ZwItemBubble::showTimerFired(ZtTimedEvent* event, void* self) {
     auto* bubble = static_cast<ZwItemBubble*>(self);
-    if (event != bubble->timer_) return;
+    if (event != bubble->timer_)
+        return;
     bubble->timer_ = nullptr;
     if (!bubble->filter || bubble->filter(bubble, bubble->filterData)) {
         bubble->popup();
@@ -173,7 +185,8 @@ void ZwItemBubble::showTimerFired(ZtTimedEvent* event, void* self) {
 // ZwListItemBubbleHandler
 
 ZwListItemBubbleHandler::~ZwListItemBubbleHandler() {
-    if (owner && listWidget_) XtRemoveEventHandler(listWidget_, PointerMotionMask, False, onMotion, this);
+    if (owner && listWidget_)
+        XtRemoveEventHandler(listWidget_, PointerMotionMask, False, onMotion, this);
 }
 
 void ZwListItemBubbleHandler::install() {

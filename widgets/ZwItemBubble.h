@@ -51,18 +51,18 @@ public:
     static bool isBrowsing();
 
     // --- Options, set before create
-    Widget placementWidget = nullptr;   // placed against this widget (the owner when null)
-    int hasColor = 0;                   // the label's background from red, green, blue
-    short red = 0, green = 0, blue = 0; // 0..255
-    int centred = 1;                    // centred above or below the reference widget
-    int below = 1;                      // centred: below rather than above
-    int xOffset = 0, yOffset = 0;       // not centred: relative to the reference's place
+    Widget placementWidget = nullptr;    // placed against this widget (the owner when null)
+    int hasColor = 0;                    // the label's background from red, green, blue
+    short red = 0, green = 0, blue = 0;  // 0..255
+    int centred = 1;                     // centred above or below the reference widget
+    int below = 1;                       // centred: below rather than above
+    int xOffset = 0, yOffset = 0;        // not centred: relative to the reference's place
     Filter filter = nullptr;
     void* filterData = nullptr;
 
     // --- State, for reading
     int magic = kMagic;
-    Widget owner = nullptr;   // null after its destruction
+    Widget owner = nullptr;  // null after its destruction
     Widget shell = nullptr;
     Widget label = nullptr;
     ZtStr text = "";
@@ -78,7 +78,7 @@ private:
     static void ownerDestroyed(Widget, XtPointer self, XtPointer);
     static void showTimerFired(ZtTimedEvent* event, void* self);
 
-    ZtTimedEvent* timer_ = nullptr;   // the pending show timer
+    ZtTimedEvent* timer_ = nullptr;  // the pending show timer
 };
 
 class ZwListItemBubbleHandler : public ZwItemBubble {
@@ -119,5 +119,5 @@ public:
 
 private:
     static void onMotion(Widget, XtPointer self, XEvent* event, Boolean*);
-    Widget listWidget_ = nullptr;   // where the motion handler is
+    Widget listWidget_ = nullptr;  // where the motion handler is
 };

@@ -521,7 +521,8 @@ void ZwTreeGrid::redrawNow() {
         widthsStale_ = false;
     }
     bool drawing = redrawAll_ || !redrawRows_.empty();
-    if (drawing && !call(drawCallback, ReasonDrawBegin, nullptr, -1)) return;
+    if (drawing && !call(drawCallback, ReasonDrawBegin, nullptr, -1))
+        return;
     int top = rows_.topShown();
     int end = std::min(rows_.shownCount(), top + rowsInView());
     if (redrawAll_) {
@@ -537,7 +538,8 @@ void ZwTreeGrid::redrawNow() {
     }
     redrawAll_ = false;
     redrawRows_.clear();
-    if (drawing) call(drawCallback, ReasonDrawEnd, nullptr, -1);
+    if (drawing)
+        call(drawCallback, ReasonDrawEnd, nullptr, -1);
 }
 
 void ZwTreeGrid::drawFrame() const {

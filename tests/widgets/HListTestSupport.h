@@ -46,20 +46,25 @@ inline std::vector<ZwHListItem*> parseTree(const std::string& text,
                 ++i;
                 continue;
             }
-            if (text[i] == ')') break;
+            if (text[i] == ')')
+                break;
             std::string name;
-            while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+            while (i < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
                 name += text[i++];
             auto* item = new TextItem(name);
             byName[name] = item;
             for (; i < text.size() && (text[i] == '+' || text[i] == '!'); ++i) {
-                if (text[i] == '+') item->setExpanded(true);
-                if (text[i] == '!') item->leaf = true;
+                if (text[i] == '+')
+                    item->setExpanded(true);
+                if (text[i] == '!')
+                    item->leaf = true;
             }
             if (i < text.size() && text[i] == '(') {
                 ++i;
-                for (ZwHListItem* child : items()) item->addChild(child);
-                ++i;   // ')'
+                for (ZwHListItem* child : items())
+                    item->addChild(child);
+                ++i;  // ')'
             }
             result.push_back(item);
         }
@@ -81,7 +86,8 @@ protected:
 
     // A new list in the shell (made and shown on first use), its options set
     // by configure before create, filled with the tree through appendTopItem.
-    void makeList(const std::string& tree, const std::function<void(ZwHList2&)>& configure = nullptr) {
+    void makeList(const std::string& tree,
+                  const std::function<void(ZwHList2&)>& configure = nullptr) {
         list.reset();
         byName.clear();
         if (!shell) {
@@ -98,11 +104,13 @@ protected:
             ++static_cast<HListGuiTest*>(self)->notifications;
         };
         list->selectionChangedData = this;
-        if (configure) configure(*list);
+        if (configure)
+            configure(*list);
         ZwArgList args;
         args.attachForm("LRTB");
         list->create(form, "hList", args);
-        for (ZwHListItem* item : parseTree(tree, byName)) list->appendTopItem(item);
+        for (ZwHListItem* item : parseTree(tree, byName))
+            list->appendTopItem(item);
         list->manage();
         if (!XtIsRealized(shell)) {
             ASSERT_TRUE(vgui::show(shell));
@@ -122,7 +130,6 @@ public:
     ZwHListItem* make(const std::string& tree) { return parseTree(tree, byName).front(); }
 
 protected:
-
     // The names of the rows, in row order.
     std::string rows() {
         std::string s;
@@ -134,13 +141,15 @@ protected:
     std::string shownRows() {
         std::string s;
         for (int row = 0; row < list->rowCount(); ++row)
-            if (list->treeGrid()->isRowShown(row)) s += (s.empty() ? "" : " ") + nameOf(list->itemOfRow(row));
+            if (list->treeGrid()->isRowShown(row))
+                s += (s.empty() ? "" : " ") + nameOf(list->itemOfRow(row));
         return s;
     }
     std::string selection() {
         std::string s;
         ZtDArray<ZwHListItem*> items = list->selectedItems();
-        for (int i = 0; i < items.count; ++i) s += (i ? " " : "") + nameOf(items.items[i]);
+        for (int i = 0; i < items.count; ++i)
+            s += (i ? " " : "") + nameOf(items.items[i]);
         return s;
     }
 

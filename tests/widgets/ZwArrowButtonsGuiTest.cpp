@@ -29,7 +29,8 @@ protected:
         form = XmCreateForm(shell, const_cast<char*>("arrowForm"), nullptr, 0);
         XtManageChild(form);
         pair = std::make_unique<ZwArrowButtons>();
-        if (label) pair->setLabel(label);
+        if (label)
+            pair->setLabel(label);
         pair->incrementCallback = [](ZwArrowButtons*, void* self, void* call) {
             static_cast<ZwArrowButtonsGuiTest*>(self)->record(true, call);
         };
@@ -47,7 +48,8 @@ protected:
     void record(bool up, void* call) {
         auto* cbs = static_cast<XmAnyCallbackStruct*>(call);
         activations.push_back({up, cbs->event != nullptr});
-        if (onActivate) onActivate();
+        if (onActivate)
+            onActivate();
     }
 
     // Presses button 1 on the widget and keeps it down.
@@ -63,7 +65,8 @@ protected:
 
     int repeats() const {
         int n = 0;
-        for (const Activation& a : activations) n += !a.hasEvent;
+        for (const Activation& a : activations)
+            n += !a.hasEvent;
         return n;
     }
 
@@ -75,7 +78,7 @@ protected:
 
 TEST_F(ZwArrowButtonsGuiTest, TheWidgetTreeAndTheLabel) {
     build();
-    EXPECT_EQ(vgui::labelText(pair->labelWidget), "moveButton");   // the name when no label is set
+    EXPECT_EQ(vgui::labelText(pair->labelWidget), "moveButton");  // the name when no label is set
     for (const char* name : {"outerForm", "innerForm", "incBtn", "decBtn", "labelForm", "label"})
         EXPECT_NE(vgui::find(pair->topForm, name), nullptr) << name;
     unsigned char up = 0, down = 0;
@@ -101,7 +104,8 @@ TEST_F(ZwArrowButtonsGuiTest, ClicksCallTheirOwnCallback) {
     EXPECT_TRUE(activations[0].up);
     EXPECT_FALSE(activations[1].up);
     EXPECT_FALSE(activations[2].up);
-    for (const Activation& a : activations) EXPECT_TRUE(a.hasEvent);
+    for (const Activation& a : activations)
+        EXPECT_TRUE(a.hasEvent);
 }
 
 TEST_F(ZwArrowButtonsGuiTest, AHeldArrowRepeatsAndTheReleaseActivatesOnceMore) {
@@ -114,18 +118,20 @@ TEST_F(ZwArrowButtonsGuiTest, AHeldArrowRepeatsAndTheReleaseActivatesOnceMore) {
     release();
     ASSERT_FALSE(activations.empty());
     EXPECT_TRUE(activations.back().hasEvent) << "the release is a real activation";
-    for (const Activation& a : activations) EXPECT_FALSE(a.up);
+    for (const Activation& a : activations)
+        EXPECT_FALSE(a.up);
     EXPECT_TRUE(pair->decRepeat.isStopped());
     EXPECT_FALSE(pair->decRepeat.isPending());
     size_t count = activations.size();
-    vgui::waitUntil([] { return false; }, 450);   // longer than the first delay
+    vgui::waitUntil([] { return false; }, 450);  // longer than the first delay
     EXPECT_EQ(activations.size(), count) << "repeats after the release";
 }
 
 TEST_F(ZwArrowButtonsGuiTest, AnArrowTurnedInsensitiveStopsRepeating) {
     build("Move");
     onActivate = [&] {
-        if (repeats() == 2) XtSetSensitive(pair->incButton, False);
+        if (repeats() == 2)
+            XtSetSensitive(pair->incButton, False);
     };
     pressOn(pair->incButton);
     ASSERT_TRUE(vgui::waitUntil([&] { return repeats() >= 2 && pair->incRepeat.isStopped(); }));
@@ -139,7 +145,8 @@ TEST_F(ZwArrowButtonsGuiTest, AnArrowTurnedInsensitiveStopsRepeating) {
 TEST_F(ZwArrowButtonsGuiTest, APairDeletedByItsOwnRepeatIsNeverCalledAgain) {
     build("Move");
     onActivate = [&] {
-        if (repeats() == 1) pair.reset();
+        if (repeats() == 1)
+            pair.reset();
     };
     pressOn(pair->incButton);
     ASSERT_TRUE(vgui::waitUntil([&] { return !pair; }));
@@ -160,7 +167,7 @@ TEST_F(ZwArrowButtonsGuiTest, AParentDestroyedWhileARepeatIsPendingLeavesNothing
     EXPECT_FALSE(pair->incRepeat.isPending());
     release();
     EXPECT_TRUE(activations.empty());
-    pair.reset();   // nothing left to destroy
+    pair.reset();  // nothing left to destroy
 }
 
 // A push button repeats the same way at its own interval.
@@ -168,7 +175,7 @@ TEST_F(ZwArrowButtonsGuiTest, APushButtonRepeatsAtItsInterval) {
     shell = makeShell("repeatShell", "Repeat");
     Widget button = XmCreatePushButton(shell, const_cast<char*>("repeatBtn"), nullptr, 0);
     XtManageChild(button);
-    int counts[2] = {};   // activations without and with an event
+    int counts[2] = {};  // activations without and with an event
     XtAddCallback(
         button, XmNactivateCallback,
         [](Widget, XtPointer data, XtPointer call) {
@@ -183,7 +190,7 @@ TEST_F(ZwArrowButtonsGuiTest, APushButtonRepeatsAtItsInterval) {
     release();
     EXPECT_EQ(counts[1], 1);
     EXPECT_TRUE(repeat->isStopped());
-    repeat.reset();   // takes its callbacks off the button
+    repeat.reset();  // takes its callbacks off the button
     int before = counts[0];
     pressOn(button);
     vgui::waitUntil([] { return false; }, 450);

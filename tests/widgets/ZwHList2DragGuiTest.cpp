@@ -26,20 +26,25 @@ protected:
         makeList(kTree, [&](ZwHList2& l) {
             l.visibleRowCount = 16;
             l.setSelectionPolicy(2);
-            l.dropCheck = [](ZwHList2*, ZwHListItem* dragged, ZwHListItem* parent, int index, void* self) {
+            l.dropCheck = [](ZwHList2*, ZwHListItem* dragged, ZwHListItem* parent, int index,
+                             void* self) {
                 auto* t = static_cast<ZwHList2DragGuiTest*>(self);
-                t->checks.push_back(nameOf(dragged) + " " + nameOf(parent) + " " + std::to_string(index));
+                t->checks.push_back(nameOf(dragged) + " " + nameOf(parent) + " " +
+                                    std::to_string(index));
                 return t->allowDrops;
             };
             l.dropCheckData = this;
-            l.dropCallback = [](ZwHList2* list, ZwHListItem* dragged, ZwHListItem* parent, int index,
-                                void* self) {
+            l.dropCallback = [](ZwHList2* list, ZwHListItem* dragged, ZwHListItem* parent,
+                                int index, void* self) {
                 auto* t = static_cast<ZwHList2DragGuiTest*>(self);
-                t->drops.push_back(nameOf(dragged) + " " + nameOf(parent) + " " + std::to_string(index));
-                if (t->onDrop) t->onDrop(list, dragged, parent, index);
+                t->drops.push_back(nameOf(dragged) + " " + nameOf(parent) + " " +
+                                   std::to_string(index));
+                if (t->onDrop)
+                    t->onDrop(list, dragged, parent, index);
             };
             l.dropData = this;
-            if (more) more(l);
+            if (more)
+                more(l);
         });
         window = list->treeGrid()->rowWindow();
     }
@@ -50,8 +55,10 @@ protected:
         vgui::processEvents();
         bool done = false;
         XtAppAddTimeOut(
-            vgui::app(), 30, [](XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; }, &done);
-        while (!done) XtAppProcessEvent(vgui::app(), XtIMAll);
+            vgui::app(), 30,
+            [](XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; }, &done);
+        while (!done)
+            XtAppProcessEvent(vgui::app(), XtIMAll);
     }
 
     XRectangle rectOf(const std::string& name) {
@@ -74,9 +81,11 @@ protected:
         vgui::Rect root = vgui::rootRect(window);
         XRectangle a = rectOf(from), b = rectOf(to);
         vgui::movePointer(root.x + a.x + 40, root.y + a.y + a.height / 2);
-        for (const char* k : modifiers) XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(k)), True, CurrentTime);
+        for (const char* k : modifiers)
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(k)), True, CurrentTime);
         XTestFakeButtonEvent(d, 2, True, CurrentTime);
-        for (const char* k : modifiers) XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(k)), False, CurrentTime);
+        for (const char* k : modifiers)
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(k)), False, CurrentTime);
         runIdle();
         clean = vgui::capture(window);
         int y = bandY(b, band);
@@ -84,7 +93,8 @@ protected:
         vgui::movePointer(root.x + b.x + 40, root.y + y);
         runIdle();
         marked = vgui::capture(window);
-        if (beforeRelease) beforeRelease();
+        if (beforeRelease)
+            beforeRelease();
         XTestFakeButtonEvent(d, 2, False, CurrentTime);
         runIdle();
         left = vgui::capture(window);
@@ -96,7 +106,8 @@ protected:
     // The pixels the marker changed on the line y (between the frame's sides).
     int changedOnLine(int y) const {
         int n = 0;
-        for (int x = 0; x < clean.width; ++x) n += clean.at(x, y) != marked.at(x, y);
+        for (int x = 0; x < clean.width; ++x)
+            n += clean.at(x, y) != marked.at(x, y);
         return n;
     }
     void expectNothingLeft() {
@@ -104,7 +115,8 @@ protected:
         EXPECT_EQ(list->dragItem(), nullptr);
         ASSERT_EQ(left.pixels.size(), redrawn.pixels.size());
         int differ = 0;
-        for (size_t i = 0; i < left.pixels.size(); ++i) differ += left.pixels[i] != redrawn.pixels[i];
+        for (size_t i = 0; i < left.pixels.size(); ++i)
+            differ += left.pixels[i] != redrawn.pixels[i];
         EXPECT_EQ(differ, 0) << "marker pixels left on the screen";
     }
 
@@ -121,8 +133,8 @@ TEST_F(ZwHList2DragGuiTest, TheDropPlaceUnderThePointer) {
         const char* from;
         const char* to;
         Band band;
-        const char* drop;    // "" for none
-        int marker;          // the kind drawn while over the place
+        const char* drop;  // "" for none
+        int marker;        // the kind drawn while over the place
     };
     const Case cases[] = {
         {"the top band of a row: after the previous sibling", "a3", "a2", Top, "a3 A 1", 1},
@@ -132,8 +144,8 @@ TEST_F(ZwHList2DragGuiTest, TheDropPlaceUnderThePointer) {
         {"the bottom band of a row: after it", "a1", "a3", Bottom, "a1 A 3", 2},
         {"the top band of row 1: refused", "a2", "a1", Top, "", 0},
         {"the top band of the first child: no previous sibling", "c1", "c1", Top, "", 0},
-        {"the top band after an expanded sibling: after its deepest last descendant", "a1", "E", Top,
-         "a1 d1 1", 1},
+        {"the top band after an expanded sibling: after its deepest last descendant", "a1", "E",
+         Top, "a1 d1 1", 1},
         {"the bottom band of a row that shows children: refused", "a1", "D", Bottom, "", 0},
     };
     for (const Case& c : cases) {
@@ -142,7 +154,6 @@ TEST_F(ZwHList2DragGuiTest, TheDropPlaceUnderThePointer) {
         checks.clear();
         drops.clear();
         XRectangle target = rectOf(c.to);
-        int targetRow = list->rowOfItem(item(c.to));
         drag(c.from, c.to, c.band);
         // The press selected the dragged item, with a notification.
         EXPECT_EQ(selection(), c.from);
@@ -160,7 +171,6 @@ TEST_F(ZwHList2DragGuiTest, TheDropPlaceUnderThePointer) {
         } else {
             EXPECT_EQ(clean.pixels, marked.pixels) << "a marker for a refused place";
         }
-        (void)targetRow;
         if (*c.drop) {
             EXPECT_EQ(drops, std::vector<std::string>{c.drop});
             ASSERT_FALSE(checks.empty());
@@ -189,7 +199,9 @@ TEST_F(ZwHList2DragGuiTest, ARefusingCheckLeavesNoMarkerAndNoDrop) {
 TEST_F(ZwHList2DragGuiTest, ModifiersAndTheDragStartCheck) {
     bool allowStart = true;
     makeDragList([&](ZwHList2& l) {
-        l.dragStartCheck = [](ZwHList2*, ZwHListItem*, void* allow) { return *static_cast<bool*>(allow); };
+        l.dragStartCheck = [](ZwHList2*, ZwHListItem*, void* allow) {
+            return *static_cast<bool*>(allow);
+        };
         l.dragStartData = &allowStart;
     });
     // Shift held: no drag at all, nothing selected.
@@ -220,7 +232,8 @@ TEST_F(ZwHList2DragGuiTest, ModifiersAndTheDragStartCheck) {
 TEST_F(ZwHList2DragGuiTest, TheDropCallbackMovesTheItemWithTheListsOperations) {
     makeDragList();
     onDrop = [this](ZwHList2* l, ZwHListItem* dragged, ZwHListItem* parent, int index) {
-        if (dragged->parent() == parent && dragged->index() < index) --index;
+        if (dragged->parent() == parent && dragged->index() < index)
+            --index;
         l->removeItem(dragged->parent(), dragged);
         if (index == parent->childCount())
             l->appendItem(parent, dragged);
@@ -291,7 +304,8 @@ TEST_F(ZwHList2DragGuiTest, TheStepsCalledDirectly) {
     XRectangle b = rectOf("B");
     ZwHListItem* parent = nullptr;
     int index = 7;
-    EXPECT_FALSE(list->dropTarget(b.x + 10, bandY(b, Middle), &parent, &index)) << "nothing dragged";
+    EXPECT_FALSE(list->dropTarget(b.x + 10, bandY(b, Middle), &parent, &index))
+        << "nothing dragged";
     EXPECT_EQ(parent, nullptr);
     EXPECT_EQ(index, -1);
     XRectangle a1 = rectOf("a1");

@@ -10,6 +10,7 @@
 #include "widgets/ZwXmStr.h"
 
 #include <X11/IntrinsicP.h>
+// After the Intrinsics, which it needs.
 #include <X11/CompositeP.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -31,15 +32,16 @@ protected:
         XRectangle r{};
         int row = list->rowOfItem(item(name));
         EXPECT_TRUE(list->treeGrid()->rowRect(row, &r)) << name;
-        return vgui::capture(list->treeGrid()->rowWindow()).at(r.x + r.width - 4, r.y + r.height / 2);
+        return vgui::capture(list->treeGrid()->rowWindow())
+            .at(r.x + r.width - 4, r.y + r.height / 2);
     }
     uint32_t rgbOf(Pixel pixel) {
         Widget w = list->widget();
         XColor c;
         c.pixel = pixel;
         XQueryColor(XtDisplay(w), DefaultColormapOfScreen(XtScreen(w)), &c);
-        return (static_cast<uint32_t>(c.red >> 8) << 16) | (static_cast<uint32_t>(c.green >> 8) << 8) |
-               (c.blue >> 8);
+        return (static_cast<uint32_t>(c.red >> 8) << 16) |
+               (static_cast<uint32_t>(c.green >> 8) << 8) | (c.blue >> 8);
     }
     // A click on the expand control of the item's row, with Control when asked.
     void clickControl(const std::string& name, bool control = false) {
@@ -47,9 +49,11 @@ protected:
         ASSERT_TRUE(list->treeGrid()->expandControlRect(list->rowOfItem(item(name)), &c)) << name;
         Display* d = vgui::display();
         KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
-        if (control) XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+        if (control)
+            XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
         vgui::clickAt(list->treeGrid()->rowWindow(), c.x + c.width / 2, c.y + c.height / 2);
-        if (control) XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+        if (control)
+            XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
         vgui::processEvents();
     }
     void clickRow(const std::string& name) {
@@ -72,7 +76,8 @@ TEST_F(ZwHList2GuiTest, EveryChangeKeepsTheRowsThePreOrderOfTheTree) {
         const char* shown;
     };
     const Case cases[] = {
-        {"as filled", [](ZwHList2&, ZwHList2GuiTest&) {}, "A a1 a2 x y a3 B b1 C", "A a1 a2 a3 B C"},
+        {"as filled", [](ZwHList2&, ZwHList2GuiTest&) {}, "A a1 a2 x y a3 B b1 C",
+         "A a1 a2 a3 B C"},
         {"append into a collapsed item: hidden, after its last descendant",
          [](ZwHList2& l, ZwHList2GuiTest& t) { l.appendItem(t.item("a2"), t.make("z!")); },
          "A a1 a2 x y z a3 B b1 C", "A a1 a2 a3 B C"},
@@ -115,7 +120,8 @@ TEST_F(ZwHList2GuiTest, EveryChangeKeepsTheRowsThePreOrderOfTheTree) {
         {"remove the children",
          [](ZwHList2& l, ZwHList2GuiTest& t) {
              std::vector<ZwHListItem*> gone;
-             for (ZwHListItem* c : t.item("A")->children().items()) gone.push_back(c);
+             for (ZwHListItem* c : t.item("A")->children().items())
+                 gone.push_back(c);
              l.removeChildren(t.item("A"));
              for (ZwHListItem* c : gone) {
                  c->deleteChildren();
@@ -214,9 +220,18 @@ TEST_F(ZwHList2GuiTest, BrokenInvariantsAbortWithTheirMessages) {
         std::function<void(ZwHList2&)> call;
     };
     const Case cases[] = {
-        {"cannot find closure.", [](ZwHList2& l) { hlisttest::TextItem s("s"); l.selectItem(&s, false); }},
-        {"cannot find closure.", [](ZwHList2& l) { hlisttest::TextItem s("s"); l.updateItem(&s); }},
-        {"cannot find closure", [](ZwHList2& l) {
+        {"cannot find closure.",
+         [](ZwHList2& l) {
+             hlisttest::TextItem s("s");
+             l.selectItem(&s, false);
+         }},
+        {"cannot find closure.",
+         [](ZwHList2& l) {
+             hlisttest::TextItem s("s");
+             l.updateItem(&s);
+         }},
+        {"cannot find closure",
+         [](ZwHList2& l) {
              hlisttest::TextItem s("s");
              l.appendItem(&s, new hlisttest::TextItem("t"));
          }},
@@ -266,18 +281,20 @@ TEST_F(ZwHList2GuiTest, ExpandControlsSetTheItemsAndControlGoesDown) {
     EXPECT_FALSE(item("T")->isExpanded()) << "a leaf is left alone";
     EXPECT_EQ(shownRows(), "R P Q q1 S s1 T U");
     expectRowsMatchTree();
-    clickControl("R", true);   // collapses R and every expanded descendant
+    clickControl("R", true);  // collapses R and every expanded descendant
     EXPECT_FALSE(item("P")->isExpanded());
     EXPECT_FALSE(item("S")->isExpanded());
     EXPECT_EQ(shownRows(), "R");
     expectRowsMatchTree();
-    EXPECT_EQ(heard, (std::vector<std::string>{"expand P", "collapse P", "expand P", "collapse R"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"expand P", "collapse P", "expand P", "collapse R"}));
     EXPECT_EQ(notifications, 0) << "expanding selects nothing";
 }
 
 TEST_F(ZwHList2GuiTest, ShowingAndScrollingToAnItemExpandsItsAncestors) {
     std::string tree = "A(a1(a2(a3!)))";
-    for (int i = 0; i < 30; ++i) tree += " T" + std::to_string(i) + "!";
+    for (int i = 0; i < 30; ++i)
+        tree += " T" + std::to_string(i) + "!";
     tree += " Z(z1!)";
     makeList(tree);
     ZwHListItem* a3 = item("a3");
@@ -356,7 +373,7 @@ TEST_F(ZwHList2GuiTest, TheAncestorsOfSelectedRowsAreHighlighted) {
         l.ancestorHighlight = true;
     });
     uint32_t plain = rgbOf(list->treeGrid()->rowBackground(0));
-    const uint32_t gray = 0xa9a9a9;   // "dark gray"
+    const uint32_t gray = 0xa9a9a9;  // "dark gray"
     list->selectItem(item("K"), true);
     vgui::processEvents();
     EXPECT_EQ(rowColour("G"), gray);
@@ -426,10 +443,9 @@ TEST_F(ZwHList2PatternGuiTest, BrowseStepsThroughTheMatchesAndWraps) {
         const char* selected;
     };
     const Step steps[] = {
-        {"a*", false, "apricot"},   // the next match after Apple, below a collapsed item
-        {"a*", false, "avocado"},
-        {"a*", false, "Apple"},     // wraps
-        {"*RAP*", false, "Grape"},  // the selection is no match: the first
+        {"a*", false, "apricot"},  // the next match after Apple, below a collapsed item
+        {"a*", false, "avocado"},  {"a*", false, "Apple"},  // wraps
+        {"*RAP*", false, "Grape"},                          // the selection is no match: the first
         {"NAN", true, "banana"},
     };
     for (const Step& s : steps) {
@@ -457,7 +473,7 @@ TEST_F(ZwHList2PatternGuiTest, MultiplePolicySelectsEveryMatch) {
     EXPECT_EQ(selection(), "Apple apricot avocado");
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(list->topItem(), item("Apple"));
-    apply("", false);   // "*": everything
+    apply("", false);  // "*": everything
     EXPECT_EQ(selection(), "Apple banana Grape apricot avocado");
 }
 
@@ -471,8 +487,10 @@ TEST_F(ZwHList2PatternGuiTest, AnInvalidPatternIsReportedAndChangesNothing) {
         Widget parent = dialog->dialog;
         Widget box = nullptr;
         vgui::waitUntil([&] {
-            if (parent->core.num_popups == 0) return false;
-            auto* c = reinterpret_cast<CompositeWidget>(parent->core.popup_list[parent->core.num_popups - 1]);
+            if (parent->core.num_popups == 0)
+                return false;
+            auto* c = reinterpret_cast<CompositeWidget>(
+                parent->core.popup_list[parent->core.num_popups - 1]);
             box = c->composite.num_children ? c->composite.children[0] : nullptr;
             return box && vgui::isViewable(box);
         });
@@ -521,13 +539,17 @@ TEST_F(ZwHList2GuiTest, ButtonsInLinesFollowTheSelection) {
     static bool allow = false;
     allow = false;
     makeList(kTree, [&](ZwHList2& l) {
-        auto press = [](ZwHList2*, void* p) { static_cast<Pressed*>(p)->calls.push_back("pressed"); };
+        auto press = [](ZwHList2*, void* p) {
+            static_cast<Pressed*>(p)->calls.push_back("pressed");
+        };
         l.addButton("Always", press, &pressed, false, false);
         l.addButton("Needs", press, &pressed, true, true);
         l.addLineBreak();
-        l.addButton("Checked", press, [](ZwHList2*, void*) { return allow; }, &pressed, false);
+        l.addButton(
+            "Checked", press, [](ZwHList2*, void*) { return allow; }, &pressed, false);
         l.addSpacer();
-        l.addButton("Unchecked", press, static_cast<ZwHList2::SensitivityCheck>(nullptr), &pressed, false);
+        l.addButton("Unchecked", press, static_cast<ZwHList2::SensitivityCheck>(nullptr), &pressed,
+                    false);
         l.activateCallback = [](ZwHList2*, void* p) {
             static_cast<Pressed*>(p)->calls.push_back("activated");
         };
@@ -566,12 +588,13 @@ TEST_F(ZwHList2GuiTest, ButtonsInLinesFollowTheSelection) {
     // Return on the row: the default button, then the activate callback
     // (one row selected, a leaf).
     pressed.calls.clear();
-    clickRow("a1");   // the keyboard focus back on the rows
+    clickRow("a1");  // the keyboard focus back on the rows
     vgui::moveTo(list->treeGrid()->rowWindow());
     vgui::pressKey("Return");
     EXPECT_EQ(pressed.calls, (std::vector<std::string>{"pressed", "activated"}));
     list->deselectAll(true);
     EXPECT_FALSE(XtIsSensitive(b1));
+    vgui::processEvents();
     vgui::reviewShot("ZwHList2-buttons", shell);
 }
 
@@ -584,26 +607,27 @@ TEST_F(ZwHList2GuiTest, TheMoveButtonsSwapTheSelectedItemWithItsSibling) {
     makeList(kTree, [&](ZwHList2& l) {
         l.setSelectionPolicy(2);
         l.setMoveButtons(
-            "Move", [](ZwHList2*, void* m, int d) { static_cast<Moves*>(m)->moved.push_back(d); }, &moves,
-            [](ZwHList2*, void* m, int) { return static_cast<Moves*>(m)->allow; }, &moves,
-            [](ZwHList2*, void* m) { return static_cast<Moves*>(m)->state; }, &moves, nullptr, nullptr);
+            "Move", [](ZwHList2*, void* m, int d) { static_cast<Moves*>(m)->moved.push_back(d); },
+            &moves, [](ZwHList2*, void* m, int) { return static_cast<Moves*>(m)->allow; }, &moves,
+            [](ZwHList2*, void* m) { return static_cast<Moves*>(m)->state; }, &moves, nullptr,
+            nullptr);
     });
     ZwArrowButtons* arrows = list->moveButtons();
     ASSERT_NE(arrows->topForm, nullptr);
     EXPECT_STREQ(XtName(arrows->topForm), "moveButton");
     EXPECT_EQ(vgui::labelText(arrows->labelWidget), "Move");
     list->selectItem(item("a2"), false);
-    vgui::click(arrows->incButton);   // up
+    vgui::click(arrows->incButton);  // up
     EXPECT_EQ(rows(), "A a2 x y a1 a3 B b1 C");
     expectRowsMatchTree();
     EXPECT_EQ(selection(), "a2");
     EXPECT_EQ(notifications, 0) << "the reselection tells no one";
     EXPECT_EQ(moves.moved, std::vector<int>{0});
-    vgui::click(arrows->decButton);   // down, twice: the last child
+    vgui::click(arrows->decButton);  // down, twice: the last child
     vgui::click(arrows->decButton);
     EXPECT_EQ(rows(), "A a1 a3 a2 x y B b1 C");
     expectRowsMatchTree();
-    vgui::click(arrows->decButton);   // already last: nothing, not even the callback
+    vgui::click(arrows->decButton);  // already last: nothing, not even the callback
     EXPECT_EQ(rows(), "A a1 a3 a2 x y B b1 C");
     EXPECT_EQ(moves.moved, (std::vector<int>{0, 1, 1}));
     // A refused move changes nothing but the arrows.
@@ -621,7 +645,7 @@ TEST_F(ZwHList2GuiTest, TheMoveButtonsSwapTheSelectedItemWithItsSibling) {
     moves.allow = true;
     list->selectItem(item("B"), false);
     list->selectItem(item("C"), false);
-    list->moveSelected(0);   // the first selected, a2, moves up
+    list->moveSelected(0);  // the first selected, a2, moves up
     EXPECT_EQ(rows(), "A a1 a2 x y a3 B b1 C");
     EXPECT_EQ(selection(), "a2 B C");
     // Without a selection the arrows do nothing.
@@ -633,9 +657,10 @@ TEST_F(ZwHList2GuiTest, TheMoveButtonsSwapTheSelectedItemWithItsSibling) {
 TEST_F(ZwHList2GuiTest, ACustomMoveReplacesTheSwap) {
     std::vector<int> custom;
     makeList(kTree, [&](ZwHList2& l) {
-        l.setMoveButtons("Move", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         [](ZwHList2*, void* c, int d) { static_cast<std::vector<int>*>(c)->push_back(d); },
-                         &custom);
+        l.setMoveButtons(
+            "Move", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            [](ZwHList2*, void* c, int d) { static_cast<std::vector<int>*>(c)->push_back(d); },
+            &custom);
     });
     list->selectItem(item("B"), false);
     list->moveSelected(1);
@@ -652,7 +677,8 @@ TEST_F(ZwHList2GuiTest, AParentTakesTheWidgetsAndTheListKeepsItsItems) {
     makeList(kTree, [](ZwHList2& l) {
         l.selectionButtons = l.patternButton = true;
         l.addButton("One", nullptr, nullptr, true, false);
-        l.setMoveButtons("Move", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        l.setMoveButtons("Move", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr);
         l.dropCallback = [](ZwHList2*, ZwHListItem*, ZwHListItem*, int, void*) {};
     });
     list->selectItem(item("a1"), true);
@@ -667,7 +693,7 @@ TEST_F(ZwHList2GuiTest, AParentTakesTheWidgetsAndTheListKeepsItsItems) {
     list->selectItem(item("D"), true);
     list->updateButtons();
     expectRowsMatchTree();
-    list.reset();   // deletes the items; no widget left to destroy
+    list.reset();  // deletes the items; no widget left to destroy
 }
 
 TEST_F(ZwHList2GuiTest, AListDeletedByItsOwnCallbackIsNotTouchedAgain) {

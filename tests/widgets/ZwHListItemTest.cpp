@@ -46,10 +46,11 @@ TEST(ZwHListItemTest, InsertingAddingAndPositions) {
     NamedItem p("p"), a("a"), b("b"), c("c"), d("d"), stray("stray");
     p.addChild(&b);
     p.insertChild(&a, 0);
-    p.insertChild(&d, 2);   // at the count: appends
+    p.insertChild(&d, 2);  // at the count: appends
     p.insertChild(&c, 2);
     EXPECT_EQ(names(p), "a b c d");
-    for (ZwHListItem* item : {&a, &b, &c, &d}) EXPECT_EQ(item->parent(), &p);
+    for (ZwHListItem* item : {&a, &b, &c, &d})
+        EXPECT_EQ(item->parent(), &p);
     EXPECT_EQ(a.index(), 0);
     EXPECT_EQ(d.index(), 3);
     EXPECT_EQ(p.child(2), &c);
@@ -80,7 +81,8 @@ TEST(ZwHListItemTest, CountsAndDescendants) {
     auto* b = new NamedItem("b");
     root.addChild(a);
     root.addChild(b);
-    for (const char* n : {"b1", "b2", "b3"}) b->addChild(new NamedItem(n));
+    for (const char* n : {"b1", "b2", "b3"})
+        b->addChild(new NamedItem(n));
     EXPECT_EQ(leaf.descendantCount(), 0);
     EXPECT_EQ(root.descendantCount(), 5);
     EXPECT_EQ(b->descendantCount(), 3);
@@ -121,12 +123,12 @@ TEST(ZwHListItemTest, CopyAssignmentAppendsCopiesAndTakesTheFlags) {
     ZwHListItem& asItem = target;
     asItem = source;
     EXPECT_EQ(names(target), "kept s1' s2'");
-    EXPECT_EQ(target.child(1)->parent(), nullptr);   // the copies' parents are not set
+    EXPECT_EQ(target.child(1)->parent(), nullptr);  // the copies' parents are not set
     EXPECT_EQ(target.parent(), &parent);
     EXPECT_TRUE(target.isExpanded());
     EXPECT_TRUE(target.leaf);
     EXPECT_EQ(target.magic, 5);
-    asItem = target;   // itself: changes nothing
+    asItem = target;  // itself: changes nothing
     EXPECT_EQ(target.childCount(), 3);
     target.removeChild(&kept);
     target.deleteChildren();

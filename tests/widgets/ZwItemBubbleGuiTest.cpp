@@ -132,7 +132,8 @@ TEST_F(ZwItemBubbleGuiTest, PlacementCentredClampedAndByOffsets) {
     offset->create(b, "bubble");
     offset->setText("Offset", 0);
     ASSERT_TRUE(vgui::show(shell));
-    for (ZwItemBubble* bubble : {wide.get(), above.get(), offset.get()}) bubble->popup();
+    for (ZwItemBubble* bubble : {wide.get(), above.get(), offset.get()})
+        bubble->popup();
     ASSERT_TRUE(vgui::waitUntil([&] {
         return vgui::isViewable(wide->shell) && vgui::isViewable(above->shell) &&
                vgui::isViewable(offset->shell);
@@ -149,7 +150,8 @@ TEST_F(ZwItemBubbleGuiTest, PlacementCentredClampedAndByOffsets) {
     vgui::Rect f = vgui::rootRect(form);
     EXPECT_EQ(vgui::rootRect(offset->shell).x, f.x + 7);
     EXPECT_EQ(vgui::rootRect(offset->shell).y, f.y + 40);
-    for (ZwItemBubble* bubble : {wide.get(), above.get(), offset.get()}) bubble->popdown();
+    for (ZwItemBubble* bubble : {wide.get(), above.get(), offset.get()})
+        bubble->popdown();
 }
 
 // A list of five rows of 20 pixels in one column 150 pixels wide.
@@ -157,7 +159,8 @@ class FiveRows : public ZwListItemBubbleHandler::ListClient {
 public:
     explicit FiveRows(Widget area) : area(area) {}
     bool itemAt(int* row, int* column, int x, int y) override {
-        if (x >= 150 || y >= 100) return false;
+        if (x >= 150 || y >= 100)
+            return false;
         *row = y / 20 + 1;
         *column = 1;
         return true;
@@ -184,10 +187,10 @@ TEST_F(ZwItemBubbleGuiTest, TheListItemBubbleFollowsTheItemUnderThePointer) {
     EXPECT_STREQ(XtName(handler->shell), "itemBubble");
     ASSERT_TRUE(vgui::show(shell));
     vgui::Rect r = vgui::rootRect(area);
-    vgui::movePointer(r.x + 20, r.y + 45);   // row 3
+    vgui::movePointer(r.x + 20, r.y + 45);  // row 3
     vgui::processEvents();
     EXPECT_STREQ(handler->text.chars(), "item 3,1");
-    vgui::movePointer(r.x + 180, r.y + 45);   // right of the column
+    vgui::movePointer(r.x + 180, r.y + 45);  // right of the column
     vgui::processEvents();
     EXPECT_STREQ(handler->text.chars(), "");
     vgui::movePointer(r.x + 20, r.y + 5);
@@ -222,7 +225,7 @@ TEST_F(ZwItemBubbleGuiTest, OwnersAndBubblesThatGoWhileTheTimerIsPending) {
     vgui::processEvents();
     EXPECT_EQ(bubbleB->owner, nullptr);
     EXPECT_EQ(bubbleB->shell, nullptr);
-    vgui::waitUntil([] { return false; }, 1200);   // past both delays
+    vgui::waitUntil([] { return false; }, 1200);  // past both delays
     EXPECT_FALSE(bubbleB->isShown());
     EXPECT_FALSE(ZwItemBubble::isBrowsing());
     bubbleB.reset();

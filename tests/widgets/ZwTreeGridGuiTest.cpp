@@ -432,7 +432,7 @@ TEST_F(ZwTreeGridGuiTest, TheDrawCallbackBracketsEveryDrawing) {
     Pixel foreground = 0;
     XtVaGetValues(w, XmNforeground, &foreground, nullptr);
 
-    grid->selectRow(2, false);   // one row, drawn from the event loop
+    grid->selectRow(2, false);  // one row, drawn from the event loop
     EXPECT_TRUE(seen.empty()) << "drawn before the event loop ran";
     vgui::processEvents();
     ASSERT_EQ(seen.size(), 2u);
