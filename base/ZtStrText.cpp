@@ -1,5 +1,6 @@
 #include "base/ZtStrText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -247,6 +248,7 @@ ZtStr& ZtStr::dedent() {
     const char* t = isNull() ? "" : chars();
     if (!isNull()) {
         const int64_t len = length();
+        lines.reserve(static_cast<size_t>(std::count(t, t + len, '\n')) + 1);
         int64_t start = 0;
         for (int64_t i = 0; i <= len; ++i)
             if (i == len || t[i] == '\n') {
@@ -285,6 +287,7 @@ ZtStr& ZtStr::dedent() {
     }
 
     std::string joined;
+    joined.reserve(static_cast<size_t>(length()));
     for (const Piece& line : lines) {
         if (!joined.empty()) joined += '\n';
         joined.append(t + line.start, static_cast<size_t>(line.length));
