@@ -8,6 +8,7 @@
 // window manager's close (WM_DELETE_WINDOW) ends it. The look is the
 // editor's (compact dialogs and lists, thickness 1).
 #include "tests/driver/DialogDriver.h"
+#include "tests/driver/GLDriver.h"
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
@@ -235,6 +236,7 @@ int usage() {
     std::fprintf(stderr, "usage: varko_widget_driver <widget> [arguments]\nwidgets:\n");
     for (const Command& c : commands) std::fprintf(stderr, "  %s\n", c.usage);
     printDialogUsage(stderr);
+    printGLUsage(stderr);
     return 2;
 }
 
@@ -254,5 +256,7 @@ int main(int argc, char** argv) {
     for (const Command& c : commands)
         if (std::strcmp(argv[1], c.name) == 0) return c.main(argc - 2, argv + 2);
     int status = runDialogCommand(argc, argv, topLevel);
+    if (status < 0)
+        status = runGLCommand(argc, argv, topLevel);
     return status >= 0 ? status : usage();
 }
