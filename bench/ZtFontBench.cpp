@@ -122,8 +122,15 @@ void drawLines(const ZgTextCallbacks& set) {
     glFinish();
 }
 
+// One window and display connection for the whole program: the X fonts of
+// the baseline stay loaded on the connection they were loaded on.
+GLWindow& glWindow() {
+    static GLWindow window;
+    return window;
+}
+
 void BM_DrawLine(benchmark::State& state) {
-    GLWindow window;
+    GLWindow& window = glWindow();
     if (!window.ok()) {
         state.SkipWithError("no X server with GLX ($DISPLAY)");
         return;
@@ -132,6 +139,9 @@ void BM_DrawLine(benchmark::State& state) {
     // The lists of both sets are made before timing starts.
     drawLines(ZtBitmapTextCallbacks());
     drawLines(ZgxTextCallbacks());
+    // Mesa raises GL_OUT_OF_MEMORY once when it cannot pack the X font's
+    // lists into one texture; it draws them one by one instead.
+    while (glGetError() != GL_NO_ERROR) {}
     bench::runAgainstBaseline(
         state, [] { drawLines(ZtBitmapTextCallbacks()); }, [] { drawLines(ZgxTextCallbacks()); });
     ZgSetFontSize(0);
