@@ -27,7 +27,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -191,10 +190,4 @@ int glView(Widget topLevel) {
 
 }  // namespace
 
-int runGLCommand(int argc, char** argv, Widget topLevel) {
-    if (argc < 2 || std::strcmp(argv[1], "gl") != 0)
-        return -1;
-    return glView(topLevel);
-}
-
-void printGLUsage(FILE* out) { std::fprintf(out, "  gl\n"); }
+int runGLCommand(int, char**, Widget topLevel) { return glView(topLevel); }

@@ -1,11 +1,8 @@
-// The driver's OpenGL subcommand: a GLX widget drawing a test scene.
+// The driver's OpenGL subcommand.
 #pragma once
 
 #include <X11/Intrinsic.h>
 
-#include <cstdio>
-
-// Runs the subcommand argv[1] when it is "gl" and returns its exit status;
-// -1 when it is another one.
+// gl: a GLX widget drawing a test scene with a square to drag; see the
+// source for what it prints. The arguments are those after "gl".
 int runGLCommand(int argc, char** argv, Widget topLevel);
-void printGLUsage(FILE* out);

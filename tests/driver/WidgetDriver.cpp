@@ -9,6 +9,7 @@
 // editor's (compact dialogs and lists, thickness 1).
 #include "tests/driver/DialogDriver.h"
 #include "tests/driver/GLDriver.h"
+#include "tests/driver/HListDriver.h"
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
@@ -169,6 +170,8 @@ void onGridEvent(ZwTreeGrid* grid, void*, const ZwTreeGrid::CallbackInfo& info) 
                std::to_string(info.row);
         if (info.event && (info.event->xbutton.state & ControlMask)) line += " control";
         break;
+    case ZwTreeGrid::ReasonDrawBegin:
+    case ZwTreeGrid::ReasonDrawEnd: return;
     }
     say(line);
 }
@@ -230,13 +233,15 @@ const Command commands[] = {
     {"buttonbox", "buttonbox [kind 0-5] [help]", buttonBox},
     {"accelerator", "accelerator <text>", accelerator},
     {"treegrid", "treegrid [bodies]", treeGrid},
+    {"hlist", "hlist [bodies]",
+     [](int argc, char** argv) { return runHListCommand(argc, argv, topLevel); }},
+    {"gl", "gl", [](int argc, char** argv) { return runGLCommand(argc, argv, topLevel); }},
 };
 
 int usage() {
     std::fprintf(stderr, "usage: varko_widget_driver <widget> [arguments]\nwidgets:\n");
     for (const Command& c : commands) std::fprintf(stderr, "  %s\n", c.usage);
     printDialogUsage(stderr);
-    printGLUsage(stderr);
     return 2;
 }
 
@@ -256,7 +261,5 @@ int main(int argc, char** argv) {
     for (const Command& c : commands)
         if (std::strcmp(argv[1], c.name) == 0) return c.main(argc - 2, argv + 2);
     int status = runDialogCommand(argc, argv, topLevel);
-    if (status < 0)
-        status = runGLCommand(argc, argv, topLevel);
     return status >= 0 ? status : usage();
 }
