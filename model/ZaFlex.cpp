@@ -124,6 +124,14 @@ ZtCoordSystem worldOf(const ZaBody& body) {
 
 void addBodyTree(CellMap& map, const ZaModel& model, ZaBody* start) {
     std::vector<std::vector<ZtDArray<ZaVertex>*>> corners = ZaCornerArraysByBody(model);
+    size_t total = 0;
+    ZaForEachInSubtree(start, [&](ZaBody* b) {
+        size_t id = static_cast<size_t>(b->id());
+        if (id < corners.size())
+            for (const ZtDArray<ZaVertex>* a : corners[id])
+                total += static_cast<size_t>(a->count);
+    });
+    map.refs.reserve(total);
     ZaForEachInSubtree(start, [&](ZaBody* b) {
         size_t id = static_cast<size_t>(b->id());
         if (id >= corners.size() || corners[id].empty())

@@ -62,8 +62,8 @@ TEST_F(ZaSkeletonMatchTest, HumanoidCopiesPairEveryBodyWithItsCounterpart) {
     vtest::buildHumanoidBodyModel(same);
     vtest::buildHumanoidBodyModel(renamed, "_b");
     ZaMappingWithBodySet ma, mb;
-    vtest::buildHumanoidMapping(ma.mapping);
-    vtest::buildHumanoidMapping(mb.mapping);
+    vtest::humanoidMapping(ma.mapping, a);
+    vtest::humanoidMapping(mb.mapping, renamed);
 
     std::map<ZtStr, ZtStr> names;
     ASSERT_TRUE(ZaMatchSkeletons(a, ma, same, mb, &names, false));
