@@ -1,13 +1,10 @@
 #include "base/ZtArray.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/ZtFatal.h"
 
 void ZtArrayAllocFailure(long long count, long long bytes) {
-    std::fprintf(stderr,
-                 "\nUnable to allocate memory!\n"
-                 "Attempted to allocate %lld elements, total size: %lld.\n\n",
-                 count, bytes);
-    std::fflush(stderr);
-    std::abort();
+    ZtFatal(
+        "\nUnable to allocate memory!\n"
+        "Attempted to allocate %lld elements, total size: %lld.\n\n",
+        count, bytes);
 }

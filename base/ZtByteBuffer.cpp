@@ -2,16 +2,16 @@
 
 #include "base/ZtArray.h"
 #include "base/ZtErrorState.h"
+#include "base/ZtFatal.h"
 #include "base/ZtFiles.h"
 #include "base/ZtSafeFileWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,10 +42,8 @@ void ZtByteBuffer::adopt(char* block, size_t n) {
 }
 
 void ZtByteBuffer::extend(char*& position, unsigned n) {
-    if (position ? (position < begin || position > end) : begin != nullptr) {
-        std::fprintf(stderr, "ZtByteBuffer::extend: position outside the buffer.\n");
-        std::abort();
-    }
+    if (position ? (position < begin || position > end) : begin != nullptr)
+        ZtFatal("ZtByteBuffer::extend: position outside the buffer.\n");
     const size_t kept = position ? static_cast<size_t>(position - begin) : 0;
     const size_t total = kept + n;
     char* block = newBlock(total);

@@ -4,6 +4,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtRegularFileStream.h"
+#include "base/ZtSafeFileWriter.h"
 #include "base/ZtTaggedFile.h"
 
 #include <sys/stat.h>

@@ -6,6 +6,7 @@
 #include "base/ZtFiles.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtRegularFileStream.h"
+#include "base/ZtSafeFileWriter.h"
 #include "base/ZtStream.h"
 #include "base/ZtTaggedFile.h"
 

@@ -1,15 +1,14 @@
 #include "base/ZtDirListing.h"
 
+#include "base/ZtFatal.h"
 #include "base/ZtFiles.h"
 #include "base/ZtStrMatcher.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdint>
 
 namespace {
 
@@ -20,10 +19,8 @@ bool isDotOrDotDot(const char* name) {
 int compareByCollation(const ZtStr* a, const ZtStr* b) { return a->collate(b->chars()); }
 
 void checkSortMode(int sortMode) {
-    if (sortMode != ZtSortNone && sortMode != ZtSortByName && sortMode != ZtSortByTime) {
-        std::fputs("Unknown sort by type.\n", stderr);
-        std::abort();
-    }
+    if (sortMode != ZtSortNone && sortMode != ZtSortByName && sortMode != ZtSortByTime)
+        ZtFatal("Unknown sort by type.\n");
 }
 
 // The names of the entries read from an open directory stream, without "."

@@ -1,14 +1,11 @@
 #include "base/ZtEuler.h"
 
+#include "base/ZtMathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr double kTwoPiD = 6.283185307179586;
 
 int filterMode = ZtFilterEulerCosine;
 
@@ -39,8 +36,8 @@ float atan2Wide(float y, float x) {
 // the division and the final sum are done in double.
 float nearestTurn(float reference, float angle) {
     const float diff = reference - angle;
-    const float turns = std::floor(float(double(diff) / kTwoPiD) + 0.5f);
-    return float(double(angle) + double(turns) * kTwoPiD);
+    const float turns = std::floor(float(double(diff) / ZtTwoPiD) + 0.5f);
+    return float(double(angle) + double(turns) * ZtTwoPiD);
 }
 
 // Steps the angle by single-precision whole turns until it lies within pi
@@ -51,16 +48,16 @@ float wrapNear(float reference, float angle) {
     if (!std::isfinite(angle) || !std::isfinite(reference))
         return angle;
     const double diff = double(angle) - double(reference);
-    if (std::fabs(diff) > 1024.0 * kTwoPiD)
-        angle = float(double(angle) - kTwoPiD * std::nearbyint(diff / kTwoPiD));
-    while (angle > reference + kPi) {
-        const float next = angle - kTwoPi;
+    if (std::fabs(diff) > 1024.0 * ZtTwoPiD)
+        angle = float(double(angle) - ZtTwoPiD * std::nearbyint(diff / ZtTwoPiD));
+    while (angle > reference + ZtPi) {
+        const float next = angle - ZtTwoPi;
         if (next == angle)
             break;
         angle = next;
     }
-    while (angle < reference - kPi) {
-        const float next = angle + kTwoPi;
+    while (angle < reference - ZtPi) {
+        const float next = angle + ZtTwoPi;
         if (next == angle)
             break;
         angle = next;
@@ -83,7 +80,7 @@ float squaredDistance(const float a[3], const float p[3]) {
 // last angle). Unknown modes return the current triple.
 void filterSequence(float out[3], const float p[3], const float c[3]) {
     const float a[3] = {c[0], c[1], c[2]};
-    const float b[3] = {c[0] + kPi, kPi - c[1], c[2] + kPi};
+    const float b[3] = {c[0] + ZtPi, ZtPi - c[1], c[2] + ZtPi};
     float r[3] = {c[0], c[1], c[2]};
     if (filterMode == ZtFilterEulerNearest) {
         float wa[3], wb[3];
@@ -256,9 +253,9 @@ void ZtFilterEulerAnglesUnordered(ZtFloatArray& out, const ZtFloatArray& previou
 
 int ZtCosineSign(float angle) {
     const float w = nearestTurn(0.0f, angle);
-    if (w > -kHalfPi && w < kHalfPi)
+    if (w > -ZtHalfPi && w < ZtHalfPi)
         return 1;
-    if (w < -kHalfPi || w > kHalfPi)
+    if (w < -ZtHalfPi || w > ZtHalfPi)
         return -1;
     return 0;
 }
@@ -269,7 +266,7 @@ float ZtWrapAngleNear(float reference, float angle) {
 
 float ZtAngleFromSine(float sine, float cosine) {
     const float a = std::asin(std::min(1.0f, std::max(-1.0f, sine)));
-    return cosine < 0.0f ? kPi - a : a;
+    return cosine < 0.0f ? ZtPi - a : a;
 }
 
 float ZtAtan2(float* out, float y, float x) {

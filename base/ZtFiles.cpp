@@ -1,8 +1,6 @@
 #include "base/ZtFiles.h"
 
-#include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
-#include "base/ZtSafeFileWriter.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -290,6 +288,50 @@ bool ZtCheckReadable(const char* path, ZtErrorState* state) {
 
 bool ZtCheckReadable(const char* path) { return ZtCheckReadable(path, nullptr); }
 
+bool ZtCheckImageFile(const char* path, ZtErrorState* state) {
+    ZtErrorState& es = stateOr(state);
+    if (!path || !*path) {
+        es.addError("No file name given.");
+        return false;
+    }
+    const char* colon = std::strchr(path, ':');
+    const char* slash = std::strchr(path, '/');
+    if (*path == '|' || *path == '@' || (colon && colon != path && (!slash || colon < slash))) {
+        es.addError(ZtStr("The file name \"") + path +
+                    "\" is refused: it starts with '|', '@' or a prefix ending in ':'.");
+        return false;
+    }
+    struct stat st;
+    if (!statOk(path, &st)) {
+        es.addError(ZtStr("File \"") + path + "\" does not exist.");
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        es.addError(ZtStr("File \"") + path + "\" is not a regular file.");
+        return false;
+    }
+    return true;
+}
+
+int ZtOpenRegularFile(const char* path) {
+    // Judged by what was opened rather than by the name, which may change
+    // meanwhile.
+    int fd = path ? openForReading(path) : -1;
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) {
+        // Reads of a regular file never block; clear the flag for readers
+        // that look at it.
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags != -1)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 bool ZtCheckWritable(const char* path, ZtErrorState* state) {
     ZtErrorState& es = stateOr(state);
     const char* shown = path ? path : "";
@@ -459,39 +501,6 @@ FILE* ZtFOpen(const char* path, const char* mode) {
 void ZtSetFileCreationMode(int mode) { gFileCreationMode = mode; }
 
 int ZtFileCreationMode() { return gFileCreationMode; }
-
-// The file goes through a ZtSafeFileWriter, which makes and finally renames
-// the temporary; the stream writes the temporary by name, through the
-// compression command of path's extension when it has one.
-bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
-                   ZtErrorState* state) {
-    ZtErrorState& es = stateOr(state);
-    auto fail = [&](const ZtStr& reason) {
-        if (!reason.isNull()) es.addError(reason);
-        es.error("Unable to write \"%s\".", path ? path : "");
-        return false;
-    };
-    ZtSafeFileWriter file;
-    if (!file.open(path)) return fail(file.failure());
-    ZtStr ext;
-    bool ok;
-    {
-        ZtCompOFStream os;
-        if (ZtCompressionExtension(path, &ext))
-            ok = os.startCompress(file.writingPath(), ext, &es);
-        else
-            ok = os.open(file.writingPath().chars(), std::ios_base::out, &es);
-        ok = ok && write(os);
-        os.flush();
-        ok = os.close() && ok && !os.fail();
-    }
-    if (!ok) {
-        file.abandon();
-        return fail(ZtStr());
-    }
-    if (!file.commit()) return fail(file.failure());
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // Search, compressed copies, system texts

@@ -7,12 +7,11 @@
 // '/'. Nothing here resolves symbolic links beyond what the system calls do.
 #pragma once
 
+#include "base/ZtArray.h"
 #include "base/ZtStr.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <iosfwd>
 
 class ZtErrorState;
 
@@ -82,6 +81,19 @@ bool ZtCheckReadable(const char* path);
 bool ZtCheckWritable(const char* path, ZtErrorState* state);
 bool ZtCheckWritable(const char* path);
 
+// --- Files that data files name for a library to read
+
+// The check a file name taken from a data file passes before a library that
+// reads more than a name into it is handed the file (an image library takes
+// "name:" as a coder, a leading '|' as a command and '@' as a list of files):
+// a name starting with '|' or '@', or with a prefix ending in ':' before its
+// first '/', is refused, and the name must lead (after symbolic links) to an
+// existing regular file. False, with the reason on state, otherwise.
+bool ZtCheckImageFile(const char* path, ZtErrorState* state = nullptr);
+// Opens path for reading only when what opens is a regular file (a named pipe
+// in its place does not block the open); the descriptor (close-on-exec), or -1.
+int ZtOpenRegularFile(const char* path);
+
 // --- Changing the file system
 
 // mkdir -p: true when the path is a directory at the end. The reason for a
@@ -99,21 +111,6 @@ int ZtTouchFile(const char* path);
 FILE* ZtFOpen(const char* path, const char* mode);
 void ZtSetFileCreationMode(int mode);
 int ZtFileCreationMode();
-
-// Writes the file at path so that the old one is never lost, for writers
-// that format onto a stream (ZtSafeFileWriter does the same for bytes):
-// write() fills a temporary file in the same directory (compressed through
-// the command of path's compression extension, when it has one) and returns
-// false to give up. Only when writing, closing and the command all
-// succeeded does the temporary replace path, keeping the old file's
-// permission bits (a new file gets the file creation mode less the umask);
-// a symbolic link at path stays and the file it leads to is replaced. On any
-// failure the temporary is removed, path is left as it was, and the reasons
-// are on es (null: the global state), the newest being
-// "Unable to write \"<path>\".". Callers run ZtCheckWritable first, as for
-// any writer.
-bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
-                   ZtErrorState* es = nullptr);
 
 // --- Search, compressed copies, system texts
 
@@ -148,3 +145,4 @@ public:
     ZtStr path;         // may be null
     int64_t mtime = 0;  // seconds since the epoch; 0: the file did not open
 };
+ZT_BITWISE_MOVABLE(ZtFileStamp);

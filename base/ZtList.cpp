@@ -1,7 +1,8 @@
 #include "base/ZtList.h"
 
+#include "base/ZtFatal.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 
 // ---------------------------------------------------------------------------
@@ -19,10 +20,8 @@ ZtDoubleLinkedList::~ZtDoubleLinkedList() {
 
 ZtDLListNode* ZtDoubleLinkedList::newNode(void* data) {
     ZtDLListNode* n = new (std::nothrow) ZtDLListNode(data);
-    if (!n) {
-        std::fputs("Unable to allocate memory for a list node!\n", stderr);
-        std::abort();
-    }
+    if (!n)
+        ZtFatal("Unable to allocate memory for a list node!\n");
     return n;
 }
 
@@ -68,9 +67,7 @@ void ZtDoubleLinkedList::unlink(ZtDLListNode* node) {
 void* ZtDoubleLinkedList::remove(ZtDLListNode* node) {
     if (node->deleted) {
         // Removing twice would count the item out twice.
-        std::fputs("ZtDoubleLinkedList::remove(): node already removed.\n", stdout);
-        std::fflush(stdout);
-        std::abort();
+        ZtFatalTo(stdout, "ZtDoubleLinkedList::remove(): node already removed.\n");
     }
     void* data = node->data;
     --count_;
@@ -149,9 +146,7 @@ std::ostream& operator<<(std::ostream& os, const ZtDoubleLinkedList& list) {
 // Zt_DLListCursor
 
 void Zt_DLListCursor::deletedNodeFatal() {
-    std::fputs("Zt_DLListCursor::data(): retrieving data from deleted node.\n", stdout);
-    std::fflush(stdout);
-    std::abort();
+    ZtFatalTo(stdout, "Zt_DLListCursor::data(): retrieving data from deleted node.\n");
 }
 
 void* Zt_DLListCursor::data() const {

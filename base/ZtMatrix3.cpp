@@ -1,10 +1,10 @@
 #include "base/ZtMatrix3.h"
 
 #include "base/ZtEuler.h"
+#include "base/ZtFatal.h"
+#include "base/ZtMathConstants.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iomanip>
 #include <ostream>
 #include <utility>
@@ -278,10 +278,8 @@ void ZtMatrix3::toEuler(float angles[3], const int order[3]) const {
 void ZtMatrix3::keepRotationAbout(int axis) {
     // The kept axis first, in an order whose other two axes follow it.
     static const int orders[3][3] = {{1, 3, 2}, {2, 1, 3}, {3, 2, 1}};
-    if (axis < 0 || axis > 2) {
-        std::fprintf(stderr, "ZtMatrix3::keepRotationAbout: invalid axis %d\n", axis);
-        std::abort();
-    }
+    if (axis < 0 || axis > 2)
+        ZtFatal("ZtMatrix3::keepRotationAbout: invalid axis %d\n", axis);
     const int* order = orders[axis];
     float angles[3];
     ZtMatrix3ToEuler(angles, order, *this);
@@ -293,7 +291,7 @@ void ZtMatrix3::keepRotationAbout(int axis) {
     float previous1[3] = {0.0f, 0.0f, 0.0f};
     float previous2[3] = {0.0f, 0.0f, 0.0f};
     previous1[axis] = angles[axis];
-    previous2[axis] = angles[axis] + 3.1415927f;
+    previous2[axis] = angles[axis] + ZtPi;
     float cand1[3], cand2[3];
     ZtFilterEulerAngles(cand1, previous1, angles, order);
     ZtFilterEulerAngles(cand2, previous2, angles, order);

@@ -1,13 +1,11 @@
 #include "base/ZtQuaternion.h"
 
 #include "base/ZtEuler.h"
+#include "base/ZtMathConstants.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // The half-angle quaternion about one coordinate axis (0 X, 1 Y, 2 Z); the
 // other components are 0 times the sine so that they carry its sign.
@@ -92,10 +90,10 @@ void ZtMatrix3ToRotationVector(const ZtMatrix3& M, ZtPoint& out) {
     ZtMatrix3ToQuaternion(M, q);
     const float s = q.v.length();
     float d = float(2.0 * std::atan2(double(s), double(q.w)));
-    if (d > kPi)
-        d -= kTwoPi;
-    else if (d < -kPi)
-        d += kTwoPi;
+    if (d > ZtPi)
+        d -= ZtTwoPi;
+    else if (d < -ZtPi)
+        d += ZtTwoPi;
     if (double(s) > 0.001)
         out = ZtPoint(q.v.x * d / s, q.v.y * d / s, q.v.z * d / s);
     else

@@ -1,7 +1,6 @@
 #include "base/ZtRBTree.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/ZtFatal.h"
 
 namespace {
 
@@ -148,9 +147,7 @@ void freeThroughOwner(void* item, void* argument) {
 void ZtRBTree::clear() {
     if (*iteratorCount != 0) {
         // An active iterator stands on one of the nodes about to be freed.
-        std::fprintf(stderr, "ZtRBTree cleared while %d iterator(s) are active.\n",
-                     *iteratorCount);
-        std::abort();
+        ZtFatal("ZtRBTree cleared while %d iterator(s) are active.\n", *iteratorCount);
     }
     FreeThrough owner{freeFunc, freeData};
     destroyNodes(root, freeThroughOwner, &owner);

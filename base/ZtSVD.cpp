@@ -53,9 +53,17 @@ void setUnitColumn(ZtFloatMatrix& M, int64_t k) {
 void ZtFloatMatrix::setZero(int64_t r, int64_t c) {
     if (r < 0) r = 0;
     if (c < 0) c = 0;
+    // The counts the failure names saturate instead of wrapping: r * c, or
+    // its size in bytes, may be beyond what a long long holds.
     int64_t n = 0;
-    if (__builtin_mul_overflow(r, c, &n) || n > INT_MAX)
-        ZtArrayAllocFailure(n, static_cast<long long>(static_cast<double>(r) * c * sizeof(float)));
+    if (__builtin_mul_overflow(r, c, &n))
+        n = INT64_MAX;
+    if (n > INT_MAX) {
+        int64_t bytes = 0;
+        if (__builtin_mul_overflow(n, static_cast<int64_t>(sizeof(float)), &bytes))
+            bytes = INT64_MAX;
+        ZtArrayAllocFailure(n, bytes);
+    }
     values.setSize(0);
     values.setSizeFill(static_cast<int>(n), 0.0f);
     rows = r;

@@ -1,5 +1,7 @@
 #include "base/ZtSafeFileWriter.h"
 
+#include "base/ZtCompStream.h"
+#include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 
 #include <cerrno>
@@ -124,4 +126,43 @@ void ZtSafeFileWriter::abandon() {
     if (!inPlace_ && !writing_.isNull()) ::unlink(writing_.chars());
     writing_ = ZtStr();
     inPlace_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Replacing a whole file
+
+// The file goes through a ZtSafeFileWriter, which makes and finally renames
+// the temporary; the stream writes the temporary by name, through the
+// compression command of path's extension when it has one.
+bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
+                   ZtErrorState* state) {
+    ZtErrorState& es = state ? *state : ZtGlobalErrorState;
+    auto fail = [&](const ZtStr& reason) {
+        if (!reason.isNull())
+            es.addError(reason);
+        es.error("Unable to write \"%s\".", path ? path : "");
+        return false;
+    };
+    ZtSafeFileWriter file;
+    if (!file.open(path))
+        return fail(file.failure());
+    ZtStr ext;
+    bool ok;
+    {
+        ZtCompOFStream os;
+        if (ZtCompressionExtension(path, &ext))
+            ok = os.startCompress(file.writingPath(), ext, &es);
+        else
+            ok = os.open(file.writingPath().chars(), std::ios_base::out, &es);
+        ok = ok && write(os);
+        os.flush();
+        ok = os.close() && ok && !os.fail();
+    }
+    if (!ok) {
+        file.abandon();
+        return fail(ZtStr());
+    }
+    if (!file.commit())
+        return fail(file.failure());
+    return true;
 }

@@ -13,6 +13,10 @@
 #include "base/ZtStr.h"
 
 #include <cstddef>
+#include <functional>
+#include <iosfwd>
+
+class ZtErrorState;
 
 class ZtSafeFileWriter {
 public:
@@ -49,3 +53,18 @@ private:
     ZtStr writing_;  // where the bytes go meanwhile
     ZtStr failure_;
 };
+
+// Writes the file at path so that the old one is never lost, for writers
+// that format onto a stream (ZtSafeFileWriter above does the same for bytes):
+// write() fills a temporary file in the same directory (compressed through
+// the command of path's compression extension, when it has one) and returns
+// false to give up. Only when writing, closing and the command all
+// succeeded does the temporary replace path, keeping the old file's
+// permission bits (a new file gets the file creation mode less the umask);
+// a symbolic link at path stays and the file it leads to is replaced. On any
+// failure the temporary is removed, path is left as it was, and the reasons
+// are on es (null: the global state), the newest being
+// "Unable to write \"<path>\".". Callers run ZtCheckWritable first, as for
+// any writer.
+bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
+                   ZtErrorState* es = nullptr);

@@ -8,8 +8,10 @@
 
 // Starts the program at path (a full path) with argv (null-terminated,
 // argv[0] first). stdinFd and stdoutFd become the program's standard input
-// and output; -1 leaves ours. Signals ignored here get their default
-// handling in the program. Returns the process id, or -1 with errno set.
+// and output; -1 leaves ours. The program starts with an empty signal mask
+// and with SIGPIPE and SIGXFSZ at their default handling, whatever this
+// process does with them; any other signal ignored here stays ignored there.
+// Returns the process id, or -1 with errno set.
 pid_t ZtSpawn(const char* path, const char* const* argv, int stdinFd = -1, int stdoutFd = -1);
 
 // Waits for the process to end; the wait status, or -1 when there is no such

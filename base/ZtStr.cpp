@@ -133,6 +133,27 @@ bool keepBlock(void* p, int c) {
 
 char* inlineText(ZtStrRep* r) { return reinterpret_cast<char*>(r + 1); }
 
+// memcpy for the few bytes of a token, without the call: two overlapping
+// copies of 8, 4 or 2 bytes cover any length up to 16.
+inline void copyShort(char* to, const char* from, int64_t n) {
+    auto copy2 = [&](auto word) {
+        const size_t w = sizeof word;
+        decltype(word) head, tail;
+        std::memcpy(&head, from, w);
+        std::memcpy(&tail, from + n - static_cast<int64_t>(w), w);
+        std::memcpy(to, &head, w);
+        std::memcpy(to + n - static_cast<int64_t>(w), &tail, w);
+    };
+    if (n >= 8)
+        copy2(uint64_t());
+    else if (n >= 4)
+        copy2(uint32_t());
+    else if (n >= 2)
+        copy2(uint16_t());
+    else if (n == 1)
+        *to = *from;
+}
+
 }  // namespace
 
 ZtStrRep* ZtStr::newRep(const char* p, int64_t n) {
@@ -151,7 +172,12 @@ ZtStrRep* ZtStr::newRep(const char* p, int64_t n) {
         r->text_ = new char[capacity];
     }
     r->size_ = n + 1;
-    if (p && n > 0) std::memcpy(r->text_, p, static_cast<size_t>(n));
+    if (p && n > 0) {
+        if (n <= 16)
+            copyShort(r->text_, p, n);
+        else
+            std::memcpy(r->text_, p, static_cast<size_t>(n));
+    }
     r->text_[n] = '\0';
     r->count_ = 1;
     return r;
@@ -179,12 +205,6 @@ char* ZtStr::startFill(int64_t n) {
     release();
     rep_ = r;
     return r->text_;
-}
-
-void ZtStr::releaseRep() {
-    if (--rep_->count_ == 0) freeRep(rep_);
-    rep_ = nullptr;
-    offset_ = 0;
 }
 
 void ZtStr::unshare(int64_t keep) {
@@ -232,10 +252,6 @@ int ZtStr::clampPos(int pos) const {
 
 ZtStr::ZtStr(const char* s) {
     if (s) rep_ = newRep(s, static_cast<int64_t>(std::strlen(s)));
-}
-
-ZtStr::ZtStr(const char* s, int n) {
-    if (s) rep_ = newRep(s, n);
 }
 
 ZtStr& ZtStr::operator=(const ZtStr& other) {
@@ -389,11 +405,6 @@ bool found(const char* base, const char* at, int* pos) {
 bool ZtStr::find(const char* pattern, int* pos) const {
     if (!rep_ || !pattern) return false;
     return found(chars(), std::strstr(chars(), pattern), pos);
-}
-
-bool ZtStr::findChar(char c, int* pos) const {
-    if (!rep_ || c == '\0') return false;
-    return found(chars(), std::strchr(chars(), c), pos);
 }
 
 bool ZtStr::findNth(char c, int n, int* pos) const {
@@ -709,11 +720,8 @@ ZtStr ZtStr::dropFirst(int n) const { return right(static_cast<int>(length() - n
 
 ZtStr ZtStr::dropLast(int n) const { return left(static_cast<int>(length() - n)); }
 
-ZtStr ZtStr::substr(int pos, int n) const {
+ZtStr ZtStr::substrAny(int pos, int n) const {
     if (n < 1) return *this;
-    // A piece that ends before the end of the text: a private copy, as
-    // cutting the shared tail would give, made directly.
-    if (rep_ && pos >= 0 && pos + static_cast<int64_t>(n) < length()) return ZtStr(chars() + pos, n);
     ZtStr r = dropFirst(pos);
     r.setLength(n);
     return r;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 
 template <class T> class ZtDArray;
@@ -36,7 +37,9 @@ public:
     // --- Construction, assignment, destruction
     ZtStr() = default;
     ZtStr(const char* s);  // NOLINT: implicit by design, a null pointer gives a null string
-    ZtStr(const char* s, int n);
+    ZtStr(const char* s, int n) {
+        if (s) rep_ = newRep(s, n);
+    }
     ZtStr(const ZtStr& other) : rep_(other.rep_), offset_(other.offset_) {
         if (rep_) ++rep_->count_;
     }
@@ -90,7 +93,14 @@ public:
 
     // --- Search (indices relative to the string's own start)
     bool find(const char* pattern, int* pos = nullptr) const;
-    bool findChar(char c, int* pos = nullptr) const;
+    bool findChar(char c, int* pos = nullptr) const {
+        if (!rep_ || c == '\0') return false;
+        const char* t = chars();
+        const char* at = std::strchr(t, c);
+        if (!at) return false;
+        if (pos) *pos = static_cast<int>(at - t);
+        return true;
+    }
     bool findNth(char c, int n, int* pos = nullptr) const;  // n counted from 1
     bool findLastChar(char c, int* pos = nullptr) const;
     int lastIndexOf(char c) const;  // 2147483647 when c does not occur
@@ -139,7 +149,13 @@ public:
     ZtStr right(int n) const;  // shares the block
     ZtStr dropFirst(int n) const;
     ZtStr dropLast(int n) const;
-    ZtStr substr(int pos, int n) const;
+    ZtStr substr(int pos, int n) const {
+        // A piece that ends before the end of the text: a private copy, as
+        // cutting the shared tail would give, made directly.
+        if (n >= 1 && rep_ && pos >= 0 && pos + static_cast<int64_t>(n) < length())
+            return ZtStr(chars() + pos, n);
+        return substrAny(pos, n);
+    }
     ZtStr mid(int pos, int n) const;
     ZtStr withRemoved(int pos, int n) const;
     ZtStr operator+(const char* s) const;
@@ -251,12 +267,11 @@ private:
     // Drops the reference to the block (freed with its last one); the
     // string becomes null.
     void release() {
-        if (rep_)
-            releaseRep();
-        else
-            offset_ = 0;
+        if (rep_ && --rep_->count_ == 0)
+            freeRep(rep_);
+        rep_ = nullptr;
+        offset_ = 0;
     }
-    void releaseRep();
     // Gives this string a private block. When the block is shared, the new
     // one holds at most `keep` characters of the text (for callers that are
     // about to cut it anyway).
@@ -269,6 +284,7 @@ private:
     char* openGap(int pos, int64_t n);
     int clampPos(int pos) const;
     ZtStr& removeAny(int pos, int n);
+    ZtStr substrAny(int pos, int n) const;
 
     ZtStrRep* rep_ = nullptr;
     int64_t offset_ = 0;

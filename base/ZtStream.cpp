@@ -1,21 +1,12 @@
 #include "base/ZtStream.h"
 
 #include "base/ZtCString.h"
+#include "base/ZtFatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
-
-namespace {
-
-[[noreturn]] void fatal(const char* message) {
-    std::fputs(message, stderr);
-    std::fflush(stderr);
-    std::abort();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // ZtSStreamBuf
@@ -38,7 +29,8 @@ void ZtSStreamBuf::startInput(const char* text) {
 bool ZtSStreamBuf::grow() {
     void* p = std::realloc(data_, static_cast<size_t>(size_));
     if (!p) {
-        if (abortOnFailure) fatal("\nUnable to increase stream buffer size, aborting.\n");
+        if (abortOnFailure)
+            ZtFatal("\nUnable to increase stream buffer size, aborting.\n");
         return false;
     }
     data_ = static_cast<char*>(p);
@@ -90,7 +82,8 @@ ZtStr ZtSStreamBuf::text() {
 
 ZtSStreamBuf::int_type ZtSStreamBuf::overflow(int_type c) {
     if (!data_) {
-        if (abortOnFailure) fatal("\nUnable to allocate stream buffer, aborting.\n");
+        if (abortOnFailure)
+            ZtFatal("\nUnable to allocate stream buffer, aborting.\n");
         return traits_type::eof();
     }
     if (pptr() != epptr()) return 0;

@@ -1,6 +1,7 @@
 #include "base/ZtTimecode.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtFatal.h"
 #include "base/ZtOptional.h"
 
 #include <algorithm>
@@ -15,10 +16,7 @@
 
 namespace {
 
-[[noreturn]] void invalidPart() {
-    std::fputs("Invalid timecode part.\n", stderr);
-    std::abort();
-}
+[[noreturn]] void invalidPart() { ZtFatal("Invalid timecode part.\n"); }
 
 const int kFrameSlots = 157;                  // frames 0-156
 const int kRateSlots = 158;                   // rates 0-157
@@ -540,10 +538,7 @@ const RateEntry kRates[ZtTimecodeRateCount] = {
     {"60", 60.0f},
 };
 
-[[noreturn]] void tableSizeAsRate() {
-    std::fputs("Invalid timecode rate.\n", stderr);
-    std::abort();
-}
+[[noreturn]] void tableSizeAsRate() { ZtFatal("Invalid timecode rate.\n"); }
 
 }  // namespace
 

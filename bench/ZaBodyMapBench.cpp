@@ -3,7 +3,7 @@
 // reading body-map records as the DOF reader does. The *VsBaseline
 // benchmarks time ZaLocalTransform against a hand-written product of the
 // same transforms in the same run and report the ratio.
-#include "BenchRatio.h"
+#include "bench/BenchRatio.h"
 
 #include "base/ZtCoordSystem.h"
 #include "bodymap/ZaBodyMapEval.h"

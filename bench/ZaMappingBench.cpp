@@ -6,7 +6,7 @@
 // The *VsBaseline benchmarks time reading and writing against the plain
 // work on the same bytes (tokenising with strtod, formatting with to_chars)
 // in the same run and report the ratio.
-#include "BenchRatio.h"
+#include "bench/BenchRatio.h"
 
 #include "base/ZtCoordSystem.h"
 #include "base/ZtErrorState.h"

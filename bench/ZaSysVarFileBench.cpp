@@ -3,7 +3,7 @@
 // the frame count: the time per frame flat as the count doubles (the
 // complexity fit reports O(N)). BM_ReadTextVsBaseline times the text read
 // against tokenising the same bytes with strtod, in the same run.
-#include "BenchRatio.h"
+#include "bench/BenchRatio.h"
 
 #include "bodymap/ZaMotion.h"
 

@@ -7,6 +7,7 @@
 #include "base/ZtDirLayout.h"
 #include "base/ZtFiles.h"
 #include "base/ZtPathVariables.h"
+#include "base/ZtSafeFileWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 // face: the SVD of a 3x3 scaling matrix, polygon triangulation, the closest
 // point of a polygon, a plane section of a closed mesh and rectangle
 // clipping.
+#include "base/ZtMathConstants.h"
 #include "base/ZtPlaneSection.h"
 #include "base/ZtPolygon.h"
 #include "base/ZtSVD.h"
@@ -19,7 +20,7 @@ ZtArray<ZtPoint> star(int n) {
     ZtArray<ZtPoint> p;
     p.setSize(n);
     for (int i = 0; i < n; ++i) {
-        const float a = 6.2831853f * i / n;
+        const float a = ZtTwoPi * i / n;
         const float r = i % 2 ? 0.5f : 1.0f;
         p.items[i] = ZtPoint(r * std::cos(a), r * std::sin(a), 0);
     }
@@ -29,7 +30,7 @@ ZtArray<ZtPoint> star(int n) {
 // The quadrilateral faces of a latitude-longitude sphere, outward order.
 std::vector<ZtArray<ZtPoint>> sphereFaces(int rings, int segments) {
     auto at = [&](int r, int s) {
-        const float theta = 3.14159265f * r / rings, phi = 6.2831853f * s / segments;
+        const float theta = ZtPi * r / rings, phi = ZtTwoPi * s / segments;
         return ZtPoint(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
                        std::cos(theta));
     };

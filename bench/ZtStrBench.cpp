@@ -3,7 +3,7 @@
 // must stay flat from 1M to 2M tokens (front removal is amortised constant).
 // The *VsBaseline benchmarks run the same tokenising over std::string_view
 // in the same run and report the ratio.
-#include "BenchRatio.h"
+#include "bench/BenchRatio.h"
 
 #include "base/ZtStr.h"
 

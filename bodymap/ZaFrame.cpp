@@ -10,11 +10,6 @@
 namespace {
 
 const char* const kMasterName = "master";
-const char* const kCaption = "    Value      #   Description";
-// " Results for frame ", skipped by the readers.
-const int kRecordHeadLength = 19;
-// How much of a line the readers throw away at the most.
-const int kDiscardLimit = 80;
 
 ZtStr timecodeTag(const ZtStr& name) { return ZtStr(ZaTimecodeTagPrefix) + name; }
 
@@ -247,7 +242,7 @@ bool readValueLine(ZaVar* out, ZtNumberReader& in, int expectedId) {
     }
     // The end of the input right after the last value is not an error.
     if (!is.eof())
-        is.ignore(kDiscardLimit, '\n');
+        is.ignore(ZaRecordDiscardLimit, '\n');
     if (is.fail()) {
         ZtError("Error reading file");
         return false;
@@ -273,7 +268,7 @@ bool ZaFrame::writeText(std::ostream& os, const ZaTagValueList* headerTags,
     if (!ZaTagsFitOneLine(headerTags, context, errors))
         return false;
 
-    os << " Results for frame " << std::setw(4) << frameId;
+    os << ZaFrameRecordHead << std::setw(4) << frameId;
     if (os.fail()) {
         errors.error("Unable to write frame number.");
         return false;
@@ -289,7 +284,7 @@ bool ZaFrame::writeText(std::ostream& os, const ZaTagValueList* headerTags,
     if (headerTags)
         os << ZaFormatTags(headerTags, true);
     else
-        os << kCaption;
+        os << ZaFrameRecordCaption;
     os << '\n';
     if (os.fail()) {
         errors.error("Unable to write system variable header.");
@@ -319,7 +314,7 @@ void reportValueLineFailure(int k) {
 
 bool ZaFrame::readRecordHead(std::istream& is) {
     clearValues();
-    is.ignore(kRecordHeadLength);
+    is.ignore(ZaFrameRecordHeadLength);
     int id = 0;
     ZtNumberReader in(is);
     if (!in.read(id)) {
@@ -365,8 +360,9 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
         clearValues();
         return false;
     }
+    ZtErrorMark mark;
     ZaParseColonTags(header, tags, ZtGlobalErrorState);
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         clearValues();
         return false;
     }
@@ -385,7 +381,7 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
             setNumValues(filled);
         }
         readValueLine(&values.items[k - 1], in, k);
-        if (ZtGlobalErrorState.isError()) {
+        if (mark.errorAdded()) {
             reportValueLineFailure(k);
             clearValues();
             return false;
@@ -398,8 +394,8 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
 bool ZaFrame::readTextAnyLength(std::istream& is) {
     if (!readRecordHead(is))
         return false;
-    is.ignore(kDiscardLimit, '\n');
-    is.ignore(kDiscardLimit, '\n');
+    is.ignore(ZaRecordDiscardLimit, '\n');
+    is.ignore(ZaRecordDiscardLimit, '\n');
     if (is.fail()) {
         ZtError("Unexpected end of file encountered.");
         clearValues();
@@ -407,6 +403,7 @@ bool ZaFrame::readTextAnyLength(std::istream& is) {
     }
 
     const int step = 50;
+    ZtErrorMark mark;
     ZtNumberReader in(is);
     ZtDArray<ZaVar> read;
     int n = 0;
@@ -417,7 +414,7 @@ bool ZaFrame::readTextAnyLength(std::istream& is) {
         readValueLine(&v, in, k);
         if (is.fail())
             break;
-        if (ZtGlobalErrorState.isError()) {
+        if (mark.errorAdded()) {
             reportValueLineFailure(k);
             clearValues();
             return false;

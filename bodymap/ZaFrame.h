@@ -32,6 +32,14 @@ ZT_BITWISE_MOVABLE(ZaVar);
 // The frame ids the file readers accept.
 const int ZaMaxFrameId = 10000000;
 
+// The fixed parts of the text frame record, shared by the frame and by the
+// sysvar-file scans that skip records without reading them.
+inline constexpr char ZaFrameRecordHead[] = " Results for frame ";  // then the id
+inline constexpr int ZaFrameRecordHeadLength = sizeof ZaFrameRecordHead - 1;
+inline constexpr char ZaFrameRecordCaption[] = "    Value      #   Description";
+// The most of a line that a reader of these files throws away.
+inline constexpr int ZaRecordDiscardLimit = 80;
+
 class ZaFrame {
 public:
     ZtDArray<ZaVar> values;             // sysvar id n at index n-1

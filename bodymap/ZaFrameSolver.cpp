@@ -3,6 +3,7 @@
 #include "base/ZtCoordSystem.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtEuler.h"
+#include "base/ZtMathConstants.h"
 #include "base/ZtMatrix3.h"
 #include "base/ZtPoint.h"
 #include "base/ZtQuaternion.h"
@@ -16,9 +17,6 @@
 #include <sstream>
 
 namespace {
-
-const float kHalfPi = 1.5707964f;
-const float kPi = 3.1415927f;
 
 bool validAxis(int axis) { return axis >= 0 && axis <= 2; }
 
@@ -141,10 +139,10 @@ bool ZaSolveRotationTranslation(const ZtMatrix3& rotation, const ZtPoint& transl
     bool active[3];
     activeRotationAxes(*m, active);
     for (int axis = 0; axis < 3; ++axis) {
-        if (!active[axis] && std::fabs(a[axis]) > kHalfPi) {
-            a[order[0] - 1] += kPi;
-            a[order[1] - 1] = kPi - a[order[1] - 1];
-            a[order[2] - 1] += kPi;
+        if (!active[axis] && std::fabs(a[axis]) > ZtHalfPi) {
+            a[order[0] - 1] += ZtPi;
+            a[order[1] - 1] = ZtPi - a[order[1] - 1];
+            a[order[2] - 1] += ZtPi;
             break;
         }
     }

@@ -35,6 +35,7 @@
 #include "base/ZtNumberReader.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtReadTag.h"
+#include "base/ZtSafeFileWriter.h"
 #include "base/ZtStream.h"
 #include "base/ZtTaggedFile.h"
 
@@ -57,14 +58,6 @@ struct ZaMapping::IncludeChain {
 };
 
 namespace {
-
-// Whether an error was added since the newest message was mark: the reader
-// judges its own steps, whatever the state held before it started.
-bool errorSince(const ZtErrorMessage* mark) {
-    return ZtGlobalErrorState.isError() && ZtGlobalErrorState.message() != mark;
-}
-
-const ZtErrorMessage* errorMark() { return ZtGlobalErrorState.message(); }
 
 bool checkSysVarLimit(int id) {
     if (id > ZaMaxSysVarId) {
@@ -243,7 +236,7 @@ void readInclude(const ZtStr& value, ZtList<ZaMappingInclude*>& out) {
 // The tagged sections after the body maps. False when the reading ends
 // here; true when it goes on to the final checks (a failure of the tagged
 // syntax or an unknown tag included: those checks report it).
-bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMessage* mark) {
+bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMark& mark) {
     bool includeSeen = false;
     for (;;) {
         ZtStr tag, value;
@@ -257,19 +250,19 @@ bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMessage* mark) 
         }
         if (tag == "MATERIAL_TEXTURE_INDEX_MAPS") {
             readMaterialMaps(value, doc.materialTextureIndexMaps);
-            if (errorSince(mark)) {
+            if (mark.errorAdded()) {
                 ZtError("Unable to read material texture index maps.");
                 return false;
             }
         } else if (tag == "BLEND_EFFECT_MAP") {
             readBlendEffectMaps(value, doc.blendEffectMaps);
-            if (errorSince(mark)) {
+            if (mark.errorAdded()) {
                 ZtError("Unable to blend effect map.");
                 return false;
             }
         } else if (tag == "INCLUDE") {
             readInclude(value, doc.includes);
-            if (errorSince(mark)) {
+            if (mark.errorAdded()) {
                 ZtError("Unable to read include.");
                 return false;
             }
@@ -314,7 +307,7 @@ bool ZaMapping::read(const ZtStr& path, bool withIncludes) {
 }
 
 void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeChain* chain) {
-    const ZtErrorMessage* mark = errorMark();
+    ZtErrorMark mark;
     if (is.fail()) {
         ZtError("Unable to open file.");
         return;
@@ -364,7 +357,7 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
 
     if (!readSections(is, *this, mark))
         return;
-    if (errorSince(mark)) {
+    if (mark.errorAdded()) {
         ZtError("Unable to read file.");
         return;
     }
@@ -378,7 +371,7 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
 }
 
 bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChain* chain) {
-    const ZtErrorMessage* mark = errorMark();
+    ZtErrorMark mark;
 
     // Where this file stands among the files being read through includes.
     int filesRead = 0;
@@ -410,7 +403,7 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
 
     {
         ZtCompIFStream in(path.chars(), &ZtGlobalErrorState);
-        if (errorSince(mark))
+        if (mark.errorAdded())
             return false;
         if (in.fail()) {
             ZtError("Unable to open file '%s'.", path.chars());
@@ -420,9 +413,9 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
         readStream(in, false, &link);
         in.close();
     }
-    if (withIncludes && !errorSince(mark))
+    if (withIncludes && !mark.errorAdded())
         loadIncludes(&link);
-    if (errorSince(mark)) {
+    if (mark.errorAdded()) {
         ZtError("Unable to read file '%s'.", path.chars());
         return false;
     }
@@ -597,7 +590,7 @@ void ZaMapping::loadIncludes(const IncludeChain* chain) {
         chain = &root;
     }
 
-    const ZtErrorMessage* mark = errorMark();
+    ZtErrorMark mark;
     struct Held {
         ZaMapping document;
         int bodyIdOffset;
@@ -609,7 +602,7 @@ void ZaMapping::loadIncludes(const IncludeChain* chain) {
         sub->bodyIdOffset = inc->bodyIdOffset;
         sub->sysVarIdOffset = inc->sysVarIdOffset;
         sub->document.readPath(inc->fileName, true, chain);
-        if (errorSince(mark)) {
+        if (mark.errorAdded()) {
             ZtError("Unable to include sub-mapping.");
             return;
         }
@@ -617,7 +610,7 @@ void ZaMapping::loadIncludes(const IncludeChain* chain) {
     }
     for (const std::unique_ptr<Held>& sub : held) {
         merge(sub->document, sub->bodyIdOffset, sub->sysVarIdOffset);
-        if (errorSince(mark)) {
+        if (mark.errorAdded()) {
             ZtError("Unable to include sub-mapping.");
             return;
         }

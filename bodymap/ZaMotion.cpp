@@ -1,8 +1,9 @@
 #include "bodymap/ZaMotion.h"
 
+#include "base/ZtFatal.h"
+
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -132,8 +133,7 @@ int ZaMotion::nearestFrameId(int id, int direction) const {
     if (below != above) return below < above ? prev : next;
     if (direction == 0) return next;
     if (direction == 1) return prev;
-    std::fprintf(stderr, "Invalid search direction.\n");
-    std::abort();
+    ZtFatal("Invalid search direction.\n");
 }
 
 int ZaMotion::countFramesInRange(int first, int last) const {

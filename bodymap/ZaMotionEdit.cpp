@@ -443,6 +443,7 @@ void ZaChangeBodyMotion(const ZaGenericBody& targetBody, const ZaLockableMapping
                         int firstTargetId, int lastTargetId, int firstSourceId,
                         bool withDescendants, const ZaMotion* baseMotion, int deltaType,
                         const ZaDofSelection* selection) {
+    ZtErrorMark mark;
     ZaSysVarPairs pairs;
     if (selection) {
         // Nothing is locked on the source side.
@@ -462,7 +463,7 @@ void ZaChangeBodyMotion(const ZaGenericBody& targetBody, const ZaLockableMapping
     }
     if (!selection)
         ZaCheckChildCounts(sourceBody, targetBody, withDescendants);
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         ZtError("Unable to change the motion of body '%s'%s.", targetBody.name().chars(),
                 descendantsSuffix(withDescendants));
         return;

@@ -34,7 +34,8 @@ void ZaMotion::readPrediction(std::istream& is) {
 void ZaMotion::readPredictionFrame(std::istream& is) {
     clear();
     ZaFrame* frame = new ZaFrame;
-    if (!frame->readTextAnyLength(is) || ZtGlobalErrorState.isError()) {
+    ZtErrorMark mark;
+    if (!frame->readTextAnyLength(is) || mark.errorAdded()) {
         ZtError("Unable to read frame.");
         delete frame;
         return;

@@ -351,8 +351,9 @@ void ZaMotion::readBinaryBody(std::istream& is) {
     fileType = ZaSysVarBinaryFile;
     clear();
     int frameCount = 0, sysVarCount = 0;
+    ZtErrorMark mark;
     ZaReadBinaryCounts(is, &frameCount, &sysVarCount);
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         ZtError("Unable to read stats.");
         clear();
         return;
@@ -360,7 +361,7 @@ void ZaMotion::readBinaryBody(std::istream& is) {
     bool hasTimecode = false;
     int frameSize = 0;
     ZaReadBinaryExtraStats(is, &hasTimecode, &frameSize, properties_);
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         ZtError("Unable to read extra stats.");
         clear();
         return;
@@ -371,7 +372,7 @@ void ZaMotion::readBinaryBody(std::istream& is) {
         ZtError("Invalid number of system variables (%d).", sysVarCount);
     else if (frameSize < 0)
         ZtError("Invalid frame size %d.", frameSize);
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         clear();
         return;
     }

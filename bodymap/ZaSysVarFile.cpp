@@ -21,6 +21,7 @@
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtFiles.h"
 #include "base/ZtReadTag.h"
+#include "base/ZtSafeFileWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,10 +30,6 @@
 
 namespace {
 
-// How much of a line the readers throw away at the most.
-const int kDiscardLimit = 80;
-// " Results for frame ", skipped by the frame-id scan.
-const int kRecordHeadLength = 19;
 // Frames between two polls of the cancel hook.
 const int kCancelPollFrames = 20;
 
@@ -84,7 +81,7 @@ void ZaReadSysVarCounts(std::istream& is, int* numFrames, int* numSysVars, int f
         ZtError("Unable to read number of variables.");
         return;
     }
-    is.ignore(kDiscardLimit, '\n');
+    is.ignore(ZaRecordDiscardLimit, '\n');
 }
 
 // ---------------------------------------------------------------------------
@@ -107,14 +104,15 @@ void ZaMotion::readTextBody(std::istream& is) {
     fileType = ZaSysVarTextFile;
     clear();
     int frameCount = 0, sysVarCount = 0;
+    ZtErrorMark mark;
     ZaReadSysVarCounts(is, &frameCount, &sysVarCount, ZaSysVarTextFile);
-    if (!ZtGlobalErrorState.isError()) {
+    if (!mark.errorAdded()) {
         if (frameCount < 0)
             ZtError("Invalid frame count");
         else if (sysVarCount < 0)
             ZtError("Invalid number of system variables (%d).", sysVarCount);
     }
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         clear();
         return;
     }
@@ -129,11 +127,11 @@ bool ZaMotion::readFrames(std::istream& is, int frameCount, int sysVarCount, boo
     frames_.setSizeFill(std::min(frameCount, 1024), nullptr);
     numSysVars_ = sysVarCount;
 
+    ZtErrorMark mark;
     bool ok = true;
     for (int index = 0; ok && index < frameCount; ++index) {
         readFrame(is, index, hasTimecode, frameSize);
-        ok = !ZtGlobalErrorState.isError() &&
-             !((index + 1) % kCancelPollFrames == 0 && ZtCheckCanceled());
+        ok = !mark.errorAdded() && !((index + 1) % kCancelPollFrames == 0 && ZtCheckCanceled());
     }
 
     if (!ok) {
@@ -168,13 +166,14 @@ bool ZaMotion::readIdsHold(int id, int filled) const {
 // A repeated id, or one below the frame before it, fails the read.
 void ZaMotion::readFrame(std::istream& is, int index, bool hasTimecode, int frameSize) {
     ZaFrame* frame = new ZaFrame;
+    ZtErrorMark mark;
     if (fileType == ZaSysVarBinaryFile)
         ZaReadBinaryFrame(*frame, is, numSysVars_, hasTimecode, frameSize);
     else
         frame->readText(is, numSysVars_);
 
     const ZaFrame* previous = index > 0 && index - 1 < frames_.count ? frames_.items[index - 1] : nullptr;
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         if (index == 0 || !previous)
             ZtError("Unable to read first frame.");
         else
@@ -221,8 +220,10 @@ void ZaMotion::write(std::ostream& os, ZtErrorState& errors) {
         errors.error("Unable to write a system variable file of type %d.", fileType);
         return;
     }
+    ZtErrorMark mark(errors);
     ZaWriteSysVarFileHeader(os, fileType, errors);
-    if (errors.isError()) return;
+    if (mark.errorAdded())
+        return;
     if (fileType == ZaSysVarTextFile)
         writeTextBody(os, errors);
     else if (fileType == ZaSysVarBinaryFile)
@@ -294,7 +295,7 @@ bool ZaCheckSysVarProperties(const ZaMotionProperties& properties, ZtErrorState&
 // Frame ids without the values
 
 int ZaScanTextFrameId(std::istream& is, int numSysVars) {
-    is.ignore(kRecordHeadLength);
+    is.ignore(ZaFrameRecordHeadLength);
     int id = 0;
     if (!(is >> id)) {
         ZtError("Unable to read frame number.");
@@ -302,7 +303,7 @@ int ZaScanTextFrameId(std::istream& is, int numSysVars) {
     }
     // The rest of the id line, the tag line and the value lines.
     for (long long line = 0; line <= static_cast<long long>(numSysVars) + 1; ++line) {
-        is.ignore(kDiscardLimit, '\n');
+        is.ignore(ZaRecordDiscardLimit, '\n');
         if (is.fail()) {
             ZtError("File read error.");
             return 0;
@@ -323,15 +324,16 @@ bool startScan(std::istream& is, int* fileType, int* numFrames, int* numSysVars,
     }
     *numFrames = 0;
     *numSysVars = 0;
+    ZtErrorMark mark;
     ZaReadSysVarCounts(is, numFrames, numSysVars, *fileType);
-    if (ZtGlobalErrorState.isError()) return false;
+    if (mark.errorAdded())
+        return false;
     if (*fileType == ZaSysVarBinaryFile) {
         bool hasTimecode = false;
         ZaMotionProperties unused;
         ZaReadBinaryExtraStats(is, &hasTimecode, frameSize, unused);
-        if (ZtGlobalErrorState.isError()) return false;
     }
-    return true;
+    return !mark.errorAdded();
 }
 
 int scanFrameId(std::istream& is, int fileType, int numSysVars, int frameSize) {
@@ -344,9 +346,11 @@ int scanFrameId(std::istream& is, int fileType, int numSysVars, int frameSize) {
 bool ZaSysVarStreamHasFrame(std::istream& is, int id) {
     int fileType, numFrames, numSysVars, frameSize = 0;
     if (!startScan(is, &fileType, &numFrames, &numSysVars, &frameSize)) return false;
+    ZtErrorMark mark;
     for (int i = 0; i < numFrames; ++i) {
         int found = scanFrameId(is, fileType, numSysVars, frameSize);
-        if (ZtGlobalErrorState.isError() || found > id) return false;   // ids ascend
+        if (mark.errorAdded() || found > id)
+            return false;  // ids ascend
         if (found == id) return true;
     }
     return false;
@@ -361,10 +365,12 @@ void ZaSysVarStreamFrameIds(std::istream& is, ZtDArray<int>& ids) {
         return;
     }
     // Grown as ids arrive: a count no data backs costs nothing.
+    ZtErrorMark mark;
     int read = 0;
     for (int i = 0; i < numFrames; ++i) {
         int id = scanFrameId(is, fileType, numSysVars, frameSize);
-        if (ZtGlobalErrorState.isError()) break;
+        if (mark.errorAdded())
+            break;
         if (read == ids.count)
             ids.setSize(static_cast<int>(std::min<long long>(numFrames, std::max(1024LL, 2LL * ids.count))));
         ids.items[read++] = id;
@@ -395,11 +401,19 @@ void drain(std::istream& in) {
 
 void ZaMotion::read(const char* path) {
     if (!path) path = "";
+    ZtErrorMark mark;
     ZtCompIFStream in;
-    if (!ZaOpenSysVarFile(in, path) || ZtGlobalErrorState.isError()) return;
+    bool opened = in.open(path);
+    // The open names its own failures; only a silent one gets a message here.
+    if (mark.errorAdded())
+        return;
+    if (!opened) {
+        ZtError("Unable to open file '%s'.", path);
+        return;
+    }
     read(in);
     in.close();   // a failed decompressing command reports here
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         clear();
         ZtError("Unable to read file '%s'.", path);
     }
@@ -413,9 +427,9 @@ void ZaMotion::save(const char* path, ZtErrorState& errors) {
     bool ok = ZtReplaceFile(
         path,
         [&](std::ostream& os) {
-            const ZtErrorMessage* before = errors.message();
+            ZtErrorMark mark(errors);
             write(os, errors);
-            return errors.message() == before || !errors.isError();
+            return !mark.errorAdded();
         },
         &errors);
     if (!ok) errors.error("Unable to save file \"%s\".", path);

@@ -292,20 +292,17 @@ bool parseOnePair(ZtStr& text, ZaTagValueList*& list, TagIndex& index, bool colo
 }  // namespace
 
 void ZaParseTags(ZtStr& text, ZaTagValueList*& list, bool colonForm, ZtErrorState& errors) {
+    ZtErrorMark mark(errors);
     TagIndex index;
     if (list)
         for (ZaTagValuePair& p : list->items())
             index.emplace(tagKey(p.tag), &p);   // the first pair of a tag is the one set
     while (parseOnePair(text, list, index, colonForm, errors)) {
     }
-    if (errors.isError())
+    if (mark.errorAdded())
         errors.error("Unable to read tag value pair.");
 }
 
 void ZaParseColonTags(ZtStr& text, ZaTagValueList*& list, ZtErrorState& errors) {
     ZaParseTags(text, list, true, errors);
-}
-
-void ZaParsePlainTags(ZtStr& text, ZaTagValueList*& list, ZtErrorState& errors) {
-    ZaParseTags(text, list, false, errors);
 }

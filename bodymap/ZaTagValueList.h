@@ -90,4 +90,3 @@ void ZaDeleteTagList(ZaTagValueList* const& list);
 // tag value pair.".
 void ZaParseTags(ZtStr& text, ZaTagValueList*& list, bool colonForm, ZtErrorState& errors);
 void ZaParseColonTags(ZtStr& text, ZaTagValueList*& list, ZtErrorState& errors);
-void ZaParsePlainTags(ZtStr& text, ZaTagValueList*& list, ZtErrorState& errors);

@@ -1,10 +1,9 @@
 #include "bodymap/ZaUnlockedTransform.h"
 
 #include "base/ZtCoordSystem.h"
+#include "base/ZtFatal.h"
 #include "bodymap/ZaFrame.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -88,9 +87,8 @@ const ZaSysVarComb& ZaUnlockedTransform::combination() const {
     case ZaKindCombTranslation: return *static_cast<const ZaCombTranslation*>(this);
     case ZaKindCombRotation: return *static_cast<const ZaCombRotation*>(this);
     default:
-        std::fprintf(stderr, "ZaUnlockedTransform::combination: kind %d has no combination\n",
-                     static_cast<int>(kind));
-        std::abort();
+        ZtFatal("ZaUnlockedTransform::combination: kind %d has no combination\n",
+                static_cast<int>(kind));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "bodymap/ZaUnlockedTransformList.h"
 
+#include "base/ZtFatal.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -141,11 +141,8 @@ void ZaUnlockedTransformList::activeRotationAxes(ZtDArray<int>& out) const {
             continue;
         ++seen;
         int axisNumber = items[i]->axis + 1;
-        if (axisNumber < 1 || axisNumber > 3) {
-            std::fprintf(stderr, "ZaUnlockedTransformList::activeRotationAxes: bad axis %d\n",
-                         axisNumber);
-            std::abort();
-        }
+        if (axisNumber < 1 || axisNumber > 3)
+            ZtFatal("ZaUnlockedTransformList::activeRotationAxes: bad axis %d\n", axisNumber);
         if (hasActive(true, axisNumber - 1))
             out.append(axisNumber);
     }
@@ -262,9 +259,8 @@ void ZaUnlockedTransformList::renumberSysVars(const ZtArray<int>& table) {
             break;
         }
         default:
-            std::fprintf(stderr, "ZaUnlockedTransformList::renumberSysVars: bad kind %d\n",
-                         static_cast<int>(t->kind));
-            std::abort();
+            ZtFatal("ZaUnlockedTransformList::renumberSysVars: bad kind %d\n",
+                    static_cast<int>(t->kind));
         }
     }
 }

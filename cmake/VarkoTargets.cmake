@@ -2,9 +2,20 @@
 # Sources are globbed so that adding a class is adding its two files.
 
 # varko_library(<name> [DEPS <lib>...] [PUBLIC_LIBS <target>...])
-#   One static library per folder, named varko_<name>, from every .cpp in it.
+#   One static library per folder, named varko_<name>, from every .cpp in it,
+#   linked to the folders the layer table (VarkoLayers.cmake) lists for it.
+#   DEPS, when given, must name only those folders.
 function(varko_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+  if(NOT name IN_LIST VARKO_LAYERS)
+    message(FATAL_ERROR "${name} is not in the layer table of cmake/VarkoLayers.cmake")
+  endif()
+  foreach(dep ${ARG_DEPS})
+    if(NOT dep IN_LIST VARKO_USES_${name})
+      message(FATAL_ERROR "varko_${name} may not link varko_${dep}: the layer table "
+                          "(cmake/VarkoLayers.cmake) lets ${name} use only: ${VARKO_USES_${name}}")
+    endif()
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     set(scope PUBLIC)
@@ -15,7 +26,7 @@ function(varko_library name)
     add_library(varko_${name} INTERFACE)
   endif()
   target_include_directories(varko_${name} ${scope} ${CMAKE_SOURCE_DIR})
-  foreach(dep ${ARG_DEPS})
+  foreach(dep ${VARKO_USES_${name}})
     target_link_libraries(varko_${name} ${scope} varko_${dep})
   endforeach()
   if(ARG_PUBLIC_LIBS)
@@ -23,8 +34,11 @@ function(varko_library name)
   endif()
 endfunction()
 
-# varko_tests(<folder> LIBS <lib>... [GUI])
-#   One GoogleTest program and one CTest test per tests/<folder>/*.cpp.
+# varko_tests(<folder> [LIBS <lib>...] [GUI])
+#   One GoogleTest program and one CTest test per tests/<folder>/*.cpp,
+#   linked to varko_<folder> (and so to what it uses) and to LIBS, built
+#   with the shared precompiled header of tests/CMakeLists.txt; with
+#   VARKO_VALGRIND the test runs the program under valgrind.
 #   GUI tests need the X server that the test command starts; they take
 #   a shared lock because XTest input is global to a display, and link the
 #   GUI test harness (tests/support/gui).
@@ -34,16 +48,29 @@ function(varko_tests folder)
   foreach(file ${files})
     get_filename_component(stem ${file} NAME_WE)
     set(exe ${folder}_${stem})
-    add_executable(${exe} ${file})
-    target_link_libraries(${exe} PRIVATE varko_test_support
-                          ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES
-      ENVIRONMENT "${VARKO_TEST_ENV}"
-      TIMEOUT 300)
+    set(gui OFF)
     if(ARG_GUI OR stem MATCHES "GuiTest$")
-      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK x11display LABELS gui
-        ENVIRONMENT "${VARKO_GUI_TEST_ENV}")
+      set(gui ON)
+    endif()
+    if(gui)
+      add_executable(${exe} ${file} $<TARGET_OBJECTS:varko_sanitizer_defaults_gui>)
+    else()
+      add_executable(${exe} ${file} $<TARGET_OBJECTS:varko_sanitizer_defaults>)
+    endif()
+    target_link_libraries(${exe} PRIVATE varko_test_support varko_${folder}
+                          ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_options(${exe} PRIVATE ${VARKO_TEST_PROGRAM_OPTIONS})
+    target_precompile_headers(${exe} REUSE_FROM varko_test_pch)
+    if(VARKO_VALGRIND)
+      add_test(NAME ${exe} COMMAND valgrind -q --error-exitcode=99 --leak-check=full
+               --suppressions=${CMAKE_SOURCE_DIR}/tests/valgrind.supp $<TARGET_FILE:${exe}>)
+      set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 1800)
+    else()
+      add_test(NAME ${exe} COMMAND ${exe})
+      set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 300)
+    endif()
+    if(gui)
+      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK x11display LABELS gui)
       target_link_libraries(${exe} PRIVATE varko_gui_test_support)
     endif()
   endforeach()

@@ -1,6 +1,7 @@
 #include "graphics/ZgGL.h"
 
 #include "base/ZtFatal.h"
+#include "base/ZtMathConstants.h"
 #include "base/ZtMatrix4x4.h"
 
 #include <GL/gl.h>
@@ -195,7 +196,7 @@ void ZgVertex3f(float x, float y, float z) { glVertex3f(x, y, z); }
 void ZgDrawCircle(float x, float y, float radius) {
     glBegin(GL_LINE_LOOP);
     for (int i = 0; i < 32; ++i) {
-        float a = static_cast<float>(i * M_PI / 16.0);
+        float a = static_cast<float>(i * ZtPiD / 16.0);
         glVertex2f(x + radius * std::cos(a), y + radius * std::sin(a));
     }
     glEnd();
@@ -327,7 +328,7 @@ void ZgLookAtMatrix(float out[16], const float eye[3], const float center[3], fl
                       f[0] * eye[0] + f[1] * eye[1] + f[2] * eye[2],
                       1};
     float twist[16];
-    ZtSetRotateZ4x4(twist, static_cast<float>(-twistDegrees / 180.0 * M_PI));
+    ZtSetRotateZ4x4(twist, static_cast<float>(-twistDegrees / 180.0 * ZtPiD));
     ZtMultiplyMatrix4x4(out, look, twist);   // twist applied after the look-at
 }
 

@@ -1,5 +1,6 @@
 #include "graphics/ZgGLConfig.h"
 
+#include "base/ZtMathConstants.h"
 #include "graphics/ZgGL.h"
 
 #include <cmath>
@@ -76,14 +77,14 @@ void ZgGLConfig::viewMatrix(ZtCoordSystem& out) const {
     if (orthoMode) {
         out.setDiagonal(1);
         if (zup) {
-            const float quarterTurn = static_cast<float>(M_PI / 2);
+            const float quarterTurn = ZtHalfPi;
             out.rotateLocalY(-quarterTurn);
             out.rotateLocalX(-quarterTurn);
         }
         return;
     }
     float halfAngle = viewingAngle / 2;
-    double distance = 0.5 * size[1] / std::tan(halfAngle * M_PI / 180.0);
+    double distance = 0.5 * size[1] / std::tan(halfAngle * ZtPiD / 180.0);
     float eye[3] = {center[0], center[1], center[2]};
     float twist = 0;
     if (zup) {
@@ -115,7 +116,7 @@ void ZgGLConfig::setFrustum(int windowWidth, int windowHeight, float left, float
 }
 
 static float halfExtent(float zNear, float angleDegrees) {
-    return zNear * std::tan(angleDegrees / 2 * static_cast<float>(M_PI) / 180);
+    return zNear * std::tan(angleDegrees / 2 * ZtPi / 180);
 }
 
 void ZgGLConfig::frustumFromHorizontalAngle(int windowWidth, int windowHeight, float angle,

@@ -1,22 +1,12 @@
 #include "graphics/ZgGLX.h"
 
+#include "graphics/ZgGLExtensions.h"
+
 #include <cstdio>
 #include <cstring>
 
 bool ZgFindGLXExtensionToken(const char* list, const char* name) {
-    if (!list || !name) return false;
-    size_t length = std::strlen(name);
-    const char* p = list;
-    for (;;) {
-        // A token ends at the first byte that is zero once bit 5 is cleared:
-        // a blank or the terminating zero.
-        const char* end = p;
-        while ((*end & ~0x20) != 0) ++end;
-        if (static_cast<size_t>(end - p) == length && length > 0 && std::strncmp(p, name, length) == 0)
-            return true;
-        if (*end == '\0') return false;
-        p = end + 1;
-    }
+    return ZgFindListToken(list, name, false);
 }
 
 bool ZgHasGLXExtension(Display* display, int screen, const char* name) {

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Varko with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test against a private Xvfb.
-# Extra arguments go to ctest, e.g.  scripts/test.sh -R base_ZtStr
+# UndefinedBehaviorSanitizer (warnings are errors), runs every test against
+# a private Xvfb, and checks the formatting of the lines changed since main
+# (scripts/check-format.sh). Extra arguments go to ctest, e.g.
+#   scripts/test.sh -R base_ZtStr
+# CC=clang CXX=clang++ builds with clang instead, in build/asan-clang.
+# VARKO_JOBS=N limits the build and the tests to N jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +13,18 @@ scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$PWD"
 build=build/asan
+case "$(basename "${CXX:-c++}")" in
+  clang*) build=build/asan-clang ;;
+esac
+jobs=${VARKO_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
 cmake -S . -B "$build" -G Ninja -Wno-dev \
-  -DVARKO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DVARKO_SANITIZE=ON -DVARKO_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$build"
 
-jobs=$(nproc)
-scripts/with-xvfb.sh ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
+status=0
+scripts/with-xvfb.sh ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" || status=$?
+scripts/check-format.sh || status=1
+exit $status

@@ -297,7 +297,16 @@ int ZwDialogBase::runModal() {
     accepted = false;
     options->pendingChoice = ZwDialogWaiting;
     ModalWait wait = {ZwDialogWaiting, false, wait_};
+    // The member points at this frame only while the wait runs: it is set
+    // back below, or the object is gone when the destructor ended the wait.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     wait_ = &wait;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     // Watching the inner form also watches the dialog widget itself: a wait
     // whose dialog is hidden by someone else gives up too.
     if (innerForm_) ZwWaitForChoice(innerForm_, &wait.choice);

@@ -2,6 +2,7 @@
 
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
+#include "base/ZtFatal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -95,9 +96,6 @@ void removeScratchFile(const std::string& name) {
     ::unlink((scratchDir() + "/" + name).c_str());
 }
 
-void fail(const char* what) {
-    std::fprintf(stderr, "Fuzz check failed: %s\n", what);
-    std::abort();
-}
+void fail(const char* what) { ZtFatal("Fuzz check failed: %s\n", what); }
 
 }  // namespace vfuzz

@@ -1,6 +1,7 @@
 #include "base/ZtByteBuffer.h"
 
 #include "base/ZtErrorState.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,10 @@ std::string contents(const ZtByteBuffer& b) {
     return std::string(b.begin, b.size());
 }
 
-// The messages of the global error state, newest first.
-std::vector<std::string> globalMessages() {
-    std::vector<std::string> m;
-    for (ZtErrorMessage* e = ZtGlobalErrorState.message(); e; e = e->next())
-        m.emplace_back(e->text().chars());
-    return m;
-}
+std::string globalMessages() { return vtest::messagesOf(ZtGlobalErrorState); }
 
-class ByteBufferFiles : public testing::Test {
+class ByteBufferFiles : public vtest::GlobalErrorsCleared {
 protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
     vtest::TempDir dir;
 };
 
@@ -107,8 +100,7 @@ TEST_F(ByteBufferFiles, LoadFailuresLeaveTheBufferAsItWas) {
     append(b, "keep");
     const std::string missing = dir.file("missing");
     EXPECT_FALSE(b.loadFile(missing.c_str()));
-    EXPECT_EQ(globalMessages(), (std::vector<std::string>{
-                                    "Unable to open \"" + missing + "\".", "File does not exist."}));
+    EXPECT_EQ(globalMessages(), "File does not exist.\nUnable to open \"" + missing + "\".\n");
     EXPECT_EQ(contents(b), "keep");
 
     ZtGlobalErrorState.clear();
@@ -189,10 +181,7 @@ TEST_F(ByteBufferFiles, FailedWriteNeverLosesTheOldFile) {
         ZtByteBuffer b;
         append(b, std::string(100000, 'z'));
         if (b.saveFile(path.c_str())) return 3;
-        std::vector<std::string> m = globalMessages();
-        if (m.empty() || m[0] != "Unable to write file.") return 4;
-        if (m.size() < 2 || m[1] != "File too large") return 5;
-        return 0;
+        return globalMessages() == "File too large\nUnable to write file.\n" ? 0 : 4;
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(vtest::readFile(path), "the user's work");
@@ -205,8 +194,7 @@ TEST_F(ByteBufferFiles, DevicesAreWrittenInPlace) {
     ZtByteBuffer b;
     append(b, "bytes");
     EXPECT_FALSE(b.saveFile("/dev/full"));
-    EXPECT_EQ(globalMessages(),
-              (std::vector<std::string>{"Unable to write file.", "No space left on device"}));
+    EXPECT_EQ(globalMessages(), "No space left on device\nUnable to write file.\n");
     struct stat st;
     ASSERT_EQ(::stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));

@@ -2,6 +2,7 @@
 
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,8 @@
 
 namespace {
 
-std::vector<std::string> messagesOf(const ZtErrorState& es) {
-    std::vector<std::string> v;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next()) v.insert(v.begin(), m->text().chars());
-    return v;
-}
-
-std::string newest(const ZtErrorState& es) {
-    return es.message() ? es.message()->text().chars() : "<none>";
-}
+using vtest::messagesOf;
+using vtest::newestMessage;
 
 std::string readAll(std::istream& in) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -61,11 +55,6 @@ bool noChildLeft() {
     return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
-int modeOf(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -85,19 +74,19 @@ TEST(ZtCompStream, RoundTripsThroughTheCommands) {
     for (const Case& c : cases) {
         std::string path = dir.file(c.name);
         ZtErrorState es;
-        ASSERT_TRUE(writeThrough(path, text, &es)) << c.name << " " << newest(es);
+        ASSERT_TRUE(writeThrough(path, text, &es)) << c.name << " " << newestMessage(es);
         // The command has finished once the stream is closed: the file is complete.
         std::string stored = vtest::readFile(path);
         EXPECT_EQ(stored.substr(0, c.magic.size()), c.magic) << c.name;
 
         ZtCompIFStream in(path.c_str(), &es);
-        ASSERT_FALSE(in.fail()) << newest(es);
+        ASSERT_FALSE(in.fail()) << newestMessage(es);
         EXPECT_TRUE(in.is_open());
         EXPECT_EQ(in.isCompressed(), c.magic[0] == '\x1f') << c.name;
         EXPECT_EQ(readAll(in), text) << c.name;
         EXPECT_TRUE(in.close());
         EXPECT_FALSE(in.is_open());
-        EXPECT_FALSE(es.hasMessages()) << newest(es);
+        EXPECT_FALSE(es.hasMessages()) << newestMessage(es);
     }
     // gzip ran with -9: the header's extra flags say "maximum compression".
     EXPECT_EQ(vtest::readFile(dir.file("scene.dof.gz"))[8], '\x02');
@@ -111,14 +100,14 @@ TEST(ZtCompStream, JpegThroughCjpegAndDjpeg) {
     std::string ppm = "P6\n2 2\n255\n";
     for (int i = 0; i < 4; ++i) ppm += std::string("\xc0\x40\x20", 3);
     ZtErrorState es;
-    ASSERT_TRUE(writeThrough(path, ppm, &es)) << newest(es);
+    ASSERT_TRUE(writeThrough(path, ppm, &es)) << newestMessage(es);
     EXPECT_EQ(vtest::readFile(path).substr(0, 2), "\xff\xd8");
     ZtCompIFStream in(path.c_str(), &es);
     std::string back = readAll(in);
     EXPECT_TRUE(in.close());
     EXPECT_EQ(back.substr(0, ppm.size() - 12), "P6\n2 2\n255\n");
     EXPECT_EQ(back.size(), ppm.size());
-    EXPECT_FALSE(es.hasMessages()) << newest(es);
+    EXPECT_FALSE(es.hasMessages()) << newestMessage(es);
 }
 
 TEST(ZtCompStream, ReadsLikeAFileStream) {
@@ -163,7 +152,7 @@ TEST(ZtCompStream, CompressedTwinsOfAPlainName) {
         EXPECT_FALSE(in.isCompressed());
         EXPECT_EQ(readAll(in), "plain\n");
     }
-    EXPECT_FALSE(es.hasMessages()) << newest(es);
+    EXPECT_FALSE(es.hasMessages()) << newestMessage(es);
     EXPECT_TRUE(ZtCheckCompReadable(dir.file("model.mdl").c_str(), &es));
     ::unlink(plain.c_str());
     EXPECT_TRUE(ZtCheckCompReadable(plain.c_str(), &es));
@@ -178,22 +167,21 @@ TEST(ZtCompStream, OpenFailuresNameTheCallersPath) {
     ZtErrorState es;
     ZtCompIFStream in(missing.c_str(), &es);
     EXPECT_TRUE(in.fail());
-    EXPECT_EQ(messagesOf(es),
-              (std::vector<std::string>{"File does not exist.", "Unable to open \"" + missing + "\"."}));
+    EXPECT_EQ(messagesOf(es), "File does not exist.\nUnable to open \"" + missing + "\".\n");
     EXPECT_FALSE(ZtCheckCompReadable(missing.c_str(), &es));
 
     es.clear();
     std::string missingGz = dir.file("none.dof.gz");
     ZtCompIFStream gz(missingGz.c_str(), &es);
     EXPECT_TRUE(gz.fail());
-    EXPECT_EQ(newest(es), "Unable to open \"" + missingGz + "\".");
+    EXPECT_EQ(newestMessage(es), "Unable to open \"" + missingGz + "\".");
 
     es.clear();
     std::string nowhere = "/no/such/dir/out.dof.gz";
     ZtCompOFStream out(nowhere.c_str(), &es);
     EXPECT_TRUE(out.fail());
-    EXPECT_EQ(messagesOf(es), (std::vector<std::string>{"Parent directory \"/no/such/dir\" does not exist.",
-                                                        "File \"" + nowhere + "\" is unwritable."}));
+    EXPECT_EQ(messagesOf(es), "Parent directory \"/no/such/dir\" does not exist.\nFile \"" +
+                                  nowhere + "\" is unwritable.\n");
 
     // Without a state the global one is used.
     ZtGlobalErrorState.clear();
@@ -219,17 +207,21 @@ TEST(ZtCompStream, MissingCommands) {
         for (const Case& c : reads) {
             ZtErrorState e;
             ZtCompIFStream in(c.path.c_str(), &e);
-            std::string want = std::string("Cannot find command '") + c.command + "' to uncompress\n'" +
-                               c.path + "'.\nThis command needs to be in your path.";
-            if (!in.fail() || messagesOf(e) != std::vector<std::string>{want}) return 1;
+            std::string want = std::string("Cannot find command '") + c.command +
+                               "' to uncompress\n'" + c.path +
+                               "'.\nThis command needs to be in your path.\n";
+            if (!in.fail() || messagesOf(e) != want)
+                return 1;
         }
         Case writes[] = {{dir.file("n.gz"), "gzip"}, {dir.file("n.Z"), "compress"}, {dir.file("n.jpeg"), "cjpeg"}};
         for (const Case& c : writes) {
             ZtErrorState e;
             ZtCompOFStream out(c.path.c_str(), &e);
-            std::string want = std::string("Cannot find command '") + c.command + "' to compress\n'" +
-                               c.path + "'.\nThis command needs to be in your path.";
-            if (!out.fail() || messagesOf(e) != std::vector<std::string>{want}) return 2;
+            std::string want = std::string("Cannot find command '") + c.command +
+                               "' to compress\n'" + c.path +
+                               "'.\nThis command needs to be in your path.\n";
+            if (!out.fail() || messagesOf(e) != want)
+                return 2;
             if (vtest::fileExists(c.path)) return 3;
         }
         return 0;
@@ -257,16 +249,17 @@ TEST(ZtCompStream, DamagedGzipIsAnErrorNotAShorterFile) {
     for (const std::string& path : {truncated, badCrc}) {
         ZtErrorState e;
         ZtCompIFStream in(path.c_str(), &e);
-        ASSERT_FALSE(in.fail()) << newest(e);
+        ASSERT_FALSE(in.fail()) << newestMessage(e);
         std::string line;
         int lines = 0;
         while (std::getline(in, line)) ++lines;
         // Reaching the end is where the failure shows: before the caller
         // judges what it read.
         EXPECT_TRUE(e.isError()) << path;
-        EXPECT_EQ(newest(e), "Unable to read \"" + path + "\".");
+        EXPECT_EQ(newestMessage(e), "Unable to read \"" + path + "\".");
+        const std::string reported = messagesOf(e);
         EXPECT_FALSE(in.close());
-        EXPECT_EQ(messagesOf(e).size(), 2u) << "reported once";
+        EXPECT_EQ(messagesOf(e), reported) << "reported once";
     }
 }
 
@@ -303,7 +296,8 @@ TEST(ZtCompStream, WriterSurvivesACommandThatGivesUp) {
         for (int i = 0; i < 4; ++i) out << junk;
         bool closed = out.close();
         if (closed || !out.bad()) return 2;
-        if (newest(e) != "Unable to write \"" + path + "\".") return 3;
+        if (newestMessage(e) != "Unable to write \"" + path + "\".")
+            return 3;
         return noChildLeft() ? 0 : 4;
     });
     EXPECT_EQ(r.signal, 0) << "ended by a signal";
@@ -385,105 +379,4 @@ TEST(ZtCompStream, NoTemporaryFilesAndNoZombies) {
             EXPECT_EQ(name.find("stream"), std::string::npos) << name;
         }
     }
-}
-
-// ---------------------------------------------------------------------------
-// Replacing a file without losing it
-
-TEST(ZtCompStream, ReplaceFileWritesAndKeepsPermissions) {
-    vtest::TempDir dir;
-    std::string path = dir.file("map.dof");
-    vtest::writeFile(path, "old\n");
-    ::chmod(path.c_str(), 0640);
-    ZtErrorState es;
-    auto writeNew = [](std::ostream& os) {
-        os << "new\n";
-        return true;
-    };
-    EXPECT_TRUE(ZtReplaceFile(path.c_str(), writeNew, &es));
-    EXPECT_EQ(vtest::readFile(path), "new\n");
-    EXPECT_EQ(modeOf(path), 0640);
-    EXPECT_FALSE(es.hasMessages());
-
-    // Compressed by the name's extension.
-    std::string gz = dir.file("map.dof.gz");
-    EXPECT_TRUE(ZtReplaceFile(gz.c_str(), writeNew, &es)) << newest(es);
-    ZtCompIFStream in(gz.c_str(), &es);
-    EXPECT_TRUE(in.isCompressed());
-    EXPECT_EQ(readAll(in), "new\n");
-
-    // A symbolic link stays a link to the replaced file.
-    std::string link = dir.file("link.dof");
-    ::symlink(path.c_str(), link.c_str());
-    auto writeLinked = [](std::ostream& os) { return static_cast<bool>(os << "through the link\n"); };
-    EXPECT_TRUE(ZtReplaceFile(link.c_str(), writeLinked, &es));
-    struct stat st;
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(vtest::readFile(path), "through the link\n");
-    EXPECT_EQ(modeOf(path), 0640);
-
-    EXPECT_EQ(entriesOf(dir.path()),
-              (std::set<std::string>{".", "..", "map.dof", "map.dof.gz", "link.dof"}));
-
-    auto r = vtest::runInChild([&] {
-        ::umask(022);
-        ZtErrorState e;
-        std::string fresh = dir.file("fresh.dof");
-        if (!ZtReplaceFile(fresh.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e)) return 1;
-        if (modeOf(fresh) != 0644) return 2;
-        ZtSetFileCreationMode(0600);
-        std::string priv = dir.file("private.dof");
-        if (!ZtReplaceFile(priv.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e)) return 3;
-        return modeOf(priv) == 0600 ? 0 : 4;
-    });
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-}
-
-TEST(ZtCompStream, ReplaceFileNeverLosesTheOldFile) {
-    vtest::TempDir dir;
-    std::string path = dir.file("keep.dof"), gz = dir.file("keep.dof.gz");
-    vtest::writeFile(path, "precious\n");
-    vtest::writeFile(gz, "precious gz\n");
-
-    ZtErrorState es;
-    auto givesUp = [](std::ostream& os) {
-        os << "half";
-        return false;
-    };
-    EXPECT_FALSE(ZtReplaceFile(path.c_str(), givesUp, &es));
-    EXPECT_EQ(vtest::readFile(path), "precious\n");
-    EXPECT_EQ(newest(es), "Unable to write \"" + path + "\".");
-
-    // The compressing command is missing or fails: nothing replaces the file.
-    vtest::TempDir emptyBin;
-    auto r = vtest::runInChild([&] {
-        ::setenv("PATH", emptyBin.path().c_str(), 1);
-        ZtErrorState e;
-        bool ok = ZtReplaceFile(gz.c_str(), [](std::ostream& os) { return bool(os << "new"); }, &e);
-        return !ok && newest(e) == "Unable to write \"" + gz + "\"." ? 0 : 1;
-    });
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(vtest::readFile(gz), "precious gz\n");
-
-    std::string jpeg = dir.file("keep.jpeg");
-    vtest::writeFile(jpeg, "old image");
-    EXPECT_FALSE(ZtReplaceFile(jpeg.c_str(), [](std::ostream& os) { return bool(os << "not an image"); }, &es));
-    EXPECT_EQ(vtest::readFile(jpeg), "old image");
-
-    EXPECT_FALSE(ZtReplaceFile(dir.path().c_str(), [](std::ostream&) { return true; }, &es));
-    EXPECT_TRUE(ZtIsDirectory(dir.path().c_str()));
-
-    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".", "..", "keep.dof", "keep.dof.gz", "keep.jpeg"}));
-
-    // A directory the user cannot write to.
-    ::chmod(dir.path().c_str(), 0755);
-    r = vtest::runInChild([&] {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
-        ZtErrorState e;
-        bool ok = ZtReplaceFile(path.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e);
-        return !ok && e.isError() && newest(e) == "Unable to write \"" + path + "\"." ? 0 : 1;
-    });
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(vtest::readFile(path), "precious\n");
 }

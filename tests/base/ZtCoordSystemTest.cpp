@@ -1,6 +1,7 @@
 #include "base/ZtCoordSystem.h"
 
-#include "tests/base/GeometryTestSupport.h"
+#include "base/ZtMathConstants.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ using vtest::fromRows;
 using vtest::product;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kHalfPi = 1.5707964f;
 
 // An affine transform with rotation, unequal scale and translation, so
 // that a mix-up of rows and columns or of left and right shows.
@@ -218,7 +218,7 @@ TEST(ZtCoordSystem, PivotAboutMakesTheTransformActAboutAPoint) {
 
 TEST(ZtCoordSystem, LocalAgainstParentFrameOnTheDocumentedExample) {
     ZtCoordSystem m;
-    m.rotateLocalZ(kHalfPi);
+    m.rotateLocalZ(ZtHalfPi);
     // The local X axis turns toward Y.
     EXPECT_PRED_FORMAT3(vtest::near, ZtPoint(m[0], m[1], m[2]), ZtPoint(0, 1, 0), 1e-7f);
     EXPECT_PRED_FORMAT3(vtest::near, ZtPoint(m[4], m[5], m[6]), ZtPoint(-1, 0, 0), 1e-7f);
@@ -232,7 +232,7 @@ TEST(ZtCoordSystem, LocalAgainstParentFrameOnTheDocumentedExample) {
     // A body chain: a child's local point seen from the grandparent.
     ZtCoordSystem parentFrame;
     parentFrame.translate(0, 0, 10);
-    parentFrame.rotateLocalX(kHalfPi);
+    parentFrame.rotateLocalX(ZtHalfPi);
     ZtCoordSystem child;
     child.translateLocalY(5);
     ZtCoordSystem global;

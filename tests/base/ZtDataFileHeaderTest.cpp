@@ -1,5 +1,8 @@
 #include "base/ZtDataFileHeader.h"
 
+#include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,12 +12,10 @@
 
 namespace {
 
-std::string messagesOf(const ZtErrorState& es) {
-    std::string s;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next())
-        s += std::string(s.empty() ? "" : " | ") + m->text().chars();
-    return s;
-}
+using vtest::messagesOf;
+
+// What messagesOf gives for a state holding just this message ("": none).
+std::string asMessages(const char* message) { return *message ? std::string(message) + "\n" : ""; }
 
 // The id followed by filler up to n characters.
 std::string lineOf(const char* id, size_t n) {
@@ -22,24 +23,6 @@ std::string lineOf(const char* id, size_t n) {
     s.resize(n, 'x');
     return s;
 }
-
-// Accepts only the first `room` characters, then fails.
-class LimitedBuf : public std::streambuf {
-public:
-    explicit LimitedBuf(size_t room) : room_(room) {}
-    std::string written;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (written.size() >= room_ || c == traits_type::eof())
-            return traits_type::eof();
-        written += static_cast<char>(c);
-        return c;
-    }
-
-private:
-    size_t room_;
-};
 
 }  // namespace
 
@@ -90,7 +73,7 @@ TEST(ZtDataFileHeader, StreamReader) {
         float version = -1;
         bool ok = *c.message == '\0';
         EXPECT_EQ(ZtReadDataFileHeader(in, c.id, 1.0, &version, es, c.test), ok);
-        EXPECT_EQ(messagesOf(es), c.message);
+        EXPECT_EQ(messagesOf(es), asMessages(c.message));
         EXPECT_EQ(version, ok ? c.version : -1);
     }
 
@@ -104,7 +87,7 @@ TEST(ZtDataFileHeader, StreamReader) {
     EXPECT_EQ(rest, " rest");
     std::istringstream bad("nothing\n");
     EXPECT_FALSE(ZtReadDataFileHeader(bad, ZtShortCutFileId, 1.0, nullptr));
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Invalid datafile header id.");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Invalid datafile header id.\n");
     ZtGlobalErrorState.clear();
 
     // The steps on their own, for formats that tell ids apart.
@@ -152,7 +135,7 @@ TEST(ZtDataFileHeader, CStdioReader) {
         float version = -1;
         bool ok = *c.message == '\0';
         EXPECT_EQ(ZtReadDataFileHeader(f, id, 1.0, &version, es), ok);
-        EXPECT_EQ(messagesOf(es), c.message);
+        EXPECT_EQ(messagesOf(es), asMessages(c.message));
         EXPECT_EQ(version, ok ? c.version : -1);
         std::fclose(f);
     }
@@ -194,11 +177,11 @@ TEST(ZtDataFileHeader, Writer) {
                                 {26, "Unable to write data file version."}};
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.room);
-        LimitedBuf buf(f.room);
+        vtest::FailingBuf buf(f.room);
         std::ostream limited(&buf);
         ZtErrorState failed;
         EXPECT_FALSE(ZtWriteDataFileHeader(limited, ZtMappingFileId, 1.0, failed));
-        EXPECT_EQ(messagesOf(failed), f.message);
+        EXPECT_EQ(messagesOf(failed), asMessages(f.message));
     }
 }
 
@@ -259,7 +242,7 @@ TEST(ZtDataFileHeader, GraphicReaders) {
         float version = -1;
         bool ok = *c.message == '\0';
         EXPECT_EQ(ZtReadGraphicFileHeader(in, c.kind, &version, es), ok);
-        EXPECT_EQ(messagesOf(es), c.message);
+        EXPECT_EQ(messagesOf(es), asMessages(c.message));
         EXPECT_EQ(version, ok ? c.version : -1);
     }
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
@@ -300,15 +283,15 @@ TEST(ZtDataFileHeader, GraphicWriters) {
     v1 << 0.5;
     EXPECT_EQ(v1.str(), "Zelk Graphic Model File\nv1.30\n0.50");   // fixed notation stays
 
-    LimitedBuf idOnly(24);
+    vtest::FailingBuf idOnly(24);
     std::ostream limited(&idOnly);
     ZtErrorState es;
     EXPECT_TRUE(ZtWriteGraphicFileHeader(limited, K::Scaling, es));   // untested stream
     EXPECT_FALSE(ZtWriteGraphicFileHeader(limited, K::ModelV1, es));
-    EXPECT_EQ(messagesOf(es), "Unable to write header id.");
-    LimitedBuf noVersion(26);
+    EXPECT_EQ(messagesOf(es), "Unable to write header id.\n");
+    vtest::FailingBuf noVersion(26);
     std::ostream limited2(&noVersion);
     ZtErrorState es2;
     EXPECT_FALSE(ZtWriteGraphicFileHeader(limited2, K::ModelV2, es2));
-    EXPECT_EQ(messagesOf(es2), "Unable to write header version.");
+    EXPECT_EQ(messagesOf(es2), "Unable to write header version.\n");
 }

@@ -3,6 +3,7 @@
 #include "base/ZtDirLayout.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +35,20 @@ V contextNames(const ZtDirHistLib& h) {
     return v;
 }
 
-// The global state's messages, newest first; the state is cleared.
-V takeMessages() {
-    V v;
-    for (ZtErrorMessage* m = ZtGlobalErrorState.message(); m; m = m->next())
-        v.push_back(m->text().chars());
+// The global state's messages (vtest::messagesOf); the state is cleared.
+std::string takeMessages() {
+    std::string messages = vtest::messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
-    return v;
+    return messages;
 }
 
-bool has(const V& messages, const std::string& text) {
-    for (const std::string& m : messages)
-        if (m == text)
-            return true;
-    return false;
+// Whether one of the messages is text.
+bool has(const std::string& messages, const std::string& text) {
+    return ("\n" + messages).find("\n" + text + "\n") != std::string::npos;
+}
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 const std::string kHeader = "Halvern Directory History File\nv1.00\n";
@@ -227,10 +228,9 @@ TEST(ZtDirHistory, LoadFailuresEmptyTheHistory) {
         h.add("old", "/old");
         h.setFile(t.file("hist").c_str());
         h.load();
-        V messages = takeMessages();
+        std::string messages = takeMessages();
         EXPECT_EQ(h.contexts.count(), 0) << c.text;
-        ASSERT_FALSE(messages.empty()) << c.text;
-        EXPECT_EQ(messages.front(), "Unable to read \"" + t.file("hist") + "\".");
+        EXPECT_TRUE(endsWith(messages, "Unable to read \"" + t.file("hist") + "\".\n")) << messages;
         for (const std::string& m : c.messages)
             EXPECT_TRUE(has(messages, m)) << m;
     }
@@ -247,7 +247,7 @@ TEST(ZtDirHistory, LoadFailuresEmptyTheHistory) {
     f.h.contexts.append(ZtDirHistContext());
     f.h.load();   // must not wait for a writer
     EXPECT_EQ(f.h.contexts.count(), 0);
-    EXPECT_EQ(takeMessages(), V({"Unable to open \"" + t.file("pipe") + "\"."}));
+    EXPECT_EQ(takeMessages(), "Unable to open \"" + t.file("pipe") + "\".\n");
 
     // Without a file nothing changes.
     ZtDirHistLib memory;
@@ -277,7 +277,7 @@ TEST(ZtDirHistory, APendingErrorDoesNotCostTheHistory) {
     back.h.load();
     EXPECT_EQ(dirsOf(back.h, "Default"), V({"/two", "/one"}));
     back.h.add("Default", "/three");
-    EXPECT_EQ(takeMessages(), V({"Something else failed."}));
+    EXPECT_EQ(takeMessages(), "Something else failed.\n");
     FileHistory again(t.file("hist"));
     again.h.load();
     EXPECT_EQ(dirsOf(again.h, "Default"), V({"/three", "/two", "/one"}));

@@ -1,5 +1,7 @@
 #include "base/ZtErrorState.h"
 
+#include "tests/support/ErrorStateSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -16,23 +18,16 @@ std::string reportOf(ZtErrorState& es, bool* wasError = nullptr) {
     return os.str();
 }
 
-// The messages newest first, "E:" or "W:" before each text.
-std::string chainOf(const ZtErrorState& es) {
-    std::string s;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next())
-        s += std::string(m->isError() ? "E:" : "W:") + m->text().chars() + "|";
-    return s;
-}
+using vtest::messagesOf;
 
 const char* const kHundred =
     "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
     "abcdefghi.";
 
-class GlobalState : public testing::Test {
+class GlobalState : public vtest::GlobalErrorsCleared {
 protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
     void TearDown() override {
-        ZtGlobalErrorState.clear();
+        vtest::GlobalErrorsCleared::TearDown();
         ZtSetCancelHook(nullptr, nullptr);
     }
 };
@@ -60,7 +55,7 @@ TEST(ZtErrorState, NewestMessageDecides) {
     EXPECT_TRUE(es.hasMessages());
     es.pushError("third");
     EXPECT_TRUE(es.isError());
-    EXPECT_EQ(chainOf(es), "E:third|W:second|E:first|");
+    EXPECT_EQ(messagesOf(es), "first\nWARNING: second\nthird\n");
 
     // A caller demotes the failure before explaining it in a warning.
     es.message()->setWarning();
@@ -146,7 +141,7 @@ TEST(ZtErrorState, FileTextIsNeverAFormat) {
     es.addError("100%s done %n %d");
     es.addWarning("%x");
     ZtAddErrorTo(es, "%s", "%s%s%s");
-    EXPECT_EQ(chainOf(es), "E:%s%s%s|W:%x|E:100%s done %n %d|");
+    EXPECT_EQ(messagesOf(es), "100%s done %n %d\nWARNING: %x\n%s%s%s\n");
 }
 
 TEST(ZtErrorState, FormattedTextIsCutAt1023Characters) {
@@ -166,22 +161,22 @@ TEST(ZtErrorState, CopiesAreDeep) {
     a.addError("three");
     ZtErrorState b(a);
     b.clear();
-    EXPECT_EQ(chainOf(a), "E:three|W:two|E:one|");
+    EXPECT_EQ(messagesOf(a), "one\nWARNING: two\nthree\n");
 
     ZtErrorState c;
     c.addError("old");
     c = a;
-    EXPECT_EQ(chainOf(c), "E:three|W:two|E:one|");
+    EXPECT_EQ(messagesOf(c), "one\nWARNING: two\nthree\n");
     c.message()->next()->appendLine("more");
-    EXPECT_EQ(chainOf(a), "E:three|W:two|E:one|");
+    EXPECT_EQ(messagesOf(a), "one\nWARNING: two\nthree\n");
     c = *&c;
-    EXPECT_EQ(chainOf(c), "E:three|W:two\nmore|E:one|");
+    EXPECT_EQ(messagesOf(c), "one\nWARNING: two\nmore\nthree\n");
 
     ZtErrorMessage copy(*a.message());
     EXPECT_TRUE(copy.hasNext());
     copy.deleteNext();
     EXPECT_FALSE(copy.hasNext());
-    EXPECT_EQ(chainOf(a), "E:three|W:two|E:one|");
+    EXPECT_EQ(messagesOf(a), "one\nWARNING: two\nthree\n");
 }
 
 TEST(ZtErrorMessage, PrintingDirectly) {
@@ -225,7 +220,8 @@ TEST_F(GlobalState, GlobalAddersAndReports) {
     ZtAddWarning("%d literal");
     ZtAddError("plain");
     ZtWarning("w%d", 2);
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "W:w2|E:plain|W:%d literal|E:Cannot open 'a'.|");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Cannot open 'a'.\nWARNING: %d literal\nplain\nWARNING: w2\n");
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ZtReportErrors());
@@ -264,7 +260,7 @@ TEST_F(GlobalState, CancelCheckpoint) {
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
     EXPECT_TRUE(ZtCheckCanceled());
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "E:Canceled.|");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Canceled.\n");
 }
 
 // A reader judges itself by what it added, not by the newest message: an

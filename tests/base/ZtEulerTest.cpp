@@ -1,7 +1,8 @@
 #include "base/ZtEuler.h"
 
 #include "base/ZtCoordSystem.h"
-#include "tests/base/GeometryTestSupport.h"
+#include "base/ZtMathConstants.h"
+#include "tests/support/GeometrySupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,6 @@ using vtest::product;
 using vtest::rowRotX;
 using vtest::rowRotY;
 using vtest::rowRotZ;
-
-const float kPi = 3.1415927f;
-const float kHalfPi = 1.5707964f;
-const float kTwoPi = 6.2831855f;
 
 const int kDistinctOrders[6][3] = {{1, 2, 3}, {1, 3, 2}, {2, 1, 3},
                                    {2, 3, 1}, {3, 1, 2}, {3, 2, 1}};
@@ -93,7 +90,7 @@ TEST(ZtEuler, RoundTripForTheSixOrders) {
             // The same angles up to whole turns (near a quarter turn of the
             // middle angle the third one may come out a turn away).
             for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(std::remainder(back[i] - angles[i], kTwoPi), 0.0f, 2e-6f)
+                EXPECT_NEAR(std::remainder(back[i] - angles[i], ZtTwoPi), 0.0f, 2e-6f)
                     << "order " << orderName(order) << " angles " << angles << " slot " << i
                     << " gives " << back[i];
             ZtMatrix3 rebuilt;
@@ -147,9 +144,9 @@ TEST(ZtEuler, GimbalLock) {
         float first, third;
         float expectFirst, expectMiddle, expectThird;
     } cases[] = {
-        {1.0f, 0.3f, 0.2f, 0.25f, kHalfPi, 0.25f},
-        {-1.0f, 0.3f, 0.2f, 0.05f, -kHalfPi, -0.05f},
-        {1.0f, -1.0f, 0.4f, -0.3f, kHalfPi, -0.3f},
+        {1.0f, 0.3f, 0.2f, 0.25f, ZtHalfPi, 0.25f},
+        {-1.0f, 0.3f, 0.2f, 0.05f, -ZtHalfPi, -0.05f},
+        {1.0f, -1.0f, 0.4f, -0.3f, ZtHalfPi, -0.3f},
     };
     const int order[3] = {1, 2, 3};
     for (const Case& c : cases) {
@@ -170,7 +167,7 @@ TEST(ZtEuler, GimbalLock) {
     // every order.
     for (const auto& order : kDistinctOrders) {
         ZtPoint angles(0.7f, 0.7f, 0.7f);
-        angles[order[1] - 1] = kHalfPi - 0.001f;
+        angles[order[1] - 1] = ZtHalfPi - 0.001f;
         ZtMatrix3 m;
         ZtEulerToMatrix3(m, angles, order);
         float back[3];
@@ -214,11 +211,11 @@ TEST(ZtEuler, RepeatedAxisOrders) {
         const ZtMatrix3 rest = product(undo2, product(undo3, m));
         EXPECT_NEAR(rest.m[i - 1][i - 1], 1.0f, 2e-6f) << orderName(c.order);
         // And the other solution was taken only with the middle angle negated.
-        const float turn = std::remainder(t3 - c.t3, kTwoPi);
+        const float turn = std::remainder(t3 - c.t3, ZtTwoPi);
         if (t2 * c.t2 > 0)
             EXPECT_NEAR(turn, 0.0f, 2e-6f) << orderName(c.order);
         else
-            EXPECT_NEAR(std::fabs(turn), kPi, 2e-6f) << orderName(c.order);
+            EXPECT_NEAR(std::fabs(turn), ZtPi, 2e-6f) << orderName(c.order);
     }
 }
 
@@ -253,10 +250,10 @@ TEST(ZtEuler, CosineFilterOnTheExamples) {
         float previous[3], current[3], expected[3];
     } cases[] = {
         // The middle angle's cosine changes sign: the other solution.
-        {{0, 0.1f, 0}, {0, kPi - 0.1f, 0}, {kPi, 0.1f, kPi}},
+        {{0, 0.1f, 0}, {0, ZtPi - 0.1f, 0}, {ZtPi, 0.1f, ZtPi}},
         // A whole turn is taken off.
-        {{0, 0, 0}, {6.2f, 0, 0}, {6.2f - kTwoPi, 0, 0}},
-        {{0, 0, 10}, {0, 0, -2.5f}, {0, 0, -2.5f + 2 * kTwoPi}},
+        {{0, 0, 0}, {6.2f, 0, 0}, {6.2f - ZtTwoPi, 0, 0}},
+        {{0, 0, 10}, {0, 0, -2.5f}, {0, 0, -2.5f + 2 * ZtTwoPi}},
         // Nothing to do.
         {{0.1f, 0.2f, 0.3f}, {0.15f, 0.25f, 0.35f}, {0.15f, 0.25f, 0.35f}},
     };
@@ -276,10 +273,12 @@ TEST(ZtEuler, NearestFilter) {
         float previous[3], current[3], expected[3];
     } cases[] = {
         // Equal distances keep the current triple.
-        {"tie", {kHalfPi, kHalfPi, kHalfPi}, {0, kHalfPi, 0}, {0, kHalfPi, 0}},
-        {"other solution nearer", {3.0f, 0.2f, 3.0f}, {0, kPi - 0.2f, 0}, {kPi, 0.2f, kPi}},
-        {"whole turns", {20, 0, -20}, {0.5f, 0.1f, -0.5f},
-         {0.5f + 3 * kTwoPi, 0.1f, -0.5f - 3 * kTwoPi}},
+        {"tie", {ZtHalfPi, ZtHalfPi, ZtHalfPi}, {0, ZtHalfPi, 0}, {0, ZtHalfPi, 0}},
+        {"other solution nearer", {3.0f, 0.2f, 3.0f}, {0, ZtPi - 0.2f, 0}, {ZtPi, 0.2f, ZtPi}},
+        {"whole turns",
+         {20, 0, -20},
+         {0.5f, 0.1f, -0.5f},
+         {0.5f + 3 * ZtTwoPi, 0.1f, -0.5f - 3 * ZtTwoPi}},
         {"no change", {0.1f, 0.2f, 0.3f}, {0.15f, 0.25f, 0.35f}, {0.15f, 0.25f, 0.35f}},
     };
     for (const Case& c : cases) {
@@ -294,14 +293,14 @@ TEST(ZtEuler, FilterFollowsTheOrdersMiddleAxis) {
     // For order Z X Y the middle angle is the one about X (slot 0).
     const int order[3] = {3, 1, 2};
     const float previous[3] = {0.1f, 3.0f, 3.0f};
-    const float current[3] = {kPi - 0.1f, 0, 0};
+    const float current[3] = {ZtPi - 0.1f, 0, 0};
     for (int mode : {0, 1}) {
         ModeGuard guard(mode);
         float out[3];
         ZtFilterEulerAngles(out, previous, current, order);
         EXPECT_NEAR(out[0], 0.1f, 1e-6f) << "mode " << mode;
-        EXPECT_NEAR(out[1], kPi, 1e-6f) << "mode " << mode;
-        EXPECT_NEAR(out[2], kPi, 1e-6f) << "mode " << mode;
+        EXPECT_NEAR(out[1], ZtPi, 1e-6f) << "mode " << mode;
+        EXPECT_NEAR(out[2], ZtPi, 1e-6f) << "mode " << mode;
         // Both triples are the same rotation.
         ZtMatrix3 a, b;
         ZtEulerToMatrix3(a, ZtPoint(current[0], current[1], current[2]), order);
@@ -324,7 +323,7 @@ TEST(ZtEuler, FilterKeepsAMotionContinuous) {
         int jumps = 0;
         for (int frame = 0; frame <= 400; ++frame) {
             const float t = float(frame) / 400;
-            const ZtPoint angles(0.3f * std::sin(9 * t), tip * std::sin(3 * t), 4 * kTwoPi * t);
+            const ZtPoint angles(0.3f * std::sin(9 * t), tip * std::sin(3 * t), 4 * ZtTwoPi * t);
             ZtMatrix3 m;
             ZtEulerToMatrix3(m, angles, order);
             float raw[3];
@@ -347,14 +346,14 @@ TEST(ZtEuler, FilterKeepsAMotionContinuous) {
         }
         EXPECT_GT(jumps, 0) << "the motion should make the raw angles jump";
         // Four whole turns about Z accumulate.
-        EXPECT_NEAR(previous[2], 4 * kTwoPi, 1e-3f);
+        EXPECT_NEAR(previous[2], 4 * ZtTwoPi, 1e-3f);
     }
 }
 
 TEST(ZtEuler, FilterOutputMayBeAnInput) {
     const int order[3] = {2, 1, 3};
     const float previous[3] = {0.2f, -0.1f, 6.0f};
-    const float current[3] = {kPi - 0.3f, 0.4f, -0.2f};
+    const float current[3] = {ZtPi - 0.3f, 0.4f, -0.2f};
     for (int mode : {0, 1}) {
         ModeGuard guard(mode);
         float expected[3];
@@ -374,13 +373,13 @@ TEST(ZtEuler, ArrayFilters) {
     const ZtIntArray order(3, 1, 1);   // 1, 2, 3
     ZtFloatArray previous(3, 0, 0), current(3, 0, 0);
     previous.items[1] = 0.1f;
-    current.items[1] = kPi - 0.1f;
+    current.items[1] = ZtPi - 0.1f;
     ZtFloatArray out;   // grown to three items
     ZtFilterEulerAngles(out, previous, current, order);
     ASSERT_EQ(out.count, 3);
-    EXPECT_NEAR(out.items[0], kPi, 1e-6f);
+    EXPECT_NEAR(out.items[0], ZtPi, 1e-6f);
     EXPECT_NEAR(out.items[1], 0.1f, 1e-6f);
-    EXPECT_NEAR(out.items[2], kPi, 1e-6f);
+    EXPECT_NEAR(out.items[2], ZtPi, 1e-6f);
 
     // The unordered form takes items 0, 1, 2 as first, middle and last.
     ZtFloatArray unordered;
@@ -399,7 +398,7 @@ TEST(ZtEuler, ArrayFilters) {
 TEST(ZtEuler, UnknownFilterModePassesAnglesThrough) {
     ModeGuard mode(5);
     const int order[3] = {1, 2, 3};
-    const float previous[3] = {0, 0.1f, 0}, current[3] = {0, kPi - 0.1f, 6.2f};
+    const float previous[3] = {0, 0.1f, 0}, current[3] = {0, ZtPi - 0.1f, 6.2f};
     float out[3];
     ZtFilterEulerAngles(out, previous, current, order);
     for (int i = 0; i < 3; ++i)
@@ -411,8 +410,9 @@ TEST(ZtEuler, AngleHelpers) {
         float angle;
         int sign;
     } signs[] = {
-        {0, 1}, {3 * kPi / 4, -1}, {kTwoPi, 1}, {-3 * kPi / 4, -1}, {kPi, -1},
-        {kHalfPi, 0}, {-kHalfPi, 0}, {1.5f, 1}, {1.6f, -1}, {kTwoPi * 5 + 0.1f, 1},
+        {0, 1},     {3 * ZtPi / 4, -1},      {ZtTwoPi, 1},   {-3 * ZtPi / 4, -1},
+        {ZtPi, -1}, {ZtHalfPi, 0},           {-ZtHalfPi, 0}, {1.5f, 1},
+        {1.6f, -1}, {ZtTwoPi * 5 + 0.1f, 1},
     };
     for (const Sign& s : signs)
         EXPECT_EQ(ZtCosineSign(s.angle), s.sign) << s.angle;
@@ -420,8 +420,8 @@ TEST(ZtEuler, AngleHelpers) {
     struct Wrap {
         float reference, angle, expected;
     } wraps[] = {
-        {0, 7, 7 - kTwoPi}, {0, -7, -7 + kTwoPi}, {10, 0, 2 * kTwoPi}, {0, kPi, kPi},
-        {0, -kPi, -kPi}, {1, 2, 2},
+        {0, 7, 7 - ZtTwoPi}, {0, -7, -7 + ZtTwoPi}, {10, 0, 2 * ZtTwoPi},
+        {0, ZtPi, ZtPi},     {0, -ZtPi, -ZtPi},     {1, 2, 2},
     };
     for (const Wrap& w : wraps)
         EXPECT_NEAR(ZtWrapAngleNear(w.reference, w.angle), w.expected, 2e-6f)
@@ -430,20 +430,20 @@ TEST(ZtEuler, AngleHelpers) {
     EXPECT_TRUE(std::isnan(ZtWrapAngleNear(0, std::nanf(""))));
     EXPECT_TRUE(std::isinf(ZtWrapAngleNear(0, std::numeric_limits<float>::infinity())));
     EXPECT_LE(std::fabs(ZtWrapAngleNear(0, 1e30f)), 1e24f);
-    EXPECT_NEAR(ZtWrapAngleNear(0, 10000.0f), std::remainder(10000.0, 2 * M_PI), 1e-3);
+    EXPECT_NEAR(ZtWrapAngleNear(0, 10000.0f), std::remainder(10000.0, ZtTwoPiD), 1e-3);
 
     struct FromSine {
         float sine, cosine, expected;
     } sines[] = {
-        {0.5f, 1, kPi / 6}, {0.5f, -1, kPi - kPi / 6}, {-0.5f, 0, -kPi / 6},
-        {2, 1, kHalfPi}, {-1, -1, kPi + kHalfPi},
+        {0.5f, 1, ZtPi / 6}, {0.5f, -1, ZtPi - ZtPi / 6}, {-0.5f, 0, -ZtPi / 6},
+        {2, 1, ZtHalfPi},    {-1, -1, ZtPi + ZtHalfPi},
     };
     for (const FromSine& f : sines)
         EXPECT_NEAR(ZtAngleFromSine(f.sine, f.cosine), f.expected, 1e-6f) << f.sine;
 
     float stored = 0;
-    EXPECT_FLOAT_EQ(ZtAtan2(&stored, 1, -1), 3 * kPi / 4);
-    EXPECT_FLOAT_EQ(stored, 3 * kPi / 4);
+    EXPECT_FLOAT_EQ(ZtAtan2(&stored, 1, -1), 3 * ZtPi / 4);
+    EXPECT_FLOAT_EQ(stored, 3 * ZtPi / 4);
 }
 
 TEST(ZtEuler, KeepRotationAboutOneAxis) {
@@ -477,7 +477,7 @@ TEST(ZtEuler, KeepRotationAboutOneAxis) {
         ModeGuard guard(mode);
         ZtMatrix3 k = over;
         k.keepRotationAbout(2);
-        const float expected = mode == ZtFilterEulerNearest ? 0.4f + kPi : 0.4f;
+        const float expected = mode == ZtFilterEulerNearest ? 0.4f + ZtPi : 0.4f;
         EXPECT_PRED_FORMAT3(vtest::near, k, rowRotZ(expected), 2e-6f) << "mode " << mode;
     }
 

@@ -1,6 +1,7 @@
 #include "base/ZtFiles.h"
 
 #include "base/ZtErrorState.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,9 @@
 
 namespace {
 
-// The messages of a state, oldest first.
-std::vector<std::string> messagesOf(const ZtErrorState& es) {
-    std::vector<std::string> v;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next()) v.insert(v.begin(), m->text().chars());
-    return v;
-}
+using vtest::messagesOf;
 
 std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
-
-int modeOf(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
 
 // Runs body as the unprivileged user "nobody", whose access checks are real
 // even when the tests run as root.
@@ -338,12 +329,11 @@ TEST(ZtFiles, CheckReadable) {
     EXPECT_FALSE(es.hasMessages());
 
     EXPECT_FALSE(ZtCheckReadable(missing.c_str(), &es));
-    EXPECT_EQ(messagesOf(es),
-              (std::vector<std::string>{"File does not exist.", "Unable to open \"" + missing + "\"."}));
+    EXPECT_EQ(messagesOf(es), "File does not exist.\nUnable to open \"" + missing + "\".\n");
     es.clear();
 
     EXPECT_FALSE(ZtCheckReadable(dir.path().c_str(), &es));
-    EXPECT_EQ(messagesOf(es), (std::vector<std::string>{dir.path() + " is a directory."}));
+    EXPECT_EQ(messagesOf(es), dir.path() + " is a directory.\n");
     es.clear();
 
     ZtGlobalErrorState.clear();
@@ -355,12 +345,60 @@ TEST(ZtFiles, CheckReadable) {
         return asNobody([&] {
             ZtErrorState e;
             if (ZtCheckReadable(secret.c_str(), &e)) return 1;
-            std::vector<std::string> want{"Insufficient access to read file.  Check permissions.",
-                                          "Unable to read \"" + secret + "\"."};
+            std::string want =
+                "Insufficient access to read file.  Check permissions.\n"
+                "Unable to read \"" +
+                secret + "\".\n";
             return messagesOf(e) == want ? 0 : 2;
         });
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Names from data files that an image library would read as a coder, a
+// command or a list of files are refused before anything is opened, and only
+// regular files pass; the descriptor opener judges what it opened.
+TEST(ZtFiles, CheckImageFileRefusesPrefixesAndAnythingButARegularFile) {
+    OpenTempDir dir;
+    std::string file = dir.file("sky.png"), fifo = dir.file("pipe.png"),
+                link = dir.file("link.png");
+    vtest::writeFile(file, "data");
+    ::mkfifo(fifo.c_str(), 0644);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("a:b").c_str(), 0755), 0);
+    vtest::writeFile(dir.file("a:b/c.png"), "data");
+    std::string refused = "\" is refused: it starts with '|', '@' or a prefix ending in ':'.";
+    struct Case {
+        std::string path;
+        std::string message;  // "" when the name passes
+    };
+    const std::vector<Case> cases = {
+        {file, ""},
+        {link, ""},
+        {dir.file("a:b/c.png"), ""},  // the ':' lies inside a directory name
+        {"|cat " + file, "The file name \"|cat " + file + refused},
+        {"@" + file, "The file name \"@" + file + refused},
+        {"ephemeral:" + file, "The file name \"ephemeral:" + file + refused},
+        {"pgm:sky.png", "The file name \"pgm:sky.png" + refused},
+        {dir.file("missing.png"), "File \"" + dir.file("missing.png") + "\" does not exist."},
+        {fifo, "File \"" + fifo + "\" is not a regular file."},
+        {dir.path(), "File \"" + dir.path() + "\" is not a regular file."},
+        {"/dev/null", "File \"/dev/null\" is not a regular file."},
+        {"", "No file name given."},
+    };
+    for (const Case& c : cases) {
+        ZtErrorState es;
+        EXPECT_EQ(ZtCheckImageFile(c.path.c_str(), &es), c.message.empty()) << c.path;
+        EXPECT_EQ(messagesOf(es), c.message.empty() ? "" : c.message + "\n") << c.path;
+    }
+
+    int fd = ZtOpenRegularFile(file.c_str());
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        ::close(fd);
+    EXPECT_EQ(ZtOpenRegularFile(fifo.c_str()), -1);  // does not wait for a writer
+    EXPECT_EQ(ZtOpenRegularFile(dir.path().c_str()), -1);
+    EXPECT_EQ(ZtOpenRegularFile(nullptr), -1);
 }
 
 TEST(ZtFiles, CheckWritable) {
@@ -374,17 +412,17 @@ TEST(ZtFiles, CheckWritable) {
 
     struct Case {
         std::string path;
-        std::vector<std::string> messages;  // empty: writable
+        std::string messages;  // empty: writable
     } cases[] = {
-        {file, {}},
-        {dir.file("new.dof"), {}},
+        {file, ""},
+        {dir.file("new.dof"), ""},
         {"/no/such/dir/x",
-         {"Parent directory \"/no/such/dir\" does not exist.", "File \"/no/such/dir/x\" is unwritable."}},
-        {dir.path(), {"File is a directory.", "File \"" + dir.path() + "\" is unwritable."}},
+         "Parent directory \"/no/such/dir\" does not exist.\nFile \"/no/such/dir/x\" is unwritable.\n"},
+        {dir.path(), "File is a directory.\nFile \"" + dir.path() + "\" is unwritable.\n"},
         // A parent that is a plain file cannot hold a new file.
-        {file + "/x",
-         {"Parent directory \"" + file + "\" does not exist.", "File \"" + file + "/x\" is unwritable."}},
-        {"", {"File \"\" is unwritable."}},
+        {file + "/x", "Parent directory \"" + file + "\" does not exist.\nFile \"" + file +
+                          "/x\" is unwritable.\n"},
+        {"", "File \"\" is unwritable.\n"},
     };
     for (const Case& c : cases) {
         ZtErrorState es;
@@ -397,15 +435,18 @@ TEST(ZtFiles, CheckWritable) {
         return asNobody([&] {
             ZtErrorState e;
             if (ZtCheckWritable(locked.c_str(), &e)) return 1;
-            std::vector<std::string> want{
-                "Insufficient access to write to existing file.  Check permissions.",
-                "File \"" + locked + "\" is unwritable."};
+            std::string want =
+                "Insufficient access to write to existing file.  Check permissions.\n"
+                "File \"" +
+                locked + "\" is unwritable.\n";
             if (messagesOf(e) != want) return 2;
             e.clear();
             std::string inside = closedDir + "/new";
             if (ZtCheckWritable(inside.c_str(), &e)) return 3;
-            want = {"Insufficient access to create file in \"" + closedDir + "\".  Check permissions.",
-                    "File \"" + inside + "\" is unwritable."};
+            want = "Insufficient access to create file in \"" + closedDir +
+                   "\".  Check permissions.\n"
+                   "File \"" +
+                   inside + "\" is unwritable.\n";
             return messagesOf(e) == want ? 0 : 4;
         });
     });
@@ -417,14 +458,17 @@ TEST(ZtFiles, CheckWritable) {
         ZtErrorState e;
         if (!ZtCheckWritable("fresh.dof", &e) || e.hasMessages()) return 2;
         if (ZtCheckWritable("nodir/", &e)) return 3;
-        std::vector<std::string> want{"Parent directory \"nodir\" does not exist.",
-                                      "File \"nodir/\" is unwritable."};
+        std::string want =
+            "Parent directory \"nodir\" does not exist.\n"
+            "File \"nodir/\" is unwritable.\n";
         if (messagesOf(e) != want) return 4;
         ::chdir(closedDir.c_str());
         return asNobody([&] {
             ZtErrorState e2;
             if (ZtCheckWritable("fresh.dof", &e2)) return 5;
-            return messagesOf(e2).size() == 2 ? 0 : 6;
+            std::string denied = "Insufficient access to create file in \"" + closedDir +
+                                 "\".  Check permissions.\nFile \"fresh.dof\" is unwritable.\n";
+            return messagesOf(e2) == denied ? 0 : 6;
         });
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -482,18 +526,18 @@ TEST(ZtFiles, CopyFile) {
 
     std::string missing = dir.file("missing"), target = dir.file("never");
     EXPECT_FALSE(ZtCopyFile(missing.c_str(), target.c_str(), &es));
-    EXPECT_EQ(messagesOf(es), (std::vector<std::string>{"Couldn't open " + missing}));
+    EXPECT_EQ(messagesOf(es), "Couldn't open " + missing + "\n");
     EXPECT_FALSE(vtest::fileExists(target));
     es.clear();
 
     std::string inNowhere = dir.file("no/dir/x");
     EXPECT_FALSE(ZtCopyFile(from.c_str(), inNowhere.c_str(), &es));
-    EXPECT_EQ(messagesOf(es), (std::vector<std::string>{"Couldn't create " + inNowhere}));
+    EXPECT_EQ(messagesOf(es), "Couldn't create " + inNowhere + "\n");
     es.clear();
 
     // Reading a directory fails after the target was made.
     EXPECT_FALSE(ZtCopyFile(dir.path().c_str(), dir.file("d").c_str(), &es));
-    EXPECT_EQ(messagesOf(es), (std::vector<std::string>{"Error reading from " + dir.path() + "."}));
+    EXPECT_EQ(messagesOf(es), "Error reading from " + dir.path() + ".\n");
 }
 
 TEST(ZtFiles, CopyOntoItselfIsRefusedAndKeepsTheFile) {
@@ -523,10 +567,10 @@ TEST(ZtFiles, CopyKeepsPrivateFilesPrivateAndRefusesALinkAtTheTarget) {
 
     ZtErrorState es;
     EXPECT_TRUE(ZtCopyFile(secret.c_str(), open.c_str(), &es));
-    EXPECT_EQ(modeOf(open), 0600);
+    EXPECT_EQ(vtest::fileMode(open), 0600);
     EXPECT_EQ(vtest::readFile(open), "key");
     EXPECT_TRUE(ZtCopyFile(secret.c_str(), fresh.c_str(), &es));
-    EXPECT_EQ(modeOf(fresh), 0600);
+    EXPECT_EQ(vtest::fileMode(fresh), 0600);
 
     std::string victim = dir.file("victim"), link = dir.file("link");
     vtest::writeFile(victim, "untouched");
@@ -536,7 +580,7 @@ TEST(ZtFiles, CopyKeepsPrivateFilesPrivateAndRefusesALinkAtTheTarget) {
     EXPECT_TRUE(es.isError());
     EXPECT_EQ(str(es.message()->text()), "Couldn't create " + link);
     EXPECT_EQ(vtest::readFile(victim), "untouched");
-    EXPECT_EQ(modeOf(victim), 0644);
+    EXPECT_EQ(vtest::fileMode(victim), 0644);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "base/ZtGeoObj.h"
 
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 

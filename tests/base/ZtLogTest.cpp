@@ -33,11 +33,6 @@ bool isLine(const std::string& text, const std::string& message, const std::stri
     return true;
 }
 
-int modeOf(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
-
 }  // namespace
 
 TEST(ZtLog, DefaultsLieInTheTemporaryDirectory) {
@@ -59,7 +54,7 @@ TEST(ZtLog, FirstLineCreatesAPrivateLog) {
     ASSERT_NE(nl, std::string::npos);
     EXPECT_TRUE(isLine(log.substr(0, nl + 1), "hello 42")) << log;
     EXPECT_TRUE(isLine(log.substr(nl + 1), "100% sure")) << log;
-    EXPECT_EQ(modeOf(t.file("default.log")), 0600);
+    EXPECT_EQ(vtest::fileMode(t.file("default.log")), 0600);
     EXPECT_FALSE(vtest::fileExists(t.file("default.last_log")));
 }
 
@@ -108,7 +103,7 @@ TEST(ZtLog, MovedAsideOnlyPastTheLimit) {
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(vtest::readFile(last), full + "y");
     EXPECT_TRUE(isLine(vtest::readFile(log), "fresh"));
-    EXPECT_EQ(modeOf(log), 0600);
+    EXPECT_EQ(vtest::fileMode(log), 0600);
 
     // A smaller limit set by the program.
     r = vtest::runInChild([&] {

@@ -1,6 +1,6 @@
 #include "base/ZtMatrix3.h"
 
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "base/ZtMatrix3.h"
 #include "base/ZtMatrix4x4.h"
 
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 

@@ -57,6 +57,8 @@ int Counted::destroyed = 0;
 }  // namespace
 
 TEST(ZtOptional, ClassValueDestroyedExactlyOnce) {
+    // Counted from zero on every run, so that the test holds when repeated.
+    Counted::constructed = Counted::destroyed = 0;
     {
         Counted a("a"), b("b");
         ZtOptional<Counted> o;

@@ -1,7 +1,7 @@
 #include "base/ZtPlaneSection.h"
 
 #include "base/ZtPolygon.h"
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 

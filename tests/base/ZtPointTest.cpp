@@ -1,7 +1,7 @@
 #include "base/ZtPoint.h"
 
 #include "base/ZtArray.h"
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "base/ZtEuler.h"
 
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 

@@ -273,6 +273,15 @@ TEST(ZtSVD, ColumnDot) {
 }
 
 TEST(ZtFloatMatrixDeathTest, SizeBeyondReachIsFatal) {
-    EXPECT_DEATH(ZtFloatMatrix(int64_t(1) << 40, int64_t(1) << 40), "Unable to allocate memory!");
-    EXPECT_DEATH(ZtFloatMatrix(100000, 100000), "Unable to allocate memory!");
+    EXPECT_DEATH(ZtFloatMatrix(100000, 100000),
+                 "Unable to allocate memory!\nAttempted to allocate 10000000000 elements, "
+                 "total size: 40000000000\\.");
+}
+
+// The byte count of 2^80 elements was converted from a double beyond the
+// range of long long; the counts the message names now stop at the largest.
+TEST(ZtFloatMatrixDeathTest, SizeBeyondLongLongIsNamedWithoutOverflow) {
+    EXPECT_DEATH(ZtFloatMatrix(int64_t(1) << 40, int64_t(1) << 40),
+                 "Attempted to allocate 9223372036854775807 elements, "
+                 "total size: 9223372036854775807\\.");
 }

@@ -1,11 +1,18 @@
 #include "base/ZtSafeFileWriter.h"
 
+#include "base/ZtCompStream.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtFiles.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,4 +72,121 @@ TEST(ZtSafeFileWriter, FailuresCarryTheSystemReason) {
     ASSERT_TRUE(w.write("x", 1));
     ASSERT_TRUE(w.commit());
     EXPECT_EQ(vtest::readFile(dir.file(longName)), "x");
+}
+
+// ---------------------------------------------------------------------------
+// Replacing a whole file without losing it
+
+TEST(ZtReplaceFile, WritesAndKeepsPermissions) {
+    vtest::TempDir dir;
+    std::string path = dir.file("map.dof");
+    vtest::writeFile(path, "old\n");
+    ::chmod(path.c_str(), 0640);
+    ZtErrorState es;
+    auto writeNew = [](std::ostream& os) {
+        os << "new\n";
+        return true;
+    };
+    EXPECT_TRUE(ZtReplaceFile(path.c_str(), writeNew, &es));
+    EXPECT_EQ(vtest::readFile(path), "new\n");
+    EXPECT_EQ(vtest::fileMode(path), 0640);
+    EXPECT_FALSE(es.hasMessages());
+
+    // Compressed by the name's extension.
+    std::string gz = dir.file("map.dof.gz");
+    EXPECT_TRUE(ZtReplaceFile(gz.c_str(), writeNew, &es)) << vtest::newestMessage(es);
+    ZtCompIFStream in(gz.c_str(), &es);
+    EXPECT_TRUE(in.isCompressed());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "new\n");
+
+    // A symbolic link stays a link to the replaced file.
+    std::string link = dir.file("link.dof");
+    ::symlink(path.c_str(), link.c_str());
+    auto writeLinked = [](std::ostream& os) {
+        return static_cast<bool>(os << "through the link\n");
+    };
+    EXPECT_TRUE(ZtReplaceFile(link.c_str(), writeLinked, &es));
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(vtest::readFile(path), "through the link\n");
+    EXPECT_EQ(vtest::fileMode(path), 0640);
+
+    EXPECT_EQ(vtest::listDirectory(dir.path()),
+              (std::vector<std::string>{"link.dof", "map.dof", "map.dof.gz"}));
+
+    auto r = vtest::runInChild([&] {
+        ::umask(022);
+        ZtErrorState e;
+        std::string fresh = dir.file("fresh.dof");
+        if (!ZtReplaceFile(
+                fresh.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e))
+            return 1;
+        if (vtest::fileMode(fresh) != 0644)
+            return 2;
+        ZtSetFileCreationMode(0600);
+        std::string priv = dir.file("private.dof");
+        if (!ZtReplaceFile(
+                priv.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e))
+            return 3;
+        return vtest::fileMode(priv) == 0600 ? 0 : 4;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(ZtReplaceFile, NeverLosesTheOldFile) {
+    vtest::TempDir dir;
+    std::string path = dir.file("keep.dof"), gz = dir.file("keep.dof.gz");
+    vtest::writeFile(path, "precious\n");
+    vtest::writeFile(gz, "precious gz\n");
+
+    ZtErrorState es;
+    auto givesUp = [](std::ostream& os) {
+        os << "half";
+        return false;
+    };
+    EXPECT_FALSE(ZtReplaceFile(path.c_str(), givesUp, &es));
+    EXPECT_EQ(vtest::readFile(path), "precious\n");
+    EXPECT_EQ(vtest::newestMessage(es), "Unable to write \"" + path + "\".");
+
+    // The compressing command is missing or fails: nothing replaces the file.
+    vtest::TempDir emptyBin;
+    auto r = vtest::runInChild([&] {
+        ::setenv("PATH", emptyBin.path().c_str(), 1);
+        ZtErrorState e;
+        bool ok = ZtReplaceFile(
+            gz.c_str(), [](std::ostream& os) { return bool(os << "new"); }, &e);
+        return !ok && vtest::newestMessage(e) == "Unable to write \"" + gz + "\"." ? 0 : 1;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(vtest::readFile(gz), "precious gz\n");
+
+    std::string jpeg = dir.file("keep.jpeg");
+    vtest::writeFile(jpeg, "old image");
+    EXPECT_FALSE(ZtReplaceFile(
+        jpeg.c_str(), [](std::ostream& os) { return bool(os << "not an image"); }, &es));
+    EXPECT_EQ(vtest::readFile(jpeg), "old image");
+
+    EXPECT_FALSE(ZtReplaceFile(
+        dir.path().c_str(), [](std::ostream&) { return true; }, &es));
+    EXPECT_TRUE(ZtIsDirectory(dir.path().c_str()));
+
+    EXPECT_EQ(vtest::listDirectory(dir.path()),
+              (std::vector<std::string>{"keep.dof", "keep.dof.gz", "keep.jpeg"}));
+
+    // A directory the user cannot write to.
+    ::chmod(dir.path().c_str(), 0755);
+    r = vtest::runInChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return 100;
+        ZtErrorState e;
+        bool ok = ZtReplaceFile(
+            path.c_str(), [](std::ostream& os) { return bool(os << "x"); }, &e);
+        return !ok && e.isError() && vtest::newestMessage(e) == "Unable to write \"" + path + "\"."
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(vtest::readFile(path), "precious\n");
 }

@@ -5,6 +5,7 @@
 #include "base/ZtList.h"
 #include "base/ZtPoint.h"
 #include "base/ZtTimecode.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,18 @@
 
 namespace {
 
-// The messages oldest first, joined by " | ".
-std::string messagesOf(const ZtErrorState& es) {
+using vtest::messagesOf;
+
+// Messages written "first | second" in a table, as messagesOf gives them.
+std::string asMessages(const std::string& joined) {
     std::string s;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next())
-        s = std::string(m->text().chars()) + (s.empty() ? "" : " | ") + s;
+    for (size_t start = 0; start < joined.size();) {
+        size_t bar = joined.find(" | ", start);
+        if (bar == std::string::npos)
+            bar = joined.size();
+        s += joined.substr(start, bar - start) + "\n";
+        start = bar + 3;
+    }
     return s;
 }
 
@@ -225,7 +233,7 @@ TEST(ZtStrParse, ParserMessages) {
         EXPECT_EQ(show(s), c.rest);
         const ZtErrorState& used = c.global ? ZtGlobalErrorState : es;
         const ZtErrorState& other = c.global ? es : ZtGlobalErrorState;
-        EXPECT_EQ(messagesOf(used), c.messages);
+        EXPECT_EQ(messagesOf(used), asMessages(c.messages));
         EXPECT_FALSE(other.hasMessages());
     }
     ZtGlobalErrorState.clear();
@@ -240,7 +248,7 @@ TEST(ZtStrParse, FormsWithoutAStateUseTheGlobalOne) {
     EXPECT_FALSE(s.parseFloat(&f));
     EXPECT_TRUE(s.parseIdentifier() == "x");
     EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-              "Invalid integer value. | Invalid floating point value.");
+              "Invalid integer value.\nInvalid floating point value.\n");
     ZtGlobalErrorState.clear();
 }
 
@@ -257,7 +265,7 @@ TEST(ZtStrParse, XYZList) {
     ZtStr bad("1 2 3 4 5");
     EXPECT_FALSE(bad.parseXYZList(partial));
     EXPECT_EQ(partial.count(), 1);
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "No value given. | Invalid Z component");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "No value given.\nInvalid Z component\n");
     ZtGlobalErrorState.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "base/ZtTimecode.h"
 
 #include "base/ZtErrorState.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

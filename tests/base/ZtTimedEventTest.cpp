@@ -1,6 +1,7 @@
 #include "base/ZtTimedEvent.h"
 
 #include "base/ZtErrorState.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -79,19 +80,19 @@ struct Owner {
     }
 };
 
-class TimedEvents : public testing::Test {
+class TimedEvents : public vtest::GlobalErrorsCleared {
 protected:
     void SetUp() override {
+        vtest::GlobalErrorsCleared::SetUp();
         firings.clear();
         destroyedEvents = 0;
-        ZtGlobalErrorState.clear();
         ZtSetTimedEventAllocator(&alloc);
     }
     void TearDown() override {
         for (FakeEvent* e : alloc.armed) delete e;
         ZtSetTimedEventAllocator(nullptr);
         ZtSetEventHook(nullptr);
-        ZtGlobalErrorState.clear();
+        vtest::GlobalErrorsCleared::TearDown();
     }
     FakeAllocator alloc;
 };

@@ -8,8 +8,8 @@
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaGenericBody.h"
 #include "bodymap/ZaMapping.h"
-#include "tests/bodymap/BodyTestSupport.h"
-#include "tests/bodymap/MappingTestSupport.h"
+#include "tests/bodymap/DofTextSupport.h"
+#include "tests/bodymap/SkeletonSupport.h"
 
 #include <gtest/gtest.h>
 

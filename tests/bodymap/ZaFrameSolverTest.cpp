@@ -12,8 +12,9 @@
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaMapping.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
-#include "tests/bodymap/BodyTestSupport.h"
-#include "tests/bodymap/MotionTestSupport.h"
+#include "tests/bodymap/MotionSupport.h"
+#include "tests/bodymap/SkeletonSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -215,12 +216,9 @@ TEST_F(ZaFrameSolver, AMapWithOnlyZRotationKeepsToIt) {
                               0.1f));
     EXPECT_NEAR(out.value(1), 0.7f, 1e-6f);
     EXPECT_EQ(out.value(2), 4.0f);
-    const ZtErrorMessage* newest = ZtGlobalErrorState.message();
-    ASSERT_TRUE(newest && newest->next());
-    EXPECT_EQ(std::string(newest->text().chars()), "Rotation would be off by 0.5 radians.\n");
-    EXPECT_EQ(std::string(newest->next()->text().chars()),
-              "Desired angles = 0.5,0,0.7\nModified angles = 0,0,0.7\n");
-    EXPECT_FALSE(newest->next()->hasNext());
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Desired angles = 0.5,0,0.7\nModified angles = 0,0,0.7\n\n"
+              "Rotation would be off by 0.5 radians.\n\n");
 }
 
 TEST_F(ZaFrameSolver, AnAxisWithoutRotationLosesTheSmallerTurn) {

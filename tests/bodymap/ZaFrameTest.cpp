@@ -3,7 +3,8 @@
 #include "base/ZtStream.h"
 #include "base/ZtTimecode.h"
 
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,7 @@ std::string written(const ZaFrame& f) {
     return os.str().chars();
 }
 
-class ZaFrameRead : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
-};
+class ZaFrameRead : public vtest::GlobalErrorsCleared {};
 
 const int kTc = ZtPackTimecode(1, 2, 3, 4, 0);
 

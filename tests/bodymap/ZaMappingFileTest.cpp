@@ -5,7 +5,8 @@
 #include "bodymap/ZaMapping.h"
 
 #include "base/ZtStream.h"
-#include "tests/bodymap/MappingTestSupport.h"
+#include "tests/bodymap/DofTextSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ using vtest::readInto;
 using vtest::simpleRecord;
 using vtest::textOf;
 
-using ZaMappingFile = vtest::MappingTest;
+using ZaMappingFile = vtest::GlobalErrorsCleared;
 
 // Reads text into doc and returns the messages added, oldest first.
 std::string readMessages(ZaMapping& doc, const std::string& text) {
@@ -274,9 +275,8 @@ TEST_F(ZaMappingFile, DeclaredSysVarCountDiffersFromTheRecount) {
         ZaMapping doc;
         std::istringstream in(dofText(c.declared, 1, simpleRecord(2, 1, 0, 0, c.used, 0, 0)));
         doc.read(in, false);
-        EXPECT_TRUE(ZtGlobalErrorState.isWarning());
         EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-                  "Mapping file specifies " + std::to_string(c.declared) +
+                  "WARNING: Mapping file specifies " + std::to_string(c.declared) +
                       " variables, but actually uses " + std::to_string(c.used) + " variables.\n");
         EXPECT_EQ(doc.numSysVars, c.used);
         ZtGlobalErrorState.clear();

@@ -3,7 +3,8 @@
 // multiply.
 #include "bodymap/ZaMapping.h"
 
-#include "tests/bodymap/MappingTestSupport.h"
+#include "tests/bodymap/DofTextSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using vtest::idsOf;
 using vtest::messagesOf;
 using vtest::simpleRecord;
 
-using ZaMappingMerge = vtest::MappingTest;
+using ZaMappingMerge = vtest::GlobalErrorsCleared;
 
 // Bodies 1 and 4 using sysvars 1..10.
 const std::string kBase = dofText(10, 2,
@@ -146,7 +147,7 @@ TEST_F(ZaMappingMerge, AssignMerged) {
 // ---------------------------------------------------------------------------
 // Included files
 
-class ZaMappingIncludes : public vtest::MappingTest {
+class ZaMappingIncludes : public vtest::GlobalErrorsCleared {
 protected:
     std::string put(const std::string& name, const std::string& text) {
         std::string path = dir.file(name);

@@ -3,7 +3,8 @@
 // lockable mapping.
 #include "bodymap/ZaMapping.h"
 
-#include "tests/bodymap/MappingTestSupport.h"
+#include "tests/bodymap/DofTextSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using vtest::readInto;
 using vtest::simpleRecord;
 using vtest::textOf;
 
-using ZaMappingDoc = vtest::MappingTest;
+using ZaMappingDoc = vtest::GlobalErrorsCleared;
 
 // Body 2: TX 1, RZ 3. Body 5: TY 3, RX 7. Body 9: RY 0.5 + 2 x sysvar 7 -
 // sysvar 1, nothing else driven.

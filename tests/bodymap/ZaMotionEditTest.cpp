@@ -16,8 +16,9 @@
 #include "bodymap/ZaMotion.h"
 #include "bodymap/ZaTagValueList.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
-#include "tests/bodymap/BodyTestSupport.h"
-#include "tests/bodymap/MotionTestSupport.h"
+#include "tests/bodymap/MotionSupport.h"
+#include "tests/bodymap/SkeletonSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 

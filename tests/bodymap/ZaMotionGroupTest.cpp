@@ -1,6 +1,6 @@
 #include "bodymap/ZaMotionGroup.h"
 
-#include "tests/bodymap/MotionTestSupport.h"
+#include "tests/bodymap/MotionSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "bodymap/ZaMotion.h"
 
-#include "tests/bodymap/MotionTestSupport.h"
+#include "tests/bodymap/MotionSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 
 #include "base/ZtStream.h"
 
-#include "tests/bodymap/MotionTestSupport.h"
+#include "tests/bodymap/MotionSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

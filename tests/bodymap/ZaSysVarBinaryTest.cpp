@@ -3,7 +3,9 @@
 #include "base/ZtStream.h"
 #include "base/ZtTimecode.h"
 
-#include "tests/bodymap/MotionTestSupport.h"
+#include "tests/bodymap/MotionSupport.h"
+#include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "bodymap/ZaFrame.h"
 
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
 
 #include <gtest/gtest.h>
 

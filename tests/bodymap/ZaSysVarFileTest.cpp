@@ -3,7 +3,8 @@
 #include "base/ZtStream.h"
 #include "base/ZtTimecode.h"
 
-#include "tests/bodymap/MotionTestSupport.h"
+#include "tests/bodymap/MotionSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -390,9 +391,6 @@ TEST_F(ZaSysVarFileTest, ByPath) {
     ZtGlobalErrorState.clear();
 
     std::string missing = dir.file("missing.sv");
-    target.read(missing.c_str());
-    EXPECT_EQ(ZtGlobalErrorState.message()->text(), ZtStr("Unable to open file '") + missing.c_str() + "'.");
-    ZtGlobalErrorState.clear();
     ZaReadSysVarFileCounts(missing.c_str(), nullptr, nullptr);
     EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Unable to open file '" + missing + "'.\n");
     ZtGlobalErrorState.clear();
@@ -408,4 +406,14 @@ TEST_F(ZaSysVarFileTest, ByPath) {
     es.clear();
     m.save(noDir.c_str(), es);
     EXPECT_TRUE(es.isError());
+}
+
+// The open names its own failure; reading by path adds nothing after it.
+TEST_F(ZaSysVarFileTest, ReadingAMissingFileAddsNoThirdMessage) {
+    vtest::TempDir dir;
+    std::string missing = dir.file("missing.sv");
+    ZaMotion target = smallMotion();
+    target.read(missing.c_str());
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "File does not exist.\nUnable to open \"" + missing + "\".\n");
 }

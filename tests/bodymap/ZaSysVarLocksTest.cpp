@@ -5,7 +5,7 @@
 #include "bodymap/ZaUnlockedBodyMap.h"
 #include "bodymap/ZaUnlockedTransform.h"
 
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
 
 #include <gtest/gtest.h>
 

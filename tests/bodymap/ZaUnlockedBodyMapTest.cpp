@@ -3,9 +3,10 @@
 #include "base/ZtCoordSystem.h"
 #include "base/ZtStream.h"
 #include "bodymap/ZaFrame.h"
-#include "tests/base/GeometryTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,7 @@ std::string written(const ZaUnlockedBodyMap& m) {
     return os.str().chars();
 }
 
-class GlobalErrors : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
-};
+class GlobalErrors : public vtest::GlobalErrorsCleared {};
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 #include "bodymap/ZaUnlockedTransform.h"
 
 #include "base/ZtCoordSystem.h"
+#include "base/ZtMathConstants.h"
 #include "bodymap/ZaFrame.h"
-#include "tests/base/GeometryTestSupport.h"
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,7 @@ std::string printed(const ZaUnlockedTransform& t) {
 }  // namespace
 
 TEST(ZaUnlockedTransform, ListOrderMattersForTranslationThenRotation) {
-    const float halfPi = float(M_PI / 2);
-    ZaFrame f = frameOf({1.0f, halfPi});
+    ZaFrame f = frameOf({1.0f, ZtHalfPi});
     ZaTranslation tx(ZtXAxis, 1);
     ZaRotation rz(ZtZAxis, 2);
 
@@ -132,7 +132,7 @@ TEST(ZaUnlockedTransform, UndrivenSimpleTransformChangesNothing) {
 
 TEST(ZaUnlockedTransform, CombinationWithoutTermsAppliesItsConstant) {
     ZtCoordSystem m;
-    m.rotateLocalZ(float(M_PI / 2));   // column 1 now points along -X
+    m.rotateLocalZ(ZtHalfPi);  // column 1 now points along -X
     ZaCombTranslation ty(ZtYAxis, ZtDArray<float>(), ZtDArray<int>(), 2.0f);
     EXPECT_TRUE(ty.isActive());
     ty.apply(ZaFrame(), m);

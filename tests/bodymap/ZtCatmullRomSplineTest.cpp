@@ -11,8 +11,8 @@
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaMotion.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
-#include "tests/bodymap/BodyTestSupport.h"
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
+#include "tests/bodymap/SkeletonSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "bodymap/ZtInterpCurve.h"
 
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
 
 #include <gtest/gtest.h>
 

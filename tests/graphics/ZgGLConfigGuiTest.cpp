@@ -2,6 +2,7 @@
 // applyProjection, read back with glGet.
 #include "tests/graphics/GLTestSupport.h"
 
+#include "base/ZtMathConstants.h"
 #include "graphics/ZgGLConfig.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ using vgl::getMatrix;
 class ZgGLConfigGuiTest : public vgl::GLTest {};
 
 // 72 / tan(22.5 degrees): where the default camera's eye is (173.823).
-const float eyeDistance = static_cast<float>(72 / std::tan(M_PI / 8));
+const float eyeDistance = static_cast<float>(72 / std::tan(ZtPiD / 8));
 
 std::array<float, 16> frustumMatrix(double l, double r, double b, double t, double n, double f) {
     std::array<float, 16> m{};
@@ -140,7 +141,7 @@ TEST_F(ZgGLConfigGuiTest, RegionShowsTheNominalFrustum) {
     config.regionSize[0] = 200;
     config.regionSize[1] = 150;
     config.applyProjection(400, 300);
-    float w = std::tan(22.5f * static_cast<float>(M_PI) / 180);
+    float w = std::tan(22.5f * static_cast<float>(ZtPiD) / 180);
     EXPECT_NEAR(config.frustum.left, -2 * w, 1e-6f);
     EXPECT_NEAR(config.frustum.top, 2 * w, 1e-6f);   // aspect ratio 1
 

@@ -3,6 +3,7 @@
 #include "tests/graphics/GLTestSupport.h"
 
 #include "base/ZtCoordSystem.h"
+#include "base/ZtMathConstants.h"
 #include "graphics/ZgGLX.h"
 
 #include <GL/glu.h>
@@ -272,7 +273,7 @@ TEST_F(ZgGLGuiTest, RotationsTakeRadians) {
     } cases[] = {{ZgRotateX, {1, 0, 0}}, {ZgRotateY, {0, 1, 0}}, {ZgRotateZ, {0, 0, 1}}};
     for (const auto& c : cases) {
         glLoadIdentity();
-        c.rotate(static_cast<float>(M_PI / 2));
+        c.rotate(ZtHalfPi);
         auto ours = getMatrix(GL_MODELVIEW_MATRIX);
         glLoadIdentity();
         glRotatef(90, c.axis[0], c.axis[1], c.axis[2]);
@@ -303,7 +304,7 @@ TEST_F(ZgGLGuiTest, CircleIsALoopOf32Vertices) {
     auto prims = vgl::feedback([] { ZgDrawCircle(50, 40, 20); });
     ASSERT_EQ(prims.size(), 32u);
     for (int i = 0; i < 32; ++i) {
-        double a = i * M_PI / 16;
+        double a = i * ZtPiD / 16;
         const auto& start = prims[i].vertices[0];
         EXPECT_NEAR(start.x, 50.5 + 20 * std::cos(a), 1e-3) << "vertex " << i;
         EXPECT_NEAR(start.y, 40.5 + 20 * std::sin(a), 1e-3) << "vertex " << i;

@@ -5,6 +5,8 @@
 
 #include "graphics/ZgManipulator.h"
 
+#include "base/ZtMathConstants.h"
+
 #include <cmath>
 #include <limits>
 
@@ -81,15 +83,17 @@ TEST(ZgManipulatorTest, RotationsTurnAboutTheOwnOrigin) {
     } cases[] = {
         {"rotateX", [](ZgManipulator& m) { m.rotateX(0.5f); }, rotation(ZtPoint(1, 0, 0), 0.5)},
         {"rotateY", [](ZgManipulator& m) { m.rotateY(-1.0f); }, rotation(ZtPoint(0, 1, 0), -1.0)},
-        {"rotateZ", [](ZgManipulator& m) { m.rotateZ(M_PI / 2); }, rotation(ZtPoint(0, 0, 1), M_PI / 2)},
+        {"rotateZ", [](ZgManipulator& m) { m.rotateZ(ZtPiD / 2); },
+         rotation(ZtPoint(0, 0, 1), ZtPiD / 2)},
         {"axis", [](ZgManipulator& m) { m.rotateAboutAxis(ZtPoint(0, 0, 1), 0.3f); },
          rotation(ZtPoint(0, 0, 1), 0.3)},
         {"diagonal axis",
          [](ZgManipulator& m) {
-             m.rotateAboutAxis(ZtPoint(1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f)),
-                               2 * M_PI / 3);
+             m.rotateAboutAxis(
+                 ZtPoint(1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f)),
+                 2 * ZtPiD / 3);
          },
-         rotation(diagonal, 2 * M_PI / 3)},
+         rotation(diagonal, 2 * ZtPiD / 3)},
         {"axis at speed 2",
          [](ZgManipulator& m) {
              m.rotationSpeed = 2;
@@ -134,7 +138,7 @@ TEST(ZgManipulatorTest, ManySmallRotationsStayARotation) {
 
 TEST(ZgManipulatorTest, CurrentAndDeltaCombine) {
     PlainManip m;
-    m.setCurrent(product(translation(1, 0, 0), rotation(ZtPoint(0, 0, 1), M_PI / 2)));
+    m.setCurrent(product(translation(1, 0, 0), rotation(ZtPoint(0, 0, 1), ZtPiD / 2)));
     m.delta = translation(2, 0, 0);   // along current's own x, which is world y
     ZtPoint t;
     m.combinedTranslation(t);
@@ -142,7 +146,7 @@ TEST(ZgManipulatorTest, CurrentAndDeltaCombine) {
     ZtMatrix3 r;
     m.combinedRotation(r);
     ZtMatrix3 expected;
-    rotation(ZtPoint(0, 0, 1), M_PI / 2).getRotation(expected);
+    rotation(ZtPoint(0, 0, 1), ZtPiD / 2).getRotation(expected);
     EXPECT_TRUE(r.isNear(expected));
 
     m.applyDelta();
@@ -162,8 +166,8 @@ TEST(ZgManipulatorTest, CurrentAndDeltaCombine) {
 
     // transformDelta: delta = M x delta.
     m.delta = translation(1, 0, 0);
-    m.transformDelta(rotation(ZtPoint(0, 0, 1), M_PI / 2));
-    expectMatrixNear(m.delta, product(rotation(ZtPoint(0, 0, 1), M_PI / 2), translation(1, 0, 0)));
+    m.transformDelta(rotation(ZtPoint(0, 0, 1), ZtPiD / 2));
+    expectMatrixNear(m.delta, product(rotation(ZtPoint(0, 0, 1), ZtPiD / 2), translation(1, 0, 0)));
 
     m.resetCurrent();
     EXPECT_EQ(m.current, ZtCoordSystem());

@@ -1,5 +1,5 @@
-// Helpers shared by the model-data tests: the messages of the global error
-// state in order (warnings marked), model data read from text, the text
+// Helpers shared by the model-data tests: a fixture with an empty global
+// error state, model data read from text, the text
 // model data writes, and a dump of every field of model data, so that two
 // objects compare with a readable difference.
 #pragma once
@@ -7,35 +7,21 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
 #include "model/ZaModelData.h"
+#include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace vtest {
 
-// Each message, oldest first, one per line; warnings start with "W: ".
-inline std::string chainOf(const ZtErrorState& es) {
-    std::vector<std::string> texts;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next())
-        texts.insert(texts.begin(), (m->isWarning() ? "W: " : "") + std::string(m->text().chars()));
-    std::string s;
-    for (const std::string& t : texts)
-        s += t + "\n";
-    return s;
-}
-
-// Starts and ends each test with an empty global error state.
-class ModelTest : public ::testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
-};
+// Each test starts and ends with an empty global error state.
+using ModelTest = GlobalErrorsCleared;
 
 // The header and the sections given.
 inline std::string modelText(const std::string& sections) {
@@ -50,7 +36,7 @@ inline bool readModelText(ZaModelData& md, const std::string& text, std::string*
     bool ok = ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState) &&
               md.readSections(in, directory);
     if (messages)
-        *messages = chainOf(ZtGlobalErrorState);
+        *messages = messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
     return ok;
 }
@@ -90,31 +76,13 @@ private:
     bool hadOld_ = false;
 };
 
-// An output buffer that accepts limit bytes, then fails every write.
-struct FailingBuf : std::streambuf {
-    size_t limit, written = 0;
-    explicit FailingBuf(size_t n) : limit(n) {}
-    int_type overflow(int_type c) override {
-        if (written >= limit)
-            return traits_type::eof();
-        ++written;
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        std::streamsize k = 0;
-        while (k < n && overflow(traits_type::to_int_type(s[k])) != traits_type::eof())
-            ++k;
-        return k;
-    }
-};
-
 // Reads one version-1 record (after its letter) with the record's own
 // readV1; its messages, then cleared from the state, in *messages.
 template <class Record>
 bool readV1Record(Record& record, const std::string& text, std::string* messages) {
     std::istringstream in(text);
     bool ok = record.readV1(in);
-    *messages = chainOf(ZtGlobalErrorState);
+    *messages = messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
     return ok;
 }
@@ -123,13 +91,13 @@ bool readV1Record(Record& record, const std::string& text, std::string* messages
 template <class Record>
 std::string writtenV1(const Record& record) {
     std::ostringstream os;
-    EXPECT_TRUE(record.writeV1(os)) << chainOf(ZtGlobalErrorState);
+    EXPECT_TRUE(record.writeV1(os)) << messagesOf(ZtGlobalErrorState);
     return os.str();
 }
 
 inline std::string textOf(const ZaModelData& md) {
     std::ostringstream os;
-    EXPECT_TRUE(md.write(os)) << chainOf(ZtGlobalErrorState);
+    EXPECT_TRUE(md.write(os)) << messagesOf(ZtGlobalErrorState);
     return os.str();
 }
 

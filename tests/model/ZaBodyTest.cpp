@@ -13,7 +13,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::readV1Record;
 using vtest::writtenV1;
 
@@ -142,7 +142,7 @@ TEST_F(ZaBodyTest, WriteFailuresNameTheirRow) {
         vtest::FailingBuf buf(c.limit);
         std::ostream os(&buf);
         EXPECT_FALSE(b.writeV1(os)) << c.limit;
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.messages) << c.limit;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.limit;
         ZtGlobalErrorState.clear();
     }
     ZaBodyObj parent;
@@ -151,7 +151,7 @@ TEST_F(ZaBodyTest, WriteFailuresNameTheirRow) {
     vtest::FailingBuf buf(20);
     std::ostream os(&buf);
     EXPECT_FALSE(b.writeV1(os));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Unable to write parent name.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Unable to write parent name.\n");
 }
 
 TEST_F(ZaBodyTest, PrintDumpsTheFields) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::readV1Record;
 using vtest::writtenV1;
 
@@ -88,11 +88,11 @@ TEST_F(ZaLightTest, LightReadTable) {
         {"1 1 55 1 2 3 0", "Invalid light attribute.\n", ""},
         {"1 1 201 1 0", "Invalid light attribute.\n", ""},
         {"5 1 104 -5 30 0",
-         "W: Warning while reading light id 5.\nSpot light exponent (-5.000000) should be between "
+         "WARNING: Warning while reading light id 5.\nSpot light exponent (-5.000000) should be between "
          "0.0 and 128.0.  Value clipped to 0.000000.\n",
          "7"},
         {"5 1 104 200 30 104 64 10 0",
-         "W: Warning while reading light id 5.\nSpot light exponent (200.000000) should be between "
+         "WARNING: Warning while reading light id 5.\nSpot light exponent (200.000000) should be between "
          "0.0 and 128.0.  Value clipped to 128.000000.\n",
          "77"},
     };
@@ -174,7 +174,7 @@ TEST_F(ZaLightTest, WriteFailuresAreReported) {
         vtest::FailingBuf buf(c.limit);
         std::ostream os(&buf);
         EXPECT_FALSE(c.light ? light.writeV1(os) : lm.writeV1(os)) << c.limit;
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.messages) << c.light << ' ' << c.limit;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.light << ' ' << c.limit;
         ZtGlobalErrorState.clear();
     }
 }

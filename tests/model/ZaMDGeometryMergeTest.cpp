@@ -13,8 +13,8 @@
 
 namespace {
 
-using vtest::chainOf;
 using vtest::dumpOf;
+using vtest::messagesOf;
 using vtest::modelText;
 using vtest::readModelText;
 
@@ -184,7 +184,7 @@ TEST_F(ZaMDGeometryMerge, HandMadeCasesGiveTheRecordsExpected) {
         EXPECT_EQ(dumpOf(from), fromBefore);
         // What the merge made holds together as a file read does.
         ZtErrorState state;
-        EXPECT_TRUE(into.checkGeometry(state) && into.checkEffectIndices()) << chainOf(state);
+        EXPECT_TRUE(into.checkGeometry(state) && into.checkEffectIndices()) << messagesOf(state);
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(ZaMDGeometryMerge, TheHumanoidMergedWithItselfHoldsEverythingTwice) {
     EXPECT_GT(texturedSeen, 0);
 
     ZtErrorState state;
-    EXPECT_TRUE(doubled.checkGeometry(state) && doubled.checkEffectIndices()) << chainOf(state);
+    EXPECT_TRUE(doubled.checkGeometry(state) && doubled.checkEffectIndices()) << messagesOf(state);
     // The doubled model writes a file that reads back as it.
     ZaModelData back;
     std::string messages;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::modelText;
 using vtest::readMessages;
 using vtest::readModelText;
@@ -65,16 +65,16 @@ TEST_F(ZaMDGeometryTest, PrimitiveLinesAreCleaned) {
         {"POLYGONS", "1 2 3 4\n", "1 2 3 4;", ""},
         {"POLYGONS", "1 2 3\n3 4 5\n", "1 2 3;3 4 5;", ""},
         {"POLYGONS", "1 2 2 3 1\n", "1 2 3;",
-         "W: Duplicate vertex in polygon removed.\nW: Duplicate vertex in polygon removed.\n"},
+         "WARNING: Duplicate vertex in polygon removed.\nWARNING: Duplicate vertex in polygon removed.\n"},
         {"POLYGONS", "1 2 1\n", "",
-         "W: Duplicate vertex in polygon removed.\nW: Degenerate polygon removed.\n"},
+         "WARNING: Duplicate vertex in polygon removed.\nWARNING: Degenerate polygon removed.\n"},
         {"POLYGONS", "1 2 1 3\n", "1 2 1 3;", ""},
         {"POLYGONS", "\n   \n1 2 3\n\n", "1 2 3;", ""},
         {"TRIANGLE_STRIPS", "1 2 3 1\n", "1 2 3 1;", ""},
-        {"TRIANGLE_STRIPS", "1 2\n", "", "W: Degenerate triangle strip removed.\n"},
-        {"LINES", "4 9 4\n", "4 9;", "W: Duplicate vertex in line removed.\n"},
+        {"TRIANGLE_STRIPS", "1 2\n", "", "WARNING: Degenerate triangle strip removed.\n"},
+        {"LINES", "4 9 4\n", "4 9;", "WARNING: Duplicate vertex in line removed.\n"},
         {"LINES", "7\n", "",
-         "W: Duplicate vertex in line removed.\nW: Degenerate line removed.\n"},
+         "WARNING: Duplicate vertex in line removed.\nWARNING: Degenerate line removed.\n"},
         {"LINES", "1 2 -\n", "1 2;", ""},
     };
     for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST_F(ZaMDGeometryTest, PrimitiveLinesAreCleaned) {
         const char* kind = closed ? (isLine ? "line" : "polygon") : "triangle strip";
         EXPECT_TRUE(g.readIndexLists(c.lines, lists, closed, isLine, kind)) << c.lines;
         EXPECT_EQ(listsOf(lists), c.kept) << c.lines;
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.warnings) << c.lines;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.warnings) << c.lines;
         ZtGlobalErrorState.clear();
     }
 }
@@ -97,9 +97,9 @@ TEST_F(ZaMDGeometryTest, TexturedLinesTakeAnyDelimiter) {
     EXPECT_TRUE(g.readTIndexLists("1/1 2,2 3 / 3 3/4 1/5\n", g.texturedPolygons, true, false,
                                   "textured polygon"));
     EXPECT_EQ(listsOf(g.texturedPolygons), "1/1 2/2 3/3;");
-    EXPECT_EQ(chainOf(ZtGlobalErrorState),
-              "W: Duplicate vertex in textured polygon removed.\n"
-              "W: Duplicate vertex in textured polygon removed.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "WARNING: Duplicate vertex in textured polygon removed.\n"
+              "WARNING: Duplicate vertex in textured polygon removed.\n");
     ZtGlobalErrorState.clear();
     std::ostringstream os;
     ZaMDWriteTIndices(g.texturedPolygons.primitive(0), 3, os);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::readMessages;
 
 using ZaMDMaterialTest = vtest::ModelTest;
@@ -22,7 +22,7 @@ bool readMaterial(ZaMDMaterial& m, const std::string& text, const char* director
                   std::string* messages = nullptr) {
     bool ok = m.read(ZtStr(text.c_str()), ZtStr(directory));
     if (messages)
-        *messages = chainOf(ZtGlobalErrorState);
+        *messages = messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
     return ok;
 }

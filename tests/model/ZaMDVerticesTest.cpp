@@ -13,7 +13,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::readMessages;
 
 using ZaMDVerticesTest = vtest::ModelTest;
@@ -22,7 +22,7 @@ using ZaMDVerticesTest = vtest::ModelTest;
 bool readVertices(ZaMDVertices& v, const std::string& text, std::string* messages = nullptr) {
     bool ok = v.read(ZtStr(text.c_str()));
     if (messages)
-        *messages = chainOf(ZtGlobalErrorState);
+        *messages = messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
     return ok;
 }
@@ -248,5 +248,5 @@ TEST_F(ZaMDVerticesTest, ReadPointChangesThePointOnlyOnSuccess) {
     EXPECT_EQ(p, ZtPoint(1, 2, 3));
     EXPECT_FALSE(ZaMDReadPoint(in, p));
     EXPECT_EQ(p, ZtPoint(1, 2, 3));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Error reading Z coordinate.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Error reading Z coordinate.\n");
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 
 using ZaMaterialTest = vtest::ModelTest;
 
@@ -24,7 +24,7 @@ bool readV1(ZaMaterial& m, const std::string& text, float version, std::string* 
     m.fileVersion = version;
     std::istringstream in(text);
     bool ok = m.readV1(in);
-    *messages = chainOf(ZtGlobalErrorState);
+    *messages = messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
     return ok;
 }
@@ -172,7 +172,7 @@ TEST_F(ZaMaterialTest, TexturePathsMustNameRegularFiles) {
     for (const Case& c : cases) {
         ZtErrorState state;
         EXPECT_FALSE(ZaCheckTexturePath(c.path.c_str(), &open, state)) << c.path;
-        EXPECT_EQ(chainOf(state), c.message);
+        EXPECT_EQ(messagesOf(state), c.message);
     }
     // A relative name that looks like a coder prefix is handed over as a path.
     vtest::writeFile(dir.file("pgm:x.tif"), "data");

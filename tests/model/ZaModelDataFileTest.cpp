@@ -13,8 +13,8 @@
 
 namespace {
 
-using vtest::chainOf;
 using vtest::dumpOf;
+using vtest::messagesOf;
 using vtest::modelText;
 using vtest::readMessages;
 using vtest::readModelText;
@@ -181,7 +181,7 @@ TEST_F(ZaModelDataFile, HeaderTable) {
         ZtErrorState es;
         float version = 0;
         bool ok = ZaReadModelDataHeader(in, &version, es);
-        EXPECT_EQ(chainOf(es), c.messages) << c.text;
+        EXPECT_EQ(messagesOf(es), c.messages) << c.text;
         EXPECT_EQ(ok, *c.messages == '\0') << c.text;
         if (ok) {
             EXPECT_EQ(version, c.version);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::corners;
 using vtest::dumpOf;
 using vtest::material;
@@ -299,7 +299,7 @@ TEST_F(ZaModelEditTest, EditTable) {
          "materials 1:skin 2:bone 4:cloth 5:tendon\n"
          "model | P 1@2 | T 1@1~0 | TT 4@1 | B 2@2\n"
          "muscle biceps 5: 2\n",
-         "W: Removed invalid vertex effects that were flexing to bodies that do not exist.\n"},
+         "WARNING: Removed invalid vertex effects that were flexing to bodies that do not exist.\n"},
         {"removeBodyHandsItsChildrenToItsParentAfterTheOthers",
          [](ZaModel& m) {
              m.createBody(5, 0, "tail", ZtCoordSystem());
@@ -332,7 +332,7 @@ TEST_F(ZaModelEditTest, EditTable) {
         ASSERT_EQ(dumpOf(model), kBase);
         EXPECT_EQ(c.edit(model), c.result) << c.name;
         EXPECT_EQ(dumpOf(model), c.expected ? c.expected : kBase) << c.name;
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.messages) << c.name;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.name;
         ZtGlobalErrorState.clear();
     }
 }
@@ -444,7 +444,7 @@ TEST_F(ZaModelEditTest, ShapesBecomeTriangleMeshesOfTheBody) {
     EXPECT_EQ(b->tmeshes.capacity(), 2);   // compacted
 
     EXPECT_FALSE(model.addShapeToBody(8, 4, shape));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "There is no body with id 8 in the model.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "There is no body with id 8 in the model.\n");
     ZtGlobalErrorState.clear();
 
     // A body made with a shape; a refused body gets no meshes.
@@ -456,7 +456,7 @@ TEST_F(ZaModelEditTest, ShapesBecomeTriangleMeshesOfTheBody) {
     size_t meshes = model.tmeshes.size();
     EXPECT_EQ(model.createBodyWithShape(6, 2, "again", ZtCoordSystem(), 1, shape), nullptr);
     EXPECT_EQ(model.tmeshes.size(), meshes);
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Duplicate body id 6.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Duplicate body id 6.\n");
 }
 
 TEST_F(ZaModelEditTest, RemoveMaterialsNotInUseTable) {

@@ -16,10 +16,10 @@
 namespace {
 
 using vtest::buildSmallModel;
-using vtest::chainOf;
 using vtest::childIds;
 using vtest::corners;
 using vtest::material;
+using vtest::messagesOf;
 using vtest::translation;
 
 using ZaModelTest = vtest::ModelTest;
@@ -133,7 +133,7 @@ TEST_F(ZaModelTest, AddBodyGrowsLinksAndRefusesBadIds) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(model.createBody(c.id, 0, "bad", ZtCoordSystem()), nullptr) << c.id;
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.messages) << c.id;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.id;
         ZtGlobalErrorState.clear();
     }
     EXPECT_EQ(model.bodies.size(), 11u);
@@ -163,9 +163,10 @@ TEST_F(ZaModelTest, AddsStoreCopiesListedByTheChosenBody) {
     ZaBone bone;
     bone.bodyId = 9;
     EXPECT_EQ(model.addBone(bone), nullptr);
-    EXPECT_EQ(chainOf(ZtGlobalErrorState),
-              "There is no body with id 7 in the model.\nThere is no body with id -1 in the model.\n"
-              "There is no body with id 99 in the model.\nThere is no body with id 9 in the model.\n");
+    EXPECT_EQ(
+        messagesOf(ZtGlobalErrorState),
+        "There is no body with id 7 in the model.\nThere is no body with id -1 in the model.\n"
+        "There is no body with id 99 in the model.\nThere is no body with id 9 in the model.\n");
     EXPECT_EQ(model.polygons.size(), before);
     EXPECT_TRUE(model.bones.size() == 1 && model.lines.size() == 1);
 
@@ -239,7 +240,7 @@ TEST_F(ZaModelTest, LookUpsAndCollections) {
     ZtList<ZaMaterial*> none;
     model.materialsInUseByBody(none, 8);
     EXPECT_EQ(none.count(), 0);
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "There is no body with id 8 in the model.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "There is no body with id 8 in the model.\n");
 
     // With only flexible polygons and bones there are no counted corners.
     ZaModel bare;
@@ -280,7 +281,7 @@ TEST_F(ZaModelTest, LinkBodiesRefusesMissingParentsAndLoops) {
     model.createBody(6, 5, "z", ZtCoordSystem());
     model.createBody(7, 5, "tail", ZtCoordSystem());
     EXPECT_FALSE(model.linkBodies());
-    EXPECT_EQ(chainOf(ZtGlobalErrorState),
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
               "Body 2 names the parent id 9, which is not a body of the model.\n"
               "Body 3 is its own ancestor: the parent ids of the model's bodies form a loop.\n"
               "Body 4 is its own ancestor: the parent ids of the model's bodies form a loop.\n");
@@ -414,7 +415,7 @@ TEST_F(ZaModelTest, RemovingPolygonsThroughTheIndexers) {
     EXPECT_FALSE(model.removePolygon(1, -1));
     EXPECT_FALSE(model.removePolygon(1, 0, stale));
     EXPECT_FALSE(model.removeTexturedPolygon(3, 0));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState),
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
               "There is no body with id 9 in the model.\n"
               "Body 1 lists no element at place 1.\n"
               "Body 1 lists no element at place -1.\n"

@@ -11,7 +11,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::readV1Record;
 
 using ZaMuscleTest = vtest::ModelTest;
@@ -89,7 +89,7 @@ TEST_F(ZaMuscleTest, RecordIsWrittenByteForByte) {
     vtest::FailingBuf buf(3);
     std::ostream failing(&buf);
     EXPECT_FALSE(m.writeV1(failing));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Unable to write file.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Unable to write file.\n");
 }
 
 TEST_F(ZaMuscleTest, BodyIdsAreReplacedEverywhere) {

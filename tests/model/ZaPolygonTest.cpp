@@ -13,7 +13,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::readV1Record;
 using vtest::writtenV1;
 
@@ -87,8 +87,8 @@ TEST_F(ZaPolygonTest, RecordsAreWrittenByteForByte) {
 }
 
 TEST_F(ZaPolygonTest, ReaderDropsRepeatedCornersWithWarnings) {
-    const char* dup = "W: Duplicate vertex removed in polygon.\n";
-    const char* degenerate = "W: Degnerate polygon in model.\n";
+    const char* dup = "WARNING: Duplicate vertex removed in polygon.\n";
+    const char* degenerate = "WARNING: Degnerate polygon in model.\n";
     struct Case {
         const char* corners;
         const char* kept;
@@ -208,7 +208,7 @@ TEST_F(ZaPolygonTest, WriteFailuresAreReported) {
         vtest::FailingBuf buf(c.limit);
         std::ostream os(&buf);
         EXPECT_FALSE(c.flexible ? f.writeV1(os) : p.writeV1(os)) << c.limit;
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.messages) << c.flexible << ' ' << c.limit;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.flexible << ' ' << c.limit;
         ZtGlobalErrorState.clear();
     }
 }

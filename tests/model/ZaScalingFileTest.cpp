@@ -19,7 +19,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 
 using ZaScalingFile = vtest::ModelTest;
 
@@ -92,14 +92,14 @@ std::string readMessages(ZaScaling& set, const std::string& text, bool withInclu
     if (ok)
         *ok = read;
     EXPECT_EQ(read, !ZtGlobalErrorState.isError());
-    const std::string messages = chainOf(ZtGlobalErrorState);
+    const std::string messages = messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
     return messages;
 }
 
 std::string textOf(const ZaScaling& set) {
     std::ostringstream os;
-    EXPECT_TRUE(set.write(os)) << chainOf(ZtGlobalErrorState);
+    EXPECT_TRUE(set.write(os)) << messagesOf(ZtGlobalErrorState);
     return os.str();
 }
 
@@ -141,7 +141,7 @@ TEST_F(ZaScalingFile, HeaderVersionsAndIds) {
         std::istringstream in(c.text);
         float version = -1;
         const bool ok = ZaReadScalingHeader(in, &version);
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.message);
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.message);
         ZtGlobalErrorState.clear();
         EXPECT_EQ(ok, *c.message == '\0');
         if (ok) {
@@ -167,7 +167,8 @@ TEST_F(ZaScalingFile, HeaderOfAFileByPath) {
     EXPECT_TRUE(ZaReadScalingHeaderFile(dir.file("a.scl").c_str(), &version));
     EXPECT_EQ(version, 1.0f);
     EXPECT_FALSE(ZaReadScalingHeaderFile(dir.file("none.scl").c_str(), nullptr));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Unable to open file \"" + dir.file("none.scl") + "\".\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Unable to open file \"" + dir.file("none.scl") + "\".\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -188,32 +189,31 @@ TEST_F(ZaScalingFile, ReadsWhatItsCasesHold) {
          kHeader + "Include {\n  FILE_NAME: /a\n  Body_Id_Offset: -4\n  file_name: /b\n}\n", "",
          "count 0 slots 0\ninclude /b -4\n"},
         {"a row of length 2 is normalised with a warning",
-         kHeader + block(3, 1, "2 0 0\n0 1.00005 0\n0 0 1\n") + correction(3), 
-         "W: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n",
+         kHeader + block(3, 1, "2 0 0\n0 1.00005 0\n0 0 1\n") + correction(3),
+         "WARNING: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n",
          "count 1 slots 4\n3 w1 r 1 0 0 0 1.00005 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
         {"every row that needs it warns",
          kHeader + block(3, 1, "0 3 0\n0 0 0.5\n4 3 0\n") + correction(3),
-         "W: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n"
-         "W: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n"
-         "W: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n",
+         "WARNING: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n"
+         "WARNING: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n"
+         "WARNING: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n",
          "count 1 slots 4\n3 w1 r 0 1 0 0 0 1 0.8 0.6 0 s 1 1 1 c 0 0 0 children\n"},
         {"tiny scaling factors become 0.001",
-         kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "0.0005 -0.0002 2\n") + correction(3),
-         "", "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s 0.001 0.001 2 c 0 0 0 children\n"},
-        {"a negative factor stays", kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "-2 1 1\n") +
-             correction(3, "1 2 3\n"),
-         "", "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s -2 1 1 c 1 2 3 children\n"},
+         kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "0.0005 -0.0002 2\n") + correction(3), "",
+         "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s 0.001 0.001 2 c 0 0 0 children\n"},
+        {"a negative factor stays",
+         kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "-2 1 1\n") + correction(3, "1 2 3\n"), "",
+         "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s -2 1 1 c 1 2 3 children\n"},
         {"slots grow by 50, then are cut to the largest id",
          kHeader + block(3, 0) + block(70, 0) + correction(3) + correction(70), "",
          "count 2 slots 71\n3 w0 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"
          "70 w0 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
-        {"an id far beyond the slots", kHeader + block(3, 0) + block(180, 0) + correction(180) +
-             correction(3, "0 0 9\n"),
-         "",
+        {"an id far beyond the slots",
+         kHeader + block(3, 0) + block(180, 0) + correction(180) + correction(3, "0 0 9\n"), "",
          "count 2 slots 181\n3 w0 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 9 children\n"
          "180 w0 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
-        {"child bodies", kHeader + block(4, 2, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "3 7 8\n9\n") +
-             correction(4),
+        {"child bodies",
+         kHeader + block(4, 2, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "3 7 8\n9\n") + correction(4),
          "", "count 1 slots 5\n4 w2 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children 7 8 9\n"},
         {"a negative child count lists none",
          kHeader + block(4, 2, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "-3\n") + correction(4), "",
@@ -230,8 +230,7 @@ TEST_F(ZaScalingFile, ReadsWhatItsCasesHold) {
          "Unexpected end of file.\n",
          "count 2 slots 5\n3 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"
          "4 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
-        {"a correction for a body without scaling",
-         kHeader + block(3, 1) + correction(4), 
+        {"a correction for a body without scaling", kHeader + block(3, 1) + correction(4),
          "Unable to locate body id 4 for origin to origin correction vector.\n",
          "count 1 slots 0\n"},
         {"a correction for a negative body id", kHeader + block(3, 1) + ints({0, -3}) + "0 0 0\n",
@@ -251,8 +250,7 @@ TEST_F(ZaScalingFile, ReadsWhatItsCasesHold) {
         {"no weighted body id", kHeader + ints({0, 0, 3}) + "w\n",
          "Error reading file.\nCould not read other body id.\n", "count 0 slots 50\n"},
         {"a rotation row cut short", kHeader + ints({0, 0, 3}) + ints({1}) + "1 0 0\n0 1\n",
-         "Unable to read the second row of the rotation matrix for body 3\n",
-         "count 0 slots 50\n"},
+         "Unable to read the second row of the rotation matrix for body 3\n", "count 0 slots 50\n"},
         {"a rotation row of length 0", kHeader + block(3, 1, "0 0 0\n0 1 0\n0 0 1\n"),
          "The first row of the rotation matrix for body 3 cannot be normalized.\n",
          "count 0 slots 50\n"},
@@ -272,13 +270,14 @@ TEST_F(ZaScalingFile, ReadsWhatItsCasesHold) {
          kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "2000000000 1 2\n"),
          "Body 3 lists 2000000000 child bodies, more than 100000000.\n",
          "count 0 slots 50\n3 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
-        {"an unexpected section", kHeader + "MATERIAL {\n}\n",
-         "Unexpected key word MATERIAL.\n", "count 0 slots 0\n"},
+        {"an unexpected section", kHeader + "MATERIAL {\n}\n", "Unexpected key word MATERIAL.\n",
+         "count 0 slots 0\n"},
         {"an INCLUDE without FILE_NAME", kHeader + "INCLUDE {\n  BODY_ID_OFFSET: 3\n}\n",
          "No FILE_NAME specified.\nUnable to read INCLUDE section.\n", "count 0 slots 0\n"},
         {"the section named as written", kHeader + "Include {\n  BODY_ID_OFFSET: 3\n}\n",
          "No FILE_NAME specified.\nUnable to read Include section.\n", "count 0 slots 0\n"},
-        {"an offset that is no number", kHeader + "INCLUDE {\n  FILE_NAME: /x\n  BODY_ID_OFFSET: x\n}\n",
+        {"an offset that is no number",
+         kHeader + "INCLUDE {\n  FILE_NAME: /x\n  BODY_ID_OFFSET: x\n}\n",
          "Invalid integer value.\nInvalid value for BODY_ID_OFFSET.\nUnable to read INCLUDE section.\n",
          "count 0 slots 0\n"},
         {"an unknown key in INCLUDE", kHeader + "INCLUDE {\n  FILE: /x\n}\n",
@@ -382,7 +381,7 @@ TEST_F(ZaScalingFile, WhatWouldNotReadBackIsRefusedBeforeWriting) {
         std::ostringstream os;
         EXPECT_FALSE(set.write(os));
         EXPECT_EQ(os.str(), "");
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.message);
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.message);
         ZtGlobalErrorState.clear();
     }
 }
@@ -397,7 +396,7 @@ TEST_F(ZaScalingFile, AWriteThatFailsPartWayIsAnError) {
         vtest::FailingBuf buf(cut);
         std::ostream os(&buf);
         EXPECT_FALSE(set.write(os)) << cut;
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), "Unable to write file.\n") << cut;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Unable to write file.\n") << cut;
         ZtGlobalErrorState.clear();
     }
 }
@@ -412,7 +411,7 @@ TEST_F(ZaScalingFile, SavingReplacesTheFileOnlyWhenAllIsWritten) {
     const std::string path = dir.file("saved.scl");
     vtest::writeFile(path, "old contents\n");
     ::chmod(path.c_str(), 0640);
-    ASSERT_TRUE(set.save(path.c_str())) << chainOf(ZtGlobalErrorState);
+    ASSERT_TRUE(set.save(path.c_str())) << messagesOf(ZtGlobalErrorState);
     EXPECT_EQ(vtest::readFile(path), expected);
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -421,18 +420,19 @@ TEST_F(ZaScalingFile, SavingReplacesTheFileOnlyWhenAllIsWritten) {
     // A set that refuses to be written leaves the file as it was.
     set.scaling(5)->scalingVector.x = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(set.save(path.c_str()));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState),
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
               "Unable to write the scaling of body 5: it holds a number that is not finite.\n"
-              "Unable to save \"" + path + "\".\n");
+              "Unable to save \"" +
+                  path + "\".\n");
     ZtGlobalErrorState.clear();
     EXPECT_EQ(vtest::readFile(path), expected);
 
     // A directory that is not there: the check's messages, nothing made.
     const std::string nowhere = dir.file("none/saved.scl");
     EXPECT_FALSE(set.save(nowhere.c_str()));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Parent directory \"" + dir.file("none") +
-                                               "\" does not exist.\nFile \"" + nowhere +
-                                               "\" is unwritable.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Parent directory \"" + dir.file("none") +
+                                                  "\" does not exist.\nFile \"" + nowhere +
+                                                  "\" is unwritable.\n");
     EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"saved.scl"});
 }
 
@@ -473,7 +473,7 @@ protected:
     // Reads main by path with includes; the messages, then cleared.
     std::string readMain(ZaScaling& set, const std::string& main, bool expectOk) {
         EXPECT_EQ(set.readFile(main.c_str(), true), expectOk);
-        const std::string messages = chainOf(ZtGlobalErrorState);
+        const std::string messages = messagesOf(ZtGlobalErrorState);
         ZtGlobalErrorState.clear();
         return messages;
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 
 using ZaScalingSet = vtest::ModelTest;
 
@@ -187,14 +187,14 @@ TEST_F(ZaScalingSet, AddStoresACopyAtItsBodyId) {
 
     // A taken slot keeps its scaling.
     EXPECT_FALSE(set.add(s));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "There is already a body scaling for body 3.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "There is already a body scaling for body 3.\n");
     ZtGlobalErrorState.clear();
     EXPECT_EQ(set.scaling(3)->weightedBodyId, 1);
 
     // Ids no model has are refused.
     EXPECT_FALSE(set.add(scalingOf(-1)));
     EXPECT_FALSE(set.add(scalingOf(1000001)));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState),
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
               "Invalid body id -1: body ids cannot be negative.\n"
               "Invalid body id 1000001: body ids cannot exceed 1000000.\n");
     ZtGlobalErrorState.clear();
@@ -223,7 +223,8 @@ TEST_F(ZaScalingSet, RemoveChangeIdMaxIdAndClear) {
     EXPECT_TRUE(set.changeBodyId(9, 1));
     EXPECT_EQ(idsOf(set), std::vector<int>{1});
     EXPECT_FALSE(set.changeBodyId(1, 1000001));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Invalid body id 1000001: body ids cannot exceed 1000000.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Invalid body id 1000001: body ids cannot exceed 1000000.\n");
     ZtGlobalErrorState.clear();
     EXPECT_EQ(idsOf(set), std::vector<int>{1});
 
@@ -313,7 +314,7 @@ TEST_F(ZaScalingSet, CombineShiftsTheSecondSetsIds) {
         ZaScaling b = setOf(c.b);
         ZaScaling result = setOf({40});
         EXPECT_EQ(result.combine(a, b, c.offset), *c.messages == '\0');
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.messages);
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages);
         ZtGlobalErrorState.clear();
         EXPECT_EQ(idsOf(result), c.ids);
         EXPECT_EQ(result.numScalings, c.count);

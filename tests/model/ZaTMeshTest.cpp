@@ -14,7 +14,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 using vtest::readV1Record;
 using vtest::writtenV1;
 
@@ -130,7 +130,7 @@ TEST_F(ZaTMeshTest, WriteFailuresAreReported) {
         vtest::FailingBuf buf(c.limit);
         std::ostream os(&buf);
         EXPECT_FALSE(m.writeV1(os)) << c.limit;
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.messages) << c.limit;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.limit;
         ZtGlobalErrorState.clear();
     }
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using vtest::chainOf;
+using vtest::messagesOf;
 
 using ZaVertexTest = vtest::ModelTest;
 
@@ -21,7 +21,7 @@ using ZaVertexTest = vtest::ModelTest;
 bool readVertex(ZaVertex& v, const std::string& text, std::string* messages, int* merged = nullptr) {
     std::istringstream in(text);
     bool ok = v.readV1(in, merged);
-    *messages = chainOf(ZtGlobalErrorState);
+    *messages = messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
     return ok;
 }
@@ -30,7 +30,7 @@ bool readVertex(ZaVertex& v, const std::string& text, std::string* messages, int
 std::string written(const ZaVertex& v) {
     std::ostringstream os;
     os << std::fixed;
-    EXPECT_TRUE(v.writeV1(os)) << chainOf(ZtGlobalErrorState);
+    EXPECT_TRUE(v.writeV1(os)) << messagesOf(ZtGlobalErrorState);
     return os.str();
 }
 
@@ -209,7 +209,7 @@ TEST_F(ZaVertexTest, WriteFailuresAreReported) {
         std::ostream os(&buf);
         os << std::fixed;
         v.writeV1(os);
-        EXPECT_EQ(chainOf(ZtGlobalErrorState), c.messages) << c.limit;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.limit;
         ZtGlobalErrorState.clear();
     }
 }
@@ -307,7 +307,7 @@ TEST_F(ZaVertexTest, TransformIgnoresTheFourthRowAndNormals) {
 TEST_F(ZaVertexTest, FlexibleVertexTakesTwoLines) {
     ZaFlexibleVertex v;
     std::istringstream in("3\n1 2 3 2 0.5 -1\n");
-    ASSERT_TRUE(v.readV1(in)) << chainOf(ZtGlobalErrorState);
+    ASSERT_TRUE(v.readV1(in)) << messagesOf(ZtGlobalErrorState);
     EXPECT_EQ(v.mode, 3);
     EXPECT_EQ(effectsOf(v), "flex:0.5");
     std::ostringstream os;
@@ -321,10 +321,10 @@ TEST_F(ZaVertexTest, FlexibleVertexTakesTwoLines) {
 
     std::istringstream bad("x");
     EXPECT_FALSE(v.readV1(bad));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Unable to read mode.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Unable to read mode.\n");
     ZtGlobalErrorState.clear();
     vtest::FailingBuf buf(1);
     std::ostream failing(&buf);
     EXPECT_FALSE(v.writeV1(failing));
-    EXPECT_EQ(chainOf(ZtGlobalErrorState), "Unable to write mode.\n");
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Unable to write mode.\n");
 }

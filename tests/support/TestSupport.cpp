@@ -57,6 +57,20 @@ bool fileExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+int fileMode(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+FailingBuf::int_type FailingBuf::overflow(int_type c) {
+    if (c == traits_type::eof())
+        return 0;
+    if (written.size() >= room_)
+        return traits_type::eof();
+    written += static_cast<char>(c);
+    return c;
+}
+
 std::vector<std::string> listDirectory(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {

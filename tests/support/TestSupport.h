@@ -1,9 +1,12 @@
 // Small helpers shared by the test programs: private temporary directories,
-// whole-file reads and writes, and running a piece of code in a child
-// process (for code that changes process state or must not run twice).
+// whole-file reads and writes, an output buffer that fails part way, and
+// running a piece of code in a child process (for code that changes process
+// state or must not run twice). Error states: ErrorStateSupport.h.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -32,8 +35,24 @@ std::string dataPath(const std::string& name);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
 bool fileExists(const std::string& path);
+// The permission bits of path itself (not what a link leads to), -1 when
+// there is no such file.
+int fileMode(const std::string& path);
 // The names in a directory, "." and ".." left out, sorted.
 std::vector<std::string> listDirectory(const std::string& dir);
+
+// An output buffer that accepts `room` bytes, then fails every write.
+class FailingBuf : public std::streambuf {
+public:
+    explicit FailingBuf(size_t room) : room_(room) {}
+    std::string written;
+
+protected:
+    int_type overflow(int_type c) override;
+
+private:
+    size_t room_;
+};
 
 struct ChildResult {
     int exitCode = -1;     // exit status, or -1 when killed by a signal

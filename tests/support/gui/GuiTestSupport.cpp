@@ -1,5 +1,6 @@
 #include "tests/support/gui/GuiTestSupport.h"
 
+#include "base/ZtFatal.h"
 #include "tests/support/TestSupport.h"
 
 #include "widgets/ZwAccelerator.h"
@@ -106,9 +107,7 @@ void onXtWarningMsg(String, String, String, String defaultText, String* params, 
 __attribute__((noreturn)) void onXtError(String message) {
     std::string text = message ? message : "";
     if (catchingXtErrors > 0) throw XtErrorRaised{text};
-    std::fprintf(stderr, "Xt error in %s: %s\n", currentTestName().c_str(), text.c_str());
-    std::fflush(stderr);
-    std::abort();
+    ZtFatal("Xt error in %s: %s\n", currentTestName().c_str(), text.c_str());
 }
 
 __attribute__((noreturn)) void onXtErrorMsg(String, String, String, String defaultText, String* params, Cardinal* count) {

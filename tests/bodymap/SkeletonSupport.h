@@ -1,16 +1,15 @@
-// A skeleton body for the body-map tests (a name "body<id>", a rest
-// coordinate system, a parent and children in the order they were made) and
-// element-wise comparisons of matrices, points and frame values, and body
-// maps built from codes and sysvar ids.
+// Skeletons for the body-map tests: a body with a name "body<id>", a rest
+// coordinate system, a parent and children in the order they were made; body
+// maps built from codes and sysvar ids; frame values compared within a
+// tolerance. Matrices and points compare with tests/support/GeometrySupport.h.
 #pragma once
 
 #include "base/ZtCoordSystem.h"
-#include "base/ZtMatrix3.h"
-#include "base/ZtPoint.h"
 #include "base/ZtStr.h"
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaGenericBody.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,25 +61,6 @@ inline ZaUnlockedBodyMap bodyMapOf(int bodyId, const Transforms& transforms) {
     for (const auto& t : transforms)
         map.appendSimple(t.first, t.second);
     return map;
-}
-
-inline void expectNear(const ZtCoordSystem& actual, const ZtCoordSystem& expected,
-                       const char* what, float tolerance = 1e-5f) {
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(actual.s[i], expected.s[i], tolerance) << what << " element " << i;
-}
-
-inline void expectNear(const ZtMatrix3& actual, const ZtMatrix3& expected, const char* what,
-                       float tolerance = 1e-5f) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << what << " " << r << "," << c;
-}
-
-inline void expectNear(const ZtPoint& actual, const ZtPoint& expected, const char* what,
-                       float tolerance = 1e-5f) {
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " coordinate " << i;
 }
 
 inline void expectValuesNear(const ZaFrame& actual, const std::vector<float>& expected,

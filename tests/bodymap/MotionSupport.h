@@ -1,17 +1,16 @@
-// Helpers shared by the motion and sysvar-file tests: motions of one-value
-// frames, their ids, reading a motion from bytes with the messages it left,
-// a fixture that empties the global error state, and an output buffer that
-// fails after a given number of bytes.
+// Motions for the motion and sysvar-file tests: motions of one-value
+// frames, their ids, and a motion reader run on bytes with the messages it
+// left.
 #pragma once
 
 #include "bodymap/ZaMotion.h"
 
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -45,33 +44,5 @@ std::string readMessages(const std::string& bytes, Read read) {
     ZtGlobalErrorState.clear();
     return messages;
 }
-
-// A fixture for tests of code that reports to the global error state: each
-// test starts and ends with it empty.
-class GlobalErrorsCleared : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
-};
-
-// Accepts `room` bytes, then fails every write.
-class FailingBuf : public std::streambuf {
-public:
-    explicit FailingBuf(size_t room) : room_(room) {}
-    std::string written;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c == traits_type::eof())
-            return 0;
-        if (written.size() >= room_)
-            return traits_type::eof();
-        written += static_cast<char>(c);
-        return c;
-    }
-
-private:
-    size_t room_;
-};
 
 }  // namespace vtest

@@ -1,6 +1,8 @@
-// Element-wise tolerance comparisons of points and matrices for the
-// geometry tests, with messages that show both values:
+// Element-wise tolerance comparisons of points and matrices, with messages
+// that show both values, and the rotations and products they are checked
+// against, written out independently of the code under test:
 //   EXPECT_PRED_FORMAT3(vtest::near, actual, expected, 1e-6f);
+//   vtest::expectNear(actual, expected, "solved pose");
 #pragma once
 
 #include "base/ZtArray.h"
@@ -23,7 +25,8 @@ ZtArray<P> pointsOf(std::initializer_list<P> corners) {
     ZtArray<P> a;
     a.setSize(static_cast<int>(corners.size()));
     int i = 0;
-    for (const P& p : corners) a.items[i++] = p;
+    for (const P& p : corners)
+        a.items[i++] = p;
     return a;
 }
 inline ZtArray<ZtPoint> poly(std::initializer_list<ZtPoint> corners) { return pointsOf(corners); }
@@ -46,8 +49,8 @@ std::string describe(const T& v) {
 
 // Every element of a within tol of b's (NaN never is).
 template <class T>
-::testing::AssertionResult near(const char* aExpr, const char* bExpr, const char*,
-                                const T& a, const T& b, float tol) {
+::testing::AssertionResult near(const char* aExpr, const char* bExpr, const char*, const T& a,
+                                const T& b, float tol) {
     for (int i = 0; i < elementCount(a); ++i) {
         const float d = std::fabs(element(a, i) - element(b, i));
         if (!(d <= tol))
@@ -58,6 +61,13 @@ template <class T>
                    << bExpr << " = " << describe(b);
     }
     return ::testing::AssertionSuccess();
+}
+
+// The same check as a statement that says what was compared.
+template <class T>
+void expectNear(const T& actual, const T& expected, const std::string& what,
+                float tolerance = 1e-5f) {
+    EXPECT_PRED_FORMAT3(near, actual, expected, tolerance) << what;
 }
 
 // True when every element is finite.

@@ -1,13 +1,14 @@
-// Builders shared by the mapping-document tests: DOF text from records,
-// documents read from text, the text a document writes, and a fixture that
-// starts and ends each test with an empty global error state.
+// DOF files for the mapping-document tests: DOF text from records,
+// documents read from text, the text a document writes, and a data
+// directory set for the life of a test.
 #pragma once
 
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
 
-#include "tests/bodymap/BodymapTestSupport.h"
+#include "tests/bodymap/FrameSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,13 @@ inline std::string dofText(int numSysVars, int numRecords, const std::string& re
 // transforms driven by the given ids (0: not driven).
 inline std::string simpleRecord(int bodyId, int tx, int ty, int tz, int rx, int ry, int rz) {
     std::ostringstream os;
-    os << bodyId << "\n1 2 3 6 5 4\n" << tx << '\n' << ty << '\n' << tz << '\n' << rx << '\n'
-       << ry << '\n' << rz << '\n';
+    os << bodyId << "\n1 2 3 6 5 4\n"
+       << tx << '\n'
+       << ty << '\n'
+       << tz << '\n'
+       << rx << '\n'
+       << ry << '\n'
+       << rz << '\n';
     return os.str();
 }
 
@@ -81,12 +87,6 @@ private:
     static constexpr const char* kName = "HALVERN_DATA_DIR";
     bool hadOld_;
     std::string old_;
-};
-
-class MappingTest : public testing::Test {
-protected:
-    void SetUp() override { ZtGlobalErrorState.clear(); }
-    void TearDown() override { ZtGlobalErrorState.clear(); }
 };
 
 }  // namespace vtest

@@ -1,10 +1,8 @@
-// Small builders and readers shared by the body-map tests: frames and
-// arrays from value lists, a frame's values as a vector, and the messages of
-// an error state oldest first.
+// Frames and arrays built from value lists, and read back as vectors, for
+// the body-map tests.
 #pragma once
 
 #include "base/ZtArray.h"
-#include "base/ZtErrorState.h"
 #include "bodymap/ZaFrame.h"
 
 #include <string>
@@ -33,17 +31,6 @@ inline std::vector<float> valuesOf(const ZaFrame& f) {
 
 inline std::vector<int> idsOf(const ZtArray<int>& a) {
     return std::vector<int>(a.items, a.items + a.count);
-}
-
-// Each message's text followed by a newline, oldest first.
-inline std::string messagesOf(const ZtErrorState& es) {
-    std::vector<std::string> texts;
-    for (ZtErrorMessage* m = es.message(); m; m = m->next())
-        texts.insert(texts.begin(), m->text().chars());
-    std::string s;
-    for (const std::string& t : texts)
-        s += t + "\n";
-    return s;
 }
 
 }  // namespace vtest

@@ -1,0 +1,458 @@
+#include "graphics/ZgImage.h"
+
+#include "base/ZtArray.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtFatal.h"
+#include "base/ZtFiles.h"
+#include "base/ZtStr.h"
+
+#include <magick/MagickCore.h>
+#include <tiffio.h>
+
+#include <strings.h>
+#include <unistd.h>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+static_assert(MAGICKCORE_QUANTUM_DEPTH == 16, "the components are the high bytes of 16-bit quanta");
+
+namespace {
+
+// --- The image library
+
+// MagickCore is started on first use and stopped at exit. It installs no
+// signal handlers, and runs on one thread: the program is single-threaded,
+// and the results do not depend on how work is split.
+void startImageLibrary() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    MagickCoreGenesis(nullptr, MagickFalse);
+    SetMagickResourceLimit(ThreadResource, 1);
+    std::atexit(MagickCoreTerminus);
+}
+
+// Adds ImageMagick's reason for a failure, when it gave one; whether it did.
+bool addMagickReason(const ExceptionInfo* exception) {
+    if (!exception || exception->severity < ErrorException || !exception->reason)
+        return false;
+    ZtStr text(exception->reason);
+    if (exception->description)
+        text = text + " (" + exception->description + ")";
+    ZtAddError(text);
+    return true;
+}
+
+// The coder for a file name, from its extension; only these are used, so
+// that no name and no file contents can select a coder that runs commands,
+// reads other files or interprets scripts.
+struct CoderEntry {
+    const char* extension;
+    const char* coder;
+};
+const CoderEntry Coders[] = {
+    {"png", "PNG"}, {"jpg", "JPEG"}, {"jpeg", "JPEG"}, {"jpe", "JPEG"}, {"gif", "GIF"},
+    {"bmp", "BMP"}, {"tga", "TGA"},  {"ppm", "PPM"},   {"pgm", "PGM"},  {"pbm", "PBM"},
+    {"pnm", "PNM"}, {"sgi", "SGI"},  {"rgb", "SGI"},   {"rgba", "SGI"}, {"bw", "SGI"},
+};
+
+const char* coderFor(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || std::strchr(dot, '/'))
+        return nullptr;
+    for (const CoderEntry& entry : Coders)
+        if (::strcasecmp(dot + 1, entry.extension) == 0)
+            return entry.coder;
+    return nullptr;
+}
+
+bool isTiffName(const char* path) {
+    ZtStr upper(path);
+    upper.toUpper();
+    return upper.endsWith(".TIF") || upper.endsWith(".TIFF");
+}
+
+void reportUnableToOpen(const char* path) { ZtError("Unable to open \"%s\".", path); }
+
+// The whole file, read through a descriptor that ZtOpenRegularFile gave.
+bool readWholeFile(int fd, std::vector<unsigned char>& data) {
+    unsigned char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        data.insert(data.end(), chunk, chunk + n);
+    }
+}
+
+// --- ImageMagick road
+
+unsigned char* readWithMagick(const char* path, int& width, int& height, int& components,
+                              bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
+                              int wantedHeight) {
+    const char* coder = coderFor(path);
+    if (!coder) {
+        ZtStr known("tif, tiff");
+        for (const CoderEntry& entry : Coders)
+            known = known + ", " + entry.extension;
+        ZtAddError(ZtStr("No image reader for \"") + path + "\": its extension is not one of " +
+                   known + ".");
+        reportUnableToOpen(path);
+        return nullptr;
+    }
+    // The bytes are read here and handed over as a block with the coder set,
+    // so the library never interprets the name itself (it would read a
+    // trailing "[...]" as a frame or size selection and open another file).
+    std::vector<unsigned char> data;
+    int fd = ZtOpenRegularFile(path);
+    bool read = fd >= 0 && readWholeFile(fd, data);
+    if (fd >= 0)
+        ::close(fd);
+    if (!read || data.empty()) {
+        if (read)
+            ZtAddError(ZtStr("The image file \"") + path + "\" is empty.");
+        reportUnableToOpen(path);
+        return nullptr;
+    }
+    startImageLibrary();
+    ImageInfo* info = AcquireImageInfo();
+    CopyMagickString(info->magick, coder, MaxTextExtent);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* image = BlobToImage(info, data.data(), data.size(), exception);
+    if (image) {
+        // Only the first frame of a file with several is used.
+        if (Image* rest = SplitImageList(image))
+            DestroyImageList(rest);
+        if (image->columns == 0 || image->rows == 0)
+            image = DestroyImage(image);
+    }
+    if (!image)
+        addMagickReason(exception);
+    DestroyExceptionInfo(exception);
+    DestroyImageInfo(info);
+    if (!image) {
+        reportUnableToOpen(path);
+        return nullptr;
+    }
+    return ZgImageToBuffer(image, topRowFirst, toGrey, forceAlpha, wantedWidth, wantedHeight, width,
+                           height, components);
+}
+
+// --- TIFF road
+
+void ZgTiffErrorHandler(const char* module, const char* format, va_list args) {
+    char message[1024];
+    std::vsnprintf(message, sizeof message, format, args);
+    ZtError("%s: %s", module ? module : "", message);
+}
+
+// libtiff's messages go to the error state while one file is read.
+class TiffErrorsToState {
+public:
+    TiffErrorsToState() : previous_(TIFFSetErrorHandler(ZgTiffErrorHandler)) {}
+    ~TiffErrorsToState() { TIFFSetErrorHandler(previous_); }
+    TiffErrorsToState(const TiffErrorsToState&) = delete;
+    TiffErrorsToState& operator=(const TiffErrorsToState&) = delete;
+
+private:
+    TIFFErrorHandler previous_;
+};
+
+// The image's pixels as bytes red, green, blue, alpha, top row first, in an
+// ImageMagick image; null after a message.
+Image* readTiffImage(TIFF* tif) {
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    // A size the conversion would refuse anyway is refused before its raster
+    // is allocated, so a header cannot ask for gigabytes.
+    startImageLibrary();
+    MagickSizeType maxWidth = GetMagickResourceLimit(WidthResource);
+    MagickSizeType maxHeight = GetMagickResourceLimit(HeightResource);
+    MagickSizeType maxArea = GetMagickResourceLimit(AreaResource);
+    uint64_t pixels = uint64_t(width) * height;
+    if (width == 0 || height == 0 || width > maxWidth || height > maxHeight || pixels > maxArea ||
+        pixels > uint64_t(INT_MAX) / 4) {
+        ZtError("The TIFF image is %u x %u pixels, beyond what textures are read at.", width,
+                height);
+        return nullptr;
+    }
+    // Unassociated alpha is declared associated, so that the RGBA reader
+    // passes the colour components through as stored instead of multiplying
+    // them by alpha.
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0) {
+        std::vector<uint16_t> types(extraTypes, extraTypes + extraCount);
+        for (uint16_t& type : types)
+            if (type == EXTRASAMPLE_UNASSALPHA)
+                type = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extraCount, types.data());
+    }
+    size_t count = static_cast<size_t>(pixels);
+    auto* raster = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+    if (!raster)
+        ZtArrayAllocFailure(static_cast<long long>(count), static_cast<long long>(count * 4));
+    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
+        std::free(raster);
+        ZtError("Unable to read tif image.");
+        return nullptr;
+    }
+    // Each word becomes the bytes red, green, blue, alpha in memory, in place.
+    auto* bytes = reinterpret_cast<unsigned char*>(raster);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t word = raster[i];
+        bytes[4 * i] = static_cast<unsigned char>(TIFFGetR(word));
+        bytes[4 * i + 1] = static_cast<unsigned char>(TIFFGetG(word));
+        bytes[4 * i + 2] = static_cast<unsigned char>(TIFFGetB(word));
+        bytes[4 * i + 3] = static_cast<unsigned char>(TIFFGetA(word));
+    }
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* image = ConstituteImage(width, height, "RGBA", CharPixel, bytes, exception);
+    if (!image) {
+        addMagickReason(exception);
+        ZtError("Unable to read values from image file.");
+    }
+    DestroyExceptionInfo(exception);
+    std::free(raster);
+    return image;
+}
+
+unsigned char* readTiff(const char* path, int& width, int& height, int& components,
+                        bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
+                        int wantedHeight) {
+    Image* image = nullptr;
+    {
+        TiffErrorsToState errors;
+        int fd = ZtOpenRegularFile(path);
+        TIFF* tif = fd >= 0 ? TIFFFdOpen(fd, path, "r") : nullptr;
+        if (!tif) {
+            if (fd >= 0)
+                ::close(fd);
+            reportUnableToOpen(path);
+            return nullptr;
+        }
+        image = readTiffImage(tif);
+        TIFFClose(tif);  // closes fd
+    }
+    if (!image)
+        return nullptr;
+    return ZgImageToBuffer(image, topRowFirst, toGrey, forceAlpha, wantedWidth, wantedHeight, width,
+                           height, components);
+}
+
+void checkInside(const char* function, int width, int height, int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        ZtFatal("%s: pixel (%d, %d) outside a %d x %d image", function, x, y, width, height);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+size_t ZgImageRowBytes(int width, int components) {
+    return 4 * ((static_cast<size_t>(components) * static_cast<size_t>(width) + 3) / 4);
+}
+
+size_t ZgImageBufferBytes(int width, int height, int components) {
+    return ZgImageRowBytes(width, components) * static_cast<size_t>(height);
+}
+
+unsigned char* ZgAllocImageBuffer(int width, int height, int components) {
+    size_t bytes = ZgImageBufferBytes(width, height, components);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
+    if (!buffer)
+        ZtArrayAllocFailure(static_cast<long long>(bytes / 4), static_cast<long long>(bytes));
+    return buffer;
+}
+
+void ZgFreeImageBuffer(unsigned char* buffer) { std::free(buffer); }
+
+// ---------------------------------------------------------------------------
+// Reading
+
+unsigned char* ZgReadImageFile(const char* path, int& width, int& height, int& components,
+                               bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
+                               int wantedHeight) {
+    if (!ZtCheckImageFile(path)) {
+        reportUnableToOpen(path ? path : "");
+        return nullptr;
+    }
+    auto read = isTiffName(path) ? readTiff : readWithMagick;
+    return read(path, width, height, components, topRowFirst, forceAlpha, toGrey, wantedWidth,
+                wantedHeight);
+}
+
+unsigned char* ZgReadImage(const char* path, int& width, int& height, int& components,
+                           bool topRowFirst) {
+    return ZgReadImageFile(path, width, height, components, topRowFirst, false, false, 0, 0);
+}
+
+unsigned char* ZgReadImageWithAlpha(const char* path, int& width, int& height, int& components,
+                                    bool topRowFirst) {
+    return ZgReadImageFile(path, width, height, components, topRowFirst, true, false, 0, 0);
+}
+
+unsigned char* ZgReadGreyImage(const char* path, int& width, int& height, int& components,
+                               bool topRowFirst, int wantedWidth, int wantedHeight) {
+    return ZgReadImageFile(path, width, height, components, topRowFirst, false, true, wantedWidth,
+                           wantedHeight);
+}
+
+unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, bool forceAlpha,
+                               int wantedWidth, int wantedHeight, int& width, int& height,
+                               int& components) {
+    const char* const pixelsUnreadable = "Unable to read values from image file.";
+    if (!image) {
+        ZtError("%s", pixelsUnreadable);
+        return nullptr;
+    }
+    startImageLibrary();
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    auto fail = [&](Image* img) -> unsigned char* {
+        if (!addMagickReason(exception))
+            addMagickReason(&img->exception);
+        ZtError("%s", pixelsUnreadable);
+        DestroyImage(img);
+        DestroyExceptionInfo(exception);
+        return nullptr;
+    };
+    if (image->colorspace == sRGBColorspace)
+        SetImageColorspace(image, RGBColorspace);
+    if (toGrey && !TransformImageColorspace(image, GRAYColorspace))
+        return fail(image);
+
+    if (wantedWidth < 0)
+        wantedWidth = 0;
+    if (wantedHeight < 0)
+        wantedHeight = 0;
+    if (wantedWidth > 0 || wantedHeight > 0) {
+        size_t targetWidth = wantedWidth > 0 ? static_cast<size_t>(wantedWidth) : image->columns;
+        size_t targetHeight = wantedHeight > 0 ? static_cast<size_t>(wantedHeight) : image->rows;
+        if (targetWidth != image->columns || targetHeight != image->rows) {
+            Image* resized = AdaptiveResizeImage(image, targetWidth, targetHeight, exception);
+            if (!resized)
+                return fail(image);
+            DestroyImage(image);
+            image = resized;
+        }
+    }
+    if (image->columns == 0 || image->rows == 0 || image->columns > INT_MAX / 4 ||
+        image->rows > INT_MAX / 4)
+        return fail(image);
+    width = static_cast<int>(image->columns);
+    height = static_cast<int>(image->rows);
+    bool grey = IsGrayImage(image, exception);
+    bool alpha = image->matte || forceAlpha;
+    components = (grey ? 1 : 3) + (alpha ? 1 : 0);
+
+    const PixelPacket* pixels =
+        GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
+    if (!pixels)
+        return fail(image);
+
+    unsigned char* buffer = ZgAllocImageBuffer(width, height, components);
+    size_t rowBytes = ZgImageRowBytes(width, components);
+    auto high = [](Quantum q) { return static_cast<unsigned char>(q >> 8); };
+    for (int row = 0; row < height; ++row) {
+        int imageRow = topRowFirst ? row : height - 1 - row;
+        const PixelPacket* p = pixels + static_cast<size_t>(imageRow) * image->columns;
+        unsigned char* out = buffer + static_cast<size_t>(row) * rowBytes;
+        unsigned char* o = out;
+        for (int x = 0; x < width; ++x, ++p) {
+            *o++ = high(p->red);
+            if (!grey) {
+                *o++ = high(p->green);
+                *o++ = high(p->blue);
+            }
+            if (alpha)
+                *o++ = image->matte ? static_cast<unsigned char>(255 - high(p->opacity)) : 255;
+        }
+        std::memset(o, 0, rowBytes - static_cast<size_t>(o - out));
+    }
+    DestroyImage(image);
+    DestroyExceptionInfo(exception);
+    return buffer;
+}
+
+bool ZgImageToFloatChannels(_Image* image, float* red, float* green, float* blue, float* alpha) {
+    if (!image || !red)
+        return false;
+    startImageLibrary();
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    const PixelPacket* p = GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
+    DestroyExceptionInfo(exception);
+    if (!p)
+        return false;
+    size_t n = image->columns * image->rows;
+    const float scale = 1.0f / 65535.0f;
+    for (size_t i = 0; i < n; ++i, ++p) {
+        red[i] = p->red * scale;
+        if (green)
+            green[i] = p->green * scale;
+        if (blue)
+            blue[i] = p->blue * scale;
+        if (alpha)
+            alpha[i] = 1.0f - p->opacity * scale;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Pixel access
+
+int ZgImageGrey(const unsigned char* buffer, int width, int height, int components, int x, int y) {
+    if (components != 1 && components != 2)
+        return 0;
+    checkInside("ZgImageGrey", width, height, x, y);
+    return buffer[static_cast<size_t>(y) * ZgImageRowBytes(width, components) +
+                  static_cast<size_t>(x) * components];
+}
+
+int ZgImageAlpha(const unsigned char* buffer, int width, int height, int components, int x, int y) {
+    if (components != 2 && components != 4)
+        return 255;
+    checkInside("ZgImageAlpha", width, height, x, y);
+    return buffer[static_cast<size_t>(y) * ZgImageRowBytes(width, components) +
+                  static_cast<size_t>(x) * components + components - 1];
+}
+
+void ZgSetImageAlpha(unsigned char* buffer, int width, int height, int components, int x, int y,
+                     int alpha) {
+    if (components != 2 && components != 4)
+        return;
+    checkInside("ZgSetImageAlpha", width, height, x, y);
+    buffer[static_cast<size_t>(y) * ZgImageRowBytes(width, components) +
+           static_cast<size_t>(x) * components + components - 1] =
+        static_cast<unsigned char>(alpha);
+}
+
+bool ZgImageHasTransparency(const unsigned char* buffer, int width, int height, int components) {
+    if (!buffer || (components != 2 && components != 4))
+        return false;
+    size_t rowBytes = ZgImageRowBytes(width, components);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* a = buffer + static_cast<size_t>(y) * rowBytes + components - 1;
+        for (int x = 0; x < width; ++x, a += components)
+            if (*a != 255)
+                return true;
+    }
+    return false;
+}
+
+uint32_t ZgImageWord(const unsigned char* buffer, int width, int height, int components, int x,
+                     int y) {
+    if (components != 4)
+        return 0;
+    checkInside("ZgImageWord", width, height, x, y);
+    const unsigned char* p = buffer + (static_cast<size_t>(y) * width + x) * 4;
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}

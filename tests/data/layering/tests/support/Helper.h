@@ -1,0 +1,3 @@
+// Test helpers may use the lowest library only.
+#include "base/ZtStr.h"
+#include "bodymap/ZaFrame.h"

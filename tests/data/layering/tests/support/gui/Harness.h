@@ -1,0 +1,3 @@
+// The GUI harness uses widgets and the plain test helpers.
+#include "widgets/ZwWindows.h"
+#include "tests/support/TestSupport.h"

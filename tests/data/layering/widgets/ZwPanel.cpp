@@ -1,0 +1,6 @@
+// widgets uses base only: bodymap is not below it in its own line.
+#include "widgets/ZwPanel.h"
+#include "base/ZtStr.h"
+  #  include <bodymap/ZaMotion.h>
+#include "ZwLocal.h"
+#include "GL/gl.h"

@@ -1,0 +1,246 @@
+// The texture cache and image sequences (loading needs no OpenGL; no context
+// is current in this program, so cube maps are not offered here).
+#include "graphics/ZgTextureCache.h"
+
+#include "base/ZtErrorState.h"
+#include "graphics/ZgTexture.h"
+#include "tests/graphics/ImageFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string newestMessage() {
+    ZtErrorMessage* m = ZtGlobalErrorState.message();
+    return m ? m->text().chars() : "";
+}
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+class ZgTextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { ZtGlobalErrorState.clear(); }
+    void TearDown() override {
+        ZgTextureCache::clear();
+        ZtGlobalErrorState.clear();
+    }
+
+    std::string image(const std::string& name, int w = 2, int h = 2) {
+        std::string path = dir.file(name);
+        vimg::writePnm(path, w, h, 3, vimg::gradient(w, h));
+        return path;
+    }
+
+    // The image paths of a sequence's frames, as names in the directory.
+    std::vector<std::string> frameNames(const ZgTexture* t) {
+        std::vector<std::string> names;
+        for (int i = 0; i < t->frames().count; ++i) {
+            auto* frame = static_cast<const ZgTexture2d*>(t->frames().items[i]);
+            std::string path = frame->imageStamp().path.chars();
+            names.push_back(path.substr(path.rfind('/') + 1));
+        }
+        return names;
+    }
+
+    vtest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ZgTextureCacheTest, TheSameFilesGiveTheSameTextureUntilTheFileChanges) {
+    std::string path = image("a.ppm");
+    ASSERT_TRUE(vimg::setFileTime(path, 1000000));
+    ZgTexture* first = ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(first) << newestMessage();
+    EXPECT_EQ(ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d), first);
+    EXPECT_EQ(ZgTextureCache::size(), 1);
+    // Another kind asked with the same key gets the cached texture.
+    EXPECT_EQ(ZgTextureKey(path.c_str()).texture(ZgTexture::TypeCube), first);
+    EXPECT_EQ(first->type(), ZgTexture::Type2d);
+
+    // A new modification time is a new key: a fresh texture, the old one stays.
+    ASSERT_TRUE(vimg::setFileTime(path, 2000000));
+    ZgTexture* second = ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ZgTextureCache::size(), 2);
+    EXPECT_EQ(ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d), second);
+
+    // The alpha-override file is part of the key.
+    std::string mask = dir.file("mask.pgm");
+    vimg::writePnm(mask, 2, 2, 1, vimg::Bytes(4, 100));
+    ZgTexture* masked = ZgTextureKey(path.c_str(), mask.c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(masked);
+    EXPECT_NE(masked, second);
+    EXPECT_EQ(ZgTextureKey(path.c_str(), mask.c_str()).texture(ZgTexture::Type2d), masked);
+    EXPECT_EQ(ZgTextureKey(path.c_str(), ZtStr()).texture(ZgTexture::Type2d), second);
+    EXPECT_EQ(static_cast<ZgTexture2d*>(masked)->components(), 4);
+
+    ZgTextureCache::release(ZgTextureKey(path.c_str(), mask.c_str()));
+    EXPECT_EQ(ZgTextureCache::size(), 2);
+    ZgTextureCache::release(ZgTextureKey(dir.file("never.ppm").c_str()));
+    EXPECT_EQ(ZgTextureCache::size(), 2);
+    ZgTextureCache::clear();
+    EXPECT_EQ(ZgTextureCache::size(), 0);
+}
+
+TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndOrderByPathTimeThenAlpha) {
+    std::string path = image("b.ppm");
+    ASSERT_EQ(::setenv("VARKO_TEXTURE_TEST_DIR", dir.path().c_str(), 1), 0);
+    ZgTextureKey expanded("$VARKO_TEXTURE_TEST_DIR/b.ppm");
+    EXPECT_EQ(expanded.image.path, ZtStr(path.c_str()));
+    EXPECT_NE(expanded.image.mtime, 0);
+    ::unsetenv("VARKO_TEXTURE_TEST_DIR");
+
+    auto key = [](const char* image, long imageTime, const char* alpha, long alphaTime) {
+        ZgTextureKey k("");
+        k.image = ZtFileStamp(image, imageTime);
+        k.alpha = alpha ? ZtFileStamp(alpha, alphaTime) : ZtFileStamp();
+        return k;
+    };
+    // Each key is before the next.
+    const std::vector<ZgTextureKey> ordered = {
+        key("/a", 5, nullptr, 0), key("/a", 5, "/m", 1),    key("/a", 5, "/m", 2),
+        key("/a", 5, "/n", 0),    key("/a", 6, nullptr, 0), key("/b", 0, nullptr, 0),
+    };
+    for (size_t i = 0; i < ordered.size(); ++i)
+        for (size_t j = 0; j < ordered.size(); ++j)
+            EXPECT_EQ(ordered[i] < ordered[j], i < j) << i << " " << j;
+    // Keys without alpha paths are equal whatever else they hold.
+    EXPECT_FALSE(key("/a", 5, nullptr, 0) < key("/a", 5, nullptr, 9));
+}
+
+TEST_F(ZgTextureCacheTest, FailuresAreReportedAndNothingIsCached) {
+    EXPECT_EQ(ZgTextureKey(image("c.ppm").c_str()).texture(7), nullptr);
+    EXPECT_EQ(newestMessage(), "Not a valid texture type: 7");
+    // No context is current: the cube-map extension is not there.
+    ZtGlobalErrorState.clear();
+    EXPECT_EQ(ZgTextureKey(image("d.ppm").c_str()).texture(ZgTexture::TypeCube), nullptr);
+    EXPECT_EQ(newestMessage(), "System does not support cube mapping");
+
+    ZtGlobalErrorState.clear();
+    std::string missing = dir.file("missing.ppm");
+    EXPECT_EQ(ZgTextureKey(missing.c_str()).texture(ZgTexture::Type2d), nullptr);
+    EXPECT_EQ(newestMessage(), "Unable to open \"" + missing + "\".");
+    EXPECT_EQ(ZgTextureCache::size(), 0);
+
+    // An error already on the state before the request does not fail it.
+    ZtError("an earlier failure");
+    ZgTexture* t = ZgTextureKey(image("e.ppm").c_str()).texture(ZgTexture::TypeSphere);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->type(), ZgTexture::TypeSphere);
+    EXPECT_EQ(ZgTextureCache::size(), 1);
+}
+
+TEST_F(ZgTextureCacheTest, ASequenceTakesTheMatchingFilesInNaturalOrder) {
+    for (const char* name : {"water10.ppm", "water2.ppm", "water1.ppm"})
+        image(name);
+    vtest::writeFile(dir.file("notes.txt"), "not a frame");
+    ZgTexture* t = ZgTextureKey(dir.file("water%N.ppm").c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(t) << newestMessage();
+    EXPECT_EQ(frameNames(t), (std::vector<std::string>{"water1.ppm", "water2.ppm", "water10.ppm"}));
+    EXPECT_EQ(ZgTextureCache::size(), 4);  // the sequence and its frames
+    EXPECT_FALSE(t->hasTransparency());
+    EXPECT_TRUE(static_cast<ZgTexture2d*>(t)->imageStamp().path.isNull());
+    // The frames are the cache's own textures of those files.
+    EXPECT_EQ(t->frames().items[2],
+              ZgTextureKey(dir.file("water10.ppm").c_str()).texture(ZgTexture::Type2d));
+
+    // Zero digits match too; "%d" names no sequence.
+    image("water.ppm");
+    ZgTexture* again = ZgTextureKey(dir.file("water%N.ppm").c_str()).texture(ZgTexture::TypeSphere);
+    EXPECT_EQ(again, t);  // same key: cached, whatever the kind asked
+    ZgTextureCache::clear();
+    t = ZgTextureKey(dir.file("water%N.ppm").c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(frameNames(t),
+              (std::vector<std::string>{"water.ppm", "water1.ppm", "water2.ppm", "water10.ppm"}));
+
+    std::string percentD = image("water%d.ppm");
+    ZgTexture* plain = ZgTextureKey(percentD.c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->frames().count, 0);
+    EXPECT_EQ(static_cast<ZgTexture2d*>(plain)->width(), 2);
+}
+
+TEST_F(ZgTextureCacheTest, ASequenceThatMatchesNothingIsLoadedAsAPlainName) {
+    image("other1.ppm");
+    std::string path = dir.file("water%N.ppm");
+    EXPECT_EQ(ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d), nullptr);
+    EXPECT_EQ(newestMessage(), "Unable to open \"" + path + "\".");
+}
+
+TEST_F(ZgTextureCacheTest, AFailingFrameEmptiesTheSequence) {
+    image("f1.ppm");
+    vtest::writeFile(dir.file("f2.ppm"), "P6\nbroken");
+    image("f3.ppm");
+    EXPECT_EQ(ZgTextureKey(dir.file("f%N.ppm").c_str()).texture(ZgTexture::Type2d), nullptr);
+    EXPECT_EQ(newestMessage(), "Unable to read texture '" + dir.file("f2.ppm") + "'.");
+    // The frame before the failure stays cached; the one after was never tried.
+    EXPECT_EQ(ZgTextureCache::size(), 1);
+}
+
+TEST_F(ZgTextureCacheTest, SequenceNamesMatchOnlyThemselvesAndNeverRecurse) {
+    // Brackets in the name are literal, not a set of characters.
+    image("[x]1.ppm");
+    image("x1.ppm");
+    ZgTexture* t = ZgTextureKey(dir.file("[x]%N.ppm").c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(t) << newestMessage();
+    EXPECT_EQ(frameNames(t), std::vector<std::string>{"[x]1.ppm"});
+
+    // "%N.ppm" matches a file of that very name, which is left out, and
+    // "a%N.ppm", which is a frame (a plain file), not a sequence again.
+    vtest::TempDir other;
+    for (const char* name : {"%N.ppm", "a%N.ppm", "7.ppm", "a1.ppm"})
+        vimg::writePnm(other.file(name), 1, 1, 3, vimg::gradient(1, 1));
+    t = ZgTextureKey(other.file("%N.ppm").c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(t) << newestMessage();
+    EXPECT_EQ(frameNames(t), (std::vector<std::string>{"7.ppm", "a%N.ppm", "a1.ppm"}));
+    ASSERT_EQ(t->frames().count, 3);
+    EXPECT_EQ(t->frames().items[1]->frames().count, 0);
+}
+
+TEST_F(ZgTextureCacheTest, ASequenceWithoutDirectoryListsTheCurrentOne) {
+    image("w1.ppm");
+    image("w2.ppm");
+    std::string saved = ZtCurrentDir().chars();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ZgTexture* t = ZgTextureKey("w%N.ppm").texture(ZgTexture::Type2d);
+    ASSERT_EQ(::chdir(saved.c_str()), 0);
+    ASSERT_TRUE(t) << newestMessage();
+    ASSERT_EQ(t->frames().count, 2);
+    EXPECT_EQ(static_cast<ZgTexture2d*>(t->frames().items[1])->imageStamp().path,
+              ZtStr("./w2.ppm"));
+}
+
+TEST_F(ZgTextureCacheTest, NaturalOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"frame9", "frame10", -1},
+        {"frame010", "frame10", 0},
+        {"frame10", "frame10", 0},
+        {"frame10a", "frame10b", -1},
+        {"frame", "frame1", -1},
+        {"frame1", "frame", 1},
+        {"", "", 0},
+        {"a", "B", 1},  // by character value: 'a' after 'B'
+        {"x2y10", "x2y9", 1},
+        {"12345678901234567890123", "12345678901234567890124", -1},  // longer than any integer
+        {"999999999999999999999", "1000000000000000000000", -1},
+        {"\xe9t\xe9", "ete", -1},  // signed characters: bytes above 127 first
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sign(ZgNaturalCompare(c.a, c.b)), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(sign(ZgNaturalCompare(c.b, c.a)), -c.order) << c.b << " " << c.a;
+    }
+}
