@@ -31,7 +31,8 @@ void copyElements(const std::vector<T*>& from, std::vector<T*>& to,
 // list names, in its order (an element the source model does not hold is
 // left out).
 template <class T>
-void listCopies(const ZaBody& source, ZaBody& body, const std::unordered_map<const T*, T*>& copyOf) {
+void listCopies(const ZaBody& source, ZaBody& body,
+                const std::unordered_map<const T*, T*>& copyOf) {
     const ZaElementList<T>& from = ZaBodyElementsOf<T>(source);
     std::vector<T*> copies;
     copies.reserve(static_cast<size_t>(from.count()));
@@ -206,7 +207,8 @@ bool ZaModel::moveBodyTo(ZaModel& destination, int bodyId, bool keepPlacement) {
         return false;
     }
     if (taken >= 0) {
-        ZtError("Body %d cannot move: the destination already has a body with id %d.", bodyId, taken);
+        ZtError("Body %d cannot move: the destination already has a body with id %d.", bodyId,
+                taken);
         return false;
     }
     for (int m : materialIds)

@@ -139,7 +139,9 @@ void ZaModel::takeFlexiblePolygons(std::vector<ZaFlexiblePolygon*>& out, int bod
     ZaTakeElements(flexiblePolygons, out, bodyId);
 }
 
-void ZaModel::takeBones(std::vector<ZaBone*>& out, int bodyId) { ZaTakeElements(bones, out, bodyId); }
+void ZaModel::takeBones(std::vector<ZaBone*>& out, int bodyId) {
+    ZaTakeElements(bones, out, bodyId);
+}
 
 void ZaModel::takeTMeshes(std::vector<ZaTMesh*>& out, int bodyId) {
     ZaTakeElements(tmeshes, out, bodyId);
@@ -163,14 +165,16 @@ bool ZaModel::addPolygonsToBody(int bodyId, const std::vector<ZaPolygon*>& eleme
     return b != nullptr;
 }
 
-bool ZaModel::addTexturedPolygonsToBody(int bodyId, const std::vector<ZaTexturedPolygon*>& elements) {
+bool ZaModel::addTexturedPolygonsToBody(int bodyId,
+                                        const std::vector<ZaTexturedPolygon*>& elements) {
     ZaBody* b = bodyForAdd(bodyId);
     if (b)
         ZaAdoptElements(*this, *b, copiesOf(elements));
     return b != nullptr;
 }
 
-bool ZaModel::addFlexiblePolygonsToBody(int bodyId, const std::vector<ZaFlexiblePolygon*>& elements) {
+bool ZaModel::addFlexiblePolygonsToBody(int bodyId,
+                                        const std::vector<ZaFlexiblePolygon*>& elements) {
     ZaBody* b = bodyForAdd(bodyId);
     if (b)
         ZaAdoptElements(*this, *b, copiesOf(elements));
@@ -405,14 +409,14 @@ void ZaModel::removeMaterialsNotInUse(bool renumber) {
     // Each material in list order may take the counter k as its id when its
     // id is larger and no other material holds k, so that two materials
     // never end with one id; the elements follow in one pass.
-    std::unordered_map<int, int> holders;   // materials per id
+    std::unordered_map<int, int> holders;  // materials per id
     for (ZaMaterial*& m : materials.items())
         ++holders[m->id];
     std::unordered_map<int, int> newIds;
     int k = 1;
     for (ZaMaterial*& m : materials.items()) {
         if (m->id > k && holders[k] == 0) {
-            newIds.emplace(m->id, k);   // elements follow the first material of an id
+            newIds.emplace(m->id, k);  // elements follow the first material of an id
             --holders[m->id];
             ++holders[k];
             m->id = k;

@@ -80,7 +80,8 @@ void ZaTakeElements(std::vector<T*>& list, std::vector<T*>& out, int bodyId) {
 // Takes the elements out of the list of the kind of every body in the
 // array; the others keep their order.
 template <class T>
-void ZaUnlistElements(const std::vector<ZaBody*>& bodies, const std::unordered_set<const T*>& gone) {
+void ZaUnlistElements(const std::vector<ZaBody*>& bodies,
+                      const std::unordered_set<const T*>& gone) {
     if (gone.empty())
         return;
     for (ZaBody* b : bodies)

@@ -76,7 +76,8 @@ void triangulateKind(ZaModel& model, ZaBody& body) {
         corners.assign(e->vertices.items, e->vertices.items + n);
         ZaTriangulateCorners(corners, triangles);
         for (const ZaCornerTriple& t : triangles) {
-            const ZtPoint p[3] = {corners[static_cast<size_t>(t.a)], corners[static_cast<size_t>(t.b)],
+            const ZtPoint p[3] = {corners[static_cast<size_t>(t.a)],
+                                  corners[static_cast<size_t>(t.b)],
                                   corners[static_cast<size_t>(t.c)]};
             if (keeps(*e, p))
                 pieces.emplace_back(pieceOf(*e, t));

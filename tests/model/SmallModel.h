@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <type_traits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace vtest {
 
@@ -39,6 +39,18 @@ std::string childIds(const B* body) {
     for (int i = 0; i < body->numChildren(); ++i)
         s += std::to_string(body->child(i)->id());
     return s;
+}
+
+// A flexible polygon of n corners at the origin, stored in the model and
+// listed by its body (the model has no add operation for the kind).
+inline ZaFlexiblePolygon* addFlexiblePolygon(ZaModel& model, int bodyId, int materialId, int n) {
+    auto* flexible = new ZaFlexiblePolygon;
+    flexible->bodyId = bodyId;
+    flexible->materialId = materialId;
+    flexible->vertices.resize(n);
+    model.flexiblePolygons.push_back(flexible);
+    model.body(bodyId)->addFlexiblePolygon(flexible);
+    return flexible;
 }
 
 // Bodies: 0 reference; 1 hips (parent 0, at y 10); 3 left leg and 2 right
@@ -96,12 +108,7 @@ inline void buildSmallModel(ZaModel& model) {
     line.materialId = 2;
     line.setVertices(corners({{0, 0, 0}, {0, -5, 0}}));
     model.addLine(3, line);
-    auto* flexible = new ZaFlexiblePolygon;
-    flexible->bodyId = 3;
-    flexible->materialId = 2;
-    flexible->vertices.resize(3);
-    model.flexiblePolygons.push_back(flexible);
-    model.body(3)->addFlexiblePolygon(flexible);
+    addFlexiblePolygon(model, 3, 2, 3);
 
     ZaTMesh mesh;
     mesh.bodyId = 1;
@@ -130,7 +137,8 @@ std::string elementToken(const E& e) {
     std::string s = std::to_string(e.materialId) + "@" + std::to_string(e.bodyId);
     for (int k = 0; k < e.vertices.count; ++k)
         for (int i = 0; i < e.vertices.items[k].effects.count; ++i)
-            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(e.vertices.items[k].effects.items[i]))
+            if (const ZaVertexFlex2Effect* f =
+                    ZaAsFlex2Effect(e.vertices.items[k].effects.items[i]))
                 s += "~" + std::to_string(f->bodyId);
     if constexpr (std::is_same_v<E, ZaFlexiblePolygon>)
         s += ">" + std::to_string(e.otherBodyId);
@@ -175,8 +183,8 @@ inline std::string dumpOf(const ZaModel& model) {
         os << " " << m->id << ":" << (m->name.isNull() ? "<null>" : m->name.chars());
     os << "\nmodel" << tokens("P", model.polygons) << tokens("TP", model.texturedPolygons)
        << tokens("FP", model.flexiblePolygons) << tokens("T", model.tmeshes)
-       << tokens("TT", model.texturedTMeshes) << tokens("L", model.lines) << tokens("B", model.bones)
-       << "\n";
+       << tokens("TT", model.texturedTMeshes) << tokens("L", model.lines)
+       << tokens("B", model.bones) << "\n";
     for (const ZaMuscle* m : model.muscles) {
         os << "muscle " << m->name.chars() << " " << m->materialId << ":";
         for (int& id : m->bodyIds.items())

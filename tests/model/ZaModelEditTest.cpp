@@ -16,10 +16,10 @@
 
 namespace {
 
-using vtest::messagesOf;
 using vtest::corners;
 using vtest::dumpOf;
 using vtest::material;
+using vtest::messagesOf;
 using vtest::translation;
 
 using ZaModelEditTest = vtest::ModelTest;
@@ -46,7 +46,7 @@ struct EditCase {
     const char* name;
     std::function<bool(ZaModel&)> edit;
     bool result;
-    const char* expected;   // the dump afterwards; null: kBase
+    const char* expected;  // the dump afterwards; null: kBase
     const char* messages;
 };
 
@@ -66,7 +66,12 @@ ZaTMesh selfFlexingMesh() {
 TEST_F(ZaModelEditTest, EditTable) {
     const EditCase cases[] = {
         // --- Removing a body's elements of one kind
-        {"removePolygons", [](ZaModel& m) { m.removePolygons(2); return true; }, true,
+        {"removePolygons",
+         [](ZaModel& m) {
+             m.removePolygons(2);
+             return true;
+         },
+         true,
          "slots 4\n"
          "body 0 ReferenceSystemZero parent -1 linked none children 1\n"
          "body 1 hips parent 0 linked 0 children 3 2 | T 1@1~0 | TT 4@1\n"
@@ -100,7 +105,7 @@ TEST_F(ZaModelEditTest, EditTable) {
              m.removePolygons(4);
              m.removePolygons(-1);
              m.removeBones(1000000);
-             m.removeTMeshes(3);   // body 3 has none; body 1's stay
+             m.removeTMeshes(3);  // body 3 has none; body 1's stay
              return true;
          },
          true, nullptr, ""},
@@ -127,7 +132,9 @@ TEST_F(ZaModelEditTest, EditTable) {
 
         // --- Adding copies to a body, setting a body's list
         {"addPolygonsToBody",
-         [](ZaModel& m) { return m.addPolygonsToBody(3, {m.polygons[0], nullptr, m.polygons[0]}); },
+         [](ZaModel& m) {
+             return m.addPolygonsToBody(3, {m.polygons[0], nullptr, m.polygons[0]});
+         },
          true,
          "slots 4\n"
          "body 0 ReferenceSystemZero parent -1 linked none children 1\n"
@@ -182,7 +189,12 @@ TEST_F(ZaModelEditTest, EditTable) {
          ""},
 
         // --- Whole kinds
-        {"clearGeometryKeepsLinesAndBones", [](ZaModel& m) { m.clearGeometry(); return true; }, true,
+        {"clearGeometryKeepsLinesAndBones",
+         [](ZaModel& m) {
+             m.clearGeometry();
+             return true;
+         },
+         true,
          "slots 4\n"
          "body 0 ReferenceSystemZero parent -1 linked none children 1\n"
          "body 1 hips parent 0 linked 0 children 3 2\n"
@@ -210,7 +222,8 @@ TEST_F(ZaModelEditTest, EditTable) {
          ""},
 
         // --- Body ids
-        {"changeBodyIdRepointsEveryReference", [](ZaModel& m) { return m.changeBodyId(2, 9); }, true,
+        {"changeBodyIdRepointsEveryReference", [](ZaModel& m) { return m.changeBodyId(2, 9); },
+         true,
          "slots 10\n"
          "body 0 ReferenceSystemZero parent -1 linked none children 1\n"
          "body 1 hips parent 0 linked 0 children 3 9 | T 1@1~0 | TT 4@1\n"
@@ -231,16 +244,19 @@ TEST_F(ZaModelEditTest, EditTable) {
          "muscle biceps 5: 2 3\n",
          ""},
         {"changeBodyIdAndBackDropsTheGrownSlots",
-         [](ZaModel& m) { return m.changeBodyId(3, 12) && m.bodies.size() == 13 && m.changeBodyId(12, 3); },
+         [](ZaModel& m) {
+             return m.changeBodyId(3, 12) && m.bodies.size() == 13 && m.changeBodyId(12, 3);
+         },
          true, nullptr, ""},
-        {"changeBodyIdToItsOwnIdChangesNothing", [](ZaModel& m) { return m.changeBodyId(2, 2); }, true,
-         nullptr, ""},
+        {"changeBodyIdToItsOwnIdChangesNothing", [](ZaModel& m) { return m.changeBodyId(2, 2); },
+         true, nullptr, ""},
         {"changeBodyIdRefusals",
          [](ZaModel& m) {
              ZaBody stranger;
              stranger.setId(2);
-             bool any = m.changeBodyId(2, 3) || m.changeBodyId(2, -1) || m.changeBodyId(2, 1000001) ||
-                        m.changeBodyId(2, 0) || m.changeBodyId(0, 5) || m.changeBodyId(6, 7) ||
+             bool any = m.changeBodyId(2, 3) || m.changeBodyId(2, -1) ||
+                        m.changeBodyId(2, 1000001) || m.changeBodyId(2, 0) ||
+                        m.changeBodyId(0, 5) || m.changeBodyId(6, 7) ||
                         m.changeBodyId(&stranger, 8) || m.changeBodyId(nullptr, 8);
              return any;
          },
@@ -274,14 +290,17 @@ TEST_F(ZaModelEditTest, EditTable) {
          "muscle biceps 5: 2 1\n",
          ""},
         {"swapRefusals",
-         [](ZaModel& m) { return m.swapBodyIds(2, 5) || m.swapBodyIds(0, 2) || m.swapBodyIds(-1, 2); },
+         [](ZaModel& m) {
+             return m.swapBodyIds(2, 5) || m.swapBodyIds(0, 2) || m.swapBodyIds(-1, 2);
+         },
          false, nullptr,
          "There is no body with id 5 in the model.\n"
          "The reference body 0 keeps its id.\n"
          "There is no body with id -1 in the model.\n"},
 
         // --- Removing bodies
-        {"removeBodyLeavesNothingNamingIt", [](ZaModel& m) { return m.removeBody(m.body(2)); }, true,
+        {"removeBodyLeavesNothingNamingIt", [](ZaModel& m) { return m.removeBody(m.body(2)); },
+         true,
          "slots 4\n"
          "body 0 ReferenceSystemZero parent -1 linked none children 1\n"
          "body 1 hips parent 0 linked 0 children 3 | T 1@1~0 | TT 4@1\n"
@@ -441,7 +460,7 @@ TEST_F(ZaModelEditTest, ShapesBecomeTriangleMeshesOfTheBody) {
     EXPECT_EQ(second.swapFlags.items[0], 1);
     EXPECT_EQ(second.swapFlags.items[2], 0);
     EXPECT_EQ(model.tmeshes.back(), &second);
-    EXPECT_EQ(b->tmeshes.capacity(), 2);   // compacted
+    EXPECT_EQ(b->tmeshes.capacity(), 2);  // compacted
 
     EXPECT_FALSE(model.addShapeToBody(8, 4, shape));
     EXPECT_EQ(messagesOf(ZtGlobalErrorState), "There is no body with id 8 in the model.\n");
@@ -478,11 +497,29 @@ TEST_F(ZaModelEditTest, RemoveMaterialsNotInUseTable) {
         {"musclesCount", {2, 5, 7}, {}, {}, {7, 5}, true, "1:m5 2:m7", "| | 2 1"},
         // Falling ids: 3 cannot take 1, nor 6 take 3, while another material
         // has that id, so no two materials end with one id.
-        {"fallingIdsNeverMerge", {3, 1, 8, 6}, {3, 1}, {6}, {}, true, "3:m3 1:m1 6:m6",
+        {"fallingIdsNeverMerge",
+         {3, 1, 8, 6},
+         {3, 1},
+         {6},
+         {},
+         true,
+         "3:m3 1:m1 6:m6",
          "3 1 | 6 |"},
-        {"fallingIdsCloseWhereFree", {5, 2, 7, 9}, {5, 2}, {9}, {}, true, "1:m5 2:m2 3:m9",
+        {"fallingIdsCloseWhereFree",
+         {5, 2, 7, 9},
+         {5, 2},
+         {9},
+         {},
+         true,
+         "1:m5 2:m2 3:m9",
          "1 2 | 3 |"},
-        {"duplicateIdsFollowTheFirst", {4, 4, 2, 9}, {4}, {9}, {}, true, "1:m4 2:m4 3:m9",
+        {"duplicateIdsFollowTheFirst",
+         {4, 4, 2, 9},
+         {4},
+         {9},
+         {},
+         true,
+         "1:m4 2:m4 3:m9",
          "1 | 3 |"},
     };
     for (const Case& c : cases) {
@@ -509,7 +546,8 @@ TEST_F(ZaModelEditTest, RemoveMaterialsNotInUseTable) {
         model.removeMaterialsNotInUse(c.renumber);
         std::string materials, elements;
         for (ZaMaterial*& m : model.materials.items())
-            materials += (materials.empty() ? "" : " ") + std::to_string(m->id) + ":" + m->name.chars();
+            materials +=
+                (materials.empty() ? "" : " ") + std::to_string(m->id) + ":" + m->name.chars();
         for (ZaPolygon* p : model.polygons)
             elements += std::to_string(p->materialId) + " ";
         elements += "|";
