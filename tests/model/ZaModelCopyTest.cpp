@@ -166,7 +166,7 @@ TEST_F(ZaModelCopyTest, AssignmentKeepsItsUnitsAndReplacesEverythingElse) {
     EXPECT_EQ(dumpOf(target), dumpOf(source));
     EXPECT_EQ(target.lengthUnits, ZtStr("inch"));
     EXPECT_EQ(target.lengthScale, 0.0254f);
-    EXPECT_EQ(target.angleUnits, ZtStr("RADIANS"));   // its default, as before
+    EXPECT_EQ(target.angleUnits, ZtStr("RADIANS"));  // its default, as before
     EXPECT_EQ(target.version, 1.5f);
     EXPECT_TRUE(target.combineVertexNormals);
 
@@ -250,8 +250,9 @@ TEST_F(ZaModelCopyTest, MovingABodyIntoAnEmptyModel) {
               "muscle biceps 5: 2 3\n");
     EXPECT_EQ(destination.materialById(4)->textures.count, 1);
     EXPECT_NE(destination.materialById(4), source.materialById(4));
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-              "WARNING: Removed invalid vertex effects that were flexing to bodies that do not exist.\n");
+    EXPECT_EQ(
+        messagesOf(ZtGlobalErrorState),
+        "WARNING: Removed invalid vertex effects that were flexing to bodies that do not exist.\n");
 }
 
 TEST_F(ZaModelCopyTest, MovingASubtreeMergesMaterialsByName) {
@@ -279,8 +280,9 @@ TEST_F(ZaModelCopyTest, MovingASubtreeMergesMaterialsByName) {
               "materials 1:skin 2:bone 4:cloth 5:tendon\n"
               "model | P 1@2 | T 1@1~0 | TT 4@1 | B 2@2\n"
               "muscle biceps 5: 2 3\n");
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-              "WARNING: Removed invalid vertex effects that were flexing to bodies that do not exist.\n");
+    EXPECT_EQ(
+        messagesOf(ZtGlobalErrorState),
+        "WARNING: Removed invalid vertex effects that were flexing to bodies that do not exist.\n");
 }
 
 TEST_F(ZaModelCopyTest, MaterialMergeTable) {
@@ -296,9 +298,14 @@ TEST_F(ZaModelCopyTest, MaterialMergeTable) {
     const Case cases[] = {
         {"noneThere", {}, "1:skin 2:bone", "P 1 B 2"},
         {"sameNameServes", {{5, "skin"}, {7, "bone"}}, "5:skin 7:bone", "P 5 B 7"},
-        {"nameWithIdZeroGetsASuffix", {{0, "skin"}, {3, "skin_2"}}, "0:skin 3:skin_2 1:skin_3 2:bone",
+        {"nameWithIdZeroGetsASuffix",
+         {{0, "skin"}, {3, "skin_2"}},
+         "0:skin 3:skin_2 1:skin_3 2:bone",
          "P 1 B 2"},
-        {"takenIdGetsAFreeOne", {{1, "cloth"}, {2, "hide"}}, "1:cloth 2:hide 3:skin 4:bone", "P 3 B 4"},
+        {"takenIdGetsAFreeOne",
+         {{1, "cloth"}, {2, "hide"}},
+         "1:cloth 2:hide 3:skin 4:bone",
+         "P 3 B 4"},
     };
     for (const Case& c : cases) {
         ZaModel source;
@@ -310,7 +317,8 @@ TEST_F(ZaModelCopyTest, MaterialMergeTable) {
         source.moveBodyTo(destination, 2, false);
         std::string materials, elements;
         for (ZaMaterial*& m : destination.materials.items())
-            materials += (materials.empty() ? "" : " ") + std::to_string(m->id) + ":" + m->name.chars();
+            materials +=
+                (materials.empty() ? "" : " ") + std::to_string(m->id) + ":" + m->name.chars();
         elements = "P " + std::to_string(destination.polygons.at(0)->materialId) + " B " +
                    std::to_string(destination.bones.at(0)->materialId);
         EXPECT_EQ(materials, c.materials) << c.name;
@@ -376,7 +384,8 @@ TEST_F(ZaModelCopyTest, MoveRefusalsChangeNothing) {
         destination.addReferenceBody();
         if (c.takenInDestination)
             destination.createBody(2, 0, "taken", ZtCoordSystem());
-        const std::string sourceBefore = v1TextOf(source), destinationBefore = v1TextOf(destination);
+        const std::string sourceBefore = v1TextOf(source),
+                          destinationBefore = v1TextOf(destination);
         EXPECT_EQ(source.moveBodyTo(c.sameModel ? source : destination, c.bodyId, true), c.result)
             << c.name;
         EXPECT_EQ(v1TextOf(source), sourceBefore) << c.name;

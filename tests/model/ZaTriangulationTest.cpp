@@ -101,8 +101,8 @@ std::vector<ZtPoint> placed(const std::vector<P2>& poly, const Frame& f) {
                          poly[static_cast<size_t>(x.c)]) /
                    2;
         if (a * area < -1e-9)
-            return ::testing::AssertionFailure()
-                   << "triangle " << x.a << " " << x.b << " " << x.c << " turns against the polygon";
+            return ::testing::AssertionFailure() << "triangle " << x.a << " " << x.b << " " << x.c
+                                                 << " turns against the polygon";
         sum += std::fabs(a);
     }
     if (std::fabs(sum - std::fabs(area)) > 1e-6 * std::fabs(area))
@@ -140,20 +140,62 @@ const Outline kSimple[] = {
     {"lFromItsTip", {{4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}, {0, 0}}},
     {"reflexCorner0", {{2, 1}, {4, 0}, {2, 4}, {0, 0}}},
     {"comb",
-     {{0, 0}, {7, 0}, {7, 3}, {6, 3}, {6, 1}, {5, 1}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3},
-      {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
+     {{0, 0},
+      {7, 0},
+      {7, 3},
+      {6, 3},
+      {6, 1},
+      {5, 1},
+      {5, 3},
+      {4, 3},
+      {4, 1},
+      {3, 1},
+      {3, 3},
+      {2, 3},
+      {2, 1},
+      {1, 1},
+      {1, 3},
+      {0, 3}}},
     {"starFromATip",
-     {{0, 5}, {-1.2, 1.6}, {-4.8, 1.5}, {-1.9, -0.6}, {-2.9, -4}, {0, -2}, {2.9, -4}, {1.9, -0.6},
-      {4.8, 1.5}, {1.2, 1.6}}},
+     {{0, 5},
+      {-1.2, 1.6},
+      {-4.8, 1.5},
+      {-1.9, -0.6},
+      {-2.9, -4},
+      {0, -2},
+      {2.9, -4},
+      {1.9, -0.6},
+      {4.8, 1.5},
+      {1.2, 1.6}}},
     {"clockwiseStar",
-     {{0, 5}, {1.2, 1.6}, {4.8, 1.5}, {1.9, -0.6}, {2.9, -4}, {0, -2}, {-2.9, -4}, {-1.9, -0.6},
-      {-4.8, 1.5}, {-1.2, 1.6}}},
+     {{0, 5},
+      {1.2, 1.6},
+      {4.8, 1.5},
+      {1.9, -0.6},
+      {2.9, -4},
+      {0, -2},
+      {-2.9, -4},
+      {-1.9, -0.6},
+      {-4.8, 1.5},
+      {-1.2, 1.6}}},
     {"collinearCornersOnEdges",
      {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {3, 2}, {2, 2}, {2, 4}, {1, 4}, {0, 4}, {0, 2}}},
     {"repeatedCorner", {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {1, 1}, {0, 4}}},
     {"spiral",
-     {{0, 0}, {6, 0}, {6, 6}, {1, 6}, {1, 2}, {4, 2}, {4, 4}, {3, 4}, {3, 3}, {2, 3}, {2, 5}, {5, 5},
-      {5, 1}, {0, 1}}},
+     {{0, 0},
+      {6, 0},
+      {6, 6},
+      {1, 6},
+      {1, 2},
+      {4, 2},
+      {4, 4},
+      {3, 4},
+      {3, 3},
+      {2, 3},
+      {2, 5},
+      {5, 5},
+      {5, 1},
+      {0, 1}}},
     {"slit", {{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 1}, {2, 4}, {0, 4}}},
 };
 
@@ -192,7 +234,8 @@ TEST(ZaTriangulateCornersTest, DegenerateOutlinesEndWithValidTriples) {
         {"huge", {{0, 0, 0}, {3e38f, 0, 0}, {3e38f, 3e38f, 0}, {-3e38f, 3e38f, 0}, {1, -3e38f, 0}}},
         {"bowTie", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}},
         {"figureEight", {{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}, {-1, 2, 0}, {5, 2, 0}}},
-        {"pentagram", {{0, 5, 0}, {2.9f, -4, 0}, {-4.8f, 1.5f, 0}, {4.8f, 1.5f, 0}, {-2.9f, -4, 0}}},
+        {"pentagram",
+         {{0, 5, 0}, {2.9f, -4, 0}, {-4.8f, 1.5f, 0}, {4.8f, 1.5f, 0}, {-2.9f, -4, 0}}},
         {"twoCorners", {{0, 0, 0}, {1, 0, 0}}},
         {"none", {}},
     };
@@ -340,8 +383,8 @@ TEST_F(ZaModelTriangulateTest, TexturedPolygonsDropTrianglesWithEqualCorners) {
     std::string s;
     for (const ZaTexturedPolygon* p : list) {
         for (int k = 0; k < 3; ++k)
-            s += pointText(p->vertices.items[k]) + std::to_string(static_cast<int>(p->textureCoords.items[k].s)) +
-                 " ";
+            s += pointText(p->vertices.items[k]) +
+                 std::to_string(static_cast<int>(p->textureCoords.items[k].s)) + " ";
         s += "m" + std::to_string(p->materialId) + "\n";
     }
     EXPECT_EQ(s,
