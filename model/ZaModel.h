@@ -265,6 +265,17 @@ public:
     // elements change.
     void collectVertices(ZtDArray<ZaVertex*>& out);
 
+    // --- [SECTION] Merging another model (model/ZaModelMerge.cpp)
+    // Adds the other model's materials (one equal in attributes, textures
+    // and name serves; others get the next ids and a free name: the suffix
+    // appended when the name is taken, then "_2", "_3", ...), then each
+    // body below its body 0, parents first, with its id shifted by the
+    // offset, its name suffixed and copies of its bones, polygons, textured
+    // polygons and triangle meshes of both kinds (flex2 effects shifted
+    // too), then its slider groups. A body whose id or name would be taken
+    // ends the merge with an error; what was merged before stays.
+    bool mergeModel(const ZaModel& other, int bodyIdOffset, const char* bodyNameSuffix);
+
     // --- [SECTION] Triangulation (model/ZaModelTriangulate.cpp)
     // triangulateBody for every body, in slot order.
     void triangulate();
@@ -309,6 +320,9 @@ private:
     template <class T>
     bool removeElement(std::vector<T*>& list, int bodyId, int index, ZaElementIndexer<T>& indexer);
 
+    // One body of a merged model; false after an error.
+    bool mergeBody(const ZaBody& body, int bodyIdOffset, const char* suffix,
+                   const std::map<int, int>& materialIds);
     // Whether the body is stored in its own slot; an error when it is not.
     bool ownsBody(const ZaBody* body) const;
 };

@@ -60,6 +60,7 @@ const ZaElementList<T>& ZaBodyElementsOf(const ZaBody& body) {
 inline void ZaSetElementBodyId(ZaPolygon& e, int id) { e.setBodyId(id); }
 inline void ZaSetElementBodyId(ZaTMesh& e, int id) { e.setBodyId(id); }
 inline void ZaSetElementBodyId(ZaFlexiblePolygon& e, int id) { e.bodyId = id; }
+inline void ZaSetElementBodyId(ZaLine& e, int id) { e.bodyId = id; }
 
 // --- [SECTION] Taking out, unlisting, adding
 
