@@ -55,9 +55,10 @@ bool makeEffectTemplates(const ZaModel& model, const ZaBody& body, const ZaMDVer
                 ZtError("Invalid vertex index (%d) in WEIGHTS section.", weight.vertexIndex);
                 return false;
             }
-            Za_VertexEffect* e = target->id() == body.parentId()
-                                     ? static_cast<Za_VertexEffect*>(new ZaVertexFlexEffect(weight.weight))
-                                     : new ZaVertexFlex2Effect(weight.weight, target->id());
+            Za_VertexEffect* e =
+                target->id() == body.parentId()
+                    ? static_cast<Za_VertexEffect*>(new ZaVertexFlexEffect(weight.weight))
+                    : new ZaVertexFlex2Effect(weight.weight, target->id());
             effects[static_cast<size_t>(weight.vertexIndex - 1)].emplace_back(e);
         }
     }
@@ -273,7 +274,8 @@ ZaMaterial::ZaMaterial(const ZaMDMaterial& record) {
     }
 }
 
-bool ZaModelData::addMaterialsTo(ZaModel& model, bool includeBoneMaterial, bool skipExisting) const {
+bool ZaModelData::addMaterialsTo(ZaModel& model, bool includeBoneMaterial,
+                                 bool skipExisting) const {
     for (int i = 0; i < materials.count; ++i) {
         const ZaMDMaterial& record = *materials.items[i];
         if (!includeBoneMaterial && sameName(record.name, "bone_material"))
@@ -312,7 +314,8 @@ bool ZaModelData::addBodiesTo(ZaModel& model) const {
         if (!record.id.isEmpty())
             next = record.id.value();
         if (next < 1 || next > ZaMDMaxBodyId) {
-            ZtError("Invalid body id %ld: body ids must lie between 1 and %d.", next, ZaMDMaxBodyId);
+            ZtError("Invalid body id %ld: body ids must lie between 1 and %d.", next,
+                    ZaMDMaxBodyId);
             return false;
         }
         int parentId = 0;

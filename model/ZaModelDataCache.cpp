@@ -1,9 +1,9 @@
 #include "model/ZaModelDataCache.h"
 
+#include <sys/stat.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
 

@@ -14,9 +14,11 @@
 
 // What identifies one version of a file on disk.
 struct ZaFileStamp {
-    int64_t modTimeNs = 0;   // modification time, nanoseconds since the epoch
-    int64_t size = 0;        // bytes
-    bool operator==(const ZaFileStamp& o) const { return modTimeNs == o.modTimeNs && size == o.size; }
+    int64_t modTimeNs = 0;  // modification time, nanoseconds since the epoch
+    int64_t size = 0;       // bytes
+    bool operator==(const ZaFileStamp& o) const {
+        return modTimeNs == o.modTimeNs && size == o.size;
+    }
     bool operator!=(const ZaFileStamp& o) const { return !(*this == o); }
 };
 

@@ -19,17 +19,17 @@
 #include "bodymap/ZaMapping.h"
 #include "model/ZaModelDataCache.h"
 
-#include <memory>
 #include <sys/stat.h>
+#include <memory>
 #include <vector>
 
 // A file being read through includes, linked to the file that included it.
 struct ZaModelData::IncludeChain {
-    bool known = false;   // the file could be looked at (stat)
+    bool known = false;  // the file could be looked at (stat)
     dev_t device = 0;
     ino_t inode = 0;
-    int depth = 1;              // 1 for the file read first
-    int* filesRead = nullptr;   // shared by the whole chain
+    int depth = 1;             // 1 for the file read first
+    int* filesRead = nullptr;  // shared by the whole chain
     const IncludeChain* parent = nullptr;
 };
 
@@ -41,11 +41,14 @@ ZtStr openedName(const char* path) {
     return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);
 }
 
-bool isRelative(const ZtStr& name) { return !name.isNull() && name.length() > 0 && name.chars()[0] != '/'; }
+bool isRelative(const ZtStr& name) {
+    return !name.isNull() && name.length() > 0 && name.chars()[0] != '/';
+}
 
 }  // namespace
 
-bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve, const ZtStr& cacheKey) {
+bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve,
+                       const ZtStr& cacheKey) {
     return read(is, directory, resolve, cacheKey, nullptr);
 }
 
@@ -53,11 +56,12 @@ bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve) {
     return read(is, directory, resolve, ZtStr(), nullptr);
 }
 
-bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve, const ZtStr& cacheKey,
-                       const IncludeChain* chain) {
+bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve,
+                       const ZtStr& cacheKey, const IncludeChain* chain) {
     ZtErrorMark mark;
     ZaModelDataCache* cache = ZaModelDataCache::installed();
-    const ZaModelData* cached = cache && !cacheKey.isNull() ? cache->lookup(cacheKey.chars()) : nullptr;
+    const ZaModelData* cached =
+        cache && !cacheKey.isNull() ? cache->lookup(cacheKey.chars()) : nullptr;
     if (cached) {
         *this = *cached;
     } else {
@@ -83,7 +87,9 @@ bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool 
     return readWithHeader(is, directory, resolve, ZtStr());
 }
 
-bool ZaModelData::readFile(const char* path, bool resolve) { return readFile(path, resolve, nullptr); }
+bool ZaModelData::readFile(const char* path, bool resolve) {
+    return readFile(path, resolve, nullptr);
+}
 
 bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* chain) {
     ZtErrorMark mark;
@@ -117,7 +123,8 @@ bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* c
             return false;
         }
     if (link.depth > ZaMaxIncludeDepth) {
-        ZtError("INCLUDE sections are nested more than %d deep at \"%s\".", ZaMaxIncludeDepth, shown);
+        ZtError("INCLUDE sections are nested more than %d deep at \"%s\".", ZaMaxIncludeDepth,
+                shown);
         return false;
     }
     if (++*link.filesRead > ZaMaxIncludedFiles + 1) {
@@ -199,7 +206,8 @@ bool ZaModelData::resolveIncludes(const ZtStr& directory, const IncludeChain* ch
         mergeSubModel(sub->data, sub->bodyIdOffset,
                       sub->bodyNameSuffix.isNull() ? "" : sub->bodyNameSuffix.chars());
         if (merged.errorAdded())
-            ZtError("Unable to include file %s.", sub->fileName.isNull() ? "" : sub->fileName.chars());
+            ZtError("Unable to include file %s.",
+                    sub->fileName.isNull() ? "" : sub->fileName.chars());
     }
     // Every GEOMETRY record must still find its body and its vertex set.
     if (!mark.errorAdded())

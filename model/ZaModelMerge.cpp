@@ -37,7 +37,8 @@ ZtStr freeMaterialName(const ZtStr& name, const char* suffix, Taken taken, UsedB
 // ---------------------------------------------------------------------------
 // Model data
 
-bool ZaModelData::mergeSubModel(const ZaModelData& sub, int bodyIdOffset, const char* bodyNameSuffix) {
+bool ZaModelData::mergeSubModel(const ZaModelData& sub, int bodyIdOffset,
+                                const char* bodyNameSuffix) {
     ZtErrorMark mark;
     const char* suffix = bodyNameSuffix ? bodyNameSuffix : "";
     if (&sub == this) {
@@ -206,16 +207,18 @@ bool ZaModel::mergeBody(const ZaBody& b, int bodyIdOffset, const char* suffix,
         return false;
     }
     const int newId = static_cast<int>(id);
-    const long long parent = b.parentId() <= 0 ? 0 : static_cast<long long>(b.parentId()) + bodyIdOffset;
+    const long long parent =
+        b.parentId() <= 0 ? 0 : static_cast<long long>(b.parentId()) + bodyIdOffset;
     if (body(newId)) {
-        ZtError("Using the specified body id offset (%d) would result in a duplicate body id for body %d (%s).",
-                bodyIdOffset, newId, b.name().isNull() ? "" : b.name().chars());
+        ZtError(
+            "Using the specified body id offset (%d) would result in a duplicate body id for body %d (%s).",
+            bodyIdOffset, newId, b.name().isNull() ? "" : b.name().chars());
         return false;
     }
     const ZtStr name = (b.name().isNull() ? ZtStr("") : b.name()) + suffix;
     if (bodyByName(name.chars())) {
-        ZtError("Using the specified body suffix (%s)  would result in a duplicate body name (%s).", suffix,
-                name.chars());
+        ZtError("Using the specified body suffix (%s)  would result in a duplicate body name (%s).",
+                suffix, name.chars());
         return false;
     }
     if (!createBody(newId, parent > ZaMaxBodyId ? -1 : static_cast<int>(parent), name.chars(),
@@ -226,7 +229,8 @@ bool ZaModel::mergeBody(const ZaBody& b, int bodyIdOffset, const char* suffix,
                  [&](const ZaPolygon& e) { addPolygon(newId, e); });
     copyElements(b.texturedPolygons, newId, bodyIdOffset, materialIds,
                  [&](const ZaTexturedPolygon& e) { addTexturedPolygon(newId, e); });
-    copyElements(b.tmeshes, newId, bodyIdOffset, materialIds, [&](const ZaTMesh& e) { addTMesh(newId, e); });
+    copyElements(b.tmeshes, newId, bodyIdOffset, materialIds,
+                 [&](const ZaTMesh& e) { addTMesh(newId, e); });
     copyElements(b.texturedTMeshes, newId, bodyIdOffset, materialIds,
                  [&](const ZaTexturedTMesh& e) { addTexturedTMesh(newId, e); });
     return true;

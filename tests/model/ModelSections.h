@@ -19,10 +19,12 @@ inline std::string bodySection(const char* name, const char* parent, int id = -1
 // A MATERIAL section with a diffuse colour and the extra entries given.
 inline std::string materialSection(const char* name, const char* extra = "",
                                    const char* diffuse = "0.5 0.5 0.5") {
-    return std::string("MATERIAL {\n  NAME: ") + name + "\n  DIFFUSE: " + diffuse + "\n" + extra + "}\n";
+    return std::string("MATERIAL {\n  NAME: ") + name + "\n  DIFFUSE: " + diffuse + "\n" + extra +
+           "}\n";
 }
 
-inline std::string includeSection(const std::string& file, int offset = 0, const char* suffix = nullptr) {
+inline std::string includeSection(const std::string& file, int offset = 0,
+                                  const char* suffix = nullptr) {
     std::string s = "INCLUDE {\n  FILE_NAME: " + file + "\n";
     if (offset)
         s += "  BODY_ID_OFFSET: " + std::to_string(offset) + "\n";

@@ -31,7 +31,9 @@ std::string body(const char* name, const char* parent, int id = -1) {
     return vtest::bodySection(name, parent, id);
 }
 
-std::string material(const char* name, const char* extra = "") { return vtest::materialSection(name, extra); }
+std::string material(const char* name, const char* extra = "") {
+    return vtest::materialSection(name, extra);
+}
 
 // Four points: (0,0,0) (1,0,0) (1,1,0) (0,0,0) again, then (2,0,0).
 std::string vertices(const char* name, const std::string& effects = "") {
@@ -46,11 +48,13 @@ std::string flex(const char* bodyName, const char* weights) {
 }
 
 std::string geometry(const char* bodyName, const char* set, const char* groups) {
-    return std::string("GEOMETRY {\n  BODY: ") + bodyName + "\n  VERTICES: " + set + "\n" + groups + "}\n";
+    return std::string("GEOMETRY {\n  BODY: ") + bodyName + "\n  VERTICES: " + set + "\n" + groups +
+           "}\n";
 }
 
 std::string group(const char* materialName, const char* lists) {
-    return std::string("  MATERIAL_GROUP {\n    MATERIAL: ") + materialName + "\n" + lists + "  }\n";
+    return std::string("  MATERIAL_GROUP {\n    MATERIAL: ") + materialName + "\n" + lists +
+           "  }\n";
 }
 
 // Each corner as "x,y,z" followed by its effects: "f<weight>" for flex,
@@ -125,15 +129,15 @@ TEST_F(ZaModelBuildTest, BuildTable) {
         {"globalInLowerCase", body("a", "global"),
          "slots 1\nbody 0 ReferenceSystemZero parent -1 linked none children\nmaterials\nmodel\n",
          "Body \"a\" specifies a parent body, \"global\", that does not exist.\n"},
-        {"anIdWithoutIdTakesATakenOne", body("a", "GLOBAL", 2) + body("b", "GLOBAL") + body("c", "GLOBAL", 3),
+        {"anIdWithoutIdTakesATakenOne",
+         body("a", "GLOBAL", 2) + body("b", "GLOBAL") + body("c", "GLOBAL", 3),
          "slots 4\n"
          "body 0 ReferenceSystemZero parent -1 linked none children 2 3\n"
          "body 2 a parent 0 linked 0 children\n"
          "body 3 b parent 0 linked 0 children\n"
          "materials\nmodel\n",
          "Duplicate body id 3.\n"},
-        {"theNextIdBeyondTheLimit", body("a", "GLOBAL", 1000000) + body("b", "a"),
-         nullptr,
+        {"theNextIdBeyondTheLimit", body("a", "GLOBAL", 1000000) + body("b", "a"), nullptr,
          "Invalid body id 1000001: body ids must lie between 1 and 1000000.\n"},
         {"flexToTheParentFlex2ElsewhereFlexBeforeBlend",
          twoBodies + body("c", "b") +
@@ -143,7 +147,8 @@ TEST_F(ZaModelBuildTest, BuildTable) {
                           flex("c", "        0.125 2\n") +
                           "    BLEND {\n      SLIDER_GROUP: face\n      SLIDER_NAME: smile\n"
                           "      VECTORS {\n        0 1 0 1\n      }\n    }\n") +
-             geometry("b", "b_vertices", group("skin", "    POLYGONS {\n      1 2 3\n      3 2 1\n    }\n").c_str()),
+             geometry("b", "b_vertices",
+                      group("skin", "    POLYGONS {\n      1 2 3\n      3 2 1\n    }\n").c_str()),
          "slots 4\n"
          "body 0 ReferenceSystemZero parent -1 linked none children 1\n"
          "body 1 a parent 0 linked 0 children 2\n"
@@ -176,7 +181,9 @@ TEST_F(ZaModelBuildTest, BuildTable) {
          "WARNING: Degenerate polygon removed\n"
          "WARNING: Duplicate vertex coordinates in polygon removed.\n"
          "WARNING: Degenerate line removed.\n"},
-        {"bonesOnly", twoBodies + "GEOMETRY {\n  BODY: b\n" + group("skin", "    BONES {\n      0 0 0 0 0 -4\n    }\n") + "}\n",
+        {"bonesOnly",
+         twoBodies + "GEOMETRY {\n  BODY: b\n" +
+             group("skin", "    BONES {\n      0 0 0 0 0 -4\n    }\n") + "}\n",
          "slots 3\n"
          "body 0 ReferenceSystemZero parent -1 linked none children 1\n"
          "body 1 a parent 0 linked 0 children 2\n"
@@ -187,7 +194,8 @@ TEST_F(ZaModelBuildTest, BuildTable) {
         {"materialGroupWithoutMaterialStopsTheRest",
          "MATERIALS: EXTERNAL\n" + body("a", "GLOBAL") + body("b", "a") + vertices("b_vertices") +
              vertices("a_vertices") + material("skin") +
-             geometry("a", "a_vertices", group("skin", "    POLYGONS {\n      1 2 3\n    }\n").c_str()) +
+             geometry("a", "a_vertices",
+                      group("skin", "    POLYGONS {\n      1 2 3\n    }\n").c_str()) +
              geometry("b", "b_vertices",
                       (group("skin", "    POLYGONS {\n      1 2 3\n    }\n") +
                        group("metal", "    POLYGONS {\n      1 2 5\n    }\n"))
@@ -217,7 +225,8 @@ TEST_F(ZaModelBuildTest, AParentAfterItsChildEndsTheBodies) {
     // The reader refuses such a file; model data put together otherwise
     // can hold it.
     ZaModelData md;
-    ASSERT_TRUE(readModelText(md, modelText(body("a", "GLOBAL") + body("c", "a") + body("b", "c"))));
+    ASSERT_TRUE(
+        readModelText(md, modelText(body("a", "GLOBAL") + body("c", "a") + body("b", "c"))));
     std::swap(md.bodies.items[1], md.bodies.items[2]);
     ZaModel model;
     EXPECT_FALSE(md.buildModel(model));
@@ -232,8 +241,7 @@ TEST_F(ZaModelBuildTest, AParentAfterItsChildEndsTheBodies) {
 
 TEST_F(ZaModelBuildTest, BonesAreLeftOutOnRequest) {
     std::string messages;
-    std::string model = built(body("a", "GLOBAL") + material("skin") +
-                                  "GEOMETRY {\n  BODY: a\n" +
+    std::string model = built(body("a", "GLOBAL") + material("skin") + "GEOMETRY {\n  BODY: a\n" +
                                   group("skin", "    BONES {\n      0 0 0 0 0 -4\n    }\n") + "}\n",
                               &messages, false);
     EXPECT_EQ(model,
@@ -258,13 +266,14 @@ TEST_F(ZaModelBuildTest, MaterialsFromRecords) {
     std::ostringstream os;
     for (ZaMaterial*& m : model.materials.items())
         EXPECT_TRUE(m->writeV1(os));
-    EXPECT_EQ(os.str(),
-              "M   1  skin\n3   0.500000   0.500000   0.500000\n4   1.000000   1.000000   1.000000\n"
-              "5   10.000000\n7   1.000000\n0\n"
-              "M   2  bone_material\n3   0.500000   0.500000   0.500000\n0\n"
-              "M   3  glass\n3   0.500000   0.500000   0.500000\n7   0.500000\n101 1\n0\n"
-              "M   4  cloth\n1   0.000000   0.000000   0.500000\n2   0.100000   0.200000   0.300000\n"
-              "100 1 \"/t/cloth.tif\"\n-1\n0\n");
+    EXPECT_EQ(
+        os.str(),
+        "M   1  skin\n3   0.500000   0.500000   0.500000\n4   1.000000   1.000000   1.000000\n"
+        "5   10.000000\n7   1.000000\n0\n"
+        "M   2  bone_material\n3   0.500000   0.500000   0.500000\n0\n"
+        "M   3  glass\n3   0.500000   0.500000   0.500000\n7   0.500000\n101 1\n0\n"
+        "M   4  cloth\n1   0.000000   0.000000   0.500000\n2   0.100000   0.200000   0.300000\n"
+        "100 1 \"/t/cloth.tif\"\n-1\n0\n");
     EXPECT_FALSE(model.materialById(1)->transparent);
     EXPECT_TRUE(model.materialById(3)->transparent);
     const ZaTexture& t = model.materialById(4)->textures.items[0];
@@ -302,19 +311,31 @@ TEST_F(ZaModelBuildTest, DataTheReaderWouldRefuseIsReported) {
         const char* messages;
     } cases[] = {
         {"weightBeyondTheSet",
-         [](ZaModelData& md) { md.vertices.items[0]->effects.flexEffects.items[0]->weights.items[0].vertexIndex = 6; },
+         [](ZaModelData& md) {
+             md.vertices.items[0]->effects.flexEffects.items[0]->weights.items[0].vertexIndex = 6;
+         },
          "Invalid vertex index (6) in WEIGHTS section.\n"},
         {"vectorIndexZero",
-         [](ZaModelData& md) { md.vertices.items[0]->effects.blendEffects.items[0]->vectors.items[0].vertexIndex = 0; },
+         [](ZaModelData& md) {
+             md.vertices.items[0]->effects.blendEffects.items[0]->vectors.items[0].vertexIndex = 0;
+         },
          "Invalid vertex index (0) in VECTORS section.\n"},
-        {"flexWithoutBody", [](ZaModelData& md) { md.vertices.items[0]->effects.flexEffects.items[0]->body = ZtStr(); },
+        {"flexWithoutBody",
+         [](ZaModelData& md) {
+             md.vertices.items[0]->effects.flexEffects.items[0]->body = ZtStr();
+         },
          "A flexible vertex effect on body \"b\" flexes to a non-existing body \"\".\n"},
         {"polygonIndexBeyondTheSet",
-         [](ZaModelData& md) { md.geometries.items[0]->materialGroups.items[0]->polygons.indices.items[1] = 9; },
+         [](ZaModelData& md) {
+             md.geometries.items[0]->materialGroups.items[0]->polygons.indices.items[1] = 9;
+         },
          "Invalid vertex index (9) in GEOMETRY section for body \"b\".\n"},
         {"stripTextureIndexBeyond",
          [](ZaModelData& md) {
-             md.geometries.items[0]->materialGroups.items[0]->texturedTriangleStrips.indices.items[2].texCoordIndex = 3;
+             md.geometries.items[0]
+                 ->materialGroups.items[0]
+                 ->texturedTriangleStrips.indices.items[2]
+                 .texCoordIndex = 3;
          },
          "Invalid texture coordinate index.\n"},
         {"noVertexSet", [](ZaModelData& md) { md.geometries.items[0]->vertices = "missing"; },
@@ -325,11 +346,14 @@ TEST_F(ZaModelBuildTest, DataTheReaderWouldRefuseIsReported) {
     const std::string text =
         body("a", "GLOBAL") + body("b", "a") + material("skin") +
         "SLIDER_GROUP {\n  NAME: face\n  SLIDERS {\n    smile\n  }\n}\n" +
-        vertices("b_vertices", flex("a", "        0.5 1\n") +
-                                   "    BLEND {\n      SLIDER_GROUP: face\n      SLIDER_NAME: smile\n"
-                                   "      VECTORS {\n        0 1 0 2\n      }\n    }\n") +
+        vertices("b_vertices",
+                 flex("a", "        0.5 1\n") +
+                     "    BLEND {\n      SLIDER_GROUP: face\n      SLIDER_NAME: smile\n"
+                     "      VECTORS {\n        0 1 0 2\n      }\n    }\n") +
         "GEOMETRY {\n  BODY: b\n  VERTICES: b_vertices\n  TEXTURE_COORDINATES {\n    0 0\n    1 1\n  }\n" +
-        group("skin", "    POLYGONS {\n      1 2 3\n    }\n    TEXTURED_TRIANGLE_STRIPS {\n      1/1 2/2 3/1\n    }\n") +
+        group(
+            "skin",
+            "    POLYGONS {\n      1 2 3\n    }\n    TEXTURED_TRIANGLE_STRIPS {\n      1/1 2/2 3/1\n    }\n") +
         "}\n";
     for (const auto& c : cases) {
         ZaModelData md;
@@ -381,10 +405,12 @@ TEST_F(ZaModelBuildTest, TheHumanoidHoldsWhatItsRecordsSay) {
         std::vector<int> effects(static_cast<size_t>(set->coordinates.count), 0);
         for (int f = 0; f < set->effects.flexEffects.count; ++f)
             for (int w = 0; w < set->effects.flexEffects.items[f]->weights.count; ++w)
-                ++effects[static_cast<size_t>(set->effects.flexEffects.items[f]->weights.items[w].vertexIndex - 1)];
+                ++effects[static_cast<size_t>(
+                    set->effects.flexEffects.items[f]->weights.items[w].vertexIndex - 1)];
         for (int b = 0; b < set->effects.blendEffects.count; ++b)
             for (int v = 0; v < set->effects.blendEffects.items[b]->vectors.count; ++v)
-                ++effects[static_cast<size_t>(set->effects.blendEffects.items[b]->vectors.items[v].vertexIndex - 1)];
+                ++effects[static_cast<size_t>(
+                    set->effects.blendEffects.items[b]->vectors.items[v].vertexIndex - 1)];
         const ZaBody* b = model.bodyByName(geometry.body.chars());
         const ZaMDMaterialGroup& group = *geometry.materialGroups.items[0];
         for (int k = 0; k < group.polygons.primitiveCount(); ++k) {
@@ -394,7 +420,8 @@ TEST_F(ZaModelBuildTest, TheHumanoidHoldsWhatItsRecordsSay) {
                 int index = group.polygons.primitive(k)[j];
                 EXPECT_EQ(static_cast<const ZtPoint&>(p->vertices.items[j]),
                           set->coordinates.items[index - 1]);
-                EXPECT_EQ(p->vertices.items[j].effects.count, effects[static_cast<size_t>(index - 1)]);
+                EXPECT_EQ(p->vertices.items[j].effects.count,
+                          effects[static_cast<size_t>(index - 1)]);
                 ++corners;
             }
         }
@@ -426,7 +453,8 @@ TEST_F(ZaModelBuildTest, TheHumanoidHoldsWhatItsRecordsSay) {
     for (const ZaPolygon* p : model.polygons)
         for (int j = 0; j < p->vertices.count; ++j)
             for (int i = 0; i < p->vertices.items[j].effects.count; ++i)
-                if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(p->vertices.items[j].effects.items[i])) {
+                if (const ZaVertexFlex2Effect* f =
+                        ZaAsFlex2Effect(p->vertices.items[j].effects.items[i])) {
                     const ZaBody* own = model.body(p->bodyId);
                     EXPECT_EQ(f->bodyId, model.body(own->parentId())->parentId());
                     flex2 = true;

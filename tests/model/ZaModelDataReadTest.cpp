@@ -38,8 +38,9 @@ std::string summaryOf(const ZaModelData& md) {
     std::string s;
     for (int i = 0; i < md.bodies.count; ++i) {
         const ZaMDBody& b = *md.bodies.items[i];
-        s += std::string(b.name.chars()) + ":" + (b.id.isEmpty() ? "-" : std::to_string(b.id.value())) +
-             "<" + b.parentName.chars() + " ";
+        s += std::string(b.name.chars()) + ":" +
+             (b.id.isEmpty() ? "-" : std::to_string(b.id.value())) + "<" + b.parentName.chars() +
+             " ";
     }
     s += "|";
     for (int i = 0; i < md.materials.count; ++i)
@@ -56,8 +57,9 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
     return s;
 }
 
-const std::string kHand = kHeader + bodySection("hand", "GLOBAL", 1) + bodySection("finger", "hand") +
-                          materialSection("skin") + materialSection("nail", "", "1 1 1");
+const std::string kHand = kHeader + bodySection("hand", "GLOBAL", 1) +
+                          bodySection("finger", "hand") + materialSection("skin") +
+                          materialSection("nail", "", "1 1 1");
 
 }  // namespace
 
@@ -65,57 +67,77 @@ TEST_F(ZaModelDataReadTest, IncludeTable) {
     const std::string mainStart = kHeader + bodySection("a", "GLOBAL", 1) + materialSection("skin");
     const struct {
         const char* name;
-        std::map<std::string, std::string> files;   // main.mdl among them
+        std::map<std::string, std::string> files;  // main.mdl among them
         bool result;
-        const char* summary;                        // null: not compared
-        const char* messages;                       // {dir} stands for the directory
+        const char* summary;   // null: not compared
+        const char* messages;  // {dir} stands for the directory
     } cases[] = {
         {"offsetsAndSuffixesMaterialsShared",
-         {{"main.mdl", mainStart + includeSection("hand.mdl", 10, "_L") + includeSection("hand.mdl", 20, "_R")},
+         {{"main.mdl",
+           mainStart + includeSection("hand.mdl", 10, "_L") + includeSection("hand.mdl", 20, "_R")},
           {"hand.mdl", kHand}},
-         true, "a:1<GLOBAL hand_L:11<GLOBAL finger_L:-<hand_L hand_R:21<GLOBAL finger_R:-<hand_R | skin nail |",
+         true,
+         "a:1<GLOBAL hand_L:11<GLOBAL finger_L:-<hand_L hand_R:21<GLOBAL finger_R:-<hand_R | skin nail |",
          ""},
         {"nestedIncludesShiftTwice",
          {{"main.mdl", mainStart + includeSection("arm.mdl", 100, "_L")},
-          {"arm.mdl", kHeader + bodySection("arm", "GLOBAL", 1) + includeSection("hand.mdl", 10, "_x")},
+          {"arm.mdl",
+           kHeader + bodySection("arm", "GLOBAL", 1) + includeSection("hand.mdl", 10, "_x")},
           {"hand.mdl", kHand}},
-         true, "a:1<GLOBAL arm_L:101<GLOBAL hand_x_L:111<GLOBAL finger_x_L:-<hand_x_L | skin nail |", ""},
+         true,
+         "a:1<GLOBAL arm_L:101<GLOBAL hand_x_L:111<GLOBAL finger_x_L:-<hand_x_L | skin nail |",
+         ""},
         {"duplicateIdAcrossFiles",
-         {{"main.mdl", mainStart + includeSection("hand.mdl") + includeSection("hand.mdl", 50, "_2")},
+         {{"main.mdl",
+           mainStart + includeSection("hand.mdl") + includeSection("hand.mdl", 50, "_2")},
           {"hand.mdl", kHand}},
-         false, "a:1<GLOBAL hand_2:51<GLOBAL finger_2:-<hand_2 | skin nail |",
+         false,
+         "a:1<GLOBAL hand_2:51<GLOBAL finger_2:-<hand_2 | skin nail |",
          "Duplicate body id 1.\nUnable to include file hand.mdl.\nUnable to read '{dir}/main.mdl'.\n"},
         {"duplicateName",
          {{"main.mdl", mainStart + includeSection("hand.mdl", 10) + includeSection("hand.mdl", 20)},
           {"hand.mdl", kHand}},
-         false, nullptr,
+         false,
+         nullptr,
          "Duplicate body name hand.\nUnable to include file hand.mdl.\nUnable to read '{dir}/main.mdl'.\n"},
         {"idBeyondTheLimit",
-         {{"main.mdl", mainStart + includeSection("hand.mdl", 1000000)}, {"hand.mdl", kHand}}, false, nullptr,
+         {{"main.mdl", mainStart + includeSection("hand.mdl", 1000000)}, {"hand.mdl", kHand}},
+         false,
+         nullptr,
          "Invalid body id 1000001: body ids must lie between 1 and 1000000.\nUnable to include file "
          "hand.mdl.\nUnable to read '{dir}/main.mdl'.\n"},
-        {"missingInclude", {{"main.mdl", mainStart + includeSection("nothere.mdl")}}, false,
+        {"missingInclude",
+         {{"main.mdl", mainStart + includeSection("nothere.mdl")}},
+         false,
          "a:1<GLOBAL | skin | nothere.mdl",
          "File does not exist.\nUnable to open \"nothere.mdl\".\nUnable to include sub-model.\n"
          "Unable to read '{dir}/main.mdl'.\n"},
         {"includeOfTheWrongVersion",
          {{"main.mdl", mainStart + includeSection("old.mdl")},
           {"old.mdl", "Zelk Graphic Model File\nv1.00\n"}},
-         false, nullptr,
+         false,
+         nullptr,
          "Unsupported datafile version 1.00. Application supports version 2.00.\n"
          "File is not a valid Zelk Graphic Model File.\nUnable to read '{dir}/old.mdl'.\n"
          "Unable to include sub-model.\nUnable to read '{dir}/main.mdl'.\n"},
-        {"selfInclude", {{"main.mdl", mainStart + includeSection("main.mdl")}}, false, nullptr,
+        {"selfInclude",
+         {{"main.mdl", mainStart + includeSection("main.mdl")}},
+         false,
+         nullptr,
          "The file \"{dir}/main.mdl\" includes itself through its INCLUDE sections.\n"
          "Unable to include sub-model.\nUnable to read '{dir}/main.mdl'.\n"},
         {"twoFileLoop",
          {{"main.mdl", mainStart + includeSection("b.mdl")},
           {"b.mdl", kHeader + bodySection("b", "GLOBAL") + includeSection("{dir}/./main.mdl")}},
-         false, nullptr,
+         false,
+         nullptr,
          "The file \"{dir}/./main.mdl\" includes itself through its INCLUDE sections.\n"
          "Unable to include sub-model.\nUnable to read '{dir}/b.mdl'.\nUnable to include sub-model.\n"
          "Unable to read '{dir}/main.mdl'.\n"},
-        {"namedPipe", {{"main.mdl", mainStart + includeSection("pipe.mdl")}}, false, nullptr,
+        {"namedPipe",
+         {{"main.mdl", mainStart + includeSection("pipe.mdl")}},
+         false,
+         nullptr,
          "File \"{dir}/pipe.mdl\" is not a regular file.\nUnable to open '{dir}/pipe.mdl'.\n"
          "Unable to include sub-model.\nUnable to read '{dir}/main.mdl'.\n"},
     };
@@ -128,7 +150,8 @@ TEST_F(ZaModelDataReadTest, IncludeTable) {
         }
         ZaModelData md;
         EXPECT_EQ(md.readFile(dir.file("main.mdl").c_str(), true), c.result) << c.name;
-        EXPECT_EQ(messagesOf(ZtGlobalErrorState), replaced(c.messages, "{dir}", dir.path())) << c.name;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), replaced(c.messages, "{dir}", dir.path()))
+            << c.name;
         if (c.summary) {
             EXPECT_EQ(summaryOf(md), c.summary) << c.name;
         }
@@ -154,7 +177,8 @@ TEST_F(ZaModelDataReadTest, DeepChainsStopAtTheNestingLimit) {
             EXPECT_FALSE(ok);
             std::string m = messagesOf(ZtGlobalErrorState);
             EXPECT_EQ(m.substr(0, m.find('\n')),
-                      "INCLUDE sections are nested more than 32 deep at \"" + dir.file("f33.mdl") + "\".");
+                      "INCLUDE sections are nested more than 32 deep at \"" + dir.file("f33.mdl") +
+                          "\".");
         }
         ZtGlobalErrorState.clear();
     }
@@ -168,14 +192,16 @@ TEST_F(ZaModelDataReadTest, StreamsAndIncludeFlags) {
     EXPECT_TRUE(md.readWithHeader(in, ZtStr(), false));
     EXPECT_EQ(summaryOf(md), "a:-<GLOBAL | | nowhere/x.mdl");
     EXPECT_FALSE(md.resolveIncludes());
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-              "File does not exist.\nUnable to open \"nowhere/x.mdl\".\nUnable to include sub-model.\n");
+    EXPECT_EQ(
+        messagesOf(ZtGlobalErrorState),
+        "File does not exist.\nUnable to open \"nowhere/x.mdl\".\nUnable to include sub-model.\n");
     ZtGlobalErrorState.clear();
 
     std::istringstream wrong("Zelk Graphic Motion File\nv2.00\n");
     EXPECT_FALSE(md.readWithHeader(wrong, ZtStr(), true));
     std::string m = messagesOf(ZtGlobalErrorState);
-    EXPECT_EQ(m.substr(m.rfind('\n', m.size() - 2) + 1), "File is not a valid Zelk Graphic Model File.\n");
+    EXPECT_EQ(m.substr(m.rfind('\n', m.size() - 2) + 1),
+              "File is not a valid Zelk Graphic Model File.\n");
 }
 
 TEST_F(ZaModelDataReadTest, CompressedFilesReadAsThePlainOne) {
@@ -185,12 +211,14 @@ TEST_F(ZaModelDataReadTest, CompressedFilesReadAsThePlainOne) {
     const std::string expected = vtest::dumpOf(plain);
     for (const char* name : {"model/humanoid.mdl.gz", "model/humanoid.mdl.Z"}) {
         ZaModelData md;
-        EXPECT_TRUE(md.readFile(vtest::dataPath(name).c_str(), true)) << name << messagesOf(ZtGlobalErrorState);
+        EXPECT_TRUE(md.readFile(vtest::dataPath(name).c_str(), true))
+            << name << messagesOf(ZtGlobalErrorState);
         EXPECT_EQ(vtest::dumpOf(md), expected) << name;
     }
     // A plain name that is missing is tried with .gz.
     vtest::TempDir dir;
-    vtest::writeFile(dir.file("h.mdl.gz"), vtest::readFile(vtest::dataPath("model/humanoid.mdl.gz")));
+    vtest::writeFile(dir.file("h.mdl.gz"),
+                     vtest::readFile(vtest::dataPath("model/humanoid.mdl.gz")));
     ZaModelData found;
     EXPECT_TRUE(found.readFile(dir.file("h.mdl").c_str(), true)) << messagesOf(ZtGlobalErrorState);
     EXPECT_EQ(found.bodies.count, 21);
@@ -200,7 +228,8 @@ TEST_F(ZaModelDataReadTest, CompressedFilesReadAsThePlainOne) {
     ZaModelData damaged;
     EXPECT_FALSE(damaged.readFile(vtest::dataPath("model/damaged.mdl.gz").c_str(), true));
     const std::string m = messagesOf(ZtGlobalErrorState);
-    EXPECT_NE(m.find("Unable to read '" + vtest::dataPath("model/damaged.mdl.gz") + "'.\n"), std::string::npos)
+    EXPECT_NE(m.find("Unable to read '" + vtest::dataPath("model/damaged.mdl.gz") + "'.\n"),
+              std::string::npos)
         << m;
 }
 
@@ -280,7 +309,8 @@ TEST_F(ZaModelDataReadTest, TheCacheServesAFileUntilItsTimeOrSizeChanges) {
     // Includes are resolved after every hit: the cache holds the file as
     // read, INCLUDE records and all.
     vtest::writeFile(dir.file("hand.mdl"), kHand);
-    vtest::writeFile(path, kHeader + bodySection("a", "GLOBAL", 1) + includeSection("hand.mdl", 10));
+    vtest::writeFile(path,
+                     kHeader + bodySection("a", "GLOBAL", 1) + includeSection("hand.mdl", 10));
     for (int i = 0; i < 2; ++i) {
         ZaModelData md;
         EXPECT_TRUE(md.readFile(path.c_str(), true)) << messagesOf(ZtGlobalErrorState);

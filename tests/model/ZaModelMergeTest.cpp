@@ -35,7 +35,8 @@ ZaModelData readData(const std::string& sections) {
 // A body "arm" with its vertex set, a FLEX naming it and a GEOMETRY whose
 // polygon uses the given material.
 std::string armWith(const char* material) {
-    return bodySection("arm", "GLOBAL", 5) + bodySection("hand", "arm") + materialSection(material) +
+    return bodySection("arm", "GLOBAL", 5) + bodySection("hand", "arm") +
+           materialSection(material) +
            "VERTICES {\n  NAME: arm_vertices\n  COORDINATES {\n    0 0 0\n    1 0 0\n    0 1 0\n  }\n"
            "  EFFECTS {\n    FLEX {\n      BODY: arm\n      WEIGHTS {\n        0.5 1\n      }\n    }\n  }\n}\n"
            "GEOMETRY {\n  BODY: hand\n  VERTICES: arm_vertices\n  MATERIAL_GROUP {\n    MATERIAL: " +
@@ -64,31 +65,35 @@ TEST_F(ZaModelMergeTest, MaterialNamesTable) {
         const char* materials;
         const char* groupMaterial;
     } cases[] = {
-        {"equalAndSameNameShared", materialSection("skin"), "0.5 0.5 0.5", "skin", "_b", "skin", "skin"},
-        {"equalButNamedOtherwiseCopied", materialSection("skin"), "0.5 0.5 0.5", "hide", "_b", "skin hide",
-         "hide"},
-        {"sameNameOtherAttributesSuffixed", materialSection("skin"), "1 0 0", "skin", "_b", "skin skin_b",
-         "skin_b"},
+        {"equalAndSameNameShared", materialSection("skin"), "0.5 0.5 0.5", "skin", "_b", "skin",
+         "skin"},
+        {"equalButNamedOtherwiseCopied", materialSection("skin"), "0.5 0.5 0.5", "hide", "_b",
+         "skin hide", "hide"},
+        {"sameNameOtherAttributesSuffixed", materialSection("skin"), "1 0 0", "skin", "_b",
+         "skin skin_b", "skin_b"},
         {"sameNameNoSuffix", materialSection("skin"), "1 0 0", "skin", "", "skin skin_2", "skin_2"},
-        {"suffixTakenToo", materialSection("skin") + materialSection("skin_b", "", "0 1 0"), "1 0 0", "skin",
-         "_b", "skin skin_b skin_b_2", "skin_b_2"},
+        {"suffixTakenToo", materialSection("skin") + materialSection("skin_b", "", "0 1 0"),
+         "1 0 0", "skin", "_b", "skin skin_b skin_b_2", "skin_b_2"},
         {"firstFreeNumber",
-         materialSection("skin") + materialSection("skin_2", "", "0 1 0") + materialSection("skin_3", "", "0 0 1"),
+         materialSection("skin") + materialSection("skin_2", "", "0 1 0") +
+             materialSection("skin_3", "", "0 0 1"),
          "1 0 0", "skin", "", "skin skin_2 skin_3 skin_4", "skin_4"},
     };
     for (const auto& c : cases) {
         ZaModelData md = readData(bodySection("root", "GLOBAL", 1) + c.including);
-        ZaModelData sub = readData(bodySection("arm", "GLOBAL") + materialSection(c.subName, "", c.subDiffuse) +
-                               "VERTICES {\n  NAME: arm_vertices\n  COORDINATES {\n    0 0 0\n    1 0 0\n"
-                               "    0 1 0\n  }\n}\nGEOMETRY {\n  BODY: arm\n  VERTICES: arm_vertices\n"
-                               "  MATERIAL_GROUP {\n    MATERIAL: " +
-                               c.subName + "\n    POLYGONS {\n      1 2 3\n    }\n  }\n}\n");
+        ZaModelData sub =
+            readData(bodySection("arm", "GLOBAL") + materialSection(c.subName, "", c.subDiffuse) +
+                     "VERTICES {\n  NAME: arm_vertices\n  COORDINATES {\n    0 0 0\n    1 0 0\n"
+                     "    0 1 0\n  }\n}\nGEOMETRY {\n  BODY: arm\n  VERTICES: arm_vertices\n"
+                     "  MATERIAL_GROUP {\n    MATERIAL: " +
+                     c.subName + "\n    POLYGONS {\n      1 2 3\n    }\n  }\n}\n");
         const std::string subBefore = vtest::dumpOf(sub);
         EXPECT_TRUE(md.mergeSubModel(sub, 0, c.suffix)) << c.name;
         EXPECT_EQ(materialNames(md), c.materials) << c.name;
         ASSERT_EQ(md.geometries.count, 1) << c.name;
-        EXPECT_EQ(md.geometries.items[0]->materialGroups.items[0]->material, ZtStr(c.groupMaterial)) << c.name;
-        EXPECT_EQ(vtest::dumpOf(sub), subBefore) << c.name;   // the sub-model is left as it was
+        EXPECT_EQ(md.geometries.items[0]->materialGroups.items[0]->material, ZtStr(c.groupMaterial))
+            << c.name;
+        EXPECT_EQ(vtest::dumpOf(sub), subBefore) << c.name;  // the sub-model is left as it was
         EXPECT_TRUE(md.checkGeometry(ZtGlobalErrorState)) << c.name;
     }
     EXPECT_EQ(messagesOf(ZtGlobalErrorState), "");
@@ -142,7 +147,7 @@ TEST_F(ZaModelMergeTest, ClashesAddNoBody) {
     };
     for (const auto& c : cases) {
         ZaModelData md = readData(bodySection("root", "GLOBAL", 105) + bodySection("arm", "root") +
-                              materialSection("skin"));
+                                  materialSection("skin"));
         ZaModelData sub = readData(armWith("cloth"));
         EXPECT_FALSE(md.mergeSubModel(sub, c.offset, c.suffix)) << c.name;
         EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.name;
@@ -184,13 +189,15 @@ TEST_F(ZaModelMergeTest, BodyLevelMerge) {
 
     // The same model again: the ids clash.
     EXPECT_FALSE(model.mergeModel(other, 10, "_y"));
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-              "Using the specified body id offset (10) would result in a duplicate body id for body 11 "
-              "(hips).\n");
+    EXPECT_EQ(
+        messagesOf(ZtGlobalErrorState),
+        "Using the specified body id offset (10) would result in a duplicate body id for body 11 "
+        "(hips).\n");
     ZtGlobalErrorState.clear();
     EXPECT_FALSE(model.mergeModel(other, 20, "_x"));
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-              "Using the specified body suffix (_x)  would result in a duplicate body name (hips_x).\n");
+    EXPECT_EQ(
+        messagesOf(ZtGlobalErrorState),
+        "Using the specified body suffix (_x)  would result in a duplicate body name (hips_x).\n");
     ZtGlobalErrorState.clear();
     // A model without body 0 cannot be merged.
     ZaModel rootless;
