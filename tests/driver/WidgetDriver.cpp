@@ -8,6 +8,7 @@
 // window manager's close (WM_DELETE_WINDOW) ends it. The look is the
 // editor's (compact dialogs and lists, thickness 1).
 #include "tests/driver/DialogDriver.h"
+#include "tests/driver/GLDriver.h"
 #include "tests/driver/HListDriver.h"
 
 #include "widgets/ZwAccelerator.h"
@@ -234,6 +235,7 @@ const Command commands[] = {
     {"treegrid", "treegrid [bodies]", treeGrid},
     {"hlist", "hlist [bodies]",
      [](int argc, char** argv) { return runHListCommand(argc, argv, topLevel); }},
+    {"gl", "gl", [](int argc, char** argv) { return runGLCommand(argc, argv, topLevel); }},
 };
 
 int usage() {
