@@ -1,24 +1,30 @@
 #include "base/ZtReadTag.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// True when s from pos holds only blanks, tabs and possibly a '#' comment.
-bool onlyBlanksOrComment(const std::string& s, size_t pos) {
-    for (; pos < s.size(); ++pos) {
-        if (s[pos] == '#')
+// True when p up to end holds only blanks, tabs and possibly a '#' comment.
+bool onlyBlanksOrComment(const char* p, const char* end) {
+    for (; p < end; ++p) {
+        if (*p == '#')
             return true;
-        if (!isBlank(s[pos]))
+        if (!isBlank(*p))
             return false;
     }
     return true;
+}
+
+bool onlyBlanksOrComment(const std::string& s, size_t pos) {
+    return onlyBlanksOrComment(s.data() + pos, s.data() + s.size());
 }
 
 // One line of the block from the stream, without its line end ("\r\n" counts
@@ -116,6 +122,67 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
     return false;
 }
 
+// The block that starts at the stream's position, found where it stands in
+// an in-memory input when its lines are those readBlock would copy with
+// only their leading blanks removed (see ZtReadTag.h); the stream then
+// moves past its closing line. False, with nothing moved, for any other
+// block, and for a block readBlock would refuse: readBlock then reads it
+// and says what is wrong.
+bool findBlockInPlace(std::istream& in, std::string_view* block) {
+    ZtSStreamBuf* buf = dynamic_cast<ZtSStreamBuf*>(in.rdbuf());
+    if (!buf || !buf->inputNext())
+        return false;
+    const char* const start = buf->inputNext();
+    const char* const end = buf->inputEnd();
+    auto find = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, static_cast<size_t>(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    // The next '{' of the input, looked up once for many lines.
+    const char* open = find(start, '{');
+    int depth = 1;
+    for (const char* p = start; p < end;) {
+        const char* eol = find(p, '\n');
+        const char* q = p;
+        while (q < eol && isBlank(*q))
+            ++q;
+        if (eol > p && eol[-1] == '\r')
+            return false;
+        if (q < eol && *q == '#')
+            return false;
+        if (q < eol && *q == '}') {
+            if (depth == 1) {
+                if (!onlyBlanksOrComment(q + 1, eol) ||
+                    std::memchr(start, '\0', static_cast<size_t>(p - start)))
+                    return false;
+                *block = std::string_view(start, static_cast<size_t>(p - start));
+                if (eol == end) {
+                    buf->skipInput(static_cast<size_t>(end - start));
+                    in.setstate(std::ios_base::eofbit);  // as reading the last line would
+                } else {
+                    buf->skipInput(static_cast<size_t>(eol + 1 - start));
+                }
+                return true;
+            }
+            if (q + 1 != eol)
+                return false;
+            --depth;
+        } else {
+            if (eol == end || (eol > q && eol[-1] == '\\'))
+                return false;
+            if (open < q)
+                open = find(q, '{');
+            for (; open < eol; open = find(open + 1, '{'))
+                if (onlyBlanksOrComment(open + 1, eol))
+                    ++depth;
+        }
+        if (eol == end)
+            return false;
+        p = eol + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 ZtReadTagBufferScope::ZtReadTagBufferScope() { ++bufferScopes; }
@@ -126,6 +193,13 @@ ZtReadTagBufferScope::~ZtReadTagBufferScope() {
 }
 
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm) {
+    return ZtReadTag(in, tag, value, colonForm, nullptr, nullptr);
+}
+
+bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
+               bool (*inPlace)(const ZtStr& tag), std::string_view* block) {
+    if (block)
+        *block = std::string_view();
     ZtStr line;
     for (;;) {
         line.getLine(in);
@@ -173,6 +247,8 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm) {
             ZtError("Invalid characters trailing '{' for '%s'.", tag.chars());
             return false;
         }
+        if (block && inPlace && inPlace(tag) && findBlockInPlace(in, block))
+            return true;
         return readBlock(in, tag, value);
     }
 
