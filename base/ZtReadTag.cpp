@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -122,6 +126,33 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
     return false;
 }
 
+// Whether c can make a line of a block other than text that is copied as
+// it stands: a brace, a comment mark, a carriage return, a backslash, a
+// zero byte.
+bool isBlockMark(char c) {
+    return c == '{' || c == '}' || c == '#' || c == '\r' || c == '\\' || c == '\0';
+}
+
+// The first block mark from p on, or end. Lines of numbers hold none, so
+// that most lines of a large block are passed over sixteen bytes at a time.
+const char* findBlockMark(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i marks[] = {_mm_set1_epi8('{'),  _mm_set1_epi8('}'),  _mm_set1_epi8('#'),
+                             _mm_set1_epi8('\r'), _mm_set1_epi8('\\'), _mm_setzero_si128()};
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i found = _mm_setzero_si128();
+        for (const __m128i& mark : marks)
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, mark));
+        if (const int bits = _mm_movemask_epi8(found))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
+    while (p < end && !isBlockMark(*p))
+        ++p;
+    return p;
+}
+
 // The block that starts at the stream's position, found where it stands in
 // an in-memory input when its lines are those readBlock would copy with
 // only their leading blanks removed (see ZtReadTag.h); the stream then
@@ -134,26 +165,31 @@ bool findBlockInPlace(std::istream& in, std::string_view* block) {
         return false;
     const char* const start = buf->inputNext();
     const char* const end = buf->inputEnd();
-    auto find = [end](const char* from, char c) {
-        const void* at = std::memchr(from, c, static_cast<size_t>(end - from));
-        return at ? static_cast<const char*>(at) : end;
-    };
-    // The next '{' of the input, looked up once for many lines.
-    const char* open = find(start, '{');
     int depth = 1;
-    for (const char* p = start; p < end;) {
-        const char* eol = find(p, '\n');
+    // p: the start of a line. A line without a block mark is text that
+    // changes nothing here; the lines with one are looked at whole.
+    for (const char* p = start;;) {
+        const char* mark = findBlockMark(p, end);
+        if (mark == end)
+            return false;  // the input ends before the block does
+        while (mark > p && mark[-1] != '\n')
+            --mark;
+        p = mark;
+        const size_t left = static_cast<size_t>(end - p);
+        const void* newline = std::memchr(p, '\n', left);
+        const size_t length =
+            newline ? static_cast<size_t>(static_cast<const char*>(newline) - p) : left;
+        const char* eol = p + length;
         const char* q = p;
         while (q < eol && isBlank(*q))
             ++q;
-        if (eol > p && eol[-1] == '\r')
+        if ((length > 0 && eol[-1] == '\r') || std::memchr(p, '\0', length))
             return false;
         if (q < eol && *q == '#')
             return false;
         if (q < eol && *q == '}') {
             if (depth == 1) {
-                if (!onlyBlanksOrComment(q + 1, eol) ||
-                    std::memchr(start, '\0', static_cast<size_t>(p - start)))
+                if (!onlyBlanksOrComment(q + 1, eol))
                     return false;
                 *block = std::string_view(start, static_cast<size_t>(p - start));
                 if (eol == end) {
@@ -170,17 +206,14 @@ bool findBlockInPlace(std::istream& in, std::string_view* block) {
         } else {
             if (eol == end || (eol > q && eol[-1] == '\\'))
                 return false;
-            if (open < q)
-                open = find(q, '{');
-            for (; open < eol; open = find(open + 1, '{'))
-                if (onlyBlanksOrComment(open + 1, eol))
+            for (const char* k = q; k < eol; ++k)
+                if (*k == '{' && onlyBlanksOrComment(k + 1, eol))
                     ++depth;
         }
         if (eol == end)
             return false;
         p = eol + 1;
     }
-    return false;
 }
 
 }  // namespace
