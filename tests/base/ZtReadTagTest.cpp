@@ -156,6 +156,7 @@ TEST(ZtReadTag, ErrorMessages) {
 // differ from its value by their leading blanks alone; every other block
 // is copied. Either way the entries read are those of the copying reader.
 TEST(ZtReadTag, BlocksTakenInPlaceReadAsCopiedOnes) {
+    using namespace std::string_literals;
     struct Case {
         const char* name;
         std::string input;
@@ -178,8 +179,8 @@ TEST(ZtReadTag, BlocksTakenInPlaceReadAsCopiedOnes) {
         {"two carriage returns: copied", "B {\n x\r\r\n}\n", 0},
         {"continued line: copied", "B {\n a \\\n   b\n}\n", 0},
         {"text after an inner brace: copied", "B {\n S {\n }  \n}\n", 0},
-        {"zero byte: copied", std::string("B {\n a\0b\n}\nC: 1\n", 17), 0},
-        {"zero byte after the block", std::string("B {\n a\n}\nC: \0\n", 16), 1},
+        {"zero byte: copied", "B {\n a\0b\n}\nC: 1\n"s, 0},
+        {"zero byte after the block", "B {\n a\n}\nC: \0\n"s, 1},
         {"error after the closing brace", "B {\n x\n} y\n", 0},
         {"no closing brace", "B {\n x\n", 0},
         {"no newline before the end", "B {\n x", 0},
