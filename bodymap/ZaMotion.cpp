@@ -244,6 +244,15 @@ void ZaMotion::appendFrames(const ZaMotion& source, int startId) {
     }
 }
 
+int ZaMotion::appendFramesFrom(const ZaMotion& source, int first, int last) {
+    // Indexed from a count taken first: the source may be this motion.
+    const int n = source.frames_.count;
+    int i = source.lowerBound(first);
+    for (; i < n && source.frames_.items[i]->frameId <= last; ++i)
+        appendFrame(*source.frames_.items[i]);
+    return i < n ? source.frames_.items[i]->frameId : -1;
+}
+
 int ZaMotion::appendMotion(const ZaMotion& source) {
     int start = frames_.count == 0 ? 1 : lastFrameId() + 1;
     appendFrames(source, start);

@@ -126,6 +126,10 @@ public:
     // appendFrames after the last id (from 1 into an empty motion); returns
     // the first new id.
     int appendMotion(const ZaMotion& source);
+    // Copies of the source's frames with ids from first to last, in stored
+    // order, keeping their ids; returns the id of the source's next stored
+    // frame after them, or -1 when the source has none.
+    int appendFramesFrom(const ZaMotion& source, int first, int last);
     // Moves the other motion's frames in, merged by id (the other's first at
     // equal ids); the other is left without frames. Returns the sysvar count,
     // or 0 when both were empty.

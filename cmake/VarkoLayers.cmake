@@ -21,7 +21,7 @@ set(VARKO_USES_app      base bodymap model widgets graphics drawing)
 set(VARKO_TEST_HELPERS tests/support tests/support/gui tests/driver)
 set(VARKO_USES_tests/support base)
 set(VARKO_USES_tests/support/gui base widgets)
-set(VARKO_USES_tests/driver base widgets)
+set(VARKO_USES_tests/driver base widgets graphics)
 
 # varko_layer_check_order(): stops when a library uses one that does not
 # come before it, so that the table can never describe a circle.

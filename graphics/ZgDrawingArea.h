@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+class ZgGLConfig;
+
 class ZgDrawingArea {
 public:
     // One background image. The record belongs to the area; the pixels
@@ -102,6 +104,12 @@ public:
     void setBackgroundImageRecord(const BackgroundImage& image);
     // The offsets of an image; 0, 0 when there is no such image.
     void backgroundImageOffset(int index, int& x, int& y) const;
+
+    // --- The image region (ZgFitRegion.h)
+    // The window pixels the camera's picture covers: its aspect ratio fitted
+    // into the whole window (or its region size), moved by its image shift.
+    void imageRegion(const ZgGLConfig& config, float& left, float& right, float& bottom,
+                     float& top) const;
 };
 
 // Moves normalised depth by -64 n / 2^b for a projection matrix (b = the

@@ -2,6 +2,7 @@
 
 #include "base/ZtErrorState.h"
 #include "graphics/ZgxFont.h"
+#include "graphics/ZtFontText.h"
 
 #include <cstdio>
 
@@ -51,6 +52,7 @@ void ZgxGLContext::release() {
 void ZgxDestroyContext(GLXContext context) {
     if (!context) return;
     ZgxForgetFontLists(context);
+    ZtForgetGLFontRecords(context);
     glXDestroyContext(processDisplay, context);
 }
 

@@ -34,9 +34,9 @@ public:
     void release();
 };
 
-// Destroys the context and forgets the font display lists made for it
-// (deleting them first when it is the current context, the only time they
-// can be reached).
+// Destroys the context and forgets the font display lists made for it, of
+// the X fonts and of the embedded faces (deleting them first when it is the
+// current context, the only time they can be reached).
 void ZgxDestroyContext(GLXContext context);
 
 // glXMakeCurrent on the process display; (0, null) releases the current

@@ -520,6 +520,9 @@ void ZwTreeGrid::redrawNow() {
         contentWidth_ = widest;
         widthsStale_ = false;
     }
+    bool drawing = redrawAll_ || !redrawRows_.empty();
+    if (drawing && !call(drawCallback, ReasonDrawBegin, nullptr, -1))
+        return;
     int top = rows_.topShown();
     int end = std::min(rows_.shownCount(), top + rowsInView());
     if (redrawAll_) {
@@ -535,6 +538,8 @@ void ZwTreeGrid::redrawNow() {
     }
     redrawAll_ = false;
     redrawRows_.clear();
+    if (drawing)
+        call(drawCallback, ReasonDrawEnd, nullptr, -1);
 }
 
 void ZwTreeGrid::drawFrame() const {

@@ -13,6 +13,9 @@
 // items and draws its drop marker with XOR on rowWindow()); the grid never
 // starts a Motif drag.
 //
+// An owner that draws over the rows itself (XOR) hears of every drawing
+// of the grid through drawCallback.
+//
 // Widgets: an XmScrolledWindow (widget(): the one to attach in a form and
 // to manage) with application-defined scrolling, holding an XmDrawingArea
 // (rowWindow(): the rows, inside a shadow frame of shadowThickness()
@@ -58,6 +61,8 @@ public:
         ReasonActivate,          // double click on a row, or Return on the focus row
         ReasonExpand,            // the user expanded the row (already expanded)
         ReasonCollapse,          // the user collapsed the row (already collapsed)
+        ReasonDrawBegin,         // the grid is about to draw rows (row -1)
+        ReasonDrawEnd,           // it has drawn them (row -1)
     };
     struct CallbackInfo {
         Reason reason;
@@ -80,6 +85,12 @@ public:
     Handler activateCallback;
     Handler expandCallback;
     Handler collapseCallback;
+    // Called around every drawing of rows (redraws, exposures, scrolling):
+    // an owner that draws over the rows with XOR (a drop marker) takes its
+    // drawing away at ReasonDrawBegin, while the window still shows what it
+    // was drawn over, and puts it back at ReasonDrawEnd, so that no redraw
+    // cuts through it. The callback must not change the grid.
+    Handler drawCallback;
 
     // -----------------------------------------------------------------------
     // [SECTION] Creation

@@ -32,6 +32,22 @@ inline std::vector<int> idsOf(const ZaMotion& m) {
     return v;
 }
 
+// The value of one sysvar in each frame, in stored order.
+inline std::vector<float> sysVarValuesOf(const ZaMotion& m, int sysVarId = 1) {
+    std::vector<float> v;
+    for (int i = 0; i < m.numFrames(); ++i)
+        v.push_back(m.frameAt(i)->value(sysVarId));
+    return v;
+}
+
+// The ids first to last.
+inline std::vector<int> idRange(int first, int last) {
+    std::vector<int> v;
+    for (int i = first; i <= last; ++i)
+        v.push_back(i);
+    return v;
+}
+
 // Reads bytes (any, zero bytes included) with a motion reader on a clean
 // global error state; gives the messages it left, oldest first, and clears
 // the state again.

@@ -337,20 +337,6 @@ ZaMotion numberedMotion(const std::vector<int>& ids, int numSysVars) {
     return m;
 }
 
-std::vector<float> firstValues(const ZaMotion& m, int sysVarId) {
-    std::vector<float> v;
-    for (int i = 0; i < m.numFrames(); ++i)
-        v.push_back(m.frameAt(i)->value(sysVarId));
-    return v;
-}
-
-std::vector<int> range(int first, int last) {
-    std::vector<int> v;
-    for (int i = first; i <= last; ++i)
-        v.push_back(i);
-    return v;
-}
-
 }  // namespace
 
 TEST_F(ZaMotionEdit, FramesArePairedByTheirOffset) {
@@ -360,7 +346,7 @@ TEST_F(ZaMotionEdit, FramesArePairedByTheirOffset) {
     ZaLockableMapping target;
     target.addBodyMapCopy(bodyMapOf(5, {{1, 2}}));
     // Source frames 1-15 without 5; target frames 8-22 all 0.
-    std::vector<int> sourceIds = range(1, 15);
+    std::vector<int> sourceIds = vtest::idRange(1, 15);
     sourceIds.erase(sourceIds.begin() + 4);
     const ZaMotion sourceMotion = numberedMotion(sourceIds, 1);
     ZaMotion targetMotion(2, 0);
@@ -371,9 +357,9 @@ TEST_F(ZaMotionEdit, FramesArePairedByTheirOffset) {
                        nullptr, 0, nullptr);
     EXPECT_FALSE(ZtGlobalErrorState.isError()) << messagesOf(ZtGlobalErrorState);
     // Target 10 gets source 1, ..., target 20 source 11; 14 has no partner.
-    EXPECT_EQ(firstValues(targetMotion, 2),
+    EXPECT_EQ(vtest::sysVarValuesOf(targetMotion, 2),
               (std::vector<float>{0, 0, 1, 2, 3, 4, 0, 6, 7, 8, 9, 10, 11, 0, 0}));
-    EXPECT_EQ(firstValues(targetMotion, 1), std::vector<float>(15, 0.0f));
+    EXPECT_EQ(vtest::sysVarValuesOf(targetMotion, 1), std::vector<float>(15, 0.0f));
 
     // A starting frame that does not exist pairs nothing.
     ZaMotion untouched = targetMotion;
@@ -533,5 +519,5 @@ TEST_F(ZaMotionEdit, MismatchedTreesChangeNoFrame) {
     ZaChangeBodyMotion(t5, target, targetMotion, s1, source, sourceMotion, 1, 2, 1, false,
                        nullptr, 0, nullptr);
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
-    EXPECT_EQ(firstValues(targetMotion, 2), (std::vector<float>{1, 2}));
+    EXPECT_EQ(vtest::sysVarValuesOf(targetMotion, 2), (std::vector<float>{1, 2}));
 }

@@ -8,6 +8,8 @@
 // window manager's close (WM_DELETE_WINDOW) ends it. The look is the
 // editor's (compact dialogs and lists, thickness 1).
 #include "tests/driver/DialogDriver.h"
+#include "tests/driver/GLDriver.h"
+#include "tests/driver/HListDriver.h"
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
@@ -168,6 +170,8 @@ void onGridEvent(ZwTreeGrid* grid, void*, const ZwTreeGrid::CallbackInfo& info) 
                std::to_string(info.row);
         if (info.event && (info.event->xbutton.state & ControlMask)) line += " control";
         break;
+    case ZwTreeGrid::ReasonDrawBegin:
+    case ZwTreeGrid::ReasonDrawEnd: return;
     }
     say(line);
 }
@@ -229,6 +233,9 @@ const Command commands[] = {
     {"buttonbox", "buttonbox [kind 0-5] [help]", buttonBox},
     {"accelerator", "accelerator <text>", accelerator},
     {"treegrid", "treegrid [bodies]", treeGrid},
+    {"hlist", "hlist [bodies]",
+     [](int argc, char** argv) { return runHListCommand(argc, argv, topLevel); }},
+    {"gl", "gl", [](int argc, char** argv) { return runGLCommand(argc, argv, topLevel); }},
 };
 
 int usage() {

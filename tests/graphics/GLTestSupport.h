@@ -15,6 +15,7 @@
 #include <GL/glx.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -233,6 +234,41 @@ inline std::vector<std::vector<Vertex>> polygonsOf(const std::vector<Primitive>&
     }
     if (next != prims.size()) ADD_FAILURE() << prims.size() - next << " primitives left over";
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// The event loop with work procedures
+
+// One step of the event loop that also runs Xt work procedures: the
+// harness's own loop never does, as Xt calls them only when a step would
+// otherwise wait. A 2 ms timer bounds that wait.
+inline void idleStep() {
+    XtAppAddTimeOut(
+        vgui::app(), 2, [](XtPointer, XtIntervalId*) {}, nullptr);
+    XtAppProcessEvent(vgui::app(), XtIMAll);
+}
+
+// Runs the event loop, work procedures included, until condition() holds;
+// false when it still does not after timeoutMs.
+inline bool waitIdle(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (condition())
+            return true;
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() >= timeoutMs)
+            return false;
+        idleStep();
+    }
+}
+
+// Runs the event loop until nothing is left to do: no event, no timer due
+// and no work procedure ran for a few steps in a row.
+inline void settle(int steps = 10) {
+    for (int i = 0; i < steps; ++i) {
+        vgui::processEvents();
+        idleStep();
+    }
 }
 
 // Window coordinates equal to the coordinates drawn: a 2-D projection with

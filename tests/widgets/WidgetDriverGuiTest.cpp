@@ -2,6 +2,9 @@
 // into its window, and the window manager's close.
 #include "tests/support/gui/GuiTestSupport.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class WidgetDriverGuiTest : public vgui::GuiTest {};
@@ -49,6 +52,31 @@ TEST_F(WidgetDriverGuiTest, BadArgumentsAreRefused) {
     vgui::Program unknown(vgui::driverPath(), {"nothing"});
     EXPECT_EQ(unknown.wait(), 2);
     EXPECT_NE(unknown.output().find("usage: varko_widget_driver <widget>"), std::string::npos);
+}
+
+TEST_F(WidgetDriverGuiTest, TheHierarchicalListTellsItsSelection) {
+    vgui::Program driver(vgui::driverPath(), {"hlist", "12"});
+    ASSERT_TRUE(driver.waitForLine("ready")) << driver.output();
+    Window window = vgui::findTopLevel("Hierarchical List");
+    ASSERT_NE(window, 0u);
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(vgui::display(), window, DefaultRootWindow(vgui::display()), 0, 0, &x, &y,
+                          &child);
+    XWindowAttributes a = {};
+    ASSERT_TRUE(XGetWindowAttributes(vgui::display(), window, &a));
+    // The middle of the window lies on a row of the twenty in view.
+    vgui::clickRoot(x + a.width / 2, y + a.height / 2);
+    vgui::waitUntil([&] {
+        driver.waitForLine("", 50);
+        return driver.output().find("\nselection ") != std::string::npos;
+    });
+    EXPECT_NE(driver.output().find("\nselection "), std::string::npos) << driver.output();
+    if (const char* dir = std::getenv("VARKO_GUI_SHOT_DIR"))
+        vgui::captureWindow(window).savePng(std::string(dir) + "/driver-hlist.png");
+    vgui::sendDeleteWindow(window);
+    EXPECT_TRUE(driver.waitForLine("closed")) << driver.output();
+    EXPECT_EQ(driver.wait(), 0);
 }
 
 }  // namespace

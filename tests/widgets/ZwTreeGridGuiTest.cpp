@@ -407,6 +407,60 @@ TEST_F(ZwTreeGridGuiTest, RowsAreDrawnOnTheirOwnBackground) {
     vgui::reviewShot("treegrid-backgrounds", shell);
 }
 
+// An owner drawing over the rows hears of each drawing before and after:
+// before it the window still shows the old rows, after it the new ones.
+TEST_F(ZwTreeGridGuiTest, TheDrawCallbackBracketsEveryDrawing) {
+    build("1 1 1 1");
+    Widget w = grid->rowWindow();
+    XRectangle r = rectOf(2);
+    struct Seen {
+        ZwTreeGrid::Reason reason;
+        uint32_t pixel;
+    };
+    std::vector<Seen> seen;
+    auto probe = [&] { return vgui::capture(w).at(r.x + r.width - 4, r.y + r.height / 2); };
+    std::function<void(ZwTreeGrid::Reason)> onDraw = [&](ZwTreeGrid::Reason reason) {
+        seen.push_back({reason, probe()});
+    };
+    grid->drawCallback.function = [](ZwTreeGrid*, void* f, const ZwTreeGrid::CallbackInfo& info) {
+        EXPECT_EQ(info.row, -1);
+        EXPECT_EQ(info.event, nullptr);
+        (*static_cast<std::function<void(ZwTreeGrid::Reason)>*>(f))(info.reason);
+    };
+    grid->drawCallback.data = &onDraw;
+    uint32_t plain = rgbOf(w, grid->rowBackground(2));
+    Pixel foreground = 0;
+    XtVaGetValues(w, XmNforeground, &foreground, nullptr);
+
+    grid->selectRow(2, false);  // one row, drawn from the event loop
+    EXPECT_TRUE(seen.empty()) << "drawn before the event loop ran";
+    vgui::processEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].reason, ZwTreeGrid::ReasonDrawBegin);
+    EXPECT_EQ(seen[0].pixel, plain);
+    EXPECT_EQ(seen[1].reason, ZwTreeGrid::ReasonDrawEnd);
+    EXPECT_EQ(seen[1].pixel, rgbOf(w, foreground));
+    // An exposure and a redraw with nothing pending.
+    seen.clear();
+    XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, True);
+    vgui::processEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].reason, ZwTreeGrid::ReasonDrawEnd);
+    seen.clear();
+    grid->update();
+    EXPECT_TRUE(seen.empty()) << "nothing was pending";
+    // Frozen: no drawing and no calls until thawed.
+    grid->setLayoutFrozen(true);
+    grid->deselectRow(2, false);
+    vgui::processEvents();
+    EXPECT_TRUE(seen.empty());
+    grid->setLayoutFrozen(false);
+    vgui::processEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].pixel, plain);
+    grid->drawCallback = {};
+}
+
 TEST_F(ZwTreeGridGuiTest, PixmapsAreDrawnThroughTheirMasks) {
     build("1 1 1");
     Widget w = grid->rowWindow();

@@ -1,0 +1,107 @@
+#include "widgets/ZwHListItem.h"
+
+#include "base/ZtFatal.h"
+
+#include <Xm/Xm.h>
+
+ZwHListItem::ZwHListItem() = default;
+
+ZwHListItem::~ZwHListItem() {
+    expanded_ = false;
+    leaf = false;
+    parent_ = nullptr;
+    magic = 0;
+    children_.clear();
+}
+
+ZwHListItem& ZwHListItem::operator=(const ZwHListItem& other) {
+    if (&other == this)
+        return *this;
+    // Counted, so that copying an item whose children include this one
+    // copies each child once.
+    int n = other.children_.count();
+    for (int i = 0; i < n; ++i)
+        children_.append(copyChild(other.child(i)));
+    parent_ = other.parent_;
+    expanded_ = other.expanded_;
+    leaf = other.leaf;
+    marked_ = other.marked_;
+    return *this;
+}
+
+Pixmap ZwHListItem::pixmap() const { return XmUNSPECIFIED_PIXMAP; }
+Pixmap ZwHListItem::mask() const { return XmUNSPECIFIED_PIXMAP; }
+
+ZwHListItem* ZwHListItem::child(int i) const {
+    ZtDLListNode* node = i >= 0 ? children_.nodeAt(i) : nullptr;
+    return node ? *static_cast<ZwHListItem**>(node->data) : nullptr;
+}
+
+void ZwHListItem::addChild(ZwHListItem* child) {
+    child->parent_ = this;
+    children_.append(child);
+}
+
+void ZwHListItem::insertChild(ZwHListItem* child, int index) {
+    int n = children_.count();
+    if (index < 0 || index > n)
+        ZtFatal("ZwHListItem::insertChild: index %d outside 0..%d\n", index, n);
+    child->parent_ = this;
+    if (index == n) {
+        children_.append(child);
+        return;
+    }
+    ZtDLListCursor cursor(children_);
+    cursor.toIndex(index);
+    cursor.insertBefore(new ZwHListItem*(child));
+}
+
+bool ZwHListItem::removeChild(ZwHListItem* child) {
+    bool found = false;
+    ZtDLListCursor cursor(children_);
+    for (; !cursor.isDone(); cursor.next()) {
+        auto* slot = static_cast<ZwHListItem**>(cursor.data());
+        if (*slot != child)
+            continue;
+        delete static_cast<ZwHListItem**>(cursor.remove());
+        found = true;
+    }
+    return found;
+}
+
+int ZwHListItem::index() const {
+    if (!parent_)
+        return -1;
+    int i = 0;
+    for (ZwHListItem* sibling : parent_->children_.items()) {
+        if (sibling == this)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+int ZwHListItem::descendantCount() const {
+    int n = 0;
+    for (ZwHListItem* c : children_.items())
+        n += 1 + c->descendantCount();
+    return n;
+}
+
+bool ZwHListItem::hasDescendant(const ZwHListItem* item) const {
+    for (ZwHListItem* c : children_.items())
+        if (c == item || c->hasDescendant(item))
+            return true;
+    return false;
+}
+
+void ZwHListItem::deleteChildren() {
+    while (ZtDLListNode* node = children_.last()) {
+        ZwHListItem* c = *static_cast<ZwHListItem**>(node->data);
+        c->deleteChildren();
+        delete c;
+        delete static_cast<ZwHListItem**>(children_.remove(node));
+    }
+}
+
+ZtStr ZwHList2_RootItem::label() const { return ZtStr("$$ ROOT HLIST ITEM $$"); }
