@@ -54,14 +54,15 @@ void ZtByteBuffer::extend(char*& position, unsigned n) {
 
 bool ZtByteBuffer::loadFile(const char* path) {
     if (!ZtCheckReadable(path)) return false;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Only a regular file: a named pipe in its place would make the read
+    // wait for ever, a device never end.
+    const int fd = ZtOpenRegularFile(path, nullptr);
     if (fd < 0) {
         ZtError("Unable to open file.");
         return false;
     }
     // Read to the end rather than trusting the size the file had when it
-    // was opened: it may change meanwhile, and pipes and /proc files have
-    // none.
+    // was opened: it may change meanwhile, and /proc files have none.
     std::vector<char> bytes;
     char chunk[65536];
     for (;;) {

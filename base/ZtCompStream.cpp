@@ -4,15 +4,17 @@
 #include "base/ZtFiles.h"
 #include "base/ZtSpawn.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
+#include <ext/stdio_filebuf.h>
 #include <locale>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,36 +31,15 @@ void addSystemText(ZtErrorState& es, int errnum) {
     std::free(text);
 }
 
-// The command for a compression extension; null when the extension has none.
+// The command for a compression extension; null when the extension has none
+// or is read and written in this process. gzip's binary decodes .Z as well
+// (Debian's uncompress is a shell script around it).
 const char* commandFor(const ZtStr& ext, bool output) {
-    if (ext == "Z") return output ? "compress" : "uncompress";
-    if (ext == "gz") return output ? "gzip" : "gunzip";
-    if (ext == "jpeg") return output ? "cjpeg" : "djpeg";
+    if (ext == "Z")
+        return output ? "compress" : "gzip";
+    if (ext == "jpeg")
+        return output ? "cjpeg" : "djpeg";
     return nullptr;
-}
-
-// write(2) that cannot end the process with SIGPIPE when the command has
-// gone away: the signal is held back for the call, and one it raised is
-// taken off again, so the write fails with EPIPE (or is cut short) instead.
-ssize_t writeNoSigpipe(int fd, const char* p, size_t n) {
-    sigset_t pipeSet, old, pending;
-    sigemptyset(&pipeSet);
-    sigaddset(&pipeSet, SIGPIPE);
-    sigpending(&pending);
-    bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
-    ssize_t w = ::write(fd, p, n);
-    int err = errno;
-    // Also a write cut short by the reader going away raises the signal.
-    sigpending(&pending);
-    if (!wasPending && sigismember(&pending, SIGPIPE) == 1) {
-        struct timespec zero = {0, 0};
-        while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    errno = err;
-    return w;
 }
 
 }  // namespace
@@ -77,6 +58,7 @@ void ZtCommandPipeBuf::attach(int fd, pid_t pid, bool output, const ZtStr& path,
     pid_ = pid;
     output_ = output;
     failed_ = false;
+    writeError_ = 0;
     path_ = path;
     command_ = command;
     es_ = &stateOr(es);
@@ -127,20 +109,17 @@ int ZtCommandPipeBuf::sync() {
 }
 
 bool ZtCommandPipeBuf::flushOut() {
-    if (failed_) return false;
+    if (failed_ || writeError_ != 0)
+        return false;
     const char* p = pbase();
     size_t n = static_cast<size_t>(pptr() - pbase());
     while (n > 0) {
-        ssize_t w = writeNoSigpipe(fd_, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) {
-            failed_ = true;
-            addSystemText(*es_, errno);
-            es_->error("Unable to write \"%s\".", path_.chars());
+        // A command that went away says why when it is waited for.
+        if (!ZtWriteAll(fd_, p, n)) {
+            writeError_ = errno;
             return false;
         }
-        p += w;
-        n -= static_cast<size_t>(w);
+        n = 0;
     }
     setp(buf_.data(), buf_.data() + buf_.size());
     return true;
@@ -155,8 +134,16 @@ bool ZtCommandPipeBuf::finish(bool stoppedEarly) {
     // A reader that stops before the end closes the pipe under the command.
     if (stoppedEarly && status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
         ok = true;
+    if (ok && writeError_ != 0 && !failed_) {
+        failed_ = true;
+        addSystemText(*es_, writeError_);
+        es_->error("Unable to write \"%s\".", path_.chars());
+    }
     if (!ok && !failed_) {
         failed_ = true;
+        // A file-size limit ends the command writing the file.
+        if (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+            addSystemText(*es_, EFBIG);
         if (status != -1 && WIFSIGNALED(status))
             es_->error("The command '%s' was ended by signal %d.", command_.chars(), WTERMSIG(status));
         else if (status != -1)
@@ -182,54 +169,312 @@ bool ZtCommandPipeBuf::close() {
 }
 
 // ---------------------------------------------------------------------------
+// ZtFileOutBuf: a file written through this process's own buffer, plain or
+// gzip-compressed by zlib
+
+class ZtFileOutBuf : public std::streambuf {
+public:
+    ZtFileOutBuf(int fd, const ZtStr& path, ZtErrorState& es) : fd_(fd), path_(path), es_(es) {
+        buf_.resize(kPipeBufferSize);
+        setp(buf_.data(), buf_.data() + buf_.size());
+    }
+    ~ZtFileOutBuf() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ZtFileOutBuf(const ZtFileOutBuf&) = delete;
+    ZtFileOutBuf& operator=(const ZtFileOutBuf&) = delete;
+
+    // Writes what is buffered (and what an encoder keeps back) and closes
+    // the file. False when anything failed since the start (reported once).
+    bool close() {
+        if (fd_ < 0)
+            return !failed_;
+        if (flushOut())
+            finish();
+        if (::close(fd_) != 0)
+            failWith(errno);
+        fd_ = -1;
+        setp(nullptr, nullptr);
+        return !failed_;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (fd_ < 0 || !flushOut())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return fd_ >= 0 && flushOut() ? 0 : -1; }
+
+    // Takes n bytes of the stream's text; plain files write them as they are.
+    virtual bool consume(const char* p, size_t n) { return writeOut(p, n); }
+    // Writes what an encoder still holds; nothing for plain files.
+    virtual bool finish() { return true; }
+
+    bool writeOut(const char* p, size_t n) {
+        if (failed_)
+            return false;
+        if (!ZtWriteAll(fd_, p, n))
+            return failWith(errno);
+        return true;
+    }
+    // Reports reason (a system text when errnum is given) once.
+    bool failWith(int errnum, const char* reason = nullptr) {
+        if (!failed_) {
+            failed_ = true;
+            if (reason)
+                es_.addError(reason);
+            else
+                addSystemText(es_, errnum);
+            es_.error("Unable to write \"%s\".", path_.chars());
+        }
+        return false;
+    }
+    bool failed_ = false;
+
+private:
+    bool flushOut() {
+        if (failed_)
+            return false;
+        const size_t n = static_cast<size_t>(pptr() - pbase());
+        setp(buf_.data(), buf_.data() + buf_.size());
+        return n == 0 || consume(buf_.data(), n);
+    }
+
+    int fd_;
+    ZtStr path_;
+    ZtErrorState& es_;
+    std::vector<char> buf_;
+};
+
+namespace {
+
+class GzipOutBuf : public ZtFileOutBuf {
+public:
+    GzipOutBuf(int fd, const ZtStr& path, ZtErrorState& es) : ZtFileOutBuf(fd, path, es) {
+        out_.resize(kPipeBufferSize);
+        // The best compression, as "gzip -9" gave, with a gzip header.
+        ready_ = deflateInit2(&z_, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
+                              Z_DEFAULT_STRATEGY) == Z_OK;
+        if (!ready_)
+            failWith(0, "Unable to compress file.");
+    }
+    ~GzipOutBuf() override {
+        if (ready_)
+            deflateEnd(&z_);
+    }
+
+protected:
+    bool consume(const char* p, size_t n) override { return deflateSome(p, n, Z_NO_FLUSH); }
+    bool finish() override { return deflateSome(nullptr, 0, Z_FINISH); }
+
+private:
+    bool deflateSome(const char* p, size_t n, int flush) {
+        if (!ready_ || failed_)
+            return false;
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p));
+        z_.avail_in = static_cast<uInt>(n);
+        for (;;) {
+            z_.next_out = reinterpret_cast<Bytef*>(out_.data());
+            z_.avail_out = static_cast<uInt>(out_.size());
+            const int rc = deflate(&z_, flush);
+            if (rc == Z_STREAM_ERROR)
+                return failWith(0, "Unable to compress file.");
+            const size_t made = out_.size() - z_.avail_out;
+            if (made > 0 && !writeOut(out_.data(), made))
+                return false;
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0)
+                return true;
+        }
+    }
+
+    z_stream z_ = {};
+    bool ready_ = false;
+    std::vector<char> out_;
+};
+
+// A gzip file read through zlib: one member or several in a row, as
+// "gzip -d" reads them. Data that is not gzip, damaged or cut short is an
+// error at the point it shows; bytes after the last member that start no
+// new one are ignored, as gzip does.
+class GzipInBuf : public std::streambuf {
+public:
+    GzipInBuf(int fd, const ZtStr& path, ZtErrorState& es) : fd_(fd), path_(path), es_(es) {
+        in_.resize(kPipeBufferSize);
+        out_.resize(kPipeBufferSize);
+        ready_ = inflateInit2(&z_, 15 + 16) == Z_OK;
+        setg(out_.data(), out_.data(), out_.data());
+    }
+    ~GzipInBuf() override {
+        if (ready_)
+            inflateEnd(&z_);
+        ::close(fd_);
+    }
+    GzipInBuf(const GzipInBuf&) = delete;
+    GzipInBuf& operator=(const GzipInBuf&) = delete;
+
+    bool isOpen() const { return ready_; }
+    // A failure was reported: the text read is not the whole file.
+    bool failed() const { return failed_; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        while (!done_) {
+            if (z_.avail_in == 0 && !atEnd_) {
+                ssize_t n;
+                do {
+                    n = ::read(fd_, in_.data(), in_.size());
+                } while (n < 0 && errno == EINTR);
+                if (n < 0)
+                    return fail(nullptr);
+                atEnd_ = n == 0;
+                z_.next_in = reinterpret_cast<Bytef*>(in_.data());
+                z_.avail_in = static_cast<uInt>(n);
+                seen_ += static_cast<size_t>(n);
+            }
+            if (z_.avail_in == 0 && atEnd_) {
+                if (inMember_ || seen_ == 0)
+                    return fail("unexpected end of file");
+                done_ = true;
+                break;
+            }
+            if (!inMember_) {
+                // Another member follows only where the gzip magic does.
+                if (members_ > 0 &&
+                    (z_.avail_in < 2 || z_.next_in[0] != 0x1f || z_.next_in[1] != 0x8b)) {
+                    done_ = true;
+                    break;
+                }
+                inMember_ = true;
+            }
+            z_.next_out = reinterpret_cast<Bytef*>(out_.data());
+            z_.avail_out = static_cast<uInt>(out_.size());
+            const int rc = inflate(&z_, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                inMember_ = false;
+                ++members_;
+                inflateReset(&z_);
+            } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                return fail(z_.msg ? z_.msg : "compressed data error");
+            }
+            const size_t made = out_.size() - z_.avail_out;
+            if (made > 0) {
+                setg(out_.data(), out_.data(), out_.data() + made);
+                return traits_type::to_int_type(*gptr());
+            }
+        }
+        return traits_type::eof();
+    }
+
+private:
+    int_type fail(const char* reason) {
+        done_ = true;
+        failed_ = true;
+        if (reason)
+            es_.addError(reason);
+        else
+            addSystemText(es_, errno);
+        es_.error("Unable to read \"%s\".", path_.chars());
+        return traits_type::eof();
+    }
+
+    int fd_;
+    z_stream z_ = {};
+    bool ready_ = false;
+    bool inMember_ = false;  // inside a member whose end has not been seen
+    bool atEnd_ = false;     // the file is read to its end
+    bool done_ = false;      // no more output: the end, or a failure reported
+    bool failed_ = false;    // a failure was reported
+    int members_ = 0;        // members read to their end
+    size_t seen_ = 0;        // bytes read from the file
+    ZtStr path_;
+    ZtErrorState& es_;
+    std::vector<char> in_, out_;
+};
+
+// Opens path for writing only when it is (or becomes) a regular file: a
+// named pipe without a reader does not block the open, and a device or pipe
+// is refused before anything is written. app keeps the old contents.
+int openRegularForWriting(const char* path, bool app, ZtErrorState& e) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (app ? O_APPEND : 0), 0666);
+    if (fd < 0) {
+        struct stat st;
+        if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+            e.error("File \"%s\" is not a regular file.", path);
+        else
+            addSystemText(e, errno);
+        e.error("Unable to write \"%s\".", path);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        e.error("File \"%s\" is not a regular file.", path);
+        e.error("Unable to write \"%s\".", path);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!app && ::ftruncate(fd, 0) != 0) {
+        addSystemText(e, errno);
+        e.error("Unable to write \"%s\".", path);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // Connecting a stream to a command
 
 namespace {
 
-// Starts the command of a compression extension and makes the stream read
-// or write through a pipe to it. A reader's command is given the file name;
-// a writer's reads the pipe and writes the file, which is opened here.
+// The full path of the command for a compression extension; false, with the
+// message, when it is not on PATH.
+bool findCommand(const char* command, const ZtStr& path, bool output, ZtStr* full,
+                 ZtErrorState& e) {
+    if (ZtFindCommand(command, full))
+        return true;
+    e.error("Cannot find command '%s' to %s\n'%s'.\nThis command needs to be in your path.",
+            command, output ? "compress" : "uncompress", path.chars());
+    return false;
+}
+
+// Starts the command (found at full) with file, the regular file opened
+// here, as its standard input (reading) or output (writing), and makes the
+// stream read or write through a pipe to it. file is closed in any case.
 bool connectCommand(std::basic_ios<char>& stream, ZtCommandPipeBuf& pipe, const ZtStr& path,
-                    const ZtStr& ext, bool output, ZtErrorState& e) {
-    const char* command = commandFor(ext, output);
-    if (!command) {
-        e.error("Unknown compression extension '%s'.", ext.chars());
-        return false;
-    }
-    ZtStr full;
-    if (!ZtFindCommand(command, &full)) {
-        e.error("Cannot find command '%s' to %s\n'%s'.\nThis command needs to be in your path.", command,
-                output ? "compress" : "uncompress", path.chars());
-        return false;
-    }
+                    const char* command, const ZtStr& full, int file, bool output,
+                    ZtErrorState& e) {
     const char* failure = output ? "Unable to compress file." : "Unable to decompress file.";
-    // djpeg takes no "--": a name that looks like an option is given as ./name.
-    ZtStr fileArg = path.chars()[0] == '-' ? ZtStr("./") + path : path;
     std::vector<const char*> argv{command};
-    if (output && ext == "gz") argv.push_back("-9");
-    if (!output && ext != "jpeg") argv.insert(argv.end(), {"-c", "--", path.chars()});
-    if (!output && ext == "jpeg") argv.push_back(fileArg.chars());
+    if (!output && std::strcmp(command, "gzip") == 0)
+        argv.push_back("-dc");
     argv.push_back(nullptr);
 
-    int file = -1;
-    if (output && (file = ::open(path.chars(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0) {
-        addSystemText(e, errno);
-        e.addError(failure);
-        return false;
-    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         addSystemText(e, errno);
         e.addError(failure);
-        if (file >= 0) ::close(file);
+        ::close(file);
         return false;
     }
     int ours = output ? fds[1] : fds[0], theirs = output ? fds[0] : fds[1];
     pid_t pid = output ? ZtSpawn(full.chars(), argv.data(), theirs, file)
-                       : ZtSpawn(full.chars(), argv.data(), -1, theirs);
+                       : ZtSpawn(full.chars(), argv.data(), file, theirs);
     int err = errno;
     ::close(theirs);
-    if (file >= 0) ::close(file);
+    ::close(file);
     if (pid < 0) {
         ::close(ours);
         addSystemText(e, err);
@@ -250,7 +495,8 @@ bool disconnectCommand(std::basic_ios<char>& stream, ZtCommandPipeBuf& pipe, std
     std::ios_base::iostate state = stream.rdstate();
     stream.rdbuf(fileBuf);
     stream.setstate(state);
-    if (!ok) stream.setstate(output ? std::ios_base::badbit : std::ios_base::failbit);
+    if (!ok)
+        stream.setstate(output ? std::ios_base::badbit : std::ios_base::failbit);
     return ok;
 }
 
@@ -271,24 +517,21 @@ ZtCompIFStream::ZtCompIFStream(const char* path, ZtErrorState* es, std::ios_base
 
 ZtCompIFStream::~ZtCompIFStream() { close(); }
 
-bool ZtCompIFStream::open(const char* path, std::ios_base::openmode mode, ZtErrorState* es) {
+bool ZtCompIFStream::open(const char* path, std::ios_base::openmode, ZtErrorState* es) {
     close();
     clear();
     ZtErrorState& e = stateOr(es);
     ZtStr name(path);
-    if (!ZtCompressionExtension(path)) name = ZtFindCompressedFile(path);
+    if (!ZtCompressionExtension(path))
+        name = ZtFindCompressedFile(path);
     ZtStr ext;
     compressed_ = ZtCompressionExtension(name.chars(), &ext);
     bool ok;
     if (compressed_ && ZtFileExists(name.chars())) {
-        ok = ZtCheckReadable(name.chars(), &e) && startDecompress(name, ext, mode, &e);
+        ok = ZtCheckReadable(name.chars(), &e) && openFile(name, ext, e);
     } else {
-        ok = ZtCheckReadable(path, &e);
-        if (ok) {
-            std::ifstream::open(name.chars(), mode | std::ios_base::in);
-            ok = std::ifstream::is_open();
-            if (!ok) e.error("Unable to read \"%s\".", name.chars());
-        }
+        compressed_ = false;
+        ok = ZtCheckReadable(path, &e) && openFile(name, ZtStr(), e);
     }
     if (ok)
         clear();
@@ -297,18 +540,50 @@ bool ZtCompIFStream::open(const char* path, std::ios_base::openmode mode, ZtErro
     return ok;
 }
 
-bool ZtCompIFStream::startDecompress(const ZtStr& path, const ZtStr& extension,
-                                     std::ios_base::openmode, ZtErrorState* es) {
-    return connectCommand(*this, pipe_, path, extension, false, stateOr(es));
-}
-
-bool ZtCompIFStream::close() {
-    if (pipe_.isOpen()) return disconnectCommand(*this, pipe_, std::ifstream::rdbuf(), false);
-    if (std::ifstream::is_open()) std::ifstream::close();
+bool ZtCompIFStream::openFile(const ZtStr& name, const ZtStr& extension, ZtErrorState& e) {
+    const char* command = extension.isNull() ? nullptr : commandFor(extension, false);
+    ZtStr full;
+    if (command && !findCommand(command, name, false, &full, e))
+        return false;
+    const int fd = ZtOpenRegularFile(name.chars(), &e);
+    if (fd < 0) {
+        e.error("Unable to read \"%s\".", name.chars());
+        return false;
+    }
+    if (command)
+        return connectCommand(*this, pipe_, name, command, full, fd, false, e);
+    if (extension == "gz") {
+        auto gz = std::make_unique<GzipInBuf>(fd, name, e);
+        if (!gz->isOpen()) {
+            e.addError("Unable to decompress file.");
+            return false;
+        }
+        file_ = std::move(gz);
+    } else {
+        file_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::in);
+    }
+    std::basic_ios<char>::rdbuf(file_.get());
     return true;
 }
 
-bool ZtCompIFStream::is_open() const { return pipe_.isOpen() || std::ifstream::is_open(); }
+bool ZtCompIFStream::close() {
+    if (pipe_.isOpen())
+        return disconnectCommand(*this, pipe_, std::ifstream::rdbuf(), false);
+    bool ok = true;
+    if (file_) {
+        const GzipInBuf* gz = dynamic_cast<const GzipInBuf*>(file_.get());
+        ok = !gz || !gz->failed();
+        std::ios_base::iostate state = rdstate();
+        std::basic_ios<char>::rdbuf(std::ifstream::rdbuf());
+        setstate(state);
+        if (!ok)
+            setstate(std::ios_base::failbit);
+        file_.reset();
+    }
+    return ok;
+}
+
+bool ZtCompIFStream::is_open() const { return pipe_.isOpen() || file_ != nullptr; }
 
 bool ZtCheckCompReadable(const char* path, ZtErrorState* es) {
     return ZtCheckReadable(ZtFindCompressedFile(path).chars(), es);
@@ -330,17 +605,17 @@ bool ZtCompOFStream::open(const char* path, std::ios_base::openmode mode, ZtErro
     close();
     clear();
     ZtErrorState& e = stateOr(es);
-    es_ = &e;
-    path_ = path;
     ZtStr ext;
-    bool ok = ZtCheckWritable(path, &e);
-    if (ok && ZtCompressionExtension(path, &ext)) {
-        ok = startCompress(path, ext, &e);
-    } else if (ok) {
-        std::ofstream::open(path, mode | std::ios_base::out);
-        ok = std::ofstream::is_open();
-        if (!ok) e.error("Unable to write \"%s\".", path);
+    ZtCompressionExtension(path, &ext);
+    const char* command = ext.isNull() ? nullptr : commandFor(ext, true);
+    ZtStr full;
+    bool ok = ZtCheckWritable(path, &e) && (!command || findCommand(command, path, true, &full, e));
+    int fd = -1;
+    if (ok) {
+        fd = openRegularForWriting(path, (mode & std::ios_base::app) != 0, e);
+        ok = fd >= 0;
     }
+    ok = ok && attach(fd, path, ext, es);
     if (ok)
         clear();
     else
@@ -348,20 +623,43 @@ bool ZtCompOFStream::open(const char* path, std::ios_base::openmode mode, ZtErro
     return ok;
 }
 
-bool ZtCompOFStream::startCompress(const ZtStr& path, const ZtStr& extension, ZtErrorState* es) {
-    return connectCommand(*this, pipe_, path, extension, true, stateOr(es));
+bool ZtCompOFStream::attach(int fd, const ZtStr& path, const ZtStr& extension, ZtErrorState* es) {
+    close();
+    clear();
+    ZtErrorState& e = stateOr(es);
+    const char* command = extension.isNull() ? nullptr : commandFor(extension, true);
+    if (command) {
+        ZtStr full;
+        const bool found = findCommand(command, path, true, &full, e);
+        if (!found)
+            ::close(fd);
+        if (!found || !connectCommand(*this, pipe_, path, command, full, fd, true, e)) {
+            setstate(std::ios_base::failbit);
+            return false;
+        }
+        return true;
+    }
+    if (extension == "gz")
+        file_ = std::make_unique<GzipOutBuf>(fd, path, e);
+    else
+        file_ = std::make_unique<ZtFileOutBuf>(fd, path, e);
+    std::basic_ios<char>::rdbuf(file_.get());
+    return true;
 }
 
 bool ZtCompOFStream::close() {
-    if (pipe_.isOpen()) return disconnectCommand(*this, pipe_, std::ofstream::rdbuf(), true);
-    if (!std::ofstream::is_open()) return true;
-    bool wasBad = fail();
-    std::ofstream::close();
-    if (fail()) {
-        es_->error("Unable to write \"%s\".", path_.chars());
-        return false;
-    }
-    return !wasBad;
+    if (pipe_.isOpen())
+        return disconnectCommand(*this, pipe_, std::ofstream::rdbuf(), true);
+    if (!file_)
+        return true;
+    const bool ok = file_->close();
+    std::ios_base::iostate state = rdstate();
+    std::basic_ios<char>::rdbuf(std::ofstream::rdbuf());
+    setstate(state);
+    file_.reset();
+    if (!ok)
+        setstate(std::ios_base::badbit);
+    return ok;
 }
 
-bool ZtCompOFStream::is_open() const { return pipe_.isOpen() || std::ofstream::is_open(); }
+bool ZtCompOFStream::is_open() const { return pipe_.isOpen() || file_ != nullptr; }

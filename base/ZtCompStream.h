@@ -1,29 +1,36 @@
 // The file streams through which data files are read and written by path.
-// A name ending in ".Z", ".gz" or ".jpeg" goes through an external command
-// (uncompress, gunzip or djpeg for reading; compress, gzip or cjpeg for
-// writing) connected to the stream by an anonymous pipe; any other name is an
-// ordinary file, and a reader given a plain name that does not exist also
-// tries it with ".gz" and ".Z" appended. Failures to open set failbit and put
-// their reasons on the error state given (null: the global one).
+// A name ending in ".gz" is read and written in this process through zlib;
+// ".Z" is read by "gzip -dc" and written by "compress", ".jpeg" read by djpeg
+// and written by cjpeg, each connected to the stream by an anonymous pipe;
+// any other name is an ordinary file. A reader given a plain name that does
+// not exist also tries it with ".gz" and ".Z" appended. Only regular files
+// are opened (without blocking on a named pipe in a file's place). Failures
+// to open set failbit and put their reasons on the error state given (null:
+// the global one).
 //
-// The command is started directly with an argument vector (no shell), so any
-// file name is taken literally. A command that fails is an error: a reader
-// learns it when it reaches the end of the input, a writer when the stream is
-// closed ("Unable to read" / "Unable to write" with the path). close()
-// returns the outcome; the destructor closes a stream still open, reporting
-// on the error state given at open, which must therefore outlive the stream
-// unless close() is called first.
+// A command is started directly with an argument vector (no shell) and gets
+// the file already opened here as its standard input or output, so any file
+// name is taken literally. A command that fails, damaged compressed data and
+// a failed write are errors: a reader learns it when it reaches the end of
+// the input, a writer when the write fails or the stream is closed (the
+// reason, then "Unable to read" / "Unable to write" with the path). Writes
+// hold back SIGXFSZ and SIGPIPE, so a file-size limit is such an error and
+// not the end of the process. close() returns the outcome; the destructor
+// closes a stream still open, reporting on the error state given at open,
+// which must therefore outlive the stream unless close() is called first.
 #pragma once
 
 #include "base/ZtStr.h"
 #include "base/ZtStream.h"
 
-#include <fstream>
-#include <streambuf>
 #include <sys/types.h>
+#include <fstream>
+#include <memory>
+#include <streambuf>
 #include <vector>
 
 class ZtErrorState;
+class ZtFileOutBuf;
 
 // The stream buffer over our end of a pipe to a command, which it waits for
 // once the pipe has reached its end (reading) or is closed (writing).
@@ -60,6 +67,7 @@ private:
     pid_t pid_ = -1;
     bool output_ = false;
     bool failed_ = false;
+    int writeError_ = 0;   // errno of a failed write, reported with the command's outcome
     int alsoSuccess_ = 0;  // an exit status other than 0 that means success
     ZtStr path_, command_;
     ZtErrorState* es_ = nullptr;
@@ -90,15 +98,15 @@ public:
     bool isCompressed() const { return compressed_; }
     int streamNumber() const { return streamNumber_; }
 
-    // Starts the reading command for path (extension "Z", "gz" or "jpeg")
-    // and connects the stream to it.
-    bool startDecompress(const ZtStr& path, const ZtStr& extension, std::ios_base::openmode mode,
-                         ZtErrorState* es);
-
 private:
+    // Reads the regular file name through the decoder of extension (null:
+    // none).
+    bool openFile(const ZtStr& name, const ZtStr& extension, ZtErrorState& es);
+
     int streamNumber_;
     bool compressed_ = false;
     ZtCommandPipeBuf pipe_;
+    std::unique_ptr<std::streambuf> file_;  // the file's own buffer, when not a pipe
 };
 
 // ZtCheckReadable of the name ZtFindCompressedFile gives for path.
@@ -125,13 +133,14 @@ public:
     bool isCompressed() const { return pipe_.isOpen(); }
     int streamNumber() const { return streamNumber_; }
 
-    // Starts the writing command for path (extension "Z", "gz" or "jpeg"),
-    // its output going to the file, and connects the stream to it.
-    bool startCompress(const ZtStr& path, const ZtStr& extension, ZtErrorState* es);
+    // Writes into fd, a file opened for writing that the stream takes over,
+    // through the encoder of extension ("gz", "Z", "jpeg" or null for none);
+    // path names the file in messages. For writers that open the file
+    // themselves (ZtReplaceFile writes a temporary this way).
+    bool attach(int fd, const ZtStr& path, const ZtStr& extension, ZtErrorState* es);
 
 private:
     int streamNumber_;
     ZtCommandPipeBuf pipe_;
-    ZtErrorState* es_ = nullptr;
-    ZtStr path_;
+    std::unique_ptr<ZtFileOutBuf> file_;  // the file's own buffer, when not a pipe
 };

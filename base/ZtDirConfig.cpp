@@ -49,9 +49,11 @@ void ZtDirConfig::load(const ZtStr& dir) {
         ZtGlobalErrorState.clear();
         return;
     }
-    ZtRegularFileIStream in(path.chars());
-    if (!in.isOpen())
+    ZtRegularFileIStream in(path.chars(), nullptr);
+    if (!in.isOpen()) {
+        ZtReportErrors();
         return;
+    }
     read(in);
     ZtReportErrors();
 }

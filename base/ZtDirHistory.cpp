@@ -118,7 +118,7 @@ void ZtDirHistLib::load() {
         clear();
         return;
     }
-    ZtRegularFileIStream in(file.chars());
+    ZtRegularFileIStream in(file.chars(), nullptr);
     if (!in.isOpen()) {
         ZtError("Unable to open \"%s\".", file.chars());
         clear();
@@ -143,12 +143,15 @@ void ZtDirHistLib::save() {
         if (!dir.isNull() && !ZtFileExists(dir.chars()))
             ZtMakeDirectories(dir);
     }
-    if (ZtFileExists(file.chars()) && !ZtIsWritablePath(file.chars()))
-        return;
-    if (!ZtReplaceFile(file.chars(), [this](std::ostream& os) { return write(os); })) {
+    // A file or directory that cannot be written is reported like any
+    // other failed save.
+    ZtErrorMark mark;
+    if (!ZtCheckWritable(file.chars(), nullptr) ||
+        !ZtReplaceFile(file.chars(), [this](std::ostream& os) { return write(os); }))
         ZtError("Unable to save file \"%s\".", file.chars());
+    // Failures and the warnings for directories left out of the file.
+    if (mark.messageAdded())
         ZtReportErrors();
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -217,11 +220,27 @@ bool ZtDirHistLib::writeHeader(std::ostream& os) {
     return ZtWriteDataFileHeader(os, ZtDirHistoryFileId, kVersion);
 }
 
+namespace {
+
+// The entry the reader makes of the text d written on a line of an ENTRIES
+// block: blanks at either end go, $NAME references are expanded.
+ZtStr entryReadFrom(const ZtStr& d) {
+    ZtStr back = d;
+    back.stripLeading().stripTrailing();
+    back.expandPathVariables();
+    return back;
+}
+
+}  // namespace
+
 bool ZtDirHistLib::writeBody(std::ostream& os) {
     for (const ZtDirHistContext& c : contexts.items()) {
         ZtStr nameLine = "  NAME: " + ZtQuoted(c.name);
-        if (!ZtFitsInBlock(nameLine))
+        if (!ZtFitsInBlock(nameLine)) {
+            ZtWarning("Directory history \"%s\" cannot be stored and is left out of the file.",
+                      c.name.chars());
             continue;
+        }
         os << "CONTEXT {\n" << nameLine.chars() << "\n  ENTRIES {\n";
         int written = 0;
         for (const ZtStr& dir : c.dirs.items()) {
@@ -231,8 +250,16 @@ bool ZtDirHistLib::writeBody(std::ostream& os) {
             if (!variable.isNull())
                 d.contractVariable(variable);
             ZtStr line = "    " + d;
-            if (!ZtFitsInBlock(line))
+            // A directory that would read back as another (a line break, a
+            // blank at either end, a $NAME other than the variable's own
+            // contraction) stays in memory only.
+            if (!ZtFitsInBlock(line) || entryReadFrom(d) != dir) {
+                ZtWarning(
+                    "Directory \"%s\" cannot be stored in the history and is left out of "
+                    "the file.",
+                    dir.chars());
                 continue;
+            }
             os << line.chars() << "\n";
             ++written;
         }

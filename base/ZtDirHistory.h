@@ -74,8 +74,8 @@ public:
     // the global error state.
     void load();
     // Writes the contexts to the file without losing the old one; problems
-    // are reported on standard error at once. An existing file that is not
-    // writable is left alone without a word.
+    // (a file or directory that cannot be written included) are reported on
+    // standard error at once.
     void save();
 
     // --- The format. The readers judge by their own results, so a message

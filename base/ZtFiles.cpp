@@ -2,15 +2,16 @@
 
 #include "base/ZtErrorState.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -313,6 +314,24 @@ bool ZtCheckImageFile(const char* path, ZtErrorState* state) {
     return true;
 }
 
+int ZtOpenRegularFile(const char* path, ZtErrorState* state) {
+    if (path) {
+        int fd = ZtOpenRegularFile(path);
+        if (fd >= 0)
+            return fd;
+    }
+    ZtErrorState& es = stateOr(state);
+    struct stat st;
+    if (path && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        es.error("File \"%s\" is not a regular file.", path);
+    } else {
+        char* text = ZtErrorString(path ? errno : ENOENT);
+        es.addError(text);
+        std::free(text);
+    }
+    return -1;
+}
+
 int ZtOpenRegularFile(const char* path) {
     // Judged by what was opened rather than by the name, which may change
     // meanwhile.
@@ -399,20 +418,6 @@ bool ZtRemoveFile(const char* path) { return path && ::unlink(path) == 0; }
 
 namespace {
 
-// Writes all n bytes, continuing after short writes; false when a write fails.
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 void clearNonBlocking(int fd) {
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -469,7 +474,7 @@ bool ZtCopyFile(const char* from, const char* to, ZtErrorState* state) {
         n = ::read(in, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        if (!writeAll(out, buf.data(), static_cast<size_t>(n))) {
+        if (!ZtWriteAll(out, buf.data(), static_cast<size_t>(n))) {
             es.error("Error writing to %s.", toShown);
             wrote = false;
         }
@@ -491,6 +496,46 @@ int ZtTouchFile(const char* path) {
     times.actime = st.st_atime;
     times.modtime = std::time(nullptr);
     return ::utime(path, &times);
+}
+
+bool ZtWriteAll(int fd, const void* data, size_t n) {
+    sigset_t held, old, pendingBefore, pendingAfter;
+    sigemptyset(&held);
+    sigaddset(&held, SIGPIPE);
+    sigaddset(&held, SIGXFSZ);
+    sigpending(&pendingBefore);
+    pthread_sigmask(SIG_BLOCK, &held, &old);
+    const char* p = static_cast<const char*>(data);
+    bool ok = true;
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            ok = false;
+            break;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    const int err = errno;
+    // A signal the failed write raised is taken off again, so that it does
+    // not strike once the mask is restored.
+    sigpending(&pendingAfter);
+    for (int sig : {SIGPIPE, SIGXFSZ}) {
+        if (sigismember(&pendingBefore, sig) != 1 && sigismember(&pendingAfter, sig) == 1) {
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, sig);
+            struct timespec zero = {0, 0};
+            while (sigtimedwait(&one, nullptr, &zero) < 0 && errno == EINTR) {}
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return ok;
 }
 
 FILE* ZtFOpen(const char* path, const char* mode) {

@@ -93,6 +93,9 @@ bool ZtCheckImageFile(const char* path, ZtErrorState* state = nullptr);
 // Opens path for reading only when what opens is a regular file (a named pipe
 // in its place does not block the open); the descriptor (close-on-exec), or -1.
 int ZtOpenRegularFile(const char* path);
+// The same, with the reason for a failure on state (null: the global one):
+// "File \"<path>\" is not a regular file." or the system's text.
+int ZtOpenRegularFile(const char* path, ZtErrorState* state);
 
 // --- Changing the file system
 
@@ -109,6 +112,11 @@ bool ZtCopyFile(const char* from, const char* to, ZtErrorState* state);
 // of utime (0 on success, -1 on failure).
 int ZtTouchFile(const char* path);
 FILE* ZtFOpen(const char* path, const char* mode);
+// Writes all n bytes to fd, going on after short writes and interrupted
+// calls. SIGPIPE and SIGXFSZ are held back meanwhile, so a reader that went
+// away or a file-size limit makes the write fail (errno EPIPE or EFBIG)
+// instead of ending the process. False with errno set on failure.
+bool ZtWriteAll(int fd, const void* data, size_t n);
 void ZtSetFileCreationMode(int mode);
 int ZtFileCreationMode();
 

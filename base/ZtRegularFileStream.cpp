@@ -5,7 +5,15 @@
 #include <ext/stdio_filebuf.h>
 
 ZtRegularFileIStream::ZtRegularFileIStream(const char* path) : std::istream(nullptr) {
-    int fd = ZtOpenRegularFile(path);
+    attach(ZtOpenRegularFile(path));
+}
+
+ZtRegularFileIStream::ZtRegularFileIStream(const char* path, ZtErrorState* es)
+    : std::istream(nullptr) {
+    attach(ZtOpenRegularFile(path, es));
+}
+
+void ZtRegularFileIStream::attach(int fd) {
     if (fd < 0) {
         setstate(std::ios_base::failbit);
         return;

@@ -8,14 +8,21 @@
 #include <memory>
 #include <streambuf>
 
+class ZtErrorState;
+
 class ZtRegularFileIStream : public std::istream {
 public:
     explicit ZtRegularFileIStream(const char* path);
+    // The same, with the reason a file is not opened on es (null: the
+    // global state), as ZtOpenRegularFile gives it.
+    ZtRegularFileIStream(const char* path, ZtErrorState* es);
     ~ZtRegularFileIStream() override;
 
     // The file was opened; when not, the stream is failed.
     bool isOpen() const { return buf_ != nullptr; }
 
 private:
+    void attach(int fd);
+
     std::unique_ptr<std::streambuf> buf_;
 };

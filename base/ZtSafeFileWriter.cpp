@@ -4,12 +4,14 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +21,33 @@ mode_t newFileMode() {
     ::umask(mask);
     return static_cast<mode_t>(ZtFileCreationMode()) & ~mask & 07777;
 }
+
+// The name at the end of path's chain of symbolic links, also when the last
+// link leads to nothing yet (the file is then created there). False, with
+// errno set, for a loop of links or a link that cannot be read.
+bool followLinks(const char* path, ZtStr* end) {
+    ZtStr p(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.chars(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *end = p;
+            return true;
+        }
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(p.chars(), to, sizeof to - 1);
+        if (n < 0)
+            return false;
+        to[n] = '\0';
+        const ZtStr dir = ZtDirName(p.chars());
+        p = to[0] == '/' || dir.isNull() ? ZtStr(to) : ZtJoinPath(dir, to);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// The longest file name part kept in a temporary's name: with the leading
+// '.' and the ".XXXXXX" it stays within the usual limit of 255 bytes.
+const int kMaxTempBaseLength = 200;
 
 }  // namespace
 
@@ -38,40 +67,39 @@ bool ZtSafeFileWriter::fail(int err) {
 bool ZtSafeFileWriter::open(const char* path) {
     abandon();
     failure_ = ZtStr();
-    if (!path || !*path) return fail(ENOENT);
+    if (!path || !*path)
+        return fail(ENOENT);
 
-    // Write through a symbolic link to the file it names.
-    target_ = path;
+    // Write the file a symbolic link names; the link itself stays.
+    if (!followLinks(path, &target_))
+        return fail(errno);
+
+    // Only a regular file is replaced: renaming over a device or a pipe
+    // would put a plain file in its place, and writing into one can block
+    // for ever or never end.
     struct stat st;
-    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path, resolved)) target_ = resolved;
-    }
-
     const bool exists = ::stat(target_.chars(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
-        inPlace_ = true;
-        writing_ = target_;
-        fd_ = ::open(target_.chars(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0) {
-            writing_ = ZtStr();
-            return fail(errno);
-        }
-        return true;
+        failure_ = ZtStr("File \"") + path + "\" is not a regular file.";
+        return false;
     }
 
     ZtStr dir = ZtDirName(target_.chars());
-    if (dir.isNull()) dir = ".";
+    if (dir.isNull())
+        dir = ".";
     // A long name is shortened so that the temporary's stays within the
     // file system's limit.
-    ZtStr base = ZtBaseName(target_.chars()).left(200);
-    ZtStr pattern = ZtJoinPath(dir, ZtStr(".") + base + ".XXXXXX");
+    const ZtStr base = ZtBaseName(target_.chars());
+    const int keep = static_cast<int>(std::min<int64_t>(base.length(), kMaxTempBaseLength));
+    const ZtStr pattern = ZtJoinPath(dir, ZtStr(".") + ZtStr(base.chars(), keep) + ".XXXXXX");
     char* name = pattern.dupChars();
     fd_ = ::mkostemp(name, O_CLOEXEC);
     const int err = errno;
-    if (fd_ >= 0) writing_ = name;
+    if (fd_ >= 0)
+        writing_ = name;
     delete[] name;
-    if (fd_ < 0) return fail(err);
+    if (fd_ < 0)
+        return fail(err);
 
     const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode();
     if (::fchmod(fd_, mode) != 0) {
@@ -83,33 +111,29 @@ bool ZtSafeFileWriter::open(const char* path) {
 }
 
 bool ZtSafeFileWriter::write(const void* data, size_t n) {
-    if (fd_ < 0) return fail(EBADF);
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t done = ::write(fd_, p, n);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        p += done;
-        n -= static_cast<size_t>(done);
-    }
+    if (fd_ < 0)
+        return fail(EBADF);
+    if (!ZtWriteAll(fd_, data, n))
+        return fail(errno);
     return failure_.isNull();
 }
 
 bool ZtSafeFileWriter::commit() {
-    if (fd_ < 0) return fail(EBADF);
+    if (fd_ < 0)
+        return fail(EBADF);
     // Filesystems that cannot sync a file say so with EINVAL; that is no
     // failure of the write.
-    if (::fsync(fd_) != 0 && errno != EINVAL && !inPlace_) fail(errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL)
+        fail(errno);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fail(errno);
+    if (::close(fd) != 0)
+        fail(errno);
     if (!failure_.isNull()) {
         abandon();
         return false;
     }
-    if (!inPlace_ && ::rename(writing_.chars(), target_.chars()) != 0) {
+    if (::rename(writing_.chars(), target_.chars()) != 0) {
         fail(errno);
         abandon();
         return false;
@@ -123,44 +147,51 @@ void ZtSafeFileWriter::abandon() {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!inPlace_ && !writing_.isNull()) ::unlink(writing_.chars());
+    if (!writing_.isNull())
+        ::unlink(writing_.chars());
     writing_ = ZtStr();
-    inPlace_ = false;
 }
 
 // ---------------------------------------------------------------------------
 // Replacing a whole file
 
 // The file goes through a ZtSafeFileWriter, which makes and finally renames
-// the temporary; the stream writes the temporary by name, through the
-// compression command of path's extension when it has one.
+// the temporary; the stream writes the temporary's descriptor, through the
+// encoder of path's compression extension when it has one, and reports its
+// own failures with their reasons.
 bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
                    ZtErrorState* state) {
     ZtErrorState& es = state ? *state : ZtGlobalErrorState;
+    const char* shown = path ? path : "";
     auto fail = [&](const ZtStr& reason) {
         if (!reason.isNull())
             es.addError(reason);
-        es.error("Unable to write \"%s\".", path ? path : "");
+        es.error("Unable to write \"%s\".", shown);
         return false;
     };
     ZtSafeFileWriter file;
     if (!file.open(path))
         return fail(file.failure());
+    const int fd = ::dup(file.fd());
+    if (fd < 0)
+        return fail(ZtStr(std::strerror(errno)));
     ZtStr ext;
-    bool ok;
+    ZtCompressionExtension(shown, &ext);
+    bool attached, wrote = false, closed;
     {
         ZtCompOFStream os;
-        if (ZtCompressionExtension(path, &ext))
-            ok = os.startCompress(file.writingPath(), ext, &es);
-        else
-            ok = os.open(file.writingPath().chars(), std::ios_base::out, &es);
-        ok = ok && write(os);
+        attached = os.attach(fd, shown, ext, &es);
+        if (attached)
+            wrote = write(os);
         os.flush();
-        ok = os.close() && ok && !os.fail();
+        wrote = wrote && !os.fail();
+        closed = os.close();
     }
-    if (!ok) {
+    if (!attached || !closed || !wrote) {
         file.abandon();
-        return fail(ZtStr());
+        // A stream that failed to write has reported the reason and the
+        // path already.
+        return attached && !closed ? false : fail(ZtStr());
     }
     if (!file.commit())
         return fail(file.failure());

@@ -4,7 +4,8 @@
 // temporary renamed over the target. The new file keeps the old one's
 // permission bits (a new file gets the default creation mode less the
 // umask). A target that exists but is no regular file (a device, a pipe) is
-// written in place, as renaming over it would replace it.
+// refused. Writes hold back SIGXFSZ and SIGPIPE, so a file-size limit is a
+// failure with its reason, not the end of the process.
 //
 //     ZtSafeFileWriter w;
 //     if (!w.open(path) || !w.write(data, n) || !w.commit()) ... w.failure() ...
@@ -26,8 +27,10 @@ public:
     ZtSafeFileWriter(const ZtSafeFileWriter&) = delete;
     ZtSafeFileWriter& operator=(const ZtSafeFileWriter&) = delete;
 
-    // Creates the temporary file next to path (a symbolic link is followed,
-    // so the link stays a link). False when it cannot be created.
+    // Creates the temporary file next to path, or next to the file a
+    // symbolic link at path names (created when the link leads nowhere
+    // yet; the link stays a link). False when it cannot be created or the
+    // target is no regular file.
     bool open(const char* path);
     // Appends n bytes. A failure is kept: commit then fails too.
     bool write(const void* data, size_t n);
@@ -38,17 +41,19 @@ public:
     // Closes and removes the temporary; the target is untouched.
     void abandon();
 
-    // The system's text for the first failure, null while there is none.
+    // The reason for the first failure (the system's text, or that the
+    // target is no regular file), null while there is none.
     const ZtStr& failure() const { return failure_; }
-    // The file being written: the temporary, or the target itself when it
-    // is written in place. Null when nothing is open.
+    // The temporary file being written; null when nothing is open.
     const ZtStr& writingPath() const { return writing_; }
+    // Its descriptor, for writers that format through a stream of their own
+    // (ZtReplaceFile); -1 when nothing is open.
+    int fd() const { return fd_; }
 
 private:
     bool fail(int err);
 
     int fd_ = -1;
-    bool inPlace_ = false;
     ZtStr target_;   // where the file ends up
     ZtStr writing_;  // where the bytes go meanwhile
     ZtStr failure_;

@@ -1,5 +1,6 @@
 #include "base/ZtStrText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -237,32 +238,59 @@ ZtStr ZtStr::wordWrap(const ZtStr& text, int width, int tabWidth) {
 }
 
 ZtStr& ZtStr::dedent() {
-    std::vector<ZtStr> lines;
-    for (ZtStr rest(*this); !rest.isNull();) lines.push_back(rest.popLine());
+    // The lines as pieces of the text, cut by moving their starts: no copy
+    // of a line is made, so a text of many short lines costs no more than
+    // its length.
+    struct Piece {
+        int64_t start, length;
+    };
+    std::vector<Piece> lines;
+    const char* t = isNull() ? "" : chars();
+    if (!isNull()) {
+        const int64_t len = length();
+        lines.reserve(static_cast<size_t>(std::count(t, t + len, '\n')) + 1);
+        int64_t start = 0;
+        for (int64_t i = 0; i <= len; ++i)
+            if (i == len || t[i] == '\n') {
+                lines.push_back(Piece{start, i - start});
+                start = i + 1;
+            }
+    }
+    std::vector<size_t> nonEmpty;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].length > 0)
+            nonEmpty.push_back(k);
 
     for (;;) {
         // The indentation common to all non-empty lines, counted in one
         // character: the first indentation character seen in this pass.
         char indent = '\0';
         int64_t m = -1;
-        for (const ZtStr& line : lines) {
-            if (line.length() == 0) continue;
+        for (size_t k : nonEmpty) {
+            const Piece& line = lines[k];
             int64_t n = 0;
-            for (const char* p = line.chars(); *p && isSpace(*p); ++p, ++n) {
+            for (const char* p = t + line.start; n < line.length && isSpace(*p); ++p, ++n) {
                 if (indent == '\0') indent = *p;
                 if (*p != indent) break;
             }
             if (m < 0 || n < m) m = n;
         }
         if (m <= 0) break;
-        for (ZtStr& line : lines)
-            if (line.length() > 0) line.remove(0, static_cast<int>(m));
+        size_t kept = 0;
+        for (size_t k : nonEmpty) {
+            lines[k].start += m;
+            lines[k].length -= m;
+            if (lines[k].length > 0)
+                nonEmpty[kept++] = k;
+        }
+        nonEmpty.resize(kept);
     }
 
     std::string joined;
-    for (const ZtStr& line : lines) {
+    joined.reserve(static_cast<size_t>(length()));
+    for (const Piece& line : lines) {
         if (!joined.empty()) joined += '\n';
-        joined.append(line.chars(), static_cast<size_t>(line.length()));
+        joined.append(t + line.start, static_cast<size_t>(line.length));
     }
     return assign(joined.data(), static_cast<int>(joined.size()));
 }

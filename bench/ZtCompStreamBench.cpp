@@ -1,22 +1,27 @@
-// Reading and writing a data file of about 1 MB by path: plain, through
-// gunzip/gzip on a pipe, and written through ZtReplaceFile (temporary file,
-// fsync, rename); plus the path work every reader and writer does (absolute
-// paths, $NAME expansion and contraction). Counter "MB/s" is the rate of
-// uncompressed text.
+// Reading and writing a data file of about 1 MB by path: plain, gzip through
+// zlib in this process, .Z through a command on a pipe, and written through
+// ZtReplaceFile (temporary file, fsync, rename); plus the path work every
+// reader and writer does (absolute paths, $NAME expansion and contraction).
+// For comparison in the same run, gzip files read and written through the
+// gzip program on a pipe, as the streams did before zlib (*ThroughProgram).
+// Counter "MB/s" is the rate of uncompressed text.
 #include "base/ZtCompStream.h"
 #include "base/ZtDirLayout.h"
 #include "base/ZtFiles.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtSafeFileWriter.h"
+#include "base/ZtSpawn.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
+#include <ext/stdio_filebuf.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -81,6 +86,64 @@ void BM_Read(benchmark::State& state, const char* name) {
     setRate(state);
 }
 
+// gzip -dc reading the file on its standard input, its output read from a
+// pipe: how .gz files were read before zlib.
+void BM_ReadThroughProgram(benchmark::State& state) {
+    std::string path = benchDir() + "/p.dof.gz";
+    {
+        ZtCompOFStream os(path.c_str());
+        os << text();
+    }
+    ZtStr gzip;
+    if (!ZtFindCommand("gzip", &gzip))
+        std::abort();
+    const char* argv[] = {"gzip", "-dc", nullptr};
+    for (auto _ : state) {
+        int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC), fds[2];
+        if (file < 0 || ::pipe2(fds, O_CLOEXEC) != 0)
+            std::abort();
+        pid_t pid = ZtSpawn(gzip.chars(), argv, file, fds[1]);
+        ::close(file);
+        ::close(fds[1]);
+        size_t n = 0;
+        {
+            __gnu_cxx::stdio_filebuf<char> buf(fds[0], std::ios_base::in);
+            std::istream in(&buf);
+            std::string line;
+            while (std::getline(in, line))
+                n += line.size();
+        }
+        ZtWaitForProcess(pid);
+        benchmark::DoNotOptimize(n);
+    }
+    setRate(state);
+}
+
+// gzip -9 writing the file, fed through a pipe: how .gz files were written
+// before zlib.
+void BM_WriteThroughProgram(benchmark::State& state) {
+    std::string path = benchDir() + "/q.dof.gz";
+    ZtStr gzip;
+    if (!ZtFindCommand("gzip", &gzip))
+        std::abort();
+    const char* argv[] = {"gzip", "-9", nullptr};
+    for (auto _ : state) {
+        int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), fds[2];
+        if (file < 0 || ::pipe2(fds, O_CLOEXEC) != 0)
+            std::abort();
+        pid_t pid = ZtSpawn(gzip.chars(), argv, fds[0], file);
+        ::close(file);
+        ::close(fds[0]);
+        {
+            __gnu_cxx::stdio_filebuf<char> buf(fds[1], std::ios_base::out);
+            std::ostream out(&buf);
+            out << text();
+        }
+        benchmark::DoNotOptimize(ZtWaitForProcess(pid));
+    }
+    setRate(state);
+}
+
 void BM_ReplaceFile(benchmark::State& state, const char* name) {
     std::string path = benchDir() + "/" + name;
     for (auto _ : state)
@@ -107,9 +170,11 @@ void BM_ExpandAndContract(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_Write, plain, "w.dof")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Write, gzip, "w.dof.gz")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteThroughProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Read, plain, "r.dof")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Read, gunzip, "r.dof.gz")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Read, uncompress, "r.dof.Z")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Read, gzip, "r.dof.gz")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadThroughProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Read, compress, "r.dof.Z")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReplaceFile, plain, "s.dof")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReplaceFile, gzip, "s.dof.gz")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AbsolutePath);

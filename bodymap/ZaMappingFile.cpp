@@ -39,12 +39,13 @@
 #include "base/ZtStream.h"
 #include "base/ZtTaggedFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 // A file being read through includes, linked to the file that included it.
@@ -438,17 +439,70 @@ bool fitsColonLine(const char* tag, const ZtStr& value) {
     return ZtFitsInBlock(ZtStr(tag) + value);
 }
 
-// Whether the names of the sections read back from the text the writer
-// makes: a slider name beginning with '}' would close its block and one
-// beginning with '#' would be a comment; a group or file name ending in
-// '{' would open a nested block. An error names the first that does not.
+// Whether a sysvar id lies within what the reader takes: from first (0 for
+// a transform's own id, where 0 is none; 1 in combinations and sections) to
+// ZaMaxSysVarId.
+bool sysVarIdReadsBack(int id, int first) { return id >= first && id <= ZaMaxSysVarId; }
+
+// Whether the ids of a body map lie within the reader's limits; an error
+// names the first that does not.
+bool bodyMapReadsBack(const ZaUnlockedBodyMap& map) {
+    if (map.bodyId < 0 || map.bodyId > ZaMaxBodyId) {
+        ZtError("Unable to write the body map of body id %d: body ids run from 0 to %d.",
+                map.bodyId, ZaMaxBodyId);
+        return false;
+    }
+    for (int i = 0; i < map.count; ++i) {
+        const ZaUnlockedTransform& t = *map.items[i];
+        if (!t.isCombination()) {
+            if (!sysVarIdReadsBack(t.simpleSysVarId(), 0)) {
+                ZtError("Unable to write sysvar id %d of body id %d: sysvar ids run from 0 to %d.",
+                        t.simpleSysVarId(), map.bodyId, ZaMaxSysVarId);
+                return false;
+            }
+            continue;
+        }
+        const ZaSysVarComb& comb = t.combination();
+        for (int k = 0; k < comb.numTerms(); ++k)
+            if (!sysVarIdReadsBack(comb.sysVarIds.items[k], 1)) {
+                ZtError(
+                    "Unable to write the combination term with sysvar id %d of body id %d: "
+                    "sysvar ids in combinations run from 1 to %d.",
+                    comb.sysVarIds.items[k], map.bodyId, ZaMaxSysVarId);
+                return false;
+            }
+    }
+    return true;
+}
+
+bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the names and ids of the sections read back from the text the
+// writer makes: a slider name beginning with '}' would close its block and
+// one beginning with '#' would be a comment; a group or file name ending in
+// '{' would open a nested block; a group name with a blank, a slider listed
+// twice in one group, an id out of the reader's range are refused by the
+// reader; a file name with a blank at either end or a $NAME that expands
+// into something else would come back changed. An error names the first
+// that does not read back.
 bool sectionsReadBack(const ZaMapping& m) {
+    for (ZaMaterialTextureIndexMap& mt : m.materialTextureIndexMaps.items()) {
+        if (mt.materialId < 1 || !sysVarIdReadsBack(mt.sysVarId, 1)) {
+            ZtError(
+                "Unable to write the texture index map of material %d to sysvar %d: material "
+                "ids start at 1, sysvar ids run from 1 to %d.",
+                mt.materialId, mt.sysVarId, ZaMaxSysVarId);
+            return false;
+        }
+    }
     for (const ZaBlendEffectMap& bem : m.blendEffectMaps) {
-        if (!fitsColonLine("SLIDER_GROUP: ", bem.sliderGroup)) {
+        if (!fitsColonLine("SLIDER_GROUP: ", bem.sliderGroup) || bem.sliderGroup.findChar(' ') ||
+            bem.sliderGroup.findChar('\t')) {
             ZtError("Unable to write slider group \"%s\": it would not read back.",
                     bem.sliderGroup.chars());
             return false;
         }
+        std::vector<ZtStr> names;
         for (const ZaBlendEffectSlider& s : bem.sliders) {
             if (!ZtFitsInBlock(s.slider + " 1") || s.slider.findChar(' ') ||
                 s.slider.findChar('\t') || s.slider.length() == 0) {
@@ -457,10 +511,30 @@ bool sectionsReadBack(const ZaMapping& m) {
                         s.slider.chars(), bem.sliderGroup.chars());
                 return false;
             }
+            if (!sysVarIdReadsBack(s.sysVarId, 1)) {
+                ZtError(
+                    "Unable to write slider \"%s\" of slider group \"%s\": sysvar ids run "
+                    "from 1 to %d.",
+                    s.slider.chars(), bem.sliderGroup.chars(), ZaMaxSysVarId);
+                return false;
+            }
+            names.push_back(s.slider);
+        }
+        std::sort(names.begin(), names.end());
+        auto repeated = std::adjacent_find(names.begin(), names.end());
+        if (repeated != names.end()) {
+            ZtError("Unable to write slider group \"%s\": slider \"%s\" appears more than once.",
+                    bem.sliderGroup.chars(), repeated->chars());
+            return false;
         }
     }
     for (ZaMappingInclude*& inc : m.includes.items()) {
-        if (!fitsColonLine("FILE_NAME: ", ZtContractVariable(inc->fileName, ZtDataDirVarName()))) {
+        const ZtStr written = ZtContractVariable(inc->fileName, ZtDataDirVarName());
+        const int64_t n = written.length();
+        const bool blankAtEnd =
+            n > 0 && (isBlankChar(written.chars()[0]) || isBlankChar(written.chars()[n - 1]));
+        if (!fitsColonLine("FILE_NAME: ", written) || blankAtEnd ||
+            ZtExpandPath(written) != inc->fileName) {
             ZtError("Unable to write the include of \"%s\": it would not read back.",
                     inc->fileName.chars());
             return false;
@@ -476,6 +550,9 @@ bool ZaMapping::write(std::ostream& os) const {
     // would lose the document when it is opened again.
     if (!sectionsReadBack(*this))
         return false;
+    for (ZaUnlockedBodyMap*& map : bodyMaps.items())
+        if (!bodyMapReadsBack(*map))
+            return false;
     char version[32];
     std::snprintf(version, sizeof version, "v%.1f", 1.0);
     os << ZaMappingFileId << '\n' << std::flush;
@@ -555,7 +632,13 @@ bool ZaCheckMappingHeader(std::istream& is) {
 bool ZaCheckMappingHeader(FILE* f) { return ZtReadDataFileHeader(f, ZtMappingFileId, 1.0, nullptr); }
 
 FILE* ZaOpenForReading(const ZtStr& path) {
-    return path.isNull() ? nullptr : std::fopen(path.chars(), "r");
+    // A named pipe or a device in the file's place is not opened: it could
+    // make the check wait for ever.
+    const int fd = path.isNull() ? -1 : ZtOpenRegularFile(path.chars());
+    FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "r");
+    if (fd >= 0 && !f)
+        ::close(fd);
+    return f;
 }
 
 bool ZaCheckMappingFileHeader(const char* path) {

@@ -220,6 +220,14 @@ void ZaMotion::write(std::ostream& os, ZtErrorState& errors) {
         errors.error("Unable to write a system variable file of type %d.", fileType);
         return;
     }
+    // Frame ids the readers refuse are refused before anything is written.
+    for (int i = 0; i < frames_.count; ++i) {
+        const int id = frames_.items[i]->frameId;
+        if (id < 1 || id > ZaMaxFrameId) {
+            errors.error("Unable to write frame %d: frame ids run from 1 to %d.", id, ZaMaxFrameId);
+            return;
+        }
+    }
     ZtErrorMark mark(errors);
     ZaWriteSysVarFileHeader(os, fileType, errors);
     if (mark.errorAdded())

@@ -3,7 +3,7 @@
 //   0  a plain file: must read as the same bytes do from a stream
 //   1  the file written through gzip, read by its .gz name and, as its
 //      compressed twin, by the name without the extension: the same again
-//   2  the bytes themselves as a .gz file (gunzip on anything)
+//   2  the bytes themselves as a .gz file (the gzip decoder on anything)
 //   3  the file written through gzip and cut short: the read must fail
 // Nothing may crash, hang, or end in success without the whole file.
 #include "base/ZtErrorState.h"

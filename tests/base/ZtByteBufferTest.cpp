@@ -188,19 +188,18 @@ TEST_F(ByteBufferFiles, FailedWriteNeverLosesTheOldFile) {
     EXPECT_EQ(vtest::listDirectory(dirPath), std::vector<std::string>{"precious"});
 }
 
-TEST_F(ByteBufferFiles, DevicesAreWrittenInPlace) {
-    // Renaming over /dev/full would replace the device; it is written in
-    // place and its error reported.
+TEST_F(ByteBufferFiles, DevicesAreRefused) {
+    // Renaming over a device would replace it, and writing into one can
+    // block or never end: it is no file to save into.
     ZtByteBuffer b;
     append(b, "bytes");
-    EXPECT_FALSE(b.saveFile("/dev/full"));
-    EXPECT_EQ(globalMessages(), "No space left on device\nUnable to write file.\n");
-    struct stat st;
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
-
-    ZtGlobalErrorState.clear();
-    EXPECT_TRUE(b.saveFile("/dev/null"));
-    ASSERT_EQ(::stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    for (const char* device : {"/dev/full", "/dev/null"}) {
+        EXPECT_FALSE(b.saveFile(device));
+        EXPECT_EQ(globalMessages(), std::string("File \"") + device +
+                                        "\" is not a regular file.\nUnable to create file.\n");
+        ZtGlobalErrorState.clear();
+        struct stat st;
+        ASSERT_EQ(::stat(device, &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
 }

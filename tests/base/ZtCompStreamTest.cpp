@@ -203,7 +203,7 @@ TEST(ZtCompStream, MissingCommands) {
         struct Case {
             std::string path;
             const char* command;
-        } reads[] = {{gz, "gunzip"}, {z, "uncompress"}, {jpeg, "djpeg"}};
+        } reads[] = {{z, "gzip"}, {jpeg, "djpeg"}};
         for (const Case& c : reads) {
             ZtErrorState e;
             ZtCompIFStream in(c.path.c_str(), &e);
@@ -213,7 +213,7 @@ TEST(ZtCompStream, MissingCommands) {
             if (!in.fail() || messagesOf(e) != want)
                 return 1;
         }
-        Case writes[] = {{dir.file("n.gz"), "gzip"}, {dir.file("n.Z"), "compress"}, {dir.file("n.jpeg"), "cjpeg"}};
+        Case writes[] = {{dir.file("n.Z"), "compress"}, {dir.file("n.jpeg"), "cjpeg"}};
         for (const Case& c : writes) {
             ZtErrorState e;
             ZtCompOFStream out(c.path.c_str(), &e);

@@ -127,10 +127,12 @@ TEST(ZtDirConfig, LoadingWithoutAFile) {
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
 
     // Something other than a regular file in the file's place: nothing is
-    // read, and a named pipe does not make the load wait.
+    // read, a named pipe does not make the load wait, and it is refused with
+    // the reason.
     ASSERT_EQ(mkfifo(t.file(".halvern_dir_config").c_str(), 0600), 0);
     c.setHidden("stale", true);
-    EXPECT_EQ(loadCapturing(c, t.path()), "");
+    EXPECT_EQ(loadCapturing(c, t.path()), "\n\nERROR: File \"" + t.file(".halvern_dir_config") +
+                                              "\" is not a regular\n       file.\n\n");
     EXPECT_EQ(c.count(), 0);
     ASSERT_EQ(unlink(t.file(".halvern_dir_config").c_str()), 0);
     ASSERT_EQ(mkdir(t.file(".halvern_dir_config").c_str(), 0755), 0);

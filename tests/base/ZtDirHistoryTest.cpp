@@ -247,7 +247,9 @@ TEST(ZtDirHistory, LoadFailuresEmptyTheHistory) {
     f.h.contexts.append(ZtDirHistContext());
     f.h.load();   // must not wait for a writer
     EXPECT_EQ(f.h.contexts.count(), 0);
-    EXPECT_EQ(takeMessages(), "Unable to open \"" + t.file("pipe") + "\".\n");
+    EXPECT_EQ(takeMessages(), "File \"" + t.file("pipe") +
+                                  "\" is not a regular file.\nUnable to open \"" + t.file("pipe") +
+                                  "\".\n");
 
     // Without a file nothing changes.
     ZtDirHistLib memory;

@@ -137,7 +137,7 @@ TEST(ZtReplaceFile, WritesAndKeepsPermissions) {
 
 TEST(ZtReplaceFile, NeverLosesTheOldFile) {
     vtest::TempDir dir;
-    std::string path = dir.file("keep.dof"), gz = dir.file("keep.dof.gz");
+    std::string path = dir.file("keep.dof"), gz = dir.file("keep.dof.Z");
     vtest::writeFile(path, "precious\n");
     vtest::writeFile(gz, "precious gz\n");
 
@@ -173,7 +173,7 @@ TEST(ZtReplaceFile, NeverLosesTheOldFile) {
     EXPECT_TRUE(ZtIsDirectory(dir.path().c_str()));
 
     EXPECT_EQ(vtest::listDirectory(dir.path()),
-              (std::vector<std::string>{"keep.dof", "keep.dof.gz", "keep.jpeg"}));
+              (std::vector<std::string>{"keep.dof", "keep.dof.Z", "keep.jpeg"}));
 
     // A directory the user cannot write to.
     ::chmod(dir.path().c_str(), 0755);

@@ -637,8 +637,11 @@ TEST_F(ZaMappingFile, ABodyMapThatCannotBeWrittenFailsTheSave) {
 // A slider name read from a SLIDERS line that the writer would put at the
 // start of its own line, where '}' closes the block and '#' makes a comment,
 // does not read back, nor does a group or file name that ends in '{' and so
-// opens a nested block: the save is refused before anything is written
-// instead of leaving a file that fails to open or silently loses sliders.
+// opens a nested block; nor does what the reader refuses or changes (a group
+// name with a blank, a slider twice in one group, a file name with a blank at
+// an end or a $NAME, an id beyond the reader's limits): the save is refused
+// before anything is written instead of leaving a file that fails to open or
+// silently loses sliders.
 TEST_F(ZaMappingFile, NamesThatWouldNotReadBackAreRefusedByTheWriter) {
     const std::string sections =
         "BLEND_EFFECT_MAP {\n  SLIDER_GROUP: face\n  SLIDERS {\n    smile 2 }frown 3\n  }\n}\n";
@@ -653,16 +656,86 @@ TEST_F(ZaMappingFile, NamesThatWouldNotReadBackAreRefusedByTheWriter) {
         const char* message;
     };
     const Case cases[] = {
-        {"slider closing its block", [](ZaMapping& d) { d.blendEffectMaps[0].sliders[1].slider = "}frown"; },
+        {"slider closing its block",
+         [](ZaMapping& d) { d.blendEffectMaps[0].sliders[1].slider = "}frown"; },
          "Unable to write slider \"}frown\" of slider group \"face\": it would not read back.\n"},
-        {"slider read as a comment", [](ZaMapping& d) { d.blendEffectMaps[0].sliders[0].slider = "#smile"; },
+        {"slider read as a comment",
+         [](ZaMapping& d) { d.blendEffectMaps[0].sliders[0].slider = "#smile"; },
          "Unable to write slider \"#smile\" of slider group \"face\": it would not read back.\n"},
         {"group over two lines", [](ZaMapping& d) { d.blendEffectMaps[0].sliderGroup = "fa\nce"; },
          "Unable to write slider group \"fa\nce\": it would not read back.\n"},
-        {"include joined to the next line", [](ZaMapping& d) { d.addInclude("/x/hand.dof\\", 0, -1); },
+        {"include joined to the next line",
+         [](ZaMapping& d) { d.addInclude("/x/hand.dof\\", 0, -1); },
          "Unable to write the include of \"/x/hand.dof\\\": it would not read back.\n"},
         {"include opening a nested block", [](ZaMapping& d) { d.addInclude("/x/hand {", 0, -1); },
          "Unable to write the include of \"/x/hand {\": it would not read back.\n"},
+        // What the reader refuses or changes.
+        {"group name with a blank",
+         [](ZaMapping& d) { d.blendEffectMaps[0].sliderGroup = "my face"; },
+         "Unable to write slider group \"my face\": it would not read back.\n"},
+        {"group name with a tab",
+         [](ZaMapping& d) { d.blendEffectMaps[0].sliderGroup = "my\tface"; },
+         "Unable to write slider group \"my\tface\": it would not read back.\n"},
+        {"slider twice in one group",
+         [](ZaMapping& d) { d.blendEffectMaps[0].sliders[1].slider = "smile"; },
+         "Unable to write slider group \"face\": slider \"smile\" appears more than once.\n"},
+        {"include with a trailing blank", [](ZaMapping& d) { d.addInclude("/x/hand.dof ", 0, -1); },
+         "Unable to write the include of \"/x/hand.dof \": it would not read back.\n"},
+        {"include with a leading blank", [](ZaMapping& d) { d.addInclude("\t/x/hand.dof", 0, -1); },
+         "Unable to write the include of \"\t/x/hand.dof\": it would not read back.\n"},
+        {"include naming a variable",
+         [](ZaMapping& d) {
+             ::setenv("VARKO_WRITER_TEST_DIR", "/elsewhere", 1);
+             d.addInclude("/x/$VARKO_WRITER_TEST_DIR/hand.dof", 0, -1);
+         },
+         "Unable to write the include of \"/x/$VARKO_WRITER_TEST_DIR/hand.dof\": it would not read "
+         "back.\n"},
+        {"body id above the limit", [](ZaMapping& d) { d.bodyMap(3)->bodyId = ZaMaxBodyId + 1; },
+         "Unable to write the body map of body id 1000001: body ids run from 0 to 1000000.\n"},
+        {"negative body id", [](ZaMapping& d) { d.bodyMap(3)->bodyId = -1; },
+         "Unable to write the body map of body id -1: body ids run from 0 to 1000000.\n"},
+        {"sysvar id above the limit",
+         [](ZaMapping& d) { d.bodyMap(3)->items[0]->setSysVarId(ZaMaxSysVarId + 1); },
+         "Unable to write sysvar id 1000001 of body id 3: sysvar ids run from 0 to 1000000.\n"},
+        {"negative sysvar id, read as a combination",
+         [](ZaMapping& d) { d.bodyMap(3)->items[0]->setSysVarId(-2); },
+         "Unable to write sysvar id -2 of body id 3: sysvar ids run from 0 to 1000000.\n"},
+        {"combination term with sysvar id 0",
+         [](ZaMapping& d) { d.bodyMap(7)->items[5]->combination().sysVarIds.items[0] = 0; },
+         "Unable to write the combination term with sysvar id 0 of body id 7: sysvar ids in "
+         "combinations run from 1 to 1000000.\n"},
+        {"combination term above the limit",
+         [](ZaMapping& d) {
+             d.bodyMap(7)->items[5]->combination().sysVarIds.items[1] = ZaMaxSysVarId + 1;
+         },
+         "Unable to write the combination term with sysvar id 1000001 of body id 7: sysvar ids in "
+         "combinations run from 1 to 1000000.\n"},
+        {"material id 0",
+         [](ZaMapping& d) {
+             d.materialTextureIndexMaps.append({0, 3});
+         },
+         "Unable to write the texture index map of material 0 to sysvar 3: material ids start at "
+         "1, sysvar ids run from 1 to 1000000.\n"},
+        {"material map to sysvar 0",
+         [](ZaMapping& d) {
+             d.materialTextureIndexMaps.append({2, 0});
+         },
+         "Unable to write the texture index map of material 2 to sysvar 0: material ids start at "
+         "1, sysvar ids run from 1 to 1000000.\n"},
+        {"material map above the limit",
+         [](ZaMapping& d) {
+             d.materialTextureIndexMaps.append({2, ZaMaxSysVarId + 1});
+         },
+         "Unable to write the texture index map of material 2 to sysvar 1000001: material ids "
+         "start at 1, sysvar ids run from 1 to 1000000.\n"},
+        {"slider with sysvar id 0",
+         [](ZaMapping& d) { d.blendEffectMaps[0].sliders[0].sysVarId = 0; },
+         "Unable to write slider \"smile\" of slider group \"face\": sysvar ids run from 1 to "
+         "1000000.\n"},
+        {"slider above the limit",
+         [](ZaMapping& d) { d.blendEffectMaps[0].sliders[0].sysVarId = ZaMaxSysVarId + 1; },
+         "Unable to write slider \"smile\" of slider group \"face\": sysvar ids run from 1 to "
+         "1000000.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -679,5 +752,6 @@ TEST_F(ZaMappingFile, NamesThatWouldNotReadBackAreRefusedByTheWriter) {
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.message);
     }
+    ::unsetenv("VARKO_WRITER_TEST_DIR");
     ZtGlobalErrorState.clear();
 }

@@ -234,6 +234,22 @@ TEST_F(ZaSysVarFileTest, WritersRefuseWhatWouldNotReadBack) {
     }
 }
 
+TEST_F(ZaSysVarFileTest, FrameIdsTheReadersRefuseAreNotWritten) {
+    for (int id : {0, -3, ZaMaxFrameId + 1}) {
+        for (int type : {ZaSysVarTextFile, ZaSysVarBinaryFile}) {
+            ZaMotion m = smallMotion();
+            m.fileType = type;
+            m.frameAt(1)->frameId = id;
+            ZtErrorState es;
+            ZtOSStream os;
+            m.write(os, es);
+            EXPECT_EQ(messagesOf(es), "Unable to write frame " + std::to_string(id) +
+                                          ": frame ids run from 1 to 10000000.\n");
+            EXPECT_EQ(std::string(os.str().chars()), "") << id << " " << type;
+        }
+    }
+}
+
 TEST_F(ZaSysVarFileTest, AMotionWithoutAFormIsNotWritten) {
     ZaMotion m = smallMotion();
     readMessages("not a sysvar file\n", [&](std::istream& in) { m.read(in); });
