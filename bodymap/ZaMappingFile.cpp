@@ -42,6 +42,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -475,14 +476,24 @@ bool bodyMapReadsBack(const ZaUnlockedBodyMap& map) {
     return true;
 }
 
-bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
+bool isSpaceChar(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Whether name holds white space of any kind (the reader splits a SLIDERS
+// line into words at any of it).
+bool hasSpace(const ZtStr& name) {
+    for (const char* p = name.chars(); *p; ++p)
+        if (isSpaceChar(*p))
+            return true;
+    return false;
+}
 
 // Whether the names and ids of the sections read back from the text the
 // writer makes: a slider name beginning with '}' would close its block and
 // one beginning with '#' would be a comment; a group or file name ending in
 // '{' would open a nested block; a group name with a blank, a slider listed
 // twice in one group, an id out of the reader's range are refused by the
-// reader; a file name with a blank at either end or a $NAME that expands
+// reader; a slider name with white space of any kind is read as two words;
+// a group or file name with white space at either end or a $NAME that expands
 // into something else would come back changed. An error names the first
 // that does not read back.
 bool sectionsReadBack(const ZaMapping& m) {
@@ -496,16 +507,18 @@ bool sectionsReadBack(const ZaMapping& m) {
         }
     }
     for (const ZaBlendEffectMap& bem : m.blendEffectMaps) {
-        if (!fitsColonLine("SLIDER_GROUP: ", bem.sliderGroup) || bem.sliderGroup.findChar(' ') ||
-            bem.sliderGroup.findChar('\t')) {
+        const ZtStr& group = bem.sliderGroup;
+        const int64_t g = group.length();
+        if (!fitsColonLine("SLIDER_GROUP: ", group) || group.findChar(' ') ||
+            group.findChar('\t') ||
+            (g > 0 && (isSpaceChar(group.chars()[0]) || isSpaceChar(group.chars()[g - 1])))) {
             ZtError("Unable to write slider group \"%s\": it would not read back.",
                     bem.sliderGroup.chars());
             return false;
         }
         std::vector<ZtStr> names;
         for (const ZaBlendEffectSlider& s : bem.sliders) {
-            if (!ZtFitsInBlock(s.slider + " 1") || s.slider.findChar(' ') ||
-                s.slider.findChar('\t') || s.slider.length() == 0) {
+            if (!ZtFitsInBlock(s.slider + " 1") || hasSpace(s.slider) || s.slider.length() == 0) {
                 ZtError("Unable to write slider \"%s\" of slider group \"%s\": it would not "
                         "read back.",
                         s.slider.chars(), bem.sliderGroup.chars());
@@ -532,7 +545,7 @@ bool sectionsReadBack(const ZaMapping& m) {
         const ZtStr written = ZtContractVariable(inc->fileName, ZtDataDirVarName());
         const int64_t n = written.length();
         const bool blankAtEnd =
-            n > 0 && (isBlankChar(written.chars()[0]) || isBlankChar(written.chars()[n - 1]));
+            n > 0 && (isSpaceChar(written.chars()[0]) || isSpaceChar(written.chars()[n - 1]));
         if (!fitsColonLine("FILE_NAME: ", written) || blankAtEnd ||
             ZtExpandPath(written) != inc->fileName) {
             ZtError("Unable to write the include of \"%s\": it would not read back.",

@@ -61,6 +61,8 @@ void build(Bytes& in, ZaMapping& doc) {
             map.bodyId = in.id();
             for (int code = 1; code <= 6; ++code)
                 map.appendSimple(code, in.id());
+            // In the order the document's own members keep a body map in.
+            map.normalize();
             if (doc.addBodyMapCopy(map))
                 lastBody = map.bodyId;
             break;
