@@ -84,18 +84,10 @@ void ZaBody::collectSubtreeIds(std::set<int>& bodyIds, int& maxBodyId, std::set<
 
 bool ZaBody::removeFlex2EffectsOutside(const std::set<int>& bodyIds) {
     bool removed = false;
-    std::vector<Za_VertexEffect*> effects;
     ZaForEachInSubtree(this, [&](ZaBody* body) {
         forEachListedVertex(*body, [&](ZaVertex& v) {
-            effects.assign(v.effects.items, v.effects.items + v.effects.count);
-            for (Za_VertexEffect* e : effects) {
-                const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(e);
-                if (f && bodyIds.count(f->bodyId) == 0) {
-                    v.removeEffect(e);
-                    delete e;
-                    removed = true;
-                }
-            }
+            if (v.deleteFlex2Effects([&](int id) { return bodyIds.count(id) == 0; }))
+                removed = true;
         });
     });
     return removed;

@@ -111,8 +111,8 @@ public:
     ZaElementList<ZaBone> bones{1};
 };
 
-// The body's list of the element type T (polygons or textured polygons), so
-// that code written for T reaches the body's list of T.
+// The body's list of the element type T, so that code written for one
+// element type reaches the body's list of that type.
 template <class T>
 ZaElementList<T>& ZaBodyElements(ZaBody& body);
 template <>
@@ -122,4 +122,24 @@ inline ZaElementList<ZaPolygon>& ZaBodyElements<ZaPolygon>(ZaBody& body) {
 template <>
 inline ZaElementList<ZaTexturedPolygon>& ZaBodyElements<ZaTexturedPolygon>(ZaBody& body) {
     return body.texturedPolygons;
+}
+template <>
+inline ZaElementList<ZaFlexiblePolygon>& ZaBodyElements<ZaFlexiblePolygon>(ZaBody& body) {
+    return body.flexiblePolygons;
+}
+template <>
+inline ZaElementList<ZaTMesh>& ZaBodyElements<ZaTMesh>(ZaBody& body) {
+    return body.tmeshes;
+}
+template <>
+inline ZaElementList<ZaTexturedTMesh>& ZaBodyElements<ZaTexturedTMesh>(ZaBody& body) {
+    return body.texturedTMeshes;
+}
+template <>
+inline ZaElementList<ZaLine>& ZaBodyElements<ZaLine>(ZaBody& body) {
+    return body.lines;
+}
+template <>
+inline ZaElementList<ZaBone>& ZaBodyElements<ZaBone>(ZaBody& body) {
+    return body.bones;
 }

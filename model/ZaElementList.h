@@ -64,6 +64,20 @@ public:
         removeAt(i);
         return true;
     }
+    // Removes every element for which gone(element) is true; the others
+    // keep their order. The number removed.
+    template <class Pred>
+    int removeIf(Pred gone) {
+        int kept = 0;
+        for (int i = 0; i < used_; ++i)
+            if (!gone(slots_[i]))
+                slots_[kept++] = slots_[i];
+        int removed = used_ - kept;
+        for (int i = kept; i < used_; ++i)
+            slots_[i] = nullptr;
+        used_ = kept;
+        return removed;
+    }
     // The storage shrinks to the used count.
     void compact() { resizeStorage(used_); }
 

@@ -450,12 +450,17 @@ void ZaMDVertices::clear() {
     effects.clear();
 }
 
+ZtStr ZaMDRenamedVerticesName(const std::map<ZtStr, ZtStr>& names, const ZtStr& setName) {
+    static const char kSuffix[] = "_vertices";
+    const int suffix = static_cast<int>(sizeof kSuffix) - 1;
+    if (setName.isNull() || setName.length() <= suffix ||
+        std::strcmp(setName.chars() + setName.length() - suffix, kSuffix) != 0)
+        return setName;
+    auto it = names.find(setName.dropLast(suffix));
+    return it == names.end() ? setName : it->second + kSuffix;
+}
+
 void ZaMDVertices::renameBodies(const std::map<ZtStr, ZtStr>& names) {
-    const int suffix = 9;   // "_vertices"
-    if (!name.isNull() && name.length() >= suffix) {
-        ZtStr body = name.dropLast(suffix);
-        auto it = names.find(body);
-        name = (it == names.end() ? body : it->second) + "_vertices";
-    }
+    name = ZaMDRenamedVerticesName(names, name);
     effects.renameBodies(names);
 }

@@ -94,9 +94,8 @@ public:
     void addEffects(const ZaMDVEffects& more) { effects.append(more); }
     void clearEffects() { effects.clear(); }
     void clear();
-    // The name is taken as "<body>_vertices": the body part is mapped and
-    // the suffix put back. Names too short to hold the suffix stay as they
-    // are. FLEX bodies are mapped too.
+    // A name "<body>_vertices" whose body is a key of names takes the new
+    // body name (ZaMDRenamedVerticesName); FLEX bodies are mapped too.
     void renameBodies(const std::map<ZtStr, ZtStr>& names);
 };
 
@@ -105,6 +104,11 @@ public:
 // with "Error reading X coordinate." (Y, Z) for anything else that is not a
 // point. The point is changed only on success.
 bool ZaMDReadPoint(ZtTextScanner& in, ZtPoint& point);
+
+// The name of a vertex set after bodies were renamed: "<body>_vertices"
+// becomes "<new body>_vertices" when the body is a key of names; any other
+// name stays as it is.
+ZtStr ZaMDRenamedVerticesName(const std::map<ZtStr, ZtStr>& names, const ZtStr& setName);
 
 // body + "_vertices", the name a body's vertex set usually has.
 ZtStr ZaMDVerticesName(const ZtStr& bodyName);

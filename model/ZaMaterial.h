@@ -86,12 +86,18 @@ ZA_MAT_F_ATTR(ZaMatAlphaAttr, 5, 7);
 
 // --- [SECTION] The material
 
+struct ZaMDMaterial;
+
 class ZaMaterial {
 public:
     static const int kMagic = 16714098;
 
     ZaMaterial() = default;
     ZaMaterial(const ZaMaterial& other);
+    // From a MATERIAL record: its name, one attribute per value it has
+    // (emission, ambient, diffuse, specular, shininess, alpha), transparent
+    // when alpha is below 1, its textures (image files, unit -1); id 0.
+    explicit ZaMaterial(const ZaMDMaterial& record);
     ZaMaterial& operator=(const ZaMaterial& other);
     ~ZaMaterial();
     // id 0, name null, every attribute deleted; file version, textures and

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "base/ZtCoordSystem.h"
+#include "base/ZtGeoObj.h"
 #include "base/ZtList.h"
 #include "base/ZtStr.h"
 #include "model/ZaBody.h"
@@ -23,6 +24,7 @@
 #include "model/ZaModelData.h"
 #include "model/ZaMuscle.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -33,8 +35,18 @@ public:
     ZaModel() = default;
     // clear, then every collection's storage freed; the magic word 0.
     ~ZaModel();
-    ZaModel(const ZaModel&) = delete;
-    ZaModel& operator=(const ZaModel&) = delete;
+    // A deep copy: the combine flag and the units of the other model, then
+    // operator=.
+    ZaModel(const ZaModel& other);
+    // Empties this model (the units stay) and makes it a deep copy of the
+    // other one: its version and combine flag; bodies in the same slots with
+    // id, parent id, name and local transform (scale 1); each body linked
+    // to the copy of its parent and listing the copies of its children and
+    // of its elements, in the other model's order; copies of the lighting
+    // models, lights, materials, slider groups (null entries stay null),
+    // elements and muscles. Nothing is shared with the other model.
+    // Assigning a model to itself changes nothing.
+    ZaModel& operator=(const ZaModel& other);
 
     // --- [SECTION] State
     // Deletes every body, bone, lighting model, light, material, element,
@@ -138,6 +150,144 @@ public:
     bool removeTexturedPolygon(int bodyId, int index, ZaElementIndexer<ZaTexturedPolygon>& indexer);
     bool removeTexturedPolygon(int bodyId, int index);
 
+    // --- [SECTION] Elements by body (model/ZaModelEdit.cpp)
+    // take: moves every element of the model's list of the kind whose own
+    // body id is bodyId to the end of out, in list order; the others keep
+    // their order. The bodies' lists are not changed: the caller owns the
+    // moved elements and must clear or reset every list that names them.
+    void takePolygons(std::vector<ZaPolygon*>& out, int bodyId);
+    void takeTexturedPolygons(std::vector<ZaTexturedPolygon*>& out, int bodyId);
+    void takeFlexiblePolygons(std::vector<ZaFlexiblePolygon*>& out, int bodyId);
+    void takeBones(std::vector<ZaBone*>& out, int bodyId);
+    void takeTMeshes(std::vector<ZaTMesh*>& out, int bodyId);
+    void takeTexturedTMeshes(std::vector<ZaTexturedTMesh*>& out, int bodyId);
+    // remove: when a body has the id, its list of the kind is emptied and
+    // the model's elements of the kind with that body id are deleted (and
+    // taken out of any other body's list that names one). Otherwise nothing
+    // happens.
+    void removePolygons(int bodyId);
+    void removeTexturedPolygons(int bodyId);
+    void removeFlexiblePolygons(int bodyId);
+    void removeBones(int bodyId);
+    void removeTMeshes(int bodyId);
+    void removeTexturedTMeshes(int bodyId);
+    // add to body: a copy of each element (null entries skipped) takes the
+    // body id bodyId (setBodyId: a triangle mesh's flex2 effects that named
+    // its old body id follow, a polygon's stay); the copies go to the end of
+    // the model's list and, in order, of the body's list; the body is
+    // compacted. No body with the id: an error, false, nothing added.
+    bool addPolygonsToBody(int bodyId, const std::vector<ZaPolygon*>& elements);
+    bool addTexturedPolygonsToBody(int bodyId, const std::vector<ZaTexturedPolygon*>& elements);
+    bool addFlexiblePolygonsToBody(int bodyId, const std::vector<ZaFlexiblePolygon*>& elements);
+    bool addTMeshesToBody(int bodyId, const std::vector<ZaTMesh*>& elements);
+    bool addTexturedTMeshesToBody(int bodyId, const std::vector<ZaTexturedTMesh*>& elements);
+    // set body list: copies that keep their own body ids go to the end of
+    // the model's list, and the body's list becomes exactly the copies. The
+    // elements the body listed before stay in the model, listed by no body:
+    // callers remove them first. No body with the id: an error, false.
+    bool setBodyPolygons(int bodyId, const std::vector<ZaPolygon*>& elements);
+    bool setBodyTexturedPolygons(int bodyId, const std::vector<ZaTexturedPolygon*>& elements);
+    bool setBodyFlexiblePolygons(int bodyId, const std::vector<ZaFlexiblePolygon*>& elements);
+    // One triangle mesh per strip of the shape (placed by its matrix), with
+    // the material id, positions only and the strip's swap flags, added to
+    // the body as addTMeshesToBody does.
+    bool addShapeToBody(int bodyId, int materialId, const Zt_GeoObj& shape);
+
+    // --- [SECTION] Whole kinds
+    // Empties every body's polygon, textured-polygon, flexible-polygon and
+    // triangle-mesh lists and deletes those elements; lines, bones and
+    // muscles stay.
+    void clearGeometry();
+    void clearBones();
+    void clearLights();
+
+    // --- [SECTION] Ids and bodies
+    // Gives a body of the model a new id: its elements, its children's
+    // parent ids and every reference to the old id elsewhere (element body
+    // ids, flex2 effects, flexible polygons' other body, muscles) follow,
+    // and the body moves to its new slot; trailing empty slots are dropped
+    // (slot 0 stays). Refused with an error (false, nothing changed): a body
+    // that is not the model's, the reference body 0, a new id of 0, below 0
+    // or above 1000000, or one that another body has.
+    bool changeBodyId(ZaBody* body, int newId);
+    bool changeBodyId(int id, int newId);
+    // The bodies in slots idA and idB exchange ids and slots; every
+    // reference to either id follows its body as in changeBodyId. Both must
+    // hold bodies other than body 0 (else an error, false).
+    bool swapBodyIds(int idA, int idB);
+    // Deletes a body of the model (not body 0) with its bones and every
+    // element that names it or that it lists; its children move, in order,
+    // to the end of its parent's children (or become roots when it had no
+    // parent); flex2 effects that named it are deleted (with a warning),
+    // flexible polygons that joined it join its parent and muscles forget
+    // its id. Trailing empty slots are dropped. Refused with
+    // an error (false): a body that is not the model's, body 0.
+    bool removeBody(ZaBody* body);
+
+    // --- [SECTION] Materials and slider groups
+    // Deletes the materials no element or muscle uses. With renumber, the
+    // others, in list order, take the ids 1, 2, 3, ... where their id is
+    // larger and the smaller id is free, the elements following; a list
+    // whose ids rise ends without gaps. Nothing removed: nothing renumbered.
+    void removeMaterialsNotInUse(bool renumber);
+    // Deletes the first slider group of that name; none: nothing happens.
+    void removeSliderGroup(const ZtStr& name);
+
+    // --- [SECTION] Moving bodies between models (model/ZaModelCopy.cpp)
+    // Moves the body with its descendants and their elements (not muscles)
+    // into the destination, under its body 0 (added when missing). With
+    // keepPlacement the body's local transform becomes its placement
+    // relative to body 0. The materials the moved elements use are merged
+    // by name: a destination material of the same name and non-zero id
+    // serves; otherwise a copy is added (renamed "name_n" when the name is
+    // taken by a material with id 0; given a free id when its own is taken)
+    // and the moved elements take the id it ended with. Flex2 effects that
+    // name a body on the other side of the move are deleted, with one
+    // warning. Moving to the same model does nothing. Refused with an error
+    // before anything changes (false): no body with the id, body 0, a body
+    // id of the sub-tree already used in the destination, a material id
+    // without a material.
+    bool moveBodyTo(ZaModel& destination, int bodyId, bool keepPlacement);
+    // Moves every element (not muscles) whose body id is in the set to the
+    // end of the destination's list of its kind; the rest keep their order.
+    // Bodies that stay in this model stop listing the moved elements.
+    void moveElementsTo(ZaModel& destination, const std::set<int>& bodyIds);
+    // Every polygon, bone, textured polygon and triangle mesh of both kinds
+    // of the body and its descendants takes the id the map gives for its
+    // material id (ids the map lacks stay).
+    void remapMaterialIds(ZaBody* body, const std::map<int, int>& materialIds);
+    // createBody, then one triangle mesh per strip of the shape with the
+    // material id (addShapeToBody). Null when the body was refused.
+    ZaBody* createBodyWithShape(int id, int parentId, const char* name, const ZtCoordSystem& local,
+                                int materialId, const Zt_GeoObj& shape);
+    // Pointers to every corner of the polygons, textured polygons, triangle
+    // meshes of both kinds and lines, in that order; valid until the
+    // elements change.
+    void collectVertices(ZtDArray<ZaVertex*>& out);
+
+    // --- [SECTION] Merging another model (model/ZaModelMerge.cpp)
+    // Adds the other model's materials (one equal in attributes, textures
+    // and name serves; others get the next ids and a free name: the suffix
+    // appended when the name is taken, then "_2", "_3", ...), then each
+    // body below its body 0, parents first, with its id shifted by the
+    // offset, its name suffixed and copies of its bones, polygons, textured
+    // polygons and triangle meshes of both kinds (flex2 effects shifted
+    // too), then its slider groups. A body whose id or name would be taken
+    // ends the merge with an error; what was merged before stays.
+    bool mergeModel(const ZaModel& other, int bodyIdOffset, const char* bodyNameSuffix);
+
+    // --- [SECTION] Triangulation (model/ZaModelTriangulate.cpp)
+    // triangulateBody for every body, in slot order.
+    void triangulate();
+    // Replaces each polygon, textured polygon and flexible polygon of more
+    // than three corners that the body lists by triangles (in the source's
+    // place, keeping its body, material and texture pairs, smooth off):
+    // the fan from corner 0 when it covers the polygon, else the ears of
+    // the polygon (ZaTriangulateCorners). Triangles without area are
+    // dropped from plain polygons, those with two equal corners from
+    // textured ones. A body that is not the model's: an error, false.
+    bool triangulateBody(ZaBody* body);
+
     // --- [SECTION] Contents
     int magic = kMagic;                    // kMagic while alive, 0 after destruction
     float version = 0;                     // of the model file last read into it
@@ -169,6 +319,12 @@ private:
                   const T& element);
     template <class T>
     bool removeElement(std::vector<T*>& list, int bodyId, int index, ZaElementIndexer<T>& indexer);
+
+    // One body of a merged model; false after an error.
+    bool mergeBody(const ZaBody& body, int bodyIdOffset, const char* suffix,
+                   const std::map<int, int>& materialIds);
+    // Whether the body is stored in its own slot; an error when it is not.
+    bool ownsBody(const ZaBody* body) const;
 };
 
 // --- [SECTION] Helpers on a body's sub-tree

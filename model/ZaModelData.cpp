@@ -242,8 +242,7 @@ void ZaModelData::renameBodies(const std::map<ZtStr, ZtStr>& names) {
         if (!g)
             continue;
         g->body = mappedName(names, g->body);
-        if (!g->vertices.isNull() && !g->body.isNull())
-            g->vertices = ZaMDVerticesName(g->body);
+        g->vertices = ZaMDRenamedVerticesName(names, g->vertices);
     }
     for (int i = 0; i < vertices.count; ++i)
         if (vertices.items[i])

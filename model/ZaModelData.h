@@ -30,6 +30,7 @@
 
 class ZtErrorState;
 class ZaMaterial;
+class ZaModel;
 
 // "Zelk Graphic Model File", the first line of every model file.
 extern const char* const ZaModelFileId;
@@ -157,9 +158,9 @@ public:
     // Deletes the MATERIAL records no MATERIAL_GROUP names.
     void removeUnusedMaterials();
     void renameMaterial(const char* oldName, const char* newName);
-    // Renames bodies throughout: BODY names and parents, GEOMETRY bodies
-    // (and their VERTICES names, made "<body>_vertices"), VERTICES names
-    // taken as "<body>_vertices", and FLEX bodies. Names not in the map stay.
+    // Renames bodies throughout: BODY names and parents, GEOMETRY bodies,
+    // the VERTICES names of sets and GEOMETRY records that have the form
+    // "<body>_vertices", and FLEX bodies. Names not in the map stay.
     void renameBodies(const std::map<ZtStr, ZtStr>& names);
     // Appends other's vertex sets and geometry (ZaMDGeometryMerge.cpp):
     // each of other's GEOMETRY records joins the first record of its body
@@ -198,6 +199,60 @@ public:
     void forEachBodyVertices(VerticesVisitor& visitor) const;
     void forEachBodyMaterialGroup(MaterialGroupVisitor& visitor) const;
 
+    // --- Building a body-level model (ZaModelBuild.cpp). Each adds to the
+    // model, reports on the global error state and returns whether it
+    // added no error; a step ends at its first error, keeping what it
+    // added before.
+    // buildSkeleton, then the geometry with bones (also after an error in
+    // the bodies).
+    bool buildModel(ZaModel& model) const;
+    // The combine flag, the slider groups, every material, the bodies.
+    bool buildSkeleton(ZaModel& model) const;
+    // One material per MATERIAL record, each with the model's next free id;
+    // "bone_material" only when asked, names the model has skipped when
+    // asked.
+    bool addMaterialsTo(ZaModel& model, bool includeBoneMaterial, bool skipExisting) const;
+    // Body 0 (when missing) and one body per BODY record: a record without
+    // ID takes the id after the previous one (the first 1); its parent is
+    // 0 for "GLOBAL", else the first body of the model with that name.
+    bool addBodiesTo(ZaModel& model) const;
+    // The bones (when asked), polygons, textured polygons, triangle strips
+    // of both kinds and lines of every GEOMETRY record; FLEX weights toward
+    // the body's parent become flex effects, others flex2 effects.
+    bool addGeometryTo(ZaModel& model, bool withBones) const;
+    // The name of the first MATERIAL record that is, as a material, equal
+    // to the record (textures compared when asked); null when none.
+    ZtStr findEqualMaterialName(const ZaMDMaterial& record, bool compareTextures) const;
+
+    // --- Opening model files and includes (ZaModelDataRead.cpp). Each
+    // reports on the global error state and returns whether it added no
+    // error; after a failure the model data is to be discarded.
+    // Reads the sections after the header (or, when the key names a file
+    // the installed cache holds unchanged, copies the cached data instead),
+    // stores what was read under the key, then resolves the includes when
+    // asked. directory resolves relative texture and include names.
+    bool read(std::istream& is, const ZtStr& directory, bool withIncludes, const ZtStr& cacheKey);
+    bool read(std::istream& is, const ZtStr& directory, bool withIncludes);
+    // The header first: "File is not a valid Zelk Graphic Model File." after
+    // its own message when it is refused.
+    bool readWithHeader(std::istream& is, const ZtStr& directory, bool withIncludes,
+                        const ZtStr& cacheKey);
+    bool readWithHeader(std::istream& is, const ZtStr& directory, bool withIncludes);
+    // A regular file by path (plain, or found and decoded as .gz or .Z),
+    // its directory resolving relative names; "Unable to read '%s'." after
+    // a failure of its contents.
+    bool readFile(const char* path, bool withIncludes);
+    // Reads every INCLUDE's file (with its own includes) and, when all
+    // could be read, deletes the INCLUDE records and merges each file's
+    // data in INCLUDE order; then checks the geometry again.
+    bool resolveIncludes();
+    // Merges an included file's data: its materials by equality and name
+    // (renamed where a name clashes), its bodies renamed with the suffix
+    // and their ids shifted by the offset, then its BODY, GEOMETRY,
+    // VERTICES and SLIDER_GROUP records appended. Duplicate ids and names
+    // are errors that add no body (ZaModelMerge.cpp).
+    bool mergeSubModel(const ZaModelData& sub, int bodyIdOffset, const char* bodyNameSuffix);
+
     // --- The version-2 file (ZaModelDataFile.cpp)
     // Reads the entries after the header into this model data, appending to
     // what it holds. directory resolves relative texture names (may be
@@ -219,6 +274,11 @@ public:
     bool checkBlendSliders() const;
 
 private:
+    struct IncludeChain;
+    bool read(std::istream& is, const ZtStr& directory, bool withIncludes, const ZtStr& cacheKey,
+              const IncludeChain* chain);
+    bool readFile(const char* path, bool withIncludes, const IncludeChain* chain);
+    bool resolveIncludes(const ZtStr& directory, const IncludeChain* chain);
     void copyFrom(const ZaModelData& other);
 };
 

@@ -172,6 +172,10 @@ public:
     void removeEffect(Za_VertexEffect* effect);
 
     void renumberFlex2Body(int oldId, int newId);
+    // Deletes each flex2 effect whose body id passes the test (the last
+    // effect moves into each gap); true when one was deleted.
+    template <class Test>
+    bool deleteFlex2Effects(Test named);
     // Scales the flex2 weights down to a sum of 1 when they sum to more.
     void normalizeFlex2Weights();
     // Appends each flex2 body id the list does not hold yet.
@@ -193,6 +197,24 @@ public:
     ZaVertexEffects effects;
 };
 ZT_BITWISE_MOVABLE(ZaVertex);
+
+template <class Test>
+bool ZaVertex::deleteFlex2Effects(Test named) {
+    bool deleted = false;
+    int i = 0;
+    while (i < effects.count) {
+        Za_VertexEffect* e = effects.items[i];
+        const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(e);
+        if (f && named(f->bodyId)) {
+            removeEffect(e);
+            delete e;
+            deleted = true;
+        } else {
+            ++i;
+        }
+    }
+    return deleted;
+}
 
 // The corner of a flexible polygon: a vertex with a per-corner mode that
 // the files carry.

@@ -252,7 +252,9 @@ TEST_F(ZaModelDataTest, RenamingBodiesReachesEveryNameOfABody) {
     md.addBody(bodyRecord("hand", "arm"));
     md.addGeometry(geometryRecord("arm", "whatever", {}));
     md.addGeometry(geometryRecord("hand", nullptr, {}));
-    for (const char* n : std::vector<const char*>{"arm_vertices", "skin_patch", "short", nullptr}) {
+    md.addGeometry(geometryRecord("arm", "arm_vertices", {}));
+    for (const char* n : std::vector<const char*>{"arm_vertices", "skin_patch", "short", nullptr,
+                                                  "_vertices", "hand_vertices"}) {
         ZaMDVertices v;
         v.name = n;
         ZaMDFlexVEffects flex;
@@ -266,11 +268,16 @@ TEST_F(ZaModelDataTest, RenamingBodiesReachesEveryNameOfABody) {
     EXPECT_EQ(md.bodies.items[1]->parentName, "arm_L");
     EXPECT_EQ(md.bodies.items[1]->name, "hand");
     EXPECT_EQ(md.geometries.items[0]->body, "arm_L");
-    EXPECT_EQ(md.geometries.items[0]->vertices, "arm_L_vertices");
+    // Only names of the form "<body>_vertices" of a renamed body follow;
+    // a record and the set it names keep matching.
+    EXPECT_EQ(md.geometries.items[0]->vertices, "whatever");
     EXPECT_TRUE(md.geometries.items[1]->vertices.isNull());
+    EXPECT_EQ(md.geometries.items[2]->vertices, "arm_L_vertices");
     EXPECT_EQ(md.vertices.items[0]->name, "arm_L_vertices");
-    EXPECT_EQ(md.vertices.items[1]->name, "s_vertices");
-    EXPECT_EQ(md.vertices.items[2]->name, "short");   // too short to hold the suffix
+    EXPECT_EQ(md.vertices.items[1]->name, "skin_patch");
+    EXPECT_EQ(md.vertices.items[2]->name, "short");
     EXPECT_TRUE(md.vertices.items[3]->name.isNull());
+    EXPECT_EQ(md.vertices.items[4]->name, "_vertices");
+    EXPECT_EQ(md.vertices.items[5]->name, "hand_vertices");
     EXPECT_EQ(md.vertices.items[3]->effects.flexEffects.items[0]->body, "arm_L");
 }

@@ -6,6 +6,7 @@
 #include "model/ZaModel.h"
 
 #include "tests/model/ModelTestSupport.h"
+#include "tests/model/SmallModel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,125 +15,20 @@
 
 namespace {
 
+using vtest::buildSmallModel;
+using vtest::childIds;
+using vtest::corners;
+using vtest::material;
 using vtest::messagesOf;
+using vtest::translation;
 
 using ZaModelTest = vtest::ModelTest;
-
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
-
-ZtDArray<ZaVertex> corners(std::initializer_list<ZtPoint> points) {
-    ZtDArray<ZaVertex> v;
-    for (const ZtPoint& p : points)
-        v.append(ZaVertex(p));
-    return v;
-}
-
-ZaMaterial material(int id, const char* name) {
-    ZaMaterial m;
-    m.id = id;
-    m.name = name;
-    return m;
-}
 
 std::string idsOf(const ZtList<ZaMaterial*>& list) {
     std::string s;
     for (ZaMaterial*& m : list.items())
         s += std::to_string(m->id);
     return s;
-}
-
-template <class B>
-std::string childIds(const B* body) {
-    std::string s;
-    for (int i = 0; i < body->numChildren(); ++i)
-        s += std::to_string(body->child(i)->id());
-    return s;
-}
-
-// Bodies: 0 reference; 1 hips (parent 0, at y 10); 3 left leg and 2 right
-// leg (parent 1, added in that order). Materials 1 skin, 2 bone, 4 cloth
-// (textured), 5 tendon (used by the muscle only). Elements:
-//   body 2: a polygon (skin; corners with a flex effect and a flex2 effect
-//           naming body 3) and a bone (bone);
-//   body 3: a textured polygon (cloth), a line (bone), a flexible polygon;
-//   body 1: a triangle mesh (skin; a flex2 effect naming body 0) and a
-//           textured triangle mesh (cloth).
-void buildSmallModel(ZaModel& model) {
-    model.addReferenceBody();
-    model.createBody(1, 0, "hips", translation(0, 10, 0));
-    model.createBody(3, 1, "leftLeg", translation(1, 0, 0));
-    model.createBody(2, 1, "rightLeg", translation(-1, 0, 0));
-
-    model.addMaterial(material(1, "skin"));
-    model.addMaterial(material(2, "bone"));
-    ZaMaterial cloth = material(4, "cloth");
-    ZaTexture texture;
-    texture.fileName = "tex/cloth.tif";
-    cloth.textures.append(texture);
-    model.addMaterial(cloth);
-    model.addMaterial(material(5, "tendon"));
-
-    ZaLight light;
-    light.id = 1;
-    light.addPointLightAttrs();
-    model.addLight(light);
-    ZaLightingModel lm;
-    lm.addAttribute(ZaLightAmbientAttr(0.2f, 0.2f, 0.2f));
-    model.addLightingModel(lm);
-
-    ZaPolygon polygon;
-    polygon.bodyId = 2;
-    polygon.materialId = 1;
-    polygon.setVertices(corners({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
-    polygon.vertices.items[0].addEffect(new ZaVertexFlexEffect(0.5f));
-    polygon.vertices.items[1].addEffect(new ZaVertexFlex2Effect(0.25f, 3));
-    model.addPolygon(2, polygon);
-    ZaBone bone;
-    bone.bodyId = 2;
-    bone.materialId = 2;
-    bone.second = ZtPoint(0, -5, 0);
-    model.addBone(bone);
-
-    ZaTexturedPolygon textured;
-    textured.bodyId = 3;
-    textured.materialId = 4;
-    textured.setVertices(corners({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}));
-    textured.textureCoords.resize(4);
-    model.addTexturedPolygon(3, textured);
-    ZaLine line;
-    line.bodyId = 3;
-    line.materialId = 2;
-    line.setVertices(corners({{0, 0, 0}, {0, -5, 0}}));
-    model.addLine(3, line);
-    auto* flexible = new ZaFlexiblePolygon;
-    flexible->bodyId = 3;
-    flexible->materialId = 2;
-    flexible->vertices.resize(3);
-    model.flexiblePolygons.push_back(flexible);
-    model.body(3)->addFlexiblePolygon(flexible);
-
-    ZaTMesh mesh;
-    mesh.bodyId = 1;
-    mesh.materialId = 1;
-    mesh.vertices = corners({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
-    mesh.swapFlags.resize(4);
-    mesh.vertices.items[3].addEffect(new ZaVertexFlex2Effect(0.5f, 0));
-    model.addTMesh(1, mesh);
-    ZaTexturedTMesh texturedMesh;
-    texturedMesh.bodyId = 1;
-    texturedMesh.materialId = 4;
-    texturedMesh.vertices = corners({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    texturedMesh.swapFlags.resize(3);
-    model.addTexturedTMesh(1, texturedMesh);
-
-    ZaMuscle muscle;
-    muscle.name = "biceps";
-    muscle.materialId = 5;
-    model.muscles.push_back(new ZaMuscle(muscle));
 }
 
 // An indexer that records the protocol calls of a search indexer.

@@ -1,0 +1,397 @@
+// Building a body-level model from model data: materials from MATERIAL
+// records, body 0 and one body per BODY record, then the elements of every
+// GEOMETRY record, each corner a vertex of its VERTICES record with its own
+// copies of that vertex's effects.
+#include "model/ZaModelData.h"
+
+#include "base/ZtErrorState.h"
+#include "model/ZaMDLimits.h"
+#include "model/ZaMaterial.h"
+#include "model/ZaModel.h"
+#include "model/ZaModelElements.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* textOf(const ZtStr& s) { return s.isNull() ? "" : s.chars(); }
+
+// Names compare as texts; two null names are equal.
+bool sameName(const ZtStr& a, const ZtStr& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return std::strcmp(a.chars(), b.chars()) == 0;
+}
+
+ZaBody* bodyNamed(const ZaModel& model, const ZtStr& name) {
+    return name.isNull() ? nullptr : model.bodyByName(name.chars());
+}
+
+// The effects each coordinate of a vertex set gives the corners built from
+// it; owned here, cloned into every corner.
+using EffectTemplates = std::vector<std::vector<std::unique_ptr<Za_VertexEffect>>>;
+
+// The templates of one GEOMETRY record: for each FLEX record a flex effect
+// where it names the parent of the geometry's body, a flex2 effect naming
+// its body otherwise; then the BLEND records. False after an error.
+bool makeEffectTemplates(const ZaModel& model, const ZaBody& body, const ZaMDVertices& set,
+                         EffectTemplates& effects) {
+    const int count = set.coordinates.count;
+    effects.clear();
+    effects.resize(static_cast<size_t>(count));
+    for (int f = 0; f < set.effects.flexEffects.count; ++f) {
+        const ZaMDFlexVEffects& flex = *set.effects.flexEffects.items[f];
+        const ZaBody* target = bodyNamed(model, flex.body);
+        if (!target) {
+            ZtError("A flexible vertex effect on body \"%s\" flexes to a non-existing body \"%s\".",
+                    textOf(body.name()), textOf(flex.body));
+            return false;
+        }
+        for (int w = 0; w < flex.weights.count; ++w) {
+            const ZaMDFlexVEffects::Weight& weight = flex.weights.items[w];
+            if (weight.vertexIndex < 1 || weight.vertexIndex > count) {
+                ZtError("Invalid vertex index (%d) in WEIGHTS section.", weight.vertexIndex);
+                return false;
+            }
+            Za_VertexEffect* e =
+                target->id() == body.parentId()
+                    ? static_cast<Za_VertexEffect*>(new ZaVertexFlexEffect(weight.weight))
+                    : new ZaVertexFlex2Effect(weight.weight, target->id());
+            effects[static_cast<size_t>(weight.vertexIndex - 1)].emplace_back(e);
+        }
+    }
+    for (int b = 0; b < set.effects.blendEffects.count; ++b) {
+        const ZaMDBlendVEffects& blend = *set.effects.blendEffects.items[b];
+        for (int v = 0; v < blend.vectors.count; ++v) {
+            const ZaMDBlendVEffects::Vector& vector = blend.vectors.items[v];
+            if (vector.vertexIndex < 1 || vector.vertexIndex > count) {
+                ZtError("Invalid vertex index (%d) in VECTORS section.", vector.vertexIndex);
+                return false;
+            }
+            auto* e = new ZaVertexBlendEffect;
+            e->vector = ZtPoint(vector.x, vector.y, vector.z);
+            e->sliderGroup = blend.sliderGroup;
+            e->sliderName = blend.sliderName;
+            effects[static_cast<size_t>(vector.vertexIndex - 1)].emplace_back(e);
+        }
+    }
+    return true;
+}
+
+// The elements of one GEOMETRY record, gathered per kind and handed to the
+// model and the body together (also when the record stops at an error, so
+// that what was built stays, as it would with one add per element).
+class GeometryBuilder {
+public:
+    GeometryBuilder(ZaModel& model, ZaBody& body, const ZaMDGeometry& geometry,
+                    const ZaMDVertices* set, const EffectTemplates& effects)
+        : model_(model), body_(body), geometry_(geometry), set_(set), effects_(effects) {}
+    GeometryBuilder(const GeometryBuilder&) = delete;
+    GeometryBuilder& operator=(const GeometryBuilder&) = delete;
+    ~GeometryBuilder() {
+        ZaAdoptElements(model_, body_, polygons_);
+        ZaAdoptElements(model_, body_, texturedPolygons_);
+        ZaAdoptElements(model_, body_, tmeshes_);
+        ZaAdoptElements(model_, body_, texturedTMeshes_);
+        ZaAdoptElements(model_, body_, lines_);
+    }
+
+    // False after an error.
+    bool addGroup(const ZaMDMaterialGroup& group, int materialId, bool withBones);
+
+private:
+    // The corners of a primitive appended to out; false after an error.
+    bool corners(const int* indices, int n, ZtDArray<ZaVertex>& out) const;
+    bool corners(const ZaMDTVertexIndex* pairs, int n, ZtDArray<ZaVertex>& out,
+                 ZtDArray<ZaTextureCoords>& coords) const;
+    void corner(int index, ZtDArray<ZaVertex>& out) const;
+    bool validVertex(int index) const;
+
+    ZaModel& model_;
+    ZaBody& body_;
+    const ZaMDGeometry& geometry_;
+    const ZaMDVertices* set_;
+    const EffectTemplates& effects_;
+    std::vector<ZaPolygon*> polygons_;
+    std::vector<ZaTexturedPolygon*> texturedPolygons_;
+    std::vector<ZaTMesh*> tmeshes_;
+    std::vector<ZaTexturedTMesh*> texturedTMeshes_;
+    std::vector<ZaLine*> lines_;
+};
+
+bool GeometryBuilder::validVertex(int index) const {
+    if (set_ && index >= 1 && index <= set_->coordinates.count)
+        return true;
+    ZtError("Invalid vertex index (%d) in GEOMETRY section for body \"%s\".", index,
+            textOf(body_.name()));
+    return false;
+}
+
+void GeometryBuilder::corner(int index, ZtDArray<ZaVertex>& out) const {
+    out.append(ZaVertex(set_->coordinates.items[index - 1]));
+    ZaVertex& v = out.items[out.count - 1];
+    for (const std::unique_ptr<Za_VertexEffect>& e : effects_[static_cast<size_t>(index - 1)])
+        v.addEffect(e->clone());
+}
+
+bool GeometryBuilder::corners(const int* indices, int n, ZtDArray<ZaVertex>& out) const {
+    for (int k = 0; k < n; ++k) {
+        if (!validVertex(indices[k]))
+            return false;
+        corner(indices[k], out);
+    }
+    return true;
+}
+
+bool GeometryBuilder::corners(const ZaMDTVertexIndex* pairs, int n, ZtDArray<ZaVertex>& out,
+                              ZtDArray<ZaTextureCoords>& coords) const {
+    for (int k = 0; k < n; ++k) {
+        if (!validVertex(pairs[k].vertexIndex))
+            return false;
+        const int t = pairs[k].texCoordIndex;
+        if (t < 1 || t > geometry_.textureCoords.count) {
+            ZtError("Invalid texture coordinate index.");
+            return false;
+        }
+        corner(pairs[k].vertexIndex, out);
+        coords.append(geometry_.textureCoords.items[t - 1]);
+    }
+    return true;
+}
+
+bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, bool withBones) {
+    const int bodyId = body_.id();
+    if (withBones)
+        for (int k = 0; k < group.bones.count; ++k) {
+            ZaBone bone;
+            bone.bodyId = bodyId;
+            bone.materialId = materialId;
+            bone.first = group.bones.items[k].first;
+            bone.second = group.bones.items[k].second;
+            model_.addBone(bone);
+        }
+
+    for (int k = 0; k < group.polygons.primitiveCount(); ++k) {
+        auto p = std::make_unique<ZaPolygon>();
+        if (!corners(group.polygons.primitive(k), group.polygons.primitiveSize(k), p->vertices))
+            return false;
+        if (ZaRemoveDuplicateVertices(p->vertices))
+            ZtWarning("Duplicate vertex coordinates in polygon removed.");
+        if (p->vertices.count < 3) {
+            ZtWarning("Degenerate polygon removed");
+            continue;
+        }
+        p->vertexCount = p->vertices.count;
+        p->materialId = materialId;
+        p->bodyId = bodyId;
+        polygons_.push_back(p.release());
+    }
+    for (int k = 0; k < group.texturedPolygons.primitiveCount(); ++k) {
+        auto p = std::make_unique<ZaTexturedPolygon>();
+        if (!corners(group.texturedPolygons.primitive(k), group.texturedPolygons.primitiveSize(k),
+                     p->vertices, p->textureCoords))
+            return false;
+        if (ZaRemoveDuplicateVertices(p->vertices, &p->textureCoords))
+            ZtWarning("Duplicate vertex coordinates in polygon removed.");
+        if (p->vertices.count < 3) {
+            ZtWarning("Degenerate polygon removed.");
+            continue;
+        }
+        p->vertexCount = p->vertices.count;
+        p->materialId = materialId;
+        p->bodyId = bodyId;
+        texturedPolygons_.push_back(p.release());
+    }
+    for (int k = 0; k < group.triangleStrips.primitiveCount(); ++k) {
+        auto m = std::make_unique<ZaTMesh>();
+        if (!corners(group.triangleStrips.primitive(k), group.triangleStrips.primitiveSize(k),
+                     m->vertices))
+            return false;
+        m->swapFlags.setSizeFill(m->vertices.count, 0);
+        m->materialId = materialId;
+        m->bodyId = bodyId;
+        tmeshes_.push_back(m.release());
+    }
+    for (int k = 0; k < group.texturedTriangleStrips.primitiveCount(); ++k) {
+        auto m = std::make_unique<ZaTexturedTMesh>();
+        if (!corners(group.texturedTriangleStrips.primitive(k),
+                     group.texturedTriangleStrips.primitiveSize(k), m->vertices, m->textureCoords))
+            return false;
+        m->swapFlags.setSizeFill(m->vertices.count, 0);
+        m->materialId = materialId;
+        m->bodyId = bodyId;
+        texturedTMeshes_.push_back(m.release());
+    }
+    for (int k = 0; k < group.lines.primitiveCount(); ++k) {
+        auto l = std::make_unique<ZaLine>();
+        if (!corners(group.lines.primitive(k), group.lines.primitiveSize(k), l->vertices))
+            return false;
+        if (ZaRemoveDuplicateVertices(l->vertices))
+            ZtWarning("Duplicate vertex coordinates in polygon removed.");
+        if (l->vertices.count < 2) {
+            ZtWarning("Degenerate line removed.");
+            continue;
+        }
+        l->materialId = materialId;
+        l->bodyId = bodyId;
+        lines_.push_back(l.release());
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Materials
+
+ZaMaterial::ZaMaterial(const ZaMDMaterial& record) {
+    name = record.name;
+    if (!record.emission.isEmpty())
+        addAttribute(ZaMatEmissionAttr(0, record.emission.value()));
+    if (!record.ambient.isEmpty())
+        addAttribute(ZaMatAmbientAttr(1, record.ambient.value()));
+    if (!record.diffuse.isEmpty())
+        addAttribute(ZaMatDiffuseAttr(2, record.diffuse.value()));
+    if (!record.specular.isEmpty())
+        addAttribute(ZaMatSpecularAttr(3, record.specular.value()));
+    if (!record.shininess.isEmpty())
+        addAttribute(ZaMatShininessAttr(4, record.shininess.value()));
+    if (!record.alpha.isEmpty()) {
+        addAttribute(ZaMatAlphaAttr(5, record.alpha.value()));
+        if (record.alpha.value() < 1.0f)
+            transparent = true;
+    }
+    for (int i = 0; i < record.textures.count; ++i) {
+        const ZaMDTexture& t = record.textures.items[i];
+        ZaTexture texture;
+        texture.kind = ZaTexture::ImageFile;
+        texture.type = t.type;
+        texture.fileName = t.name;
+        texture.alphaOverrideImage = t.alphaOverrideImage;
+        textures.append(texture);
+    }
+}
+
+bool ZaModelData::addMaterialsTo(ZaModel& model, bool includeBoneMaterial,
+                                 bool skipExisting) const {
+    for (int i = 0; i < materials.count; ++i) {
+        const ZaMDMaterial& record = *materials.items[i];
+        if (!includeBoneMaterial && sameName(record.name, "bone_material"))
+            continue;
+        if (skipExisting && !record.name.isNull() && model.materialByName(record.name.chars()))
+            continue;
+        ZaMaterial material(record);
+        material.id = model.nextFreeMaterialId();
+        model.addMaterial(material);
+    }
+    return true;
+}
+
+ZtStr ZaModelData::findEqualMaterialName(const ZaMDMaterial& record, bool compareTextures) const {
+    const ZaMaterial material(record);
+    ZtList<ZaMaterial*> converted;
+    for (int i = 0; i < materials.count; ++i)
+        converted.append(new ZaMaterial(*materials.items[i]));
+    const ZaMaterial* equal = ZaFindEqualMaterial(converted, material, compareTextures);
+    ZtStr name = equal ? equal->name : ZtStr();
+    for (ZaMaterial*& m : converted.items())
+        delete m;
+    return name;
+}
+
+// ---------------------------------------------------------------------------
+// Bodies
+
+bool ZaModelData::addBodiesTo(ZaModel& model) const {
+    ZtErrorMark mark;
+    if (!model.body(0))
+        model.addReferenceBody();
+    long next = 1;
+    for (int i = 0; i < bodies.count; ++i) {
+        const ZaMDBody& record = *bodies.items[i];
+        if (!record.id.isEmpty())
+            next = record.id.value();
+        if (next < 1 || next > ZaMDMaxBodyId) {
+            ZtError("Invalid body id %ld: body ids must lie between 1 and %d.", next,
+                    ZaMDMaxBodyId);
+            return false;
+        }
+        int parentId = 0;
+        if (!sameName(record.parentName, "GLOBAL")) {
+            const ZaBody* parent = bodyNamed(model, record.parentName);
+            if (!parent || parent->id() == -1) {
+                ZtError("Body \"%s\" specifies a parent body, \"%s\", that does not exist.",
+                        textOf(record.name), textOf(record.parentName));
+                return false;
+            }
+            parentId = parent->id();
+        }
+        ZaBodyObj body;
+        body.setId(static_cast<int>(next));
+        body.setParentId(parentId);
+        body.setName(record.name);
+        ZtCoordSystem local;
+        record.getCoordSystem(local);
+        body.setCoordSystem(local);
+        if (!model.addBody(body))
+            return false;
+        ++next;
+    }
+    return !mark.errorAdded();
+}
+
+bool ZaModelData::buildSkeleton(ZaModel& model) const {
+    ZtErrorMark mark;
+    model.combineVertexNormals = combineVertexNormals;
+    model.setSliderGroups(sliderGroups);
+    addMaterialsTo(model, true, false);
+    addBodiesTo(model);
+    return !mark.errorAdded();
+}
+
+bool ZaModelData::buildModel(ZaModel& model) const {
+    ZtErrorMark mark;
+    buildSkeleton(model);
+    addGeometryTo(model, true);
+    return !mark.errorAdded();
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+bool ZaModelData::addGeometryTo(ZaModel& model, bool withBones) const {
+    ZtErrorMark mark;
+    EffectTemplates effects;
+    for (int i = 0; i < geometries.count; ++i) {
+        const ZaMDGeometry& geometry = *geometries.items[i];
+        ZaBody* body = bodyNamed(model, geometry.body);
+        if (!body) {
+            ZtError("GEOMETRY section specifies a body, \"%s\", that does not exist.",
+                    textOf(geometry.body));
+            return false;
+        }
+        const ZaMDVertices* set = nullptr;
+        for (int v = 0; v < vertices.count && !set; ++v)
+            if (sameName(vertices.items[v]->name, geometry.vertices))
+                set = vertices.items[v];
+        effects.clear();
+        if (set && !makeEffectTemplates(model, *body, *set, effects))
+            return false;
+        GeometryBuilder builder(model, *body, geometry, set, effects);
+        for (int g = 0; g < geometry.materialGroups.count; ++g) {
+            const ZaMDMaterialGroup& group = *geometry.materialGroups.items[g];
+            const ZaMaterial* material =
+                group.material.isNull() ? nullptr : model.materialByName(group.material.chars());
+            if (!material) {
+                ZtError("MATERIAL_GROUP specifies a material, \"%s\", that does not exist.",
+                        textOf(group.material));
+                return false;
+            }
+            if (!builder.addGroup(group, material->id, withBones))
+                return false;
+        }
+    }
+    return !mark.errorAdded();
+}
