@@ -1,24 +1,34 @@
 #include "base/ZtReadTag.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// True when s from pos holds only blanks, tabs and possibly a '#' comment.
-bool onlyBlanksOrComment(const std::string& s, size_t pos) {
-    for (; pos < s.size(); ++pos) {
-        if (s[pos] == '#')
+// True when p up to end holds only blanks, tabs and possibly a '#' comment.
+bool onlyBlanksOrComment(const char* p, const char* end) {
+    for (; p < end; ++p) {
+        if (*p == '#')
             return true;
-        if (!isBlank(s[pos]))
+        if (!isBlank(*p))
             return false;
     }
     return true;
+}
+
+bool onlyBlanksOrComment(const std::string& s, size_t pos) {
+    return onlyBlanksOrComment(s.data() + pos, s.data() + s.size());
 }
 
 // One line of the block from the stream, without its line end ("\r\n" counts
@@ -116,6 +126,96 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
     return false;
 }
 
+// Whether c can make a line of a block other than text that is copied as
+// it stands: a brace, a comment mark, a carriage return, a backslash, a
+// zero byte.
+bool isBlockMark(char c) {
+    return c == '{' || c == '}' || c == '#' || c == '\r' || c == '\\' || c == '\0';
+}
+
+// The first block mark from p on, or end. Lines of numbers hold none, so
+// that most lines of a large block are passed over sixteen bytes at a time.
+const char* findBlockMark(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i marks[] = {_mm_set1_epi8('{'),  _mm_set1_epi8('}'),  _mm_set1_epi8('#'),
+                             _mm_set1_epi8('\r'), _mm_set1_epi8('\\'), _mm_setzero_si128()};
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i found = _mm_setzero_si128();
+        for (const __m128i& mark : marks)
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, mark));
+        if (const int bits = _mm_movemask_epi8(found))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
+    while (p < end && !isBlockMark(*p))
+        ++p;
+    return p;
+}
+
+// The block that starts at the stream's position, found where it stands in
+// an in-memory input when its lines are those readBlock would copy with
+// only their leading blanks removed (see ZtReadTag.h); the stream then
+// moves past its closing line. False, with nothing moved, for any other
+// block, and for a block readBlock would refuse: readBlock then reads it
+// and says what is wrong.
+bool findBlockInPlace(std::istream& in, std::string_view* block) {
+    ZtSStreamBuf* buf = dynamic_cast<ZtSStreamBuf*>(in.rdbuf());
+    if (!buf || !buf->inputNext())
+        return false;
+    const char* const start = buf->inputNext();
+    const char* const end = buf->inputEnd();
+    int depth = 1;
+    // p: the start of a line. A line without a block mark is text that
+    // changes nothing here; the lines with one are looked at whole.
+    for (const char* p = start;;) {
+        const char* mark = findBlockMark(p, end);
+        if (mark == end)
+            return false;  // the input ends before the block does
+        while (mark > p && mark[-1] != '\n')
+            --mark;
+        p = mark;
+        const size_t left = static_cast<size_t>(end - p);
+        const void* newline = std::memchr(p, '\n', left);
+        const size_t length =
+            newline ? static_cast<size_t>(static_cast<const char*>(newline) - p) : left;
+        const char* eol = p + length;
+        const char* q = p;
+        while (q < eol && isBlank(*q))
+            ++q;
+        if ((length > 0 && eol[-1] == '\r') || std::memchr(p, '\0', length))
+            return false;
+        if (q < eol && *q == '#')
+            return false;
+        if (q < eol && *q == '}') {
+            if (depth == 1) {
+                if (!onlyBlanksOrComment(q + 1, eol))
+                    return false;
+                *block = std::string_view(start, static_cast<size_t>(p - start));
+                if (eol == end) {
+                    buf->skipInput(static_cast<size_t>(end - start));
+                    in.setstate(std::ios_base::eofbit);  // as reading the last line would
+                } else {
+                    buf->skipInput(static_cast<size_t>(eol + 1 - start));
+                }
+                return true;
+            }
+            if (q + 1 != eol)
+                return false;
+            --depth;
+        } else {
+            if (eol == end || (eol > q && eol[-1] == '\\'))
+                return false;
+            for (const char* k = q; k < eol; ++k)
+                if (*k == '{' && onlyBlanksOrComment(k + 1, eol))
+                    ++depth;
+        }
+        if (eol == end)
+            return false;
+        p = eol + 1;
+    }
+}
+
 }  // namespace
 
 ZtReadTagBufferScope::ZtReadTagBufferScope() { ++bufferScopes; }
@@ -126,6 +226,13 @@ ZtReadTagBufferScope::~ZtReadTagBufferScope() {
 }
 
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm) {
+    return ZtReadTag(in, tag, value, colonForm, nullptr, nullptr);
+}
+
+bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
+               bool (*inPlace)(const ZtStr& tag), std::string_view* block) {
+    if (block)
+        *block = std::string_view();
     ZtStr line;
     for (;;) {
         line.getLine(in);
@@ -173,6 +280,8 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm) {
             ZtError("Invalid characters trailing '{' for '%s'.", tag.chars());
             return false;
         }
+        if (block && inPlace && inPlace(tag) && findBlockInPlace(in, block))
+            return true;
         return readBlock(in, tag, value);
     }
 

@@ -18,12 +18,27 @@
 #include "base/ZtStr.h"
 
 #include <istream>
+#include <string_view>
 
 // Reads the next entry. True with tag and value set for an entry (colonForm
 // tells which form), true with tag untouched at the end of the input, false
 // with a message on the global error state for a malformed entry. Callers make
 // tag null before each call: a null tag after a true result is the end.
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm);
+
+// As above, except that a block whose tag inPlace accepts, read from a
+// ZtISStream, may be handed over where it stands in the input instead of
+// copied: *block then holds its lines as the input has them (from the line
+// after the '{' line up to the start of the closing line), value stays as
+// it was, and the stream continues after the closing line. That happens
+// only when those lines differ from the value the block would be given by
+// the blanks and tabs that start them: none is a comment line or ends
+// with '\' or a carriage return, an inner '}' stands alone on its line,
+// and no zero byte occurs. A reader that takes such a text must read it
+// the same with or without blanks and tabs at the start of its lines.
+// Otherwise *block is made empty (null data) and the entry read as above.
+bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
+               bool (*inPlace)(const ZtStr& tag), std::string_view* block);
 
 // While an object of this class lives, ZtReadTag keeps the buffer in which
 // it gathers a block's text from one block to the next on this thread

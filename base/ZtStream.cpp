@@ -26,6 +26,15 @@ void ZtSStreamBuf::startInput(const char* text) {
     setg(p, p, p + std::strlen(text));
 }
 
+void ZtSStreamBuf::startInput(const char* text, size_t n) {
+    if (!text) {
+        text = "";
+        n = 0;
+    }
+    char* p = const_cast<char*>(text);  // the get area is only read
+    setg(p, p, p + n);
+}
+
 bool ZtSStreamBuf::grow() {
     void* p = std::realloc(data_, static_cast<size_t>(size_));
     if (!p) {
@@ -106,6 +115,11 @@ ZtOSStream::ZtOSStream() : std::ostream(&buf_) {
 
 ZtISStream::ZtISStream(const char* text) : std::istream(&buf_) {
     buf_.startInput(text);
+    imbue(std::locale::classic());
+}
+
+ZtISStream::ZtISStream(const char* text, size_t n) : std::istream(&buf_) {
+    buf_.startInput(text, n);
     imbue(std::locale::classic());
 }
 

@@ -28,6 +28,15 @@ public:
     void startOutput();
     // Input: the get area is text up to its terminator, used without a copy.
     void startInput(const char* text);
+    // Input: the get area is the n characters at text, used without a copy.
+    void startInput(const char* text, size_t n);
+    // The input not read yet, in place: from inputNext() to inputEnd(). For
+    // readers that take a large piece of text where it stands instead of
+    // copying it out of the stream; skipInput(n) then moves past it (n at
+    // most the characters left).
+    const char* inputNext() const { return gptr(); }
+    const char* inputEnd() const { return egptr(); }
+    void skipInput(size_t n) { setg(eback(), gptr() + n, egptr()); }
 
     // Reallocates the buffer to size() bytes. Failure returns false, or with
     // abortOnFailure prints a message and aborts.
@@ -79,6 +88,8 @@ class ZtISStream : public ZtSStreamBase, public std::istream {
 public:
     // The text must outlive the stream.
     explicit ZtISStream(const char* text);
+    // The n characters at text (a zero byte among them is read like any other).
+    ZtISStream(const char* text, size_t n);
 };
 
 class ZtOFStream : public std::ofstream {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +17,11 @@ bool isSpace(char c) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The powers of ten a double holds exactly.
+const double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -40,26 +46,59 @@ ZtTextScanner::Result ZtTextScanner::readDouble(double* value) {
     const char* start = p;
     if (*p == '+' || *p == '-')
         ++p;
-    bool digits = false, point = false;
-    while (p < end_ && (isDigit(*p) || (*p == '.' && !point))) {
-        if (*p == '.')
-            point = true;
-        else
-            digits = true;
+    // The digits as one integer while they fit (at most 19), and the power
+    // of ten that scales it: most numbers of a file are read from these
+    // alone below.
+    uint64_t mantissa = 0;
+    int mantissaDigits = 0, scale = 0;
+    bool exact = true;
+    auto gather = [&](int scaleStep) {
+        const char* from = p;
+        for (; p < end_ && isDigit(*p); ++p) {
+            if (mantissaDigits == 19) {
+                exact = false;
+                continue;
+            }
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            ++mantissaDigits;
+            scale -= scaleStep;
+        }
+        return p != from;
+    };
+    bool digits = gather(0);
+    if (p < end_ && *p == '.') {
         ++p;
+        digits = gather(1) || digits;
     }
     if (digits && p < end_ && (*p == 'e' || *p == 'E')) {
         ++p;
+        bool negative = false;
         if (p < end_ && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        const char* exponentStart = p;
+        int exponent = 0;
+        while (p < end_ && isDigit(*p)) {
+            if (exponent < 10000)
+                exponent = exponent * 10 + (*p - '0');
             ++p;
-        while (p < end_ && isDigit(*p))
-            ++p;
+        }
+        exact = exact && p != exponentStart;
+        scale += negative ? -exponent : exponent;
     }
     pos_ = p;
     hitEnd_ = p == end_;
     const char* first = *start == '+' ? start + 1 : start;
     if (!digits)
         return Bad;
+    if (exact && mantissa <= (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+        // Both the integer and the power of ten are exact doubles, so one
+        // multiplication or division rounds once: the correctly rounded
+        // value that the full conversion below would give.
+        double m = static_cast<double>(mantissa);
+        double v = scale < 0 ? m / kExactPowersOfTen[-scale] : m * kExactPowersOfTen[scale];
+        *value = *start == '-' ? -v : v;
+        return Ok;
+    }
     double v = 0;
     std::from_chars_result r = std::from_chars(first, p, v, std::chars_format::general);
     if (r.ptr != p)

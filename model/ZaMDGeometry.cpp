@@ -89,16 +89,22 @@ ZtTextScanner::Result readEntry(ZtTextScanner& in, ZaMDTVertexIndex& entry) {
     return ZtTextScanner::Ok;
 }
 
+// A scanner over an entry's text (its block in place or its value).
+ZtTextScanner scannerOf(const ZaMDEntries& entries) {
+    std::string_view text = entries.text();
+    return ZtTextScanner(text.data(), text.data() + text.size());
+}
+
 // The line reader shared by both kinds of list.
 template <class Index>
-bool readLists(const ZtStr& text, ZaMDIndexListsOf<Index>& lists, bool closed, bool isLine,
+bool readLists(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool closed, bool isLine,
                const char* kind) {
     ZaMDArrayFiller<Index> indices(lists.indices, typename ZaMDArrayFiller<Index>::Append());
     ZaMDArrayFiller<uint64_t> offsets(lists.offsets, ZaMDArrayFiller<uint64_t>::Append());
     std::vector<Index> line;
     const size_t needed = isLine ? 2 : 3;
-    const char* p = text.chars();
-    const char* end = p + text.length();
+    const char* p = text.data();
+    const char* end = p + text.size();
     while (p < end) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!eol)
@@ -142,6 +148,13 @@ bool readLists(const ZtStr& text, ZaMDIndexListsOf<Index>& lists, bool closed, b
         offsets.append(static_cast<uint64_t>(indices.count()));
     }
     return true;
+}
+
+template <class Index>
+bool readListsText(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool closed, bool isLine,
+                   const char* kind) {
+    ZtErrorMark mark;
+    return readLists(text, lists, closed, isLine, kind) && !mark.errorAdded();
 }
 
 template <class Index>
@@ -236,17 +249,21 @@ bool ZaMDMaterialGroup::hasPrimitives() const { return elementCount() > bones.co
 
 bool ZaMDMaterialGroup::readIndexLists(const ZtStr& text, ZaMDIndexLists& lists, bool closed,
                                        bool isLine, const char* kind) {
-    ZtErrorMark mark;
-    return readLists(text, lists, closed, isLine, kind) && !mark.errorAdded();
+    return readListsText(std::string_view(text.chars(), text.length()), lists, closed, isLine,
+                         kind);
 }
 
 bool ZaMDMaterialGroup::readTIndexLists(const ZtStr& text, ZaMDTIndexLists& lists, bool closed,
                                         bool isLine, const char* kind) {
-    ZtErrorMark mark;
-    return readLists(text, lists, closed, isLine, kind) && !mark.errorAdded();
+    return readListsText(std::string_view(text.chars(), text.length()), lists, closed, isLine,
+                         kind);
 }
 
 bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
+    return readText(ZaMDTextOf(text), materials);
+}
+
+bool ZaMDMaterialGroup::readText(std::string_view text, const ZtDArray<ZaMDMaterial*>* materials) {
     struct ListKey {
         const char* key;
         int list;           // 0 polygons .. 4 lines
@@ -265,7 +282,13 @@ bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* m
         {"LINES", 4, true, true, "line", "Unable to read vertex indices for LINES section."},
     };
     ZtErrorMark mark;
-    ZaMDEntries entries(text);
+    ZaMDEntries entries(text, [](const ZtStr& key) {
+        for (const char* k : {"BONES", "POLYGONS", "TRIANGLE_STRIPS", "TEXTURED_POLYGONS",
+                              "TEXTURED_TRIANGLE_STRIPS", "LINES"})
+            if (ZaMDIsKey(key, k))
+                return true;
+        return false;
+    });
     while (entries.next()) {
         const ZtStr& key = entries.key;
         ZtStr& value = entries.value;
@@ -288,7 +311,7 @@ bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* m
                 }
             }
         } else if (ZaMDIsKey(key, "BONES")) {
-            ZtTextScanner in(value);
+            ZtTextScanner in = scannerOf(entries);
             ZaMDArrayFiller<ZaMDBone> filler(bones, ZaMDArrayFiller<ZaMDBone>::Append());
             for (;;) {
                 ZaMDBone bone;
@@ -309,15 +332,16 @@ bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* m
                 }
             }
         } else if (list) {
-            bool ok = list->list == 2   ? readTIndexLists(value, texturedPolygons, list->closed,
-                                                          list->isLine, list->kind)
-                      : list->list == 3 ? readTIndexLists(value, texturedTriangleStrips,
-                                                          list->closed, list->isLine, list->kind)
-                                        : readIndexLists(value,
-                                                         list->list == 0   ? polygons
-                                                         : list->list == 1 ? triangleStrips
-                                                                           : lines,
-                                                         list->closed, list->isLine, list->kind);
+            std::string_view t = entries.text();
+            bool ok = list->list == 2   ? readListsText(t, texturedPolygons, list->closed,
+                                                        list->isLine, list->kind)
+                      : list->list == 3 ? readListsText(t, texturedTriangleStrips, list->closed,
+                                                        list->isLine, list->kind)
+                                        : readListsText(t,
+                                                        list->list == 0   ? polygons
+                                                        : list->list == 1 ? triangleStrips
+                                                                          : lines,
+                                                        list->closed, list->isLine, list->kind);
             if (!ok) {
                 ZtError("%s", list->message);
                 return false;
@@ -444,11 +468,16 @@ bool ZaMDGeometry::read(std::istream& is, const ZtDArray<ZaMDMaterial*>* materia
 }
 
 bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
+    return readText(ZaMDTextOf(text), materials);
+}
+
+bool ZaMDGeometry::readText(std::string_view text, const ZtDArray<ZaMDMaterial*>* materials) {
     ZtErrorMark mark;
-    ZaMDEntries entries(text);
+    ZaMDEntries entries(text, [](const ZtStr& key) {
+        return ZaMDIsKey(key, "TEXTURE_COORDINATES") || ZaMDIsKey(key, "MATERIAL_GROUP");
+    });
     while (entries.next()) {
         const ZtStr& key = entries.key;
-        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "BODY") || ZaMDIsKey(key, "VERTICES")) {
             bool isBody = ZaMDIsKey(key, "BODY");
             if (!ZaMDReadName(entries, isBody ? body : vertices,
@@ -457,7 +486,7 @@ bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materi
                               isBody ? "Invalid value for BODY." : "Invalid value for VERTICES."))
                 return false;
         } else if (ZaMDIsKey(key, "TEXTURE_COORDINATES")) {
-            ZtTextScanner in(value);
+            ZtTextScanner in = scannerOf(entries);
             ZaMDArrayFiller<ZaTextureCoords> filler(textureCoords);
             for (;;) {
                 double s = 0, t = 0;
@@ -478,7 +507,7 @@ bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materi
             }
         } else if (ZaMDIsKey(key, "MATERIAL_GROUP")) {
             ZaMDMaterialGroup* group = new ZaMDMaterialGroup;
-            if (!group->read(value, materials)) {
+            if (!group->readText(entries.text(), materials)) {
                 if (group->material.isNull())
                     ZtError("Unable to read MATERIAL_GROUP section.");
                 else

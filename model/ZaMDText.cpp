@@ -13,7 +13,7 @@ bool ZaMDEntries::next() {
     key = nullptr;
     value = nullptr;
     colonForm = false;
-    if (!ZtReadTag(stream_, key, value, &colonForm)) {
+    if (!ZtReadTag(stream_, key, value, &colonForm, inPlace_, &block)) {
         failed_ = true;
         return false;
     }

@@ -9,28 +9,45 @@
 #include "base/ZtStream.h"
 
 #include <iosfwd>
+#include <string_view>
 
 // The entries of one section's text, read one after the other with the
 // tagged reader:
 //     ZaMDEntries entries(text);
 //     while (entries.next()) ... entries.key, entries.value, entries.colonForm
 //     if (entries.failed()) ... (the syntax error is on the global state)
+// A section with large blocks names the keys whose blocks it takes where
+// they stand in its text (inPlace, see ZtReadTag) and reads their text
+// through text() instead of value; it must read them the same whatever
+// blanks and tabs start their lines.
 class ZaMDEntries {
 public:
     explicit ZaMDEntries(const ZtStr& text) : stream_(text.chars()) {}
+    ZaMDEntries(std::string_view text, bool (*inPlace)(const ZtStr& key))
+        : stream_(text.data(), text.size()), inPlace_(inPlace) {}
     // True with the next entry; false at the end of the text or after a
     // syntax error.
     bool next();
     bool failed() const { return failed_; }
+    // The entry's text: its block where it stands, or the value.
+    std::string_view text() const {
+        return block.data() ? block : std::string_view(value.chars(), value.length());
+    }
 
     ZtStr key;
     ZtStr value;
     bool colonForm = false;
+    std::string_view block;  // a block taken in place (value then null), or empty
 
 private:
     ZtISStream stream_;
+    bool (*inPlace_)(const ZtStr& key) = nullptr;
     bool failed_ = false;
 };
+
+// A whole section text as the stream over its characters reads it: up to
+// its first zero byte.
+inline std::string_view ZaMDTextOf(const ZtStr& text) { return text.chars(); }
 
 // Keywords are compared without regard to letter case.
 inline bool ZaMDIsKey(const ZtStr& key, const char* word) { return key.compareNoCase(word) == 0; }

@@ -53,6 +53,25 @@ bool testStream(std::ostream& os) {
     return false;
 }
 
+// A scanner over an entry's text (its block in place or its value).
+ZtTextScanner scannerOf(const ZaMDEntries& entries) {
+    std::string_view text = entries.text();
+    return ZtTextScanner(text.data(), text.data() + text.size());
+}
+
+// The points of a COORDINATES text into coordinates (emptied first).
+bool readPoints(ZtTextScanner& in, ZtDArray<ZtPoint>& coordinates) {
+    ZtErrorMark mark;
+    ZaMDArrayFiller<ZtPoint> filler(coordinates);
+    ZtPoint p;
+    while (ZaMDReadPoint(in, p))
+        if (!filler.append(p)) {
+            ZtError(kListTooLong, ZaMDMaxListLength);
+            break;
+        }
+    return !mark.errorAdded();
+}
+
 template <class T>
 void appendCopies(ZtDArray<T*>& to, const ZtDArray<T*>& from) {
     for (int i = 0; i < from.count; ++i)
@@ -92,18 +111,19 @@ bool ZaMDReadPoint(ZtTextScanner& in, ZtPoint& point) {
 
 bool ZaMDFlexVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
-bool ZaMDFlexVEffects::read(const ZtStr& text) {
+bool ZaMDFlexVEffects::read(const ZtStr& text) { return readText(ZaMDTextOf(text)); }
+
+bool ZaMDFlexVEffects::readText(std::string_view text) {
     ZtErrorMark mark;
-    ZaMDEntries entries(text);
+    ZaMDEntries entries(text, [](const ZtStr& key) { return ZaMDIsKey(key, "WEIGHTS"); });
     while (entries.next()) {
         const ZtStr& key = entries.key;
-        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "BODY")) {
             if (!ZaMDReadName(entries, body, "Body names cannot contain spaces.",
                               "Invalid value for BODY in FLEX section."))
                 return false;
         } else if (ZaMDIsKey(key, "WEIGHTS")) {
-            ZtTextScanner in(value);
+            ZtTextScanner in = scannerOf(entries);
             ZaMDArrayFiller<Weight> filler(weights);
             for (;;) {
                 double w = 0;
@@ -176,12 +196,13 @@ void ZaMDFlexVEffects::renameBody(const std::map<ZtStr, ZtStr>& names) {
 
 bool ZaMDBlendVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
-bool ZaMDBlendVEffects::read(const ZtStr& text) {
+bool ZaMDBlendVEffects::read(const ZtStr& text) { return readText(ZaMDTextOf(text)); }
+
+bool ZaMDBlendVEffects::readText(std::string_view text) {
     ZtErrorMark mark;
-    ZaMDEntries entries(text);
+    ZaMDEntries entries(text, [](const ZtStr& key) { return ZaMDIsKey(key, "VECTORS"); });
     while (entries.next()) {
         const ZtStr& key = entries.key;
-        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "SLIDER_GROUP")) {
             if (!ZaMDReadName(entries, sliderGroup, "Slider group names cannot contain spaces.",
                               "Invalid value for SLIDER_GROUP in BLEND section."))
@@ -191,7 +212,7 @@ bool ZaMDBlendVEffects::read(const ZtStr& text) {
                               "Invalid value for SLIDER_NAME in BLEND section."))
                 return false;
         } else if (ZaMDIsKey(key, "VECTORS")) {
-            ZtTextScanner in(value);
+            ZtTextScanner in = scannerOf(entries);
             ZaMDArrayFiller<Vector> filler(vectors);
             for (;;) {
                 double xyz[3];
@@ -314,15 +335,17 @@ void ZaMDVEffects::renameBodies(const std::map<ZtStr, ZtStr>& names) {
 
 bool ZaMDVEffects::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
-bool ZaMDVEffects::read(const ZtStr& text) {
+bool ZaMDVEffects::read(const ZtStr& text) { return readText(ZaMDTextOf(text)); }
+
+bool ZaMDVEffects::readText(std::string_view text) {
     ZtErrorMark mark;
-    ZaMDEntries entries(text);
+    ZaMDEntries entries(
+        text, [](const ZtStr& key) { return ZaMDIsKey(key, "FLEX") || ZaMDIsKey(key, "BLEND"); });
     while (entries.next()) {
         const ZtStr& key = entries.key;
-        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "FLEX")) {
             ZaMDFlexVEffects* flex = new ZaMDFlexVEffects;
-            if (!flex->read(value)) {
+            if (!flex->readText(entries.text())) {
                 ZtError("Unable to read FLEX effect.");
                 delete flex;
                 return false;
@@ -330,7 +353,7 @@ bool ZaMDVEffects::read(const ZtStr& text) {
             flexEffects.append(flex);
         } else if (ZaMDIsKey(key, "BLEND")) {
             ZaMDBlendVEffects* blend = new ZaMDBlendVEffects;
-            if (!blend->read(value)) {
+            if (!blend->readText(entries.text())) {
                 ZtError("Unable to read BLEND effect.");
                 delete blend;
                 return false;
@@ -368,38 +391,34 @@ bool ZaMDVertices::readCoordinates(std::istream& is) {
 }
 
 bool ZaMDVertices::readCoordinates(const ZtStr& text) {
-    ZtErrorMark mark;
     ZtTextScanner in(text);
-    ZaMDArrayFiller<ZtPoint> filler(coordinates);
-    ZtPoint p;
-    while (ZaMDReadPoint(in, p))
-        if (!filler.append(p)) {
-            ZtError(kListTooLong, ZaMDMaxListLength);
-            break;
-        }
-    return !mark.errorAdded();
+    return readPoints(in, coordinates);
 }
 
 bool ZaMDVertices::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
-bool ZaMDVertices::read(const ZtStr& text) {
+bool ZaMDVertices::read(const ZtStr& text) { return readText(ZaMDTextOf(text)); }
+
+bool ZaMDVertices::readText(std::string_view text) {
     ZtErrorMark mark;
-    ZaMDEntries entries(text);
+    ZaMDEntries entries(text, [](const ZtStr& key) {
+        return ZaMDIsKey(key, "COORDINATES") || ZaMDIsKey(key, "EFFECTS");
+    });
     while (entries.next()) {
         const ZtStr& key = entries.key;
-        ZtStr& value = entries.value;
         if (ZaMDIsKey(key, "NAME")) {
             if (!ZaMDReadName(entries, name, "Vertex group names cannot contain spaces.",
                               "Invalid value for NAME in VERTICES section."))
                 return false;
         } else if (ZaMDIsKey(key, "COORDINATES")) {
-            if (!readCoordinates(value)) {
+            ZtTextScanner in = scannerOf(entries);
+            if (!readPoints(in, coordinates)) {
                 ZtError("Unable to read values for COORDINATES.");
                 return false;
             }
         } else if (ZaMDIsKey(key, "EFFECTS")) {
             ZaMDVEffects fresh;
-            if (!fresh.read(value)) {
+            if (!fresh.readText(entries.text())) {
                 ZtError("Unable to read EFFECTS section.");
                 return false;
             }

@@ -11,6 +11,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <string_view>
 
 class ZtTextScanner;
 
@@ -25,6 +26,8 @@ struct ZaMDFlexVEffects {
 
     bool read(const ZtStr& text);
     bool read(std::istream& is);
+    // The block's text where it stands (see ZaMDEntries).
+    bool readText(std::string_view text);
     bool write(std::ostream& os) const;
     // No two weights name the same vertex.
     bool hasUniqueIndices() const;
@@ -44,6 +47,8 @@ struct ZaMDBlendVEffects {
 
     bool read(const ZtStr& text);
     bool read(std::istream& is);
+    // The block's text where it stands (see ZaMDEntries).
+    bool readText(std::string_view text);
     bool write(std::ostream& os) const;
 };
 
@@ -70,6 +75,8 @@ public:
 
     bool read(const ZtStr& text);
     bool read(std::istream& is);
+    // The block's text where it stands (see ZaMDEntries).
+    bool readText(std::string_view text);
     // The BLEND records, then the FLEX records.
     bool write(std::ostream& os) const;
 };
@@ -85,6 +92,8 @@ public:
     // global error state.
     bool read(const ZtStr& text);
     bool read(std::istream& is);
+    // The block's text where it stands (see ZaMDEntries).
+    bool readText(std::string_view text);
     // Points, three numbers each, up to the end of the text; they replace
     // the coordinates held (also when the read fails part way).
     bool readCoordinates(const ZtStr& text);

@@ -457,11 +457,18 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     for (int i = 0; i < materials.count; ++i)
         materialNames.insert(materials.items[i]->name);
     bool afterInclude = false;
+    // The large sections are read where they stand when the input is in
+    // memory, instead of being copied out of it first.
+    auto inPlace = [](const ZtStr& key) {
+        return ZaMDIsKey(key, "VERTICES") || ZaMDIsKey(key, "GEOMETRY");
+    };
     for (int entries = 1;; ++entries) {
         ZtStr key, value;
         bool colonForm = false;
-        if (!ZtReadTag(is, key, value, &colonForm))
+        std::string_view block;
+        if (!ZtReadTag(is, key, value, &colonForm, inPlace, &block))
             return false;
+        const std::string_view text = block.data() ? block : ZaMDTextOf(value);
         if (key.isNull() || ZaMDIsKey(key, "END"))
             break;
 
@@ -529,7 +536,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
             materials.append(material);
         } else if (ZaMDIsKey(key, "GEOMETRY")) {
             ZaMDGeometry* geometry = new ZaMDGeometry;
-            if (!geometry->read(value, materialsExternal ? nullptr : &materials)) {
+            if (!geometry->readText(text, materialsExternal ? nullptr : &materials)) {
                 if (geometry->body.isNull())
                     ZtError("Unable to read GEOMETRY section.");
                 else
@@ -540,7 +547,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
             geometries.append(geometry);
         } else if (ZaMDIsKey(key, "VERTICES")) {
             ZaMDVertices* set = new ZaMDVertices;
-            if (!set->read(value)) {
+            if (!set->readText(text)) {
                 if (set->name.isNull())
                     ZtError("Unable to read VERTICES section.");
                 else

@@ -7,20 +7,43 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
 // Reads entries as the callers do (tag and value made null before each
 // call) and describes them: "TAG:[value]" for a colon entry, "TAG{value}" for
 // a block, then "END", or "ERROR <message> tag=<tag>" at the first failure.
-std::string readAll(const std::string& text) {
+//
+// With inPlace, the text is read from memory and every block may be taken
+// where it stands; such a block is described by its lines without the
+// blanks and tabs that start them, which must be the value the copying
+// reader gives, and *inPlace counts them.
+std::string readAll(const std::string& text, int* inPlace = nullptr) {
     ZtGlobalErrorState.clear();
-    std::istringstream in(text);
+    std::istringstream copying(text);
+    ZtISStream inMemory(text.data(), text.size());
+    std::istream& in = inPlace ? static_cast<std::istream&>(inMemory) : copying;
     std::string out;
     for (int guard = 0; guard < 100; ++guard) {
         ZtStr tag, value;
         bool colon = true;
-        bool ok = ZtReadTag(in, tag, value, &colon);
+        std::string_view block;
+        bool ok = inPlace ? ZtReadTag(
+                                in, tag, value, &colon, [](const ZtStr&) { return true; }, &block)
+                          : ZtReadTag(in, tag, value, &colon);
+        if (block.data()) {
+            EXPECT_TRUE(value.isNull());
+            ++*inPlace;
+            std::string lines;
+            for (size_t pos = 0; pos < block.size();) {
+                size_t eol = block.find('\n', pos);
+                pos = block.find_first_not_of(" \t", pos);
+                lines.append(block.substr(pos, eol + 1 - pos));
+                pos = eol + 1;
+            }
+            value = ZtStr(lines.c_str());
+        }
         if (!out.empty())
             out += " ";
         if (!ok) {
@@ -34,7 +57,7 @@ std::string readAll(const std::string& text) {
         }
         EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
         if (tag.isNull())
-            return out + "END";
+            return out + (in.eof() ? "END" : "END (no eof)");
         out += std::string(tag.chars()) + (colon ? ":[" : "{") + value.chars() + (colon ? "]" : "}");
     }
     return out + " (no end)";
@@ -83,6 +106,8 @@ TEST(ZtReadTag, Entries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readAll(c.input), c.entries);
+        int inPlace = 0;
+        EXPECT_EQ(readAll(c.input, &inPlace), c.entries);
     }
 }
 
@@ -122,6 +147,77 @@ TEST(ZtReadTag, ErrorMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(readAll(c.input), c.result);
+        int inPlace = 0;
+        EXPECT_EQ(readAll(c.input, &inPlace), c.result);
+    }
+}
+
+// A block read from memory is taken where it stands only when its lines
+// differ from its value by their leading blanks alone; every other block
+// is copied. Either way the entries read are those of the copying reader.
+TEST(ZtReadTag, BlocksTakenInPlaceReadAsCopiedOnes) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string input;
+        int inPlace;  // blocks taken in place
+    };
+    const Case cases[] = {
+        {"indented lines", "B {\n  1 2 3\n\t4 5 6\n}\nC: 1\n", 1},
+        {"blank lines and trailing blanks", "B {\n\n   \n x  \n}\n", 1},
+        {"nested blocks", "B {\n  S {\n    T {\n      x\n    }\n  }\n}\n", 1},
+        {"a brace followed by a comment nests", "B {\n S { # c\n  y\n }\n}\n", 1},
+        {"a brace followed by text does not nest", "B {\n f(x) { y\n}\n", 1},
+        {"a brace inside a line is text", "B {\n a } b\n}\n", 1},
+        {"comment after the closing brace", "B {\n x\n}  # done\nC: 2\n", 1},
+        {"closing line without a newline", "B {\n x\n}", 1},
+        {"empty block", "B {\n}\n", 1},
+        {"two blocks", "A {\n 1\n}\nB {\n 2\n}\n", 2},
+        {"comment line: copied", "B {\n x\n # c\n}\n", 0},
+        {"comment line in a nested block: copied", "B {\n S {\n  # c\n }\n x\n}\n", 0},
+        {"carriage return: copied", "B {\n x\r\n}\n", 0},
+        {"two carriage returns: copied", "B {\n x\r\r\n}\n", 0},
+        {"continued line: copied", "B {\n a \\\n   b\n}\n", 0},
+        {"text after an inner brace: copied", "B {\n S {\n }  \n}\n", 0},
+        {"zero byte: copied", "B {\n a\0b\n}\nC: 1\n"s, 0},
+        {"zero byte after the block", "B {\n a\n}\nC: \0\n"s, 1},
+        {"error after the closing brace", "B {\n x\n} y\n", 0},
+        {"no closing brace", "B {\n x\n", 0},
+        {"no newline before the end", "B {\n x", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int inPlace = 0;
+        EXPECT_EQ(readAll(c.input, &inPlace), readAll(c.input));
+        EXPECT_EQ(inPlace, c.inPlace);
+    }
+}
+
+// A block the caller does not accept, and any block of a stream that is not
+// in memory, is copied.
+TEST(ZtReadTag, OnlyAcceptedBlocksOfMemoryStreamsAreTakenInPlace) {
+    const std::string text = "A {\n 1\n}\nB {\n 2\n}\n";
+    auto onlyB = [](const ZtStr& tag) { return tag == "B"; };
+    ZtISStream inMemory(text.c_str());
+    std::istringstream copying(text);
+    for (std::istream* in :
+         {static_cast<std::istream*>(&inMemory), static_cast<std::istream*>(&copying)}) {
+        ZtStr tag, value;
+        std::string_view block("stale");
+        ASSERT_TRUE(ZtReadTag(*in, tag, value, nullptr, onlyB, &block));
+        EXPECT_EQ(tag, "A");
+        EXPECT_EQ(value, "1\n");
+        EXPECT_EQ(block.data(), nullptr);
+        tag = value = nullptr;
+        ASSERT_TRUE(ZtReadTag(*in, tag, value, nullptr, onlyB, &block));
+        EXPECT_EQ(tag, "B");
+        if (in == &inMemory) {
+            EXPECT_EQ(block, " 2\n");
+            EXPECT_TRUE(value.isNull());
+        } else {
+            EXPECT_EQ(block.data(), nullptr);
+            EXPECT_EQ(value, "2\n");
+        }
     }
 }
 

@@ -65,6 +65,52 @@ TEST(ZtTextScanner, DoublesReadAsTheStreamReadsThem) {
     }
 }
 
+// Most numbers are read from their digits and one exact power of ten; the
+// ones at the edges of that (digits past 2^53 or 19 places, powers past
+// 1e22, long exponents, leading zeros) must still read bit for bit as the
+// stream reads them, as must random decimals of every width.
+TEST(ZtTextScanner, DoublesAtTheEdgesOfTheShortFormReadAsTheStreamReadsThem) {
+    std::vector<std::string> texts = {
+        "9007199254740992 9007199254740993 9007199254740991.5",
+        "1e22 1e23 1e-22 1e-23 4.5e22 4.5e-22 123e20 123e-25",
+        "1234567890123456789 12345678901234567890 1234567890123456789e-19",
+        "0000000000000000000001.5 0.00000000000000000000015 1.000000000000000000001",
+        "-0 -0.0 +0.0e5 0e-400 -0e999 .5e1 5.e-1 1e+0022 1e-0000000000022",
+        "0.1 0.2 0.30000000000000004 2.2250738585072014e-308 1.7976931348623157e308",
+        "3.0517578125e-05 6.103515625e-05 8.673617379884035e-19 1e15 1e16 1e17",
+    };
+    // Random decimals: 1 to 20 digits, a point anywhere, an exponent or not.
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int t = 0; t < 200; ++t) {
+        std::string text;
+        for (int k = 0; k < 20; ++k) {
+            std::string number = next() % 2 ? "-" : "";
+            int digits = 1 + static_cast<int>(next() % 20);
+            int point = static_cast<int>(next() % (digits + 1));
+            for (int d = 0; d < digits; ++d) {
+                if (d == point)
+                    number += '.';
+                number += static_cast<char>('0' + next() % 10);
+            }
+            if (next() % 3 == 0)
+                number += "e" + std::to_string(static_cast<int>(next() % 61) - 30);
+            text += number + " ";
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        std::istringstream in(text);
+        ZtTextScanner scan(text.data(), text.data() + text.size());
+        for (int step = 0;; ++step) {
+            std::string expected = streamRead<double>(in);
+            ASSERT_EQ(scannerDouble(scan), expected) << '"' << text << "\" read " << step;
+            if (expected.compare(0, 4, "fail") == 0)
+                break;
+        }
+    }
+}
+
 TEST(ZtTextScanner, IntsReadAsTheStreamReadsThem) {
     const char* const texts[] = {
         "1 -2 +3", "4/5",  "2147483647 -2147483648", "2147483648", "-2147483649",

@@ -28,16 +28,32 @@ inline std::string modelText(const std::string& sections) {
     return "Zelk Graphic Model File\nv2.00\n" + sections;
 }
 
+inline std::string dumpOf(const ZaModelData& md);
+
 // Reads a whole file's text (header and sections) into md; the result of
 // the reading, with the messages in *messages (then cleared from the state).
+// The text is read twice, from a stream that copies each section out and
+// from memory, where the large sections are read in place; both readings
+// must give the same model data, result and messages.
 inline bool readModelText(ZaModelData& md, const std::string& text, std::string* messages = nullptr,
                           const ZtStr& directory = ZtStr()) {
-    std::istringstream in(text);
-    bool ok = ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState) &&
-              md.readSections(in, directory);
+    ZaModelData inPlace(md);
+    auto read = [&](std::istream& in, ZaModelData& into, std::string* said) {
+        bool ok = ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState) &&
+                  into.readSections(in, directory);
+        *said = messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+        return ok;
+    };
+    std::istringstream copying(text);
+    ZtISStream inMemory(text.data(), text.size());
+    std::string said, saidInPlace;
+    bool ok = read(copying, md, &said);
+    EXPECT_EQ(read(inMemory, inPlace, &saidInPlace), ok);
+    EXPECT_EQ(saidInPlace, said);
+    EXPECT_EQ(dumpOf(inPlace), dumpOf(md));
     if (messages)
-        *messages = messagesOf(ZtGlobalErrorState);
-    ZtGlobalErrorState.clear();
+        *messages = said;
     return ok;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -75,5 +76,65 @@ TEST_F(ZaHumanoidModel, AWriteThatFailsPartWayIsReportedWherever) {
         EXPECT_FALSE(md.write(os)) << cut;
         EXPECT_TRUE(ZtGlobalErrorState.isError()) << cut;
         ZtGlobalErrorState.clear();
+    }
+}
+
+// How the lines of a file are laid out does not change what is read:
+// comment lines, carriage returns, tabs, missing or extra indentation and
+// comments after closing braces decide only whether a section is read
+// where it stands or copied first (readModelText reads each text both from
+// a copying stream and from memory, and compares).
+TEST_F(ZaHumanoidModel, LayoutOfTheLinesDoesNotChangeWhatIsRead) {
+    const std::string text = vtest::humanoidModelText(5, 2);
+    // The first two lines: the file id and the version.
+    const std::string header = text.substr(0, text.find('\n', text.find('\n') + 1) + 1);
+    // Each line after the header through f (without its newline; f may add
+    // lines).
+    auto perLine = [&](const std::function<std::string(const std::string&)>& f) {
+        std::string out = header;
+        for (size_t pos = header.size(); pos < text.size();) {
+            size_t eol = text.find('\n', pos);
+            out += f(text.substr(pos, eol - pos)) + "\n";
+            pos = eol + 1;
+        }
+        return out;
+    };
+    auto indentOf = [](const std::string& line) { return line.find_first_not_of(" \t"); };
+    auto isClosing = [&](const std::string& line) {
+        size_t i = indentOf(line);
+        return i != std::string::npos && line[i] == '}';
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no indentation", perLine([&](const std::string& l) {
+             size_t i = indentOf(l);
+             return i == std::string::npos ? std::string() : l.substr(i);
+         })},
+        {"tabs and deeper indentation", perLine([](const std::string& l) { return "\t  \t" + l; })},
+        {"carriage returns", perLine([](const std::string& l) { return l + "\r"; })},
+        {"a comment line after every opening line", perLine([](const std::string& l) {
+             return l.back() == '{' ? l + "\n      # inside" : l;
+         })},
+        {"comments after closing braces",
+         perLine([&](const std::string& l) { return isClosing(l) ? l + "   # closed" : l; })},
+        {"blanks after closing braces",
+         perLine([&](const std::string& l) { return isClosing(l) ? l + " \t" : l; })},
+        {"blank lines between all lines",
+         perLine([](const std::string& l) { return l + "\n  \n"; })},
+        {"no newline at the end", text.substr(0, text.size() - 1)},
+    };
+    ZaModelData expected;
+    ASSERT_TRUE(readModelText(expected, text));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.text, text);
+        ZaModelData md;
+        std::string messages;
+        EXPECT_TRUE(readModelText(md, c.text, &messages)) << messages;
+        EXPECT_EQ(messages, "");
+        EXPECT_EQ(dumpOf(md), dumpOf(expected));
     }
 }
