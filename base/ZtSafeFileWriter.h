@@ -61,12 +61,14 @@ private:
 
 // Writes the file at path so that the old one is never lost, for writers
 // that format onto a stream (ZtSafeFileWriter above does the same for bytes):
-// write() fills a temporary file in the same directory (compressed through
-// the command of path's compression extension, when it has one) and returns
-// false to give up. Only when writing, closing and the command all
-// succeeded does the temporary replace path, keeping the old file's
-// permission bits (a new file gets the file creation mode less the umask);
-// a symbolic link at path stays and the file it leads to is replaced. On any
+// write() fills a temporary file in the same directory (encoded for path's
+// compression extension, when it has one: zlib for .gz, a command for .Z
+// and .jpeg) and returns false to give up. Only when writing, closing and
+// the command all succeeded does the temporary replace path, keeping the old
+// file's permission bits (a new file gets the file creation mode less the
+// umask); a symbolic link at path stays and the file it leads to is replaced
+// (or created, when the link leads nowhere yet). A path that is no regular
+// file is refused. On any
 // failure the temporary is removed, path is left as it was, and the reasons
 // are on es (null: the global state), the newest being
 // "Unable to write \"<path>\".". Callers run ZtCheckWritable first, as for
