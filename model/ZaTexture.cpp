@@ -22,17 +22,17 @@ bool ZaTexture::operator==(const ZaTexture& other) const {
 
 bool ZaTexture::readV1(std::istream& is) {
     ZtErrorMark mark;
-    int spec = 0;
-    if (!(is >> spec)) {
+    int dataType = 0;
+    if (!(is >> dataType)) {
         ZtError("Unable to read texture data type.");
         return false;
     }
-    if (spec == 2) {
+    if (dataType == 2) {
         kind = ExplicitImage;
         ZtError("Explicit texture images not implemented.");
         return false;
     }
-    if (spec != 1) {
+    if (dataType != 1) {
         ZtError("Unknown texture image specification.");
         return false;
     }

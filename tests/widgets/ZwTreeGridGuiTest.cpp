@@ -48,7 +48,7 @@ protected:
     // A grid in a form, filled from a compact text: one word per row, the
     // level as a digit and '+' for an expanded row ("1+ 2 2 1"); every row
     // expands and reads "row <index>".
-    void build(const std::string& spec, ZwTreeGridPolicy policy = ZwTreeGridPolicy::MultipleRows,
+    void build(const std::string& outline, ZwTreeGridPolicy policy = ZwTreeGridPolicy::MultipleRows,
                int visibleRows = 8, std::vector<Arg> extra = {}) {
         shell = makeShell("gridShell", "Tree Grid");
         form = XmCreateForm(shell, const_cast<char*>("gridForm"), nullptr, 0);
@@ -67,22 +67,23 @@ protected:
         args.add(XmNwidth, 260);
         for (const Arg& a : extra) args.addValue(a.name, a.value);
         grid->create(form, "grid", args.args(), static_cast<Cardinal>(args.count()));
-        addRows(-1, spec);
+        addRows(-1, outline);
         grid->manage();
         ASSERT_TRUE(vgui::show(shell));
         vgui::processEvents();
     }
 
-    void addRows(int position, const std::string& spec) {
+    void addRows(int position, const std::string& outline) {
         std::vector<ZwTreeGridRowDef> defs;
         std::vector<ZwXmStr> texts;
-        texts.reserve(spec.size());
-        for (size_t i = 0; i < spec.size(); ++i) {
-            if (spec[i] == ' ') continue;
+        texts.reserve(outline.size());
+        for (size_t i = 0; i < outline.size(); ++i) {
+            if (outline[i] == ' ')
+                continue;
             ZwTreeGridRowDef d;
-            d.level = spec[i] - '0';
+            d.level = outline[i] - '0';
             d.expands = true;
-            if (i + 1 < spec.size() && spec[i + 1] == '+') {
+            if (i + 1 < outline.size() && outline[i + 1] == '+') {
                 d.isExpanded = true;
                 ++i;
             }
@@ -160,9 +161,10 @@ uint32_t rgbOf(Widget w, Pixel pixel) {
 
 TEST_F(ZwTreeGridGuiTest, PointsAndRowRectanglesAgree) {
     // 40 rows; rows 5-9 hidden below the collapsed row 4.
-    std::string spec;
-    for (int i = 0; i < 40; ++i) spec += i == 4 ? "1 " : (i > 4 && i < 10) ? "2 " : "1 ";
-    build(spec, ZwTreeGridPolicy::MultipleRows, 8);
+    std::string outline;
+    for (int i = 0; i < 40; ++i)
+        outline += i == 4 ? "1 " : (i > 4 && i < 10) ? "2 " : "1 ";
+    build(outline, ZwTreeGridPolicy::MultipleRows, 8);
     grid->setScrollRow(12);
     vgui::processEvents();
     EXPECT_EQ(grid->scrollRow(), 12);
@@ -552,9 +554,10 @@ TEST_F(ZwTreeGridGuiTest, FrozenLayoutDrawsNothingUntilThawed) {
 }
 
 TEST_F(ZwTreeGridGuiTest, ScrollBarsFollowTheRows) {
-    std::string spec;
-    for (int i = 0; i < 30; ++i) spec += "1 ";
-    build(spec, ZwTreeGridPolicy::MultipleRows, 10);
+    std::string outline;
+    for (int i = 0; i < 30; ++i)
+        outline += "1 ";
+    build(outline, ZwTreeGridPolicy::MultipleRows, 10);
     Widget bar = grid->verticalScrollBar();
     auto barValues = [&] {
         int value = 0, maximum = 0, slider = 0;

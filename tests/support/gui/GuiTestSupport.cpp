@@ -247,7 +247,7 @@ void GuiTest::TearDown() {
 }
 
 Widget GuiTest::makeShell(const char* name, const char* title) {
-    // An application shell, so that resource specifications starting with
+    // An application shell, so that resource settings starting with
     // the class "Varko" apply as they do in the editor. Motif would end the
     // program when the window manager closes one, so a close does nothing
     // unless the test asks for more.
