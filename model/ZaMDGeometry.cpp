@@ -41,8 +41,9 @@
 #include "model/ZaMDVertices.h"
 
 #include <cstring>
-#include <type_traits>
 #include <ostream>
+#include <set>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -95,12 +96,25 @@ ZtTextScanner scannerOf(const ZaMDEntries& entries) {
     return ZtTextScanner(text.data(), text.data() + text.size());
 }
 
+// Appends to the two arrays of one kind of primitive list. A material group
+// keeps one for each list while it reads all its blocks, so that many blocks
+// of one kind grow the arrays geometrically instead of once per block.
+template <class Index>
+struct ListFiller {
+    ZaMDArrayFiller<Index> indices;
+    ZaMDArrayFiller<uint64_t> offsets;
+
+    explicit ListFiller(ZaMDIndexListsOf<Index>& lists)
+        : indices(lists.indices, typename ZaMDArrayFiller<Index>::Append()),
+          offsets(lists.offsets, ZaMDArrayFiller<uint64_t>::Append()) {}
+};
+
 // The line reader shared by both kinds of list.
 template <class Index>
-bool readLists(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool closed, bool isLine,
+bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, bool isLine,
                const char* kind) {
-    ZaMDArrayFiller<Index> indices(lists.indices, typename ZaMDArrayFiller<Index>::Append());
-    ZaMDArrayFiller<uint64_t> offsets(lists.offsets, ZaMDArrayFiller<uint64_t>::Append());
+    ZaMDArrayFiller<Index>& indices = lists.indices;
+    ZaMDArrayFiller<uint64_t>& offsets = lists.offsets;
     std::vector<Index> line;
     const size_t needed = isLine ? 2 : 3;
     const char* p = text.data();
@@ -124,7 +138,7 @@ bool readLists(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool close
                 return false;
             }
             if (!line.empty() && vertexOf(line.back()) == vertexOf(entry)) {
-                ZtWarning("Duplicate vertex in %s removed.", kind);
+                ZaMDWarning("Duplicate vertex in %s removed.", kind);
                 continue;
             }
             line.push_back(entry);
@@ -133,11 +147,11 @@ bool readLists(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool close
             continue;
         // A one-entry line of a closed kind closes on itself and goes too.
         if (closed && vertexOf(line.back()) == vertexOf(line.front())) {
-            ZtWarning("Duplicate vertex in %s removed.", kind);
+            ZaMDWarning("Duplicate vertex in %s removed.", kind);
             line.pop_back();
         }
         if (line.size() < needed) {
-            ZtWarning("Degenerate %s removed.", kind);
+            ZaMDWarning("Degenerate %s removed.", kind);
             continue;
         }
         for (const Index& entry : line)
@@ -151,10 +165,17 @@ bool readLists(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool close
 }
 
 template <class Index>
-bool readListsText(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool closed, bool isLine,
+bool readListsText(std::string_view text, ListFiller<Index>& lists, bool closed, bool isLine,
                    const char* kind) {
     ZtErrorMark mark;
     return readLists(text, lists, closed, isLine, kind) && !mark.errorAdded();
+}
+
+template <class Index>
+bool readListsText(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool closed, bool isLine,
+                   const char* kind) {
+    ListFiller<Index> filler(lists);
+    return readListsText(text, filler, closed, isLine, kind);
 }
 
 template <class Index>
@@ -192,6 +213,13 @@ bool texCoordsInRange(const ZaMDTIndexLists& lists, int count) {
             return false;
     }
     return true;
+}
+
+std::set<ZtStr> materialNames(const ZtDArray<ZaMDMaterial*>& materials) {
+    std::set<ZtStr> names;
+    for (int i = 0; i < materials.count; ++i)
+        names.insert(materials.items[i]->name);
+    return names;
 }
 
 }  // namespace
@@ -260,10 +288,13 @@ bool ZaMDMaterialGroup::readTIndexLists(const ZtStr& text, ZaMDTIndexLists& list
 }
 
 bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
-    return readText(ZaMDTextOf(text), materials);
+    if (!materials)
+        return readText(ZaMDTextOf(text), nullptr);
+    const std::set<ZtStr> names = materialNames(*materials);
+    return readText(ZaMDTextOf(text), &names);
 }
 
-bool ZaMDMaterialGroup::readText(std::string_view text, const ZtDArray<ZaMDMaterial*>* materials) {
+bool ZaMDMaterialGroup::readText(std::string_view text, const std::set<ZtStr>* materials) {
     struct ListKey {
         const char* key;
         int list;           // 0 polygons .. 4 lines
@@ -282,6 +313,12 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const ZtDArray<ZaMDMater
         {"LINES", 4, true, true, "line", "Unable to read vertex indices for LINES section."},
     };
     ZtErrorMark mark;
+    // The lists stay open for appending until the block is read (their
+    // counts are meaningless until then).
+    ZaMDArrayFiller<ZaMDBone> boneFiller(bones, ZaMDArrayFiller<ZaMDBone>::Append());
+    ListFiller<int> polygonFiller(polygons), stripFiller(triangleStrips), lineFiller(lines);
+    ListFiller<ZaMDTVertexIndex> texturedPolygonFiller(texturedPolygons),
+        texturedStripFiller(texturedTriangleStrips);
     ZaMDEntries entries(text, [](const ZtStr& key) {
         for (const char* k : {"BONES", "POLYGONS", "TRIANGLE_STRIPS", "TEXTURED_POLYGONS",
                               "TEXTURED_TRIANGLE_STRIPS", "LINES"})
@@ -301,10 +338,7 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const ZtDArray<ZaMDMater
                               "Invalid value for MATERIAL in MATERIAL_GROUP section."))
                 return false;
             if (materials) {
-                bool found = false;
-                for (int i = 0; i < materials->count && !found; ++i)
-                    found = materials->items[i]->name == material;
-                if (!found) {
+                if (materials->count(material) == 0) {
                     ZtAddError(ZtStr("Non-existant material '") + material +
                                "' specified in MATERIAL_GROUP section.");
                     return false;
@@ -312,7 +346,7 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const ZtDArray<ZaMDMater
             }
         } else if (ZaMDIsKey(key, "BONES")) {
             ZtTextScanner in = scannerOf(entries);
-            ZaMDArrayFiller<ZaMDBone> filler(bones, ZaMDArrayFiller<ZaMDBone>::Append());
+            ZaMDArrayFiller<ZaMDBone>& filler = boneFiller;
             for (;;) {
                 ZaMDBone bone;
                 ZtErrorMark pointMark;
@@ -333,14 +367,14 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const ZtDArray<ZaMDMater
             }
         } else if (list) {
             std::string_view t = entries.text();
-            bool ok = list->list == 2   ? readListsText(t, texturedPolygons, list->closed,
+            bool ok = list->list == 2   ? readListsText(t, texturedPolygonFiller, list->closed,
                                                         list->isLine, list->kind)
-                      : list->list == 3 ? readListsText(t, texturedTriangleStrips, list->closed,
+                      : list->list == 3 ? readListsText(t, texturedStripFiller, list->closed,
                                                         list->isLine, list->kind)
                                         : readListsText(t,
-                                                        list->list == 0   ? polygons
-                                                        : list->list == 1 ? triangleStrips
-                                                                          : lines,
+                                                        list->list == 0   ? polygonFiller
+                                                        : list->list == 1 ? stripFiller
+                                                                          : lineFiller,
                                                         list->closed, list->isLine, list->kind);
             if (!ok) {
                 ZtError("%s", list->message);
@@ -468,11 +502,16 @@ bool ZaMDGeometry::read(std::istream& is, const ZtDArray<ZaMDMaterial*>* materia
 }
 
 bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
-    return readText(ZaMDTextOf(text), materials);
+    if (!materials)
+        return readText(ZaMDTextOf(text), nullptr);
+    const std::set<ZtStr> names = materialNames(*materials);
+    return readText(ZaMDTextOf(text), &names);
 }
 
-bool ZaMDGeometry::readText(std::string_view text, const ZtDArray<ZaMDMaterial*>* materials) {
+bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materials) {
     ZtErrorMark mark;
+    ZaMDArrayFiller<ZaMDMaterialGroup*> groups(materialGroups,
+                                               ZaMDArrayFiller<ZaMDMaterialGroup*>::Append());
     ZaMDEntries entries(text, [](const ZtStr& key) {
         return ZaMDIsKey(key, "TEXTURE_COORDINATES") || ZaMDIsKey(key, "MATERIAL_GROUP");
     });
@@ -516,7 +555,7 @@ bool ZaMDGeometry::readText(std::string_view text, const ZtDArray<ZaMDMaterial*>
                 delete group;
                 return false;
             }
-            materialGroups.append(group);
+            groups.append(group);
         } else {
             ZaMDUnrecognizedKey(key, ".");
             return false;
@@ -524,6 +563,7 @@ bool ZaMDGeometry::readText(std::string_view text, const ZtDArray<ZaMDMaterial*>
     }
     if (entries.failed())
         return false;
+    groups.finish();
     for (int i = 0; i < materialGroups.count; ++i) {
         const ZaMDMaterialGroup& g = *materialGroups.items[i];
         if (!texCoordsInRange(g.texturedPolygons, textureCoords.count) ||
@@ -570,14 +610,9 @@ bool ZaMDGeometry::write(std::ostream& os, bool writeBones) const {
     return testStream(os);
 }
 
-bool ZaMDGeometry::checkVertices(const ZtDArray<ZaMDVertices*>& vertexSets,
-                                 ZtErrorState& state) const {
+bool ZaMDGeometry::checkVertices(const ZaMDVertices* set, ZtErrorState& state) const {
     if (materialGroups.count == 0)
         return true;
-    const ZaMDVertices* set = nullptr;
-    for (int i = 0; i < vertexSets.count && !set; ++i)
-        if (vertexSets.items[i]->name == vertices)
-            set = vertexSets.items[i];
     if (!set) {
         if (!vertices.isNull()) {
             state.addError(ZtStr("GEOMETRY for body \"") + body + "\" specifies a VERTICES set (" +

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string_view>
 
 class ZtErrorState;
@@ -71,8 +72,9 @@ struct ZaMDMaterialGroup {
     // Reads a MATERIAL_GROUP block. When materials is given, MATERIAL must
     // name one of them. False after a message on the global error state.
     bool read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials);
-    // The block's text where it stands (see ZaMDEntries).
-    bool readText(std::string_view text, const ZtDArray<ZaMDMaterial*>* materials);
+    // The block's text where it stands (see ZaMDEntries); materials, when
+    // given, holds the names MATERIAL may take.
+    bool readText(std::string_view text, const std::set<ZtStr>* materials);
     // Lines of indices, one primitive per line, cleaned as they are read:
     // a vertex equal to the one before it goes, a closed kind loses a last
     // vertex equal to its first, and too short a primitive is dropped, each
@@ -115,13 +117,15 @@ public:
     // materials are defined elsewhere. False after a message.
     bool read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials);
     bool read(std::istream& is, const ZtDArray<ZaMDMaterial*>* materials);
-    // The block's text where it stands (see ZaMDEntries).
-    bool readText(std::string_view text, const ZtDArray<ZaMDMaterial*>* materials);
+    // The block's text where it stands (see ZaMDEntries); materials, when
+    // given, holds the names a group's MATERIAL may take.
+    bool readText(std::string_view text, const std::set<ZtStr>* materials);
     // Groups without primitives are left out when writeBones is false.
     bool write(std::ostream& os, bool writeBones) const;
-    // Every vertex index against the geometry's vertex set; false after a
-    // message on state.
-    bool checkVertices(const ZtDArray<ZaMDVertices*>& vertexSets, ZtErrorState& state) const;
+    // Every vertex index against the geometry's vertex set, the one its
+    // VERTICES names (null when there is none); false after a message on
+    // state.
+    bool checkVertices(const ZaMDVertices* set, ZtErrorState& state) const;
     // Every group untextured, then the texture coordinates emptied.
     void dropTextures();
 

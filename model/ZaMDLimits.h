@@ -6,10 +6,14 @@
 #pragma once
 
 #include "base/ZtArray.h"
+#include "base/ZtErrorState.h"
 #include "bodymap/ZaMapping.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <new>
+#include <string>
 #include <type_traits>
 
 // The most entries one list of a model file may hold: the points of a
@@ -62,3 +66,28 @@ private:
     ZtArray<T>& array_;
     int used_ = 0;
 };
+
+// The most copies of one warning text a model file adds while it is read
+// (or its model data is built): a file of many thousand cleaned lines would
+// otherwise fill the error state, and whoever reads it, with as many copies
+// of the same sentence. The first copies still say what kind of cleaning
+// happened.
+const int ZaMDMaxRepeatedWarnings = 100;
+
+// Counts the warnings added through ZaMDWarning while it lives. Scopes nest:
+// the outermost one counts for the whole read, includes and all.
+class ZaMDWarningScope {
+public:
+    ZaMDWarningScope();
+    ~ZaMDWarningScope();
+    ZaMDWarningScope(const ZaMDWarningScope&) = delete;
+    ZaMDWarningScope& operator=(const ZaMDWarningScope&) = delete;
+
+private:
+    std::map<std::string, int, std::less<>> counts_;  // times each text was added
+    bool outermost_ = false;
+};
+
+// Adds the warning to the global error state, unless a scope is open and
+// the same text was already added ZaMDMaxRepeatedWarnings times under it.
+void ZaMDWarning(const char* format, ...) ZT_PRINTF_FORMAT(1, 2);

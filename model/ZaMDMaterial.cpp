@@ -27,6 +27,7 @@
 #include "base/ZtPathVariables.h"
 #include "base/ZtReadTag.h"
 #include "base/ZtStream.h"
+#include "model/ZaMDLimits.h"
 #include "model/ZaMDText.h"
 #include "model/ZaMaterial.h"
 
@@ -136,6 +137,7 @@ bool ZaMDMaterial::read(const ZtStr& text, const ZtStr& directory) {
     ZtErrorMark mark;
     static const char* const colorKeys[] = {"EMISSION", "AMBIENT", "DIFFUSE", "SPECULAR"};
     ZtOptional<ZtFColor>* colors[] = {&emission, &ambient, &diffuse, &specular};
+    ZaMDArrayFiller<ZaMDTexture> textureFiller(textures, ZaMDArrayFiller<ZaMDTexture>::Append());
     ZaMDEntries entries(text);
     while (entries.next()) {
         const ZtStr& key = entries.key;
@@ -169,7 +171,7 @@ bool ZaMDMaterial::read(const ZtStr& text, const ZtStr& directory) {
                 ZtError("Unable to read TEXTURE section.");
                 return false;
             }
-            textures.append(texture);
+            textureFiller.append(texture);
         } else if (ZaMDIsKey(key, "VERTEX_SHADER") || ZaMDIsKey(key, "FRAGMENT_SHADER")) {
             // Accepted and dropped.
         } else {

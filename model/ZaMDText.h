@@ -49,8 +49,13 @@ private:
 // its first zero byte.
 inline std::string_view ZaMDTextOf(const ZtStr& text) { return text.chars(); }
 
-// Keywords are compared without regard to letter case.
-inline bool ZaMDIsKey(const ZtStr& key, const char* word) { return key.compareNoCase(word) == 0; }
+// Keywords are compared without regard to letter case. A section tests each
+// key against several words, most of which differ in their first letter:
+// that letter is looked at before the whole word.
+inline bool ZaMDIsKey(const ZtStr& key, const char* word) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return upper(key.chars()[0]) == upper(word[0]) && key.compareNoCase(word) == 0;
+}
 // The name holds a blank or a tab.
 bool ZaMDHasBlank(const ZtStr& name);
 // Every character is an ASCII letter, digit or punctuation mark.

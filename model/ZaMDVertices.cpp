@@ -74,8 +74,10 @@ bool readPoints(ZtTextScanner& in, ZtDArray<ZtPoint>& coordinates) {
 
 template <class T>
 void appendCopies(ZtDArray<T*>& to, const ZtDArray<T*>& from) {
+    const int old = to.count;
+    to.setSize(old + from.count);
     for (int i = 0; i < from.count; ++i)
-        to.append(new T(*from.items[i]));
+        to.items[old + i] = new T(*from.items[i]);
 }
 
 }  // namespace
@@ -339,6 +341,10 @@ bool ZaMDVEffects::read(const ZtStr& text) { return readText(ZaMDTextOf(text)); 
 
 bool ZaMDVEffects::readText(std::string_view text) {
     ZtErrorMark mark;
+    ZaMDArrayFiller<ZaMDFlexVEffects*> flexFiller(flexEffects,
+                                                  ZaMDArrayFiller<ZaMDFlexVEffects*>::Append());
+    ZaMDArrayFiller<ZaMDBlendVEffects*> blendFiller(blendEffects,
+                                                    ZaMDArrayFiller<ZaMDBlendVEffects*>::Append());
     ZaMDEntries entries(
         text, [](const ZtStr& key) { return ZaMDIsKey(key, "FLEX") || ZaMDIsKey(key, "BLEND"); });
     while (entries.next()) {
@@ -350,7 +356,7 @@ bool ZaMDVEffects::readText(std::string_view text) {
                 delete flex;
                 return false;
             }
-            flexEffects.append(flex);
+            flexFiller.append(flex);
         } else if (ZaMDIsKey(key, "BLEND")) {
             ZaMDBlendVEffects* blend = new ZaMDBlendVEffects;
             if (!blend->readText(entries.text())) {
@@ -358,7 +364,7 @@ bool ZaMDVEffects::readText(std::string_view text) {
                 delete blend;
                 return false;
             }
-            blendEffects.append(blend);
+            blendFiller.append(blend);
         } else {
             ZaMDUnrecognizedKey(key, ".");
             return false;

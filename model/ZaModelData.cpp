@@ -4,9 +4,9 @@
 #include "base/ZtMatrix3.h"
 #include "model/ZaMaterial.h"
 
-#include <new>
-
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 const char* const ZaModelFileId = "Zelk Graphic Model File";
 
@@ -61,11 +61,21 @@ void ZaMDBody::getCoordSystem(ZtCoordSystem& out) const {
 
 void ZaMDSliderGroup::setSliders(const ZtDArray<ZtStr>& names) {
     sliders = names;
-    sortedIndex.setSize(0);
-    for (int i = 0; i < names.count; ++i)
-        sortedIndex.append(i);
-    ZtDArray<ZtStr> sorted(names);
-    sorted.sortWithIndices(sortedIndex, 0, 0, sorted.count - 1);
+    // Filled and sorted in one go: the index is as long as the names, which
+    // a file can make long. Names already in order (as the reader gives
+    // them) keep the identity.
+    sortedIndex.setSize(names.count);
+    bool inOrder = true;
+    for (int i = 0; i < names.count; ++i) {
+        sortedIndex.items[i] = i;
+        if (i > 0 && std::strcmp(names.items[i - 1].chars(), names.items[i].chars()) > 0)
+            inOrder = false;
+    }
+    if (!inOrder)
+        std::sort(sortedIndex.items, sortedIndex.items + sortedIndex.count, [&](int a, int b) {
+            const int c = std::strcmp(names.items[a].chars(), names.items[b].chars());
+            return c != 0 ? c < 0 : a < b;
+        });
 }
 
 int ZaMDSliderGroup::findSlider(const ZtStr& slider) const {

@@ -50,11 +50,16 @@
 #include "model/ZaMDLimits.h"
 #include "model/ZaMDText.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <map>
 #include <ostream>
 #include <set>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -320,6 +325,75 @@ bool ZaMDBody::write(std::ostream& os) const {
 // ---------------------------------------------------------------------------
 // SLIDER_GROUP
 
+namespace {
+
+// A slider name with its first eight bytes as a big-endian number. Keys
+// order as strcmp orders the names (which hold no zero byte): by that number
+// first, and only names sharing those bytes by the rest.
+struct SliderKey {
+    uint64_t head = 0;
+    std::string_view name;
+
+    explicit SliderKey(std::string_view n) : name(n) {
+        for (size_t i = 0; i < 8; ++i)
+            head = head << 8 | (i < n.size() ? static_cast<unsigned char>(n[i]) : 0u);
+    }
+    bool operator<(const SliderKey& other) const {
+        if (head != other.head)
+            return head < other.head;
+        if (name.size() <= 8 || other.name.size() <= 8)
+            return name.size() < other.name.size();
+        return name.substr(8) < other.name.substr(8);
+    }
+};
+
+// The names of a SLIDERS block, each once, in the order they first appear:
+// its lines up to the first zero byte, white space stripped from both ends,
+// empty lines dropped. The views point into text. Repeats are dropped through
+// an open-addressing table of the names kept, so that a block of many lines
+// but few names sorts only those few.
+std::vector<SliderKey> sliderLines(const char* text) {
+    std::vector<SliderKey> lines;
+    size_t newlines = 0;
+    for (const char* p = std::strchr(text, '\n'); p; p = std::strchr(p + 1, '\n'))
+        ++newlines;
+    lines.reserve(newlines + 1);
+    size_t slots = 16;
+    while (slots < 2 * (newlines + 1))
+        slots *= 2;
+    std::vector<uint32_t> table(slots, 0);  // 1 + index into lines; 0 for a free slot
+    const auto keep = [&](std::string_view name) {
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        for (size_t i = hash & (slots - 1);; i = (i + 1) & (slots - 1)) {
+            if (table[i] == 0) {
+                lines.emplace_back(name);
+                table[i] = static_cast<uint32_t>(lines.size());
+                return;
+            }
+            if (lines[table[i] - 1].name == name)
+                return;
+        }
+    };
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (const char* p = text; *p;) {
+        const char* newline = std::strchr(p, '\n');
+        const char* end = newline ? newline : p + std::strlen(p);
+        const char* next = newline ? newline + 1 : end;
+        while (p < end && isSpace(*p))
+            ++p;
+        while (end > p && isSpace(end[-1]))
+            --end;
+        if (end > p)
+            keep(std::string_view(p, static_cast<size_t>(end - p)));
+        p = next;
+    }
+    return lines;
+}
+
+}  // namespace
+
 bool ZaMDSliderGroup::read(std::istream& is) { return read(ZaMDReadAll(is)); }
 
 bool ZaMDSliderGroup::read(const ZtStr& text) {
@@ -333,26 +407,21 @@ bool ZaMDSliderGroup::read(const ZtStr& text) {
                               "Invalid value for NAME in SLIDER_GROUP section."))
                 return false;
         } else if (ZaMDIsKey(key, "SLIDERS")) {
-            ZtISStream lines(value.chars());
-            ZtDArray<ZtStr> names;
-            for (;;) {
-                ZtStr line;
-                line.getLine(lines);
-                if (line.isNull())
-                    break;
-                line.stripLeading().stripTrailing();
-                if (line.length() == 0)
-                    continue;
-                if (ZaMDHasBlank(line)) {
+            std::vector<SliderKey> lines = sliderLines(value.chars());
+            for (const SliderKey& line : lines)
+                if (line.name.find_first_of(" \t") != std::string_view::npos) {
                     ZtError("Slider names cannot contain spaces.");
                     ZtError("Invalid value for slider name in SLIDERS section.");
                     return false;
                 }
-                names.append(line);
-            }
-            names.sort([](const ZtStr* a, const ZtStr* b) { return std::strcmp(a->chars(), b->chars()); },
-                       0, 0, names.count - 1);
-            names.unique();
+            // Sorted as views of the text; most comparisons are of two
+            // numbers.
+            std::sort(lines.begin(), lines.end());
+            ZtDArray<ZtStr> names;
+            names.setSize(static_cast<int>(lines.size()));
+            for (int i = 0; i < names.count; ++i)
+                new (static_cast<void*>(names.items + i))
+                    ZtStr(lines[i].name.data(), static_cast<int>(lines[i].name.size()));
             setSliders(names);
         } else {
             ZaMDUnrecognizedKey(key, " in SLIDER_GROUP section.");
@@ -449,6 +518,60 @@ bool ZaModelData::writeUnits(std::ostream& os) const {
 // ---------------------------------------------------------------------------
 // Reading the sections
 
+namespace {
+
+// Appends to each section list of a model data, after what it holds.
+struct SectionFillers {
+    template <class T>
+    struct Filler : ZaMDArrayFiller<T> {
+        explicit Filler(ZtArray<T>& array)
+            : ZaMDArrayFiller<T>(array, typename ZaMDArrayFiller<T>::Append()) {}
+    };
+    Filler<ZaMDBody*> bodies;
+    Filler<ZaMDSliderGroup*> sliderGroups;
+    Filler<ZaMDMaterial*> materials;
+    Filler<ZaMDGeometry*> geometries;
+    Filler<ZaMDVertices*> vertices;
+    Filler<ZaMDInclude*> includes;
+
+    explicit SectionFillers(ZaModelData& md)
+        : bodies(md.bodies),
+          sliderGroups(md.sliderGroups),
+          materials(md.materials),
+          geometries(md.geometries),
+          vertices(md.vertices),
+          includes(md.includes) {}
+    void finish() {
+        bodies.finish();
+        sliderGroups.finish();
+        materials.finish();
+        geometries.finish();
+        vertices.finish();
+        includes.finish();
+    }
+};
+
+// Orders names as == tells them apart: the null name before every text.
+struct NameOrder {
+    bool operator()(const ZtStr& a, const ZtStr& b) const {
+        if (a.isNull() || b.isNull())
+            return a.isNull() && !b.isNull();
+        return std::strcmp(a.chars(), b.chars()) < 0;
+    }
+};
+
+// The first record of each name, for the checks that look records up by name
+// once per geometry or effect.
+template <class T>
+std::map<ZtStr, const T*, NameOrder> firstByName(const ZtDArray<T*>& records) {
+    std::map<ZtStr, const T*, NameOrder> first;
+    for (int i = 0; i < records.count; ++i)
+        first.emplace(records.items[i]->name, records.items[i]);
+    return first;
+}
+
+}  // namespace
+
 bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     ZtErrorMark mark;
     ZtReadTagBufferScope reuseBlockBuffer;
@@ -456,6 +579,11 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     std::set<ZtStr> materialNames;
     for (int i = 0; i < materials.count; ++i)
         materialNames.insert(materials.items[i]->name);
+    // The section lists grow geometrically while the file is read (a file
+    // can hold many thousands of small sections); the checks that look
+    // through them come after finish().
+    SectionFillers sections(*this);
+    ZaMDWarningScope repeatedWarnings;
     bool afterInclude = false;
     // The large sections are read where they stand when the input is in
     // memory, instead of being copied out of it first.
@@ -512,7 +640,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
             bodyIndex.names.insert(body->name);
             if (!body->id.isEmpty())
                 bodyIndex.ids.insert(body->id.value());
-            bodies.append(body);
+            sections.bodies.append(body);
         } else if (ZaMDIsKey(key, "SLIDER_GROUP")) {
             ZaMDSliderGroup* group = new ZaMDSliderGroup;
             if (!group->read(value)) {
@@ -520,7 +648,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 delete group;
                 return false;
             }
-            sliderGroups.append(group);
+            sections.sliderGroups.append(group);
         } else if (ZaMDIsKey(key, "MATERIAL")) {
             ZaMDMaterial* material = new ZaMDMaterial;
             if (!material->read(value, directory)) {
@@ -533,10 +661,10 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 delete material;
                 return false;
             }
-            materials.append(material);
+            sections.materials.append(material);
         } else if (ZaMDIsKey(key, "GEOMETRY")) {
             ZaMDGeometry* geometry = new ZaMDGeometry;
-            if (!geometry->readText(text, materialsExternal ? nullptr : &materials)) {
+            if (!geometry->readText(text, materialsExternal ? nullptr : &materialNames)) {
                 if (geometry->body.isNull())
                     ZtError("Unable to read GEOMETRY section.");
                 else
@@ -544,7 +672,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 delete geometry;
                 return false;
             }
-            geometries.append(geometry);
+            sections.geometries.append(geometry);
         } else if (ZaMDIsKey(key, "VERTICES")) {
             ZaMDVertices* set = new ZaMDVertices;
             if (!set->readText(text)) {
@@ -555,7 +683,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 delete set;
                 return false;
             }
-            vertices.append(set);
+            sections.vertices.append(set);
         } else if (ZaMDIsKey(key, "INCLUDE")) {
             ZaMDInclude* include = new ZaMDInclude;
             if (!include->read(value)) {
@@ -563,7 +691,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 delete include;
                 return false;
             }
-            includes.append(include);
+            sections.includes.append(include);
         } else {
             ZaMDUnrecognizedKey(key, ".");
             return false;
@@ -579,15 +707,19 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
             afterInclude = true;
     }
 
+    sections.finish();
     if (checkGeometry(ZtGlobalErrorState) && checkEffectIndices())
         checkBlendSliders();
     return !mark.errorAdded();
 }
 
 bool ZaModelData::checkGeometry(ZtErrorState& state) const {
+    if (geometries.count == 0)
+        return true;
     std::set<ZtStr> bodyNames;
-    for (int i = 0; i < bodies.count; ++i)
+    for (int i = 0; i < bodies.count && !bodiesExternal; ++i)
         bodyNames.insert(bodies.items[i]->name);
+    const auto vertexSets = firstByName(vertices);
     for (int i = 0; i < geometries.count; ++i) {
         const ZaMDGeometry& g = *geometries.items[i];
         if (!bodiesExternal && bodyNames.find(g.body) == bodyNames.end()) {
@@ -595,7 +727,8 @@ bool ZaModelData::checkGeometry(ZtErrorState& state) const {
                            ").");
             return false;
         }
-        if (!g.checkVertices(vertices, state))
+        const auto set = vertexSets.find(g.vertices);
+        if (!g.checkVertices(set == vertexSets.end() ? nullptr : set->second, state))
             return false;
     }
     return true;
@@ -637,14 +770,13 @@ bool ZaModelData::checkEffectIndices() const {
 }
 
 bool ZaModelData::checkBlendSliders() const {
+    const auto groups = firstByName(sliderGroups);
     for (int i = 0; i < vertices.count; ++i) {
         const ZaMDVEffects& effects = vertices.items[i]->effects;
         for (int k = 0; k < effects.blendEffects.count; ++k) {
             const ZaMDBlendVEffects* blend = effects.blendEffects.items[k];
-            const ZaMDSliderGroup* group = nullptr;
-            for (int g = 0; g < sliderGroups.count && !group; ++g)
-                if (sliderGroups.items[g]->name == blend->sliderGroup)
-                    group = sliderGroups.items[g];
+            const auto found = groups.find(blend->sliderGroup);
+            const ZaMDSliderGroup* group = found == groups.end() ? nullptr : found->second;
             if (!group) {
                 ZtAddError(ZtStr("Undefined slider group '") + blend->sliderGroup +
                            "' used in the blend effects.");

@@ -17,6 +17,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "bodymap/ZaMapping.h"
+#include "model/ZaMDLimits.h"
 #include "model/ZaModelDataCache.h"
 
 #include <sys/stat.h>
@@ -59,6 +60,7 @@ bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve) {
 bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve,
                        const ZtStr& cacheKey, const IncludeChain* chain) {
     ZtErrorMark mark;
+    ZaMDWarningScope repeatedWarnings;
     ZaModelDataCache* cache = ZaModelDataCache::installed();
     const ZaModelData* cached =
         cache && !cacheKey.isNull() ? cache->lookup(cacheKey.chars()) : nullptr;
@@ -93,6 +95,8 @@ bool ZaModelData::readFile(const char* path, bool resolve) {
 
 bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* chain) {
     ZtErrorMark mark;
+    // One count of repeated warnings for the file and all it includes.
+    ZaMDWarningScope repeatedWarnings;
     if (!path || !*path) {
         ZtError("Unable to open '%s'.", "");
         return false;

@@ -4,6 +4,7 @@
 // text.
 #include "model/ZaModelData.h"
 
+#include "model/ZaMDLimits.h"
 #include "tests/model/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,38 @@ TEST_F(ZaModelDataFile, SlidersAreStoredSortedWithoutDuplicates) {
     // A group without NAME is written without its NAME line and reads back so.
     EXPECT_NE(textOf(md).find("SLIDER_GROUP {\n  SLIDERS {\n    a\n    b\n  }\n}\n"),
               std::string::npos);
+}
+
+// A warning text repeats at most ZaMDMaxRepeatedWarnings times in one
+// file, over all its sections; what is read does not change.
+TEST_F(ZaModelDataFile, RepeatedCleaningWarningsStopAtTheBound) {
+    auto geometry = [](const std::string& lines) {
+        return "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    MATERIAL: m\n    POLYGONS {\n" +
+               lines + "    }\n  }\n}\n";
+    };
+    auto repeat = [](const std::string& line, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += line;
+        return text;
+    };
+    ZaModelData md;
+    std::string messages;
+    ASSERT_TRUE(readModelText(
+        md,
+        modelText(
+            "BODIES: EXTERNAL\nMATERIALS: EXTERNAL\nVERTICES {\n  COORDINATES: 0 0 0 1 0 0 0 1 0\n}\n" +
+            geometry(repeat("1 2 2 3\n", 80) + repeat("1 1 2\n", 70)) +
+            geometry(repeat("3 2 2 1\n", 80))),
+        &messages));
+    ASSERT_EQ(md.geometries.count, 2);
+    EXPECT_EQ(md.geometries.items[0]->materialGroups.items[0]->polygons.primitiveCount(), 80);
+    EXPECT_EQ(md.geometries.items[1]->materialGroups.items[0]->polygons.primitiveCount(), 80);
+    const std::string duplicate = "WARNING: Duplicate vertex in polygon removed.\n";
+    const std::string degenerate = "WARNING: Degenerate polygon removed.\n";
+    ASSERT_EQ(ZaMDMaxRepeatedWarnings, 100);
+    EXPECT_EQ(messages,
+              repeat(duplicate, 80) + repeat(duplicate + degenerate, 20) + repeat(degenerate, 50));
 }
 
 TEST_F(ZaModelDataFile, BlendSlidersMustBeInTheirGroup) {
