@@ -11,7 +11,9 @@
 #include "model/ZaModelElements.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -25,9 +27,33 @@ bool sameName(const ZtStr& a, const ZtStr& b) {
     return std::strcmp(a.chars(), b.chars()) == 0;
 }
 
-ZaBody* bodyNamed(const ZaModel& model, const ZtStr& name) {
-    return name.isNull() ? nullptr : model.bodyByName(name.chars());
-}
+// The first body of each name in slot order, as ZaModel::bodyByName finds
+// it, for the steps that look bodies up once per record.
+class BodiesByName {
+public:
+    explicit BodiesByName(const ZaModel& model) {
+        for (ZaBody* b : model.bodies)
+            if (b)
+                add(b);
+    }
+    // A body added later comes first when its slot lies before the other's.
+    void add(ZaBody* b) {
+        if (b->name().isNull())
+            return;
+        auto it = first_.emplace(b->name(), b).first;
+        if (b->id() < it->second->id())
+            it->second = b;
+    }
+    ZaBody* find(const ZtStr& name) const {
+        if (name.isNull())
+            return nullptr;
+        auto it = first_.find(name);
+        return it == first_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<ZtStr, ZaBody*> first_;
+};
 
 // The effects each coordinate of a vertex set gives the corners built from
 // it; owned here, cloned into every corner.
@@ -36,14 +62,14 @@ using EffectTemplates = std::vector<std::vector<std::unique_ptr<Za_VertexEffect>
 // The templates of one GEOMETRY record: for each FLEX record a flex effect
 // where it names the parent of the geometry's body, a flex2 effect naming
 // its body otherwise; then the BLEND records. False after an error.
-bool makeEffectTemplates(const ZaModel& model, const ZaBody& body, const ZaMDVertices& set,
+bool makeEffectTemplates(const BodiesByName& bodies, const ZaBody& body, const ZaMDVertices& set,
                          EffectTemplates& effects) {
     const int count = set.coordinates.count;
     effects.clear();
     effects.resize(static_cast<size_t>(count));
     for (int f = 0; f < set.effects.flexEffects.count; ++f) {
         const ZaMDFlexVEffects& flex = *set.effects.flexEffects.items[f];
-        const ZaBody* target = bodyNamed(model, flex.body);
+        const ZaBody* target = bodies.find(flex.body);
         if (!target) {
             ZtError("A flexible vertex effect on body \"%s\" flexes to a non-existing body \"%s\".",
                     textOf(body.name()), textOf(flex.body));
@@ -90,12 +116,14 @@ public:
         : model_(model), body_(body), geometry_(geometry), set_(set), effects_(effects) {}
     GeometryBuilder(const GeometryBuilder&) = delete;
     GeometryBuilder& operator=(const GeometryBuilder&) = delete;
+    // The body's lists keep their spare room: addGeometryTo compacts the
+    // bodies once, after every GEOMETRY record.
     ~GeometryBuilder() {
-        ZaAdoptElements(model_, body_, polygons_);
-        ZaAdoptElements(model_, body_, texturedPolygons_);
-        ZaAdoptElements(model_, body_, tmeshes_);
-        ZaAdoptElements(model_, body_, texturedTMeshes_);
-        ZaAdoptElements(model_, body_, lines_);
+        ZaAdoptElements(model_, body_, polygons_, false);
+        ZaAdoptElements(model_, body_, texturedPolygons_, false);
+        ZaAdoptElements(model_, body_, tmeshes_, false);
+        ZaAdoptElements(model_, body_, texturedTMeshes_, false);
+        ZaAdoptElements(model_, body_, lines_, false);
     }
 
     // False after an error.
@@ -106,7 +134,8 @@ private:
     bool corners(const int* indices, int n, ZtDArray<ZaVertex>& out) const;
     bool corners(const ZaMDTVertexIndex* pairs, int n, ZtDArray<ZaVertex>& out,
                  ZtDArray<ZaTextureCoords>& coords) const;
-    void corner(int index, ZtDArray<ZaVertex>& out) const;
+    // Constructs the corner of the vertex index in the raw slot.
+    void corner(int index, ZaVertex* slot) const;
     bool validVertex(int index) const;
 
     ZaModel& model_;
@@ -129,19 +158,22 @@ bool GeometryBuilder::validVertex(int index) const {
     return false;
 }
 
-void GeometryBuilder::corner(int index, ZtDArray<ZaVertex>& out) const {
-    out.append(ZaVertex(set_->coordinates.items[index - 1]));
-    ZaVertex& v = out.items[out.count - 1];
+// The corners are checked first and then made in storage grown once: a
+// primitive can have as many corners as its line has indices.
+void GeometryBuilder::corner(int index, ZaVertex* slot) const {
+    ZaVertex* v = new (static_cast<void*>(slot)) ZaVertex(set_->coordinates.items[index - 1]);
     for (const std::unique_ptr<Za_VertexEffect>& e : effects_[static_cast<size_t>(index - 1)])
-        v.addEffect(e->clone());
+        v->addEffect(e->clone());
 }
 
 bool GeometryBuilder::corners(const int* indices, int n, ZtDArray<ZaVertex>& out) const {
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n; ++k)
         if (!validVertex(indices[k]))
             return false;
-        corner(indices[k], out);
-    }
+    const int first = out.count;
+    out.setSize(first + n);
+    for (int k = 0; k < n; ++k)
+        corner(indices[k], out.items + first + k);
     return true;
 }
 
@@ -155,8 +187,14 @@ bool GeometryBuilder::corners(const ZaMDTVertexIndex* pairs, int n, ZtDArray<ZaV
             ZtError("Invalid texture coordinate index.");
             return false;
         }
-        corner(pairs[k].vertexIndex, out);
-        coords.append(geometry_.textureCoords.items[t - 1]);
+    }
+    const int first = out.count, firstCoord = coords.count;
+    out.setSize(first + n);
+    coords.setSize(firstCoord + n);
+    for (int k = 0; k < n; ++k) {
+        corner(pairs[k].vertexIndex, out.items + first + k);
+        new (static_cast<void*>(coords.items + firstCoord + k))
+            ZaTextureCoords(geometry_.textureCoords.items[pairs[k].texCoordIndex - 1]);
     }
     return true;
 }
@@ -178,9 +216,9 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
         if (!corners(group.polygons.primitive(k), group.polygons.primitiveSize(k), p->vertices))
             return false;
         if (ZaRemoveDuplicateVertices(p->vertices))
-            ZtWarning("Duplicate vertex coordinates in polygon removed.");
+            ZaMDWarning("Duplicate vertex coordinates in polygon removed.");
         if (p->vertices.count < 3) {
-            ZtWarning("Degenerate polygon removed");
+            ZaMDWarning("Degenerate polygon removed");
             continue;
         }
         p->vertexCount = p->vertices.count;
@@ -194,9 +232,9 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
                      p->vertices, p->textureCoords))
             return false;
         if (ZaRemoveDuplicateVertices(p->vertices, &p->textureCoords))
-            ZtWarning("Duplicate vertex coordinates in polygon removed.");
+            ZaMDWarning("Duplicate vertex coordinates in polygon removed.");
         if (p->vertices.count < 3) {
-            ZtWarning("Degenerate polygon removed.");
+            ZaMDWarning("Degenerate polygon removed.");
             continue;
         }
         p->vertexCount = p->vertices.count;
@@ -229,9 +267,9 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
         if (!corners(group.lines.primitive(k), group.lines.primitiveSize(k), l->vertices))
             return false;
         if (ZaRemoveDuplicateVertices(l->vertices))
-            ZtWarning("Duplicate vertex coordinates in polygon removed.");
+            ZaMDWarning("Duplicate vertex coordinates in polygon removed.");
         if (l->vertices.count < 2) {
-            ZtWarning("Degenerate line removed.");
+            ZaMDWarning("Degenerate line removed.");
             continue;
         }
         l->materialId = materialId;
@@ -276,15 +314,32 @@ ZaMaterial::ZaMaterial(const ZaMDMaterial& record) {
 
 bool ZaModelData::addMaterialsTo(ZaModel& model, bool includeBoneMaterial,
                                  bool skipExisting) const {
+    // The ids and names taken so far, kept up to date as materials are
+    // added, instead of a look through all materials for each one: each
+    // new material takes the smallest free id from 1, so the search for the
+    // next one goes on from there.
+    std::set<int> taken;
+    std::set<ZtStr> names;
+    for (ZaMaterial* m : model.materials.items()) {
+        taken.insert(m->id);
+        if (!m->name.isNull())
+            names.insert(m->name);
+    }
+    int nextFree = 1;
     for (int i = 0; i < materials.count; ++i) {
         const ZaMDMaterial& record = *materials.items[i];
         if (!includeBoneMaterial && sameName(record.name, "bone_material"))
             continue;
-        if (skipExisting && !record.name.isNull() && model.materialByName(record.name.chars()))
+        if (skipExisting && !record.name.isNull() && names.count(record.name) != 0)
             continue;
         ZaMaterial material(record);
-        material.id = model.nextFreeMaterialId();
+        while (taken.count(nextFree) != 0)
+            ++nextFree;
+        material.id = nextFree;
         model.addMaterial(material);
+        taken.insert(material.id);
+        if (!material.name.isNull())
+            names.insert(material.name);
     }
     return true;
 }
@@ -308,6 +363,7 @@ bool ZaModelData::addBodiesTo(ZaModel& model) const {
     ZtErrorMark mark;
     if (!model.body(0))
         model.addReferenceBody();
+    BodiesByName byName(model);
     long next = 1;
     for (int i = 0; i < bodies.count; ++i) {
         const ZaMDBody& record = *bodies.items[i];
@@ -320,7 +376,7 @@ bool ZaModelData::addBodiesTo(ZaModel& model) const {
         }
         int parentId = 0;
         if (!sameName(record.parentName, "GLOBAL")) {
-            const ZaBody* parent = bodyNamed(model, record.parentName);
+            const ZaBody* parent = byName.find(record.parentName);
             if (!parent || parent->id() == -1) {
                 ZtError("Body \"%s\" specifies a parent body, \"%s\", that does not exist.",
                         textOf(record.name), textOf(record.parentName));
@@ -335,8 +391,10 @@ bool ZaModelData::addBodiesTo(ZaModel& model) const {
         ZtCoordSystem local;
         record.getCoordSystem(local);
         body.setCoordSystem(local);
-        if (!model.addBody(body))
+        ZaBody* added = model.addBody(body);
+        if (!added)
             return false;
+        byName.add(added);
         ++next;
     }
     return !mark.errorAdded();
@@ -353,6 +411,7 @@ bool ZaModelData::buildSkeleton(ZaModel& model) const {
 
 bool ZaModelData::buildModel(ZaModel& model) const {
     ZtErrorMark mark;
+    ZaMDWarningScope repeatedWarnings;
     buildSkeleton(model);
     addGeometryTo(model, true);
     return !mark.errorAdded();
@@ -363,27 +422,57 @@ bool ZaModelData::buildModel(ZaModel& model) const {
 
 bool ZaModelData::addGeometryTo(ZaModel& model, bool withBones) const {
     ZtErrorMark mark;
+    ZaMDWarningScope repeatedWarnings;
+    // The bodies give back the spare room of their element lists once all
+    // records are built, also after an error.
+    struct CompactBodies {
+        ZaModel& model;
+        ~CompactBodies() {
+            for (ZaBody* b : model.bodies)
+                if (b)
+                    b->compact();
+        }
+    } compactBodies{model};
+    const BodiesByName bodies(model);
+    // The first vertex set and material of each name, in record order.
+    std::map<ZtStr, const ZaMDVertices*> setsByName;
+    const ZaMDVertices* unnamedSet = nullptr;
+    for (int v = 0; v < vertices.count; ++v) {
+        const ZaMDVertices* set = vertices.items[v];
+        if (set->name.isNull()) {
+            if (!unnamedSet)
+                unnamedSet = set;
+        } else {
+            setsByName.emplace(set->name, set);
+        }
+    }
+    std::map<ZtStr, const ZaMaterial*> materialsByName;
+    for (ZaMaterial* m : model.materials.items())
+        if (!m->name.isNull())
+            materialsByName.emplace(m->name, m);
     EffectTemplates effects;
     for (int i = 0; i < geometries.count; ++i) {
         const ZaMDGeometry& geometry = *geometries.items[i];
-        ZaBody* body = bodyNamed(model, geometry.body);
+        ZaBody* body = bodies.find(geometry.body);
         if (!body) {
             ZtError("GEOMETRY section specifies a body, \"%s\", that does not exist.",
                     textOf(geometry.body));
             return false;
         }
-        const ZaMDVertices* set = nullptr;
-        for (int v = 0; v < vertices.count && !set; ++v)
-            if (sameName(vertices.items[v]->name, geometry.vertices))
-                set = vertices.items[v];
+        const ZaMDVertices* set = unnamedSet;
+        if (!geometry.vertices.isNull()) {
+            auto found = setsByName.find(geometry.vertices);
+            set = found == setsByName.end() ? nullptr : found->second;
+        }
         effects.clear();
-        if (set && !makeEffectTemplates(model, *body, *set, effects))
+        if (set && !makeEffectTemplates(bodies, *body, *set, effects))
             return false;
         GeometryBuilder builder(model, *body, geometry, set, effects);
         for (int g = 0; g < geometry.materialGroups.count; ++g) {
             const ZaMDMaterialGroup& group = *geometry.materialGroups.items[g];
-            const ZaMaterial* material =
-                group.material.isNull() ? nullptr : model.materialByName(group.material.chars());
+            const auto found = group.material.isNull() ? materialsByName.end()
+                                                       : materialsByName.find(group.material);
+            const ZaMaterial* material = found == materialsByName.end() ? nullptr : found->second;
             if (!material) {
                 ZtError("MATERIAL_GROUP specifies a material, \"%s\", that does not exist.",
                         textOf(group.material));

@@ -112,15 +112,17 @@ void ZaRemoveBodyElements(ZaModel& model, ZaBody& body) {
 
 // The elements (owned by the model from then on) go to the end of the
 // model's list and of the body's list, in order, with the body's id; the
-// body is compacted.
+// body is compacted unless the caller compacts it once after many adoptions.
 template <class T>
-void ZaAdoptElements(ZaModel& model, ZaBody& body, const std::vector<T*>& elements) {
+void ZaAdoptElements(ZaModel& model, ZaBody& body, const std::vector<T*>& elements,
+                     bool compactBody = true) {
     for (T* e : elements)
         ZaSetElementBodyId(*e, body.id());
     std::vector<T*>& list = ZaModelElements<T>(model);
     list.insert(list.end(), elements.begin(), elements.end());
     ZaBodyElements<T>(body).append(elements);
-    body.compact();
+    if (compactBody)
+        body.compact();
 }
 
 // --- [SECTION] Vertices

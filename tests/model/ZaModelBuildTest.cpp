@@ -239,6 +239,44 @@ TEST_F(ZaModelBuildTest, AParentAfterItsChildEndsTheBodies) {
               "materials\nmodel\n");
 }
 
+// Bodies are looked up by name as ZaModel::bodyByName finds them: the first
+// in slot order, also when a body added later lies in an earlier slot.
+TEST_F(ZaModelBuildTest, AParentNameFindsTheFirstBodyInSlotOrder) {
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, modelText(body("x", "GLOBAL", 5) + body("child", "x"))));
+    ZaModel model;
+    model.addReferenceBody();
+    ZtCoordSystem identity;
+    identity.setDiagonal(1.0f);
+    ASSERT_TRUE(model.createBody(50, 0, "x", identity));
+    EXPECT_TRUE(md.addBodiesTo(model));
+    ASSERT_TRUE(model.body(6));
+    EXPECT_EQ(model.body(6)->parentId(), 5);
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "");
+}
+
+// A cleaning warning of the builder repeats at most ZaMDMaxRepeatedWarnings
+// times in one build; every element is still built or dropped as before.
+TEST_F(ZaModelBuildTest, RepeatedCleaningWarningsStopAtTheBound) {
+    std::string polygons;
+    for (int i = 0; i < 150; ++i)
+        polygons += "      1 4 2 3\n";  // points 1 and 4 share a position
+    std::string messages;
+    const std::string model = built(
+        body("a", "GLOBAL") + material("skin") + vertices("v") +
+            geometry("a", "v",
+                     group("skin", ("    POLYGONS {\n" + polygons + "    }\n").c_str()).c_str()),
+        &messages);
+    std::string expected;
+    for (int i = 0; i < 100; ++i)
+        expected += "WARNING: Duplicate vertex coordinates in polygon removed.\n";
+    EXPECT_EQ(messages, expected);
+    size_t built = 0;
+    for (size_t at = model.find("\nP "); at != std::string::npos; at = model.find("\nP ", at + 1))
+        ++built;
+    EXPECT_EQ(built, 150u);
+}
+
 TEST_F(ZaModelBuildTest, BonesAreLeftOutOnRequest) {
     std::string messages;
     std::string model = built(body("a", "GLOBAL") + material("skin") + "GEOMETRY {\n  BODY: a\n" +
