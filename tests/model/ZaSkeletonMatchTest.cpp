@@ -58,6 +58,26 @@ void build(ZaModel& model, std::initializer_list<Node> nodes) {
     model.linkBodies();
 }
 
+// Body 1 turned about X by sysvar 1 (and a transform without sysvar, which
+// weighs nothing); body 2 driven by 2 x sysvar 1 - 0.5 x sysvar 2.
+void addTurnAndCombination(ZaMapping& mapping) {
+    ZaExtBodyMap one;
+    one.bodyId = 1;
+    one.appendSimple(4, 1);
+    one.appendSimple(5, 0);
+    mapping.addBodyMap(one);
+    ZaExtBodyMap two;
+    two.bodyId = 2;
+    ZtDArray<int> ids;
+    ids.append(1);
+    ids.append(2);
+    ZtDArray<float> coefficients;
+    coefficients.append(2);
+    coefficients.append(-0.5f);
+    two.appendCombination(6, ids, coefficients, 3);
+    mapping.addBodyMap(two);
+}
+
 TEST_F(ZaSkeletonMatchTest, HumanoidCopiesPairEveryBodyWithItsCounterpart) {
     ZaModel a, same, renamed;
     vtest::buildHumanoidBodyModel(a);
@@ -302,21 +322,7 @@ TEST_F(ZaSkeletonMatchTest, SysVarWeightsFromSubtreeMasses) {
     EXPECT_EQ(masses.items[3].mass, 100);  // only the first entry of an id counts
 
     ZaMapping mapping;
-    ZaExtBodyMap one;
-    one.bodyId = 1;
-    one.appendSimple(4, 1);
-    one.appendSimple(5, 0);
-    mapping.addBodyMap(one);
-    ZaExtBodyMap two;
-    two.bodyId = 2;
-    ZtDArray<int> ids;
-    ids.append(1);
-    ids.append(2);
-    ZtDArray<float> coefficients;
-    coefficients.append(2);
-    coefficients.append(-0.5f);
-    two.appendCombination(6, ids, coefficients, 3);
-    mapping.addBodyMap(two);
+    addTurnAndCombination(mapping);
     ZaExtBodyMap unweighed;  // no mass entry: adds 0
     unweighed.bodyId = 3;
     unweighed.appendSimple(4, 2);
@@ -377,20 +383,7 @@ TEST_F(ZaSkeletonMatchTest, SysVarWeightsWeighBodiesByCornerBoxesElseBonesElseOn
     ASSERT_TRUE(model.body(6)->hasGeometry());
 
     ZaMapping mapping;
-    ZaExtBodyMap one;
-    one.bodyId = 1;
-    one.appendSimple(4, 1);
-    mapping.addBodyMap(one);
-    ZaExtBodyMap two;
-    two.bodyId = 2;
-    ZtDArray<int> ids;
-    ids.append(1);
-    ids.append(2);
-    ZtDArray<float> coefficients;
-    coefficients.append(2);
-    coefficients.append(-0.5f);
-    two.appendCombination(6, ids, coefficients, 3);
-    mapping.addBodyMap(two);
+    addTurnAndCombination(mapping);
     for (int id = 3; id <= 6; ++id) {
         ZaExtBodyMap map;
         map.bodyId = id;
