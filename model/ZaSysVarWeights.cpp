@@ -93,9 +93,12 @@ void ZaAddSysVarWeights(ZtArray<float>& weights, const ZtDArray<ZaBodyMass>& mas
     std::unordered_map<int, float> massOf;
     for (int i = 0; i < masses.count; ++i)
         massOf.emplace(masses.items[i].bodyId, masses.items[i].mass);
+    // Every weight is summed in double precision and rounded once at the
+    // end, so that many small masses are not lost against a large one.
+    std::vector<double> sums(weights.items, weights.items + n);
     auto add = [&](int id, double amount) {
         if (id >= 1 && id <= n)
-            weights.items[id - 1] = static_cast<float>(weights.items[id - 1] + amount);
+            sums[static_cast<size_t>(id - 1)] += amount;
     };
     for (const ZaUnlockedBodyMap* map : mapping.bodyMaps.items()) {
         auto m = massOf.find(map->bodyId);
@@ -113,6 +116,8 @@ void ZaAddSysVarWeights(ZtArray<float>& weights, const ZtDArray<ZaBodyMass>& mas
                     x * std::fabs(static_cast<double>(c.coefficients.items[k])));
         }
     }
+    for (int i = 0; i < n; ++i)
+        weights.items[i] = static_cast<float>(sums[static_cast<size_t>(i)]);
 }
 
 void ZaSysVarWeights(ZtArray<float>& weights, const ZaModel& model, const ZaMapping& mapping) {

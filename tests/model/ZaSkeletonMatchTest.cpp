@@ -334,6 +334,21 @@ TEST_F(ZaSkeletonMatchTest, SysVarWeightsFromSubtreeMasses) {
     ASSERT_EQ(weights.count, 2);
     EXPECT_EQ(weights.items[0], 11);    // 1 + 8 + 2 x 1
     EXPECT_EQ(weights.items[1], 1.5f);  // 1 + 0.5 x 1
+
+    // Small masses are summed in double precision: a hundred of 3e-8 are not
+    // lost one by one against a weight of 1.
+    ZaMapping hundredTurns;
+    ZaExtBodyMap turns;
+    turns.bodyId = 1;
+    for (int i = 0; i < 100; ++i)
+        turns.appendSimple(4, 1);
+    hundredTurns.addBodyMap(turns);
+    ZtDArray<ZaBodyMass> tiny;
+    tiny.append(ZaBodyMass{1, 3e-8f});
+    ZtArray<float> one;
+    one.setSizeFill(1, 1);
+    ZaAddSysVarWeights(one, tiny, hundredTurns);
+    EXPECT_FLOAT_EQ(one.items[0], 1.000003f);
 }
 
 TEST_F(ZaSkeletonMatchTest, SysVarWeightsWeighBodiesByCornerBoxesElseBonesElseOne) {
