@@ -33,9 +33,9 @@
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
-#include "base/ZtSafeFileWriter.h"
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
+#include "model/ZaModelFileSave.h"
 #include "model/ZaModelHeader.h"
 
 #include <iostream>
@@ -421,20 +421,6 @@ ZtStr openedName(const char* path) {
     return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);
 }
 
-// Moves the messages of a local state into the global one, oldest first,
-// leaving out the newest.
-void passOnAllButNewest(const ZtErrorState& local) {
-    std::vector<const ZtErrorMessage*> chain;
-    for (const ZtErrorMessage* m = local.message(); m; m = m->next())
-        chain.push_back(m);
-    for (size_t i = chain.size(); i-- > 1;) {
-        if (chain[i]->isWarning())
-            ZtGlobalErrorState.pushWarning(chain[i]->text());
-        else
-            ZtGlobalErrorState.pushError(chain[i]->text());
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -570,27 +556,7 @@ bool ZaModel::writeV1(std::ostream& os) const {
 }
 
 bool ZaModel::writeV1(const char* path) const {
-    const char* shown = path ? path : "";
-    ZtErrorMark mark;
-    if (!ZtCheckWritable(shown, &ZtGlobalErrorState) || mark.errorAdded()) {
-        ZtError("Unable to open '%s'.", shown);
-        return false;
-    }
     // The file is replaced only once it was written whole; a .gz or .Z
     // name is written compressed.
-    bool opened = false;
-    ZtErrorState local;
-    const bool replaced = ZtReplaceFile(
-        shown,
-        [&](std::ostream& os) {
-            opened = true;
-            return writeV1(os);
-        },
-        &local);
-    if (replaced)
-        return true;
-    // The replacement's reasons stand; its closing line gives way to ours.
-    passOnAllButNewest(local);
-    ZtError(opened ? "Unable to write '%s'." : "Unable to open '%s'.", shown);
-    return false;
+    return ZaSaveModelFile(path, [this](std::ostream& os) { return writeV1(os); });
 }

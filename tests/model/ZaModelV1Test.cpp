@@ -596,3 +596,41 @@ TEST_F(ZaModelV1Test, FailedSaveKeepsTheOldFile) {
     const std::string m = messagesOf(ZtGlobalErrorState);
     EXPECT_EQ(m.substr(m.rfind('\n', m.size() - 2) + 1), "Unable to open '" + dir.path() + "'.\n");
 }
+
+TEST_F(ZaModelV1Test, VersionOneFileConvertedToVersionTwoAndReadAgain) {
+    const std::string file = vtest::readFile(vtest::dataPath(kFixture));
+    ZaModel v1;
+    std::string messages;
+    ASSERT_TRUE(readText(v1, file, &messages)) << messages;
+    EXPECT_EQ(writtenV1(v1), file);
+
+    // Converted with equal positions merged, and saved as version 2.
+    ZaModelData converted;
+    ASSERT_TRUE(converted.setFromModel(v1, true)) << messagesOf(ZtGlobalErrorState);
+    const std::string v2Text = vtest::textOf(converted);
+    vtest::TempDir dir;
+    const std::string path = dir.file("converted.mdl");
+    ASSERT_TRUE(v1.writeV2(path.c_str())) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(vtest::readFile(path), v2Text);
+
+    // Read again into a body-level model: the same skeleton, and the same
+    // model data when converted once more.
+    // No directory: texture names stay as written.
+    ZaModel v2;
+    std::istringstream in(v2Text);
+    ASSERT_TRUE(v2.read(in, ZtStr())) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(v2.version, 2.0f);
+    ASSERT_EQ(v2.bodies.size(), v1.bodies.size());
+    for (size_t i = 0; i < v1.bodies.size(); ++i) {
+        ASSERT_EQ(v2.bodies[i] == nullptr, v1.bodies[i] == nullptr) << i;
+        if (!v1.bodies[i])
+            continue;
+        EXPECT_EQ(v2.bodies[i]->name(), v1.bodies[i]->name()) << i;
+        EXPECT_EQ(v2.bodies[i]->parentId(), v1.bodies[i]->parentId()) << i;
+        EXPECT_EQ(vtest::childIds(v2.bodies[i]), vtest::childIds(v1.bodies[i])) << i;
+    }
+    ZaModelData again;
+    ASSERT_TRUE(again.setFromModel(v2, true)) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(vtest::dumpOf(again), vtest::dumpOf(converted));
+    EXPECT_EQ(vtest::textOf(again), v2Text);
+}
