@@ -603,6 +603,30 @@ TEST_F(ZaModelDataFromModel, AWriteThatFailsKeepsTheOldFile) {
     EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"b.mdl"});
 }
 
+// The humanoid fixture (flex effects to parents and grandparents, blends,
+// textures, strips, lines, bones) built into a model and converted back
+// reads back without a message, and a second round through the model gives
+// the same data: what the conversion writes is already in its own order.
+TEST_F(ZaModelDataFromModel, ConvertingAgainWhatWasConvertedChangesNothing) {
+    ZaModelData read;
+    ASSERT_TRUE(read.readFile(vtest::dataPath("model/humanoid.mdl").c_str(), false));
+    ZaModel model;
+    ASSERT_TRUE(read.buildModel(model)) << messagesOf(ZtGlobalErrorState);
+    ZaModelData once;
+    ASSERT_TRUE(once.setFromModel(model, true));
+    ZaModelData back;
+    std::string messages;
+    EXPECT_TRUE(vtest::readModelText(back, textOf(once), &messages));
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(back.vertices.count, 21);
+
+    ZaModel rebuilt;
+    ASSERT_TRUE(once.buildModel(rebuilt)) << messagesOf(ZtGlobalErrorState);
+    ZaModelData twice;
+    ASSERT_TRUE(twice.setFromModel(rebuilt, true));
+    EXPECT_EQ(textOf(twice), textOf(once));
+}
+
 TEST_F(ZaModelDataFromModel, SavingAModelAsVersion2) {
     ZaModel model;
     buildModel(model);
