@@ -62,5 +62,13 @@ void BM_HumanoidBuildModel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HumanoidSetFromModel)->Arg(744)->Arg(1488)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HumanoidBuildModel)->Arg(744)->Arg(1488)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HumanoidSetFromModel)
+    ->Arg(744)
+    ->Arg(1488)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HumanoidBuildModel)
+    ->Arg(744)
+    ->Arg(1488)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
