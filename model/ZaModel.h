@@ -137,6 +137,13 @@ public:
     // id that names no body is refused with an error.
     void materialsInUseByBody(ZtList<ZaMaterial*>& inUse, int bodyId) const;
 
+    // --- [SECTION] Saving as a version-2 file (model/ZaModelDataFromModel.cpp)
+    // Converts the model into model data with equal positions merged
+    // (ZaModelData::setFromModel) and writes it to path
+    // (ZaModelData::writeFile). A failed conversion adds "Unable to convert
+    // to zelk format v2.0." and writes nothing. False after any error.
+    bool writeV2(const char* path) const;
+
     // --- [SECTION] Linking
     // Sets every body's parent from its parent id and rebuilds the children
     // lists (children in increasing id order), then compacts every body.
