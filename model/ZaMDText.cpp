@@ -4,6 +4,8 @@
 #include "base/ZtReadTag.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -45,11 +47,27 @@ void ZaMDUnrecognizedKey(const ZtStr& key, const char* tail) {
     ZtAddError(ZtStr("Unrecognized key word \"") + key + "\"" + tail);
 }
 
+namespace {
+
+// One float at p (32 characters are room enough); the end of its text. A
+// file number beyond the float range (1e46) is read as an infinity, which
+// has no number text the readers accept: it is written as a number that
+// overflows again, so that the file reads back to the same value.
+char* floatText(char* p, char* end, float value) {
+    if (std::isinf(value)) {
+        const char* text = value > 0 ? "1e+39" : "-1e+39";
+        const size_t n = std::strlen(text);
+        std::memcpy(p, text, n);
+        return p + n;
+    }
+    return std::to_chars(p, end, static_cast<double>(value), std::chars_format::general, 6).ptr;
+}
+
+}  // namespace
+
 void ZaMDWriteFloat(std::ostream& os, float value) {
     char buf[32];
-    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
-                                           std::chars_format::general, 6);
-    os.write(buf, r.ptr - buf);
+    os.write(buf, floatText(buf, buf + sizeof buf, value) - buf);
 }
 
 void ZaMDWriteFloats(std::ostream& os, const float* values, int n) {
@@ -58,9 +76,7 @@ void ZaMDWriteFloats(std::ostream& os, const float* values, int n) {
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             *p++ = ' ';
-        p = std::to_chars(p, buf + sizeof buf, static_cast<double>(values[i]),
-                          std::chars_format::general, 6)
-                .ptr;
+        p = floatText(p, buf + sizeof buf, values[i]);
         if (p > buf + sizeof buf - 32) {
             os.write(buf, p - buf);
             p = buf;

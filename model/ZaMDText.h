@@ -74,7 +74,8 @@ void ZaMDUnrecognizedKey(const ZtStr& key, const char* tail);
 ZtStr ZaMDReadAll(std::istream& is);
 
 // "%g" with six significant digits, as `os << value` writes with the
-// stream's default settings.
+// stream's default settings; an infinity (a file number beyond the float
+// range) as 1e+39 or -1e+39, which read back as the same infinity.
 void ZaMDWriteFloat(std::ostream& os, float value);
 // The values separated by single blanks.
 void ZaMDWriteFloats(std::ostream& os, const float* values, int n);

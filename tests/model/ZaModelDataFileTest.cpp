@@ -123,6 +123,24 @@ TEST_F(ZaModelDataFile, NumbersAreWrittenWithSixSignificantDigits) {
         << textOf(md);
 }
 
+// A number beyond the float range reads as an infinity; it is written so
+// that the file reads back to the same model data (found by the fuzzer: it
+// was written "inf", which no reader accepts).
+TEST_F(ZaModelDataFile, NumbersBeyondTheFloatRangeReadBack) {
+    ZaModelData md;
+    ASSERT_TRUE(
+        readModelText(md, modelText("BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n"
+                                    "    TRANSLATION: 1e46 -1e46 0\n"
+                                    "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"
+                                    "VERTICES {\n  COORDINATES: 1e40 0 0\n}\n")));
+    const std::string text = textOf(md);
+    EXPECT_NE(text.find("TRANSLATION: 1e+39 -1e+39 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    1e+39 0 0\n"), std::string::npos) << text;
+    ZaModelData back;
+    ASSERT_TRUE(readModelText(back, text));
+    EXPECT_EQ(textOf(back), text);
+}
+
 TEST_F(ZaModelDataFile, OnlyTheHeaderGivesEmptyModelDataWithDefaultUnits) {
     ZaModelData md;
     ASSERT_TRUE(readModelText(md, modelText("")));
