@@ -1,0 +1,52 @@
+// Arbitrary bytes as a model file of either generation read from a stream
+// into a body-level model: version-1 records (bodies, materials, lighting
+// models, lights, bones, polygons of every kind, triangle meshes, muscles)
+// or, at version 2.00, model data built into the model. Every input must end
+// in a model or messages, never a crash, a huge allocation or a hang; after
+// an error the model is empty. A model that was read writes out as a
+// version-1 file that reads back and writes the same text again.
+#include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "fuzz/support/ModelFuzz.h"
+#include "model/ZaModel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool read(std::istream& in, ZaModel& model) {
+    ZtGlobalErrorState.clear();
+    const bool ok = vfuzz::inScratchDir([&] { return model.read(in, ZtStr(".")); });
+    if (ok == ZtGlobalErrorState.isError())
+        vfuzz::fail("the model reader's result and the error state disagree");
+    if (!ok && !model.isEmpty())
+        vfuzz::fail("a failed read left bodies in the model");
+    ZtGlobalErrorState.clear();
+    return ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (vfuzz::namesFilesElsewhere(bytes))
+        return 0;
+    ZtISStream in(bytes.data(), bytes.size());
+    ZaModel model;
+    if (!read(in, model) || size > vfuzz::kRoundTripLimit)
+        return 0;
+    const std::string first = vfuzz::v1TextOf(model);
+    if (first.empty())
+        return 0;
+    std::istringstream again(first);
+    ZaModel back;
+    if (!read(again, back))
+        vfuzz::fail("a written version-1 file does not read back");
+    if (vfuzz::v1TextOf(back) != first)
+        vfuzz::fail("a version-1 file read back does not write the same");
+    return 0;
+}
