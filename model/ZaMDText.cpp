@@ -34,7 +34,11 @@ bool ZaMDReadName(const ZaMDEntries& entry, ZtStr& name, const char* spaceMessag
     return true;
 }
 
-bool ZaMDHasBlank(const ZtStr& name) { return name.findChar(' ') || name.findChar('\t'); }
+bool ZaMDHasBlank(const ZtStr& name) {
+    // A line continuation can put a line end inside a value; a name holding
+    // one could never be written back as one entry.
+    return name.findChar(' ') || name.findChar('\t') || name.findChar('\n') || name.findChar('\r');
+}
 
 bool ZaMDIsPrintableName(const ZtStr& name) {
     for (const char* p = name.chars(); *p; ++p)

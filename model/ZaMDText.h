@@ -56,7 +56,7 @@ inline bool ZaMDIsKey(const ZtStr& key, const char* word) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     return upper(key.chars()[0]) == upper(word[0]) && key.compareNoCase(word) == 0;
 }
-// The name holds a blank or a tab.
+// The name holds a blank, a tab or a line end.
 bool ZaMDHasBlank(const ZtStr& name);
 // Every character is an ASCII letter, digit or punctuation mark.
 bool ZaMDIsPrintableName(const ZtStr& name);

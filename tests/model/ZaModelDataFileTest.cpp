@@ -499,6 +499,18 @@ TEST_F(ZaModelDataFile, RepeatedCleaningWarningsStopAtTheBound) {
               repeat(duplicate, 80) + repeat(duplicate + degenerate, 20) + repeat(degenerate, 50));
 }
 
+// A line continuation puts a line end inside a value: a name holding one is
+// refused as a name with a blank, since it could not be written back as
+// one entry (found by the fuzzer through a MATERIAL name).
+TEST_F(ZaModelDataFile, ALineEndInsideANameIsRefused) {
+    EXPECT_EQ(readMessages("MATERIAL {\n  NAME: ab\\\ncd\n}\n"),
+              "Material names cannot contain spaces.\nInvalid value for NAME in MATERIAL section.\n"
+              "Unable to read MATERIAL section.\n");
+    EXPECT_EQ(readMessages("SLIDER_GROUP {\n  NAME: g\\\r\nh\n}\n"),
+              "Slider group names cannot contain spaces.\nInvalid value for NAME in SLIDER_GROUP "
+              "section.\nUnable to read SLIDER_GROUP section.\n");
+}
+
 TEST_F(ZaModelDataFile, BlendSlidersMustBeInTheirGroup) {
     const std::string blend =
         "VERTICES {\n  COORDINATES: 0 0 0 1 1 1\n  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: face\n"
