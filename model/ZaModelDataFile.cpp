@@ -451,7 +451,7 @@ bool ZaModelData::writeUnits(std::ostream& os) const {
 
 bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     ZtErrorMark mark;
-    ZtReadTagBufferScope reuseBlockBuffer;
+    ZtReadTagBufferScope reuseBlockBuffer(is);
     BodyIndex bodyIndex(bodies);
     std::set<ZtStr> materialNames;
     for (int i = 0; i < materials.count; ++i)
