@@ -10,16 +10,23 @@
 // first, then from the working directory. Files that include themselves,
 // directly or through others (by device and inode), nesting deeper than
 // ZaMaxIncludeDepth and more than ZaMaxIncludedFiles files in one read are
-// errors.
+// errors. A plain (uncompressed) file is read whole into memory before its
+// sections are read, so that its large blocks are read where they stand
+// instead of being copied out one by one; a compressed one is read as it
+// is decoded.
 #include "model/ZaModelData.h"
 
+#include "base/ZtArray.h"
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
 #include "model/ZaModelDataCache.h"
 
 #include <sys/stat.h>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -40,6 +47,39 @@ namespace {
 ZtStr openedName(const char* path) {
     return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);
 }
+
+// The rest of a stream read whole, in memory of its own.
+class WholeText {
+public:
+    // sizeHint: the bytes expected (the file's size).
+    WholeText(std::istream& in, size_t sizeHint) {
+        std::streambuf* buf = in.rdbuf();
+        size_t capacity = sizeHint + 1;
+        for (;;) {
+            if (size_ == capacity || !text_) {
+                void* grown = std::realloc(text_, capacity = std::max(capacity, 2 * size_));
+                if (!grown)
+                    ZtArrayAllocFailure(static_cast<long long>(capacity),
+                                        static_cast<long long>(capacity));
+                text_ = static_cast<char*>(grown);
+            }
+            const std::streamsize got =
+                buf->sgetn(text_ + size_, static_cast<std::streamsize>(capacity - size_));
+            if (got <= 0)
+                break;
+            size_ += static_cast<size_t>(got);
+        }
+    }
+    ~WholeText() { std::free(text_); }
+    WholeText(const WholeText&) = delete;
+    WholeText& operator=(const WholeText&) = delete;
+    const char* text() const { return text_; }
+    size_t size() const { return size_; }
+
+private:
+    char* text_ = nullptr;
+    size_t size_ = 0;
+};
 
 bool isRelative(const ZtStr& name) {
     return !name.isNull() && name.length() > 0 && name.chars()[0] != '/';
@@ -145,7 +185,14 @@ bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* c
             return false;
         }
         // The includes are read once this file is closed again.
-        readWithHeader(in, directory, false, opened);
+        ZaModelDataCache* cache = ZaModelDataCache::installed();
+        if (!in.isCompressed() && !(cache && cache->lookup(opened.chars()))) {
+            const WholeText whole(in, link.known ? static_cast<size_t>(st.st_size) : 0);
+            ZtISStream text(whole.text(), whole.size());
+            readWithHeader(text, directory, false, opened);
+        } else {
+            readWithHeader(in, directory, false, opened);
+        }
         // A decoding command that failed (a damaged file) is an error,
         // never a shorter model.
         in.close();
