@@ -137,6 +137,13 @@ public:
     // id that names no body is refused with an error.
     void materialsInUseByBody(ZtList<ZaMaterial*>& inUse, int bodyId) const;
 
+    // --- [SECTION] Saving as a version-2 file (model/ZaModelDataFromModel.cpp)
+    // Converts the model into model data with equal positions merged
+    // (ZaModelData::setFromModel) and writes it to path
+    // (ZaModelData::writeFile). A failed conversion adds "Unable to convert
+    // to zelk format v2.0." and writes nothing. False after any error.
+    bool writeV2(const char* path) const;
+
     // --- [SECTION] Linking
     // Sets every body's parent from its parent id and rebuilds the children
     // lists (children in increasing id order), then compacts every body.
@@ -332,6 +339,37 @@ public:
     // dropped from plain polygons, those with two equal corners from
     // textured ones. A body that is not the model's: an error, false.
     bool triangulateBody(ZaBody* body);
+
+    // --- [SECTION] Model files (model/ZaModelV1.cpp, format there)
+    // Reads the version-1 records that follow the header into this model;
+    // `version` must hold the file's version first (it decides which
+    // records are allowed). Body 0 is added when missing; the bodies are
+    // linked at the end. A failed record ends the read with the record read
+    // before it appended to the newest message. False after an error on the
+    // global error state: the caller then discards the model.
+    bool readV1(std::istream& is);
+    // Empties the model and reads a whole file of either generation from
+    // the stream: the header, then version-1 records or, at version 2.00,
+    // model data (INCLUDE sections resolved, relative names taken from
+    // `directory`, the model-data cache asked under `cacheKey` unless it is
+    // null) built into the model. After an error the model is empty (false).
+    bool read(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey);
+    bool read(std::istream& is, const ZtStr& directory);
+    // A file by path (plain, .gz or .Z; a missing plain name is also tried
+    // with those endings); "Unable to open '%s'." or "Unable to read '%s'."
+    // after the reasons.
+    bool read(const char* path);
+    // The model as a version-1 file: header "v1.30", the bodies below body
+    // 0 (each before its children), then materials, lighting models,
+    // lights, bones, triangle meshes of both kinds, polygons, textured and
+    // flexible polygons, muscles. Lines, slider groups and units have no
+    // version-1 form. Leaves the stream in fixed notation. False after an
+    // error on the global error state.
+    bool writeV1(std::ostream& os) const;
+    // Saves through a temporary file that replaces the path only once it is
+    // complete, so a failed save keeps the old file; a .gz or .Z path is
+    // written compressed.
+    bool writeV1(const char* path) const;
 
     // --- [SECTION] Contents
     int magic = kMagic;                    // kMagic while alive, 0 after destruction

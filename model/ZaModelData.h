@@ -29,6 +29,8 @@
 #include <map>
 
 class ZtErrorState;
+class ZaBody;
+class ZaBodyVertexTable;
 class ZaMaterial;
 class ZaModel;
 
@@ -45,6 +47,10 @@ struct ZaMDCoordSystem {
                                          // whatever the order
     int rotationOrder[3] = {3, 2, 1};    // axes in composition order: 1 X, 2 Y, 3 Z;
                                          // 0 where a read left a position unset
+
+    // The translation of m, and the angles of its rotation part for the
+    // order 3 2 1 (Z, then Y, then X), which becomes the rotation order.
+    static ZaMDCoordSystem fromMatrix(const ZtCoordSystem& m);
 
     // The three angles become the array's first three elements.
     void setRotation(const ZtFloatArray& angles);
@@ -254,6 +260,57 @@ public:
     // VERTICES and SLIDER_GROUP records appended. Duplicate ids and names
     // are errors that add no body (ZaModelMerge.cpp).
     bool mergeSubModel(const ZaModelData& sub, int bodyIdOffset, const char* bodyNameSuffix);
+
+    // --- Converting a body-level model (ZaModelDataFromModel.cpp). Records
+    // are appended to what the model data holds (callers start from new
+    // model data); each reports on the global error state and returns
+    // whether it added no error. Body names are written with every blank
+    // replaced by an underscore.
+    // The combine flag, the slider groups (replacing any held), the units,
+    // the BODY records, every material, then, for each body in id order
+    // that has a BODY record, its VERTICES record (when it has geometry) and
+    // its GEOMETRY record (when it has geometry or bones). merge: corners at
+    // equal positions share one coordinate (ZaBodyVertexTable).
+    bool setFromModel(const ZaModel& model, bool merge);
+    // The BODY record of one body (not its children), a MATERIAL record for
+    // each material its elements use that has no record of that name yet,
+    // its VERTICES record (when it has geometry) and its GEOMETRY record.
+    // A body that does not exist is refused with an error.
+    bool setFromBody(const ZaModel& model, int bodyId, bool merge);
+    // NAME, ID, COORDINATE_SYSTEM (ZaMDCoordSystem::fromMatrix of the local
+    // transform) and PARENT_NAME: "GLOBAL" for parent id 0, else the name of
+    // the linked parent (an error when there is none).
+    bool addBodyRecord(const ZaBody& body);
+    // addBodyRecord for the body and its descendants, depth-first with
+    // children in order.
+    bool addBodyRecordTree(const ZaBody& body);
+    // addBodyRecordTree for each body in id order whose id is not 0 and
+    // whose parent id is 0.
+    bool addBodyRecords(const ZaModel& model);
+    // addMaterial for every material of the model, in list order.
+    void addMaterialsOf(const ZaModel& model);
+    // The body's VERTICES record: the table's positions as COORDINATES; the
+    // flex effects as FLEX records toward the body's parent, flex2 effects
+    // toward the body they name (one record per body, in id order; bodies
+    // the model lacks are dropped); each blend effect as a BLEND record.
+    bool addVerticesRecord(const ZaModel& model, const ZaBody& body,
+                           const ZaBodyVertexTable& table);
+    // The body's GEOMETRY record: one MATERIAL_GROUP per material id in the
+    // order of ZaBodyMaterialIds, with the bones, polygons, textured
+    // polygons, triangle strips of both kinds and lines of that material,
+    // corners indexed through the table (without a table only bones are
+    // written), texture coordinates each listed once. A textured element
+    // without a pair per corner is written untextured; a triangle mesh of
+    // fewer than three vertices is left out. A material id that names no
+    // material is an error and its elements are left out.
+    bool addGeometryRecord(const ZaModel& model, const ZaBody& body,
+                           const ZaBodyVertexTable* table);
+    // Writes the whole file to path through a temporary file that replaces
+    // it only when complete (a compression extension compresses it), then
+    // stores the data in the installed model-data cache. "Unable to open
+    // '%s'." or "Unable to write '%s'." after the reasons; the file that was
+    // there stays as it was.
+    bool writeFile(const char* path) const;
 
     // --- The version-2 file (ZaModelDataFile.cpp)
     // Reads the entries after the header into this model data, appending to

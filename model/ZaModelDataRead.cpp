@@ -20,6 +20,7 @@
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtIncludeChain.h"
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
 #include "model/ZaModelDataCache.h"
@@ -31,14 +32,7 @@
 #include <vector>
 
 // A file being read through includes, linked to the file that included it.
-struct ZaModelData::IncludeChain {
-    bool known = false;  // the file could be looked at (stat)
-    dev_t device = 0;
-    ino_t inode = 0;
-    int depth = 1;             // 1 for the file read first
-    int* filesRead = nullptr;  // shared by the whole chain
-    const IncludeChain* parent = nullptr;
-};
+struct ZaModelData::IncludeChain : ZtIncludeChain {};
 
 namespace {
 
@@ -143,35 +137,16 @@ bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* c
     // Where this file stands among the files being read through includes.
     int filesRead = 0;
     IncludeChain link;
-    link.parent = chain;
-    link.depth = chain ? chain->depth + 1 : 1;
-    link.filesRead = chain ? chain->filesRead : &filesRead;
     struct stat st;
-    if (::stat(opened.chars(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-            ZtError("File \"%s\" is not a regular file.", opened.chars());
-            ZtError("Unable to open '%s'.", shown);
-            return false;
-        }
-        link.known = true;
-        link.device = st.st_dev;
-        link.inode = st.st_ino;
-    }
-    for (const IncludeChain* c = chain; c && link.known; c = c->parent)
-        if (c->known && c->device == link.device && c->inode == link.inode) {
-            ZtError("The file \"%s\" includes itself through its INCLUDE sections.", shown);
-            return false;
-        }
-    if (link.depth > ZaMaxIncludeDepth) {
-        ZtError("INCLUDE sections are nested more than %d deep at \"%s\".", ZaMaxIncludeDepth,
-                shown);
+    bool known = ::stat(opened.chars(), &st) == 0;
+    if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ZtError("File \"%s\" is not a regular file.", opened.chars());
+        ZtError("Unable to open '%s'.", shown);
         return false;
     }
-    if (++*link.filesRead > ZaMaxIncludedFiles + 1) {
-        ZtError("More than %d included files would have to be read at \"%s\".", ZaMaxIncludedFiles,
-                shown);
+    if (!link.enter(chain, &filesRead, known ? &st : nullptr, shown, '"', ZaMaxIncludeDepth,
+                    ZaMaxIncludedFiles))
         return false;
-    }
 
     ZtStr directory = ZtDirName(path);
     if (directory.isNull())
@@ -187,7 +162,7 @@ bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* c
         // The includes are read once this file is closed again.
         ZaModelDataCache* cache = ZaModelDataCache::installed();
         if (!in.isCompressed() && !(cache && cache->lookup(opened.chars()))) {
-            const WholeText whole(in, link.known ? static_cast<size_t>(st.st_size) : 0);
+            const WholeText whole(in, known ? static_cast<size_t>(st.st_size) : 0);
             ZtISStream text(whole.text(), whole.size());
             readWithHeader(text, directory, false, opened);
         } else {

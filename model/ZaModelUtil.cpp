@@ -7,9 +7,7 @@
 #include "model/ZaModelData.h"
 #include "model/ZaVertexVisitor.h"
 
-#include <algorithm>
 #include <cfloat>
-#include <unordered_set>
 
 namespace {
 
@@ -179,18 +177,6 @@ void ZaModel::generateBones(int materialId, bool leafBones, bool zeroLengthLeafB
 void ZaModel::generateBonesBelow(int parentId, int materialId, bool leafBones,
                                  bool zeroLengthLeafBones) {
     std::vector<std::vector<ZaBody*>> children = childrenByParentId(*this);
-    auto dropBones = [this](ZaBody& c) {
-        std::unordered_set<const ZaBone*> listed(c.bones.begin(), c.bones.end());
-        c.clearBones();
-        bones.erase(std::remove_if(bones.begin(), bones.end(),
-                                   [&](ZaBone* b) {
-                                       if (!listed.count(b))
-                                           return false;
-                                       delete b;
-                                       return true;
-                                   }),
-                    bones.end());
-    };
     auto add = [&](int bodyId, const ZtPoint& from, const ZtPoint& to) {
         ZaBone bone;
         bone.bodyId = bodyId;
@@ -209,14 +195,14 @@ void ZaModel::generateBonesBelow(int parentId, int materialId, bool leafBones,
                 mean += translationOf(*k);
             float n = static_cast<float>(kids.size());
             mean = ZtPoint(mean.x / n, mean.y / n, mean.z / n);
-            dropBones(*c);
+            removeBones(c->id());
             add(c->id(), ZtPoint(), mean);
             if (kids.size() >= 2)
                 for (ZaBody* k : kids)
                     if ((translationOf(*k) - mean).length() > 0)
                         add(c->id(), mean, translationOf(*k));
         } else if (leafBones) {
-            dropBones(*c);
+            removeBones(c->id());
             add(c->id(), ZtPoint(), zeroLengthLeafBones ? ZtPoint() : translationOf(*c));
         }
         return m;

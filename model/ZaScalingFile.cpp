@@ -29,6 +29,7 @@
 #include "base/ZtDirLayout.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtIncludeChain.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtReadTag.h"
 #include "base/ZtRegularFileStream.h"
@@ -51,14 +52,7 @@
 #include <vector>
 
 // A file being read through includes, linked to the file that included it.
-struct ZaScaling::IncludeChain {
-    bool known = false;             // the file could be looked at (stat)
-    dev_t device = 0;
-    ino_t inode = 0;
-    int depth = 1;                  // 1 for the file read first
-    int* filesRead = nullptr;       // shared by the whole chain
-    const IncludeChain* parent = nullptr;
-};
+struct ZaScaling::IncludeChain : ZtIncludeChain {};
 
 namespace {
 
@@ -350,31 +344,11 @@ bool ZaScaling::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
     // Where this file stands among the files being read through includes.
     int filesRead = 0;
     IncludeChain link;
-    link.parent = chain;
-    link.depth = chain ? chain->depth + 1 : 1;
-    link.filesRead = chain ? chain->filesRead : &filesRead;
     struct stat st;
-    if (!path.isNull() && ::stat(path.chars(), &st) == 0) {
-        link.known = true;
-        link.device = st.st_dev;
-        link.inode = st.st_ino;
-    }
-    for (const IncludeChain* c = chain; c && link.known; c = c->parent)
-        if (c->known && c->device == link.device && c->inode == link.inode) {
-            ZtError("The file \"%s\" includes itself through its INCLUDE sections.",
-                    path.chars());
-            return false;
-        }
-    if (link.depth > ZaMaxIncludeDepth) {
-        ZtError("INCLUDE sections are nested more than %d deep at \"%s\".", ZaMaxIncludeDepth,
-                path.chars());
+    bool known = !path.isNull() && ::stat(path.chars(), &st) == 0;
+    if (!link.enter(chain, &filesRead, known ? &st : nullptr, path.chars(), '"', ZaMaxIncludeDepth,
+                    ZaMaxIncludedFiles))
         return false;
-    }
-    if (++*link.filesRead > ZaMaxIncludedFiles + 1) {
-        ZtError("More than %d included files would have to be read at \"%s\".",
-                ZaMaxIncludedFiles, path.chars());
-        return false;
-    }
 
     if (!ZtCheckReadable(path.isNull() ? nullptr : path.chars()))
         return false;

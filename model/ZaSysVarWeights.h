@@ -7,6 +7,7 @@
 
 class ZaGenericBody;
 class ZaMapping;
+class ZaModel;
 
 struct ZaBodyMass {
     int bodyId = 0;
@@ -27,3 +28,13 @@ struct ZaBodyMass {
 // nothing.
 void ZaAddSysVarWeights(ZtArray<float>& weights, const ZtDArray<ZaBodyMass>& masses,
                         const ZaMapping& mapping);
+
+// Every sysvar of the mapping weighed by the mass it moves, into weights
+// (grown as ZaAddSysVarWeights does). The mass of a body other than 0 is
+// the volume of the box around its corners (polygons, textured polygons,
+// triangle meshes of both kinds); for a body without such corners, the
+// volume of the joined boxes around its bones' prisms (radius 0.15, four
+// sides); for a body with neither, 1. Each body then weighs as its whole
+// sub-tree below body 0 (a model without body 0 keeps the bodies' own
+// masses).
+void ZaSysVarWeights(ZtArray<float>& weights, const ZaModel& model, const ZaMapping& mapping);

@@ -3,9 +3,10 @@
 // translations off by 0.002 with and without free translations, trees that
 // differ below undriven bodies, body maps and their extras, a body matched
 // twice, a wide tree of alike bodies; the topmost driven bodies; sysvar
-// weights from sub-tree masses.
+// weights from sub-tree masses, and those masses from corners and bones.
 #include "model/ZaSkeletonMatch.h"
 
+#include "model/ZaLine.h"
 #include "model/ZaModel.h"
 #include "model/ZaSysVarWeights.h"
 #include "tests/model/HumanoidBodyModel.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -54,6 +56,26 @@ void build(ZaModel& model, std::initializer_list<Node> nodes) {
     for (const Node& n : nodes)
         model.createBody(n.id, n.parent, n.name, at(n.x, 0, 0));
     model.linkBodies();
+}
+
+// Body 1 turned about X by sysvar 1 (and a transform without sysvar, which
+// weighs nothing); body 2 driven by 2 x sysvar 1 - 0.5 x sysvar 2.
+void addTurnAndCombination(ZaMapping& mapping) {
+    ZaExtBodyMap one;
+    one.bodyId = 1;
+    one.appendSimple(4, 1);
+    one.appendSimple(5, 0);
+    mapping.addBodyMap(one);
+    ZaExtBodyMap two;
+    two.bodyId = 2;
+    ZtDArray<int> ids;
+    ids.append(1);
+    ids.append(2);
+    ZtDArray<float> coefficients;
+    coefficients.append(2);
+    coefficients.append(-0.5f);
+    two.appendCombination(6, ids, coefficients, 3);
+    mapping.addBodyMap(two);
 }
 
 TEST_F(ZaSkeletonMatchTest, HumanoidCopiesPairEveryBodyWithItsCounterpart) {
@@ -300,21 +322,7 @@ TEST_F(ZaSkeletonMatchTest, SysVarWeightsFromSubtreeMasses) {
     EXPECT_EQ(masses.items[3].mass, 100);  // only the first entry of an id counts
 
     ZaMapping mapping;
-    ZaExtBodyMap one;
-    one.bodyId = 1;
-    one.appendSimple(4, 1);
-    one.appendSimple(5, 0);
-    mapping.addBodyMap(one);
-    ZaExtBodyMap two;
-    two.bodyId = 2;
-    ZtDArray<int> ids;
-    ids.append(1);
-    ids.append(2);
-    ZtDArray<float> coefficients;
-    coefficients.append(2);
-    coefficients.append(-0.5f);
-    two.appendCombination(6, ids, coefficients, 3);
-    mapping.addBodyMap(two);
+    addTurnAndCombination(mapping);
     ZaExtBodyMap unweighed;  // no mass entry: adds 0
     unweighed.bodyId = 3;
     unweighed.appendSimple(4, 2);
@@ -326,6 +334,106 @@ TEST_F(ZaSkeletonMatchTest, SysVarWeightsFromSubtreeMasses) {
     ASSERT_EQ(weights.count, 2);
     EXPECT_EQ(weights.items[0], 11);    // 1 + 8 + 2 x 1
     EXPECT_EQ(weights.items[1], 1.5f);  // 1 + 0.5 x 1
+
+    // Small masses are summed in double precision: a hundred of 3e-8 are not
+    // lost one by one against a weight of 1.
+    ZaMapping hundredTurns;
+    ZaExtBodyMap turns;
+    turns.bodyId = 1;
+    for (int i = 0; i < 100; ++i)
+        turns.appendSimple(4, 1);
+    hundredTurns.addBodyMap(turns);
+    ZtDArray<ZaBodyMass> tiny;
+    tiny.append(ZaBodyMass{1, 3e-8f});
+    ZtArray<float> one;
+    one.setSizeFill(1, 1);
+    ZaAddSysVarWeights(one, tiny, hundredTurns);
+    EXPECT_FLOAT_EQ(one.items[0], 1.000003f);
+}
+
+TEST_F(ZaSkeletonMatchTest, SysVarWeightsWeighBodiesByCornerBoxesElseBonesElseOne) {
+    // 1: two polygons whose corners span 2 x 2 x 1.75, joined into one box;
+    // 2 under 1: a triangle mesh spanning a unit cube; 3: two parallel
+    // bones; 4: nothing; 5: a line only; 6: a flexible polygon and a bone.
+    ZaModel model;
+    build(model, {{1, 0, "box", 0},
+                  {2, 1, "cube", 0},
+                  {3, 0, "bones", 0},
+                  {4, 0, "bare", 0},
+                  {5, 0, "line", 0},
+                  {6, 0, "flex", 0}});
+    auto corners = [](std::initializer_list<ZaVertex> list) {
+        ZtDArray<ZaVertex> out;
+        for (const ZaVertex& v : list)
+            out.append(v);
+        return out;
+    };
+    ZaPolygon flat, upright;
+    flat.setVertices(corners({{-1, 0, 0}, {1, 2, 0}, {0, 0, 0}}));
+    upright.setVertices(corners({{0, 0, 1.75f}, {0, 1, 0.5f}, {0, 0, 0}}));
+    flat.bodyId = upright.bodyId = 1;
+    model.addPolygon(1, flat);
+    model.addPolygon(1, upright);
+    ZaTMesh mesh;
+    mesh.vertices = corners({{0, 0, 0}, {1, 1, 0.5f}, {0.5f, 0, 1}});
+    mesh.bodyId = 2;
+    model.addTMesh(2, mesh);
+    auto bone = [&](int bodyId, ZtPoint from, ZtPoint to) {
+        ZaBone b;
+        b.bodyId = bodyId;
+        b.first = from;
+        b.second = to;
+        ASSERT_NE(model.addBone(b), nullptr);
+    };
+    bone(3, ZtPoint(0, 0, 0), ZtPoint(0, 0, 2));
+    bone(3, ZtPoint(1, 0, 0), ZtPoint(1, 0, 1));
+    ZaLine line;
+    line.setVertices(corners({{0, 0, 0}, {5, 5, 5}}));
+    model.addLine(5, line);
+    ZaFlexiblePolygon flex;
+    flex.vertices.append(ZaFlexibleVertex());
+    ASSERT_TRUE(model.addFlexiblePolygonsToBody(6, {&flex}));
+    bone(6, ZtPoint(0, 0, 0), ZtPoint(0, 0, 2));
+    ASSERT_TRUE(model.body(5)->hasGeometry());
+    ASSERT_TRUE(model.body(6)->hasGeometry());
+
+    ZaMapping mapping;
+    addTurnAndCombination(mapping);
+    for (int id = 3; id <= 6; ++id) {
+        ZaExtBodyMap map;
+        map.bodyId = id;
+        map.appendSimple(5, id);
+        mapping.addBodyMap(map);
+    }
+
+    ZtArray<float> weights;
+    ZaSysVarWeights(weights, model, mapping);
+    ASSERT_EQ(weights.count, 6);
+    // A four-sided prism of radius 0.15 is 0.3 / sqrt 2 wide.
+    const double w = 0.3 / std::sqrt(2.0);
+    EXPECT_FLOAT_EQ(weights.items[0], 10);   // (7 + 1) + 2 x 1
+    EXPECT_FLOAT_EQ(weights.items[1], 0.5);  // 0.5 x 1
+    EXPECT_FLOAT_EQ(weights.items[2], static_cast<float>((1 + w) * w * 2));
+    EXPECT_FLOAT_EQ(weights.items[3], 1);
+    EXPECT_FLOAT_EQ(weights.items[4], 1);
+    EXPECT_FLOAT_EQ(weights.items[5], static_cast<float>(w * w * 2));
+
+    // Weights already there add up; a model without body 0 weighs each body
+    // by its own box.
+    ZaSysVarWeights(weights, model, mapping);
+    EXPECT_FLOAT_EQ(weights.items[0], 20);
+    ZaModel rootless;
+    rootless.createBody(1, -1, "box", ZtCoordSystem());
+    rootless.createBody(2, 1, "cube", ZtCoordSystem());
+    rootless.linkBodies();
+    rootless.addPolygon(1, flat);
+    rootless.addPolygon(1, upright);
+    rootless.addTMesh(2, mesh);
+    ZtArray<float> own;
+    ZaSysVarWeights(own, rootless, mapping);
+    ASSERT_EQ(own.count, 6);
+    EXPECT_FLOAT_EQ(own.items[0], 9);  // 7 + 2 x 1
+    EXPECT_FLOAT_EQ(own.items[2], 0);  // no body 3
 }
 
 }  // namespace

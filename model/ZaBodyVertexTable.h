@@ -1,0 +1,123 @@
+// What the conversion of a body-level model into model data uses to turn
+// per-corner vertices into shared, 1-based indexed coordinates: the vertex
+// table of one body (with the process-wide switch that merges corners at
+// equal positions), the table of a GEOMETRY record's distinct texture
+// coordinates, the walk over the triangles of a triangle mesh, and the
+// material ids a body's elements use. They live only while one conversion
+// runs (model/ZaModelDataFromModel.cpp); nothing here reports errors.
+#pragma once
+
+#include "base/ZtArray.h"
+#include "base/ZtPoint.h"
+#include "model/ZaMDLimits.h"
+#include "model/ZaTexture.h"
+#include "model/ZaVertex.h"
+
+#include <map>
+#include <utility>
+
+class ZaBody;
+class ZaTMesh;
+
+// Orders positions by x, then y, then z, each compared exactly (no
+// tolerance; 0 and -0 are one value). Not-a-number coordinates sort after
+// every number and equal each other, so the order stays strict and weak
+// whatever a model holds.
+struct ZaPointLess {
+    static bool less(float a, float b);
+    bool operator()(const ZtPoint& a, const ZtPoint& b) const;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] Vertex table of one body
+
+// The corners of a body's polygons, textured polygons, triangle meshes of
+// both kinds and lines as a list of vertices, with an index from each
+// position to the first vertex there. With mergeEqualPositions on, every
+// distinct position is listed once, in order of first appearance, keeping
+// the effects of the first corner met there; with it off, every corner
+// visited is listed (and the index still names the first of each position).
+class ZaBodyVertexTable {
+public:
+    // The process-wide merge switch: on at start; the conversions set it for
+    // their duration and switch it on again when they finish.
+    static bool mergeEqualPositions;
+
+    // The table of the body: polygons' corners (list order, corner order),
+    // textured polygons' corners, each triangle mesh of at least three
+    // vertices triangle by triangle as ZaTMeshTriangleWalker yields them,
+    // the same for textured triangle meshes, then the lines' corners.
+    // Flexible polygons and bones add nothing.
+    explicit ZaBodyVertexTable(const ZaBody& body);
+    ZaBodyVertexTable(const ZaBodyVertexTable&) = delete;
+    ZaBodyVertexTable& operator=(const ZaBodyVertexTable&) = delete;
+
+    // The table index (from 0) for v: with merging on, the index of the
+    // vertex already at v's position; otherwise a copy of v (effects cloned)
+    // is appended and its index returned. -1 once the table holds as many
+    // vertices as a model file's list may (ZaMDMaxListLength).
+    int addVertex(const ZaVertex& v);
+    // The index of the first vertex at exactly p; -1 when there is none.
+    int indexOf(const ZtPoint& p) const;
+
+    int bodyId() const { return bodyId_; }
+    int vertexCount() const { return filler_.count(); }
+    const ZaVertex& vertex(int i) const { return vertices_.items[i]; }
+    // Whether every corner visited found its place (see addVertex).
+    bool complete() const { return complete_; }
+
+private:
+    void add(const ZaVertex& v);
+
+    int bodyId_;
+    bool complete_ = true;
+    ZtArray<ZaVertex> vertices_;
+    ZaMDArrayFiller<ZaVertex> filler_{vertices_};  // trims vertices_ before it goes
+    std::map<ZtPoint, int, ZaPointLess> positions_;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] Texture coordinates of one GEOMETRY record
+
+// The distinct (s, t) pairs in order of first appearance, compared exactly.
+class ZaTextureCoordTable {
+public:
+    // The 0-based place of the pair, appending it when it is new.
+    int add(const ZaTextureCoords& st);
+    const ZtArray<ZaTextureCoords>& pairs() const { return pairs_; }
+
+private:
+    struct Less {
+        bool operator()(const std::pair<float, float>& a, const std::pair<float, float>& b) const;
+    };
+    ZtDArray<ZaTextureCoords> pairs_;
+    std::map<std::pair<float, float>, int, Less> places_;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] Triangles of a triangle mesh
+
+// Walks the triangles of a strip: a mesh of n vertices gives n - 2
+// triangles; without swap flags (0,1,2), (2,1,3), (2,3,4), (4,3,5), ... A
+// non-zero swap flag on the newest vertex keeps the other older corner.
+// A mesh with fewer swap flags than vertices counts the missing ones as 0.
+class ZaTMeshTriangleWalker {
+public:
+    explicit ZaTMeshTriangleWalker(const ZaTMesh& mesh) : mesh_(mesh) {}
+
+    // No triangle is left.
+    bool done() const;
+    // The current triangle's vertex indices; then moves on to the next.
+    void next(int& a, int& b, int& c);
+
+private:
+    const ZaTMesh& mesh_;
+    bool replaceSecond_ = false;
+    int index_[3] = {0, 1, 2};
+};
+
+// The distinct material ids of the body's bones, polygons, textured
+// polygons, triangle meshes, textured triangle meshes and lines (in that
+// order, each in list order), in order of first use. Flexible polygons are
+// not looked at.
+void ZaBodyMaterialIds(const ZaBody& body, ZtDArray<int>& ids);

@@ -1,0 +1,402 @@
+// Converting a body-level model into model data, and writing model data as
+// a version-2 file by path.
+//
+// Bodies become BODY records, parents first (a walk down from the bodies
+// whose parent id is 0; body 0 and bodies outside those trees are not
+// carried, nor is their geometry). Each carried body with geometry gets a
+// VERTICES record named "<body>_vertices" from its vertex table
+// (ZaBodyVertexTable) and every carried body with geometry or bones a
+// GEOMETRY record with one MATERIAL_GROUP per material. Not carried: the
+// file version, body scale, flexible polygons, morph and bulge effects, the
+// smooth flag, swap flags, lights, lighting models, muscles and texture
+// units (MATERIAL records get UNIT -1); every LINE_WIDTH is 1.
+#include "model/ZaModelData.h"
+
+#include "base/ZtErrorState.h"
+#include "base/ZtEuler.h"
+#include "base/ZtFatal.h"
+#include "base/ZtMatrix3.h"
+#include "model/ZaBodyVertexTable.h"
+#include "model/ZaMDLimits.h"
+#include "model/ZaModel.h"
+#include "model/ZaModelDataCache.h"
+#include "model/ZaModelFileSave.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// A body name as version-2 names must be: without blanks.
+ZtStr v2Name(const ZtStr& name) {
+    ZtStr s = name;
+    if (!s.isNull())
+        s.replaceAll(" ", "_");
+    return s;
+}
+
+// Sets the merge switch for the life of the object, then switches it on.
+class MergeSwitch {
+public:
+    explicit MergeSwitch(bool merge) { ZaBodyVertexTable::mergeEqualPositions = merge; }
+    ~MergeSwitch() { ZaBodyVertexTable::mergeEqualPositions = true; }
+    MergeSwitch(const MergeSwitch&) = delete;
+    MergeSwitch& operator=(const MergeSwitch&) = delete;
+};
+
+void tooLarge(const ZaBody& body) {
+    ZtError("Body \"%s\" has more corners than a model file can list.",
+            body.name().isNull() ? "" : body.name().chars());
+}
+
+// The carried bodies: each body in id order whose id is not 0 and whose
+// parent id is 0, then its descendants, depth-first with children in order.
+template <class Visit>
+void forEachCarriedBody(const ZaModel& model, Visit visit) {
+    for (const ZaBody* root : model.bodies)
+        if (root && root->id() != 0 && root->parentId() == 0)
+            ZaForEachInSubtree(root, visit);
+}
+
+// Appends primitives to one index list of a material group.
+template <class Index>
+class ListFiller {
+public:
+    explicit ListFiller(ZaMDIndexListsOf<Index>& lists)
+        : indices_(lists.indices, typename ZaMDArrayFiller<Index>::Append()),
+          offsets_(lists.offsets, ZaMDArrayFiller<uint64_t>::Append()) {}
+
+    // One primitive from the n values index(0) .. index(n - 1); false when
+    // the list would grow past what a model file may hold.
+    template <class IndexOf>
+    bool add(int n, IndexOf index) {
+        for (int k = 0; k < n; ++k)
+            if (!indices_.append(index(k)))
+                return false;
+        return offsets_.append(static_cast<uint64_t>(indices_.count()));
+    }
+
+private:
+    ZaMDArrayFiller<Index> indices_;
+    ZaMDArrayFiller<uint64_t> offsets_;
+};
+
+// Everything appended to one material group while a GEOMETRY record is made.
+struct GroupFiller {
+    explicit GroupFiller(ZaMDMaterialGroup& g)
+        : bones(g.bones, ZaMDArrayFiller<ZaMDBone>::Append()),
+          polygons(g.polygons),
+          texturedPolygons(g.texturedPolygons),
+          strips(g.triangleStrips),
+          texturedStrips(g.texturedTriangleStrips),
+          lines(g.lines) {}
+
+    ZaMDArrayFiller<ZaMDBone> bones;
+    ListFiller<int> polygons;
+    ListFiller<ZaMDTVertexIndex> texturedPolygons;
+    ListFiller<int> strips;
+    ListFiller<ZaMDTVertexIndex> texturedStrips;
+    ListFiller<int> lines;
+};
+
+// A textured element is written with its texture coordinates only when it
+// has one pair per corner.
+template <class E>
+bool hasPairPerCorner(const E& e) {
+    return e.vertices.count > 0 && e.textureCoords.count >= e.vertices.count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// BODY records
+
+ZaMDCoordSystem ZaMDCoordSystem::fromMatrix(const ZtCoordSystem& m) {
+    static const int kOrder[3] = {3, 2, 1};
+    ZaMDCoordSystem cs;
+    cs.translation = m.translation();
+    ZtMatrix3 r;
+    m.getRotation(r);
+    float angles[3] = {0, 0, 0};
+    ZtMatrix3ToEuler(angles, kOrder, r);
+    // + 0 turns a -0 of the decomposition into 0, which reads better.
+    cs.rotation = ZtPoint(angles[0] + 0.0f, angles[1] + 0.0f, angles[2] + 0.0f);
+    for (int i = 0; i < 3; ++i)
+        cs.rotationOrder[i] = kOrder[i];
+    return cs;
+}
+
+bool ZaModelData::addBodyRecord(const ZaBody& body) {
+    const ZaBody* parent = body.parent();
+    if (body.parentId() != 0 && !parent) {
+        ZtError("Body \"%s\" (id %d) is not linked to its parent body %d.",
+                body.name().isNull() ? "" : body.name().chars(), body.id(), body.parentId());
+        return false;
+    }
+    ZaMDBody* record = new ZaMDBody;
+    bodies.append(record);
+    record->name = v2Name(body.name());
+    record->id = body.id();
+    record->coordSystem = ZaMDCoordSystem::fromMatrix(body.coordSystem());
+    record->parentName = body.parentId() == 0 ? ZtStr("GLOBAL") : v2Name(parent->name());
+    return true;
+}
+
+bool ZaModelData::addBodyRecordTree(const ZaBody& body) {
+    ZtErrorMark mark;
+    ZaForEachInSubtree(&body, [this](const ZaBody* b) { addBodyRecord(*b); });
+    return !mark.errorAdded();
+}
+
+bool ZaModelData::addBodyRecords(const ZaModel& model) {
+    ZtErrorMark mark;
+    forEachCarriedBody(model, [this](const ZaBody* b) { addBodyRecord(*b); });
+    return !mark.errorAdded();
+}
+
+void ZaModelData::addMaterialsOf(const ZaModel& model) {
+    for (ZaMaterial* const& m : model.materials.items())
+        addMaterial(*m);
+}
+
+// ---------------------------------------------------------------------------
+// VERTICES records
+
+bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
+                                    const ZaBodyVertexTable& table) {
+    ZaMDVertices* set = new ZaMDVertices;
+    vertices.append(set);
+    set->name = ZaMDVerticesName(v2Name(body.name()));
+    const int n = table.vertexCount();
+    set->coordinates.setSize(n);
+    for (int i = 0; i < n; ++i)
+        new (static_cast<void*>(set->coordinates.items + i)) ZtPoint(table.vertex(i));
+
+    // FLEX weights are filed by the id of the body they flex toward and
+    // become one record per body, in id order.
+    struct Filed {
+        std::unique_ptr<ZaMDFlexVEffects> record{new ZaMDFlexVEffects};
+        ZaMDArrayFiller<ZaMDFlexVEffects::Weight> weights{
+            record->weights, ZaMDArrayFiller<ZaMDFlexVEffects::Weight>::Append()};
+    };
+    std::map<int, Filed> filed;
+    bool fits = true;
+    {
+        ZaMDArrayFiller<ZaMDBlendVEffects*> blends(set->effects.blendEffects,
+                                                   ZaMDArrayFiller<ZaMDBlendVEffects*>::Append());
+        for (int i = 0; i < n && fits; ++i) {
+            const ZaVertex& v = table.vertex(i);
+            const int vertexIndex = table.indexOf(v) + 1;
+            for (int k = 0; k < v.effects.count && fits; ++k) {
+                const Za_VertexEffect* e = v.effects.items[k];
+                if (const ZaVertexFlex2Effect* flex2 = ZaAsFlex2Effect(e)) {
+                    fits = filed[flex2->bodyId].weights.append({flex2->weight, vertexIndex});
+                } else if (const ZaVertexFlexEffect* flex = ZaAsFlexEffect(e)) {
+                    fits = filed[body.parentId()].weights.append({flex->weight, vertexIndex});
+                } else if (const auto* blend = dynamic_cast<const ZaVertexBlendEffect*>(e)) {
+                    auto record = std::make_unique<ZaMDBlendVEffects>();
+                    record->sliderGroup = blend->sliderGroup;
+                    record->sliderName = blend->sliderName;
+                    record->vectors.append(ZaMDBlendVEffects::Vector{
+                        blend->vector.x, blend->vector.y, blend->vector.z, vertexIndex});
+                    fits = blends.append(record.get());
+                    if (fits)
+                        record.release();
+                }
+            }
+        }
+    }
+    for (auto& entry : filed) {
+        const ZaBody* toward = model.body(entry.first);
+        if (!toward)
+            continue;
+        entry.second.weights.finish();
+        entry.second.record->body = v2Name(toward->name());
+        set->effects.flexEffects.append(entry.second.record.release());
+    }
+    if (!fits)
+        tooLarge(body);
+    return fits;
+}
+
+// ---------------------------------------------------------------------------
+// GEOMETRY records
+
+bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
+                                    const ZaBodyVertexTable* table) {
+    ZtErrorMark mark;
+    ZaMDGeometry* geometry = new ZaMDGeometry;
+    geometries.append(geometry);
+    geometry->body = v2Name(body.name());
+    if (body.hasGeometry())
+        geometry->vertices = ZaMDVerticesName(geometry->body);
+
+    ZtDArray<int> materialIds;
+    ZaBodyMaterialIds(body, materialIds);
+    std::vector<std::unique_ptr<GroupFiller>> fillers;
+    std::map<int, GroupFiller*> byMaterial;
+    for (int i = 0; i < materialIds.count; ++i) {
+        const int id = materialIds.items[i];
+        const ZaMaterial* material = model.materialById(id);
+        if (!material) {
+            ZtError("Body \"%s\" uses material id %d, which no material has.",
+                    body.name().isNull() ? "" : body.name().chars(), id);
+            continue;
+        }
+        ZaMDMaterialGroup* group = new ZaMDMaterialGroup;
+        geometry->materialGroups.append(group);
+        group->material = material->name;
+        group->lineWidth = 1;
+        fillers.push_back(std::make_unique<GroupFiller>(*group));
+        byMaterial[id] = fillers.back().get();
+    }
+    // The filler of an element's material group; null when it has none.
+    auto groupOf = [&byMaterial](int materialId) -> GroupFiller* {
+        auto found = byMaterial.find(materialId);
+        return found == byMaterial.end() ? nullptr : found->second;
+    };
+
+    bool fits = true;
+    for (const ZaBone* b : body.bones)
+        if (GroupFiller* g = groupOf(b->materialId))
+            fits = fits && g->bones.append(ZaMDBone{b->first, b->second});
+
+    ZaTextureCoordTable texCoords;
+    if (table) {
+        auto vertexIndex = [table](const ZaVertex& v) {
+            const int i = table->indexOf(v);
+            if (i < 0)
+                ZtFatal("A corner position is missing from the vertex table of body %d.",
+                        table->bodyId());
+            return i + 1;
+        };
+        auto indices = [&](ListFiller<int>& list, const ZtArray<ZaVertex>& corners) {
+            fits = fits &&
+                   list.add(corners.count, [&](int k) { return vertexIndex(corners.items[k]); });
+        };
+        auto pairs = [&](ListFiller<ZaMDTVertexIndex>& list, const ZtArray<ZaVertex>& corners,
+                         const ZtArray<ZaTextureCoords>& st) {
+            fits = fits && list.add(corners.count, [&](int k) {
+                return ZaMDTVertexIndex{vertexIndex(corners.items[k]),
+                                        texCoords.add(st.items[k]) + 1};
+            });
+        };
+        for (const ZaPolygon* p : body.polygons)
+            if (GroupFiller* g = groupOf(p->materialId))
+                indices(g->polygons, p->vertices);
+        for (const ZaTexturedPolygon* p : body.texturedPolygons)
+            if (GroupFiller* g = groupOf(p->materialId)) {
+                if (hasPairPerCorner(*p))
+                    pairs(g->texturedPolygons, p->vertices, p->textureCoords);
+                else
+                    indices(g->polygons, p->vertices);
+            }
+        for (const ZaTMesh* m : body.tmeshes)
+            if (GroupFiller* g = groupOf(m->materialId))
+                if (m->vertices.count >= 3)
+                    indices(g->strips, m->vertices);
+        for (const ZaTexturedTMesh* m : body.texturedTMeshes)
+            if (GroupFiller* g = groupOf(m->materialId))
+                if (m->vertices.count >= 3) {
+                    if (hasPairPerCorner(*m))
+                        pairs(g->texturedStrips, m->vertices, m->textureCoords);
+                    else
+                        indices(g->strips, m->vertices);
+                }
+        for (const ZaLine* l : body.lines)
+            if (GroupFiller* g = groupOf(l->materialId))
+                indices(g->lines, l->vertices);
+    }
+    fillers.clear();
+    geometry->textureCoords = texCoords.pairs();
+    if (!fits)
+        tooLarge(body);
+    return !mark.errorAdded();
+}
+
+// ---------------------------------------------------------------------------
+// Whole model, one body
+
+namespace {
+
+// The VERTICES record (with geometry) and the GEOMETRY record (with
+// geometry or bones) of one body.
+bool addBodyGeometry(ZaModelData& md, const ZaModel& model, const ZaBody& body) {
+    if (!body.hasGeometry())
+        return md.addGeometryRecord(model, body, nullptr);
+    ZaBodyVertexTable table(body);
+    if (!table.complete()) {
+        tooLarge(body);
+        return false;
+    }
+    return md.addVerticesRecord(model, body, table) && md.addGeometryRecord(model, body, &table);
+}
+
+}  // namespace
+
+bool ZaModelData::setFromModel(const ZaModel& model, bool merge) {
+    ZtErrorMark mark;
+    MergeSwitch mergeSwitch(merge);
+    combineVertexNormals = model.combineVertexNormals;
+    sliderGroups.deleteAll();
+    for (ZaMDSliderGroup* const& g : model.sliderGroups.items())
+        if (g)
+            addSliderGroup(*g);
+    lengthUnits = model.lengthUnits;
+    lengthScale = model.lengthScale;
+    angleUnits = model.angleUnits;
+    angleScale = model.angleScale;
+    addBodyRecords(model);
+    addMaterialsOf(model);
+    // Only bodies with a BODY record get geometry: a GEOMETRY record of a
+    // body the file does not define would make the file unreadable.
+    std::vector<const ZaBody*> carried;
+    forEachCarriedBody(model, [&carried](const ZaBody* b) { carried.push_back(b); });
+    std::sort(carried.begin(), carried.end(),
+              [](const ZaBody* a, const ZaBody* b) { return a->id() < b->id(); });
+    for (const ZaBody* b : carried)
+        if (b->hasGeometry() || !b->bones.isEmpty())
+            addBodyGeometry(*this, model, *b);
+    return !mark.errorAdded();
+}
+
+bool ZaModelData::setFromBody(const ZaModel& model, int bodyId, bool merge) {
+    ZtErrorMark mark;
+    const ZaBody* body = model.body(bodyId);
+    if (!body) {
+        ZtError("There is no body with id %d in the model.", bodyId);
+        return false;
+    }
+    if (!addBodyRecord(*body))
+        return false;
+    ZtList<ZaMaterial*> used;
+    model.materialsInUseByBody(used, bodyId);
+    for (ZaMaterial* const& m : used.items())
+        if (!materialByName(m->name))
+            addMaterial(*m);
+    MergeSwitch mergeSwitch(merge);
+    addBodyGeometry(*this, model, *body);
+    return !mark.errorAdded();
+}
+
+// ---------------------------------------------------------------------------
+// Writing by path
+
+bool ZaModelData::writeFile(const char* path) const {
+    if (!ZaSaveModelFile(path, [this](std::ostream& os) { return write(os); }))
+        return false;
+    ZaStoreModelDataInCache(path, *this);
+    return true;
+}
+
+bool ZaModel::writeV2(const char* path) const {
+    ZaModelData md;
+    if (!md.setFromModel(*this, true)) {
+        ZtError("Unable to convert to zelk format v2.0.");
+        return false;
+    }
+    return md.writeFile(path);
+}

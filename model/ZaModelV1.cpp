@@ -1,0 +1,562 @@
+// Model files read into a body-level model and written from one: the
+// version-1 records (read record by record, written body tree first), and
+// a model file of either generation by stream or by path (version 2 goes
+// through model data and is built into the model).
+//
+// VERSION-1 FILE FORMAT (text; numbers are separated by any white space)
+//
+//   Zelk Graphic Model File          type name (more text on the line is fine)
+//   v1.30                            1.00 <= version < 2.00 (2.00: keyword file)
+//   <records>                        each starts with a letter: the next
+//                                    character that is not white space
+//
+//   #  comment: the rest of the line, at most 80 characters, is skipped
+//   S  the "F" or "P" that follows is smooth shaded ("SF", "S F")
+//   X  body (ZaBodyObj::readV1): the rest of the letter's line is skipped,
+//      then the name line, id, parent name line, parent id, 4 x 3 matrix;
+//      ids 0 .. ZaMaxBodyId, blanks in the name become "_"
+//   M  material (ZaMaterial::readV1); texture entries from version 1.10
+//   G  lighting model, I light (ZaLight.h)
+//   B  bone: body id, material id, first point x y z, second point x y z
+//   F  polygon, P textured polygon (from 1.10), f flexible polygon (ZaPolygon.h)
+//   T  triangle mesh, t textured triangle mesh (both from 1.20; ZaTMesh.h)
+//   m  muscle (ZaMuscle.h)
+//   V  not supported: reported on standard error, nothing of it consumed
+//
+// A body is read before every record that names it and a material before
+// every element that uses it; a parent may follow its child, since bodies
+// are linked at the end. Every parent id must name a body of the file and
+// the parents must not loop. A file without records holds body 0 alone:
+// "ReferenceSystemZero", parent id -1, the identity.
+#include "model/ZaModel.h"
+
+#include "base/ZtCompStream.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtFiles.h"
+#include "base/ZtStream.h"
+#include "bodymap/ZaMapping.h"
+#include "model/ZaModelFileSave.h"
+#include "model/ZaModelHeader.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Records between two polls of the cancel hook.
+const int kCancelPollRecords = 40;
+// Lines of the last record shown in a read error's context.
+const int kContextLines = 5;
+
+// The first version that knows textured polygons, and triangle meshes.
+const double kTexturedPolygonVersion = 1.1;
+const double kTMeshVersion = 1.2;
+
+// The records of one version-1 read into a model.
+class V1Reader {
+public:
+    V1Reader(ZaModel& model, std::istream& is) : model_(model), is_(is) {
+        for (ZaMaterial*& m : model_.materials.items())
+            materialIds_.insert(m->id);
+    }
+
+    // The main loop and the end steps; false after an error.
+    bool run();
+
+private:
+    // Handles one record; its failures are on the global error state.
+    void record(char letter, bool smooth);
+    void body();
+    void material();
+    // A new element of type T read with its readV1 and checked: read
+    // failure, body, material (and for "F" the flex2 effects). The
+    // messages are functions so that each keeps its own literal format.
+    template <class T, class ReadFailed, class NoBody, class NoMaterial>
+    void element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed readFailed, NoBody noBody,
+                 NoMaterial noMaterial);
+    // The first flex2 effect of the polygon's corners that names no body
+    // read so far, or null.
+    const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaPolygon& polygon) const;
+    bool versionBelow(double needed) const { return static_cast<double>(model_.version) < needed; }
+
+    // Appends the record read before the failing one to the newest message.
+    void addErrorContext() const;
+    // The object the previous record made, as its writer writes it.
+    std::string previousRecordText() const;
+    // Trims the element arrays, links the bodies, empties the model after a
+    // stop.
+    void endSteps();
+
+    ZaModel& model_;
+    std::istream& is_;
+    std::unordered_set<int> materialIds_;  // of the model's materials
+    char previous_ = 0;                    // letter of the last record read; 0 before the first
+    const ZaBody* lastBody_ = nullptr;     // the last body record read
+    bool stop_ = false;                    // cancel or a refused flex2 effect
+};
+
+bool V1Reader::run() {
+    ZtErrorMark mark;
+    if (!model_.body(0))
+        model_.addReferenceBody();
+    for (int records = 0;;) {
+        char letter = 0;
+        bool smooth = false;
+        is_ >> letter;
+        if (is_ && letter == 'S') {
+            smooth = true;
+            is_ >> letter;
+        }
+        if (!is_) {
+            if (is_.eof())
+                break;
+            ZtError("Error reading file.");
+            return false;
+        }
+        ZtErrorMark recordMark;
+        record(letter, smooth);
+        if (recordMark.errorAdded()) {
+            addErrorContext();
+            break;
+        }
+        if (stop_)
+            break;
+        if (++records % kCancelPollRecords == 0 && ZtCheckCanceled()) {
+            stop_ = true;
+            break;
+        }
+        previous_ = letter;
+    }
+    endSteps();
+    return !mark.errorAdded();
+}
+
+void V1Reader::record(char letter, bool smooth) {
+    switch (letter) {
+    case '#': is_.ignore(80, '\n'); break;
+    case 'S': break;
+    case 'X': body(); break;
+    case 'M': material(); break;
+    case 'G': {
+        auto lightingModel = std::make_unique<ZaLightingModel>();
+        if (!lightingModel->readV1(is_)) {
+            ZtError("Unable to read lighting model data.");
+            return;
+        }
+        model_.lightingModels.append(lightingModel.release());
+        break;
+    }
+    case 'I': {
+        auto light = std::make_unique<ZaLight>();
+        if (!light->readV1(is_)) {
+            ZtError("Unable to read light data.");
+            return;
+        }
+        model_.lights.append(light.release());
+        break;
+    }
+    case 'B':
+        element(
+            std::make_unique<ZaBone>(), model_.bones, [] { ZtError("Unable to read bone data."); },
+            [](const ZaBone& b) { ZtError("Bone has an unspecified body id (%d).", b.bodyId); },
+            [](const ZaBone& b) {
+                ZtError("Bone of body id (%d) uses an unspecified material id (%d).", b.bodyId,
+                        b.materialId);
+            });
+        break;
+    case 'F': {
+        auto polygon = std::make_unique<ZaPolygon>();
+        polygon->smooth = smooth;
+        element(
+            std::move(polygon), model_.polygons, [] { ZtError("Unable to read polygon data."); },
+            [](const ZaPolygon& p) { ZtError("Polygon has an undefined body id (%d).", p.bodyId); },
+            [](const ZaPolygon& p) {
+                ZtError("Polygon has an undefined material id (%d).", p.materialId);
+            });
+        break;
+    }
+    case 'P': {
+        if (versionBelow(kTexturedPolygonVersion)) {
+            ZtError(
+                "The datafile version (%.2f) does not supporttextured polygons.  Support for "
+                "textured polygons beganwith version 1.10.",
+                static_cast<double>(model_.version));
+            return;
+        }
+        auto polygon = std::make_unique<ZaTexturedPolygon>();
+        polygon->smooth = smooth;
+        element(
+            std::move(polygon), model_.texturedPolygons,
+            [] { ZtError("Unable to read textured polygon data."); },
+            [](const ZaPolygon& p) {
+                ZtError("Textured Polygon has an undefined body id (%d).", p.bodyId);
+            },
+            [](const ZaPolygon& p) {
+                ZtError("Textured Polygon has an undefined material id (%d).", p.materialId);
+            });
+        break;
+    }
+    case 'f':
+        element(
+            std::make_unique<ZaFlexiblePolygon>(), model_.flexiblePolygons,
+            [] { ZtError("Unable to read flexible polygon data."); },
+            [](const ZaFlexiblePolygon& p) {
+                ZtError("Flexible Polygon has an undefined body id (%d).", p.bodyId);
+            },
+            [](const ZaFlexiblePolygon& p) {
+                ZtError("Flexible Polygon has an undefined material id (%d).", p.materialId);
+            });
+        break;
+    case 'T':
+        if (versionBelow(kTMeshVersion)) {
+            ZtError(
+                "The datafile version (%.2f) does not supporttriangle meshes.  Support for "
+                "triangle meshes beganwith version 1.20.",
+                static_cast<double>(model_.version));
+            return;
+        }
+        element(
+            std::make_unique<ZaTMesh>(), model_.tmeshes,
+            [] { ZtError("Unable to read triangle mesh data."); },
+            [](const ZaTMesh& m) {
+                ZtError("Triangle mesh has an undefined body id (%d).", m.bodyId);
+            },
+            [](const ZaTMesh& m) {
+                ZtError("Triangle mesh has an undefined material id (%d).", m.materialId);
+            });
+        break;
+    case 't':
+        if (versionBelow(kTMeshVersion)) {
+            ZtError(
+                "The datafile version (%.2f) does not supporttextured triangle meshes.  Support "
+                "for triangle meshes beganwith version 1.20.",
+                static_cast<double>(model_.version));
+            return;
+        }
+        element(
+            std::make_unique<ZaTexturedTMesh>(), model_.texturedTMeshes,
+            [] { ZtError("Unable to read textured triangle mesh data."); },
+            [](const ZaTMesh& m) {
+                ZtError("Textured triangle mesh has an undefined body id (%d).", m.bodyId);
+            },
+            [](const ZaTMesh& m) {
+                ZtError("Textured triangle mesh has an undefined material id (%d).", m.materialId);
+            });
+        break;
+    case 'm': {
+        auto muscle = std::make_unique<ZaMuscle>();
+        if (!muscle->readV1(is_)) {
+            ZtError("Unable to read muscle data.");
+            return;
+        }
+        model_.muscles.push_back(muscle.release());
+        break;
+    }
+    case 'V':
+        // Files of old tools may hold it; whatever follows is read as the
+        // next record.
+        std::cerr << "Unsupported Obj type 'V'" << std::endl;
+        break;
+    default: ZtError("Unknown object type '%c'.", letter); break;
+    }
+}
+
+void V1Reader::body() {
+    is_.ignore(80, '\n');
+    auto body = std::make_unique<ZaBody>();
+    if (!body->readV1(is_)) {
+        ZtError("Unable to read body data.");
+        return;
+    }
+    // The id decides the slot: it is checked before the array grows.
+    const int id = body->id();
+    if (!ZaCheckBodyId(id))
+        return;
+    if (model_.body(id)) {
+        ZtError("Duplicate body id %d.", id);
+        return;
+    }
+    ZtStr name = body->name();
+    if (!name.isNull())
+        body->setName(name.replaceAll(" ", "_"));
+    if (static_cast<size_t>(id) >= model_.bodies.size())
+        model_.bodies.resize(static_cast<size_t>(id) + 1, nullptr);
+    lastBody_ = body.get();
+    model_.bodies[static_cast<size_t>(id)] = body.release();
+}
+
+void V1Reader::material() {
+    auto material = std::make_unique<ZaMaterial>();
+    material->fileVersion = model_.version;
+    if (!material->readV1(is_)) {
+        ZtError("Unable to read material data.");
+        return;
+    }
+    if (material->id < 0) {
+        ZtError("Invalid material id %d: material ids cannot be negative.", material->id);
+        return;
+    }
+    if (!materialIds_.insert(material->id).second) {
+        ZtError("Duplicate material id %d.", material->id);
+        return;
+    }
+    model_.materials.append(material.release());
+}
+
+template <class T, class ReadFailed, class NoBody, class NoMaterial>
+void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed readFailed,
+                       NoBody noBody, NoMaterial noMaterial) {
+    if (!e->readV1(is_)) {
+        readFailed();
+        return;
+    }
+    ZaBody* body = model_.body(e->bodyId);
+    if (!body) {
+        noBody(*e);
+        return;
+    }
+    if (!materialIds_.count(e->materialId)) {
+        noMaterial(*e);
+        return;
+    }
+    if constexpr (std::is_same_v<T, ZaPolygon>) {
+        if (const ZaVertexFlex2Effect* f = undefinedFlex2Body(*e)) {
+            ZtError("Polygon has a flex2 vertex effect that references an undefined body. (%d)",
+                    f->bodyId);
+            stop_ = true;
+            return;
+        }
+    }
+    list.push_back(e.get());
+    ZaBodyElements<T>(*body).add(e.release());
+}
+
+const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const ZaPolygon& polygon) const {
+    for (int i = 0; i < polygon.vertices.count; ++i) {
+        const ZaVertexEffects& effects = polygon.vertices.items[i].effects;
+        for (int k = 0; k < effects.count; ++k)
+            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[k]))
+                if (!model_.body(f->bodyId))
+                    return f;
+    }
+    return nullptr;
+}
+
+std::string V1Reader::previousRecordText() const {
+    ZtOSStream os;
+    auto last = [](const auto& list) { return list.empty() ? nullptr : list.back(); };
+    auto lastListed = [](const auto& list) {
+        auto* item = list.lastItem();
+        return item ? *item : nullptr;
+    };
+    auto write = [&](const auto* record) {
+        if (record)
+            record->writeV1(os);
+    };
+    switch (previous_) {
+    case 'X': write(lastBody_); break;
+    case 'M': write(lastListed(model_.materials)); break;
+    case 'G': write(lastListed(model_.lightingModels)); break;
+    case 'I': write(lastListed(model_.lights)); break;
+    case 'B': write(last(model_.bones)); break;
+    case 'F': write(last(model_.polygons)); break;
+    case 'P': write(last(model_.texturedPolygons)); break;
+    case 'f': write(last(model_.flexiblePolygons)); break;
+    case 'T': write(last(model_.tmeshes)); break;
+    case 't': write(last(model_.texturedTMeshes)); break;
+    case 'm': write(last(model_.muscles)); break;
+    default: break;  // "#", "S" and "V" leave nothing
+    }
+    const ZtStr text = os.str();
+    return text.isNull() ? std::string() : std::string(text.chars(), text.length());
+}
+
+void V1Reader::addErrorContext() const {
+    if (!previous_) {
+        ZtError("Unable to read first object from file.");
+        return;
+    }
+    // Writing the record may report failures of its own; they are not the
+    // read's and are dropped.
+    const ZtErrorState setAside(ZtGlobalErrorState);
+    ZtGlobalErrorState.clear();
+    std::string text = previousRecordText();
+    ZtGlobalErrorState = setAside;
+
+    size_t end = 0;
+    for (int line = 0; line < kContextLines && end != std::string::npos; ++line) {
+        end = text.find('\n', end);
+        if (end != std::string::npos)
+            ++end;
+    }
+    if (end != std::string::npos && end < text.size()) {
+        text.resize(end);
+        text += "(subsequent lines omitted)\n";
+    }
+    if (ZtErrorMessage* newest = ZtGlobalErrorState.message())
+        newest->appendLine(ZtStr("\nThe last successfully read object was:\n") + text.c_str());
+}
+
+void V1Reader::endSteps() {
+    // The body array already ends at the largest id read.
+    model_.bones.shrink_to_fit();
+    model_.polygons.shrink_to_fit();
+    model_.texturedPolygons.shrink_to_fit();
+    model_.flexiblePolygons.shrink_to_fit();
+    model_.tmeshes.shrink_to_fit();
+    model_.texturedTMeshes.shrink_to_fit();
+    // A parent id that names no body and parents that loop are errors.
+    model_.linkBodies();
+    if (stop_)
+        model_.clear();
+}
+
+// The name the compressed-file stream opens for path (a missing plain name
+// is found as its .gz or .Z twin): the key of the model-data cache.
+ZtStr openedName(const char* path) {
+    return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool ZaModel::readV1(std::istream& is) { return V1Reader(*this, is).run(); }
+
+bool ZaModel::read(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey) {
+    ZtErrorMark mark;
+    clear();
+    float fileVersion = 0;
+    if (!ZaReadModelHeader(is, &fileVersion)) {
+        ZtError("File is not a valid %s.", ZaModelFileId);
+        return false;
+    }
+    version = fileVersion;
+    if (fileVersion < 2.0f) {
+        readV1(is);
+    } else {
+        ZaModelData data;
+        if (data.read(is, directory, true, cacheKey))
+            data.buildModel(*this);
+    }
+    if (mark.errorAdded()) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+bool ZaModel::read(std::istream& is, const ZtStr& directory) {
+    return read(is, directory, ZtStr());
+}
+
+bool ZaModel::read(const char* path) {
+    ZtErrorMark mark;
+    const char* shown = path ? path : "";
+    ZtCompIFStream in(shown, &ZtGlobalErrorState);
+    if (mark.errorAdded())
+        return false;
+    if (!in) {
+        ZtError("Unable to open '%s'.", shown);
+        return false;
+    }
+    ZtStr directory = ZtDirName(shown);
+    if (directory.isNull())
+        directory = ".";
+    read(in, directory, openedName(shown));
+    // Damaged compressed data is reported when the stream ends or closes:
+    // it fails the read, never leaving a shorter model.
+    in.close();
+    if (mark.errorAdded()) {
+        clear();
+        ZtError("Unable to read '%s'.", shown);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool ZaModel::writeV1(std::ostream& os) const {
+    ZtErrorMark mark;
+    os << ZaModelFileId << '\n' << std::flush;
+    if (!os) {
+        ZtError("Unable to write header id.");
+        return false;
+    }
+    // Fixed notation stays on for the records; only the precision is given
+    // back.
+    os.setf(std::ios::fixed | std::ios::left, std::ios::floatfield | std::ios::adjustfield);
+    const std::streamsize precision = os.precision(2);
+    os << 'v' << 1.3;
+    os.precision(precision);
+    os << '\n' << std::flush;
+    if (!os) {
+        ZtError("Unable to write header version.");
+        return false;
+    }
+
+    // The body tree below body 0, each body before its children.
+    bool failed = false;
+    ZaForEachInSubtree(body(0), [&](const ZaBody* b) {
+        if (failed || b->id() == 0)
+            return;
+        b->writeV1(os);
+        if (mark.errorAdded()) {
+            ZtError("Unable to write body.");
+            failed = true;
+        }
+    });
+    if (failed)
+        return false;
+
+    auto records = [&](const auto& list, const char* failure) {
+        for (const auto* record : list) {
+            record->writeV1(os);
+            if (mark.errorAdded()) {
+                ZtError("%s", failure);
+                return false;
+            }
+        }
+        return true;
+    };
+    auto listed = [&](const auto& list, const char* failure) {
+        for (const auto* record : list.items()) {
+            record->writeV1(os);
+            if (mark.errorAdded()) {
+                ZtError("%s", failure);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!listed(materials, "Unable to write material.") ||
+        !listed(lightingModels, "Unable to write lighting model.") ||
+        !listed(lights, "Unable to write light.") ||
+        !records(bones, "Unable to write bone data.") ||
+        !records(tmeshes, "Unable to write triangle mesh.") ||
+        !records(texturedTMeshes, "Unable to write textured triangle mesh.") ||
+        !records(polygons, "Unable to write polygon.") ||
+        !records(texturedPolygons, "Unable to write textured polygon.") ||
+        !records(flexiblePolygons, "Unable to write flexible polygon.") ||
+        !records(muscles, "Unable to write muscle."))
+        return false;
+    // A buffered stream may fail only when it passes its bytes on.
+    if (!os.flush()) {
+        ZtError("Unable to write file.");
+        return false;
+    }
+    return !mark.errorAdded();
+}
+
+bool ZaModel::writeV1(const char* path) const {
+    // The file is replaced only once it was written whole; a .gz or .Z
+    // name is written compressed.
+    return ZaSaveModelFile(path, [this](std::ostream& os) { return writeV1(os); });
+}

@@ -1,0 +1,636 @@
+// Model files read into a body-level model and written from one: every
+// version-1 record read and written back byte for byte, record errors with
+// their context, version gates, header messages of both generations, hostile
+// ids and parents, reading by path (compressed and damaged files) and saving
+// that never loses the old file.
+#include "model/ZaModel.h"
+
+#include "base/ZtErrorState.h"
+#include "tests/model/ModelTestSupport.h"
+#include "tests/model/SmallModel.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using vtest::messagesOf;
+
+using ZaModelV1Test = vtest::ModelTest;
+
+const std::string kFixture = "model/every-record.v1.mdl";
+
+std::string header(const char* version = "1.30") {
+    return std::string("Zelk Graphic Model File\nv") + version + "\n";
+}
+
+// A body record as a file holds it (the letter's line, then the fields).
+std::string bodyRecord(const std::string& name, int id, int parentId) {
+    return "X\n " + name + "\n " + std::to_string(id) + "\n parent\n " + std::to_string(parentId) +
+           "\n1 0 0\n0 1 0\n0 0 1\n0 0 0\n";
+}
+
+// Reads the text with ZaModel::read; the messages (then cleared) in *messages.
+bool readText(ZaModel& model, const std::string& text, std::string* messages) {
+    std::istringstream in(text);
+    bool ok = model.read(in, ".");
+    *messages = messagesOf(ZtGlobalErrorState);
+    ZtGlobalErrorState.clear();
+    return ok;
+}
+
+std::string writtenV1(const ZaModel& model) {
+    std::ostringstream os;
+    EXPECT_TRUE(model.writeV1(os)) << messagesOf(ZtGlobalErrorState);
+    return os.str();
+}
+
+// What a failed record adds to the newest message.
+std::string context(const std::string& record) {
+    return "\n\nThe last successfully read object was:\n" + record;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ZaModelV1Test, EveryRecordIsReadAndWrittenBackByteForByte) {
+    const std::string path = vtest::dataPath(kFixture);
+    const std::string file = vtest::readFile(path);
+    ZaModel model;
+    ASSERT_TRUE(model.read(path.c_str())) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "");
+    EXPECT_EQ(model.version, 1.3f);
+
+    // Bodies stored by id and linked: 4 hangs from 0, 2 and 3 from 4.
+    ASSERT_EQ(model.bodies.size(), 5u);
+    EXPECT_EQ(model.bodies[1], nullptr);
+    EXPECT_EQ(model.body(0)->name(), "ReferenceSystemZero");
+    EXPECT_EQ(vtest::childIds(model.body(0)), "4");
+    EXPECT_EQ(vtest::childIds(model.body(4)), "23");
+    EXPECT_EQ(model.body(2)->parent(), model.body(4));
+    EXPECT_EQ(model.body(3)->name(), "left_leg");
+
+    // Every kind, in the model and in its body's list.
+    EXPECT_EQ(model.materials.count(), 3);
+    EXPECT_EQ(model.lightingModels.count(), 1);
+    EXPECT_EQ(model.lights.count(), 1);
+    ASSERT_EQ(model.bones.size(), 1u);
+    EXPECT_EQ(model.tmeshes.size(), 1u);
+    EXPECT_EQ(model.texturedTMeshes.size(), 1u);
+    ASSERT_EQ(model.polygons.size(), 2u);
+    EXPECT_EQ(model.polygons[0]->smooth, 0);
+    EXPECT_EQ(model.polygons[1]->smooth, 1);
+    ASSERT_EQ(model.texturedPolygons.size(), 2u);
+    EXPECT_EQ(model.texturedPolygons[1]->smooth, 1);
+    EXPECT_EQ(model.flexiblePolygons.size(), 1u);
+    EXPECT_EQ(model.muscles.size(), 1u);
+    EXPECT_EQ(model.body(2)->polygons.count(), 2);
+    EXPECT_EQ(model.body(2)->bones.count(), 1);
+    EXPECT_EQ(model.body(3)->texturedPolygons.count(), 2);
+    EXPECT_EQ(model.body(3)->flexiblePolygons.count(), 1);
+    EXPECT_EQ(model.body(4)->tmeshes.count(), 1);
+    EXPECT_EQ(model.body(4)->texturedTMeshes.count(), 1);
+
+    EXPECT_EQ(writtenV1(model), file);
+
+    // The same file from a stream, and written as the reader leaves it.
+    ZaModel fromStream;
+    std::istringstream in(file);
+    ASSERT_TRUE(fromStream.read(in, "."));
+    EXPECT_EQ(writtenV1(fromStream), file);
+}
+
+TEST_F(ZaModelV1Test, CommentsPrefixesBlanksAndOrderAreReadAsTheWriterWouldWriteThem) {
+    const std::string file = vtest::readFile(vtest::dataPath(kFixture));
+    std::string text = file;
+    text = replaced(text, "File\nv1.30\n", "File, made by hand\nv1.30\n# a comment\n");
+    text = replaced(text, "   X\n right_leg", "X ignored up to the end of the line\n right leg ");
+    text = replaced(text, "SF   2", "S\nF   2");
+    text = replaced(text, "SP   3", "S P 3");
+    // A comment of 80 characters, its line end the last of them.
+    text = replaced(text, "M   2  bone\n", "#" + std::string(79, '-') + "\nM 2 bone\n");
+    // A body may come after the records of other bodies that name it as
+    // parent, and the parents may come later in the file.
+    const size_t bodies = text.find("   X\n hips");
+    const size_t hipsEnd = text.find("X ignored");
+    const std::string hips = text.substr(bodies, hipsEnd - bodies);
+    text.erase(bodies, hips.size());
+    text = replaced(text, "M   1  skin", hips + "M   1  skin");
+
+    ZaModel model;
+    std::string messages;
+    ASSERT_TRUE(readText(model, text, &messages)) << messages;
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(model.body(2)->name(), "right_leg");
+    EXPECT_EQ(writtenV1(model), file);
+}
+
+TEST_F(ZaModelV1Test, EdgesOfTheRecordStream) {
+    ZaModel model;
+    std::string messages;
+    // Header only: body 0 alone.
+    ASSERT_TRUE(readText(model, header(), &messages)) << messages;
+    ASSERT_EQ(model.bodies.size(), 1u);
+    EXPECT_EQ(model.body(0)->name(), "ReferenceSystemZero");
+    EXPECT_EQ(model.body(0)->parentId(), -1);
+    EXPECT_EQ(writtenV1(model), header());
+
+    // The body array ends at the largest id.
+    ASSERT_TRUE(readText(model, header() + bodyRecord("far", 120, 0), &messages)) << messages;
+    EXPECT_EQ(model.bodies.size(), 121u);
+    EXPECT_EQ(model.numBodies(), 1);
+
+    // A stream that breaks (not its end) stops the read at once.
+    struct BreakingBuf : std::streambuf {
+        std::string text = header() + "# comment\n";
+        bool given = false;
+        int_type underflow() override {
+            if (given)
+                throw std::runtime_error("device lost");
+            given = true;
+            setg(&text[0], &text[0], &text[0] + text.size());
+            return traits_type::to_int_type(text[0]);
+        }
+    } breaking;
+    std::istream broken(&breaking);
+    EXPECT_FALSE(model.read(broken, "."));
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Error reading file.\n");
+    EXPECT_TRUE(model.isEmpty());
+    ZtGlobalErrorState.clear();
+
+    // "ST" is a triangle mesh: the prefix does nothing to it.
+    const std::string mesh = header() + bodyRecord("a", 1, 0) + "M 1 m\n0\nST 1 1 0\n";
+    ASSERT_TRUE(readText(model, mesh, &messages)) << messages;
+    EXPECT_EQ(model.tmeshes.size(), 1u);
+}
+
+TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
+    const std::string body1 = bodyRecord("hips", 1, 0);
+    const std::string material = "M 1 skin\n0\n";
+    const std::string start = header() + body1 + material;
+    const std::string materialWritten = "M   1  skin\n0\n";
+    const std::string triangle = "1 1 3\n0 0 0 -1\n1 0 0 -1\n1 1 0 -1\n";
+    const std::string texturedCorners = " 0 0 0 0 0 -1 1 0 1 0 0 -1 1 1 1 1 0 -1\n";
+    const struct {
+        std::string text;
+        std::string messages;
+    } cases[] = {
+        // The first record.
+        {header() + "Q", "Unknown object type 'Q'.\nUnable to read first object from file.\n"},
+        {header() + "X\n hips\n x\n",
+         "Unable to read id.\nUnable to read body data.\n"
+         "Unable to read first object from file.\n"},
+        {header() + "F" + triangle,
+         "Polygon has an undefined body id (1).\n"
+         "Unable to read first object from file.\n"},
+        // A later record: the one before it as the writer writes it; a body
+        // record is cut after five lines.
+        {header() + body1 + "Q", "Unknown object type 'Q'." +
+                                     context("   X\n hips\n 1\n <NOT_YET_ASSIGNED>\n 0\n"
+                                             "(subsequent lines omitted)\n") +
+                                     "\n"},
+        {start + "F 2 1 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
+         "Polygon has an undefined body id (2)." + context(materialWritten) + "\n"},
+        {start + "F 1 2 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
+         "Polygon has an undefined material id (2)." + context(materialWritten) + "\n"},
+        {start + "F" + triangle + "F 1 1 2 0 0 0 -1\n",
+         "Unable to read x,y and z.\nUnable to read vertex.\nUnable to read polygon data." +
+             context("F   1   1   3\n0.000000   0.000000   0.000000   -1\n"
+                     "1.000000   0.000000   0.000000   -1\n1.000000   1.000000   0.000000   -1\n") +
+             "\n"},
+        {start + "F 1 1 3 0 0 0 -1 1 0 0 -1 1 1 0 3 0.5 7 -1\n",
+         "Polygon has a flex2 vertex effect that references an undefined body. (7)" +
+             context(materialWritten) + "\n"},
+        {start + "B 2 1 0 0 0 1 1 1\n",
+         "Bone has an unspecified body id (2)." + context(materialWritten) + "\n"},
+        {start + "B 1 3 0 0 0 1 1 1\n", "Bone of body id (1) uses an unspecified material id (3)." +
+                                            context(materialWritten) + "\n"},
+        {start + "B 1 1 0 0 0 1 1\n",
+         "Unable to read second bone coordinate.\nUnable to read bone data." +
+             context(materialWritten) + "\n"},
+        {start + "P 9 1 3" + texturedCorners,
+         "Textured Polygon has an undefined body id (9)." + context(materialWritten) + "\n"},
+        {start + "P 1 9 3" + texturedCorners,
+         "Textured Polygon has an undefined material id (9)." + context(materialWritten) + "\n"},
+        {start + "f 9 1 0 0\n",
+         "Flexible Polygon has an undefined body id (9)." + context(materialWritten) + "\n"},
+        {start + "f 1 9 0 0\n",
+         "Flexible Polygon has an undefined material id (9)." + context(materialWritten) + "\n"},
+        {start + "T 9 1 0\n",
+         "Triangle mesh has an undefined body id (9)." + context(materialWritten) + "\n"},
+        {start + "T 1 9 0\n",
+         "Triangle mesh has an undefined material id (9)." + context(materialWritten) + "\n"},
+        {start + "t 9 1 0\n",
+         "Textured triangle mesh has an undefined body id (9)." + context(materialWritten) + "\n"},
+        {start + "t 1 9 0\n", "Textured triangle mesh has an undefined material id (9)." +
+                                  context(materialWritten) + "\n"},
+        {start + "M 1 again\n0\n", "Duplicate material id 1." + context(materialWritten) + "\n"},
+        {start + "M 2 x\n9\n", "Unknown material attribute 9.\nUnable to read material data." +
+                                   context(materialWritten) + "\n"},
+        {start + "G 1 x\n",
+         "Unable to read lighting model on/off status.\n"
+         "Unable to read lighting model data." +
+             context(materialWritten) + "\n"},
+        {start + "I x\n",
+         "Unable to read light id.\nUnable to read light data." + context(materialWritten) + "\n"},
+        {start + "m x\n",
+         "Unable to read material id for muscle data.\nUnable to read muscle data." +
+             context(materialWritten) + "\n"},
+        {start + bodyRecord("again", 1, 0),
+         "Duplicate body id 1." + context(materialWritten) + "\n"},
+        {start + bodyRecord("zero", 0, -1),
+         "Duplicate body id 0." + context(materialWritten) + "\n"},
+        // The records that leave nothing to show: a comment and "V", whose
+        // rest is read as the next record.
+        {start + "# note\nQ", "Unknown object type 'Q'." + context("") + "\n"},
+        {start + "V 1 2\n", "Unknown object type '1'." + context("") + "\n"},
+        // Only the first 80 characters of a comment are skipped.
+        {start + "#" + std::string(80, '-') + "Q\n",
+         "Unknown object type 'Q'." + context("") + "\n"},
+    };
+    for (const auto& c : cases) {
+        ZaModel model;
+        std::string messages;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(readText(model, c.text, &messages)) << c.text;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(messages, c.messages) << c.text;
+        EXPECT_TRUE(model.isEmpty()) << c.text;
+        EXPECT_EQ(err, c.text.find("V 1") != std::string::npos ? "Unsupported Obj type 'V'\n" : "")
+            << c.text;
+    }
+}
+
+TEST_F(ZaModelV1Test, ContextOfEveryRecordKindIsItsWrittenText) {
+    // After each record of the fixture, a record that fails shows it as
+    // written, cut after five lines.
+    const std::string file = vtest::readFile(vtest::dataPath(kFixture));
+    const char* starts[] = {"M   4", "G   2", "I   1", "B  2", "T  4",  "t  4",
+                            "F   2", "SF  ",  "P   3", "SP  ", "f   3", "m 2"};
+    for (size_t i = 0; i < sizeof starts / sizeof *starts; ++i) {
+        const size_t begin = file.find(starts[i]);
+        ASSERT_NE(begin, std::string::npos) << starts[i];
+        const size_t end =
+            i + 1 < sizeof starts / sizeof *starts ? file.find(starts[i + 1]) : file.size();
+        std::string record = file.substr(begin, end - begin);
+        size_t cut = 0;
+        for (int line = 0; line < 5 && cut < record.size(); ++line) {
+            const size_t lineEnd = record.find('\n', cut);
+            cut = lineEnd == std::string::npos ? record.size() : lineEnd + 1;
+        }
+        if (cut < record.size())
+            record = record.substr(0, cut) + "(subsequent lines omitted)\n";
+        // The bone writer keeps the stream's number format, which is fixed
+        // notation only inside the model's writer.
+        if (record.compare(0, 4, "B  2") == 0)
+            record = "B  2  2\n0  0  0  0  -1  0\n";
+        ZaModel model;
+        std::string messages;
+        EXPECT_FALSE(readText(model, file.substr(0, end) + "Q", &messages));
+        EXPECT_EQ(messages, "Unknown object type 'Q'." + context(record) + "\n") << starts[i];
+    }
+}
+
+TEST_F(ZaModelV1Test, VersionGates) {
+    const std::string records = bodyRecord("a", 1, 0) + "M 1 m\n0\n";
+    const std::string materialWritten = "M   1  m\n0\n";
+    const std::string polygon = "P 1 1 3 0 0 0 0 0 -1 1 0 1 0 0 -1 1 1 1 1 0 -1\n",
+                      mesh = "T 1 1 0\n", textured = "t 1 1 0\n";
+    const struct {
+        const char* version;
+        std::string record;
+        std::string messages;  // empty: read
+    } cases[] = {
+        {"1.00", polygon,
+         "The datafile version (1.00) does not supporttextured polygons.  Support for textured "
+         "polygons beganwith version 1.10." +
+             context(materialWritten) + "\n"},
+        {"1.05", polygon,
+         "The datafile version (1.05) does not supporttextured polygons.  Support for textured "
+         "polygons beganwith version 1.10." +
+             context(materialWritten) + "\n"},
+        {"1.10", polygon, ""},
+        {"1.10", mesh,
+         "The datafile version (1.10) does not supporttriangle meshes.  Support for triangle "
+         "meshes beganwith version 1.20." +
+             context(materialWritten) + "\n"},
+        {"1.19", textured,
+         "The datafile version (1.19) does not supporttextured triangle meshes.  Support for "
+         "triangle meshes beganwith version 1.20." +
+             context(materialWritten) + "\n"},
+        {"1.20", mesh, ""},
+        {"1.20", textured, ""},
+        {"1.00", "M 2 t\n100 1 \"a.tif\" -1\n0\n",
+         "The data file version (1.00) does not support textures. Support for textures began with "
+         "version 1.10.\nUnable to read material data." +
+             context(materialWritten) + "\n"},
+    };
+    for (const auto& c : cases) {
+        ZaModel model;
+        std::string messages;
+        EXPECT_EQ(readText(model, header(c.version) + records + c.record, &messages),
+                  c.messages.empty())
+            << c.version << ' ' << c.record;
+        EXPECT_EQ(messages, c.messages) << c.version << ' ' << c.record;
+    }
+}
+
+TEST_F(ZaModelV1Test, HeaderMessagesOfBothGenerations) {
+    const struct {
+        std::string text;
+        std::string messages;
+    } cases[] = {
+        {"Zelk Graphic\nv1.00\n", "Invalid datafile type.\n"},
+        {"", "Unable to read from file.\n"},
+        {std::string(80, 'Z') + "\nv1.00\n", "Unable to read from file.\n"},
+        {"Zelk Graphic Model File\n1.00\n", "Version identifier not found.\n"},
+        {"Zelk Graphic Model File\nv\n", "Unable to read datafile version number.\n"},
+        {"Zelk Graphic Model File\nv0.90\n",
+         "Unsupported datafile version 0.90. Application supports versions 1.00 through 2.00.\n"},
+        {"Zelk Graphic Model File\nv2.01\n",
+         "Unsupported datafile version 2.01. Application supports versions 1.00 through 2.00.\n"},
+    };
+    for (const auto& c : cases) {
+        ZaModel model;
+        model.addReferenceBody();
+        std::string messages;
+        EXPECT_FALSE(readText(model, c.text, &messages));
+        EXPECT_EQ(messages, c.messages + "File is not a valid Zelk Graphic Model File.\n")
+            << c.text;
+        EXPECT_TRUE(model.isEmpty());
+    }
+
+    // Version 2.00 goes to the keyword reader: its errors empty the model too.
+    ZaModel model;
+    std::string messages;
+    ASSERT_TRUE(readText(model,
+                         "Zelk Graphic Model File\nv2.00\nBODY {\n NAME: hips\n ID: 3\n"
+                         " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n }\n"
+                         " PARENT_NAME: GLOBAL\n}\n",
+                         &messages))
+        << messages;
+    EXPECT_EQ(model.version, 2.0f);
+    ASSERT_NE(model.body(3), nullptr);
+    EXPECT_EQ(model.body(3)->name(), "hips");
+    EXPECT_FALSE(readText(model, "Zelk Graphic Model File\nv2.00\nNONSENSE\n", &messages));
+    EXPECT_NE(messages, "");
+    EXPECT_TRUE(model.isEmpty());
+}
+
+TEST_F(ZaModelV1Test, HostileIdsAndParentsAreRefused) {
+    const std::string base = header() + bodyRecord("a", 1, 0) + "M 1 m\n0\n";
+    const std::string materialWritten = "M   1  m\n0\n";
+    const std::string cornersAt = " 0 0 0 -1 1 0 0 -1 1 1 0 -1\n";
+    const struct {
+        std::string text;
+        std::string messages;
+    } cases[] = {
+        {base + bodyRecord("b", -1, 0),
+         "Invalid body id -1: body ids cannot be negative." + context(materialWritten) + "\n"},
+        {base + bodyRecord("b", INT_MAX, 0),
+         "Invalid body id 2147483647: body ids cannot exceed 1000000." + context(materialWritten) +
+             "\n"},
+        {base + bodyRecord("b", 1000001, 0),
+         "Invalid body id 1000001: body ids cannot exceed 1000000." + context(materialWritten) +
+             "\n"},
+        {base + bodyRecord("b", 0, -1), "Duplicate body id 0." + context(materialWritten) + "\n"},
+        {base + bodyRecord("b", 1, 0), "Duplicate body id 1." + context(materialWritten) + "\n"},
+        {base + bodyRecord("self", 2, 2),
+         "Body 2 is its own ancestor: the parent ids of the model's bodies form a loop.\n"},
+        {base + bodyRecord("b", 2, 3) + bodyRecord("c", 3, 2),
+         "Body 2 is its own ancestor: the parent ids of the model's bodies form a loop.\n"},
+        {base + bodyRecord("orphan", 2, 9),
+         "Body 2 names the parent id 9, which is not a body of the model.\n"},
+        {base + bodyRecord("orphan", 2, -1),
+         "Body 2 names the parent id -1, which is not a body of the model.\n"},
+        {base + "M -2 m\n0\n", "Invalid material id -2: material ids cannot be negative." +
+                                   context(materialWritten) + "\n"},
+        {base + "F -1 1 3" + cornersAt,
+         "Polygon has an undefined body id (-1)." + context(materialWritten) + "\n"},
+        {base + "F 2147483647 1 3" + cornersAt,
+         "Polygon has an undefined body id (2147483647)." + context(materialWritten) + "\n"},
+        {base + "F 1 -1 3" + cornersAt,
+         "Polygon has an undefined material id (-1)." + context(materialWritten) + "\n"},
+        {base + "F 1 1 3 0 0 0 3 0.5 -1 -1 1 0 0 -1 1 1 0 -1\n",
+         "Polygon has a flex2 vertex effect that references an undefined body. (-1)" +
+             context(materialWritten) + "\n"},
+        {base + "B -1 1 0 0 0 1 1 1\n",
+         "Bone has an unspecified body id (-1)." + context(materialWritten) + "\n"},
+        {base + "F 1 1 -3\n", "Invalid number of vertices (-3).\nUnable to read polygon data." +
+                                  context(materialWritten) + "\n"},
+        {base + "T 1 1 -1\n",
+         "Invalid number of vertices (-1).\nUnable to read triangle mesh data." +
+             context(materialWritten) + "\n"},
+        // A count far beyond the corners given costs nothing up front.
+        {base + "F 1 1 2000000000 0 0 0 -1\n",
+         "Unable to read x,y and z.\nUnable to read vertex.\nUnable to read polygon data." +
+             context(materialWritten) + "\n"},
+    };
+    for (const auto& c : cases) {
+        ZaModel model;
+        std::string messages;
+        EXPECT_FALSE(readText(model, c.text, &messages)) << c.text;
+        EXPECT_EQ(messages, c.messages) << c.text;
+        EXPECT_TRUE(model.isEmpty()) << c.text;
+    }
+}
+
+TEST_F(ZaModelV1Test, ReadV1AddsToAModelAndStopsOnCancel) {
+    // readV1 on its own keeps what the model holds and checks against it.
+    ZaModel model;
+    vtest::buildSmallModel(model);
+    const size_t polygons = model.polygons.size();
+    model.version = 1.3f;
+    std::istringstream in(bodyRecord("extra", 7, 1) + "F 7 1 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n");
+    ASSERT_TRUE(model.readV1(in)) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(model.polygons.size(), polygons + 1);
+    EXPECT_EQ(model.body(7)->parent(), model.body(1));
+    EXPECT_EQ(model.body(7)->polygons.count(), 1);
+
+    // A cancel is asked every 40 records; it empties the model.
+    int asked = 0;
+    ZtSetCancelHook(
+        [](void* count) {
+            ++*static_cast<int*>(count);
+            return true;
+        },
+        &asked);
+    std::string text = header();
+    for (int i = 0; i < 45; ++i)
+        text += "# comment\n";
+    ZaModel canceled;
+    std::string messages;
+    EXPECT_FALSE(readText(canceled, text, &messages));
+    ZtSetCancelHook(nullptr, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(messages, "Canceled.\n");
+    EXPECT_TRUE(canceled.isEmpty());
+}
+
+TEST_F(ZaModelV1Test, ByPathPlainCompressedMissingAndDamaged) {
+    vtest::TempDir dir;
+    ZaModel model;
+    ASSERT_TRUE(model.read(vtest::dataPath(kFixture).c_str()));
+
+    // Saved compressed by its name, read back by that name and by the plain
+    // name it was found under.
+    const std::string gz = dir.file("model.mdl.gz");
+    ASSERT_TRUE(model.writeV1(gz.c_str())) << messagesOf(ZtGlobalErrorState);
+    const std::string bytes = vtest::readFile(gz);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b");
+    for (const std::string& name : {gz, dir.file("model.mdl")}) {
+        ZaModel back;
+        ASSERT_TRUE(back.read(name.c_str())) << name << messagesOf(ZtGlobalErrorState);
+        EXPECT_EQ(writtenV1(back), vtest::readFile(vtest::dataPath(kFixture))) << name;
+    }
+
+    // A version-2 file by path is built into the model.
+    ZaModel humanoid;
+    ASSERT_TRUE(humanoid.read(vtest::dataPath("model/humanoid.mdl.gz").c_str()))
+        << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(humanoid.numBodies(), 21);
+
+    // Missing: the open's reasons, the model untouched.
+    const std::string missing = dir.file("none.mdl");
+    EXPECT_FALSE(model.read(missing.c_str()));
+    std::string m = messagesOf(ZtGlobalErrorState);
+    EXPECT_NE(m, "");
+    EXPECT_EQ(m.find("Unable to read '"), std::string::npos) << m;
+    EXPECT_FALSE(model.isEmpty());
+    ZtGlobalErrorState.clear();
+
+    // Damaged compressed data is an error, never a shorter model.
+    const std::string damaged = dir.file("damaged.mdl.gz");
+    vtest::writeFile(damaged, bytes.substr(0, bytes.size() / 2));
+    EXPECT_FALSE(model.read(damaged.c_str()));
+    m = messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(m.substr(m.rfind('\n', m.size() - 2) + 1), "Unable to read '" + damaged + "'.\n")
+        << m;
+    EXPECT_TRUE(model.isEmpty());
+}
+
+TEST_F(ZaModelV1Test, WriteFailuresNameTheRecordKind) {
+    ZaModel model;
+    ASSERT_TRUE(model.read(vtest::dataPath(kFixture).c_str()));
+    const std::string file = writtenV1(model);
+    const struct {
+        const char* at;  // the write fails inside the record starting here
+        const char* last;
+    } cases[] = {
+        {"Zelk", "Unable to write header id.\n"},
+        {"v1.30", "Unable to write header version.\n"},
+        {" left_leg", "Unable to write body.\n"},
+        {"M   2", "Unable to write material.\n"},
+        {"G   2", "Unable to write lighting model.\n"},
+        {"I   1", "Unable to write light.\n"},
+        {"B  2", "Unable to write bone data.\n"},
+        {"T  4", "Unable to write triangle mesh.\n"},
+        {"t  4", "Unable to write textured triangle mesh.\n"},
+        {"SF", "Unable to write polygon.\n"},
+        {"SP", "Unable to write textured polygon.\n"},
+        {"f   3", "Unable to write flexible polygon.\n"},
+        {"m 2", "Unable to write muscle.\n"},
+    };
+    for (const auto& c : cases) {
+        const size_t at = file.find(c.at);
+        ASSERT_NE(at, std::string::npos) << c.at;
+        vtest::FailingBuf buf(at + 2);
+        std::ostream os(&buf);
+        EXPECT_FALSE(model.writeV1(os)) << c.at;
+        const std::string m = messagesOf(ZtGlobalErrorState);
+        ASSERT_GE(m.size(), 2u);
+        EXPECT_EQ(m.substr(m.rfind('\n', m.size() - 2) + 1), c.last) << c.at << '\n' << m;
+        ZtGlobalErrorState.clear();
+    }
+}
+
+TEST_F(ZaModelV1Test, FailedSaveKeepsTheOldFile) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("model.mdl");
+    const std::string old = "old contents\n";
+    vtest::writeFile(path, old);
+    ZaModel model;
+    vtest::buildSmallModel(model);
+    // Enough records to pass the file-size limit.
+    for (int i = 0; i < 200; ++i)
+        model.addPolygon(2, *model.polygons[0]);
+    vtest::ChildResult r = vtest::runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        ZtGlobalErrorState.clear();
+        const bool ok = model.writeV1(path.c_str());
+        std::fputs(messagesOf(ZtGlobalErrorState).c_str(), stdout);
+        return ok ? 1 : 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Unable to write '" + path + "'.\n"), std::string::npos) << r.output;
+    EXPECT_EQ(vtest::readFile(path), old);
+    EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"model.mdl"});
+
+    // Without the limit the file is replaced, and reads back.
+    ASSERT_TRUE(model.writeV1(path.c_str())) << messagesOf(ZtGlobalErrorState);
+    ZaModel back;
+    ASSERT_TRUE(back.read(path.c_str())) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(back.polygons.size(), model.polygons.size());
+
+    // A directory in the file's place cannot be opened for writing.
+    EXPECT_FALSE(model.writeV1(dir.path().c_str()));
+    const std::string m = messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(m.substr(m.rfind('\n', m.size() - 2) + 1), "Unable to open '" + dir.path() + "'.\n");
+}
+
+TEST_F(ZaModelV1Test, VersionOneFileConvertedToVersionTwoAndReadAgain) {
+    const std::string file = vtest::readFile(vtest::dataPath(kFixture));
+    ZaModel v1;
+    std::string messages;
+    ASSERT_TRUE(readText(v1, file, &messages)) << messages;
+    EXPECT_EQ(writtenV1(v1), file);
+
+    // Converted with equal positions merged, and saved as version 2.
+    ZaModelData converted;
+    ASSERT_TRUE(converted.setFromModel(v1, true)) << messagesOf(ZtGlobalErrorState);
+    const std::string v2Text = vtest::textOf(converted);
+    vtest::TempDir dir;
+    const std::string path = dir.file("converted.mdl");
+    ASSERT_TRUE(v1.writeV2(path.c_str())) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(vtest::readFile(path), v2Text);
+
+    // Read again into a body-level model: the same skeleton, and the same
+    // model data when converted once more.
+    // No directory: texture names stay as written.
+    ZaModel v2;
+    std::istringstream in(v2Text);
+    ASSERT_TRUE(v2.read(in, ZtStr())) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(v2.version, 2.0f);
+    ASSERT_EQ(v2.bodies.size(), v1.bodies.size());
+    for (size_t i = 0; i < v1.bodies.size(); ++i) {
+        ASSERT_EQ(v2.bodies[i] == nullptr, v1.bodies[i] == nullptr) << i;
+        if (!v1.bodies[i])
+            continue;
+        EXPECT_EQ(v2.bodies[i]->name(), v1.bodies[i]->name()) << i;
+        EXPECT_EQ(v2.bodies[i]->parentId(), v1.bodies[i]->parentId()) << i;
+        EXPECT_EQ(vtest::childIds(v2.bodies[i]), vtest::childIds(v1.bodies[i])) << i;
+    }
+    ZaModelData again;
+    ASSERT_TRUE(again.setFromModel(v2, true)) << messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(vtest::dumpOf(again), vtest::dumpOf(converted));
+    EXPECT_EQ(vtest::textOf(again), v2Text);
+}
