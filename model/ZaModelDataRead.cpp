@@ -16,7 +16,6 @@
 // is decoded.
 #include "model/ZaModelData.h"
 
-#include "base/ZtArray.h"
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
@@ -26,8 +25,6 @@
 #include "model/ZaModelDataCache.h"
 
 #include <sys/stat.h>
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -41,39 +38,6 @@ namespace {
 ZtStr openedName(const char* path) {
     return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);
 }
-
-// The rest of a stream read whole, in memory of its own.
-class WholeText {
-public:
-    // sizeHint: the bytes expected (the file's size).
-    WholeText(std::istream& in, size_t sizeHint) {
-        std::streambuf* buf = in.rdbuf();
-        size_t capacity = sizeHint + 1;
-        for (;;) {
-            if (size_ == capacity || !text_) {
-                void* grown = std::realloc(text_, capacity = std::max(capacity, 2 * size_));
-                if (!grown)
-                    ZtArrayAllocFailure(static_cast<long long>(capacity),
-                                        static_cast<long long>(capacity));
-                text_ = static_cast<char*>(grown);
-            }
-            const std::streamsize got =
-                buf->sgetn(text_ + size_, static_cast<std::streamsize>(capacity - size_));
-            if (got <= 0)
-                break;
-            size_ += static_cast<size_t>(got);
-        }
-    }
-    ~WholeText() { std::free(text_); }
-    WholeText(const WholeText&) = delete;
-    WholeText& operator=(const WholeText&) = delete;
-    const char* text() const { return text_; }
-    size_t size() const { return size_; }
-
-private:
-    char* text_ = nullptr;
-    size_t size_ = 0;
-};
 
 bool isRelative(const ZtStr& name) {
     return !name.isNull() && name.length() > 0 && name.chars()[0] != '/';
@@ -162,7 +126,7 @@ bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* c
         // The includes are read once this file is closed again.
         ZaModelDataCache* cache = ZaModelDataCache::installed();
         if (!in.isCompressed() && !(cache && cache->lookup(opened.chars()))) {
-            const WholeText whole(in, known ? static_cast<size_t>(st.st_size) : 0);
+            const ZtStreamText whole(in, known ? static_cast<size_t>(st.st_size) : 0);
             ZtISStream text(whole.text(), whole.size());
             readWithHeader(text, directory, false, opened);
         } else {

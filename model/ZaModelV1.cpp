@@ -35,9 +35,11 @@
 #include "base/ZtFiles.h"
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
+#include "model/ZaModelDataCache.h"
 #include "model/ZaModelFileSave.h"
 #include "model/ZaModelHeader.h"
 
+#include <sys/stat.h>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -468,7 +470,20 @@ bool ZaModel::read(const char* path) {
     ZtStr directory = ZtDirName(shown);
     if (directory.isNull())
         directory = ".";
-    read(in, directory, openedName(shown));
+    // A plain file is read whole first, so that the large sections of a
+    // version-2 file are read where they stand instead of copied out one by
+    // one (unless the model-data cache holds the file).
+    const ZtStr opened = openedName(shown);
+    ZaModelDataCache* cache = ZaModelDataCache::installed();
+    struct stat st;
+    if (!in.isCompressed() && !(cache && cache->lookup(opened.chars()))) {
+        const ZtStreamText whole(
+            in, ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0);
+        ZtISStream text(whole.text(), whole.size());
+        read(text, directory, opened);
+    } else {
+        read(in, directory, opened);
+    }
     // Damaged compressed data is reported when the stream ends or closes:
     // it fails the read, never leaving a shorter model.
     in.close();
