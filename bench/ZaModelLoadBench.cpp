@@ -20,34 +20,34 @@
 // as triangles and the lines; one group per body. Each OBJ reader runs as
 // its users get it by default: tinyobjloader's ObjReader triangulates,
 // Assimp reads without post-processing.
-#include "bench/BenchRatio.h"
 #include "base/ZtErrorState.h"
+#include "bench/BenchRatio.h"
 #include "model/ZaMDGeometry.h"
 #include "model/ZaMDVertices.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
 #include "tests/model/HumanoidModel.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
+#include <assimp/Importer.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <map>
-#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 namespace {
 
 const bool heapKept = (bench::keepFreedMemory(), true);
 
 const int kSegments = 64;
-const int kRings = 744;   // 21 bodies x 64 x 744 = 999,936 vertices
+const int kRings = 744;  // 21 bodies x 64 x 744 = 999,936 vertices
 
 bool writeText(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -61,7 +61,7 @@ bool writeText(const std::string& path, const std::string& text) {
 std::string objTextOf(const ZaModelData& md) {
     std::string out;
     char buf[160];
-    std::map<std::string, int> vertexBase;   // set name -> index of its first point - 1
+    std::map<std::string, int> vertexBase;  // set name -> index of its first point - 1
     int points = 0;
     for (int i = 0; i < md.vertices.count; ++i) {
         const ZaMDVertices& set = *md.vertices.items[i];
@@ -122,7 +122,7 @@ std::string objTextOf(const ZaModelData& md) {
 
 // The model and OBJ files in a private temporary directory, removed at exit.
 struct Files {
-    std::string dir, model, obj;
+    std::string dir, model, obj, modelV1;
     Files() {
         char pattern[] = "/tmp/varko-load-XXXXXX";
         if (!mkdtemp(pattern))
@@ -130,13 +130,17 @@ struct Files {
         dir = pattern;
         model = dir + "/humanoid.mdl";
         obj = dir + "/humanoid.obj";
+        modelV1 = dir + "/humanoid-v1.mdl";
         const std::string text = vtest::humanoidModelText(kSegments, kRings);
         ZaModelData md;
+        ZaModel built;
         if (!writeText(model, text) || !md.readFile(model.c_str(), false) ||
-            !writeText(obj, objTextOf(md)))
+            !writeText(obj, objTextOf(md)) || !md.buildModel(built) ||
+            !built.writeV1(modelV1.c_str()))
             std::abort();
     }
     ~Files() {
+        std::remove(modelV1.c_str());
         std::remove(model.c_str());
         std::remove(obj.c_str());
         rmdir(dir.c_str());
@@ -155,13 +159,14 @@ int readModelData() {
     return md.vertices.count;
 }
 
-int readModel() {
-    ZaModelData md;
+int readModelFile(const std::string& path) {
     ZaModel model;
-    if (!md.readFile(files().model.c_str(), false) || !md.buildModel(model))
+    if (!model.read(path.c_str()))
         std::abort();
     return model.numBodies();
 }
+int readModel() { return readModelFile(files().model); }
+int readModelV1() { return readModelFile(files().modelV1); }
 
 size_t readTinyObj() {
     tinyobj::ObjReader reader;
@@ -278,6 +283,25 @@ void BM_ModelLoad(benchmark::State& state) {
     state.counters["assimp_peak_MB"] = bench::memoryUseOf(readAssimp).peakMB;
 }
 
+// The same model as a version-1 file and as a version-2 file, each read by
+// path into a body-level model, against tinyobjloader reading the same
+// geometry as OBJ.
+void BM_BodyModelFromEitherFileVersion(benchmark::State& state) {
+    files();
+    bench::runSideBySide(state,
+                         {{"ours_v2", [] { benchmark::DoNotOptimize(readModel()); }},
+                          {"ours_v1", [] { benchmark::DoNotOptimize(readModelV1()); }},
+                          {"tinyobjloader", [] { benchmark::DoNotOptimize(readTinyObj()); }}});
+    // ratio_<subject>: the version-2 read against it.
+    state.counters["ours_v2_peak_MB"] = bench::memoryUseOf(readModel).peakMB;
+    state.counters["ours_v1_peak_MB"] = bench::memoryUseOf(readModelV1).peakMB;
+    state.counters["tinyobjloader_peak_MB"] = bench::memoryUseOf(readTinyObj).peakMB;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ModelLoad)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodyModelFromEitherFileVersion)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
