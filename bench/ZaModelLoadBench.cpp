@@ -10,9 +10,8 @@
 // readers, the child's user and system time for `wc -l`. The allocator
 // keeps freed memory, so that no figure depends on which block sizes the
 // system maps afresh for each run. For one run of each subject the peak
-// resident memory beyond what was resident before and the pages touched for
-// the first time are measured in a child process (for `wc -l`: its whole
-// resident peak).
+// resident memory beyond what was resident before is measured in a child
+// process (for `wc -l`: its whole resident peak).
 //
 // The OBJ file holds what an OBJ file can of the model: the points, the
 // texture coordinates of the textured body, every polygon (quads, with
@@ -122,7 +121,7 @@ std::string objTextOf(const ZaModelData& md) {
 
 // The model and OBJ files in a private temporary directory, removed at exit.
 struct Files {
-    std::string dir, model, obj, modelV1;
+    std::string dir, model, obj;
     Files() {
         char pattern[] = "/tmp/varko-load-XXXXXX";
         if (!mkdtemp(pattern))
@@ -130,17 +129,13 @@ struct Files {
         dir = pattern;
         model = dir + "/humanoid.mdl";
         obj = dir + "/humanoid.obj";
-        modelV1 = dir + "/humanoid-v1.mdl";
         const std::string text = vtest::humanoidModelText(kSegments, kRings);
         ZaModelData md;
-        ZaModel built;
         if (!writeText(model, text) || !md.readFile(model.c_str(), false) ||
-            !writeText(obj, objTextOf(md)) || !md.buildModel(built) ||
-            !built.writeV1(modelV1.c_str()))
+            !writeText(obj, objTextOf(md)))
             std::abort();
     }
     ~Files() {
-        std::remove(modelV1.c_str());
         std::remove(model.c_str());
         std::remove(obj.c_str());
         rmdir(dir.c_str());
@@ -159,14 +154,12 @@ int readModelData() {
     return md.vertices.count;
 }
 
-int readModelFile(const std::string& path) {
+int readModel() {
     ZaModel model;
-    if (!model.read(path.c_str()))
+    if (!model.read(files().model.c_str()))
         std::abort();
     return model.numBodies();
 }
-int readModel() { return readModelFile(files().model); }
-int readModelV1() { return readModelFile(files().modelV1); }
 
 size_t readTinyObj() {
     tinyobj::ObjReader reader;
@@ -283,25 +276,6 @@ void BM_ModelLoad(benchmark::State& state) {
     state.counters["assimp_peak_MB"] = bench::memoryUseOf(readAssimp).peakMB;
 }
 
-// The same model as a version-1 file and as a version-2 file, each read by
-// path into a body-level model, against tinyobjloader reading the same
-// geometry as OBJ.
-void BM_BodyModelFromEitherFileVersion(benchmark::State& state) {
-    files();
-    bench::runSideBySide(state,
-                         {{"ours_v2", [] { benchmark::DoNotOptimize(readModel()); }},
-                          {"ours_v1", [] { benchmark::DoNotOptimize(readModelV1()); }},
-                          {"tinyobjloader", [] { benchmark::DoNotOptimize(readTinyObj()); }}});
-    // ratio_<subject>: the version-2 read against it.
-    state.counters["ours_v2_peak_MB"] = bench::memoryUseOf(readModel).peakMB;
-    state.counters["ours_v1_peak_MB"] = bench::memoryUseOf(readModelV1).peakMB;
-    state.counters["tinyobjloader_peak_MB"] = bench::memoryUseOf(readTinyObj).peakMB;
-}
-
 }  // namespace
 
 BENCHMARK(BM_ModelLoad)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BodyModelFromEitherFileVersion)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);

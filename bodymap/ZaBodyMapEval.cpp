@@ -54,101 +54,78 @@ inline Column bottomZero(Column c) {
     return reinterpret_cast<Column>(reinterpret_cast<ColumnBits>(c) & rows012);
 }
 
+// A frame's values as the posing loop reads them, the array and its count
+// taken once; an id outside 1 to count is not held (as in ZaFrame).
+struct FrameValues {
+    const ZaVar* items;
+    unsigned count;
+
+    bool hasSysVar(int id) const { return static_cast<unsigned>(id) - 1u < count; }
+    float value(int id) const { return items[id - 1].value; }
+};
+
 }  // namespace
 
 void ZaLocalTransform(ZtCoordSystem& out, const ZaFrame& frame, ZaReadOnlyBodyMapHandle handle) {
     // Each transform's apply, dispatched here by its kind (which fixes its
-    // class), on a matrix held in four vector registers; every element gets
-    // the same arithmetic as in ZtCoordSystem's local edits (translateLocalX
-    // to rotateLocalZ; the cosine and sine taken once per angle in single
-    // precision, as there). The transforms go in groups: first the values
-    // (and a rotation's cosine and sine) of a group, then its edits, so that
-    // no call falls among the edits.
-    struct Edit {
-        int what;       // 0-2 translation along X, Y, Z; 3-5 rotation about X, Y, Z
-        float a, b;     // the value; or the cosine and the sine
-    };
-    const ZtCoordSystem identity;
-    const ColumnAt* in = reinterpret_cast<const ColumnAt*>(identity.s);
-    Column c0 = in[0], c1 = in[1], c2 = in[2], c3 = in[3];
-    const ZaUnlockedBodyMap* map = handle->bodyMap;
-    const int n = map ? map->count : 0;
-    const int kGroup = 8;
-    for (int first = 0; first < n; first += kGroup) {
-        Edit edits[kGroup];
-        int pending = 0;
-        const int end = n - first > kGroup ? first + kGroup : n;
-        for (int i = first; i < end; ++i) {
-            const ZaUnlockedTransform* t = map->items[i];
+    // class) and applied as it comes, every element getting the same
+    // arithmetic as in ZtCoordSystem's local edits (translateLocalX to
+    // rotateLocalZ; the cosine and sine taken once per angle in single
+    // precision, as there). The time goes into the instructions of the walk
+    // itself, so each transform takes one short path: the columns stay in a
+    // small array that the edits read and write (a call to sincosf would
+    // make the compiler save and restore them around it if they were held in
+    // registers), and one rotation path turns the two columns that a table
+    // names for the axis.
+    static const unsigned char kTurned[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    Column m[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    if (const ZaUnlockedBodyMap* map = handle->bodyMap) {
+        const FrameValues values{frame.values.items, static_cast<unsigned>(frame.values.count)};
+        ZaUnlockedTransform* const* it = map->items;
+        ZaUnlockedTransform* const* const end = it + map->count;
+        for (; it != end; ++it) {
+            const ZaUnlockedTransform* t = *it;
+            const ZaTransformKind kind = t->kind;
+            if (static_cast<unsigned>(kind) > static_cast<unsigned>(ZaKindCombRotation))
+                ZtFatal("ZaLocalTransform: a transform of unknown kind %d.\n",
+                        static_cast<int>(kind));
+            const bool rotation = kind == ZaKindRotation || kind == ZaKindCombRotation;
             float v;
-            bool rotation;
-            switch (t->kind) {
-            case ZaKindTranslation:
-            case ZaKindRotation: {
-                rotation = t->kind == ZaKindRotation;
+            if (kind == ZaKindTranslation || kind == ZaKindRotation) {
                 const int id = rotation ? static_cast<const ZaRotation*>(t)->sysVarId
                                         : static_cast<const ZaTranslation*>(t)->sysVarId;
                 if (id == 0)
                     continue;
-                v = frameValue(frame, id);
-                break;
-            }
-            case ZaKindCombTranslation:
-                rotation = false;
-                v = static_cast<const ZaCombTranslation*>(t)->valueIn(frame);
-                break;
-            case ZaKindCombRotation:
-                rotation = true;
-                v = static_cast<const ZaCombRotation*>(t)->valueIn(frame);
-                break;
-            default:
-                ZtFatal("ZaLocalTransform: a transform of unknown kind %d.\n",
-                        static_cast<int>(t->kind));
-            }
-            if (t->axis < ZtXAxis || t->axis > ZtZAxis)
-                continue;   // applies nothing
-            Edit& e = edits[pending++];
-            e.what = t->axis + (rotation ? 3 : 0);
-            if (rotation) {
-                ::sincosf(v, &e.b, &e.a);
+                v = values.hasSysVar(id) ? values.value(id) : 0.0f;
+            } else if (rotation) {
+                v = static_cast<const ZaCombRotation*>(t)->valueIn(values);
             } else {
-                e.a = v;
-                e.b = 0.0f;
+                v = static_cast<const ZaCombTranslation*>(t)->valueIn(values);
             }
-        }
-        for (int k = 0; k < pending; ++k) {
-            const float a = edits[k].a, sn = edits[k].b;
-            switch (edits[k].what) {
-            // translateLocalX/Y/Z: column 3 += v x the axis column.
-            case 0: c3 = c3 + a * bottomZero(c0); break;
-            case 1: c3 = c3 + a * bottomZero(c1); break;
-            case 2: c3 = c3 + a * bottomZero(c2); break;
-            case 3: {   // rotateLocalX
-                const Column n1 = a * c1 + sn * c2, n2 = a * c2 - sn * c1;
-                c1 = n1;
-                c2 = n2;
-                break;
-            }
-            case 4: {   // rotateLocalY
-                const Column n0 = a * c0 - sn * c2, n2 = sn * c0 + a * c2;
-                c0 = n0;
-                c2 = n2;
-                break;
-            }
-            default: {  // rotateLocalZ
-                const Column n0 = a * c0 + sn * c1, n1 = a * c1 - sn * c0;
-                c0 = n0;
-                c1 = n1;
-                break;
-            }
+            const unsigned axis = static_cast<unsigned>(t->axis);
+            if (axis > static_cast<unsigned>(ZtZAxis))
+                continue;  // applies nothing
+            if (rotation) {
+                // rotateLocalX/Y/Z: with (p, q) the turned columns (1, 2),
+                // (2, 0) or (0, 1), p' = c p + s q and q' = c q - s p.
+                float c, sn;
+                ::sincosf(v, &sn, &c);
+                Column& P = m[kTurned[axis][0]];
+                Column& Q = m[kTurned[axis][1]];
+                const Column p = P, q = Q;
+                P = c * p + sn * q;
+                Q = c * q - sn * p;
+            } else {
+                // translateLocalX/Y/Z: column 3 += v x the axis column.
+                m[3] = m[3] + v * bottomZero(m[axis]);
             }
         }
     }
     ColumnAt* columns = reinterpret_cast<ColumnAt*>(out.s);
-    columns[0] = bottomZero(c0);
-    columns[1] = bottomZero(c1);
-    columns[2] = bottomZero(c2);
-    columns[3] = c3;
+    columns[0] = bottomZero(m[0]);
+    columns[1] = bottomZero(m[1]);
+    columns[2] = bottomZero(m[2]);
+    columns[3] = m[3];
 }
 
 void ZaLocalRotationAndTranslation(ZtMatrix3& rotation, ZtPoint& translation,

@@ -40,11 +40,14 @@ public:
     template <class Frame>
     float valueIn(const Frame& frame) const {
         float a = constant;
-        for (int i = 0; i < numTerms(); ++i) {
-            int id = sysVarIds.items[i];
+        const int n = numTerms();
+        const int* ids = sysVarIds.items;
+        const float* c = coefficients.items;
+        for (int i = 0; i < n; ++i) {
+            const int id = ids[i];
             if (!frame.hasSysVar(id))
                 continue;
-            float product = coefficients.items[i] * frame.value(id);
+            const float product = c[i] * frame.value(id);
             a = a + product;
         }
         return a;
