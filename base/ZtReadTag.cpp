@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -153,6 +154,22 @@ const char* findBlockMark(const char* p, const char* end) {
     return p;
 }
 
+// What the search for the end of a block may take as known. rootStart up
+// to rootEnd: the text of the innermost ZtReadTagBufferScope opened for an
+// input in memory (null without one). start up to end: the last block found
+// in place in that text by a search through its characters (up to its
+// closing line), and marks the first block mark of each of its lines that
+// holds one, in order: the lines such a search looks at.
+struct KnownMarks {
+    const char* rootStart = nullptr;
+    const char* rootEnd = nullptr;
+    const char* start = nullptr;
+    const char* end = nullptr;
+    std::vector<const char*> marks;
+};
+thread_local KnownMarks knownMarks;
+thread_local std::vector<const char*> foundMarks;
+
 // The block that starts at the stream's position, found where it stands in
 // an in-memory input when its lines are those readBlock would copy with
 // only their leading blanks removed (see ZtReadTag.h); the stream then
@@ -165,13 +182,29 @@ bool findBlockInPlace(std::istream& in, std::string_view* block) {
         return false;
     const char* const start = buf->inputNext();
     const char* const end = buf->inputEnd();
+    // Inside the last block found in a scope's text the marks are known;
+    // a block found in that text otherwise has its marks noted.
+    const KnownMarks& known = knownMarks;
+    const bool marksKnown = known.start && start >= known.start && end <= known.end;
+    const bool noteMarks =
+        !marksKnown && known.rootStart && start >= known.rootStart && end <= known.rootEnd;
+    if (noteMarks)
+        foundMarks.clear();
+    auto nextMark = [&](const char* p) {
+        if (!marksKnown)
+            return findBlockMark(p, end);
+        auto it = std::lower_bound(known.marks.begin(), known.marks.end(), p);
+        return it == known.marks.end() || *it >= end ? end : *it;
+    };
     int depth = 1;
     // p: the start of a line. A line without a block mark is text that
     // changes nothing here; the lines with one are looked at whole.
     for (const char* p = start;;) {
-        const char* mark = findBlockMark(p, end);
+        const char* mark = nextMark(p);
         if (mark == end)
             return false;  // the input ends before the block does
+        if (noteMarks)
+            foundMarks.push_back(mark);
         while (mark > p && mark[-1] != '\n')
             --mark;
         p = mark;
@@ -192,6 +225,11 @@ bool findBlockInPlace(std::istream& in, std::string_view* block) {
                 if (!onlyBlanksOrComment(q + 1, eol))
                     return false;
                 *block = std::string_view(start, static_cast<size_t>(p - start));
+                if (noteMarks) {
+                    knownMarks.start = start;
+                    knownMarks.end = p;
+                    knownMarks.marks.swap(foundMarks);
+                }
                 if (eol == end) {
                     buf->skipInput(static_cast<size_t>(end - start));
                     in.setstate(std::ios_base::eofbit);  // as reading the last line would
@@ -220,7 +258,27 @@ bool findBlockInPlace(std::istream& in, std::string_view* block) {
 
 ZtReadTagBufferScope::ZtReadTagBufferScope() { ++bufferScopes; }
 
+ZtReadTagBufferScope::ZtReadTagBufferScope(std::istream& input) : ZtReadTagBufferScope() {
+    ZtSStreamBuf* buf = dynamic_cast<ZtSStreamBuf*>(input.rdbuf());
+    if (!buf || !buf->inputNext())
+        return;
+    outerRoot_ = knownMarks.rootStart;
+    outerRootEnd_ = knownMarks.rootEnd;
+    ownsMarks_ = true;
+    knownMarks.rootStart = buf->inputNext();
+    knownMarks.rootEnd = buf->inputEnd();
+    knownMarks.start = knownMarks.end = nullptr;
+}
+
 ZtReadTagBufferScope::~ZtReadTagBufferScope() {
+    if (ownsMarks_) {
+        // What was noted in this scope's text goes with it.
+        knownMarks.rootStart = outerRoot_;
+        knownMarks.rootEnd = outerRootEnd_;
+        knownMarks.start = knownMarks.end = nullptr;
+        std::vector<const char*>().swap(knownMarks.marks);
+        std::vector<const char*>().swap(foundMarks);
+    }
     if (--bufferScopes == 0 && blockBuffer.capacity() > kKeptCapacity)
         std::string().swap(blockBuffer);
 }

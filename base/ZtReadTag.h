@@ -45,10 +45,23 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
 // (it is freed when the last scope ends). A reader of large files opens
 // one for the whole file: a large block and the blocks inside it then reuse
 // memory already in use instead of each growing a new buffer.
+//
+// Opened for an input that a ZtISStream reads from memory, the scope also
+// keeps, for the last block taken in place from that text, where the lines
+// of the block that the search for its end had to look at lie; the search
+// for the end of a block inside it then goes from one of those lines to the
+// next instead of reading the text between them again. The input's text
+// must stay unchanged while the scope lives.
 class ZtReadTagBufferScope {
 public:
     ZtReadTagBufferScope();
+    explicit ZtReadTagBufferScope(std::istream& input);
     ~ZtReadTagBufferScope();
     ZtReadTagBufferScope(const ZtReadTagBufferScope&) = delete;
     ZtReadTagBufferScope& operator=(const ZtReadTagBufferScope&) = delete;
+
+private:
+    bool ownsMarks_ = false;
+    const char* outerRoot_ = nullptr;  // the enclosing scope's text
+    const char* outerRootEnd_ = nullptr;
 };

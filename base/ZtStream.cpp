@@ -3,6 +3,7 @@
 #include "base/ZtCString.h"
 #include "base/ZtFatal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +123,27 @@ ZtISStream::ZtISStream(const char* text, size_t n) : std::istream(&buf_) {
     buf_.startInput(text, n);
     imbue(std::locale::classic());
 }
+
+ZtStreamText::ZtStreamText(std::istream& in, size_t sizeHint) {
+    std::streambuf* buf = in.rdbuf();
+    size_t capacity = sizeHint + 1;  // the read that finds the end needs room
+    for (;;) {
+        if (size_ == capacity || !text_) {
+            capacity = std::max(capacity, 2 * size_);
+            void* grown = std::realloc(text_, capacity);
+            if (!grown)
+                ZtFatal("Unable to allocate %zu bytes for the text of a stream.", capacity);
+            text_ = static_cast<char*>(grown);
+        }
+        const std::streamsize got =
+            buf ? buf->sgetn(text_ + size_, static_cast<std::streamsize>(capacity - size_)) : 0;
+        if (got <= 0)
+            break;
+        size_ += static_cast<size_t>(got);
+    }
+}
+
+ZtStreamText::~ZtStreamText() { std::free(text_); }
 
 ZtOFStream::ZtOFStream() { imbue(std::locale::classic()); }
 

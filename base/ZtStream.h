@@ -92,6 +92,23 @@ public:
     ZtISStream(const char* text, size_t n);
 };
 
+// The rest of a stream read whole into memory of its own, for reading it in
+// place afterwards (a ZtISStream over text() and size()).
+class ZtStreamText {
+public:
+    // sizeHint: the bytes expected, a file's size say (0: unknown).
+    ZtStreamText(std::istream& in, size_t sizeHint);
+    ~ZtStreamText();
+    ZtStreamText(const ZtStreamText&) = delete;
+    ZtStreamText& operator=(const ZtStreamText&) = delete;
+    const char* text() const { return text_; }
+    size_t size() const { return size_; }
+
+private:
+    char* text_ = nullptr;
+    size_t size_ = 0;
+};
+
 class ZtOFStream : public std::ofstream {
 public:
     ZtOFStream();

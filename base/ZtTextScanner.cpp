@@ -10,36 +10,12 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The powers of ten a double holds exactly.
-const double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-}  // namespace
-
 ZtTextScanner::ZtTextScanner(const ZtStr& text)
-    : pos_(text.chars()), end_(text.chars() + text.length()) {}
-
-bool ZtTextScanner::skipSpace() {
-    while (pos_ < end_ && isSpace(*pos_))
-        ++pos_;
-    hitEnd_ = pos_ == end_;
-    return !hitEnd_;
-}
+    : pos_(text.chars()), end_(text.chars() + text.length()), limit_(end_) {}
 
 bool ZtTextScanner::skipSpaceToEnd() { return !skipSpace(); }
 
-ZtTextScanner::Result ZtTextScanner::readDouble(double* value) {
-    if (!skipSpace())
-        return End;
+ZtTextScanner::Result ZtTextScanner::readFullDouble(double* value) {
     // The characters the stream would gather: sign, digits, one point,
     // then an exponent mark after at least one digit, its sign and digits.
     const char* p = pos_;
@@ -116,9 +92,7 @@ ZtTextScanner::Result ZtTextScanner::readDouble(double* value) {
     return Ok;
 }
 
-ZtTextScanner::Result ZtTextScanner::readInt(int* value) {
-    if (!skipSpace())
-        return End;
+ZtTextScanner::Result ZtTextScanner::readFullInt(int* value) {
     const char* p = pos_;
     bool negative = false;
     if (*p == '+' || *p == '-') {

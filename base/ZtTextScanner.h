@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 class ZtStr;
 
@@ -18,7 +20,12 @@ class ZtTextScanner {
 public:
     // The text runs from text to end (a zero byte inside it is an ordinary
     // character that no number contains).
-    ZtTextScanner(const char* text, const char* end) : pos_(text), end_(end) {}
+    ZtTextScanner(const char* text, const char* end) : pos_(text), end_(end), limit_(end) {}
+    // The same, where the caller's memory goes on to readable (>= end):
+    // the scanner may look at characters past end there, which reads the
+    // numbers near the end of the text faster, but reads nothing else.
+    ZtTextScanner(const char* text, const char* end, const char* readable)
+        : pos_(text), end_(end), limit_(readable) {}
     explicit ZtTextScanner(const ZtStr& text);
 
     // One read's outcome. End: only white space was left (the stream's
@@ -30,10 +37,18 @@ public:
     // run of sign, digits, one point and an exponent; the run must be a whole
     // number (not "1e", ".", "-") and finite. Infinity and NaN are never
     // read. A value too small for a double reads as its nearest one.
-    Result readDouble(double* value);
+    Result readDouble(double* value) {
+        if (!skipSpace())
+            return End;
+        return readShortDouble(value) ? Ok : readFullDouble(value);
+    }
     // A base-10 int as `is >> i` reads it: optional sign and digits; a value
     // outside int is Bad.
-    Result readInt(int* value);
+    Result readInt(int* value) {
+        if (!skipSpace())
+            return End;
+        return readShortInt(value) ? Ok : readFullInt(value);
+    }
     // One character after white space, as `is >> c`.
     Result readChar(char* c);
 
@@ -47,10 +62,98 @@ public:
     const char* end() const { return end_; }
 
 private:
+    static bool isSpace(char c) {
+        return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+    }
+    static bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
     // Skips white space; false (with hitEnd set) at the end.
-    bool skipSpace();
+    bool skipSpace() {
+        // Indentation four blanks at a time, then character by character.
+        const uint32_t fourBlanks = 0x20202020u;
+        uint32_t bytes;
+        while (end_ - pos_ >= 4 && (std::memcpy(&bytes, pos_, 4), bytes == fourBlanks))
+            pos_ += 4;
+        while (pos_ < end_ && isSpace(*pos_))
+            ++pos_;
+        hitEnd_ = pos_ == end_;
+        return !hitEnd_;
+    }
+
+    // The number at the position when it has the form most numbers of a
+    // file have: a sign, at most 19 digits with at most one point among
+    // them, no exponent, an integer of its digits no larger than 2^53, and
+    // room to look past it. Both that integer and the power of ten of its
+    // fraction are then exact doubles, so one division rounds once and
+    // gives the correctly rounded value, the value readFullDouble gives.
+    // False, with nothing moved, for every other number.
+    bool readShortDouble(double* value) {
+        // A sign, 19 digits and a point, then the character that ends them.
+        if (limit_ - pos_ <= 21)
+            return false;
+        const char* p = pos_;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        uint64_t mantissa = 0;
+        // At most 19 digits, the room checked above.
+        const char* const digitsStart = p;
+        for (const char* stop = p + 19; p < stop && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        int digits = static_cast<int>(p - digitsStart), fraction = 0;
+        if (*p == '.') {
+            const char* const fractionStart = ++p;
+            for (const char* stop = p + (19 - digits); p < stop && isDigit(*p); ++p)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            fraction = static_cast<int>(p - fractionStart);
+            digits += fraction;
+        }
+        // A number that runs on past the end of the text, or up to a
+        // character at the end that would have continued it, is read in
+        // full within the text.
+        if (digits == 0 || p > end_ || isDigit(*p) || *p == 'e' || *p == 'E' ||
+            mantissa > (uint64_t(1) << 53))
+            return false;
+        const double m = static_cast<double>(mantissa);
+        const double v = fraction ? m / kExactPowersOfTen[fraction] : m;
+        *value = negative ? -v : v;
+        pos_ = p;
+        hitEnd_ = p == end_;
+        return true;
+    }
+    // Any number, after white space was skipped.
+    Result readFullDouble(double* value);
+
+    // An int of a sign and at most nine digits; false, with nothing moved,
+    // for any other.
+    bool readShortInt(int* value) {
+        // A sign, nine digits, then the character that ends them.
+        if (limit_ - pos_ <= 10)
+            return false;
+        const char* p = pos_;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        const char* const digitsStart = p;
+        int v = 0;
+        for (const char* stop = p + 9; p < stop && isDigit(*p); ++p)
+            v = v * 10 + (*p - '0');
+        if (p == digitsStart || p > end_ || isDigit(*p))
+            return false;
+        *value = negative ? -v : v;
+        pos_ = p;
+        hitEnd_ = p == end_;
+        return true;
+    }
+    Result readFullInt(int* value);
+
+    // The powers of ten a double holds exactly.
+    static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
     const char* pos_;
     const char* end_;
+    const char* limit_;  // the end of what may be looked at
     bool hitEnd_ = false;
 };

@@ -7,11 +7,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
-#include <time.h>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -68,6 +77,109 @@ void runAgainstBaseline(benchmark::State& state, Prepare prepare, Subject subjec
 template <class Subject, class Baseline>
 void runAgainstBaseline(benchmark::State& state, Subject subject, Baseline baseline) {
     runAgainstBaseline(state, [] {}, subject, baseline);
+}
+
+// Several subjects side by side: each iteration runs every subject once,
+// starting with a different one each time, and the benchmark reports the
+// median CPU time of each as <name>_ms and, for every subject after the
+// first, ratio_<name> = first / that subject. The benchmark's own time is
+// the first subject's (register it with UseManualTime()). A subject whose
+// work runs in another process gives its time through seconds(), called
+// after each run.
+struct Subject {
+    std::string name;
+    std::function<void()> run;
+    std::function<double()> seconds = nullptr;
+};
+
+inline void runSideBySide(benchmark::State& state, const std::vector<Subject>& subjects) {
+    std::vector<std::vector<double>> times(subjects.size());
+    size_t first = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < subjects.size(); ++k) {
+            const size_t i = (first + k) % subjects.size();
+            const double t0 = threadSeconds();
+            subjects[i].run();
+            const double t = threadSeconds() - t0;
+            times[i].push_back(subjects[i].seconds ? subjects[i].seconds() : t);
+        }
+        state.SetIterationTime(times[0].back());
+        first = (first + 1) % subjects.size();
+    }
+    const double lead = median(times[0]);
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        const double m = median(times[i]);
+        state.counters[subjects[i].name + "_ms"] = m * 1e3;
+        if (i > 0)
+            state.counters["ratio_" + subjects[i].name] = m > 0 ? lead / m : 0;
+    }
+}
+
+// Makes the allocator keep freed memory for the next allocation: no block
+// is mapped on its own (so none is unmapped when it is freed) and the heap
+// is never trimmed. A subject run many times then reuses the pages of its
+// previous run instead of faulting fresh ones in, whatever its block sizes:
+// otherwise glibc's sliding thresholds return some sizes to the system and
+// keep others, and on a virtual machine, where a page fault costs about as
+// much as reading a hundred bytes of text, that choice and not the
+// subject's work decides the figure. Call it before anything is timed; it
+// holds for every subject of the program alike.
+inline void keepFreedMemory() {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
+// What one run of a subject costs in memory, measured in a child process
+// so that nothing the benchmark keeps counts: the child first returns the
+// heap's free pages to the system, then runs the subject once.
+struct MemoryUse {
+    double peakMB = 0;  // peak resident memory beyond what was resident before
+    double faults = 0;  // minor page faults: pages touched for the first time
+};
+
+inline long long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, n, field) == 0)
+            return std::atoll(line.c_str() + n);
+    return 0;
+}
+
+template <class Run>
+MemoryUse memoryUseOf(Run run) {
+    int fds[2];
+    MemoryUse use;
+    if (pipe(fds) != 0)
+        return use;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        malloc_trim(0);
+        {
+            std::ofstream clear("/proc/self/clear_refs");
+            clear << "5";  // the peak starts again from the current size
+        }
+        const long long before = statusKb("VmRSS:");
+        struct rusage u0, u1;
+        getrusage(RUSAGE_SELF, &u0);
+        run();
+        getrusage(RUSAGE_SELF, &u1);
+        MemoryUse child;
+        child.peakMB = static_cast<double>(statusKb("VmHWM:") - before) / 1024.0;
+        child.faults = static_cast<double>(u1.ru_minflt - u0.ru_minflt);
+        ssize_t written = write(fds[1], &child, sizeof child);
+        _exit(written == static_cast<ssize_t>(sizeof child) ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid > 0) {
+        if (read(fds[0], &use, sizeof use) != static_cast<ssize_t>(sizeof use))
+            use = MemoryUse();
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
+    return use;
 }
 
 inline bool isBlank(char c) {

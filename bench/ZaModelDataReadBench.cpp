@@ -1,11 +1,14 @@
 // Reading the points of a VERTICES section from memory, against the same
-// points as an OBJ file read by tinyobjloader in the same run. Both read
-// 1,000,000 and 2,000,000 points with a fitted complexity, so that a step
-// that grows faster than the number of points shows; each also reports the
-// peak resident memory of one read beyond the text it reads and the pages
-// it touched for the first time (minor faults).
+// points as an OBJ file read by tinyobjloader in the same run: 1,000,000
+// and 2,000,000 points with a complexity fitted to our time, so that a step
+// that grows faster than the number of points shows. Reported: the median
+// CPU time of each reader (ours_ms, tinyobjloader_ms, ratio_tinyobjloader =
+// ours / tinyobjloader, and the time per point), and for one read of each
+// the peak resident memory beyond the text it reads and the pages it
+// touched for the first time.
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
+#include "bench/BenchRatio.h"
 #include "model/ZaModelData.h"
 
 #include <benchmark/benchmark.h>
@@ -13,10 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -62,7 +63,8 @@ const std::string& objText(int n) {
 }
 
 int readOurs(int n) {
-    ZtISStream in(modelText(n).c_str());
+    const std::string& text = modelText(n);
+    ZtISStream in(text.data(), text.size());
     ZaModelData md;
     if (!ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState) || !md.readSections(in, ZtStr()))
         std::abort();
@@ -76,59 +78,36 @@ int readObj(int n) {
     return static_cast<int>(reader.GetAttrib().vertices.size() / 3);
 }
 
-// Minor page faults so far: the pages a step touched for the first time,
-// which on a virtual machine cost more than the copying itself.
-long long minorFaults() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt;
-}
+// Both readers run in each iteration, alternately first (bench/BenchRatio.h),
+// with the allocator keeping freed memory: the figure is the readers' work,
+// not the pages the system hands out afresh (the peak memory and first-time
+// page faults of one read are measured apart, in a child process).
+const bool heapKept = (bench::keepFreedMemory(), true);
 
-// Peak resident memory in MB, after resetting the peak to the current size.
-long long residentPeakKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::atoll(line.c_str() + 6);
-    return 0;
-}
-long long residentNowKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atoll(line.c_str() + 6);
-    return 0;
-}
-void resetResidentPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-template <int (*Read)(int)>
-void readPoints(benchmark::State& state) {
-    int n = static_cast<int>(state.range(0));
-    benchmark::DoNotOptimize(Read(n));   // builds the text outside the timing
-    resetResidentPeak();
-    long long before = residentNowKb();
-    long long faults = minorFaults();
-    if (Read(n) != n)
+void BM_VerticesAgainstTinyObjLoader(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (readOurs(n) != n || readObj(n) != n)  // builds the texts outside the timing
         state.SkipWithError("wrong number of points");
-    state.counters["faults"] = static_cast<double>(minorFaults() - faults);
-    state.counters["peak_MB"] = (residentPeakKb() - before) / 1024.0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Read(n));
+    int points = 0;
+    bench::runSideBySide(state, {{"ours", [&] { points = readOurs(n); }},
+                                 {"tinyobjloader", [&] { points = readObj(n); }}});
+    benchmark::DoNotOptimize(points);
+    for (const char* name : {"ours", "tinyobjloader"}) {
+        const bool ours = name[0] == 'o';
+        const bench::MemoryUse use = bench::memoryUseOf([&] { ours ? readOurs(n) : readObj(n); });
+        state.counters[std::string(name) + "_peak_MB"] = use.peakMB;
+        state.counters[std::string(name) + "_faults"] = use.faults;
+        state.counters[std::string(name) + "_ns_per_point"] =
+            state.counters[std::string(name) + "_ms"] * 1e6 / n;
+    }
     state.SetComplexityN(n);
-    state.SetItemsProcessed(state.iterations() * n);
 }
-
-void BM_VerticesReadFromMemory(benchmark::State& state) { readPoints<readOurs>(state); }
-void BM_TinyObjLoaderSamePoints(benchmark::State& state) { readPoints<readObj>(state); }
 
 }  // namespace
 
-BENCHMARK(BM_VerticesReadFromMemory)
-    ->Arg(1000000)->Arg(2000000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TinyObjLoaderSamePoints)
-    ->Arg(1000000)->Arg(2000000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerticesAgainstTinyObjLoader)
+    ->Arg(1000000)
+    ->Arg(2000000)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);

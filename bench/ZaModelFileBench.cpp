@@ -4,7 +4,7 @@
 // reading the same positions and polygons as an OBJ file in the same run
 // (bench/BenchRatio.h: alternating order, median CPU times, their ratio).
 // For one read of each, the peak resident memory beyond the text it reads
-// is measured in a child process of its own (peak_MB).
+// is measured in a child process of its own (peak_MB, bench::memoryUseOf).
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
 #include "bench/BenchRatio.h"
@@ -15,13 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -109,46 +104,6 @@ void readObj(const std::string& text) {
     benchmark::DoNotOptimize(reader.GetShapes().size());
 }
 
-long long statusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::string(key).size();
-    while (std::getline(status, line))
-        if (line.compare(0, n, key) == 0)
-            return std::atoll(line.c_str() + n);
-    return 0;
-}
-
-// The peak resident memory one call of run adds, in MB, measured in a
-// child process so that neither the parent's heap nor an earlier run
-// counts.
-double peakMb(const std::function<void()>& run) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        // Memory the parent freed but kept would be reused without showing.
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak becomes the current size
-        const long long before = statusKb("VmRSS:");
-        run();
-        const long long added = statusKb("VmHWM:") - before;
-        if (write(fds[1], &added, sizeof added) != sizeof added)
-            _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    long long added = -1024;
-    if (pid < 0 || read(fds[0], &added, sizeof added) != sizeof added)
-        added = -1024;
-    close(fds[0]);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
-    return static_cast<double>(added) / 1024.0;
-}
-
 template <std::string Texts::*Subject>
 void readAgainstTinyObjLoader(benchmark::State& state) {
     const Texts& t = texts(static_cast<int>(state.range(0)));
@@ -156,8 +111,8 @@ void readAgainstTinyObjLoader(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(t.vertices);
     state.counters["file_MB"] = static_cast<double>(subject.size()) / (1024.0 * 1024.0);
     state.counters["obj_file_MB"] = static_cast<double>(t.obj.size()) / (1024.0 * 1024.0);
-    state.counters["peak_MB"] = peakMb([&] { readModel(subject); });
-    state.counters["obj_peak_MB"] = peakMb([&] { readObj(t.obj); });
+    state.counters["peak_MB"] = bench::memoryUseOf([&] { readModel(subject); }).peakMB;
+    state.counters["obj_peak_MB"] = bench::memoryUseOf([&] { readObj(t.obj); }).peakMB;
     bench::runAgainstBaseline(
         state, [&] { readModel(subject); }, [&] { readObj(t.obj); });
 }

@@ -115,50 +115,68 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
                const char* kind) {
     ZaMDArrayFiller<Index>& indices = lists.indices;
     ZaMDArrayFiller<uint64_t>& offsets = lists.offsets;
-    std::vector<Index> line;
-    const size_t needed = isLine ? 2 : 3;
+    // An entry takes at least a digit and a separator ("1/1 " when
+    // textured), a kept line at least two entries and its line end.
+    indices.reserveFor(text.size(), std::is_same_v<Index, int> ? 2 : 4);
+    offsets.reserveFor(text.size(), 4);
+    // A line's entries go straight to the list and are taken back when the
+    // line is dropped (or the read fails). Where the list reaches its bound
+    // the rest of the line is only counted: whether that is an error
+    // depends on how many entries the line keeps in the end.
+    const int needed = isLine ? 2 : 3;
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!eol)
             eol = end;
-        ZtTextScanner in(p, eol);
+        ZtTextScanner in(p, eol, end);
         p = eol < end ? eol + 1 : end;
-        line.clear();
+        const int lineStart = indices.count();
+        int count = 0;  // the line's entries so far, duplicates left out
+        Index first{}, last{};
         for (;;) {
             Index entry{};
             ZtTextScanner::Result r = readEntry(in, entry);
             if (r == ZtTextScanner::End)
                 break;
-            if (r == ZtTextScanner::Bad)
-                return false;
-            if (vertexOf(entry) < 1) {
-                ZtError("Indices must be greater than zero.");
+            if (r == ZtTextScanner::Bad) {
+                indices.truncate(lineStart);
                 return false;
             }
-            if (!line.empty() && vertexOf(line.back()) == vertexOf(entry)) {
+            if (vertexOf(entry) < 1) {
+                ZtError("Indices must be greater than zero.");
+                indices.truncate(lineStart);
+                return false;
+            }
+            if (count > 0 && vertexOf(last) == vertexOf(entry)) {
                 ZaMDWarning("Duplicate vertex in %s removed.", kind);
                 continue;
             }
-            line.push_back(entry);
+            if (count == 0)
+                first = entry;
+            last = entry;
+            indices.append(entry);
+            ++count;
         }
-        if (line.empty())
+        if (count == 0)
             continue;
         // A one-entry line of a closed kind closes on itself and goes too.
-        if (closed && vertexOf(line.back()) == vertexOf(line.front())) {
+        if (closed && vertexOf(last) == vertexOf(first)) {
             ZaMDWarning("Duplicate vertex in %s removed.", kind);
-            line.pop_back();
+            --count;
         }
-        if (line.size() < needed) {
+        if (count < needed) {
             ZaMDWarning("Degenerate %s removed.", kind);
+            indices.truncate(lineStart);
             continue;
         }
-        for (const Index& entry : line)
-            if (!indices.append(entry)) {
-                ZtError(kTooManyIndices, ZaMDMaxListLength);
-                return false;
-            }
+        if (count > ZaMDMaxListLength - lineStart) {
+            ZtError(kTooManyIndices, ZaMDMaxListLength);
+            indices.truncate(lineStart);
+            return false;
+        }
+        indices.truncate(lineStart + count);
         offsets.append(static_cast<uint64_t>(indices.count()));
     }
     return true;
@@ -527,6 +545,7 @@ bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materi
         } else if (ZaMDIsKey(key, "TEXTURE_COORDINATES")) {
             ZtTextScanner in = scannerOf(entries);
             ZaMDArrayFiller<ZaTextureCoords> filler(textureCoords);
+            filler.reserveFor(entries.text().size(), 4);  // "s t" and a separator
             for (;;) {
                 double s = 0, t = 0;
                 if (in.readDouble(&s) != ZtTextScanner::Ok) {

@@ -10,6 +10,7 @@
 #include "bodymap/ZaMapping.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <new>
@@ -46,6 +47,21 @@ public:
     ZaMDArrayFiller(const ZaMDArrayFiller&) = delete;
     ZaMDArrayFiller& operator=(const ZaMDArrayFiller&) = delete;
 
+    // Room for every entry a text of textBytes bytes can hold when each
+    // takes at least bytesPerEntry of them, separator included (up to the
+    // list bound), taken at once: the list then never moves while it grows.
+    // Pages never written are never touched, and finish() gives back what
+    // was not used.
+    void reserveFor(size_t textBytes, size_t bytesPerEntry) {
+        const size_t most = static_cast<size_t>(ZaMDMaxListLength - used_);
+        const size_t room = std::min(most, textBytes / bytesPerEntry + 1);
+        // At least twice the storage, so that many short blocks appended
+        // to one list one after the other still cost O(n) in all.
+        if (room > static_cast<size_t>(array_.count - used_))
+            array_.reallocStorage(static_cast<int>(
+                std::max(static_cast<size_t>(used_) + room,
+                         std::min(static_cast<size_t>(ZaMDMaxListLength), 2 * static_cast<size_t>(array_.count)))));
+    }
     // False, with nothing stored, when the list is already at its bound.
     bool append(const T& value) {
         if (used_ >= ZaMDMaxListLength)
@@ -56,6 +72,8 @@ public:
         return true;
     }
     int count() const { return used_; }
+    // Forgets the values appended after the first n.
+    void truncate(int n) { used_ = std::min(used_, n); }
     // The array's count becomes the number of values appended.
     void finish() {
         if (array_.count != used_)

@@ -63,6 +63,7 @@ ZtTextScanner scannerOf(const ZaMDEntries& entries) {
 bool readPoints(ZtTextScanner& in, ZtDArray<ZtPoint>& coordinates) {
     ZtErrorMark mark;
     ZaMDArrayFiller<ZtPoint> filler(coordinates);
+    filler.reserveFor(static_cast<size_t>(in.end() - in.position()), 6);  // "0 0 0" and a separator
     ZtPoint p;
     while (ZaMDReadPoint(in, p))
         if (!filler.append(p)) {
@@ -127,6 +128,7 @@ bool ZaMDFlexVEffects::readText(std::string_view text) {
         } else if (ZaMDIsKey(key, "WEIGHTS")) {
             ZtTextScanner in = scannerOf(entries);
             ZaMDArrayFiller<Weight> filler(weights);
+            filler.reserveFor(entries.text().size(), 4);  // "1 1" and a separator
             for (;;) {
                 double w = 0;
                 int index = 0;
@@ -216,6 +218,7 @@ bool ZaMDBlendVEffects::readText(std::string_view text) {
         } else if (ZaMDIsKey(key, "VECTORS")) {
             ZtTextScanner in = scannerOf(entries);
             ZaMDArrayFiller<Vector> filler(vectors);
+            filler.reserveFor(entries.text().size(), 8);  // "0 0 0 1" and a separator
             for (;;) {
                 double xyz[3];
                 bool complete = false;

@@ -24,6 +24,7 @@
 #include "model/ZaModelData.h"
 #include "model/ZaMuscle.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -394,6 +395,10 @@ public:
     float angleScale = 1;
 
 private:
+    // read(is, directory, cacheKey), calling textDone once nothing more is
+    // read from the stream, before model data is built into the model.
+    bool read(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
+              const std::function<void()>& textDone);
     // The body with the id, or an error and null.
     ZaBody* bodyForAdd(int bodyId) const;
     // A copy of the element at the end of the model's list and the body's.

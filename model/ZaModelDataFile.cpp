@@ -574,7 +574,7 @@ std::map<ZtStr, const T*, NameOrder> firstByName(const ZtDArray<T*>& records) {
 
 bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     ZtErrorMark mark;
-    ZtReadTagBufferScope reuseBlockBuffer;
+    ZtReadTagBufferScope reuseBlockBuffer(is);
     BodyIndex bodyIndex(bodies);
     std::set<ZtStr> materialNames;
     for (int i = 0; i < materials.count; ++i)

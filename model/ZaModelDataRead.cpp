@@ -10,13 +10,17 @@
 // first, then from the working directory. Files that include themselves,
 // directly or through others (by device and inode), nesting deeper than
 // ZaMaxIncludeDepth and more than ZaMaxIncludedFiles files in one read are
-// errors.
+// errors. A plain (uncompressed) file is read whole into memory before its
+// sections are read, so that its large blocks are read where they stand
+// instead of being copied out one by one; a compressed one is read as it
+// is decoded.
 #include "model/ZaModelData.h"
 
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtIncludeChain.h"
+#include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
 #include "model/ZaMDLimits.h"
 #include "model/ZaModelDataCache.h"
@@ -124,7 +128,14 @@ bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* c
             return false;
         }
         // The includes are read once this file is closed again.
-        readWithHeader(in, directory, false, opened);
+        ZaModelDataCache* cache = ZaModelDataCache::installed();
+        if (!in.isCompressed() && !(cache && cache->lookup(opened.chars()))) {
+            const ZtStreamText whole(in, known ? static_cast<size_t>(st.st_size) : 0);
+            ZtISStream text(whole.text(), whole.size());
+            readWithHeader(text, directory, false, opened);
+        } else {
+            readWithHeader(in, directory, false, opened);
+        }
         // A decoding command that failed (a damaged file) is an error,
         // never a shorter model.
         in.close();

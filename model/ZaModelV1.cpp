@@ -35,9 +35,11 @@
 #include "base/ZtFiles.h"
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
+#include "model/ZaModelDataCache.h"
 #include "model/ZaModelFileSave.h"
 #include "model/ZaModelHeader.h"
 
+#include <sys/stat.h>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -429,6 +431,11 @@ ZtStr openedName(const char* path) {
 bool ZaModel::readV1(std::istream& is) { return V1Reader(*this, is).run(); }
 
 bool ZaModel::read(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey) {
+    return read(is, directory, cacheKey, [] {});
+}
+
+bool ZaModel::read(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
+                   const std::function<void()>& textDone) {
     ZtErrorMark mark;
     clear();
     float fileVersion = 0;
@@ -439,9 +446,12 @@ bool ZaModel::read(std::istream& is, const ZtStr& directory, const ZtStr& cacheK
     version = fileVersion;
     if (fileVersion < 2.0f) {
         readV1(is);
+        textDone();
     } else {
         ZaModelData data;
-        if (data.read(is, directory, true, cacheKey))
+        const bool dataRead = data.read(is, directory, true, cacheKey);
+        textDone();
+        if (dataRead)
             data.buildModel(*this);
     }
     if (mark.errorAdded()) {
@@ -468,7 +478,21 @@ bool ZaModel::read(const char* path) {
     ZtStr directory = ZtDirName(shown);
     if (directory.isNull())
         directory = ".";
-    read(in, directory, openedName(shown));
+    // A plain file is read whole first, so that the large sections of a
+    // version-2 file are read where they stand instead of copied out one by
+    // one (unless the model-data cache holds the file); the text goes before
+    // the model is built.
+    const ZtStr opened = openedName(shown);
+    ZaModelDataCache* cache = ZaModelDataCache::installed();
+    struct stat st;
+    if (!in.isCompressed() && !(cache && cache->lookup(opened.chars()))) {
+        auto whole = std::make_unique<ZtStreamText>(
+            in, ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0);
+        ZtISStream text(whole->text(), whole->size());
+        read(text, directory, opened, [&whole] { whole.reset(); });
+    } else {
+        read(in, directory, opened);
+    }
     // Damaged compressed data is reported when the stream ends or closes:
     // it fails the read, never leaving a shorter model.
     in.close();

@@ -11,7 +11,7 @@ packages=(
   libmagickcore-6.q16-dev libtiff-dev libfreetype-dev zlib1g-dev
   fonts-liberation xfonts-base xfonts-75dpi
   gzip ncompress libjpeg-turbo-progs
-  libtinyobjloader-dev
+  libtinyobjloader-dev libassimp-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick valgrind
 )
 

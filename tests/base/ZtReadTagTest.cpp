@@ -193,6 +193,90 @@ TEST(ZtReadTag, BlocksTakenInPlaceReadAsCopiedOnes) {
     }
 }
 
+namespace {
+
+// Reads a text and every block inside it, depth first: "TAG:[value]" for a
+// colon entry, "TAG{...}" for a block with its own entries inside, or
+// "ERROR" at a failure. In place: from memory, every block taken where it
+// stands where it can be (its inner entries read from there too).
+std::string readTree(std::istream& in, bool inPlace) {
+    std::string out;
+    for (int guard = 0; guard < 100; ++guard) {
+        ZtStr tag, value;
+        bool colon = false;
+        std::string_view block;
+        if (!ZtReadTag(
+                in, tag, value, &colon, [](const ZtStr&) { return true; },
+                inPlace ? &block : nullptr)) {
+            ZtGlobalErrorState.clear();
+            return out + "ERROR";
+        }
+        if (tag.isNull())
+            return out;
+        if (colon) {
+            out += std::string(tag.chars()) + ":[" + value.chars() + "] ";
+            continue;
+        }
+        std::string inner;
+        if (block.data()) {
+            ZtISStream blockIn(block.data(), block.size());
+            inner = readTree(blockIn, true);
+        } else {
+            std::string copy(value.chars());
+            ZtISStream valueIn(copy.data(), copy.size());
+            std::istringstream copyIn(copy);
+            inner = inPlace ? readTree(valueIn, true) : readTree(copyIn, false);
+        }
+        out += std::string(tag.chars()) + "{" + inner + "} ";
+    }
+    return out + "(no end)";
+}
+
+std::string readTreeInPlace(std::string_view text) {
+    ZtISStream in(text.data(), text.size());
+    ZtReadTagBufferScope scope(in);
+    return readTree(in, true);
+}
+
+std::string readTreeCopying(const std::string& text) {
+    std::istringstream in(text);
+    return readTree(in, false);
+}
+
+}  // namespace
+
+// Inside a scope opened for a text in memory, the blocks inside a block
+// taken in place are found from the lines the search for the outer block
+// noted: every level must read as the copying reader reads it.
+TEST(ZtReadTag, BlocksInsideABlockTakenInPlaceReadAsCopiedOnes) {
+    const char* const cases[] = {
+        "A {\n  B {\n    C {\n      1 2\n    }\n    D: 3\n  }\n  E {\n  }\n}\nF {\n  G {\n x\n }\n}\n",
+        "A {\n  B {\n    # note\n    1\n  }\n  C {\n    2\n  }\n}\n",
+        "A {\n  B { # open\n    f(x) { y\n    a } b\n  }\n  C {\n  } # shut\n}\n",
+        "A {\n  B {\n    1\n  } junk\n}\n",
+        "A {\n  B {\n    C {\n    1\n  }\n}\n",
+        "A {\n  B {\n\n  \t\n    x \\\n    y\n  }\n}\nA {\n B {\n  2\n }\n}\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(readTreeInPlace(text), readTreeCopying(text));
+    }
+}
+
+// What a scope noted about its text goes with it: another text later at the
+// same place, here the inside of a block where the first text had one,
+// reads as itself.
+TEST(ZtReadTag, NotedLinesDoNotOutliveTheirScope) {
+    const std::string first = "A {\nB {\n 1111\n 2\n }\nD: 3\n}\n";
+    const std::string second = "A {\nB {\n C { \n 2\n }\nD: 3\n}\n";
+    ASSERT_EQ(first.size(), second.size());
+    std::string buffer = first;
+    EXPECT_EQ(readTreeInPlace(buffer), readTreeCopying(first));
+    buffer.replace(0, buffer.size(), second);
+    const std::string_view inside = std::string_view(buffer).substr(4, buffer.size() - 6);
+    EXPECT_EQ(readTreeInPlace(inside), readTreeCopying(std::string(inside)));
+}
+
 // A block the caller does not accept, and any block of a stream that is not
 // in memory, is copied.
 TEST(ZtReadTag, OnlyAcceptedBlocksOfMemoryStreamsAreTakenInPlace) {

@@ -116,6 +116,22 @@ TEST(ZtISStream, ReadsTheCallersTextInPlace) {
     EXPECT_EQ(empty.peek(), std::char_traits<char>::eof());
 }
 
+// The rest of a stream, whatever the size expected: exact, too small (the
+// text grows), too large, unknown; zero bytes kept; an empty rest.
+TEST(ZtStreamText, HoldsTheRestOfTheStreamWhateverTheSizeExpected) {
+    const std::string text = std::string("head\n") + std::string(100000, 'x') + '\0' + "tail";
+    for (size_t hint : {text.size() - 5, size_t(0), size_t(7), text.size() * 3}) {
+        std::istringstream in(text);
+        std::string head;
+        std::getline(in, head);
+        const ZtStreamText rest(in, hint);
+        EXPECT_EQ(std::string(rest.text(), rest.size()), text.substr(5)) << "hint " << hint;
+    }
+    std::istringstream empty("");
+    const ZtStreamText none(empty, 100);
+    EXPECT_EQ(none.size(), 0u);
+}
+
 TEST(ZtOFStream, WritesAFile) {
     vtest::TempDir dir;
     std::string path = dir.file("out.txt");

@@ -52,9 +52,16 @@ TEST(ZtTextScanner, DoublesReadAsTheStreamReadsThem) {
         "1e999",       "-1e999 2",    "1e-400",              "0x1p3",       "4,5",
         "",            "   ",         "12345678901234567890", "3.14159265358979323846",
     };
+    // Each text as it is and followed by blanks: a number near the end of
+    // the text and one with text after it are read by different paths.
+    std::vector<std::string> padded;
     for (const char* text : texts) {
-        std::istringstream in(text);
-        std::string s(text);
+        padded.push_back(text);
+        padded.push_back(std::string(text) + std::string(32, ' '));
+    }
+    for (const std::string& s : padded) {
+        const char* text = s.c_str();
+        std::istringstream in(s);
         ZtTextScanner scan(s.data(), s.data() + s.size());
         for (int step = 0; step < 4; ++step) {
             std::string expected = streamRead<double>(in);
@@ -68,7 +75,8 @@ TEST(ZtTextScanner, DoublesReadAsTheStreamReadsThem) {
 // Most numbers are read from their digits and one exact power of ten; the
 // ones at the edges of that (digits past 2^53 or 19 places, powers past
 // 1e22, long exponents, leading zeros) must still read bit for bit as the
-// stream reads them, as must random decimals of every width.
+// stream reads them, as must random decimals of every width, near the end
+// of the text and with room after them.
 TEST(ZtTextScanner, DoublesAtTheEdgesOfTheShortFormReadAsTheStreamReadsThem) {
     std::vector<std::string> texts = {
         "9007199254740992 9007199254740993 9007199254740991.5",
@@ -78,6 +86,9 @@ TEST(ZtTextScanner, DoublesAtTheEdgesOfTheShortFormReadAsTheStreamReadsThem) {
         "-0 -0.0 +0.0e5 0e-400 -0e999 .5e1 5.e-1 1e+0022 1e-0000000000022",
         "0.1 0.2 0.30000000000000004 2.2250738585072014e-308 1.7976931348623157e308",
         "3.0517578125e-05 6.103515625e-05 8.673617379884035e-19 1e15 1e16 1e17",
+        "123456789012345678.9 1234567890123456789.5 .1234567890123456789 0.1234567890123456789",
+        "-.5 +5. 9007199254740993.0 900719925474099.3 900719925474099.25 1.2.3 4.5x -7,5",
+        "12/3 45:6 0.25/7 1234567\xfa 7654321.1234567\xff 12345678.5 1.12345678 0.0000000",
     };
     // Random decimals: 1 to 20 digits, a point anywhere, an exponent or not.
     unsigned seed = 12345;
@@ -99,6 +110,8 @@ TEST(ZtTextScanner, DoublesAtTheEdgesOfTheShortFormReadAsTheStreamReadsThem) {
         }
         texts.push_back(text);
     }
+    for (size_t i = 0, n = texts.size(); i < n; ++i)
+        texts.push_back(texts[i] + std::string(32, '\t'));
     for (const std::string& text : texts) {
         std::istringstream in(text);
         ZtTextScanner scan(text.data(), text.data() + text.size());
@@ -125,6 +138,30 @@ TEST(ZtTextScanner, IntsReadAsTheStreamReadsThem) {
             EXPECT_EQ(scannerInt(scan), expected) << '"' << text << "\" read " << step;
             if (expected.compare(0, 4, "fail") == 0)
                 break;
+        }
+    }
+}
+
+// A scanner may be allowed to look past the end of its text (a line of a
+// larger text): what it reads must still be what the text alone holds,
+// wherever the end cuts a number.
+TEST(ZtTextScanner, NumbersCutByTheEndOfTheTextReadAsTheTextAloneHolds) {
+    const std::string full =
+        "12 -345 6.25 +7e2 1234567 12345678 0.5.5 -0 9007199254740993 "
+        "123/45 1.5e 7.0000001 .5 -.25 ";
+    const std::string memory = full + std::string(40, '7');  // digits past every cut
+    for (size_t cut = 0; cut <= full.size(); ++cut) {
+        const std::string text = full.substr(0, cut);
+        for (int kind = 0; kind < 2; ++kind) {
+            std::istringstream in(text);
+            ZtTextScanner scan(memory.data(), memory.data() + cut, memory.data() + memory.size());
+            for (int step = 0;; ++step) {
+                std::string expected = kind ? streamRead<int>(in) : streamRead<double>(in);
+                ASSERT_EQ(kind ? scannerInt(scan) : scannerDouble(scan), expected)
+                    << '"' << text << "\" read " << step << (kind ? " as ints" : " as doubles");
+                if (expected.compare(0, 4, "fail") == 0)
+                    break;
+            }
         }
     }
 }
