@@ -58,9 +58,10 @@ public:
         // At least twice the storage, so that many short blocks appended
         // to one list one after the other still cost O(n) in all.
         if (room > static_cast<size_t>(array_.count - used_))
-            array_.reallocStorage(static_cast<int>(
-                std::max(static_cast<size_t>(used_) + room,
-                         std::min(static_cast<size_t>(ZaMDMaxListLength), 2 * static_cast<size_t>(array_.count)))));
+            array_.reallocStorage(
+                static_cast<int>(std::max(static_cast<size_t>(used_) + room,
+                                          std::min(static_cast<size_t>(ZaMDMaxListLength),
+                                                   2 * static_cast<size_t>(array_.count)))));
     }
     // False, with nothing stored, when the list is already at its bound.
     bool append(const T& value) {

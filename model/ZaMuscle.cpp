@@ -11,6 +11,8 @@
 #include "base/ZtErrorState.h"
 #include "model/ZaV1Text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 
@@ -63,7 +65,13 @@ bool ZaMuscle::readV1(std::istream& is) {
 }
 
 bool ZaMuscle::writeV1(std::ostream& os) const {
-    os << "m " << materialId << ' ' << name << '\n';
+    // The reader takes 79 characters after the material id, the blank
+    // before the name among them: a longer name is written as far as it
+    // reads back, so that the file reads as it was written.
+    const int kept = static_cast<int>(std::min<int64_t>(name.length(), 78));
+    os << "m " << materialId << ' ';
+    os.write(name.chars(), kept);
+    os << '\n';
     for (int& id : bodyIds.items())
         os << "  " << id;
     os << '\n';

@@ -79,6 +79,13 @@ TEST_F(ZaMuscleTest, RecordIsWrittenByteForByte) {
     EXPECT_EQ(back.name, "biceps");
     EXPECT_EQ(idsOf(back), "4 5 6");
 
+    // A name longer than the reader takes (found by the fuzzer) is written
+    // as far as it reads back.
+    m.name = std::string(79, 'n').c_str();
+    std::ostringstream longOs;
+    ASSERT_TRUE(m.writeV1(longOs));
+    EXPECT_EQ(longOs.str(), "m 3 " + std::string(78, 'n') + "\n  4  5  6\n");
+
     ZaMuscle none;
     none.name = "x";
     std::ostringstream empty;
