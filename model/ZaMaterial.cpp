@@ -258,7 +258,13 @@ bool ZaMaterial::writeV1(std::ostream& os) const {
         ZtError("Unable to write id.");
         return false;
     }
-    os << "  " << name << '\n';
+    // The reader drops every white-space character of the name and calls
+    // an empty one "material_<id>": the name is written as it reads back.
+    ZtStr shown = name;
+    shown.removeWhiteSpace();
+    if (shown.length() == 0)
+        shown.sprintf("material_%d", id);
+    os << "  " << shown << '\n';
     if (!os) {
         ZtError("Unable to write material name.");
         return false;

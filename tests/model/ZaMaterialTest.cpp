@@ -58,6 +58,15 @@ TEST_F(ZaMaterialTest, VersionOneRecordIsWrittenByteForByte) {
               "M   7  material_7\n1   0.000000   0.000000   0.000000\n"
               "2   0.100000   0.200000   0.300000\n4   1.000000   1.000000   1.000000\n7   0.500000\n"
               "100 1 \"tex/a b.tif\"\n-1\n100 1 \"x|y\"\n-1\n101 1\n0\n");
+
+    // A name the reader would change (empty, or with white space, as model
+    // data can hold; found by the fuzzer) is written as it reads back.
+    ZaMaterial unnamed;
+    unnamed.id = 2;
+    unnamed.name = "";
+    EXPECT_EQ(writtenV1(unnamed), "M   2  material_2\n0\n");
+    unnamed.name = "a\vb";
+    EXPECT_EQ(writtenV1(unnamed), "M   2  ab\n0\n");
 }
 
 TEST_F(ZaMaterialTest, VersionOneErrorTable) {
