@@ -23,6 +23,7 @@
 #include "model/ZaV1Text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 
@@ -174,7 +175,13 @@ bool ZaBodyObj::writeV1(std::ostream& os) const {
         return false;
     }
     if (parent_) {
-        os << ' ' << parent_->name() << '\n';
+        // The reader skips the parent's name line with at most 80
+        // characters, blank and line end among them: a longer name is
+        // written only that far, or the parent id would not be found.
+        const ZtStr& parentName = parent_->name();
+        os << ' ';
+        os.write(parentName.chars(), std::min<int64_t>(parentName.length(), 78));
+        os << '\n';
         if (!os) {
             ZtError("Unable to write parent name.");
             return false;

@@ -73,6 +73,16 @@ TEST_F(ZaBodyTest, RecordIsWrittenByteForByteAndReadBack) {
     link(hips, pelvis);
     EXPECT_EQ(writtenV1(pelvis).substr(0, 25), "   X\n Pelvis\n 4\n Hips\n 2\n");
 
+    // A parent name longer than the reader skips (found by the fuzzer) is
+    // written only that far, so that the parent id is still found.
+    hips.setName(std::string(90, 'h').c_str());
+    const std::string longParent = writtenV1(pelvis);
+    const std::string head = "   X\n Pelvis\n 4\n " + std::string(78, 'h') + "\n 2\n";
+    EXPECT_EQ(longParent.substr(0, head.size()), head);
+    ZaBodyObj reread;
+    ASSERT_TRUE(readV1Record(reread, longParent.substr(5), &messages)) << messages;
+    EXPECT_EQ(reread.parentId(), 2);
+
     // The stream keeps fixed notation and gets its precision back.
     std::ostringstream os;
     os.precision(3);
