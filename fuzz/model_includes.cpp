@@ -11,11 +11,10 @@
 // writes out and reads back.
 #include "base/ZtErrorState.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "fuzz/support/ModelFuzz.h"
 #include "model/ZaMDText.h"
 #include "model/ZaModelData.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -24,7 +23,6 @@
 namespace {
 
 const char* const kNames[] = {"main.mdl", "a.mdl", "b.mdl", "c.mdl"};
-const char kSeparator[] = "\n@@\n";
 
 }  // namespace
 
@@ -32,29 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (text.find_first_of("/$~") != std::string::npos)
         return 0;
-    size_t pos = 0;
-    for (const char* name : kNames) {
-        if (pos > text.size()) {
-            vfuzz::removeScratchFile(name);
-            continue;
-        }
-        size_t end = text.find(kSeparator, pos);
-        if (end == std::string::npos || name == kNames[3])
-            end = text.size();
-        vfuzz::writeScratchFile(name, text.substr(pos, end - pos));
-        pos = end + sizeof kSeparator - 1;
-    }
-
-    // The working directory is the scratch one only while the files are
-    // read: the fuzzer and the replay name their own files relatively.
-    static const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (home < 0 || ::chdir(vfuzz::scratchDir().c_str()) != 0)
-        vfuzz::fail("cannot enter the scratch directory");
+    vfuzz::writeScratchFiles(text, kNames, sizeof kNames / sizeof kNames[0]);
     ZtGlobalErrorState.clear();
     ZaModelData md;
-    const bool ok = md.readFile(kNames[0], true);
-    if (::fchdir(home) != 0)
-        vfuzz::fail("cannot return to the working directory");
+    const bool ok = vfuzz::inScratchDir([&] { return md.readFile(kNames[0], true); });
     if (ok == ZtGlobalErrorState.isError())
         vfuzz::fail("the reader's result and the error state disagree");
     ZtGlobalErrorState.clear();

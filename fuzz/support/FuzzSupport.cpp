@@ -96,6 +96,22 @@ void removeScratchFile(const std::string& name) {
     ::unlink((scratchDir() + "/" + name).c_str());
 }
 
+void writeScratchFiles(const std::string& text, const char* const* names, size_t count) {
+    static const char kSeparator[] = "\n@@\n";
+    size_t pos = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (pos > text.size()) {
+            removeScratchFile(names[i]);
+            continue;
+        }
+        size_t end = text.find(kSeparator, pos);
+        if (end == std::string::npos || i + 1 == count)
+            end = text.size();
+        writeScratchFile(names[i], text.substr(pos, end - pos));
+        pos = end + sizeof kSeparator - 1;
+    }
+}
+
 void fail(const char* what) { ZtFatal("Fuzz check failed: %s\n", what); }
 
 }  // namespace vfuzz

@@ -33,6 +33,11 @@ bool cutFile(const std::string& path, size_t seed);
 // Removes a file of the scratch directory when it exists.
 void removeScratchFile(const std::string& name);
 
+// Splits the text at lines "@@" into the files of the given names in the
+// scratch directory, in order; the last name takes the rest of the text and
+// a name without a part of its own is removed.
+void writeScratchFiles(const std::string& text, const char* const* names, size_t count);
+
 // Inputs up to this size are also written out and read back, and read again
 // by path where a target does both; larger ones only go through the stream
 // reader, which keeps each run within its time limit.
