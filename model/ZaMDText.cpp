@@ -47,6 +47,8 @@ bool ZaMDIsPrintableName(const ZtStr& name) {
     return true;
 }
 
+bool ZaMDIsRootParentName(const ZtStr& name) { return name.compareNoCase("GLOBAL") == 0; }
+
 void ZaMDUnrecognizedKey(const ZtStr& key, const char* tail) {
     ZtAddError(ZtStr("Unrecognized key word \"") + key + "\"" + tail);
 }

@@ -60,6 +60,8 @@ inline bool ZaMDIsKey(const ZtStr& key, const char* word) {
 bool ZaMDHasBlank(const ZtStr& name);
 // Every character is an ASCII letter, digit or punctuation mark.
 bool ZaMDIsPrintableName(const ZtStr& name);
+// A PARENT_NAME that makes its body a root: "GLOBAL" in any letter case.
+bool ZaMDIsRootParentName(const ZtStr& name);
 // A name entry: colon form, no blank or tab. On success name becomes the
 // value; otherwise spaceMessage (when the value holds a blank or a tab)
 // and invalidMessage are added and the result is false.

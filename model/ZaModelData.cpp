@@ -2,6 +2,7 @@
 
 #include "base/ZtEuler.h"
 #include "base/ZtMatrix3.h"
+#include "model/ZaMDText.h"
 #include "model/ZaMaterial.h"
 
 #include <algorithm>
@@ -245,7 +246,10 @@ void ZaModelData::renameBodies(const std::map<ZtStr, ZtStr>& names) {
         if (!b)
             continue;
         b->name = mappedName(names, b->name);
-        b->parentName = mappedName(names, b->parentName);
+        // The root stays the root, even when a body of the map is named
+        // "GLOBAL": such a body cannot be a parent in a file.
+        if (!ZaMDIsRootParentName(b->parentName))
+            b->parentName = mappedName(names, b->parentName);
     }
     for (int i = 0; i < geometries.count; ++i) {
         ZaMDGeometry* g = geometries.items[i];

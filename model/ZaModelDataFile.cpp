@@ -156,7 +156,7 @@ bool checkNewBody(const ZaMDBody& body, const BodyIndex& index) {
         ZtAddError(ZtStr("No parent specified for body ") + body.name + ".");
         return false;
     }
-    if (body.parentName.compareNoCase("GLOBAL") != 0 &&
+    if (!ZaMDIsRootParentName(body.parentName) &&
         index.names.find(body.parentName) == index.names.end()) {
         ZtAddError(ZtStr("Body \"") + body.name + "\" specifies an undefined parent body \"" +
                    body.parentName + "\".");

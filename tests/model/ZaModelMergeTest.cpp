@@ -132,6 +132,32 @@ TEST_F(ZaModelMergeTest, BodiesAreSuffixedShiftedAndAppended) {
     EXPECT_EQ(md.bodies.items[4]->id.value(), 205);
 }
 
+TEST_F(ZaModelMergeTest, TheRootStaysTheRootWhenABodyIsNamedGlobal) {
+    // The reader takes a body named "GLOBAL" (in any letter case), but a
+    // PARENT_NAME "GLOBAL" still names the root: renaming that body must
+    // not hang the other top-level bodies under it, or the merged data
+    // would not read back.
+    for (const char* rootWord : {"GLOBAL", "global"}) {
+        for (const char* suffix : {"_x_L", ""}) {
+            ZaModelData md = readData(bodySection("root", "GLOBAL", 1));
+            ZaModelData sub =
+                readData(bodySection("hand", rootWord) + bodySection(rootWord, "GLOBAL") +
+                         bodySection("finger", rootWord));
+            ASSERT_TRUE(md.mergeSubModel(sub, 10, suffix)) << messagesOf(ZtGlobalErrorState);
+            const std::string s(suffix);
+            ASSERT_EQ(md.bodies.count, 4);
+            EXPECT_EQ(md.bodies.items[1]->parentName, ZtStr(rootWord)) << suffix;
+            EXPECT_EQ(md.bodies.items[2]->name, ZtStr((rootWord + s).c_str()));
+            EXPECT_EQ(md.bodies.items[3]->parentName, ZtStr(rootWord)) << suffix;
+            const std::string text = vtest::textOf(md);
+            ZaModelData back;
+            std::string messages;
+            EXPECT_TRUE(readModelText(back, text, &messages)) << messages << text;
+            EXPECT_EQ(vtest::textOf(back), text);
+        }
+    }
+}
+
 TEST_F(ZaModelMergeTest, ClashesAddNoBody) {
     const struct {
         const char* name;
