@@ -26,6 +26,17 @@ const int ZaMDMaxListLength = 100000000;
 // body every model has); the same bound as the mapping document's.
 const int ZaMDMaxBodyId = ZaMaxBodyId;
 
+// Appends deep copies of from's records to to, null slots kept, growing to
+// once: appending one by one reallocates the whole array each time.
+template <class T>
+void ZaMDAppendCopies(ZtDArray<T*>& to, const ZtDArray<T*>& from) {
+    const int old = to.count;
+    to.setSizeFill(old + from.count, nullptr);
+    for (int i = 0; i < from.count; ++i)
+        if (from.items[i])
+            to.items[old + i] = new T(*from.items[i]);
+}
+
 // Appends to a ZtArray of records with geometric growth and trims the
 // storage to the exact count at the end, so that a list of n entries costs
 // O(n) however it arrives. While filling, the array's count is its capacity

@@ -153,22 +153,24 @@ bool ZaMaterial::sameAttributes(const ZaMaterial& other) const {
     return true;
 }
 
+bool ZaEqualMaterials(const ZaMaterial& a, const ZaMaterial& b, bool compareTextures) {
+    if (!a.sameAttributes(b))
+        return false;
+    if (!compareTextures)
+        return true;
+    if (a.textures.count != b.textures.count)
+        return false;
+    for (int i = 0; i < a.textures.count; ++i)
+        if (!(a.textures.items[i] == b.textures.items[i]))
+            return false;
+    return true;
+}
+
 ZaMaterial* ZaFindEqualMaterial(const ZtList<ZaMaterial*>& materials, const ZaMaterial& material,
                                 bool compareTextures) {
-    for (ZaMaterial*& m : materials.items()) {
-        if (!m->sameAttributes(material))
-            continue;
-        if (compareTextures) {
-            if (m->textures.count != material.textures.count)
-                continue;
-            bool same = true;
-            for (int i = 0; i < m->textures.count && same; ++i)
-                same = m->textures.items[i] == material.textures.items[i];
-            if (!same)
-                continue;
-        }
-        return m;
-    }
+    for (ZaMaterial*& m : materials.items())
+        if (ZaEqualMaterials(*m, material, compareTextures))
+            return m;
     return nullptr;
 }
 

@@ -142,7 +142,10 @@ public:
     bool transparent = false;
 };
 
-// The first material of the list with the same attributes (and, when
-// compareTextures, pairwise equal texture records in order); null if none.
+// Same attributes and, when compareTextures, pairwise equal texture records
+// in order.
+bool ZaEqualMaterials(const ZaMaterial& a, const ZaMaterial& b, bool compareTextures);
+// The first material of the list equal to material (ZaEqualMaterials);
+// null if none.
 ZaMaterial* ZaFindEqualMaterial(const ZtList<ZaMaterial*>& materials, const ZaMaterial& material,
                                 bool compareTextures);

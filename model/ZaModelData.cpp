@@ -2,6 +2,7 @@
 
 #include "base/ZtEuler.h"
 #include "base/ZtMatrix3.h"
+#include "model/ZaMDLimits.h"
 #include "model/ZaMDText.h"
 #include "model/ZaMaterial.h"
 
@@ -12,13 +13,6 @@
 const char* const ZaModelFileId = "Zelk Graphic Model File";
 
 namespace {
-
-// Deep copies of the records of one array into another, null slots kept.
-template <class T>
-void copyRecords(ZtDArray<T*>& to, const ZtDArray<T*>& from) {
-    for (int i = 0; i < from.count; ++i)
-        to.append(from.items[i] ? new T(*from.items[i]) : nullptr);
-}
 
 // Deletes the records for which drop() holds and closes the gaps, keeping
 // the order of the others.
@@ -118,12 +112,12 @@ void ZaModelData::copyFrom(const ZaModelData& other) {
     lengthScale = other.lengthScale;
     angleUnits = other.angleUnits;
     angleScale = other.angleScale;
-    copyRecords(bodies, other.bodies);
-    copyRecords(materials, other.materials);
-    copyRecords(vertices, other.vertices);
-    copyRecords(geometries, other.geometries);
-    copyRecords(includes, other.includes);
-    copyRecords(sliderGroups, other.sliderGroups);
+    ZaMDAppendCopies(bodies, other.bodies);
+    ZaMDAppendCopies(materials, other.materials);
+    ZaMDAppendCopies(vertices, other.vertices);
+    ZaMDAppendCopies(geometries, other.geometries);
+    ZaMDAppendCopies(includes, other.includes);
+    ZaMDAppendCopies(sliderGroups, other.sliderGroups);
 }
 
 void ZaModelData::clear() {

@@ -23,6 +23,7 @@
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
 #include "model/ZaMDLimits.h"
+#include "model/ZaMDMerger.h"
 #include "model/ZaModelDataCache.h"
 
 #include <sys/stat.h>
@@ -191,10 +192,11 @@ bool ZaModelData::resolveIncludes(const ZtStr& directory, const IncludeChain* ch
         subModels.push_back(std::move(sub));
     }
     clearIncludes();
+    ZaMDMerger merger(*this);
     for (const std::unique_ptr<SubModel>& sub : subModels) {
         ZtErrorMark merged;
-        mergeSubModel(sub->data, sub->bodyIdOffset,
-                      sub->bodyNameSuffix.isNull() ? "" : sub->bodyNameSuffix.chars());
+        merger.merge(sub->data, sub->bodyIdOffset,
+                     sub->bodyNameSuffix.isNull() ? "" : sub->bodyNameSuffix.chars());
         if (merged.errorAdded())
             ZtError("Unable to include file %s.",
                     sub->fileName.isNull() ? "" : sub->fileName.chars());

@@ -6,10 +6,18 @@
 
 #include "base/ZtErrorState.h"
 #include "model/ZaMDLimits.h"
+#include "model/ZaMDMerger.h"
+#include "model/ZaMaterial.h"
 #include "model/ZaModel.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +40,95 @@ ZtStr freeMaterialName(const ZtStr& name, const char* suffix, Taken taken, UsedB
     return n;
 }
 
+// The hash of what ZaEqualMaterials compares (textures included): equal
+// materials hash alike.
+size_t hashOf(const ZaMaterial& m) {
+    size_t h = m.transparent ? 1 : 0;
+    const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    const auto number = [&mix](float v) { mix(std::hash<float>()(v == 0 ? 0.0f : v)); };
+    const auto text = [&mix](const ZtStr& t) {
+        mix(std::hash<std::string_view>()(
+            std::string_view(t.chars(), static_cast<size_t>(t.length()))));
+    };
+    for (int i = 0; i < m.attributes.count; ++i) {
+        const Za_MatAttr* a = m.attributes.items[i];
+        mix(static_cast<size_t>(a->typeId));
+        if (const auto* c = dynamic_cast<const Za_MatRGBAttr*>(a)) {
+            number(c->red);
+            number(c->green);
+            number(c->blue);
+        } else if (const auto* f = dynamic_cast<const Za_MatFAttr*>(a)) {
+            number(f->value);
+        }
+    }
+    for (int i = 0; i < m.textures.count; ++i) {
+        const ZaTexture& t = m.textures.items[i];
+        mix(static_cast<size_t>(t.kind));
+        mix(static_cast<size_t>(t.type));
+        mix(static_cast<size_t>(t.unit));
+        text(t.fileName);
+        text(t.alphaOverrideImage);
+    }
+    return h;
+}
+
+// A name as a key; a null name is a key no text has.
+std::string keyOf(const ZtStr& name) {
+    return name.isNull() ? std::string(1, '\0')
+                         : std::string(name.chars(), static_cast<size_t>(name.length()));
+}
+
+// The material names of the sub-model's working copy while the merge
+// renames them; a rename reaches every material of the old name.
+class MaterialNames {
+public:
+    explicit MaterialNames(const ZaModelData& md) {
+        for (int i = 0; i < md.materials.count; ++i)
+            if (md.materials.items[i])
+                ++count_[keyOf(md.materials.items[i]->name)];
+    }
+    bool has(const ZtStr& name) const { return count_.count(keyOf(name)) != 0; }
+    void rename(const std::string& from, const std::string& to) {
+        auto it = count_.find(from);
+        if (it == count_.end() || from == to)
+            return;
+        const int n = it->second;
+        count_.erase(it);
+        count_[to] += n;
+    }
+
+private:
+    std::unordered_map<std::string, int> count_;
+};
+
+// The material groups of md after the renames, in order, each reaching
+// every group that holds the old name at its turn: worked out from the last
+// rename back to the first, then applied in one pass.
+void renameMaterialGroups(ZaModelData& md,
+                          const std::vector<std::pair<std::string, std::string>>& renames) {
+    if (renames.empty())
+        return;
+    std::unordered_map<std::string, std::string> finalName;
+    for (auto r = renames.rbegin(); r != renames.rend(); ++r) {
+        auto later = finalName.find(r->second);
+        std::string to = later == finalName.end() ? r->second : later->second;
+        finalName[r->first] = std::move(to);
+    }
+    for (int i = 0; i < md.geometries.count; ++i) {
+        ZaMDGeometry* g = md.geometries.items[i];
+        if (!g)
+            continue;
+        for (int k = 0; k < g->materialGroups.count; ++k) {
+            ZtStr& material = g->materialGroups.items[k]->material;
+            if (material.isNull())
+                continue;
+            auto it = finalName.find(keyOf(material));
+            if (it != finalName.end())
+                material = it->second.c_str();
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -39,29 +136,105 @@ ZtStr freeMaterialName(const ZtStr& name, const char* suffix, Taken taken, UsedB
 
 bool ZaModelData::mergeSubModel(const ZaModelData& sub, int bodyIdOffset,
                                 const char* bodyNameSuffix) {
+    return ZaMDMerger(*this).merge(sub, bodyIdOffset, bodyNameSuffix);
+}
+
+// The including data's materials (each converted once, by a hash of what
+// ZaEqualMaterials compares, so the first equal one is found among few),
+// material names, body names and ids. Each part is gathered when a merge
+// first needs it. A look-up over the whole including data per record of a
+// sub-model made merges into a large model quadratic.
+struct ZaMDMerger::Index {
+    bool haveMaterials = false;
+    std::vector<std::unique_ptr<ZaMaterial>> converted;
+    std::unordered_map<size_t, std::vector<size_t>> byHash;  // indices in record order
+    std::unordered_set<std::string> materialNames;
+    bool haveBodies = false;
+    std::unordered_set<std::string> bodyNames;
+    std::unordered_set<int> bodyIds;
+
+    void addMaterial(const ZaMDMaterial& record) {
+        converted.push_back(std::make_unique<ZaMaterial>(record));
+        byHash[hashOf(*converted.back())].push_back(converted.size() - 1);
+        materialNames.insert(keyOf(record.name));
+    }
+    void gatherMaterials(const ZaModelData& md) {
+        if (haveMaterials)
+            return;
+        haveMaterials = true;
+        for (int i = 0; i < md.materials.count; ++i)
+            if (md.materials.items[i])
+                addMaterial(*md.materials.items[i]);
+    }
+    // The name of the first material equal to m, textures compared; null
+    // when none is.
+    ZtStr firstEqualName(const ZaMaterial& m) const {
+        auto it = byHash.find(hashOf(m));
+        if (it != byHash.end())
+            for (size_t i : it->second)
+                if (ZaEqualMaterials(*converted[i], m, true))
+                    return converted[i]->name;
+        return ZtStr();
+    }
+    bool hasMaterialName(const ZtStr& name) const { return materialNames.count(keyOf(name)) != 0; }
+
+    void addBody(const ZaMDBody& b) {
+        if (!b.id.isEmpty())
+            bodyIds.insert(b.id.value());
+        bodyNames.insert(keyOf(b.name));
+    }
+    void gatherBodies(const ZaModelData& md) {
+        if (haveBodies)
+            return;
+        haveBodies = true;
+        for (int i = 0; i < md.bodies.count; ++i)
+            if (md.bodies.items[i])
+                addBody(*md.bodies.items[i]);
+    }
+};
+
+ZaMDMerger::ZaMDMerger(ZaModelData& including) : md_(including), index_(new Index) {}
+
+ZaMDMerger::~ZaMDMerger() = default;
+
+bool ZaMDMerger::merge(const ZaModelData& sub, int bodyIdOffset, const char* bodyNameSuffix) {
     ZtErrorMark mark;
     const char* suffix = bodyNameSuffix ? bodyNameSuffix : "";
-    if (&sub == this) {
+    if (&sub == &md_) {
         const ZaModelData copy(sub);
-        return mergeSubModel(copy, bodyIdOffset, suffix);
+        return merge(copy, bodyIdOffset, suffix);
     }
     ZaModelData work(sub);
+    Index& index = *index_;
 
-    // Materials.
+    // Materials, appended together after the loop (the index answers for
+    // them meanwhile).
+    if (sub.materials.count > 0)
+        index.gatherMaterials(md_);
+    MaterialNames workNames(work);
+    std::vector<std::pair<std::string, std::string>> renames;
+    std::vector<std::unique_ptr<ZaMDMaterial>> added;
     for (int i = 0; i < sub.materials.count; ++i) {
         const ZaMDMaterial& m = *sub.materials.items[i];
-        const ZtStr equal = findEqualMaterialName(m, true);
+        const ZtStr equal = index.firstEqualName(ZaMaterial(m));
         if (!equal.isNull() && equal == m.name)
             continue;
         const ZtStr name = freeMaterialName(
-            m.name, suffix, [&](const ZtStr& n) { return materialByName(n) != nullptr; },
-            [&](const ZtStr& n) { return work.materialByName(n) != nullptr; });
-        ZaMDMaterial copy(m);
-        copy.name = name;
-        addMaterial(copy);
-        if (!(name == m.name))
-            work.renameMaterial(m.name.chars(), name.chars());
+            m.name, suffix, [&](const ZtStr& n) { return index.hasMaterialName(n); },
+            [&](const ZtStr& n) { return workNames.has(n); });
+        added.push_back(std::make_unique<ZaMDMaterial>(m));
+        added.back()->name = name;
+        index.addMaterial(*added.back());
+        if (!(name == m.name)) {
+            workNames.rename(m.name.chars(), name.chars());
+            renames.emplace_back(m.name.chars(), name.chars());
+        }
     }
+    const int old = md_.materials.count;
+    md_.materials.setSizeFill(old + static_cast<int>(added.size()), nullptr);
+    for (size_t k = 0; k < added.size(); ++k)
+        md_.materials.items[old + static_cast<int>(k)] = added[k].release();
+    renameMaterialGroups(work, renames);
 
     // Body names and ids.
     std::map<ZtStr, ZtStr> names;
@@ -82,9 +255,11 @@ bool ZaModelData::mergeSubModel(const ZaModelData& sub, int bodyIdOffset,
         }
         b.id = static_cast<int>(id);
     }
+    if (work.bodies.count > 0)
+        index.gatherBodies(md_);
     for (int i = 0; i < work.bodies.count; ++i) {
         const ZaMDBody& b = *work.bodies.items[i];
-        if (!b.id.isEmpty() && bodyById(b.id.value())) {
+        if (!b.id.isEmpty() && index.bodyIds.count(b.id.value())) {
             ZtError("Duplicate body id %d.", b.id.value());
             break;
         }
@@ -93,20 +268,18 @@ bool ZaModelData::mergeSubModel(const ZaModelData& sub, int bodyIdOffset,
         return false;
     for (int i = 0; i < work.bodies.count; ++i) {
         const ZaMDBody& b = *work.bodies.items[i];
-        if (bodyByName(b.name)) {
+        if (index.bodyNames.count(keyOf(b.name))) {
             ZtError("Duplicate body name %s.", b.name.isNull() ? "" : b.name.chars());
             return false;
         }
     }
 
     for (int i = 0; i < work.bodies.count; ++i)
-        addBody(*work.bodies.items[i]);
-    for (int i = 0; i < work.geometries.count; ++i)
-        addGeometry(*work.geometries.items[i]);
-    for (int i = 0; i < work.vertices.count; ++i)
-        addVertices(*work.vertices.items[i]);
-    for (int i = 0; i < work.sliderGroups.count; ++i)
-        addSliderGroup(*work.sliderGroups.items[i]);
+        index.addBody(*work.bodies.items[i]);
+    ZaMDAppendCopies(md_.bodies, work.bodies);
+    ZaMDAppendCopies(md_.geometries, work.geometries);
+    ZaMDAppendCopies(md_.vertices, work.vertices);
+    ZaMDAppendCopies(md_.sliderGroups, work.sliderGroups);
     return true;
 }
 

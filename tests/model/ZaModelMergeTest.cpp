@@ -3,6 +3,7 @@
 // bodies, clashes refused before any body is added) and as body-level
 // models (material ids mapped, flex2 effects shifted once, clashes with
 // their messages).
+#include "model/ZaMDMerger.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
 
@@ -97,6 +98,75 @@ TEST_F(ZaModelMergeTest, MaterialNamesTable) {
         EXPECT_TRUE(md.checkGeometry(ZtGlobalErrorState)) << c.name;
     }
     EXPECT_EQ(messagesOf(ZtGlobalErrorState), "");
+}
+
+TEST_F(ZaModelMergeTest, RenamesMadeOneAfterAnotherReachEveryGroupOfTheOldName) {
+    // The including model has skin; the sub-model has skin and skin_2, both
+    // different from it. The free-name search consults only the including
+    // model: skin becomes skin_2, which then names both of the sub-model's
+    // materials and groups; the sub-model's skin_2 is taken by then and
+    // becomes skin_2_2, and every group named skin_2 follows it.
+    ZaModelData md = readData(bodySection("root", "GLOBAL", 1) + materialSection("skin"));
+    std::string geometry;
+    for (const char* m : {"skin", "skin_2"})
+        geometry += std::string("  MATERIAL_GROUP {\n    MATERIAL: ") + m +
+                    "\n    POLYGONS {\n      1 2 3\n    }\n  }\n";
+    ZaModelData sub =
+        readData(bodySection("arm", "GLOBAL") + materialSection("skin", "", "1 0 0") +
+                 materialSection("skin_2", "", "0 0 1") +
+                 "VERTICES {\n  NAME: arm_vertices\n  COORDINATES {\n    0 0 0\n    1 0 0\n"
+                 "    0 1 0\n  }\n}\nGEOMETRY {\n  BODY: arm\n  VERTICES: arm_vertices\n" +
+                 geometry + "}\n");
+    ASSERT_TRUE(md.mergeSubModel(sub, 0, ""));
+    EXPECT_EQ(materialNames(md), "skin skin_2 skin_2_2");
+    ASSERT_EQ(md.geometries.count, 1);
+    ASSERT_EQ(md.geometries.items[0]->materialGroups.count, 2);
+    EXPECT_EQ(md.geometries.items[0]->materialGroups.items[0]->material, ZtStr("skin_2_2"));
+    EXPECT_EQ(md.geometries.items[0]->materialGroups.items[1]->material, ZtStr("skin_2_2"));
+}
+
+TEST_F(ZaModelMergeTest, OneMergerServesManyMergesAsSeparateMergesDo) {
+    // Include resolution merges every file through one merger, whose
+    // look-ups follow what each merge adds: the same merges one by one must
+    // give the same data and messages. The cases: a first include, one
+    // whose material equals, by name too, one the first added (shared), a
+    // material equal only because -0 equals 0, a clash (materials added,
+    // no body), then a merge after the error.
+    const struct {
+        std::string text;
+        int offset;
+        const char* suffix;
+    } subs[] = {
+        {armWith("skin"), 0, "_L"},
+        {armWith("skin_L"), 100, "_R"},
+        {bodySection("leg", "GLOBAL", 7) + materialSection("skin", "", "-0 0.5 0.5") +
+             materialSection("bone", "", "1 1 1"),
+         0, ""},
+        {armWith("hide"), 200, "_R"},
+        {bodySection("tail", "GLOBAL") + materialSection("bone", "", "0 1 1"), 0, "_T"},
+    };
+    ZaModelData oneByOne =
+        readData(bodySection("root", "GLOBAL", 1) + materialSection("skin", "", "0 0.5 0.5"));
+    ZaModelData together(oneByOne);
+    std::vector<ZaModelData> parsed;
+    for (const auto& s : subs)
+        parsed.push_back(readData(s.text));
+    std::vector<std::string> said[2];
+    for (size_t i = 0; i < parsed.size(); ++i) {
+        oneByOne.mergeSubModel(parsed[i], subs[i].offset, subs[i].suffix);
+        said[0].push_back(messagesOf(ZtGlobalErrorState));
+    }
+    ZtGlobalErrorState.clear();
+    ZaMDMerger merger(together);
+    for (size_t i = 0; i < parsed.size(); ++i) {
+        merger.merge(parsed[i], subs[i].offset, subs[i].suffix);
+        said[1].push_back(messagesOf(ZtGlobalErrorState));
+    }
+    EXPECT_EQ(said[0], said[1]);
+    EXPECT_EQ(vtest::dumpOf(together), vtest::dumpOf(oneByOne));
+    EXPECT_EQ(materialNames(together), "skin skin_L bone hide bone_T");
+    EXPECT_NE(said[1][3].find("Duplicate body name arm_R."), std::string::npos);
+    ZtGlobalErrorState.clear();
 }
 
 TEST_F(ZaModelMergeTest, BodiesAreSuffixedShiftedAndAppended) {
