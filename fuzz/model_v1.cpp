@@ -4,8 +4,8 @@
 // or, at version 2.00, model data built into the model. Every input must end
 // in a model or messages, never a crash, a huge allocation or a hang; after
 // an error the model is empty. A model that was read writes out as a
-// version-1 file that reads back and writes the same text again (unless a
-// number beyond the float range was written as "inf", see below).
+// version-1 file that reads back and writes the same text again (unless it
+// holds a NaN, see below).
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
 #include "fuzz/support/FuzzSupport.h"
@@ -30,20 +30,19 @@ bool read(std::istream& in, ZaModel& model) {
     return ok;
 }
 
-// True when the version-1 text holds a number written as "inf" or "nan".
-// The version-1 writers write a value beyond the float range (1e300 in a
-// file) that way, which their readers refuse: a known gap, left open, so
-// such text is not expected to read back.
-bool holdsNonFiniteNumber(const std::string& text) {
-    for (const char* word : {"inf", "nan"})
-        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-            const bool startsWord =
-                at == 0 || text[at - 1] == ' ' || text[at - 1] == '-' || text[at - 1] == '\n';
-            const size_t after = at + 3;
-            const bool endsWord = after == text.size() || text[after] == ' ' || text[after] == '\n';
-            if (startsWord && endsWord)
-                return true;
-        }
+// True when the version-1 text holds a number written as "nan". A number
+// beyond the float range reads as an infinity, and one made from it (a
+// version-2 rotation by an infinite angle) can be NaN, which has no number
+// text the readers take: such text is not expected to read back.
+bool holdsNaN(const std::string& text) {
+    for (size_t at = text.find("nan"); at != std::string::npos; at = text.find("nan", at + 1)) {
+        const bool startsWord =
+            at == 0 || text[at - 1] == ' ' || text[at - 1] == '-' || text[at - 1] == '\n';
+        const size_t after = at + 3;
+        const bool endsWord = after == text.size() || text[after] == ' ' || text[after] == '\n';
+        if (startsWord && endsWord)
+            return true;
+    }
     return false;
 }
 
@@ -58,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!read(in, model) || size > vfuzz::kRoundTripLimit)
         return 0;
     const std::string first = vfuzz::v1TextOf(model);
-    if (first.empty() || holdsNonFiniteNumber(first))
+    if (first.empty() || holdsNaN(first))
         return 0;
     std::istringstream again(first);
     ZaModel back;

@@ -198,7 +198,7 @@ bool ZaBodyObj::writeV1(std::ostream& os) const {
     os << std::fixed;
     for (int row = 0; row < 4; ++row) {
         for (int k = 0; k < 3; ++k)
-            os << "  " << transform_.s[4 * row + k];
+            os << "  " << ZaV1Float{transform_.s[4 * row + k]};
         os << '\n';
         if (!os) {
             os.precision(precision);

@@ -38,12 +38,12 @@ bool ZaBone::writeV1(std::ostream& os) const {
         ZtAddErrorTo(ZtGlobalErrorState, "Unable to write material id.");
         return false;
     }
-    os << first.x << "  " << first.y << "  " << first.z << "  ";
+    os << ZaV1Float{first.x} << "  " << ZaV1Float{first.y} << "  " << ZaV1Float{first.z} << "  ";
     if (!os) {
         ZtAddErrorTo(ZtGlobalErrorState, "Unable to write first bone coordinate.");
         return false;
     }
-    os << second.x << "  " << second.y << "  " << second.z << "\n";
+    os << ZaV1Float{second.x} << "  " << ZaV1Float{second.y} << "  " << ZaV1Float{second.z} << "\n";
     if (!os) {
         ZtAddErrorTo(ZtGlobalErrorState, "Unable to write second bone coordinate.");
         return false;

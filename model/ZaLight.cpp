@@ -151,7 +151,7 @@ bool readIdAndFlag(std::istream& is, int& id, bool& on, const char* idMessage,
 // Writes "   " and each value.
 void writeValues(std::ostream& os, const float* v, int n) {
     for (int i = 0; i < n; ++i)
-        os << "   " << v[i];
+        os << "   " << ZaV1Float{v[i]};
     os << '\n';
 }
 

@@ -14,6 +14,7 @@
 #include "model/ZaMaterial.h"
 
 #include "base/ZtErrorState.h"
+#include "model/ZaV1Text.h"
 
 #include <iomanip>
 #include <istream>
@@ -283,9 +284,10 @@ bool ZaMaterial::writeV1(std::ostream& os) const {
         }
         if (isColor(a->typeId)) {
             const auto* c = static_cast<const Za_MatRGBAttr*>(a);
-            os << c->red << "   " << c->green << "   " << c->blue << '\n';
+            os << ZaV1Float{c->red} << "   " << ZaV1Float{c->green} << "   " << ZaV1Float{c->blue}
+               << '\n';
         } else {
-            os << static_cast<const Za_MatFAttr*>(a)->value << '\n';
+            os << ZaV1Float{static_cast<const Za_MatFAttr*>(a)->value} << '\n';
         }
         if (!os) {
             ZtError("Unable to write %s attribute data.", what);

@@ -186,7 +186,7 @@ bool ZaTexturedPolygon::writeVertex(const ZaVertex& v, int index, std::ostream& 
     ZaTextureCoords pair;
     if (index >= 0 && index < textureCoords.count)
         pair = textureCoords.items[index];
-    os << pair.s << "   " << pair.t << "   ";
+    os << ZaV1Float{pair.s} << "   " << ZaV1Float{pair.t} << "   ";
     return v.writeV1(os);
 }
 

@@ -150,7 +150,7 @@ bool ZaTexturedTMesh::writeV1(std::ostream& os) const {
         ZaTextureCoords pair;
         if (i < textureCoords.count)
             pair = textureCoords.items[i];
-        os << pair.s << "  " << pair.t << "  ";
+        os << ZaV1Float{pair.s} << "  " << ZaV1Float{pair.t} << "  ";
         if (!writeCorner(os, i))
             return false;
     }

@@ -2,7 +2,15 @@
 
 #include "base/ZtErrorState.h"
 
+#include <cmath>
 #include <istream>
+#include <ostream>
+
+std::ostream& operator<<(std::ostream& os, ZaV1Float f) {
+    if (std::isinf(f.value))
+        return os << (f.value > 0 ? "1e+39" : "-1e+39");
+    return os << f.value;
+}
 
 bool ZaReadFloats(std::istream& is, float* out, int n) {
     double v[4];

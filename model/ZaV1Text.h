@@ -10,6 +10,15 @@
 
 #include <iosfwd>
 
+// A float as the version-1 writers write it: in the stream's notation, but
+// an infinity (a number beyond the float range in the file it was read
+// from) as a number that overflows again, "1e+39" or "-1e+39", since no
+// reader takes "inf": the file then reads back to the same value.
+struct ZaV1Float {
+    float value;
+};
+std::ostream& operator<<(std::ostream& os, ZaV1Float f);
+
 // n numbers (n at most 4) read as doubles, stored as floats.
 bool ZaReadFloats(std::istream& is, float* out, int n);
 bool ZaReadPoint(std::istream& is, ZtPoint& p);

@@ -57,7 +57,7 @@ const ZaVertexFlex2Effect* ZaAsFlex2Effect(const Za_VertexEffect* effect) {
 namespace {
 
 void writePoint(std::ostream& os, const ZtPoint& p) {
-    os << p.x << "   " << p.y << "   " << p.z;
+    os << ZaV1Float{p.x} << "   " << ZaV1Float{p.y} << "   " << ZaV1Float{p.z};
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ bool ZaVertexMorphL1V2Effect::read(std::istream& is) {
 
 bool ZaVertexMorphL1V2Effect::write(std::ostream& os) const {
     writePoint(os, op);
-    os << "   " << vn << "   " << lv << "   " << uv << '\n';
+    os << "   " << vn << "   " << ZaV1Float{lv} << "   " << ZaV1Float{uv} << '\n';
     if (!os) {
         ZtError("Unable to write morph effect data.");
         return false;
@@ -114,7 +114,7 @@ bool ZaVertexBulgeEffect::write(std::ostream& os) const {
     writePoint(os, bo);
     os << "   ";
     writePoint(os, bc);
-    os << "   " << br << "   " << vn << "   " << fv << '\n';
+    os << "   " << ZaV1Float{br} << "   " << vn << "   " << ZaV1Float{fv} << '\n';
     if (!os) {
         ZtError("Unable to write effect data.");
         return false;
@@ -131,7 +131,7 @@ bool ZaVertexFlexEffect::read(std::istream& is) {
 }
 
 bool ZaVertexFlexEffect::write(std::ostream& os) const {
-    os << weight;
+    os << ZaV1Float{weight};
     return true;
 }
 
@@ -148,7 +148,7 @@ bool ZaVertexFlex2Effect::read(std::istream& is) {
 }
 
 bool ZaVertexFlex2Effect::write(std::ostream& os) const {
-    os << weight << ' ' << bodyId;
+    os << ZaV1Float{weight} << ' ' << bodyId;
     return true;
 }
 
@@ -341,7 +341,7 @@ bool ZaVertex::readV1(std::istream& is, int* mergeCount) {
 }
 
 bool ZaVertex::writeV1(std::ostream& os) const {
-    os << x << "   " << y << "   " << z << "   ";
+    os << ZaV1Float{x} << "   " << ZaV1Float{y} << "   " << ZaV1Float{z} << "   ";
     if (!os) {
         ZtError("Unable to write x,y and z.");
         return false;

@@ -115,6 +115,29 @@ TEST_F(ZaModelV1Test, EveryRecordIsReadAndWrittenBackByteForByte) {
     EXPECT_EQ(writtenV1(fromStream), file);
 }
 
+TEST_F(ZaModelV1Test, NumbersBeyondTheFloatRangeAreWrittenSoThatTheyReadBack) {
+    // Every 1 of the fixture as 1e300 and every 0.5 as -1e300, in every
+    // record kind: each reads as an infinity, which is written as a number
+    // that overflows again, and the file reads back to the same text.
+    auto everywhere = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string file = vtest::readFile(vtest::dataPath(kFixture));
+    const std::string huge =
+        everywhere(everywhere(file, "1.000000", "1e300"), "0.500000", "-1e300");
+    ZaModel model;
+    std::string messages;
+    ASSERT_TRUE(readText(model, huge, &messages)) << messages;
+    const std::string written = writtenV1(model);
+    EXPECT_EQ(written, everywhere(everywhere(file, "1.000000", "1e+39"), "0.500000", "-1e+39"));
+    ZaModel back;
+    ASSERT_TRUE(readText(back, written, &messages)) << messages;
+    EXPECT_EQ(writtenV1(back), written);
+}
+
 TEST_F(ZaModelV1Test, CommentsPrefixesBlanksAndOrderAreReadAsTheWriterWouldWriteThem) {
     const std::string file = vtest::readFile(vtest::dataPath(kFixture));
     std::string text = file;
