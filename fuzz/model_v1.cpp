@@ -5,15 +5,22 @@
 // in a model or messages, never a crash, a huge allocation or a hang; after
 // an error the model is empty. A model that was read writes out as a
 // version-1 file that reads back and writes the same text again (unless it
-// holds a NaN, see below).
+// holds a NaN, see below). The version-1 reader merges a vertex's flex
+// effects, and its flex2 effects naming one body, into one; a model built
+// from version-2 data can hold them apart, and then the text written
+// from it changes once: the text read back must then write itself again.
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "fuzz/support/ModelFuzz.h"
 #include "model/ZaModel.h"
+#include "model/ZaModelElements.h"
+#include "model/ZaPolygon.h"
+#include "model/ZaVertex.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -46,6 +53,27 @@ bool holdsNaN(const std::string& text) {
     return false;
 }
 
+// True when a corner holds two flex effects or two flex2 effects naming one
+// body, which the version-1 reader merges.
+bool holdsEffectsTheReaderMerges(ZaModel& model) {
+    bool found = false;
+    auto look = [&found](const ZaVertex& v) {
+        int flex = 0;
+        std::set<int> flex2Bodies;
+        for (int i = 0; i < v.effects.count && !found; ++i) {
+            if (ZaAsFlexEffect(v.effects.items[i]))
+                found = ++flex > 1;
+            else if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(v.effects.items[i]))
+                found = !flex2Bodies.insert(f->bodyId).second;
+        }
+    };
+    ZaForEachModelVertex(model, look);
+    for (const ZaFlexiblePolygon* p : model.flexiblePolygons)
+        for (int k = 0; k < p->vertices.count; ++k)
+            look(p->vertices.items[k]);
+    return found;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,7 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZaModel back;
     if (!read(again, back))
         vfuzz::fail("a written version-1 file does not read back");
-    if (vfuzz::v1TextOf(back) != first)
+    const std::string second = vfuzz::v1TextOf(back);
+    if (second == first)
+        return 0;
+    if (!holdsEffectsTheReaderMerges(model))
         vfuzz::fail("a version-1 file read back does not write the same");
+    std::istringstream third(second);
+    ZaModel settled;
+    if (!read(third, settled) || vfuzz::v1TextOf(settled) != second)
+        vfuzz::fail("a version-1 file with merged effects does not write the same when read back");
     return 0;
 }
