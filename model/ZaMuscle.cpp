@@ -66,12 +66,13 @@ bool ZaMuscle::readV1(std::istream& is) {
 
 bool ZaMuscle::writeV1(std::ostream& os) const {
     // The reader takes 79 characters after the material id, the blank
-    // before the name among them: a longer name is written as far as it
-    // reads back, so that the file reads as it was written.
-    const int kept = static_cast<int>(std::min<int64_t>(name.length(), 78));
-    os << "m " << materialId << ' ';
-    os.write(name.chars(), kept);
-    os << '\n';
+    // before the name among them, and strips white space at the ends: a
+    // longer name is written as far as it reads back, without the white
+    // space the cut may leave at its end, so that the file reads as it was
+    // written.
+    ZtStr shown(name.chars(), static_cast<int>(std::min<int64_t>(name.length(), 78)));
+    shown.stripTrailing();
+    os << "m " << materialId << ' ' << shown << '\n';
     for (int& id : bodyIds.items())
         os << "  " << id;
     os << '\n';

@@ -85,6 +85,17 @@ TEST_F(ZaMuscleTest, RecordIsWrittenByteForByte) {
     std::ostringstream longOs;
     ASSERT_TRUE(m.writeV1(longOs));
     EXPECT_EQ(longOs.str(), "m 3 " + std::string(78, 'n') + "\n  4  5  6\n");
+    // Cut there, it would end in blanks that the reader strips: they are
+    // not written.
+    m.name = (std::string(76, 'n') + "  x").c_str();
+    std::ostringstream cutOs;
+    ASSERT_TRUE(m.writeV1(cutOs));
+    EXPECT_EQ(cutOs.str(), "m 3 " + std::string(76, 'n') + "\n  4  5  6\n");
+    ZaMuscle cut;
+    ASSERT_TRUE(readV1Record(cut, cutOs.str().substr(1), &messages)) << messages;
+    std::ostringstream again;
+    ASSERT_TRUE(cut.writeV1(again));
+    EXPECT_EQ(again.str(), cutOs.str());
 
     ZaMuscle none;
     none.name = "x";
