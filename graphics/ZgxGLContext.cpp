@@ -1,8 +1,8 @@
 #include "graphics/ZgxGLContext.h"
 
 #include "base/ZtErrorState.h"
+#include "graphics/ZgFontText.h"
 #include "graphics/ZgxFont.h"
-#include "graphics/ZtFontText.h"
 
 #include <cstdio>
 
@@ -52,7 +52,7 @@ void ZgxGLContext::release() {
 void ZgxDestroyContext(GLXContext context) {
     if (!context) return;
     ZgxForgetFontLists(context);
-    ZtForgetGLFontRecords(context);
+    ZgForgetGLFontRecords(context);
     glXDestroyContext(processDisplay, context);
 }
 

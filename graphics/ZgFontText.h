@@ -25,7 +25,7 @@ int ZtBitmapTextWidth(const char* text);
 int ZtBitmapTextMaxAscent();  // ascent
 int ZtBitmapTextAscent();     // ascent
 int ZtBitmapTextDescent();
-ZgTextCallbacks ZtBitmapTextCallbacks();
+ZgTextCallbacks ZgBitmapTextCallbacks();
 
 // --- The textured set (grey glyphs)
 void ZtTextureTextDraw(const char* text);
@@ -34,13 +34,13 @@ int ZtTextureTextWidth(const char* text);
 int ZtTextureTextMaxAscent();
 int ZtTextureTextAscent();
 int ZtTextureTextDescent();
-ZgTextCallbacks ZtTextureTextCallbacks();
+ZgTextCallbacks ZgTextureTextCallbacks();
 
 // The first display list of the record of a context, size index and exact
 // scaling (the list of byte b is first + b); 0 when that context has drawn
 // no text of that kind at that size.
-GLuint ZtGLFontFirstList(GLXContext context, int sizeIndex, float scaling, bool textured);
+GLuint ZgGLFontFirstList(GLXContext context, int sizeIndex, float scaling, bool textured);
 // Drops the records of a context that is being destroyed, deleting their
 // lists and textures when it is the current context (the only time they
 // can be reached); otherwise they go with the context's share group.
-void ZtForgetGLFontRecords(GLXContext context);
+void ZgForgetGLFontRecords(GLXContext context);

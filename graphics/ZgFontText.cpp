@@ -1,4 +1,4 @@
-#include "graphics/ZtFontText.h"
+#include "graphics/ZgFontText.h"
 
 #include "graphics/ZtFont.h"
 
@@ -124,7 +124,7 @@ int ZtBitmapTextMaxAscent() { return ascentOf(true); }
 int ZtBitmapTextAscent() { return ascentOf(true); }
 int ZtBitmapTextDescent() { return descentOf(true); }
 
-ZgTextCallbacks ZtBitmapTextCallbacks() {
+ZgTextCallbacks ZgBitmapTextCallbacks() {
     return {ZtBitmapTextDraw,      ZtBitmapTextHeight, ZtBitmapTextWidth,
             ZtBitmapTextMaxAscent, ZtBitmapTextAscent, ZtBitmapTextDescent};
 }
@@ -159,7 +159,7 @@ int ZtTextureTextMaxAscent() { return ascentOf(false); }
 int ZtTextureTextAscent() { return ascentOf(false); }
 int ZtTextureTextDescent() { return descentOf(false); }
 
-ZgTextCallbacks ZtTextureTextCallbacks() {
+ZgTextCallbacks ZgTextureTextCallbacks() {
     return {ZtTextureTextDraw,      ZtTextureTextHeight, ZtTextureTextWidth,
             ZtTextureTextMaxAscent, ZtTextureTextAscent, ZtTextureTextDescent};
 }
@@ -167,12 +167,12 @@ ZgTextCallbacks ZtTextureTextCallbacks() {
 // ---------------------------------------------------------------------------
 // Records
 
-GLuint ZtGLFontFirstList(GLXContext context, int sizeIndex, float scaling, bool textured) {
+GLuint ZgGLFontFirstList(GLXContext context, int sizeIndex, float scaling, bool textured) {
     const GLFontRecord* r = findRecord(context, sizeIndex, scaling, textured);
     return r ? r->firstList : 0;
 }
 
-void ZtForgetGLFontRecords(GLXContext context) {
+void ZgForgetGLFontRecords(GLXContext context) {
     const bool current = context == glXGetCurrentContext();
     GLFontRecord** link = &records;
     while (GLFontRecord* r = *link) {
