@@ -45,7 +45,7 @@ protected:
 
     // Schedules the answer: what the user does with the box once it is up.
     // "OK", "Cancel", "Help" and "noToAllBtn" are clicked; "close" is the
-    // window manager's close. The box's looks are recorded on the way.
+    // window manager's close; "Escape" is the key, typed over the box. The box's looks are recorded on the way.
     void answerWith(const std::string& action) {
         vgui::after(20, [this, action] {
             Widget box = newestBox();
@@ -63,9 +63,12 @@ protected:
             XmStringFree(message);
             vgui::reviewShot("ZwMessageBox-" + seen.name + "-" + std::to_string(seen.buttons.size()),
                              XtParent(box));
-            if (action == "close")
+            if (action == "close") {
                 vgui::sendDeleteWindow(XtParent(box));
-            else
+            } else if (action == "Escape") {
+                vgui::moveTo(box);
+                vgui::pressKey("Escape");
+            } else
                 vgui::click(XtNameToWidget(box, action.c_str()));
         });
     }
@@ -103,11 +106,16 @@ TEST_F(ZwMessageBoxGuiTest, QuestionsAnswerByButtonAndByClose) {
         {"yes/no/cancel: No", ync, "Cancel", 0, yesNoCancel},
         {"yes/no/cancel: Cancel", ync, "Help", 2, yesNoCancel},
         {"yes/no/cancel: close", ync, "close", 2, yesNoCancel},
+        // Escape leaves without doing anything, as the close does: "No"
+        // would throw the unsaved changes away.
+        {"yes/no/cancel: Escape", ync, "Escape", 2, yesNoCancel},
         {"to all: Yes", all, "OK", 1, toAll},
         {"to all: No To All", all, "noToAllBtn", 3, toAll},
         {"to all: No", all, "Cancel", 0, toAll},
         {"to all: Cancel", all, "Help", 2, toAll},
         {"to all: close", all, "close", 2, toAll},
+        {"to all: Escape", all, "Escape", 2, toAll},
+        {"yes/no: Escape is No", yn, "Escape", 0, yesNo},
         {"own labels: Go", custom, "OK", 1, {"Go", "Stop"}},
         {"no help label: close", noHelp, "close", 0, {"Go", "Stop"}},
     };
