@@ -220,6 +220,12 @@ Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) 
     }
     tree_->manage();
     connectTree();
+    // The rows take the keyboard focus when the focus comes into the list
+    // (when its shell opens, for one), not the first button.
+    XtVaSetValues(tree_->widget(), XmNinitialFocus, tree_->rowWindow(), nullptr);
+    XtVaSetValues(innerForm_, XmNinitialFocus, tree_->widget(), nullptr);
+    if (!args.find(XmNinitialFocus, nullptr))
+        XtVaSetValues(outerForm_, XmNinitialFocus, innerForm_, nullptr);
 
     XtManageChild(innerForm_);
     Pixel foreground = 0;
@@ -859,9 +865,20 @@ void ZwHList2::gridSelectionChanged(ZwTreeGrid*, void* self, const ZwTreeGrid::C
     list->notify();
 }
 
-void ZwHList2::gridActivated(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo&) {
+void ZwHList2::gridActivated(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo& info) {
     auto* list = static_cast<ZwHList2*>(self);
     std::shared_ptr<bool> alive = list->alive_;
+    // Return acts on the row with the keyboard focus: when that row is not
+    // selected, it becomes the selection first, as a click on it would.
+    if (info.event && info.event->type == KeyPress && !list->tree_->isRowSelected(info.row)) {
+        ZwHListItem* item = list->itemOfRow(info.row);
+        if (!item)
+            return;
+        list->deselectAll(false);
+        list->selectItem(item, true);
+        if (!*alive || list->rowOfItem(item) < 0)
+            return;
+    }
     // Records may go while their callbacks run: walk a copy.
     std::vector<ButtonRecord*> records;
     for (auto& r : list->records_)
@@ -880,7 +897,7 @@ void ZwHList2::gridActivated(ZwTreeGrid*, void* self, const ZwTreeGrid::Callback
 
 void ZwHList2::gridExpanded(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo& info) {
     auto* list = static_cast<ZwHList2*>(self);
-    if (!info.event || info.event->type != ButtonPress)
+    if (!info.event || (info.event->type != ButtonPress && info.event->type != KeyPress))
         return;
     bool expand = info.reason == ZwTreeGrid::ReasonExpand;
     ZwHListItem* item = list->itemOfRow(info.row);
@@ -888,7 +905,9 @@ void ZwHList2::gridExpanded(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackI
         ZtFatal(expand ? "HList expand: unable to find closure.\n"
                        : "HList collapse: unable to find closure.\n");
     item->setExpanded(expand);
-    if (info.event->xbutton.state & ControlMask)
+    unsigned state =
+        info.event->type == KeyPress ? info.event->xkey.state : info.event->xbutton.state;
+    if (state & ControlMask)
         list->expandDescendants(item, expand);
     if (expand && list->expandCallback)
         list->expandCallback(list, item, list->expandData);
