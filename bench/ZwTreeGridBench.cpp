@@ -271,7 +271,8 @@ XEvent keyPress(ZwTreeGrid* grid, KeySym keysym) {
 // key is one page of drawing, whatever the row count. Back at the top (not
 // timed) when the end is reached.
 void BM_GridPageDownKey(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     const Tree& t = tree(static_cast<int>(state.range(0)));
     ZwTreeGrid* grid = newGrid();
     grid->addRows(0, t.defs.data(), static_cast<int>(t.defs.size()));
@@ -301,7 +302,8 @@ void BM_GridPageDownKey(benchmark::State& state) {
 // End and then Home, each drawn: two keys per pass, each one page of
 // drawing at any row count.
 void BM_GridEndHomeKeys(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     const Tree& t = tree(static_cast<int>(state.range(0)));
     ZwTreeGrid* grid = newGrid();
     grid->addRows(0, t.defs.data(), static_cast<int>(t.defs.size()));
@@ -401,7 +403,8 @@ BENCHMARK_CAPTURE(BM_GridExpandAll, collapse, false) SIZES;
 BENCHMARK(BM_GridScrollThrough) SIZES;
 BENCHMARK(BM_XmListAdd) SIZES;
 BENCHMARK(BM_XmListScrollThrough) SIZES;
-#define KEY_SIZES ->Arg(700)->Arg(7000)->Arg(70000)->Complexity(benchmark::oAuto)->Unit(benchmark::kMicrosecond)
+#define KEY_SIZES \
+    ->Arg(700)->Arg(7000)->Arg(70000)->Complexity(benchmark::oAuto)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_GridPageDownKey) KEY_SIZES;
 BENCHMARK(BM_GridEndHomeKeys) KEY_SIZES;
 BENCHMARK(BM_GridRedraw)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -17,6 +17,7 @@
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -152,6 +153,19 @@ int ask(Widget parent, const Question& q, int givenUp) {
         Widget extra = ZwCreateManagedFromArgList(XmCreatePushButton, box, "noToAllBtn", args);
         setButtonLook(extra, 0, 4);
         XtAddCallback(extra, XmNactivateCallback, storeChoice<kQuestionExtra>, &answer);
+        // The box makes its own buttons equally wide, not an added one: all
+        // four take the widest width.
+        Widget row[] = {XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON),
+                        XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON),
+                        XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON), extra};
+        Dimension widest = 0;
+        for (Widget b : row) {
+            XtWidgetGeometry preferred{};
+            XtQueryGeometry(b, nullptr, &preferred);
+            widest = std::max(widest, preferred.width);
+        }
+        for (Widget b : row)
+            XtVaSetValues(b, XmNrecomputeSize, False, XmNwidth, widest, nullptr);
     }
     ZwSpreadForm toggleForm;
     Widget toggle = nullptr;

@@ -56,7 +56,7 @@ void ZwPatternDialog::createContents(Widget area) {
 
     ZwArgList textArgs;
     if (label)
-        textArgs.attachWidget("L", label);
+        textArgs.attachWidgetOffset("L", label, compact ? 5 : 10);
     else
         textArgs.attachForm("L");
     textArgs.attachForm("TB");

@@ -53,9 +53,13 @@ protected:
             seen.name = XtName(box);
             seen.title = vgui::shellTitle(XtParent(box));
             seen.buttons.clear();
+            seen.widths.clear();
             for (const char* b : {"OK", "Cancel", "Help", "noToAllBtn"}) {
                 Widget w = XtNameToWidget(box, b);
-                if (w && XtIsManaged(w)) seen.buttons.push_back(vgui::labelText(w));
+                if (w && XtIsManaged(w)) {
+                    seen.buttons.push_back(vgui::labelText(w));
+                    seen.widths.push_back(vgui::rootRect(w).width);
+                }
             }
             XmString message = nullptr;
             XtVaGetValues(box, XmNmessageString, &message, nullptr);
@@ -76,6 +80,7 @@ protected:
     struct Seen {
         std::string name, title, message;
         std::vector<std::string> buttons;
+        std::vector<int> widths;  // of the buttons, in the same order
     } seen;
     Widget shell = nullptr;
     Widget parent = nullptr;
@@ -126,6 +131,9 @@ TEST_F(ZwMessageBoxGuiTest, QuestionsAnswerByButtonAndByClose) {
         EXPECT_EQ(seen.name, "questionMessageBox");
         EXPECT_EQ(seen.title, "Query");
         EXPECT_EQ(seen.buttons, c.buttons);
+        // "No To All" used to be narrower than the other buttons of its row.
+        for (int w : seen.widths)
+            EXPECT_EQ(w, seen.widths.front()) << "every button as wide";
         EXPECT_EQ(parent->core.num_popups, 0u) << "the box is destroyed before the call returns";
     }
 }
