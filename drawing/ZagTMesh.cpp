@@ -106,8 +106,10 @@ void ZagTMesh::drawFlat() {
 void ZagTMesh::reverse() {
     std::reverse(vertices.items, vertices.items + vertices.count);
     std::reverse(swaps.items, swaps.items + swaps.count);
-    for (int i = 0; i < faceNormals.count; ++i)
-        faceNormals.items[i] = -faceNormals.items[i];
+    // Recomputed rather than negated: reversing a strip of an even number
+    // of vertices keeps the winding of its triangles, and each entry now
+    // belongs to another triangle.
+    computeNormals();
 }
 
 // ---------------------------------------------------------------------------

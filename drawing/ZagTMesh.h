@@ -79,7 +79,8 @@ public:
     void drawSmooth() override;
     void drawFlat() override;
     void drawOutline() override { drawFlat(); }
-    // Vertices and swap flags reversed together, face normals negated.
+    // Vertices and swap flags reversed together, then the face normals
+    // computed again for the new order.
     void reverse() override;
 
     ZtDArray<ZagVertex*> vertices;  // strip order; not owned
