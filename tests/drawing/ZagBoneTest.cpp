@@ -84,7 +84,11 @@ TEST_F(ZagBoneTest, TheRadiusTakesEffectAtTheNextRebuild) {
     ZagBone bone;
     bone.setEnds(record);
     float maxX = bone.maxX();
-    EXPECT_NEAR(maxX, 1.15f, 1e-5);
+    float at015[6];
+    ZaBoneBounds(record, &at015[0], &at015[1], &at015[2], &at015[3], &at015[4], &at015[5], 0.15f,
+                 4);
+    EXPECT_EQ(maxX, at015[1]);
+    EXPECT_EQ(bone.minZ(), -7.0f);
 
     ZagBoneRadius = 0.5f;
     EXPECT_EQ(bone.maxX(), maxX);
@@ -97,8 +101,9 @@ TEST_F(ZagBoneTest, TheRadiusTakesEffectAtTheNextRebuild) {
         EXPECT_EQ(b[i], m[i]) << i;
 
     bone.rebuild();
-    EXPECT_NEAR(bone.maxX(), 1.5f, 1e-5);
+    EXPECT_GT(bone.maxX(), maxX);
     EXPECT_EQ(bone.maxX(), b[1]);
+    EXPECT_EQ(bone.minY(), b[2]);
 }
 
 TEST_F(ZagBoneTest, CopiesStartWithoutGeometryOrColour) {

@@ -80,7 +80,7 @@ TEST_F(ZagElementGuiTest, PolygonsAndStripsDrawSmoothWithVertexNormalsAndFlatWit
 
     ZagTMesh strip;
     ZtDArray<ZagVertex*> order;
-    for (int i : {3, 0, 2, 1})   // top left, bottom left, top right, bottom right
+    for (int i : {3, 0, 2, 1})  // top left, bottom left, top right, bottom right
         order.append(v(i));
     strip.setVertices(order, ZtDArray<int>());
     strip.material = &material;
@@ -153,16 +153,23 @@ TEST_F(ZagElementGuiTest, OutlinesAreWhiteWithNoMaterialBound) {
     for (int i : {0, 1, 2})
         points.append(v(i));
     line.setVertices(points);
-    for (Zag_BodyElement* e : std::vector<Zag_BodyElement*>{&polygon, &line}) {
+    struct Case {
+        Zag_BodyElement* element;
+        int drawnX, drawnY;  // on the closing segment of the loop
+        int emptyX, emptyY;
+    };
+    // The polygon's loop closes along its left edge, the line's (three
+    // corners) along the diagonal back to its first corner.
+    const Case cases[] = {{&polygon, 20, 75, 100, 75}, {&line, 100, 75, 20, 75}};
+    for (const Case& c : cases) {
         clear();
         material.bind();
         ASSERT_EQ(ZagCurrentMaterial, &material);
-        e->drawOutline();
+        c.element->drawOutline();
         EXPECT_EQ(ZagCurrentMaterial, nullptr);
         EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-        // The loop closes: the left edge from (20, 130) to (20, 20) is drawn.
-        EXPECT_EQ(pixelAt(20, 75), 0xffffffu) << e->type;
-        EXPECT_EQ(pixelAt(100, 75), 0u);
+        EXPECT_EQ(pixelAt(c.drawnX, c.drawnY), 0xffffffu) << c.element->type;
+        EXPECT_EQ(pixelAt(c.emptyX, c.emptyY), 0u) << c.element->type;
     }
 
     // A line draws with its own width, which stays set.
@@ -182,8 +189,15 @@ TEST_F(ZagElementGuiTest, BonesDrawInTheirMaterialOrTheirColour) {
     bone.material = &material;
     bone.rebuild();
     ZagBoneRadius = 0.15f;
+    // Room in depth for the prism, and only its near faces seen.
+    ZgSetMatrixMode(1);
+    glLoadIdentity();
+    glOrtho(-0.5, Width - 0.5, -0.5, Height - 0.5, -100, 100);
+    ZgSetMatrixMode(0);
+    glEnable(GL_DEPTH_TEST);
 
     clear();
+    glClear(GL_DEPTH_BUFFER_BIT);
     bone.drawFlat();
     EXPECT_EQ(ZagCurrentMaterial, &material);
     EXPECT_GT(green(pixelAt(100, 75)), 100);
@@ -191,16 +205,19 @@ TEST_F(ZagElementGuiTest, BonesDrawInTheirMaterialOrTheirColour) {
     EXPECT_EQ(pixelAt(20, 75), 0u);
 
     clear();
-    bone.color = 0x0000ffu;   // red
+    glClear(GL_DEPTH_BUFFER_BIT);
+    bone.color = 0x0000ffu;  // red
     bone.drawFlat();
     EXPECT_EQ(ZagCurrentMaterial, nullptr);
     EXPECT_EQ(pixelAt(100, 75), 0xff0000u);
 
     // Outlines: the prism's edges only, the inside of a side left empty.
     clear();
+    glClear(GL_DEPTH_BUFFER_BIT);
     bone.drawOutline();
     EXPECT_EQ(pixelAt(100, 75 + 7), 0u);
     GLint mode[2] = {0, 0};
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_FILL);
+    glDisable(GL_DEPTH_TEST);
 }

@@ -128,7 +128,7 @@ TEST(ZagTMesh, FaceNormalsAndPolygonsFollowTheStrip) {
         ZagTMesh mesh;
         std::vector<ZtPoint> points = zigzag(6);
         for (size_t i = 0; i < points.size(); ++i)
-            points[i].z = static_cast<float>(i * i) * 0.125f;   // no two triangles in one plane
+            points[i].z = static_cast<float>(i * i) * 0.125f;  // no two triangles in one plane
         mesh.buildFrom(modelStrip(points, swaps), b.tree, b.groups);
         EXPECT_EQ(mesh.hasSwaps, !swaps.empty());
         ASSERT_EQ(mesh.faceNormals.count, 6);
@@ -143,7 +143,8 @@ TEST(ZagTMesh, FaceNormalsAndPolygonsFollowTheStrip) {
                 EXPECT_EQ(p.vertices.items[k], mesh.vertices.items[expected[t][k]]) << t;
             // The normal of the triangle ending at vertex t + 2.
             ZtPoint n;
-            ZtTriangleNormal(n, points[expected[t][0]], points[expected[t][1]], points[expected[t][2]]);
+            ZtTriangleNormal(n, points[expected[t][0]], points[expected[t][1]],
+                             points[expected[t][2]]);
             EXPECT_EQ(mesh.faceNormals.items[t + 2], n) << t;
             EXPECT_EQ(p.faceNormal, n) << t;
             EXPECT_EQ(p.type, Zag_BodyElement::Polygon);
@@ -177,9 +178,9 @@ TEST(ZagElements, ShareVerticesByExactPositionAndTheFirstEffectsWin) {
     first.vertices.append(corner(1, 0, 0));
     first.vertices.append(corner(1, 1, 0));
     ZaPolygon second;
-    second.vertices.append(corner(1, 1, 0, 0.5f));   // shared: its effect is dropped
-    second.vertices.append(corner(0, 0, 0));          // shared: keeps the first's flex
-    second.vertices.append(corner(0, 1.0000001f, 0)); // close is not equal
+    second.vertices.append(corner(1, 1, 0, 0.5f));     // shared: its effect is dropped
+    second.vertices.append(corner(0, 0, 0));           // shared: keeps the first's flex
+    second.vertices.append(corner(0, 1.0000001f, 0));  // close is not equal
     ZagPolygon p, q;
     p.buildFrom(first, b.tree, b.groups);
     q.buildFrom(second, b.tree, b.groups);
@@ -219,7 +220,8 @@ TEST(ZagElements, PositionsThatAreNotNumbersKeepTheTreeSound) {
         ZagVertex probe(points[i]);
         EXPECT_EQ(b.tree.find(probe), shared[i]) << i;
         for (size_t k = 0; k < i; ++k) {
-            bool same = !ZaPointLess()(points[i], points[k]) && !ZaPointLess()(points[k], points[i]);
+            bool same =
+                !ZaPointLess()(points[i], points[k]) && !ZaPointLess()(points[k], points[i]);
             EXPECT_EQ(shared[i] == shared[k], same) << i << " " << k;
         }
     }
@@ -250,7 +252,8 @@ TEST(ZagElements, EmptyElementsReportInvertedExtents) {
     ZagTMesh mesh;
     ZagTexturedTMesh texturedMesh;
     ZagLine line;
-    for (Zag_BodyElement* e : std::vector<Zag_BodyElement*>{&polygon, &textured, &mesh, &texturedMesh, &line}) {
+    for (Zag_BodyElement* e :
+         std::vector<Zag_BodyElement*>{&polygon, &textured, &mesh, &texturedMesh, &line}) {
         EXPECT_EQ(e->minX(), FLT_MAX) << e->type;
         EXPECT_EQ(e->minY(), FLT_MAX) << e->type;
         EXPECT_EQ(e->minZ(), FLT_MAX) << e->type;
@@ -288,7 +291,8 @@ TEST(ZagElements, ReverseKeepsTextureCoordinatesWithTheirVertices) {
     model.vertices.append(corner(1, 1, 0));
     model.vertices.append(corner(0, 1, 0));
     for (int i = 0; i < 4; ++i)
-        model.textureCoords.append(ZaTextureCoords(static_cast<float>(i), 10.0f + static_cast<float>(i)));
+        model.textureCoords.append(
+            ZaTextureCoords(static_cast<float>(i), 10.0f + static_cast<float>(i)));
     model.smooth = 1;
     ZagTexturedPolygon p;
     p.buildFrom(model, b.tree, b.groups);
@@ -296,7 +300,8 @@ TEST(ZagElements, ReverseKeepsTextureCoordinatesWithTheirVertices) {
     EXPECT_EQ(p.faceNormal, ZtPoint(0, 0, 1));
     std::vector<std::pair<float, float>> before;
     for (int i = 0; i < 4; ++i)
-        before.emplace_back(p.vertices.items[i]->x * 100 + p.vertices.items[i]->y, p.texCoords.items[i].s);
+        before.emplace_back(p.vertices.items[i]->x * 100 + p.vertices.items[i]->y,
+                            p.texCoords.items[i].s);
     p.reverse();
     EXPECT_EQ(p.faceNormal, ZtPoint(0, 0, -1));
     for (int i = 0; i < 4; ++i) {

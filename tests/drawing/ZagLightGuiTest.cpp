@@ -78,10 +78,10 @@ TEST_F(ZagLightGuiTest, EveryAttributeKindReachesOpenGL) {
     EXPECT_EQ(lightValue(2, GL_DIFFUSE), (Values{0.5f, 0.5f, 0.5f, 1}));
     EXPECT_EQ(lightValue(2, GL_AMBIENT), (Values{0.25f, 0.125f, 0.5f, 1}));
     EXPECT_EQ(lightValue(2, GL_SPECULAR), (Values{0.1f, 0.2f, 0.3f, 1}));
-    EXPECT_EQ(lightValue(2, GL_POSITION), (Values{1, 2, 3, 0}));   // directions ignore translation
+    EXPECT_EQ(lightValue(2, GL_POSITION), (Values{1, 2, 3, 0}));  // directions ignore translation
     EXPECT_EQ(lightNumber(2, GL_CONSTANT_ATTENUATION), 2.0f);
     EXPECT_EQ(lightNumber(2, GL_LINEAR_ATTENUATION), 3.0f);
-    EXPECT_EQ(lightNumber(2, GL_QUADRATIC_ATTENUATION), 0.0f);     // not applied
+    EXPECT_EQ(lightNumber(2, GL_QUADRATIC_ATTENUATION), 0.0f);  // not applied
     EXPECT_EQ(lightNumber(2, GL_SPOT_EXPONENT), 10.0f);
     EXPECT_EQ(lightNumber(2, GL_SPOT_CUTOFF), 45.0f);
     Values direction = lightValue(2, GL_SPOT_DIRECTION);

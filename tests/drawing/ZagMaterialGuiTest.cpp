@@ -119,41 +119,57 @@ TEST_F(ZagMaterialGuiTest, AttributesTintAndAlphaReachTheList) {
         bool transparent;
     };
     std::vector<Case> cases = {
-        {"shininess above the range", [](ZagMaterial& m) { m.addShininessAttr()->value = 200; },
-         {0.8f, 0.8f, 0.8f, 1}, 128, false},
-        {"shininess below it", [](ZagMaterial& m) { m.addShininessAttr()->value = -5; },
-         {0.8f, 0.8f, 0.8f, 1}, 0, false},
+        {"shininess above the range",
+         [](ZagMaterial& m) { m.addShininessAttr()->value = 200; },
+         {0.8f, 0.8f, 0.8f, 1},
+         128,
+         false},
+        {"shininess below it",
+         [](ZagMaterial& m) { m.addShininessAttr()->value = -5; },
+         {0.8f, 0.8f, 0.8f, 1},
+         0,
+         false},
         {"two diffuse colours: the later one",
          [](ZagMaterial& m) {
              static_cast<ZtFColor&>(*m.addDiffuseAttr()) = ZtFColor(0.1f, 0.2f, 0.3f);
              static_cast<ZtFColor&>(*m.addDiffuseAttr()) = ZtFColor(0.4f, 0.5f, 0.6f);
              m.addShininessAttr()->value = 20;
          },
-         {0.4f, 0.5f, 0.6f, 1}, 20, false},
+         {0.4f, 0.5f, 0.6f, 1},
+         20,
+         false},
         {"a tint blended into diffuse",
          [](ZagMaterial& m) {
              static_cast<ZtFColor&>(*m.addDiffuseAttr()) = ZtFColor(1, 0, 0);
              EXPECT_TRUE(m.setTint(0, 0, 1, 0.25f));
          },
-         {0.75f, 0, 0.25f, 1}, 0, false},
+         {0.75f, 0, 0.25f, 1},
+         0,
+         false},
         {"alpha in diffuse",
          [](ZagMaterial& m) {
              m.addAlphaAttr()->value = 0.3f;
              m.updateTransparency();
          },
-         {0.8f, 0.8f, 0.8f, 0.3f}, 0, true},
+         {0.8f, 0.8f, 0.8f, 0.3f},
+         0,
+         true},
         {"an alpha override of 1 over alpha 0.3",
          [](ZagMaterial& m) {
              m.addAlphaAttr()->value = 0.3f;
              EXPECT_TRUE(m.setAlphaOverride(1));
          },
-         {0.8f, 0.8f, 0.8f, 1}, 0, false},
+         {0.8f, 0.8f, 0.8f, 1},
+         0,
+         false},
         {"an alpha override of 0.5 alone",
          [](ZagMaterial& m) {
              EXPECT_TRUE(m.setAlphaOverride(0.5f));
              EXPECT_FALSE(m.setAlphaOverride(0.5f));
          },
-         {0.8f, 0.8f, 0.8f, 0.5f}, 0, true},
+         {0.8f, 0.8f, 0.8f, 0.5f},
+         0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +208,8 @@ TEST_F(ZagMaterialGuiTest, AnOverrideColourBindsAFlatColourAndNoMaterial) {
     compileAndBind(m);
     EXPECT_EQ(ZagCurrentMaterial, nullptr);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    expectColor(currentColor(), {0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 128 / 255.0f}, "flat");
+    expectColor(currentColor(), {0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 128 / 255.0f},
+                "flat");
     // Its list is empty: calling it leaves the material values alone.
     scrambleMaterial();
     glCallList(static_cast<GLuint>(m.displayList));
@@ -213,7 +230,7 @@ TEST_F(ZagMaterialGuiTest, TexturesBindOnTheUnitsOfTheirPlaces) {
     for (const std::string& name : {plain, dir.file("seq%N.ppm")}) {
         ZaMDTexture t;
         t.name = name.c_str();
-        t.unit = 3;   // as written; the material's order decides
+        t.unit = 3;  // as written; the material's order decides
         record.textures.append(t);
     }
     ZagMaterial m(record, 4);
