@@ -14,8 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <malloc.h>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -37,7 +37,8 @@ std::string chainModel(int n) {
             text += line;
         }
         std::snprintf(line, sizeof line,
-                      "VERTICES {\nNAME: v%d\nCOORDINATES {\n0 0 %d\n1 0 %d\n0 1 %d\n}\n}\n", i, i, i, i);
+                      "VERTICES {\nNAME: v%d\nCOORDINATES {\n0 0 %d\n1 0 %d\n0 1 %d\n}\n}\n", i, i,
+                      i, i);
         text += line;
         std::snprintf(line, sizeof line,
                       "GEOMETRY {\nBODY: b%d\nVERTICES: v%d\nMATERIAL_GROUP {\nMATERIAL: m\n"
@@ -53,7 +54,8 @@ bool readAndBuild(const std::string& text) {
     ZtISStream in(text.data(), text.size());
     ZtGlobalErrorState.clear();
     ZaModelData md;
-    bool ok = ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState) && md.readSections(in, ZtStr());
+    bool ok =
+        ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState) && md.readSections(in, ZtStr());
     if (ok) {
         ZaModel model;
         ok = md.buildModel(model);

@@ -104,7 +104,8 @@ Pixel ZwGetPixelResource(Widget widget, const char* name) {
     // Through convert, like the other types: the copied text is freed before
     // the error procedure runs, which need not return here.
     Pixel pixel = 0;
-    if (!convert(widget, name, XtRPixel, &pixel, sizeof pixel, "String to Pixel conversion failed."))
+    if (!convert(widget, name, XtRPixel, &pixel, sizeof pixel,
+                 "String to Pixel conversion failed."))
         return BlackPixel(XtDisplay(widget), DefaultScreen(XtDisplay(widget)));
     return pixel;
 }

@@ -523,7 +523,7 @@ public:
         Widget widget;
         void* clientData;
         void* callData;
-        int reason;   // of Motif's call data, read while it lives; -1 for our own
+        int reason;  // of Motif's call data, read while it lives; -1 for our own
     };
 
     void pressed() {
