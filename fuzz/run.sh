@@ -30,8 +30,11 @@ dict=()
 [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
 
 # ASan keeps freed blocks in a 256 MB quarantine by default, which the
-# memory limit would count as used.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+# memory limit would count as used. It also keeps, by default, every page
+# it ever handed out for a block size: inputs that peak in different sizes
+# add up in the resident size, although no single input
+# needs that much. Freed pages go back to the system every 100 ms instead.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:allocator_release_to_os_interval_ms=100}
 exec "$build/fuzz/fuzz_$name" -max_len=1048576 -timeout=1 -rss_limit_mb=256 \
   -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
   "${dict[@]}" "$@" "$corpus" "${seeds[@]}"

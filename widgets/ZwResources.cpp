@@ -103,10 +103,12 @@ int ZwGetBoolResource(Widget widget, const char* name) {
 }
 
 Pixel ZwGetPixelResource(Widget widget, const char* name) {
-    char* text = ZwGetStrResourceCopy(widget, name);
-    if (!text) return BlackPixel(XtDisplay(widget), DefaultScreen(XtDisplay(widget)));
-    Pixel pixel = ZwStringToPixel(widget, text);
-    std::free(text);
+    // Through convert, like the other types: the copied text is freed before
+    // the error procedure runs, which need not return here.
+    Pixel pixel = 0;
+    if (!convert(widget, name, XtRPixel, &pixel, sizeof pixel,
+                 "String to Pixel conversion failed."))
+        return BlackPixel(XtDisplay(widget), DefaultScreen(XtDisplay(widget)));
     return pixel;
 }
 

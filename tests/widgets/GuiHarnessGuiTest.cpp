@@ -62,9 +62,11 @@ TEST_F(GuiHarnessGuiTest, OutputIsCapturedAndRestored) {
 }
 
 TEST_F(GuiHarnessGuiTest, ScheduledActionsRunInOrderUnlessCancelled) {
+    // The delays stand far apart, so that the order holds however slowly
+    // the scheduling itself runs (valgrind on a loaded machine).
     std::vector<int> ran;
-    vgui::after(30, [&] { ran.push_back(2); });
-    int cancelled = vgui::after(10, [&] { ran.push_back(99); });
+    vgui::after(500, [&] { ran.push_back(2); });
+    int cancelled = vgui::after(100, [&] { ran.push_back(99); });
     vgui::after(0, [&] { ran.push_back(1); });
     vgui::cancel(cancelled);
     vgui::cancel(12345);   // unknown: nothing

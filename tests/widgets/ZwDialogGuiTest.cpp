@@ -523,15 +523,21 @@ public:
         Widget widget;
         void* clientData;
         void* callData;
+        int reason;  // of Motif's call data, read while it lives; -1 for our own
     };
 
     void pressed() {
         ++deliveries;
-        seen.push_back({callbackWidget, clientData, callData});
+        // Motif's call data lives on the stack of the delivery: only what
+        // it holds is kept.
+        const int reason = callData && callData != &otherCallData
+                               ? static_cast<XmAnyCallbackStruct*>(callData)->reason
+                               : -1;
+        seen.push_back({callbackWidget, clientData, callData, reason});
         if (nested) {
             nested = false;
             XtCallCallbacks(other, XmNactivateCallback, &otherCallData);
-            afterNested = {callbackWidget, clientData, callData};
+            afterNested = {callbackWidget, clientData, callData, reason};
         }
         if (deleteSelf) delete this;
     }
@@ -561,7 +567,7 @@ TEST_F(ZwDialogGuiTest, BoundMembersSeeTheirOwnDeliveryOnly) {
     EXPECT_EQ(panel.seen[0].widget, a);
     EXPECT_EQ(panel.seen[0].clientData, &tagA);
     ASSERT_NE(panel.seen[0].callData, nullptr);
-    EXPECT_EQ(static_cast<XmPushButtonCallbackStruct*>(panel.seen[0].callData)->reason, XmCR_ACTIVATE);
+    EXPECT_EQ(panel.seen[0].reason, XmCR_ACTIVATE);
     EXPECT_EQ(panel.callbackWidget, nullptr);
     EXPECT_EQ(panel.clientData, nullptr);
     EXPECT_EQ(panel.callData, nullptr);

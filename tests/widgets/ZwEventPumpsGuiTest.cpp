@@ -69,8 +69,10 @@ TEST_F(ZwEventPumpsGuiTest, DestroyingTheDialogEndsTheWait) {
     build(true);
     vgui::after(20, [&] { XtDestroyWidget(inner); });
     EXPECT_EQ(ZwWaitForChoice(button, &choice), 0);   // ASan: the dead button is not read
-    vgui::after(20, [&] { XtDestroyWidget(shell); });
+    // Scheduled once the new window is shown: a slow start (valgrind) would
+    // otherwise see the timer fire inside the show, before the wait.
     build(true);
+    vgui::after(20, [&] { XtDestroyWidget(shell); });
     EXPECT_EQ(ZwWaitForChoice(button, &choice), 0);
 }
 

@@ -19,6 +19,7 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
+#include <valgrind/valgrind.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -336,6 +337,10 @@ void cancel(int id) {
 }
 
 void setWatchdog(int seconds) {
+    // Under valgrind every test runs tens of times slower (the first GL
+    // drawing of a program alone takes a minute on a busy machine).
+    if (RUNNING_ON_VALGRIND && seconds > 0)
+        seconds *= 10;
     watchdogSeconds = seconds;
     std::snprintf(watchdogMessage, sizeof watchdogMessage,
                   "\nGUI test watchdog: %s was still running after %d s; ending the program.\n",

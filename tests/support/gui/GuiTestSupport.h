@@ -108,7 +108,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 int after(int ms, std::function<void()> action);
 void cancel(int id);
 // Ends the test program with a message when a test runs longer than this
-// (60 s unless changed; 0 switches the watchdog off). Reset for each test.
+// (60 s unless changed; 0 switches the watchdog off; ten times as long
+// under valgrind). Reset for each test.
 void setWatchdog(int seconds);
 
 // ---------------------------------------------------------------------------
