@@ -10,6 +10,7 @@
 #include "tests/driver/DialogDriver.h"
 #include "tests/driver/GLDriver.h"
 #include "tests/driver/HListDriver.h"
+#include "tests/driver/ValueDriver.h"
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
@@ -236,6 +237,9 @@ const Command commands[] = {
     {"hlist", "hlist [bodies]",
      [](int argc, char** argv) { return runHListCommand(argc, argv, topLevel); }},
     {"gl", "gl", [](int argc, char** argv) { return runGLCommand(argc, argv, topLevel); }},
+    {"wheel", "wheel", [](int argc, char** argv) { return runWheelCommand(argc, argv, topLevel); }},
+    {"scale", "scale [places]",
+     [](int argc, char** argv) { return runScaleCommand(argc, argv, topLevel); }},
 };
 
 int usage() {
