@@ -3,6 +3,7 @@
 #include "tests/driver/DialogDriver.h"
 
 #include "widgets/ZwArgList.h"
+#include "widgets/ZwBoneDialog.h"
 #include "widgets/ZwScaleText.h"
 #include "widgets/ZwTextField.h"
 #include "widgets/ZwThumbWheel.h"
@@ -10,6 +11,7 @@
 
 #include <Xm/Form.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -82,4 +84,26 @@ int runScaleCommand(int argc, char** argv, Widget topLevel) {
     scale.create(form, "scaleText", args);
     scale.manage();
     driverRun("Scale", form);
+}
+
+int runBonesCommand(int, char**, Widget topLevel) {
+    XtSetMappedWhenManaged(topLevel, False);
+    XtVaSetValues(topLevel, XmNwidth, 1, XmNheight, 1, nullptr);
+    XtRealizeWidget(topLevel);
+    static ZwBoneDialog bones;
+    bones.changedCallback = [](ZwBoneDialog* d, void*) {
+        char line[80];
+        std::snprintf(line, sizeof line, "bones sides=%d color=%d radius=%.2f", d->sides(),
+                      d->colorPerSide() ? 1 : 0, static_cast<double>(d->radius()));
+        driverSay(line);
+    };
+    bones.cancelHook = [](ZwBoneDialog*, void*) {
+        driverSay("closed");
+        std::exit(0);
+    };
+    bones.create(topLevel, "boneDialog");
+    bones.show();
+    driverSay("ready");
+    XtAppMainLoop(XtWidgetToApplicationContext(topLevel));
+    return 0;
 }

@@ -14,3 +14,7 @@ int runWheelCommand(int argc, char** argv, Widget topLevel);
 // places); prints "scale <units> <text>" for every change, "start" when a
 // drag starts and "commit" after Return.
 int runScaleCommand(int argc, char** argv, Widget topLevel);
+// bones: the bone options dialog on an unmapped parent; prints
+// "bones sides=<n> color=<0|1> radius=<r>" for every change and "closed"
+// when Close ends the program.
+int runBonesCommand(int argc, char** argv, Widget topLevel);

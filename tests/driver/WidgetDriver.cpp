@@ -240,6 +240,7 @@ const Command commands[] = {
     {"wheel", "wheel", [](int argc, char** argv) { return runWheelCommand(argc, argv, topLevel); }},
     {"scale", "scale [places]",
      [](int argc, char** argv) { return runScaleCommand(argc, argv, topLevel); }},
+    {"bones", "bones", [](int argc, char** argv) { return runBonesCommand(argc, argv, topLevel); }},
 };
 
 int usage() {

@@ -63,4 +63,20 @@ TEST_F(ValueDriverGuiTest, TheScaleTakesTypedNumbersWithinItsRange) {
     EXPECT_EQ(driver.wait(), 0);
 }
 
+TEST_F(ValueDriverGuiTest, TheBoneDialogPrintsEachChangeAndClosesTheDriver) {
+    vgui::Program driver(vgui::driverPath(), {"bones"});
+    ASSERT_TRUE(driver.waitForLine("ready")) << driver.output();
+    Window window = vgui::findTopLevel("Bone Options");
+    ASSERT_NE(window, 0u);
+    vgui::Rect r = placeOf(window);
+    // The sides field sits at the top right inside the frame.
+    vgui::clickRoot(r.x + r.width - 35, r.y + 35);
+    vgui::pressKey("BackSpace");
+    vgui::typeText("7\n");
+    ASSERT_TRUE(driver.waitForLine("bones sides=7 color=0 radius=0.15")) << driver.output();
+    vgui::pressKey("Escape");
+    EXPECT_TRUE(driver.waitForLine("closed")) << driver.output();
+    EXPECT_EQ(driver.wait(), 0);
+}
+
 }  // namespace
