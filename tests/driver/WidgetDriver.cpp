@@ -10,6 +10,7 @@
 #include "tests/driver/DialogDriver.h"
 #include "tests/driver/GLDriver.h"
 #include "tests/driver/HListDriver.h"
+#include "tests/driver/ValueDriver.h"
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
@@ -245,6 +246,10 @@ const Command commands[] = {
     {"hlist", "hlist [bodies] [single|browse|multiple] [expand]",
      [](int argc, char** argv) { return runHListCommand(argc, argv, topLevel); }},
     {"gl", "gl", [](int argc, char** argv) { return runGLCommand(argc, argv, topLevel); }},
+    {"wheel", "wheel", [](int argc, char** argv) { return runWheelCommand(argc, argv, topLevel); }},
+    {"scale", "scale [places]",
+     [](int argc, char** argv) { return runScaleCommand(argc, argv, topLevel); }},
+    {"bones", "bones", [](int argc, char** argv) { return runBonesCommand(argc, argv, topLevel); }},
 };
 
 int usage() {
