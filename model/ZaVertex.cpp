@@ -341,7 +341,7 @@ bool ZaVertex::readV1(std::istream& is, int* mergeCount) {
 }
 
 bool ZaVertex::writeV1(std::ostream& os) const {
-    os << ZaV1Float{x} << "   " << ZaV1Float{y} << "   " << ZaV1Float{z} << "   ";
+    ZaWriteV1Point(os, *this);
     if (!os) {
         ZtError("Unable to write x,y and z.");
         return false;
