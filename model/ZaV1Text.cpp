@@ -44,6 +44,16 @@ char* ZaV1FloatText(const std::ostream& os, float value, char* p) {
         .ptr;
 }
 
+char* ZaV1IntText(const std::ostream& os, int value, char* p) {
+    const std::ios_base::fmtflags flags = os.flags();
+    const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+    if (os.width() != 0 || (flags & std::ios_base::showpos) ||
+        (base != std::ios_base::dec && base != std::ios_base::fmtflags()) ||
+        os.getloc() != std::locale::classic())
+        return nullptr;
+    return std::to_chars(p, p + 16, value).ptr;
+}
+
 void ZaWriteV1Point(std::ostream& os, const ZtPoint& p) {
     char text[3 * (kZaV1FloatRoom + 3)];
     char* end = text;
