@@ -125,8 +125,10 @@ inline void runSideBySide(benchmark::State& state, const std::vector<Subject>& s
 }
 
 // The ratio of the median times of a and b (rounds of runRounds) as
-// <name>, and the smallest and largest ratio of one round's times as
-// <name>_lo and <name>_hi.
+// <name>, the smallest and largest ratio of one round's times as
+// <name>_lo and <name>_hi, and the ratio of the shortest times as
+// <name>_min: on a loaded machine the shortest run of each is the one the
+// other processes disturbed least.
 inline void ratioCounters(benchmark::State& state, const std::string& name,
                           const std::vector<double>& a, const std::vector<double>& b) {
     const double mb = median(b);
@@ -139,6 +141,11 @@ inline void ratioCounters(benchmark::State& state, const std::string& name,
     }
     state.counters[name + "_lo"] = lo;
     state.counters[name + "_hi"] = hi;
+    if (!a.empty() && !b.empty()) {
+        const double fastestB = *std::min_element(b.begin(), b.end());
+        state.counters[name + "_min"] =
+            fastestB > 0 ? *std::min_element(a.begin(), a.end()) / fastestB : 0;
+    }
 }
 
 // Makes the allocator keep freed memory for the next allocation: no block

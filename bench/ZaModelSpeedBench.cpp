@@ -8,7 +8,8 @@
 // into a body-level model, against the same mesh as an OBJ file
 // (bench/HumanoidObj.h) read by fast_obj and by tinyobjloader. Counters:
 // <subject>_ms (median CPU time), ratios of the medians with the range of
-// the per-round ratios (<ratio>_lo, <ratio>_hi), and for one run of each
+// the per-round ratios (<ratio>_lo, <ratio>_hi) and the ratio of the
+// shortest times (<ratio>_min), and for one run of each
 // subject its peak resident memory beyond what was resident before, in a
 // child process (<subject>_peak_MB). fast_obj is compiled from its own
 // folder (bench/CMakeLists.txt); without it its figures are missing and the
