@@ -247,12 +247,19 @@ private:
     size_t tail_ = 0;
 };
 
-std::string saveV2(const ZaModel& model) {
+// The saves write into a string stream; the timed runs give only its
+// length, so that no copy of the text is made that the plain writer does
+// not make.
+void saveV2(const ZaModel& model, std::ostringstream& os) {
     ZaModelData md;
-    std::ostringstream os;
     if (!md.setFromModel(model, true) || !md.write(os))
         std::abort();
-    return os.str();
+}
+
+std::streamoff saveV2(const ZaModel& model) {
+    std::ostringstream os;
+    saveV2(model, os);
+    return os.tellp();
 }
 
 int convertV2(const ZaModel& model) {
@@ -262,11 +269,15 @@ int convertV2(const ZaModel& model) {
     return md.vertices.count;
 }
 
-std::string saveV1(const ZaModel& model) {
-    std::ostringstream os;
+void saveV1(const ZaModel& model, std::ostringstream& os) {
     if (!model.writeV1(os))
         std::abort();
-    return os.str();
+}
+
+std::streamoff saveV1(const ZaModel& model) {
+    std::ostringstream os;
+    saveV1(model, os);
+    return os.tellp();
 }
 
 void BM_ModelSave(benchmark::State& state) {
@@ -275,15 +286,18 @@ void BM_ModelSave(benchmark::State& state) {
     // six decimals.
     static std::map<int, std::pair<std::string, std::string>> texts;
     std::pair<std::string, std::string>& text = texts[static_cast<int>(state.range(0))];
-    text = {saveV2(h.built), saveV1(h.built)};
+    std::ostringstream v2, v1;
+    saveV2(h.built, v2);
+    saveV1(h.built, v1);
+    text = {v2.str(), v1.str()};
     const PlainWriter plainV2(text.first, std::chars_format::general, 6);
     const PlainWriter plainV1(text.second, std::chars_format::fixed, 6);
     if (plainV2.write() != text.first || plainV1.write() != text.second)
         std::abort();
     const std::vector<bench::Subject> subjects = {
-        {"ours_v2", [&h] { benchmark::DoNotOptimize(saveV2(h.built).size()); }},
+        {"ours_v2", [&h] { benchmark::DoNotOptimize(saveV2(h.built)); }},
         {"plain_v2", [&] { benchmark::DoNotOptimize(plainV2.write().size()); }},
-        {"ours_v1", [&h] { benchmark::DoNotOptimize(saveV1(h.built).size()); }},
+        {"ours_v1", [&h] { benchmark::DoNotOptimize(saveV1(h.built)); }},
         {"plain_v1", [&] { benchmark::DoNotOptimize(plainV1.write().size()); }},
         {"ours_v2_convert", [&h] { benchmark::DoNotOptimize(convertV2(h.built)); }},
     };
