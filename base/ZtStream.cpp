@@ -3,6 +3,7 @@
 #include "base/ZtCString.h"
 #include "base/ZtFatal.h"
 
+#include <sys/mman.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -124,16 +125,32 @@ ZtISStream::ZtISStream(const char* text, size_t n) : std::istream(&buf_) {
     imbue(std::locale::classic());
 }
 
+namespace {
+
+// From this size on, the text of a stream is kept in memory mapped for it
+// alone and asked for in huge pages: a large file is then read into a few
+// hundred pages instead of tens of thousands, each of which the kernel
+// would otherwise fault in and clear one by one, and it goes back to the
+// system as soon as the text goes.
+const size_t kMappedTextSize = size_t(4) << 20;
+
+char* mapText(size_t size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    ::madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages all still works
+    return static_cast<char*>(p);
+}
+
+}  // namespace
+
 ZtStreamText::ZtStreamText(std::istream& in, size_t sizeHint) {
     std::streambuf* buf = in.rdbuf();
     size_t capacity = sizeHint + 1;  // the read that finds the end needs room
     for (;;) {
         if (size_ == capacity || !text_) {
             capacity = std::max(capacity, 2 * size_);
-            void* grown = std::realloc(text_, capacity);
-            if (!grown)
-                ZtFatal("Unable to allocate %zu bytes for the text of a stream.", capacity);
-            text_ = static_cast<char*>(grown);
+            grow(capacity);
         }
         const std::streamsize got =
             buf ? buf->sgetn(text_ + size_, static_cast<std::streamsize>(capacity - size_)) : 0;
@@ -143,7 +160,33 @@ ZtStreamText::ZtStreamText(std::istream& in, size_t sizeHint) {
     }
 }
 
-ZtStreamText::~ZtStreamText() { std::free(text_); }
+void ZtStreamText::grow(size_t capacity) {
+    char* grown = nullptr;
+    if (mapped_) {
+        void* p = ::mremap(text_, mapped_, capacity, MREMAP_MAYMOVE);
+        grown = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    } else if (capacity >= kMappedTextSize) {
+        grown = mapText(capacity);
+        if (grown && text_) {
+            std::memcpy(grown, text_, size_);
+            std::free(text_);
+        }
+    } else {
+        grown = static_cast<char*>(std::realloc(text_, capacity));
+    }
+    if (!grown)
+        ZtFatal("Unable to allocate %zu bytes for the text of a stream.", capacity);
+    if (mapped_ || capacity >= kMappedTextSize)
+        mapped_ = capacity;
+    text_ = grown;
+}
+
+ZtStreamText::~ZtStreamText() {
+    if (mapped_)
+        ::munmap(text_, mapped_);
+    else
+        std::free(text_);
+}
 
 ZtOFStream::ZtOFStream() { imbue(std::locale::classic()); }
 

@@ -93,7 +93,8 @@ public:
 };
 
 // The rest of a stream read whole into memory of its own, for reading it in
-// place afterwards (a ZtISStream over text() and size()).
+// place afterwards (a ZtISStream over text() and size()). A large text has
+// a mapping of its own (in huge pages where the system gives them).
 class ZtStreamText {
 public:
     // sizeHint: the bytes expected, a file's size say (0: unknown).
@@ -105,8 +106,11 @@ public:
     size_t size() const { return size_; }
 
 private:
+    void grow(size_t capacity);
+
     char* text_ = nullptr;
     size_t size_ = 0;
+    size_t mapped_ = 0;  // the size of text_'s own mapping; 0 for a heap block
 };
 
 class ZtOFStream : public std::ofstream {

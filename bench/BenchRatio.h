@@ -92,7 +92,11 @@ struct Subject {
     std::function<double()> seconds = nullptr;
 };
 
-inline void runSideBySide(benchmark::State& state, const std::vector<Subject>& subjects) {
+// The CPU times of each subject, one per round: each round runs every
+// subject once, starting with a different one each time. The benchmark's
+// own time is the first subject's.
+inline std::vector<std::vector<double>> runRounds(benchmark::State& state,
+                                                  const std::vector<Subject>& subjects) {
     std::vector<std::vector<double>> times(subjects.size());
     size_t first = 0;
     for (auto _ : state) {
@@ -106,12 +110,41 @@ inline void runSideBySide(benchmark::State& state, const std::vector<Subject>& s
         state.SetIterationTime(times[0].back());
         first = (first + 1) % subjects.size();
     }
+    return times;
+}
+
+inline void runSideBySide(benchmark::State& state, const std::vector<Subject>& subjects) {
+    const std::vector<std::vector<double>> times = runRounds(state, subjects);
     const double lead = median(times[0]);
     for (size_t i = 0; i < subjects.size(); ++i) {
         const double m = median(times[i]);
         state.counters[subjects[i].name + "_ms"] = m * 1e3;
         if (i > 0)
             state.counters["ratio_" + subjects[i].name] = m > 0 ? lead / m : 0;
+    }
+}
+
+// The ratio of the median times of a and b (rounds of runRounds) as
+// <name>, the smallest and largest ratio of one round's times as
+// <name>_lo and <name>_hi, and the ratio of the shortest times as
+// <name>_min: on a loaded machine the shortest run of each is the one the
+// other processes disturbed least.
+inline void ratioCounters(benchmark::State& state, const std::string& name,
+                          const std::vector<double>& a, const std::vector<double>& b) {
+    const double mb = median(b);
+    state.counters[name] = mb > 0 ? median(a) / mb : 0;
+    double lo = 0, hi = 0;
+    for (size_t r = 0; r < a.size() && r < b.size(); ++r) {
+        const double q = b[r] > 0 ? a[r] / b[r] : 0;
+        lo = r == 0 ? q : std::min(lo, q);
+        hi = r == 0 ? q : std::max(hi, q);
+    }
+    state.counters[name + "_lo"] = lo;
+    state.counters[name + "_hi"] = hi;
+    if (!a.empty() && !b.empty()) {
+        const double fastestB = *std::min_element(b.begin(), b.end());
+        state.counters[name + "_min"] =
+            fastestB > 0 ? *std::min_element(a.begin(), a.end()) / fastestB : 0;
     }
 }
 

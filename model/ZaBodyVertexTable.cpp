@@ -4,6 +4,7 @@
 #include "model/ZaTMesh.h"
 
 #include <cmath>
+#include <cstring>
 
 bool ZaPointLess::less(float a, float b) {
     // A NaN equals another NaN and follows every number; numbers keep their
@@ -22,6 +23,81 @@ bool ZaPointLess::operator()(const ZtPoint& a, const ZtPoint& b) const {
         return false;
     return less(a.z, b.z);
 }
+
+// ---------------------------------------------------------------------------
+// Exact index of float keys
+
+template <int N>
+uint32_t ZaExactFloatIndex<N>::bitsOf(float f) {
+    // The classes of ZaPointLess: 0 and -0 are one value, as are all NaNs.
+    if (f == 0)
+        return 0;
+    if (std::isnan(f))
+        return 0x7fc00000u;
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+template <int N>
+void ZaExactFloatIndex<N>::keyOf(const float* key, uint32_t* bits) const {
+    for (int i = 0; i < N; ++i)
+        bits[i] = bitsOf(key[i]);
+}
+
+template <int N>
+size_t ZaExactFloatIndex<N>::slotOf(const uint32_t* bits) const {
+    uint64_t h = 0;
+    for (int i = 0; i < N; ++i)
+        h = (h ^ bits[i]) * 0x9e3779b97f4a7c15u;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9u;
+    h ^= h >> 32;
+    const size_t mask = slots_.size() - 1;
+    size_t at = static_cast<size_t>(h) & mask;
+    while (slots_[at].value >= 0 && std::memcmp(slots_[at].key, bits, sizeof slots_[at].key) != 0)
+        at = (at + 1) & mask;
+    return at;
+}
+
+template <int N>
+void ZaExactFloatIndex<N>::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? 64 : old.size() * 2);
+    used_ = 0;
+    for (const Slot& slot : old)
+        if (slot.value >= 0) {
+            slots_[slotOf(slot.key)] = slot;
+            ++used_;
+        }
+}
+
+template <int N>
+int ZaExactFloatIndex<N>::find(const float* key) const {
+    if (slots_.empty())
+        return -1;
+    uint32_t bits[N];
+    keyOf(key, bits);
+    return slots_[slotOf(bits)].value;
+}
+
+template <int N>
+int& ZaExactFloatIndex<N>::place(const float* key) {
+    if (2 * (used_ + 1) > slots_.size())
+        grow();
+    uint32_t bits[N];
+    keyOf(key, bits);
+    Slot& slot = slots_[slotOf(bits)];
+    if (slot.value < 0) {
+        std::memcpy(slot.key, bits, sizeof slot.key);
+        ++used_;  // counted even when it stays free: it only makes growth come sooner
+    }
+    return slot.value;
+}
+
+template class ZaExactFloatIndex<2>;
+template class ZaExactFloatIndex<3>;
 
 // ---------------------------------------------------------------------------
 // Vertex table
@@ -58,41 +134,34 @@ void ZaBodyVertexTable::add(const ZaVertex& v) {
 }
 
 int ZaBodyVertexTable::addVertex(const ZaVertex& v) {
-    const ZtPoint& position = v;
-    auto at = positions_.lower_bound(position);
-    const bool known = at != positions_.end() && !positions_.key_comp()(position, at->first);
-    if (known && mergeEqualPositions)
-        return at->second;
+    const float position[3] = {v.x, v.y, v.z};
+    int& first = positions_.place(position);
+    if (first >= 0 && mergeEqualPositions)
+        return first;
     const int index = filler_.count();
     if (!filler_.append(v))
         return -1;
-    if (!known)  // a position keeps the index of its first vertex
-        positions_.emplace_hint(at, position, index);
+    if (first < 0)  // a position keeps the index of its first vertex
+        first = index;
     return index;
 }
 
 int ZaBodyVertexTable::indexOf(const ZtPoint& p) const {
-    auto found = positions_.find(p);
-    return found == positions_.end() ? -1 : found->second;
+    const float position[3] = {p.x, p.y, p.z};
+    return positions_.find(position);
 }
 
 // ---------------------------------------------------------------------------
 // Texture coordinates
 
-bool ZaTextureCoordTable::Less::operator()(const std::pair<float, float>& a,
-                                           const std::pair<float, float>& b) const {
-    if (ZaPointLess::less(a.first, b.first))
-        return true;
-    if (ZaPointLess::less(b.first, a.first))
-        return false;
-    return ZaPointLess::less(a.second, b.second);
-}
-
 int ZaTextureCoordTable::add(const ZaTextureCoords& st) {
-    auto placed = places_.emplace(std::make_pair(st.s, st.t), pairs_.count);
-    if (placed.second)
+    const float pair[2] = {st.s, st.t};
+    int& place = places_.place(pair);
+    if (place < 0) {
+        place = pairs_.count;
         pairs_.append(ZaTextureCoords(st.s, st.t));
-    return placed.first->second;
+    }
+    return place;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,9 @@
 #include "model/ZaTexture.h"
 #include "model/ZaVertex.h"
 
-#include <map>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 class ZaBody;
 class ZaTMesh;
@@ -26,6 +27,37 @@ class ZaTMesh;
 struct ZaPointLess {
     static bool less(float a, float b);
     bool operator()(const ZtPoint& a, const ZtPoint& b) const;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] Exact index of float keys
+
+// An index from keys of N floats to ints (for N = 2 and 3), with the
+// equality that ZaPointLess orders by: each float compared exactly, 0
+// equal to -0, every NaN equal to every other. A hash table, so that a
+// look-up costs about one probe of memory however many keys it holds.
+template <int N>
+class ZaExactFloatIndex {
+public:
+    // The int stored for key; -1 when there is none.
+    int find(const float* key) const;
+    // The place of key's int: the stored one, or -1 for a key just added,
+    // which stays as though absent until a non-negative int is set there.
+    // Valid until the next call of place.
+    int& place(const float* key);
+
+private:
+    struct Slot {
+        uint32_t key[N];  // each float's bits, -0 as 0 and every NaN alike
+        int value = -1;   // -1: free
+    };
+    static uint32_t bitsOf(float f);
+    void keyOf(const float* key, uint32_t* bits) const;
+    size_t slotOf(const uint32_t* bits) const;
+    void grow();
+
+    std::vector<Slot> slots_;  // a power of two of them, at most half used
+    size_t used_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -73,7 +105,7 @@ private:
     bool complete_ = true;
     ZtArray<ZaVertex> vertices_;
     ZaMDArrayFiller<ZaVertex> filler_{vertices_};  // trims vertices_ before it goes
-    std::map<ZtPoint, int, ZaPointLess> positions_;
+    ZaExactFloatIndex<3> positions_;
 };
 
 // ---------------------------------------------------------------------------
@@ -87,11 +119,8 @@ public:
     const ZtArray<ZaTextureCoords>& pairs() const { return pairs_; }
 
 private:
-    struct Less {
-        bool operator()(const std::pair<float, float>& a, const std::pair<float, float>& b) const;
-    };
     ZtDArray<ZaTextureCoords> pairs_;
-    std::map<std::pair<float, float>, int, Less> places_;
+    ZaExactFloatIndex<2> places_;
 };
 
 // ---------------------------------------------------------------------------

@@ -2,14 +2,71 @@
 
 #include "base/ZtErrorState.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <istream>
+#include <locale>
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& os, ZaV1Float f) {
+    char text[kZaV1FloatRoom];
+    if (const char* end = ZaV1FloatText(os, f.value, text))
+        return os.write(text, end - text);
     if (std::isinf(f.value))
         return os << (f.value > 0 ? "1e+39" : "-1e+39");
     return os << f.value;
+}
+
+char* ZaV1FloatText(const std::ostream& os, float value, char* p) {
+    // The stream writes a float as printf writes the double: "%.*f" in
+    // fixed notation, "%.*g" by default, which std::to_chars with the same
+    // precision reproduces in the "C" locale. The largest float in fixed
+    // notation has 39 digits before the point.
+    const std::ios_base::fmtflags flags = os.flags();
+    const std::ios_base::fmtflags notation = flags & std::ios_base::floatfield;
+    const std::streamsize precision = os.precision();
+    if (std::isnan(value) || os.width() != 0 || precision < 0 || precision > 30 ||
+        (flags & (std::ios_base::showpos | std::ios_base::showpoint | std::ios_base::uppercase)) ||
+        (notation != std::ios_base::fixed && notation != std::ios_base::fmtflags()) ||
+        os.getloc() != std::locale::classic())
+        return nullptr;
+    if (std::isinf(value)) {
+        const char* text = value > 0 ? "1e+39" : "-1e+39";
+        const size_t n = std::strlen(text);
+        std::memcpy(p, text, n);
+        return p + n;
+    }
+    const std::chars_format format =
+        notation == std::ios_base::fixed ? std::chars_format::fixed : std::chars_format::general;
+    return std::to_chars(p, p + kZaV1FloatRoom, static_cast<double>(value), format,
+                         static_cast<int>(precision))
+        .ptr;
+}
+
+char* ZaV1IntText(const std::ostream& os, int value, char* p) {
+    const std::ios_base::fmtflags flags = os.flags();
+    const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+    if (os.width() != 0 || (flags & std::ios_base::showpos) ||
+        (base != std::ios_base::dec && base != std::ios_base::fmtflags()) ||
+        os.getloc() != std::locale::classic())
+        return nullptr;
+    return std::to_chars(p, p + 16, value).ptr;
+}
+
+void ZaWriteV1Point(std::ostream& os, const ZtPoint& p) {
+    char text[3 * (kZaV1FloatRoom + 3)];
+    char* end = text;
+    for (float v : {p.x, p.y, p.z}) {
+        end = ZaV1FloatText(os, v, end);
+        if (!end) {
+            os << ZaV1Float{p.x} << "   " << ZaV1Float{p.y} << "   " << ZaV1Float{p.z} << "   ";
+            return;
+        }
+        std::memcpy(end, "   ", 3);
+        end += 3;
+    }
+    os.write(text, end - text);
 }
 
 bool ZaReadFloats(std::istream& is, float* out, int n) {

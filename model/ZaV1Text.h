@@ -19,6 +19,21 @@ struct ZaV1Float {
 };
 std::ostream& operator<<(std::ostream& os, ZaV1Float f);
 
+// The characters `os << ZaV1Float{value}` writes, put at p without going
+// through the stream: the end of them, or null when the stream is set up
+// in a way this does not follow (another locale, a field width, a sign or
+// point forced, a NaN), and the caller then writes through the stream.
+// kZaV1FloatRoom characters at p are room enough.
+const int kZaV1FloatRoom = 80;
+char* ZaV1FloatText(const std::ostream& os, float value, char* p);
+// The characters `os << value` writes for an int, put at p (16 characters
+// are room enough) on the same terms as ZaV1FloatText: null when the
+// stream is set up otherwise (another base or locale, a width, a sign).
+char* ZaV1IntText(const std::ostream& os, int value, char* p);
+// The three floats of p, each followed by three blanks, as
+// `os << ZaV1Float{p.x} << "   " ...` writes them.
+void ZaWriteV1Point(std::ostream& os, const ZtPoint& p);
+
 // n numbers (n at most 4) read as doubles, stored as floats.
 bool ZaReadFloats(std::istream& is, float* out, int n);
 bool ZaReadPoint(std::istream& is, ZtPoint& p);

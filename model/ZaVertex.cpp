@@ -36,8 +36,9 @@ int ZaVertexEffectFileCode(int type) {
 }
 
 ZaVertexFlexEffect* ZaAsFlexEffect(Za_VertexEffect* effect) {
-    return effect && effect->type == Za_VertexEffect::Flex ? dynamic_cast<ZaVertexFlexEffect*>(effect)
-                                                           : nullptr;
+    return effect && effect->type == Za_VertexEffect::Flex
+               ? dynamic_cast<ZaVertexFlexEffect*>(effect)
+               : nullptr;
 }
 
 const ZaVertexFlexEffect* ZaAsFlexEffect(const Za_VertexEffect* effect) {
@@ -55,6 +56,29 @@ const ZaVertexFlex2Effect* ZaAsFlex2Effect(const Za_VertexEffect* effect) {
 }
 
 namespace {
+
+// The text a flex or flex2 effect of a vertex line writes ("2 weight ",
+// "3 weight body "), put at p as the stream would write it; null for any
+// other effect or when the stream must write it (ZaV1FloatText).
+char* gatherFlexEffect(const std::ostream& os, const Za_VertexEffect& e, char* p) {
+    const ZaVertexFlexEffect* flex = ZaAsFlexEffect(&e);
+    const ZaVertexFlex2Effect* flex2 = flex ? nullptr : ZaAsFlex2Effect(&e);
+    if (!flex && !flex2)
+        return nullptr;
+    *p++ = flex ? '2' : '3';
+    *p++ = ' ';
+    p = ZaV1FloatText(os, flex ? flex->weight : flex2->weight, p);
+    if (!p)
+        return nullptr;
+    if (flex2) {
+        *p++ = ' ';
+        p = ZaV1IntText(os, flex2->bodyId, p);
+        if (!p)
+            return nullptr;
+    }
+    *p++ = ' ';
+    return p;
+}
 
 void writePoint(std::ostream& os, const ZtPoint& p) {
     os << ZaV1Float{p.x} << "   " << ZaV1Float{p.y} << "   " << ZaV1Float{p.z};
@@ -341,13 +365,29 @@ bool ZaVertex::readV1(std::istream& is, int* mergeCount) {
 }
 
 bool ZaVertex::writeV1(std::ostream& os) const {
-    os << ZaV1Float{x} << "   " << ZaV1Float{y} << "   " << ZaV1Float{z} << "   ";
+    ZaWriteV1Point(os, *this);
     if (!os) {
         ZtError("Unable to write x,y and z.");
         return false;
     }
+    // Flex effects and the line's end are gathered and written at once;
+    // what cannot be (another kind of effect, a stream set up otherwise)
+    // goes through the stream after what was gathered.
+    char line[512];
+    char* end = line;
+    auto flush = [&] {
+        os.write(line, end - line);
+        end = line;
+    };
     for (int i = 0; i < effects.count; ++i) {
         const Za_VertexEffect* e = effects.items[i];
+        if (end - line > static_cast<long>(sizeof line) - 2 * kZaV1FloatRoom)
+            flush();
+        if (char* put = gatherFlexEffect(os, *e, end)) {
+            end = put;
+            continue;
+        }
+        flush();
         int code = ZaVertexEffectFileCode(e->type);
         if (code < 0) {
             // The file form has no code for it; the rest of the line must
@@ -362,7 +402,9 @@ bool ZaVertex::writeV1(std::ostream& os) const {
         }
         os << ' ';
     }
-    os << "-1\n";
+    std::memcpy(end, "-1\n", 3);
+    end += 3;
+    flush();
     if (!os) {
         ZtError("Unable to write file.");
         return false;

@@ -132,6 +132,22 @@ TEST(ZtStreamText, HoldsTheRestOfTheStreamWhateverTheSizeExpected) {
     EXPECT_EQ(none.size(), 0u);
 }
 
+// A text of several MB lives in a mapping of its own: the same bytes when
+// it starts there, when it grows into one from a heap block and when the
+// mapping grows.
+TEST(ZtStreamText, LargeTextsWhateverTheSizeExpected) {
+    std::string text(9u << 20, 'x');
+    for (size_t i = 0; i < text.size(); i += 4093)
+        text[i] = static_cast<char>('a' + i % 23);
+    text[text.size() - 1] = '\0';
+    for (size_t hint : {text.size(), size_t(0), size_t(5) << 20, text.size() * 2}) {
+        std::istringstream in(text);
+        const ZtStreamText whole(in, hint);
+        ASSERT_EQ(whole.size(), text.size()) << "hint " << hint;
+        EXPECT_EQ(std::memcmp(whole.text(), text.data(), text.size()), 0) << "hint " << hint;
+    }
+}
+
 TEST(ZtOFStream, WritesAFile) {
     vtest::TempDir dir;
     std::string path = dir.file("out.txt");

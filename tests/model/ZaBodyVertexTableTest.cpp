@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,17 +149,70 @@ TEST(ZaBodyVertexTable, PositionsAreComparedExactly) {
     ZaBodyVertexTable table(*model.body(1));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float next = std::nextafter(1.0f, 2.0f);
+    const float otherNan = std::nanf("0x123");
     struct Case {
         ZtPoint p;
         int index;
     } cases[] = {
-        {{1, 2, 3}, 0},    {{1, 2, 3}, 0},   {{next, 2, 3}, 1},      {{1, next, 3}, 2},
-        {{1, 2, next}, 3}, {{0, 0, 0}, 4},   {{-0.0f, 0, -0.0f}, 4}, {{nan, 0, 0}, 5},
-        {{nan, 0, 0}, 5},  {{0, nan, 0}, 6}, {{1, 2, 3}, 0},
+        {{1, 2, 3}, 0},
+        {{1, 2, 3}, 0},
+        {{next, 2, 3}, 1},
+        {{1, next, 3}, 2},
+        {{1, 2, next}, 3},
+        {{0, 0, 0}, 4},
+        {{-0.0f, 0, -0.0f}, 4},
+        {{nan, 0, 0}, 5},
+        {{nan, 0, 0}, 5},
+        {{0, nan, 0}, 6},
+        {{1, 2, 3}, 0},
+        // A NaN of another sign or payload is the same position.
+        {{-nan, 0, 0}, 5},
+        {{otherNan, 0, 0}, 5},
+        {{0, -otherNan, -0.0f}, 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.addVertex(ZaVertex(c.p)), c.index) << c.p.x << " " << c.p.y << " " << c.p.z;
     EXPECT_EQ(table.vertexCount(), 7);
+}
+
+// Many positions, each given several times in forms ZaPointLess finds
+// equal (-0 for 0, NaNs of other payloads): every one must get the index of
+// its first appearance, as an ordered map of positions gives it, while the
+// index grows.
+TEST(ZaBodyVertexTable, ManyPositionsGetTheIndexOfTheirFirstAppearance) {
+    ZaModel model;
+    model.addReferenceBody();
+    model.createBody(1, 0, "b", ZtCoordSystem());
+    ZaBodyVertexTable table(*model.body(1));
+    const float values[] = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            0.5f,
+                            1e-40f,
+                            -1e-40f,
+                            3e38f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::nanf("7"),
+                            -std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()};
+    const int n = sizeof values / sizeof values[0];
+    std::map<ZtPoint, int, ZaPointLess> expected;
+    unsigned seed = 12345;
+    for (int i = 0; i < 30000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly distinct positions, and some made of the special values.
+        ZtPoint p(static_cast<float>(seed % 4001), static_cast<float>((seed >> 12) % 17),
+                  values[(seed >> 20) % n]);
+        if (i % 7 == 0)
+            p.x = values[(seed >> 8) % n];
+        const int index = table.addVertex(ZaVertex(p));
+        const auto placed = expected.emplace(p, table.vertexCount() - 1);
+        ASSERT_EQ(index, placed.first->second) << i;
+        ASSERT_EQ(table.indexOf(p), placed.first->second) << i;
+    }
+    EXPECT_EQ(table.vertexCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(table.indexOf(ZtPoint(0.25f, 0, 0)), -1);
 }
 
 TEST(ZaTextureCoordTable, ListsEachPairOnceInOrderOfFirstAppearance) {
@@ -171,6 +225,11 @@ TEST(ZaTextureCoordTable, ListsEachPairOnceInOrderOfFirstAppearance) {
     EXPECT_EQ(places, "010212");
     ASSERT_EQ(table.pairs().count, 3);
     EXPECT_EQ(table.pairs().items[1].t, 0.5f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(table.add(ZaTextureCoords(nan, 0)), 3);
+    EXPECT_EQ(table.add(ZaTextureCoords(-nan, -0.0f)), 3);
+    EXPECT_EQ(table.add(ZaTextureCoords(0, nan)), 4);
 }
 
 TEST(ZaBodyMaterialIds, BonesFirstThenEachKindInOrderOfFirstUse) {

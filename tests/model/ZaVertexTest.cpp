@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -18,7 +21,8 @@ using vtest::messagesOf;
 using ZaVertexTest = vtest::ModelTest;
 
 // Reads a vertex line; the messages (then cleared) in *messages.
-bool readVertex(ZaVertex& v, const std::string& text, std::string* messages, int* merged = nullptr) {
+bool readVertex(ZaVertex& v, const std::string& text, std::string* messages,
+                int* merged = nullptr) {
     std::istringstream in(text);
     bool ok = v.readV1(in, merged);
     *messages = messagesOf(ZtGlobalErrorState);
@@ -128,11 +132,12 @@ TEST_F(ZaVertexTest, ReadErrorTable) {
         {"1 2 3 7 -1", "Unknown vertex effect type - 7.\n", ""},
         {"1 2 3 2 0.5 -2", "Unknown vertex effect type - -2.\n", "flex:0.5"},
         {"1 2 3 2 x", "Unable to read weight for flex effect.\nUnable to read flex effect.\n", ""},
-        {"1 2 3 3 x", "Unable to read weight for flex2 effect.\nUnable to read flex2 effect.\n", ""},
+        {"1 2 3 3 x", "Unable to read weight for flex2 effect.\nUnable to read flex2 effect.\n",
+         ""},
         {"1 2 3 3 0.5 x",
          "Unable to read body ID for flex2 effect.\nUnable to read flex2 effect.\n", ""},
-        {"1 2 3 1 1 2", "Unable to read op x,y,z coords for morph effect.\nUnable to read morph effect.\n",
-         ""},
+        {"1 2 3 1 1 2",
+         "Unable to read op x,y,z coords for morph effect.\nUnable to read morph effect.\n", ""},
         {"1 2 3 1 1 2 3 4 5",
          "Unable to read vn, lv and uv for morph effect.\nUnable to read morph effect.\n", ""},
         {"1 2 3 0 1 2 x",
@@ -182,6 +187,39 @@ TEST_F(ZaVertexTest, WrittenByteForByteAndReadBack) {
     EXPECT_EQ(line, "1.000000   2.000000   3.000000   2 0.500000 -1\n");
 }
 
+// The line is put together in memory where the stream's settings allow:
+// whatever they are, the bytes must be those the stream writes number by
+// number.
+TEST_F(ZaVertexTest, WrittenAsTheStreamWritesEachNumberWhateverItsSettings) {
+    ZaVertex flexOnly(-1.5f, 0, 2.25f);
+    flexOnly.addEffect(new ZaVertexFlex2Effect(0.125f, 12));
+    flexOnly.addEffect(new ZaVertexFlexEffect(0.75f));
+    const ZaVertex vertices[] = {allFourEffects(), flexOnly, ZaVertex(1, 2, 3)};
+    const std::function<void(std::ostream&)> settings[] = {
+        [](std::ostream& os) { os << std::fixed; },
+        [](std::ostream&) {},
+        [](std::ostream& os) { os << std::fixed << std::setprecision(2); },
+        [](std::ostream& os) { os << std::fixed << std::hex; },
+        [](std::ostream& os) { os << std::fixed << std::showpos; },
+        [](std::ostream& os) { os << std::fixed << std::setw(11); },
+    };
+    for (size_t k = 0; k < std::size(settings); ++k)
+        for (const ZaVertex& v : vertices) {
+            std::ostringstream ours, stream;
+            settings[k](ours);
+            settings[k](stream);
+            ASSERT_TRUE(v.writeV1(ours));
+            stream << v.x << "   " << v.y << "   " << v.z << "   ";
+            for (int i = 0; i < v.effects.count; ++i) {
+                stream << ZaVertexEffectFileCode(v.effects.items[i]->type) << ' ';
+                v.effects.items[i]->write(stream);
+                stream << ' ';
+            }
+            stream << "-1\n";
+            EXPECT_EQ(ours.str(), stream.str()) << "setting " << k;
+        }
+}
+
 TEST_F(ZaVertexTest, WriteFailuresAreReported) {
     ZaVertex v = allFourEffects();
     const std::string full = written(v);
@@ -228,7 +266,8 @@ TEST_F(ZaVertexTest, CopiesOwnTheirEffects) {
         EXPECT_EQ(effectsOf(assigned), effectsOf(original));
     }
     // The copies are gone; the original's effects are intact.
-    EXPECT_EQ(effectsOf(original), "morph:0.1,0.2,0.3,4,0.5,0.6 bulge:1,2,3,4,5,6,7,8,9 flex:0.25 flex2:0.5@7");
+    EXPECT_EQ(effectsOf(original),
+              "morph:0.1,0.2,0.3,4,0.5,0.6 bulge:1,2,3,4,5,6,7,8,9 flex:0.25 flex2:0.5@7");
     for (int i = 0; i < original.effects.count; ++i)
         EXPECT_EQ(original.effects.items[i]->magic, Za_VertexEffect::kMagic);
 

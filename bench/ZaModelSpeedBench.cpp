@@ -1,0 +1,329 @@
+// Model files against the fastest peers, side by side in one run, with the
+// allocator as users get it (nothing is kept between runs): the generated
+// humanoid of about 1,000,000 and 2,000,000 vertices (21 bodies x 64
+// segments x 744 or 1,488 rings), so that a step growing faster than the
+// model shows between the two sizes.
+//
+// BM_ModelRead: our version-2 file read by path into model data and built
+// into a body-level model, against the same mesh as an OBJ file
+// (bench/HumanoidObj.h) read by fast_obj and by tinyobjloader. Counters:
+// <subject>_ms (median CPU time), ratios of the medians with the range of
+// the per-round ratios (<ratio>_lo, <ratio>_hi) and the ratio of the
+// shortest times (<ratio>_min), and for one run of each
+// subject its peak resident memory beyond what was resident before, in a
+// child process (<subject>_peak_MB). fast_obj is compiled from its own
+// folder (bench/CMakeLists.txt); without it its figures are missing and the
+// benchmark says so in its label.
+//
+// BM_ModelSave: the body-level model written as version 2 (conversion into
+// model data, then the text) and as version 1, into memory, against a
+// plain number writer of the same bytes: the text cut into its literal runs
+// and its numbers, written back by copying the runs and writing each number
+// with std::to_chars in the notation the file uses. The set-up checks that
+// it writes exactly our bytes. ours_v2_convert is the conversion alone.
+//
+// Every round runs each subject once, starting with a different one each
+// time (bench::runRounds). The load average at the end is given as load1.
+#include "base/ZtErrorState.h"
+#include "bench/BenchRatio.h"
+#include "bench/HumanoidObj.h"
+#include "model/ZaModel.h"
+#include "model/ZaModelData.h"
+#include "tests/model/HumanoidModel.h"
+
+#include <benchmark/benchmark.h>
+#include <tiny_obj_loader.h>
+#if VARKO_HAVE_FAST_OBJ
+#include <fast_obj.h>
+#endif
+
+#include <unistd.h>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kSegments = 64;
+
+bool writeText(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+double loadAverage() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// The model and OBJ files of one size in a private temporary directory,
+// removed at exit, and the body-level model the saves write.
+struct Humanoid {
+    std::string dir, model, obj;
+    ZaModel built;
+    Humanoid(int rings) {
+        char pattern[] = "/tmp/varko-speed-XXXXXX";
+        if (!mkdtemp(pattern))
+            std::abort();
+        dir = pattern;
+        model = dir + "/humanoid.mdl";
+        obj = dir + "/humanoid.obj";
+        ZaModelData md;
+        if (!writeText(model, vtest::humanoidModelText(kSegments, rings)) ||
+            !md.readFile(model.c_str(), false) || !writeText(obj, bench::objTextOf(md)) ||
+            !built.read(model.c_str()))
+            std::abort();
+    }
+    ~Humanoid() {
+        std::remove(model.c_str());
+        std::remove(obj.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+const Humanoid& humanoid(int rings) {
+    static std::map<int, std::unique_ptr<Humanoid>> made;
+    std::unique_ptr<Humanoid>& h = made[rings];
+    if (!h)
+        h = std::make_unique<Humanoid>(rings);
+    return *h;
+}
+
+// --- Reading
+
+int readModelData(const Humanoid& h) {
+    ZaModelData md;
+    if (!md.readFile(h.model.c_str(), false))
+        std::abort();
+    return md.vertices.count;
+}
+
+int readModel(const Humanoid& h) {
+    ZaModel model;
+    if (!model.read(h.model.c_str()))
+        std::abort();
+    return model.numBodies();
+}
+
+size_t readTinyObj(const Humanoid& h) {
+    tinyobj::ObjReader reader;
+    if (!reader.ParseFromFile(h.obj))
+        std::abort();
+    return reader.GetAttrib().vertices.size();
+}
+
+#if VARKO_HAVE_FAST_OBJ
+unsigned readFastObj(const Humanoid& h) {
+    fastObjMesh* mesh = fast_obj_read(h.obj.c_str());
+    if (!mesh)
+        std::abort();
+    const unsigned n = mesh->position_count;
+    fast_obj_destroy(mesh);
+    return n;
+}
+#endif
+
+void BM_ModelRead(benchmark::State& state) {
+    const Humanoid& h = humanoid(static_cast<int>(state.range(0)));
+    std::vector<bench::Subject> subjects = {
+        {"ours_model_data", [&h] { benchmark::DoNotOptimize(readModelData(h)); }},
+        {"ours_model", [&h] { benchmark::DoNotOptimize(readModel(h)); }},
+        {"tinyobjloader", [&h] { benchmark::DoNotOptimize(readTinyObj(h)); }},
+    };
+#if VARKO_HAVE_FAST_OBJ
+    subjects.push_back({"fast_obj", [&h] { benchmark::DoNotOptimize(readFastObj(h)); }});
+#else
+    state.SetLabel("fast_obj not built (no fast_obj.c in VARKO_FAST_OBJ_DIR): baseline skipped");
+#endif
+    const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
+    for (size_t i = 0; i < subjects.size(); ++i)
+        state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
+    bench::ratioCounters(state, "model_data_per_tinyobjloader", t[0], t[2]);
+    bench::ratioCounters(state, "model_per_tinyobjloader", t[1], t[2]);
+#if VARKO_HAVE_FAST_OBJ
+    bench::ratioCounters(state, "model_data_per_fast_obj", t[0], t[3]);
+    bench::ratioCounters(state, "model_per_fast_obj", t[1], t[3]);
+#endif
+    state.counters["load1"] = loadAverage();
+    state.counters["ours_model_data_peak_MB"] =
+        bench::memoryUseOf([&h] { return readModelData(h); }).peakMB;
+    state.counters["ours_model_peak_MB"] = bench::memoryUseOf([&h] { return readModel(h); }).peakMB;
+    state.counters["tinyobjloader_peak_MB"] =
+        bench::memoryUseOf([&h] { return readTinyObj(h); }).peakMB;
+#if VARKO_HAVE_FAST_OBJ
+    state.counters["fast_obj_peak_MB"] = bench::memoryUseOf([&h] { return readFastObj(h); }).peakMB;
+#endif
+}
+
+// --- Saving
+
+// A text cut into literal runs and numbers, written back by a plain writer
+// (see the top of the file). A blank-separated word becomes a number when
+// std::to_chars writes its value back as the same characters: an int, or
+// a float in the given notation.
+class PlainWriter {
+public:
+    PlainWriter(const std::string& text, std::chars_format format, int precision)
+        : text_(text), format_(format), precision_(precision) {
+        size_t literal = 0, p = 0;
+        while (p < text.size()) {
+            while (p < text.size() && isBlank(text[p]))
+                ++p;
+            const size_t start = p;
+            while (p < text.size() && !isBlank(text[p]))
+                ++p;
+            Piece piece;
+            if (p > start && asNumber(text.data() + start, text.data() + p, piece)) {
+                piece.literalStart = literal;
+                piece.literalLength = start - literal;
+                pieces_.push_back(piece);
+                literal = p;
+            }
+        }
+        tail_ = literal;
+    }
+
+    std::string write() const {
+        std::string out;
+        char buf[64];
+        for (const Piece& piece : pieces_) {
+            out.append(text_, piece.literalStart, piece.literalLength);
+            out.append(buf, static_cast<size_t>(number(buf, buf + sizeof buf, piece) - buf));
+        }
+        out.append(text_, tail_, std::string::npos);
+        return out;
+    }
+
+private:
+    struct Piece {
+        size_t literalStart = 0, literalLength = 0;
+        bool isInt = false;
+        int i = 0;
+        float f = 0;
+    };
+
+    static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+    char* number(char* p, char* end, const Piece& piece) const {
+        if (piece.isInt)
+            return std::to_chars(p, end, piece.i).ptr;
+        return std::to_chars(p, end, static_cast<double>(piece.f), format_, precision_).ptr;
+    }
+
+    bool asNumber(const char* begin, const char* end, Piece& piece) const {
+        char buf[64];
+        const std::string_view word(begin, static_cast<size_t>(end - begin));
+        if (std::from_chars(begin, end, piece.i).ptr == end) {
+            piece.isInt = true;
+            if (std::string_view(
+                    buf, static_cast<size_t>(number(buf, buf + sizeof buf, piece) - buf)) == word)
+                return true;
+        }
+        piece.isInt = false;
+        if (std::from_chars(begin, end, piece.f).ptr != end)
+            return false;
+        return std::string_view(
+                   buf, static_cast<size_t>(number(buf, buf + sizeof buf, piece) - buf)) == word;
+    }
+
+    const std::string& text_;
+    std::chars_format format_;
+    int precision_;
+    std::vector<Piece> pieces_;
+    size_t tail_ = 0;
+};
+
+// The saves write into a string stream; the timed runs give only its
+// length, so that no copy of the text is made that the plain writer does
+// not make.
+void saveV2(const ZaModel& model, std::ostringstream& os) {
+    ZaModelData md;
+    if (!md.setFromModel(model, true) || !md.write(os))
+        std::abort();
+}
+
+std::streamoff saveV2(const ZaModel& model) {
+    std::ostringstream os;
+    saveV2(model, os);
+    return os.tellp();
+}
+
+int convertV2(const ZaModel& model) {
+    ZaModelData md;
+    if (!md.setFromModel(model, true))
+        std::abort();
+    return md.vertices.count;
+}
+
+void saveV1(const ZaModel& model, std::ostringstream& os) {
+    if (!model.writeV1(os))
+        std::abort();
+}
+
+std::streamoff saveV1(const ZaModel& model) {
+    std::ostringstream os;
+    saveV1(model, os);
+    return os.tellp();
+}
+
+void BM_ModelSave(benchmark::State& state) {
+    const Humanoid& h = humanoid(static_cast<int>(state.range(0)));
+    // Version 2 writes numbers with six significant digits, version 1 with
+    // six decimals.
+    static std::map<int, std::pair<std::string, std::string>> texts;
+    std::pair<std::string, std::string>& text = texts[static_cast<int>(state.range(0))];
+    std::ostringstream v2, v1;
+    saveV2(h.built, v2);
+    saveV1(h.built, v1);
+    text = {v2.str(), v1.str()};
+    const PlainWriter plainV2(text.first, std::chars_format::general, 6);
+    const PlainWriter plainV1(text.second, std::chars_format::fixed, 6);
+    if (plainV2.write() != text.first || plainV1.write() != text.second)
+        std::abort();
+    const std::vector<bench::Subject> subjects = {
+        {"ours_v2", [&h] { benchmark::DoNotOptimize(saveV2(h.built)); }},
+        {"plain_v2", [&] { benchmark::DoNotOptimize(plainV2.write().size()); }},
+        {"ours_v1", [&h] { benchmark::DoNotOptimize(saveV1(h.built)); }},
+        {"plain_v1", [&] { benchmark::DoNotOptimize(plainV1.write().size()); }},
+        {"ours_v2_convert", [&h] { benchmark::DoNotOptimize(convertV2(h.built)); }},
+    };
+    const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
+    for (size_t i = 0; i < subjects.size(); ++i)
+        state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
+    bench::ratioCounters(state, "v2_per_plain", t[0], t[1]);
+    bench::ratioCounters(state, "v1_per_plain", t[2], t[3]);
+    bench::ratioCounters(state, "convert_per_plain_v2", t[4], t[1]);
+    state.counters["v2_MB"] = static_cast<double>(text.first.size()) / (1024.0 * 1024.0);
+    state.counters["v1_MB"] = static_cast<double>(text.second.size()) / (1024.0 * 1024.0);
+    state.counters["load1"] = loadAverage();
+}
+
+}  // namespace
+
+// 744 rings: 999,936 vertices; 1,488: 1,999,872.
+BENCHMARK(BM_ModelRead)
+    ->Arg(744)
+    ->Arg(1488)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelSave)
+    ->Arg(744)
+    ->Arg(1488)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
