@@ -3,6 +3,7 @@
 // multiply.
 #include "bodymap/ZaMapping.h"
 
+#include "base/ZtIncludeChain.h"
 #include "tests/bodymap/DofTextSupport.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"

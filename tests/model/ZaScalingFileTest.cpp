@@ -4,6 +4,7 @@
 #include "model/ZaScaling.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtIncludeChain.h"
 #include "bodymap/ZaMapping.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/support/TestSupport.h"
