@@ -875,8 +875,6 @@ bool ZaModelData::checkWritable() const {
             const ZaMDBody& b = *bodies.items[i];
             if (const char* reason = unreadableName(b.name))
                 refuse("Body", b.name, reason);
-            else if (ZaMDIsRootParentName(b.name))
-                refuse("Body", b.name, "a body of that name reads back as the root");
             else if (!names.insert(b.name).second)
                 refuse("Body", b.name, "another body has the same name");
         }

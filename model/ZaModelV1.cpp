@@ -467,11 +467,15 @@ bool ZaModel::read(std::istream& is, const ZtStr& directory) {
 
 bool ZaModel::read(const char* path) {
     ZtIncludeChain link;
-    const bool ok = ZaReadModelFile(
-        path, link, nullptr, [&](const ZaOpenedModelFile& file) { readOpened(file, &link); });
-    // Damaged compressed data is reported when the stream closes: it fails
-    // the read, never leaving a shorter model.
-    if (!ok)
+    bool started = false;
+    const bool ok = ZaReadModelFile(path, link, nullptr, [&](const ZaOpenedModelFile& file) {
+        started = true;
+        readOpened(file, &link);
+    });
+    // A file that could not be opened leaves the model alone; damaged
+    // compressed data is reported when the stream closes: it fails the
+    // read, never leaving a shorter model.
+    if (!ok && started)
         clear();
     return ok;
 }

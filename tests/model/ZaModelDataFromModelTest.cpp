@@ -666,8 +666,6 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
         {"accentedBodyName", [](ZaModel& m) { bodyNamed(m, "head")->setName("t\xc3\xaate"); },
          "Body \"t\xc3\xaate\" cannot be written: its name holds characters other than ASCII "
          "letters, digits and punctuation."},
-        {"bodyNamedGlobal", [](ZaModel& m) { bodyNamed(m, "head")->setName("Global"); },
-         "Body \"Global\" cannot be written: a body of that name reads back as the root."},
         {"braceInABodyName", [](ZaModel& m) { bodyNamed(m, "head")->setName("he{ad"); },
          "Body \"he{ad\" cannot be written: its name holds a brace."},
         {"trailingBackslash", [](ZaModel& m) { bodyNamed(m, "head")->setName("head\\"); },
