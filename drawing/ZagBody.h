@@ -180,6 +180,12 @@ public:
     void adoptVertexTree();
     // One record per vertex with effects, in vertex order.
     void rebuildEffectVertices();
+    // resetAllEffectVertices, then rebuildEffectVertices.
+    void resetAndRebuildEffectVertices();
+    // The vertices of the vertex tree, in position order.
+    void appendTreeVertices(ZtDArray<ZagVertex*>& out) { vertexTree.appendInOrder(out); }
+    // Every vertex of the vertex tree moved to m applied to its position.
+    void transformTreeVertices(const ZtCoordSystem& m);
     // Builds the bones and primitives of a body's GEOMETRY record, one
     // material group after the other, from 1-based indices into the
     // vertices record (or none) and into the texture coordinates; then the
@@ -193,6 +199,31 @@ public:
                        const ZtArray<ZagSliderGroup*>& sliderGroups);
     int elementCount() const { return elementCount_; }
     Zag_BodyElement* element(int i) const { return elements.items[i]; }
+
+    // --- [SECTION] Vertex effects, normals and posing
+    // posedWorld = parent's posedWorld x restLocal x m, scaled.
+    void setAnimatedTransform(const ZtCoordSystem& m);
+    // Vertices of the records in the range back to their base positions
+    // and normals.
+    void resetEffectVertices(int start, int count);
+    void resetAllEffectVertices();
+    // Unless effectsDone: reset, then blend, flex (with a flex matrix) and
+    // flex2 effects, each from the base position, over the range.
+    void applyVertexEffectsRange(int start, int count, const ZtCoordSystem* flexMatrix);
+    void applyVertexEffects(const ZtCoordSystem* flexMatrix);
+    // The bases become the vertices' current positions and normals.
+    void captureEffectVertexBases();
+    void computeFaceNormals();
+    // Face normals added to the vertices (cleared first once the body has
+    // computed normals before).
+    void accumulateVertexNormals();
+    // Unit length, or (0, 0, 0) for a zero sum.
+    void normalizeVertexNormals();
+    void computeNormals();
+    void recomputeVertexNormals();
+    void computeNormalsIfVertices();
+    // The root of this body's tree.
+    ZagBody* root();
 
     // --- [SECTION] Fields
     int magic = kMagic;       // 0 after destruction
@@ -230,6 +261,7 @@ public:
     ZtDArray<ZagBody_EffectVertex> effectVertices;
     ZtDArray<ZagBone> bones;
     bool hasDeformingEffects = false;  // flex, flex2 or blend on some vertex
+    int normalsComputed = 0;           // the body computed its vertex normals
 
 private:
     ZtStr name_;
@@ -240,6 +272,9 @@ private:
     int elementCount_ = 0;
 
     void resetBounds();
+    void applyBlendEffects(int start, int count);
+    void applyFlexEffects(const ZtCoordSystem& m, int start, int count);
+    void applyFlex2Effects(int start, int count);
     template <class E>
     E* added(E* e, ZagMaterial* m);
 };

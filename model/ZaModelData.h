@@ -36,9 +36,6 @@ class ZaMaterial;
 class ZaModel;
 struct ZaOpenedModelFile;
 
-// "Zelk Graphic Model File", the first line of every model file.
-extern const char* const ZaModelFileId;
-
 // ---------------------------------------------------------------------------
 // [SECTION] Records of the BODY, SLIDER_GROUP and INCLUDE sections
 

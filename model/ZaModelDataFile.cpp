@@ -917,7 +917,7 @@ bool ZaModelData::write(std::ostream& os) const {
         ZtError("Unable to write file.");
         return false;
     }
-    os << ZaModelFileId << "\nv2.00\n";
+    os << ZtModelFileId << "\nv2.00\n";
     if (!testStream(os, "Unable to write file."))
         return false;
     if (bodiesExternal)

@@ -18,6 +18,7 @@
 #include "model/ZaModelData.h"
 
 #include "base/ZtCompStream.h"
+#include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtIncludeChain.h"
@@ -79,7 +80,7 @@ bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve,
 bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool resolve,
                                  const ZtStr& cacheKey) {
     if (!ZaReadModelDataHeader(is, nullptr, ZtGlobalErrorState)) {
-        ZtError("File is not a valid %s.", ZaModelFileId);
+        ZtError("File is not a valid %s.", ZtModelFileId);
         return false;
     }
     return read(is, directory, resolve, cacheKey, cachedUnder(cacheKey), nullptr);
@@ -92,7 +93,7 @@ bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool 
 bool ZaModelData::readOpened(const ZaOpenedModelFile& file, bool withIncludes,
                              const IncludeChain* chain) {
     if (!ZaReadModelDataHeader(file.text, nullptr, ZtGlobalErrorState)) {
-        ZtError("File is not a valid %s.", ZaModelFileId);
+        ZtError("File is not a valid %s.", ZtModelFileId);
         return false;
     }
     return read(file.text, file.directory, withIncludes, file.cacheKey, file.cached, chain);
