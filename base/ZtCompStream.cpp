@@ -521,9 +521,7 @@ bool ZtCompIFStream::open(const char* path, std::ios_base::openmode, ZtErrorStat
     close();
     clear();
     ZtErrorState& e = stateOr(es);
-    ZtStr name(path);
-    if (!ZtCompressionExtension(path))
-        name = ZtFindCompressedFile(path);
+    const ZtStr name = ZtCompOpenedName(path);
     ZtStr ext;
     compressed_ = ZtCompressionExtension(name.chars(), &ext);
     bool ok;
@@ -585,8 +583,12 @@ bool ZtCompIFStream::close() {
 
 bool ZtCompIFStream::is_open() const { return pipe_.isOpen() || file_ != nullptr; }
 
+ZtStr ZtCompOpenedName(const char* path) {
+    return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);
+}
+
 bool ZtCheckCompReadable(const char* path, ZtErrorState* es) {
-    return ZtCheckReadable(ZtFindCompressedFile(path).chars(), es);
+    return ZtCheckReadable(ZtCompOpenedName(path).chars(), es);
 }
 
 // ---------------------------------------------------------------------------

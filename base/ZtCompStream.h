@@ -109,7 +109,12 @@ private:
     std::unique_ptr<std::streambuf> file_;  // the file's own buffer, when not a pipe
 };
 
-// ZtCheckReadable of the name ZtFindCompressedFile gives for path.
+// The name ZtCompIFStream opens for path: path itself when it ends in a
+// compression extension (ZtCompressionExtension) or exists, else its ".gz"
+// or ".Z" twin when one exists, else path. Readers that look at the file
+// they read (its size, its device and inode, a cache key) look at this one.
+ZtStr ZtCompOpenedName(const char* path);
+// ZtCheckReadable of ZtCompOpenedName(path).
 bool ZtCheckCompReadable(const char* path, ZtErrorState* es = nullptr);
 
 class ZtCompOFStream : public ZtOFStream {

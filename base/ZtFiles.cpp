@@ -295,13 +295,8 @@ bool ZtCheckImageFile(const char* path, ZtErrorState* state) {
         es.addError("No file name given.");
         return false;
     }
-    const char* colon = std::strchr(path, ':');
-    const char* slash = std::strchr(path, '/');
-    if (*path == '|' || *path == '@' || (colon && colon != path && (!slash || colon < slash))) {
-        es.addError(ZtStr("The file name \"") + path +
-                    "\" is refused: it starts with '|', '@' or a prefix ending in ':'.");
+    if (!ZtCheckImageFileName(path, &es))
         return false;
-    }
     struct stat st;
     if (!statOk(path, &st)) {
         es.addError(ZtStr("File \"") + path + "\" does not exist.");
@@ -309,6 +304,20 @@ bool ZtCheckImageFile(const char* path, ZtErrorState* state) {
     }
     if (!S_ISREG(st.st_mode)) {
         es.addError(ZtStr("File \"") + path + "\" is not a regular file.");
+        return false;
+    }
+    return true;
+}
+
+bool ZtCheckImageFileName(const char* path, ZtErrorState* state) {
+    if (!path)
+        return true;
+    const char* colon = std::strchr(path, ':');
+    const char* slash = std::strchr(path, '/');
+    if (*path == '|' || *path == '@' || (colon && colon != path && (!slash || colon < slash))) {
+        stateOr(state).addError(
+            ZtStr("The file name \"") + path +
+            "\" is refused: it starts with '|', '@' or a prefix ending in ':'.");
         return false;
     }
     return true;

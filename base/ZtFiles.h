@@ -90,6 +90,9 @@ bool ZtCheckWritable(const char* path);
 // first '/', is refused, and the name must lead (after symbolic links) to an
 // existing regular file. False, with the reason on state, otherwise.
 bool ZtCheckImageFile(const char* path, ZtErrorState* state = nullptr);
+// The part of that check that looks only at the name (the prefixes), for a
+// check that words the rest in its own terms; an empty name passes here.
+bool ZtCheckImageFileName(const char* path, ZtErrorState* state = nullptr);
 // Opens path for reading only when what opens is a regular file (a named pipe
 // in its place does not block the open); the descriptor (close-on-exec), or -1.
 int ZtOpenRegularFile(const char* path);

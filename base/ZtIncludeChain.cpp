@@ -4,6 +4,14 @@
 
 #include <sys/stat.h>
 
+bool ZtIncludeChain::start(const ZtIncludeChain* parentLink, const char* opened, const char* shown,
+                           char quote) {
+    struct stat st;
+    bool isKnown = opened && ::stat(opened, &st) == 0;
+    return enter(parentLink, &firstCount, isKnown ? &st : nullptr, shown, quote, ZtMaxIncludeDepth,
+                 ZtMaxIncludedFiles);
+}
+
 bool ZtIncludeChain::enter(const ZtIncludeChain* parentLink, int* firstCount, const struct stat* st,
                            const char* shown, char quote, int maxDepth, int maxFiles) {
     parent = parentLink;

@@ -27,11 +27,6 @@
 // file can make an index or a frame grow beyond reason.
 const int ZaMaxBodyId = 1000000;
 const int ZaMaxSysVarId = 1000000;
-// How deep included files may include others, and how many files one
-// read may pull in through includes altogether (a few files that each
-// include the next several times would otherwise multiply without end).
-const int ZaMaxIncludeDepth = 32;
-const int ZaMaxIncludedFiles = 1000;
 
 // "Zelk Graphic Mapping File", the first line of a DOF file: base's
 // ZtMappingFileId as a string.

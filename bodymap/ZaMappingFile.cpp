@@ -272,11 +272,6 @@ bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMark& mark) {
     }
 }
 
-// The file a path names as the compressed-file stream opens it.
-ZtStr fileOpenedFor(const ZtStr& path) {
-    return ZtCompressionExtension(path.chars()) ? path : ZtFindCompressedFile(path.chars());
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -356,12 +351,8 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
     ZtErrorMark mark;
 
     // Where this file stands among the files being read through includes.
-    int filesRead = 0;
     IncludeChain link;
-    struct stat st;
-    bool known = ::stat(fileOpenedFor(path).chars(), &st) == 0;
-    if (!link.enter(chain, &filesRead, known ? &st : nullptr, path.chars(), '\'', ZaMaxIncludeDepth,
-                    ZaMaxIncludedFiles))
+    if (!link.start(chain, ZtCompOpenedName(path.chars()).chars(), path.chars(), '\''))
         return false;
 
     {
@@ -629,10 +620,9 @@ void ZaMapping::loadIncludes(const IncludeChain* chain) {
         return;
     // A document read from a stream starts a chain of its own, so that the
     // count of files read covers everything it includes.
-    int filesRead = 1;
     IncludeChain root;
     if (!chain) {
-        root.filesRead = &filesRead;
+        root.startStream();
         chain = &root;
     }
 

@@ -5,11 +5,11 @@
 #include "base/ZtFatal.h"
 #include "base/ZtFiles.h"
 #include "base/ZtStr.h"
+#include "graphics/ZgImageLibrary.h"
 
 #include <magick/MagickCore.h>
 #include <tiffio.h>
 
-#include <strings.h>
 #include <unistd.h>
 #include <climits>
 #include <cstdarg>
@@ -22,19 +22,10 @@ static_assert(MAGICKCORE_QUANTUM_DEPTH == 16, "the components are the high bytes
 
 namespace {
 
-// --- The image library
-
-// MagickCore is started on first use and stopped at exit. It installs no
-// signal handlers, and runs on one thread: the program is single-threaded,
-// and the results do not depend on how work is split.
-void startImageLibrary() {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    MagickCoreGenesis(nullptr, MagickFalse);
-    SetMagickResourceLimit(ThreadResource, 1);
-    std::atexit(MagickCoreTerminus);
+bool isTiffName(const char* path) {
+    ZtStr upper(path);
+    upper.toUpper();
+    return upper.endsWith(".TIF") || upper.endsWith(".TIFF");
 }
 
 // Adds ImageMagick's reason for a failure, when it gave one; whether it did.
@@ -46,35 +37,6 @@ bool addMagickReason(const ExceptionInfo* exception) {
         text = text + " (" + exception->description + ")";
     ZtAddError(text);
     return true;
-}
-
-// The coder for a file name, from its extension; only these are used, so
-// that no name and no file contents can select a coder that runs commands,
-// reads other files or interprets scripts.
-struct CoderEntry {
-    const char* extension;
-    const char* coder;
-};
-const CoderEntry Coders[] = {
-    {"png", "PNG"}, {"jpg", "JPEG"}, {"jpeg", "JPEG"}, {"jpe", "JPEG"}, {"gif", "GIF"},
-    {"bmp", "BMP"}, {"tga", "TGA"},  {"ppm", "PPM"},   {"pgm", "PGM"},  {"pbm", "PBM"},
-    {"pnm", "PNM"}, {"sgi", "SGI"},  {"rgb", "SGI"},   {"rgba", "SGI"}, {"bw", "SGI"},
-};
-
-const char* coderFor(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    if (!dot || std::strchr(dot, '/'))
-        return nullptr;
-    for (const CoderEntry& entry : Coders)
-        if (::strcasecmp(dot + 1, entry.extension) == 0)
-            return entry.coder;
-    return nullptr;
-}
-
-bool isTiffName(const char* path) {
-    ZtStr upper(path);
-    upper.toUpper();
-    return upper.endsWith(".TIF") || upper.endsWith(".TIFF");
 }
 
 void reportUnableToOpen(const char* path) { ZtError("Unable to open \"%s\".", path); }
@@ -97,46 +59,30 @@ bool readWholeFile(int fd, std::vector<unsigned char>& data) {
 unsigned char* readWithMagick(const char* path, int& width, int& height, int& components,
                               bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
                               int wantedHeight) {
-    const char* coder = coderFor(path);
+    const char* coder = ZgImageCoderFor(path);
     if (!coder) {
-        ZtStr known("tif, tiff");
-        for (const CoderEntry& entry : Coders)
-            known = known + ", " + entry.extension;
-        ZtAddError(ZtStr("No image reader for \"") + path + "\": its extension is not one of " +
-                   known + ".");
+        ZtAddError(ZtStr("No image reader for \"") + path +
+                   "\": its extension is not one of tif, tiff, " + ZgImageCoderExtensions() + ".");
         reportUnableToOpen(path);
         return nullptr;
     }
-    // The bytes are read here and handed over as a block with the coder set,
-    // so the library never interprets the name itself (it would read a
-    // trailing "[...]" as a frame or size selection and open another file).
+    // The bytes are read here and handed over as a block to the coder's own
+    // decoder, so the library never interprets the name (it would read a
+    // trailing "[...]" as a frame or size selection and open another file)
+    // and never chooses a coder by the contents.
     std::vector<unsigned char> data;
     int fd = ZtOpenRegularFile(path);
     bool read = fd >= 0 && readWholeFile(fd, data);
     if (fd >= 0)
         ::close(fd);
-    if (!read || data.empty()) {
-        if (read)
-            ZtAddError(ZtStr("The image file \"") + path + "\" is empty.");
-        reportUnableToOpen(path);
-        return nullptr;
-    }
-    startImageLibrary();
-    ImageInfo* info = AcquireImageInfo();
-    CopyMagickString(info->magick, coder, MaxTextExtent);
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    Image* image = BlobToImage(info, data.data(), data.size(), exception);
-    if (image) {
-        // Only the first frame of a file with several is used.
-        if (Image* rest = SplitImageList(image))
-            DestroyImageList(rest);
-        if (image->columns == 0 || image->rows == 0)
-            image = DestroyImage(image);
-    }
-    if (!image)
-        addMagickReason(exception);
-    DestroyExceptionInfo(exception);
-    DestroyImageInfo(info);
+    if (read && data.empty())
+        ZtAddError(ZtStr("The image file \"") + path + "\" is empty.");
+    else if (read && !ZgImageDataIsCoder(coder, data.data(), data.size()))
+        ZtAddError(ZtStr("The image file \"") + path + "\" does not start as a " + coder +
+                   " file does.");
+    Image* image = nullptr;
+    if (read && !data.empty() && ZgImageDataIsCoder(coder, data.data(), data.size()))
+        image = ZgDecodeImageData(coder, data.data(), data.size());
     if (!image) {
         reportUnableToOpen(path);
         return nullptr;
@@ -173,7 +119,8 @@ Image* readTiffImage(TIFF* tif) {
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     // A size the conversion would refuse anyway is refused before its raster
     // is allocated, so a header cannot ask for gigabytes.
-    startImageLibrary();
+    if (!ZgStartImageLibrary())
+        return nullptr;
     MagickSizeType maxWidth = GetMagickResourceLimit(WidthResource);
     MagickSizeType maxHeight = GetMagickResourceLimit(HeightResource);
     MagickSizeType maxArea = GetMagickResourceLimit(AreaResource);
@@ -315,7 +262,11 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
         ZtError("%s", pixelsUnreadable);
         return nullptr;
     }
-    startImageLibrary();
+    if (!ZgStartImageLibrary()) {
+        DestroyImage(image);
+        ZtError("%s", pixelsUnreadable);
+        return nullptr;
+    }
     ExceptionInfo* exception = AcquireExceptionInfo();
     auto fail = [&](Image* img) -> unsigned char* {
         if (!addMagickReason(exception))
@@ -384,9 +335,8 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
 }
 
 bool ZgImageToFloatChannels(_Image* image, float* red, float* green, float* blue, float* alpha) {
-    if (!image || !red)
+    if (!image || !red || !ZgStartImageLibrary())
         return false;
-    startImageLibrary();
     ExceptionInfo* exception = AcquireExceptionInfo();
     const PixelPacket* p = GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
     DestroyExceptionInfo(exception);

@@ -2,8 +2,10 @@
 // that OpenGL takes as texture data, and the per-pixel accessors that the
 // textures and the textured elements use on such blocks. Files named
 // "*.tif" or "*.tiff" (any case) are read with libtiff, the others with
-// ImageMagick (MagickCore 6, Q16) through a coder chosen by the extension;
-// both roads end in the same conversion. Failures go to the global error
+// ImageMagick (MagickCore 6, Q16) through the decoder of the coder the
+// extension names, once the file's first bytes are found to be that
+// format's (graphics/ZgImageLibrary.h); both roads end in the same
+// conversion. Failures go to the global error
 // state with a null result; this is not a general image library.
 //
 // Pixel buffer layout (every read returns one, owned by the caller and freed

@@ -284,6 +284,8 @@ public:
     // whose ids rise ends without gaps. Nothing removed: nothing renumbered.
     void removeMaterialsNotInUse(bool renumber);
     // Deletes the first slider group of that name; none: nothing happens.
+    // When no group of the name is left, the blend effects that name it
+    // are deleted too.
     void removeSliderGroup(const ZtStr& name);
 
     // --- [SECTION] Moving bodies between models (model/ZaModelCopy.cpp)
@@ -395,10 +397,11 @@ public:
     float angleScale = 1;
 
 private:
-    // read(is, directory, cacheKey), calling textDone once nothing more is
-    // read from the stream, before model data is built into the model.
-    bool read(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
-              const std::function<void()>& textDone);
+    // read(is, directory, cacheKey) on what the model-file opener handed
+    // over, calling its textDone once nothing more is read from the text,
+    // before model data is built into the model. chain: the file's link
+    // among the files read through includes (null: none).
+    bool readOpened(const ZaOpenedModelFile& file, const ZtIncludeChain* chain);
     // The body with the id, or an error and null.
     ZaBody* bodyForAdd(int bodyId) const;
     // A copy of the element at the end of the model's list and the body's.

@@ -16,6 +16,7 @@
 
 #include "base/ZtArray.h"
 #include "base/ZtCoordSystem.h"
+#include "base/ZtIncludeChain.h"
 #include "base/ZtList.h"
 #include "base/ZtNumericArray.h"
 #include "base/ZtOptional.h"
@@ -33,6 +34,7 @@ class ZaBody;
 class ZaBodyVertexTable;
 class ZaMaterial;
 class ZaModel;
+struct ZaOpenedModelFile;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Records of the BODY, SLIDER_GROUP and INCLUDE sections
@@ -243,7 +245,18 @@ public:
     bool readWithHeader(std::istream& is, const ZtStr& directory, bool withIncludes,
                         const ZtStr& cacheKey);
     bool readWithHeader(std::istream& is, const ZtStr& directory, bool withIncludes);
-    // A regular file by path (plain, or found and decoded as .gz or .Z),
+    // The header, then the file's data from what the model-file opener
+    // (ZaModelFileOpen.h) handed over: the cached copy when there is one,
+    // else the text, stored in the cache. chain: the file's link among the
+    // files read through includes (null: the data starts a chain).
+    bool readOpened(const ZaOpenedModelFile& file, bool withIncludes, const ZtIncludeChain* chain);
+    // read(is, directory, withIncludes, cacheKey) when the cache was already
+    // asked: cached is what it holds under the key (null: nothing), so that
+    // one read asks it once.
+    bool read(std::istream& is, const ZtStr& directory, bool withIncludes, const ZtStr& cacheKey,
+              const ZaModelData* cached,
+              const ZtIncludeChain*
+                  chain);  // A regular file by path (plain, or found and decoded as .gz or .Z),
     // its directory resolving relative names; "Unable to read '%s'." after
     // a failure of its contents.
     bool readFile(const char* path, bool withIncludes);
@@ -315,9 +328,19 @@ public:
     // null). Failures go to the global error state; the result is whether
     // this call added none. A failed read leaves the records read so far.
     bool readSections(std::istream& is, const ZtStr& directory);
-    // Writes the whole file, header included. Failures go to the global
-    // error state; the result is whether this call added none.
+    // Writes the whole file, header included, after checkWritable; nothing
+    // is written when that refuses. Failures go to the global error state;
+    // the result is whether this call added none.
     bool write(std::ostream& os) const;
+    // Whether the text write() gives would read back as this data: every
+    // body, material and slider group named, in characters the reader takes
+    // as one name (no blank, line break, brace or trailing backslash, ASCII
+    // letters, digits and punctuation only), each name once; no body named
+    // GLOBAL (it would read back as the root); texture paths without blanks
+    // at their ends, line breaks, braces, '$' or a trailing backslash; and
+    // every blend effect's slider group and slider defined. Otherwise an
+    // error naming the body, material or group and the reason, and false.
+    bool checkWritable() const;
     bool readUnits(const ZtStr& text);
     bool writeUnits(std::ostream& os) const;
     bool writeVerticesAndGeometry(std::ostream& os) const;
@@ -330,9 +353,7 @@ public:
     bool checkBlendSliders() const;
 
 private:
-    struct IncludeChain;
-    bool read(std::istream& is, const ZtStr& directory, bool withIncludes, const ZtStr& cacheKey,
-              const IncludeChain* chain);
+    using IncludeChain = ZtIncludeChain;
     bool readFile(const char* path, bool withIncludes, const IncludeChain* chain);
     bool resolveIncludes(const ZtStr& directory, const IncludeChain* chain);
     void copyFrom(const ZaModelData& other);

@@ -1,5 +1,7 @@
 #include "model/ZaModelDataCache.h"
 
+#include "base/ZtFiles.h"
+
 #include <sys/stat.h>
 #include <climits>
 #include <cstdio>
@@ -19,11 +21,33 @@ void ZaModelDataCache::install(ZaModelDataCache* cache) { theInstalledCache = ca
 
 void ZaModelDataCache::stored(const char*) {}
 
+namespace {
+
+// The folder a reader joins the relative names of the file at path to,
+// without empty and "." steps.
+std::string joinedFolderOf(const char* path) {
+    ZtStr folder = ZtDirName(path);
+    const std::string written = folder.isNull() ? "." : folder.chars();
+    std::string out = written[0] == '/' ? "/" : "";
+    size_t at = 0;
+    while (at <= written.size()) {
+        size_t end = written.find('/', at);
+        if (end == std::string::npos)
+            end = written.size();
+        const std::string step = written.substr(at, end - at);
+        if (!step.empty() && step != ".")
+            out += (out.empty() || out == "/" ? "" : "/") + step;
+        at = end + 1;
+    }
+    return out.empty() ? "." : out;
+}
+
+}  // namespace
+
 std::string ZaModelDataCache::keyOf(const char* path) {
     char resolved[PATH_MAX];
-    if (realpath(path, resolved))
-        return resolved;
-    return path;
+    const std::string file = realpath(path, resolved) ? resolved : path;
+    return file + '\n' + joinedFolderOf(path);
 }
 
 const ZaModelData* ZaModelDataCache::lookup(const char* path) {

@@ -56,9 +56,12 @@ private:
         ZaModelData data;
         ZaFileStamp stamp;
     };
-    // Entries are kept under the file's resolved path, so that two
-    // spellings of one file share an entry and a relative name never
-    // reaches another file after the working directory changed.
+    // Entries are kept under the file's resolved path, so that a relative
+    // name never reaches another file after the working directory changed,
+    // and under the folder the spelling names: the data's relative texture
+    // and include names were joined to it, so a copy serves only spellings
+    // whose fresh read joins them to the same folder (a relative folder as
+    // written, an absolute one without its "." steps).
     static std::string keyOf(const char* path);
 
     std::map<std::string, std::unique_ptr<Entry>> entries_;

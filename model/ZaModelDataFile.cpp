@@ -12,7 +12,9 @@
 //   }
 //   BODY {                           any number; parents before children
 //     NAME: pelvis                     required; letters, digits, punctuation
-//     ID: 1                            optional; 1 .. 1000000, unique
+//     ID: 1                            optional; any int, kept as written (an
+//                                      included file's is shifted by its
+//                                      offset); built: 1 .. 1000000, unique
 //     COORDINATE_SYSTEM {              required
 //       TRANSLATION: 0 0 40              required
 //       ROTATION: 0 1.5708 0 Z Y X       required: angles about X, Y, Z,
@@ -52,6 +54,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -270,9 +273,12 @@ bool ZaMDBody::read(const ZtStr& text) {
                 addInBodyContext("Unable to read ID", name);
                 return false;
             }
-            if (number < 1 || number > ZaMDMaxBodyId) {
-                ZtError("Invalid body id %ld: body ids must lie between 1 and %d.", number,
-                        ZaMDMaxBodyId);
+            // Any id is kept as written: an included file's ids are shifted
+            // by its BODY_ID_OFFSET first, and merging and building judge
+            // the result.
+            if (number < INT_MIN || number > INT_MAX) {
+                ZtError("Invalid body id %ld: body ids must lie between %d and %d.", number,
+                        INT_MIN, INT_MAX);
                 addInBodyContext("Unable to read ID", name);
                 return false;
             }
@@ -814,8 +820,103 @@ bool ZaModelData::writeVerticesAndGeometry(std::ostream& os) const {
     return true;
 }
 
+namespace {
+
+// Why a name would not read back as written, or null when it would: the
+// reader takes a name up to the first blank, only ASCII letters, digits
+// and punctuation, and reads braces and a trailing backslash as syntax.
+const char* unreadableName(const ZtStr& name) {
+    if (name.isNull() || name.length() == 0)
+        return "it has no name";
+    if (ZaMDHasBlank(name))
+        return "its name holds a blank or a line break";
+    if (!ZaMDIsPrintableName(name))
+        return "its name holds characters other than ASCII letters, digits and punctuation";
+    if (name.findChar('{') || name.findChar('}'))
+        return "its name holds a brace";
+    if (name.chars()[name.length() - 1] == '\\')
+        return "its name ends in a backslash";
+    return nullptr;
+}
+
+// Why a texture path would not read back as written, or null: the reader
+// trims blanks at the ends of the value, expands $NAME, and reads braces,
+// line ends and a trailing backslash as syntax.
+const char* unreadablePath(const ZtStr& path) {
+    if (path.isNull())
+        return nullptr;
+    const char* p = path.chars();
+    const size_t n = path.length();
+    if (n > 0 && (p[0] == ' ' || p[0] == '\t' || p[n - 1] == ' ' || p[n - 1] == '\t'))
+        return "it starts or ends with a blank";
+    if (path.findChar('\n') || path.findChar('\r'))
+        return "it holds a line break";
+    if (path.findChar('{') || path.findChar('}'))
+        return "it holds a brace";
+    if (path.findChar('$'))
+        return "its '$' would be read as a variable";
+    if (n > 0 && p[n - 1] == '\\')
+        return "it ends in a backslash";
+    return nullptr;
+}
+
+void refuse(const char* what, const ZtStr& name, const char* reason) {
+    ZtAddError(ZtStr(what) + " \"" + (name.isNull() ? ZtStr("") : name) +
+               "\" cannot be written: " + reason + ".");
+}
+
+}  // namespace
+
+bool ZaModelData::checkWritable() const {
+    ZtErrorMark mark;
+    if (!bodiesExternal) {
+        std::set<ZtStr> names;
+        for (int i = 0; i < bodies.count; ++i) {
+            const ZaMDBody& b = *bodies.items[i];
+            if (const char* reason = unreadableName(b.name))
+                refuse("Body", b.name, reason);
+            else if (!names.insert(b.name).second)
+                refuse("Body", b.name, "another body has the same name");
+        }
+    }
+    if (!materialsExternal) {
+        std::set<ZtStr> names;
+        for (int i = 0; i < materials.count; ++i) {
+            const ZaMDMaterial& m = *materials.items[i];
+            if (const char* reason = unreadableName(m.name))
+                refuse("Material", m.name, reason);
+            else if (!names.insert(m.name).second)
+                refuse("Material", m.name, "another material has the same name");
+            for (int k = 0; k < m.textures.count; ++k)
+                for (const ZtStr* path :
+                     {&m.textures.items[k].name, &m.textures.items[k].alphaOverrideImage})
+                    if (const char* reason = unreadablePath(*path))
+                        refuse((ZtStr("A texture path of material \"") + m.name + "\",").chars(),
+                               *path, reason);
+        }
+    }
+    std::set<ZtStr> groups;
+    for (int i = 0; i < sliderGroups.count; ++i) {
+        const ZaMDSliderGroup& g = *sliderGroups.items[i];
+        if (g.name.isNull())
+            continue;
+        if (const char* reason = unreadableName(g.name))
+            refuse("Slider group", g.name, reason);
+        else if (!groups.insert(g.name).second)
+            refuse("Slider group", g.name, "another slider group has the same name");
+    }
+    if (!mark.errorAdded())
+        checkBlendSliders();
+    return !mark.errorAdded();
+}
+
 bool ZaModelData::write(std::ostream& os) const {
     ZtErrorMark mark;
+    // Nothing is written of a model whose text would not read back as it is.
+    if (!checkWritable()) {
+        ZtError("Unable to write file.");
+        return false;
+    }
     os << ZtModelFileId << "\nv2.00\n";
     if (!testStream(os, "Unable to write file."))
         return false;

@@ -6,10 +6,11 @@
 // name is also tried with ".gz" and ".Z"; compressed files are decoded by a
 // command started without a shell). Only regular files are opened, so a
 // named pipe or a device in a model's or an include's place never blocks
-// the reader. A relative FILE_NAME is looked for next to the including file
-// first, then from the working directory. Files that include themselves,
+// the reader. A relative FILE_NAME is taken from the working directory;
+// only when no such file is there is it looked for next to the including
+// file. Files that include themselves,
 // directly or through others (by device and inode), nesting deeper than
-// ZaMaxIncludeDepth and more than ZaMaxIncludedFiles files in one read are
+// ZtMaxIncludeDepth and more than ZtMaxIncludedFiles files in one read are
 // errors. A plain (uncompressed) file is read whole into memory before its
 // sections are read, so that its large blocks are read where they stand
 // instead of being copied out one by one; a compressed one is read as it
@@ -26,21 +27,13 @@
 #include "model/ZaMDLimits.h"
 #include "model/ZaMDMerger.h"
 #include "model/ZaModelDataCache.h"
+#include "model/ZaModelFileOpen.h"
 
 #include <sys/stat.h>
 #include <memory>
 #include <vector>
 
-// A file being read through includes, linked to the file that included it.
-struct ZaModelData::IncludeChain : ZtIncludeChain {};
-
 namespace {
-
-// The name the compressed-file stream opens for path: path itself when it
-// exists or is compressed, else its ".gz" or ".Z" twin when one exists.
-ZtStr openedName(const char* path) {
-    return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);
-}
 
 bool isRelative(const ZtStr& name) {
     return !name.isNull() && name.length() > 0 && name.chars()[0] != '/';
@@ -48,22 +41,30 @@ bool isRelative(const ZtStr& name) {
 
 }  // namespace
 
+namespace {
+
+// What the installed cache holds under the key; null when none or no key.
+const ZaModelData* cachedUnder(const ZtStr& cacheKey) {
+    ZaModelDataCache* cache = ZaModelDataCache::installed();
+    return cache && !cacheKey.isNull() ? cache->lookup(cacheKey.chars()) : nullptr;
+}
+
+}  // namespace
+
 bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve,
                        const ZtStr& cacheKey) {
-    return read(is, directory, resolve, cacheKey, nullptr);
+    return read(is, directory, resolve, cacheKey, cachedUnder(cacheKey), nullptr);
 }
 
 bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve) {
-    return read(is, directory, resolve, ZtStr(), nullptr);
+    return read(is, directory, resolve, ZtStr(), nullptr, nullptr);
 }
 
 bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve,
-                       const ZtStr& cacheKey, const IncludeChain* chain) {
+                       const ZtStr& cacheKey, const ZaModelData* cached,
+                       const IncludeChain* chain) {
     ZtErrorMark mark;
     ZaMDWarningScope repeatedWarnings;
-    ZaModelDataCache* cache = ZaModelDataCache::installed();
-    const ZaModelData* cached =
-        cache && !cacheKey.isNull() ? cache->lookup(cacheKey.chars()) : nullptr;
     if (cached) {
         *this = *cached;
     } else {
@@ -82,11 +83,20 @@ bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool 
         ZtError("File is not a valid %s.", ZtModelFileId);
         return false;
     }
-    return read(is, directory, resolve, cacheKey, nullptr);
+    return read(is, directory, resolve, cacheKey, cachedUnder(cacheKey), nullptr);
 }
 
 bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool resolve) {
     return readWithHeader(is, directory, resolve, ZtStr());
+}
+
+bool ZaModelData::readOpened(const ZaOpenedModelFile& file, bool withIncludes,
+                             const IncludeChain* chain) {
+    if (!ZaReadModelDataHeader(file.text, nullptr, ZtGlobalErrorState)) {
+        ZtError("File is not a valid %s.", ZtModelFileId);
+        return false;
+    }
+    return read(file.text, file.directory, withIncludes, file.cacheKey, file.cached, chain);
 }
 
 bool ZaModelData::readFile(const char* path, bool resolve) {
@@ -94,61 +104,21 @@ bool ZaModelData::readFile(const char* path, bool resolve) {
 }
 
 bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* chain) {
-    ZtErrorMark mark;
     // One count of repeated warnings for the file and all it includes.
     ZaMDWarningScope repeatedWarnings;
-    if (!path || !*path) {
-        ZtError("Unable to open '%s'.", "");
-        return false;
-    }
-    const char* shown = path;
-    const ZtStr opened = openedName(path);
-
-    // Where this file stands among the files being read through includes.
-    int filesRead = 0;
     IncludeChain link;
-    struct stat st;
-    bool known = ::stat(opened.chars(), &st) == 0;
-    if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        ZtError("File \"%s\" is not a regular file.", opened.chars());
-        ZtError("Unable to open '%s'.", shown);
-        return false;
-    }
-    if (!link.enter(chain, &filesRead, known ? &st : nullptr, shown, '"', ZaMaxIncludeDepth,
-                    ZaMaxIncludedFiles))
-        return false;
-
-    ZtStr directory = ZtDirName(path);
-    if (directory.isNull())
-        directory = ".";
-    {
-        ZtCompIFStream in(path, &ZtGlobalErrorState);
-        if (mark.errorAdded())
-            return false;
-        if (!in) {
-            ZtError("Unable to open '%s'.", shown);
-            return false;
-        }
-        // The includes are read once this file is closed again.
-        ZaModelDataCache* cache = ZaModelDataCache::installed();
-        if (!in.isCompressed() && !(cache && cache->lookup(opened.chars()))) {
-            const ZtStreamText whole(in, known ? static_cast<size_t>(st.st_size) : 0);
-            ZtISStream text(whole.text(), whole.size());
-            readWithHeader(text, directory, false, opened);
-        } else {
-            readWithHeader(in, directory, false, opened);
-        }
-        // A decoding command that failed (a damaged file) is an error,
-        // never a shorter model.
-        in.close();
-    }
-    if (resolve && !mark.errorAdded())
-        resolveIncludes(directory, &link);
-    if (mark.errorAdded()) {
-        ZtError("Unable to read '%s'.", shown);
-        return false;
-    }
-    return true;
+    ZtStr directory;
+    // The includes are read once this file is closed again.
+    return ZaReadModelFile(
+        path, link, chain,
+        [&](const ZaOpenedModelFile& file) {
+            directory = file.directory;
+            readOpened(file, false, nullptr);
+        },
+        [&] {
+            if (resolve)
+                resolveIncludes(directory, &link);
+        });
 }
 
 bool ZaModelData::resolveIncludes() { return resolveIncludes(ZtStr(), nullptr); }
@@ -158,10 +128,9 @@ bool ZaModelData::resolveIncludes(const ZtStr& directory, const IncludeChain* ch
         return true;
     // Model data read from a stream starts a chain of its own, so that the
     // count of files read covers everything it includes.
-    int filesRead = 1;
     IncludeChain root;
     if (!chain) {
-        root.filesRead = &filesRead;
+        root.startStream();
         chain = &root;
     }
 
@@ -179,10 +148,13 @@ bool ZaModelData::resolveIncludes(const ZtStr& directory, const IncludeChain* ch
         sub->bodyIdOffset = include.bodyIdOffset;
         sub->bodyNameSuffix = include.bodyNameSuffix;
         sub->fileName = include.fileName;
+        // A relative name is taken from the working directory; only when
+        // it is not there is it looked for next to the including file.
         ZtStr path = include.fileName;
-        if (isRelative(path) && !directory.isNull() && !(directory == ".")) {
+        if (isRelative(path) && !directory.isNull() && !(directory == ".") &&
+            !ZtFileExists(ZtCompOpenedName(path.chars()).chars())) {
             ZtStr beside = directory + "/" + path;
-            if (ZtFileExists(openedName(beside.chars()).chars()))
+            if (ZtFileExists(ZtCompOpenedName(beside.chars()).chars()))
                 path = beside;
         }
         sub->data.readFile(path.isNull() ? "" : path.chars(), true, chain);

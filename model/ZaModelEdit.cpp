@@ -430,6 +430,25 @@ void ZaModel::removeSliderGroup(const ZtStr& name) {
     ZaMDSliderGroup* found = sliderGroupByName(name);
     if (!found)
         return;
+    const ZtStr groupName = found->name;
     keepIf(sliderGroups, [&](ZaMDSliderGroup* g) { return g != found; });
     delete found;
+    if (sliderGroupByName(groupName))
+        return;
+    // The blend effects the group's sliders drove go with the last group of
+    // the name: nothing could drive them any more, and a file naming the
+    // group could not be read back.
+    std::vector<ZaVertex*> corners;
+    for (ZaBody* body : bodies)
+        if (body)
+            body->collectVertices(corners);
+    for (ZaVertex* v : corners)
+        for (int k = v->effects.count; k-- > 0;) {
+            Za_VertexEffect* e = v->effects.items[k];
+            if (e->type == Za_VertexEffect::Blend &&
+                static_cast<ZaVertexBlendEffect*>(e)->sliderGroup == groupName) {
+                v->removeEffect(e);
+                delete e;
+            }
+        }
 }

@@ -37,6 +37,7 @@
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
 #include "model/ZaModelDataCache.h"
+#include "model/ZaModelFileOpen.h"
 #include "model/ZaModelFileSave.h"
 #include "model/ZaModelHeader.h"
 
@@ -418,12 +419,6 @@ void V1Reader::endSteps() {
         model_.clear();
 }
 
-// The name the compressed-file stream opens for path (a missing plain name
-// is found as its .gz or .Z twin): the key of the model-data cache.
-ZtStr openedName(const char* path) {
-    return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -432,26 +427,31 @@ ZtStr openedName(const char* path) {
 bool ZaModel::readV1(std::istream& is) { return V1Reader(*this, is).run(); }
 
 bool ZaModel::read(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey) {
-    return read(is, directory, cacheKey, [] {});
+    ZaModelDataCache* cache = ZaModelDataCache::installed();
+    const ZaModelData* cached =
+        cache && !cacheKey.isNull() ? cache->lookup(cacheKey.chars()) : nullptr;
+    const std::function<void()> nothing = [] {};
+    return readOpened(ZaOpenedModelFile{is, cacheKey, directory, cached, nothing}, nullptr);
 }
 
-bool ZaModel::read(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
-                   const std::function<void()>& textDone) {
+bool ZaModel::readOpened(const ZaOpenedModelFile& file, const ZtIncludeChain* chain) {
     ZtErrorMark mark;
     clear();
     float fileVersion = 0;
-    if (!ZaReadModelHeader(is, &fileVersion)) {
+    if (!ZaReadModelHeader(file.text, &fileVersion)) {
         ZtError("File is not a valid %s.", ZtModelFileId);
         return false;
     }
     version = fileVersion;
     if (fileVersion < 2.0f) {
-        readV1(is);
-        textDone();
+        readV1(file.text);
+        file.textDone();
     } else {
+        // The header was read here; the data reads what follows it.
         ZaModelData data;
-        const bool dataRead = data.read(is, directory, true, cacheKey);
-        textDone();
+        const bool dataRead =
+            data.read(file.text, file.directory, true, file.cacheKey, file.cached, chain);
+        file.textDone();
         if (dataRead)
             data.buildModel(*this);
     }
@@ -467,42 +467,18 @@ bool ZaModel::read(std::istream& is, const ZtStr& directory) {
 }
 
 bool ZaModel::read(const char* path) {
-    ZtErrorMark mark;
-    const char* shown = path ? path : "";
-    ZtCompIFStream in(shown, &ZtGlobalErrorState);
-    if (mark.errorAdded())
-        return false;
-    if (!in) {
-        ZtError("Unable to open '%s'.", shown);
-        return false;
-    }
-    ZtStr directory = ZtDirName(shown);
-    if (directory.isNull())
-        directory = ".";
-    // A plain file is read whole first, so that the large sections of a
-    // version-2 file are read where they stand instead of copied out one by
-    // one (unless the model-data cache holds the file); the text goes before
-    // the model is built.
-    const ZtStr opened = openedName(shown);
-    ZaModelDataCache* cache = ZaModelDataCache::installed();
-    struct stat st;
-    if (!in.isCompressed() && !(cache && cache->lookup(opened.chars()))) {
-        auto whole = std::make_unique<ZtStreamText>(
-            in, ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0);
-        ZtISStream text(whole->text(), whole->size());
-        read(text, directory, opened, [&whole] { whole.reset(); });
-    } else {
-        read(in, directory, opened);
-    }
-    // Damaged compressed data is reported when the stream ends or closes:
-    // it fails the read, never leaving a shorter model.
-    in.close();
-    if (mark.errorAdded()) {
+    ZtIncludeChain link;
+    bool started = false;
+    const bool ok = ZaReadModelFile(path, link, nullptr, [&](const ZaOpenedModelFile& file) {
+        started = true;
+        readOpened(file, &link);
+    });
+    // A file that could not be opened leaves the model alone; damaged
+    // compressed data is reported when the stream closes: it fails the
+    // read, never leaving a shorter model.
+    if (!ok && started)
         clear();
-        ZtError("Unable to read '%s'.", shown);
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 // ---------------------------------------------------------------------------

@@ -342,12 +342,8 @@ bool ZaScaling::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
     ZtErrorMark mark;
 
     // Where this file stands among the files being read through includes.
-    int filesRead = 0;
     IncludeChain link;
-    struct stat st;
-    bool known = !path.isNull() && ::stat(path.chars(), &st) == 0;
-    if (!link.enter(chain, &filesRead, known ? &st : nullptr, path.chars(), '"', ZaMaxIncludeDepth,
-                    ZaMaxIncludedFiles))
+    if (!link.start(chain, path.chars(), path.chars(), '"'))
         return false;
 
     if (!ZtCheckReadable(path.isNull() ? nullptr : path.chars()))
@@ -375,10 +371,9 @@ bool ZaScaling::resolveIncludes(const IncludeChain* chain) {
         return true;
     // A set read from a stream starts a chain of its own, so that the count
     // of files read covers everything it includes.
-    int filesRead = 1;
     IncludeChain root;
     if (!chain) {
-        root.filesRead = &filesRead;
+        root.startStream();
         chain = &root;
     }
 

@@ -1,6 +1,7 @@
 #include "model/ZaTexture.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtFiles.h"
 
 #include <istream>
 #include <ostream>
@@ -118,6 +119,8 @@ bool ZaCheckTexturePath(const ZtStr& path, ZtStr* openPath, ZtErrorState& es) {
         es.error("No texture file name given.");
         return false;
     }
+    if (!ZtCheckImageFileName(path.chars(), &es))
+        return false;
     struct stat st;
     if (::stat(path.chars(), &st) != 0) {
         es.addError(ZtStr("Texture file \"") + path + "\" does not exist.");

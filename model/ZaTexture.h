@@ -72,9 +72,10 @@ public:
 ZT_BITWISE_MOVABLE(ZaTexture);
 
 // The check a texture path from a model file passes before anything opens
-// it: it must name an existing regular file (after symbolic links), so a
-// model file can never make the program open a device, a FIFO or a
-// directory. *openPath receives the name to hand to an image library: a
-// relative name gets "./" in front, so that no "coder:" prefix can be read
-// into it. False, with the reason on es, otherwise.
+// it: the name rule of the image files (ZtCheckImageFileName: no '|', '@'
+// or "coder:" prefix), and it must name an existing regular file (after
+// symbolic links), so a model file can never make the program open a
+// device, a FIFO or a directory. *openPath receives the name to hand to an
+// image library: a relative name gets "./" in front. False, with the
+// reason on es, otherwise.
 bool ZaCheckTexturePath(const ZtStr& path, ZtStr* openPath, ZtErrorState& es);

@@ -3,6 +3,7 @@
 // multiply.
 #include "bodymap/ZaMapping.h"
 
+#include "base/ZtIncludeChain.h"
 #include "tests/bodymap/DofTextSupport.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
@@ -271,13 +272,13 @@ TEST_F(ZaMappingIncludes, NestingDepthIsLimited) {
         return dir.file("link0.dof");
     };
     ZaMapping deepest;
-    EXPECT_TRUE(deepest.read(ZtStr(chain(ZaMaxIncludeDepth).c_str()), true))
+    EXPECT_TRUE(deepest.read(ZtStr(chain(ZtMaxIncludeDepth).c_str()), true))
         << messagesOf(ZtGlobalErrorState);
-    EXPECT_EQ(deepest.numBodyMaps(), ZaMaxIncludeDepth);
+    EXPECT_EQ(deepest.numBodyMaps(), ZtMaxIncludeDepth);
 
     ZaMapping tooDeep;
-    EXPECT_FALSE(tooDeep.read(ZtStr(chain(ZaMaxIncludeDepth + 1).c_str()), true));
-    const std::string last = dir.file("link" + std::to_string(ZaMaxIncludeDepth) + ".dof");
+    EXPECT_FALSE(tooDeep.read(ZtStr(chain(ZtMaxIncludeDepth + 1).c_str()), true));
+    const std::string last = dir.file("link" + std::to_string(ZtMaxIncludeDepth) + ".dof");
     const std::string messages = messagesOf(ZtGlobalErrorState);
     EXPECT_EQ(messages.substr(0, messages.find('\n') + 1),
               "INCLUDE sections are nested more than 32 deep at '" + last + "'.\n");

@@ -4,6 +4,7 @@
 // first, components interleaved.
 #pragma once
 
+#include "graphics/ZgImageLibrary.h"
 #include "tests/support/TestSupport.h"
 
 #include <magick/MagickCore.h>
@@ -63,7 +64,8 @@ inline bool writeTiff(const std::string& path, int w, int h, int samples, const 
 // "RGB" or "RGBA". JPEG is written at quality 100.
 inline bool writeWithMagick(const std::string& path, const char* coder, int w, int h,
                             const char* map, const Bytes& pixels) {
-    MagickCoreGenesis(nullptr, MagickFalse);
+    if (!ZgStartImageLibrary())
+        return false;
     ExceptionInfo* exception = AcquireExceptionInfo();
     Image* image = ConstituteImage(static_cast<size_t>(w), static_cast<size_t>(h), map, CharPixel,
                                    pixels.data(), exception);

@@ -417,7 +417,7 @@ TEST_F(ZgImageTest, TransparencyIsAnyAlphaBelow255) {
 }
 
 TEST_F(ZgImageTest, FloatChannelsScaleQuantaToOne) {
-    MagickCoreGenesis(nullptr, MagickFalse);
+    ASSERT_TRUE(ZgStartImageLibrary());
     const Bytes rgba = {255, 0, 51, 255, 0, 102, 255, 0};
     ExceptionInfo* exception = AcquireExceptionInfo();
     Image* image = ConstituteImage(2, 1, "RGBA", CharPixel, rgba.data(), exception);

@@ -167,15 +167,19 @@ TEST_F(ZaMaterialTest, TexturePathsMustNameRegularFiles) {
     ZtErrorState es;
     EXPECT_TRUE(ZaCheckTexturePath(dir.file("a.tif").c_str(), &open, es));
     EXPECT_EQ(std::string(open.chars()), dir.file("a.tif"));
+    const std::string refused = " is refused: it starts with '|', '@' or a prefix ending in ':'.\n";
     struct Case {
         std::string path;
         std::string message;
     };
     const Case cases[] = {
-        {dir.file("pipe.tif"), "Texture file \"" + dir.file("pipe.tif") + "\" is not a regular file.\n"},
+        {dir.file("pipe.tif"),
+         "Texture file \"" + dir.file("pipe.tif") + "\" is not a regular file.\n"},
         {"/dev/null", "Texture file \"/dev/null\" is not a regular file.\n"},
         {dir.path(), "Texture file \"" + dir.path() + "\" is not a regular file.\n"},
-        {"pgm:missing.tif", "Texture file \"pgm:missing.tif\" does not exist.\n"},
+        {"pgm:missing.tif", "The file name \"pgm:missing.tif\"" + refused},
+        {"|cat a.tif", "The file name \"|cat a.tif\"" + refused},
+        {"@list.tif", "The file name \"@list.tif\"" + refused},
         {"", "No texture file name given.\n"},
     };
     for (const Case& c : cases) {
@@ -183,11 +187,17 @@ TEST_F(ZaMaterialTest, TexturePathsMustNameRegularFiles) {
         EXPECT_FALSE(ZaCheckTexturePath(c.path.c_str(), &open, state)) << c.path;
         EXPECT_EQ(messagesOf(state), c.message);
     }
-    // A relative name that looks like a coder prefix is handed over as a path.
+    // A relative name that looks like a coder prefix is refused even when
+    // such a file exists: the image files' one rule, which the texture
+    // reader applies too.
     vtest::writeFile(dir.file("pgm:x.tif"), "data");
+    vtest::writeFile(dir.file("b.tif"), "data");
     ZtStr before = ZtCurrentDir();
     ASSERT_TRUE(ZtChangeDir(dir.path().c_str()));
-    EXPECT_TRUE(ZaCheckTexturePath("pgm:x.tif", &open, es));
-    EXPECT_EQ(open, "./pgm:x.tif");
+    ZtErrorState coder;
+    EXPECT_FALSE(ZaCheckTexturePath("pgm:x.tif", &open, coder));
+    EXPECT_EQ(messagesOf(coder), "The file name \"pgm:x.tif\"" + refused);
+    EXPECT_TRUE(ZaCheckTexturePath("b.tif", &open, es));
+    EXPECT_EQ(open, "./b.tif");
     ASSERT_TRUE(ZtChangeDir(before));
 }

@@ -137,6 +137,13 @@ TEST_F(ZaModelBuildTest, BuildTable) {
          "body 3 b parent 0 linked 0 children\n"
          "materials\nmodel\n",
          "Duplicate body id 3.\n"},
+        {"idZero", body("a", "GLOBAL", 0), nullptr,
+         "Invalid body id 0: body ids must lie between 1 and 1000000.\n"},
+        {"idNegative",
+         body("a", "GLOBAL", 2) +
+             "BODY {\n  NAME: b\n  ID: -4\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
+             "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n",
+         nullptr, "Invalid body id -4: body ids must lie between 1 and 1000000.\n"},
         {"theNextIdBeyondTheLimit", body("a", "GLOBAL", 1000000) + body("b", "a"), nullptr,
          "Invalid body id 1000001: body ids must lie between 1 and 1000000.\n"},
         {"flexToTheParentFlex2ElsewhereFlexBeforeBlend",

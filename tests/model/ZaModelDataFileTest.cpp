@@ -114,6 +114,21 @@ TEST_F(ZaModelDataFile, EverySectionIsWrittenBackByteForByte) {
     EXPECT_FALSE(md.combineVertexNormals);
 }
 
+TEST_F(ZaModelDataFile, BodyIdsOutsideTheModelsRangeAreWrittenBackAsRead) {
+    std::string text = kFullFile;
+    const std::string first = "  ID: 1\n";
+    ASSERT_NE(text.find(first), std::string::npos);
+    for (const char* id : {"0", "-4", "2000000"}) {
+        std::string withId = text;
+        withId.replace(withId.find(first), first.size(), std::string("  ID: ") + id + "\n");
+        ZaModelData md;
+        std::string messages;
+        ASSERT_TRUE(readModelText(md, withId, &messages)) << messages;
+        EXPECT_EQ(md.bodies.items[0]->id.value(), std::stoi(id));
+        EXPECT_EQ(textOf(md), withId) << id;
+    }
+}
+
 TEST_F(ZaModelDataFile, NumbersAreWrittenWithSixSignificantDigits) {
     ZaModelData md;
     ASSERT_TRUE(readModelText(md, modelText("BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n"
@@ -344,14 +359,12 @@ TEST_F(ZaModelDataFile, BodyTable) {
          "Invalid integer value.\nUnable to read ID for body \"a\".\nUnable to read BODY section.\n"},
         {"BODY {\n  ID: x\n  NAME: a\n}\n",
          "Invalid integer value.\nUnable to read ID.\nUnable to read BODY section.\n"},
-        {body("a", "GLOBAL", "  ID: 0\n"),
-         "Invalid body id 0: body ids must lie between 1 and 1000000.\n"
-         "Unable to read ID for body \"a\".\nUnable to read BODY section.\n"},
-        {body("a", "GLOBAL", "  ID: -4\n"),
-         "Invalid body id -4: body ids must lie between 1 and 1000000.\n"
-         "Unable to read ID for body \"a\".\nUnable to read BODY section.\n"},
+        // Ids are kept as read; merging and building judge them.
+        {body("a", "GLOBAL", "  ID: 0\n"), ""},
+        {body("a", "GLOBAL", "  ID: -4\n"), ""},
+        {body("a", "GLOBAL", "  ID: 2000000\n"), ""},
         {body("a", "GLOBAL", "  ID: 99999999999999\n"),
-         "Invalid body id 99999999999999: body ids must lie between 1 and 1000000.\n"
+         "Invalid body id 99999999999999: body ids must lie between -2147483648 and 2147483647.\n"
          "Unable to read ID for body \"a\".\nUnable to read BODY section.\n"},
         {body("a", "GLOBAL", "  ID: 7 and more\n"), ""},
         {body("a", "GLOBAL", "  COLOR: red\n"),
@@ -365,7 +378,8 @@ TEST_F(ZaModelDataFile, BodyTable) {
          "Body \"b\" specifies an undefined parent body \"c\".\n"},
         {body("a", "global") + body("b", "Global"), ""},
         {body("a", "GLOBAL") + body("a", "GLOBAL"), "Multiple bodies have name \"a\".\n"},
-        {body("a", "GLOBAL", "  ID: 3\n") + body("b", "a", "  ID: 3\n"), "Multiple bodies have id 3.\n"},
+        {body("a", "GLOBAL", "  ID: 3\n") + body("b", "a", "  ID: 3\n"),
+         "Multiple bodies have id 3.\n"},
         {"body {\n  name: a\n  Coordinate_System {\n    translation: 1 2 3\n"
          "    rotation: 0 0 0 x y z\n  }\n  Parent_Name: GLOBAL\n}\n",
          ""},

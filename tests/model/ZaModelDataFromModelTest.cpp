@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -642,6 +643,90 @@ TEST_F(ZaModelDataFromModel, SavingAModelAsVersion2) {
               "Body \"head\" uses material id 6, which no material has.\n"
               "Unable to convert to zelk format v2.0.\n");
     EXPECT_EQ(vtest::readFile(path), kConverted);
+}
+
+// The first body of the name, or null.
+ZaBody* bodyNamed(const ZaModel& model, const char* name) {
+    for (ZaBody* b : model.bodies)
+        if (b && b->name() == name)
+            return b;
+    return nullptr;
+}
+
+TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("arm.mdl");
+    const std::string refusedBody = "Body \"";
+    struct Case {
+        const char* name;
+        std::function<void(ZaModel&)> edit;
+        std::string message;  // the first message
+    };
+    const Case cases[] = {
+        {"accentedBodyName", [](ZaModel& m) { bodyNamed(m, "head")->setName("t\xc3\xaate"); },
+         "Body \"t\xc3\xaate\" cannot be written: its name holds characters other than ASCII "
+         "letters, digits and punctuation."},
+        {"braceInABodyName", [](ZaModel& m) { bodyNamed(m, "head")->setName("he{ad"); },
+         "Body \"he{ad\" cannot be written: its name holds a brace."},
+        {"trailingBackslash", [](ZaModel& m) { bodyNamed(m, "head")->setName("head\\"); },
+         "Body \"head\\\" cannot be written: its name ends in a backslash."},
+        {"lineBreakInABodyName", [](ZaModel& m) { bodyNamed(m, "head")->setName("he\nad"); },
+         "Body \"he\nad\" cannot be written: its name holds a blank or a line break."},
+        {"twoBodiesOfOneName", [](ZaModel& m) { bodyNamed(m, "head")->setName("left_arm"); },
+         "Body \"left_arm\" cannot be written: another body has the same name."},
+        {"twoUnnamedBodies",
+         [](ZaModel& m) {
+             bodyNamed(m, "head")->setName("");
+             bodyNamed(m, "left arm")->setName("");
+         },
+         "Body \"\" cannot be written: it has no name."},
+        {"accentedMaterialName", [](ZaModel& m) { m.materialByName("bone")->name = "os\xc3\xa9"; },
+         "Material \"os\xc3\xa9\" cannot be written: its name holds characters other than "
+         "ASCII letters, digits and punctuation."},
+        {"twoMaterialsOfOneName", [](ZaModel& m) { m.materialByName("spare")->name = "bone"; },
+         "Material \"bone\" cannot be written: another material has the same name."},
+        {"variableInATexturePath",
+         [](ZaModel& m) {
+             m.materialByName("cloth")->textures.items[0].fileName = "$HOME/cloth.tif";
+         },
+         "A texture path of material \"cloth\", \"$HOME/cloth.tif\" cannot be written: its "
+         "'$' would be read as a variable."},
+        {"blankAtTheEndOfATexturePath",
+         [](ZaModel& m) {
+             m.materialByName("cloth")->textures.items[0].fileName = "/textures/cloth.tif ";
+         },
+         "A texture path of material \"cloth\", \"/textures/cloth.tif \" cannot be written: it "
+         "starts or ends with a blank."},
+        {"sliderGroupGoneButNotItsBlendEffects",
+         [](ZaModel& m) { m.sliderGroupByName("face")->name = "faces"; },
+         "Undefined slider group 'face' used in the blend effects."},
+    };
+    for (const Case& c : cases) {
+        ZaModel model;
+        buildModel(model);
+        vtest::writeFile(path, "the old file\n");
+        c.edit(model);
+        ZtGlobalErrorState.clear();
+        EXPECT_FALSE(model.writeV2(path.c_str())) << c.name;
+        const std::string m = messagesOf(ZtGlobalErrorState);
+        EXPECT_EQ(m.substr(0, m.find('\n', c.message.size())), c.message) << c.name << ": " << m;
+        EXPECT_EQ(vtest::readFile(path), "the old file\n") << c.name;
+        EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"arm.mdl"}) << c.name;
+    }
+}
+
+TEST_F(ZaModelDataFromModel, RemovingASliderGroupTakesItsBlendEffectsSoTheModelStillSaves) {
+    ZaModel model;
+    buildModel(model);
+    model.removeSliderGroup("face");
+    vtest::TempDir dir;
+    const std::string path = dir.file("arm.mdl");
+    ASSERT_TRUE(model.writeV2(path.c_str())) << messagesOf(ZtGlobalErrorState);
+    const std::string text = vtest::readFile(path);
+    EXPECT_EQ(text.find("BLEND"), std::string::npos);
+    EXPECT_EQ(text.find("SLIDER_GROUP"), std::string::npos);
+    ZaModel back;
+    EXPECT_TRUE(back.read(path.c_str())) << messagesOf(ZtGlobalErrorState);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "model/ZaModelData.h"
 #include "model/ZaModelDataCache.h"
 
+#include "base/ZtFiles.h"
+
 #include "tests/model/ModelSections.h"
 #include "tests/model/ModelTestSupport.h"
 
@@ -15,6 +17,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -87,6 +91,22 @@ TEST_F(ZaModelDataReadTest, IncludeTable) {
          true,
          "a:1<GLOBAL arm_L:101<GLOBAL hand_x_L:111<GLOBAL finger_x_L:-<hand_x_L | skin nail |",
          ""},
+        {"idZeroIsShiftedByTheOffset",
+         {{"main.mdl", mainStart + includeSection("sub.mdl", 100)},
+          {"sub.mdl", kHeader + bodySection("s", "GLOBAL", 0) + bodySection("t", "s", -1)}},
+         true,
+         "a:1<GLOBAL s:100<GLOBAL t:-<s | skin |",
+         ""},
+        {"negativeIdStillOutOfRangeAfterTheOffset",
+         {{"main.mdl", mainStart + includeSection("sub.mdl", 2)},
+          {"sub.mdl", kHeader + bodySection("s", "GLOBAL", 0) +
+                          "BODY {\n  NAME: n\n  ID: -4\n"
+                          "  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
+                          "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"}},
+         false,
+         nullptr,
+         "Invalid body id -2: body ids must lie between 1 and 1000000.\nUnable to include file "
+         "sub.mdl.\nUnable to read '{dir}/main.mdl'.\n"},
         {"duplicateIdAcrossFiles",
          {{"main.mdl",
            mainStart + includeSection("hand.mdl") + includeSection("hand.mdl", 50, "_2")},
@@ -182,6 +202,28 @@ TEST_F(ZaModelDataReadTest, DeepChainsStopAtTheNestingLimit) {
         }
         ZtGlobalErrorState.clear();
     }
+}
+
+TEST_F(ZaModelDataReadTest,
+       ARelativeIncludeIsTakenFromTheWorkingDirectoryBeforeTheIncludingFolder) {
+    vtest::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("models").c_str(), 0755), 0);
+    vtest::writeFile(dir.file("models/main.mdl"),
+                     kHeader + bodySection("a", "GLOBAL", 1) + includeSection("hand.mdl", 10));
+    vtest::writeFile(dir.file("hand.mdl"), kHeader + bodySection("cwd", "GLOBAL", 1));
+    vtest::writeFile(dir.file("models/hand.mdl"), kHeader + bodySection("beside", "GLOBAL", 1));
+    const ZtStr before = ZtCurrentDir();
+    ASSERT_TRUE(ZtChangeDir(dir.path().c_str()));
+    auto bodies = [] {
+        ZaModelData md;
+        EXPECT_TRUE(md.readFile("models/main.mdl", true)) << messagesOf(ZtGlobalErrorState);
+        return summaryOf(md);
+    };
+    EXPECT_EQ(bodies(), "a:1<GLOBAL cwd:11<GLOBAL | |");
+    // Only when the working directory has no such file, the one beside.
+    ASSERT_EQ(::unlink(dir.file("hand.mdl").c_str()), 0);
+    EXPECT_EQ(bodies(), "a:1<GLOBAL beside:11<GLOBAL | |");
+    ASSERT_TRUE(ZtChangeDir(before));
 }
 
 TEST_F(ZaModelDataReadTest, StreamsAndIncludeFlags) {
@@ -319,4 +361,50 @@ TEST_F(ZaModelDataReadTest, TheCacheServesAFileUntilItsTimeOrSizeChanges) {
     EXPECT_EQ(summaryOf(*cache.lookup(path.c_str())), "a:1<GLOBAL | | hand.mdl");
     cache.clear();
     EXPECT_EQ(cache.count(), 0);
+}
+
+TEST_F(ZaModelDataReadTest, ACachedReadPointsWhereAFreshReadOfThatSpellingPoints) {
+    // Two folders hold tex/a.tif; the model in rel1 names it relatively.
+    // Each spelling, read from each folder, must find the texture a fresh
+    // read of that spelling finds, whatever spellings were cached before.
+    vtest::TempDir dir;
+    for (const char* folder : {"rel1", "rel1/tex", "rel2", "rel2/tex"})
+        ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
+    vtest::writeFile(dir.file("rel1/tex/a.tif"), "one");
+    vtest::writeFile(dir.file("rel2/tex/a.tif"), "two");
+    vtest::writeFile(dir.file("rel1/m.mdl"),
+                     kHeader + materialSection("skin", "  TEXTURE {\n    NAME: tex/a.tif\n  }\n") +
+                         bodySection("a", "GLOBAL", 1));
+    const std::string model = dir.file("rel1/m.mdl");
+    struct Spelling {
+        const char* folder;  // the working directory, under dir
+        std::string path;
+    };
+    const Spelling spellings[] = {
+        {"rel1", "m.mdl"},         {"rel2", model},    {"rel2", "../rel1/m.mdl"},
+        {"rel1", "./m.mdl"},       {"", "rel1/m.mdl"}, {"rel2", dir.file("rel1/./m.mdl")},
+        {"rel1", "../rel1/m.mdl"}, {"rel2", "m.mdl"},
+    };
+    auto textureOf = [](const std::string& path) -> std::string {
+        ZaModelData md;
+        ZtGlobalErrorState.clear();
+        if (!md.readFile(path.c_str(), true) || md.materials.count != 1 ||
+            md.materials.items[0]->textures.count != 1)
+            return "(no read: " + messagesOf(ZtGlobalErrorState) + ")";
+        const char* name = md.materials.items[0]->textures.items[0].name.chars();
+        char resolved[PATH_MAX];
+        return realpath(name, resolved) ? resolved : std::string("(missing ") + name + ")";
+    };
+    const ZtStr before = ZtCurrentDir();
+    ZaDefaultModelDataCache cache;
+    for (int round = 0; round < 2; ++round)
+        for (const Spelling& s : spellings) {
+            ASSERT_TRUE(ZtChangeDir(dir.file(s.folder).c_str()));
+            std::string fresh = textureOf(s.path);
+            CacheInstalled installed(&cache);
+            EXPECT_EQ(textureOf(s.path), fresh) << s.folder << " " << s.path << " round " << round;
+        }
+    ASSERT_TRUE(ZtChangeDir(before));
+    // rel2 has no model: that spelling reads nothing, and nothing is served.
+    EXPECT_NE(textureOf(dir.file("rel2/m.mdl")).find("no read"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include "model/ZaScaling.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtIncludeChain.h"
 #include "bodymap/ZaMapping.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -610,13 +611,13 @@ TEST_F(ZaScalingIncludes, NestingDepthIsLimited) {
         return dir.file("link0.scl");
     };
     ZaScaling deepest;
-    EXPECT_EQ(readMain(deepest, chain(ZaMaxIncludeDepth), true), "");
-    EXPECT_EQ(deepest.numScalings, ZaMaxIncludeDepth);
-    EXPECT_EQ(deepest.maxBodyId(), ZaMaxIncludeDepth);
+    EXPECT_EQ(readMain(deepest, chain(ZtMaxIncludeDepth), true), "");
+    EXPECT_EQ(deepest.numScalings, ZtMaxIncludeDepth);
+    EXPECT_EQ(deepest.maxBodyId(), ZtMaxIncludeDepth);
 
     ZaScaling tooDeep;
-    const std::string messages = readMain(tooDeep, chain(ZaMaxIncludeDepth + 1), false);
-    const std::string last = dir.file("link" + std::to_string(ZaMaxIncludeDepth) + ".scl");
+    const std::string messages = readMain(tooDeep, chain(ZtMaxIncludeDepth + 1), false);
+    const std::string last = dir.file("link" + std::to_string(ZtMaxIncludeDepth) + ".scl");
     EXPECT_EQ(messages.substr(0, messages.find('\n') + 1),
               "INCLUDE sections are nested more than 32 deep at \"" + last + "\".\n");
 }

@@ -1,0 +1,39 @@
+// MagickCore as the texture reader uses it: started once under the
+// project's own security policy (graphics/magick/policy.xml), and decoding
+// only the few formats textures come in, each with the coder our code
+// chose, after the file's first bytes were found to be that format's.
+// No file name and no file contents can pick a coder, run a delegate or
+// start a process. Not a general image library: TIFF goes through libtiff
+// (graphics/ZgImage.cpp).
+#pragma once
+
+#include <cstddef>
+
+struct _Image;  // MagickCore's Image
+
+// Starts MagickCore once per process with the project's policy loaded
+// before anything uses one, then checks that the policy is in force (no
+// delegate, no coder but the allowed ones). True when images may be
+// decoded; false, with the reason on the global error state, when the
+// policy file is missing or another configuration overrides it: no image
+// is decoded then. Everything in the program that calls MagickCore starts
+// it here first.
+bool ZgStartImageLibrary();
+
+// The coder for a file name's extension (any case): "PNG", "JPEG", "GIF",
+// "BMP", "TGA", "PPM", "PGM", "PBM", "PNM" or "SGI"; null for any other
+// name (TIFF included, which is not read through MagickCore).
+const char* ZgImageCoderFor(const char* path);
+// The extensions ZgImageCoderFor knows, as "png, jpg, ..." for messages.
+const char* ZgImageCoderExtensions();
+
+// Whether data begins as a file of that coder does (its signature; for
+// TGA, which has none, a header whose map and image types are ones the
+// format defines).
+bool ZgImageDataIsCoder(const char* coder, const unsigned char* data, size_t size);
+
+// The first frame of data decoded by the coder's own decoder; the caller
+// destroys it. The data must pass ZgImageDataIsCoder first. Null, with
+// MagickCore's reason (when it gave one) added to the global error state,
+// when the data does not decode or the library did not start.
+_Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t size);

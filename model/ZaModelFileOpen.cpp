@@ -1,0 +1,64 @@
+#include "model/ZaModelFileOpen.h"
+
+#include "base/ZtCompStream.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtFiles.h"
+#include "base/ZtIncludeChain.h"
+#include "base/ZtStream.h"
+#include "model/ZaModelDataCache.h"
+
+#include <sys/stat.h>
+#include <memory>
+
+bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChain* parent,
+                     const std::function<void(const ZaOpenedModelFile&)>& read,
+                     const std::function<void()>& afterClose) {
+    ZtErrorMark mark;
+    if (!path || !*path) {
+        ZtError("Unable to open '%s'.", "");
+        return false;
+    }
+    const ZtStr opened = ZtCompOpenedName(path);
+    struct stat st;
+    const bool known = ::stat(opened.chars(), &st) == 0;
+    if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ZtError("File \"%s\" is not a regular file.", opened.chars());
+        ZtError("Unable to open '%s'.", path);
+        return false;
+    }
+    if (!link.start(parent, opened.chars(), path, '"'))
+        return false;
+
+    ZtStr directory = ZtDirName(path);
+    if (directory.isNull())
+        directory = ".";
+    {
+        ZtCompIFStream in(path, &ZtGlobalErrorState);
+        if (mark.errorAdded())
+            return false;
+        if (!in) {
+            ZtError("Unable to open '%s'.", path);
+            return false;
+        }
+        ZaModelDataCache* cache = ZaModelDataCache::installed();
+        const ZaModelData* cached = cache ? cache->lookup(opened.chars()) : nullptr;
+        if (!in.isCompressed() && !cached) {
+            auto whole =
+                std::make_unique<ZtStreamText>(in, known ? static_cast<size_t>(st.st_size) : 0);
+            ZtISStream text(whole->text(), whole->size());
+            const std::function<void()> textDone = [&whole] { whole.reset(); };
+            read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});
+        } else {
+            const std::function<void()> textDone = [] {};
+            read(ZaOpenedModelFile{in, opened, directory, cached, textDone});
+        }
+        in.close();
+    }
+    if (afterClose && !mark.errorAdded())
+        afterClose();
+    if (mark.errorAdded()) {
+        ZtError("Unable to read '%s'.", path);
+        return false;
+    }
+    return true;
+}

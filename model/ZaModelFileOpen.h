@@ -1,0 +1,44 @@
+// Opening a model file by path: the one road both readers of one take
+// (ZaModel::read(path) and ZaModelData::readFile), so that where a model's
+// text comes from is found in one place. The reader itself only gets a
+// stream, the key the model-data cache knows the file by, and what the
+// cache holds for it.
+#pragma once
+
+#include "base/ZtStr.h"
+
+#include <functional>
+#include <istream>
+
+class ZaModelData;
+struct ZtIncludeChain;
+
+// A model file opened for its reader.
+struct ZaOpenedModelFile {
+    std::istream& text;                     // from the header on
+    const ZtStr& cacheKey;                  // the name opened (ZtCompOpenedName)
+    const ZtStr& directory;                 // relative texture and include names start here
+    const ZaModelData* cached;              // the cache's copy of the file, or null
+    const std::function<void()>& textDone;  // lets a plain file's text go once it is read
+};
+
+// Opens path for read and hands it over:
+// 1. a name that exists must be a regular file (or a directory, which the
+//    stream refuses with its own reason);
+// 2. link starts under parent (null for the file read first), which refuses
+//    a file including itself and a chain too deep or too long;
+// 3. the compressed-file stream opens the file (a missing plain name is
+//    also tried with ".gz" and ".Z");
+// 4. the installed model-data cache is asked once, under the name opened;
+// 5. a plain file the cache does not hold is read whole into memory, so
+//    that its large sections are read where they stand;
+// 6. read gets the text; then the file is closed, and a decoding command
+//    that failed (a damaged compressed file) is an error;
+// 7. afterClose (when given) runs when no error was added so far: the
+//    includes are read there, once this file is no longer open.
+// "Unable to open '<path>'." follows a file that could not be opened,
+// "Unable to read '<path>'." any later error. The result is whether no
+// error was added.
+bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChain* parent,
+                     const std::function<void(const ZaOpenedModelFile&)>& read,
+                     const std::function<void()>& afterClose = {});
