@@ -10,6 +10,7 @@
 #include "tests/driver/DialogDriver.h"
 #include "tests/driver/GLDriver.h"
 #include "tests/driver/HListDriver.h"
+#include "tests/driver/ListDriver.h"
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
@@ -236,6 +237,10 @@ const Command commands[] = {
     {"hlist", "hlist [bodies]",
      [](int argc, char** argv) { return runHListCommand(argc, argv, topLevel); }},
     {"gl", "gl", [](int argc, char** argv) { return runGLCommand(argc, argv, topLevel); }},
+    {"list", "list [kind 0-3] [items]",
+     [](int argc, char** argv) { return runListCommand(argc, argv, topLevel); }},
+    {"combo", "combo [editable]",
+     [](int argc, char** argv) { return runComboCommand(argc, argv, topLevel); }},
 };
 
 int usage() {
