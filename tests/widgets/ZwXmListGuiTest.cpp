@@ -339,6 +339,39 @@ TEST_F(ZwXmListGuiTest, ReadersOfTheWrapper) {
     EXPECT_TRUE(none.isInvalid());
 }
 
+// More positions than fit the small cases: strays and repeats passed over,
+// the present selection kept when adding, all of it kept across a
+// replacement in an extended list.
+TEST_F(ZwXmListGuiTest, ManyPositionsAtOnce) {
+    build(XmEXTENDED_SELECT, 0);
+    for (int i = 0; i < 26; ++i) {
+        char text[2] = {static_cast<char>('A' + i), 0};
+        list->appendItem(text, &tokens[i]);
+    }
+    std::vector<int> odd = {0, 99, 1, 1, 25};
+    for (int p = 3; p <= 21; p += 2)
+        odd.push_back(p);
+    EXPECT_FALSE(list->selectPositions(odd.data(), static_cast<int>(odd.size()), false));
+    std::vector<int> expected = {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 25};
+    EXPECT_EQ(selected(), expected);
+    unsigned char policy = 0;
+    XtVaGetValues(widget, XmNselectionPolicy, &policy, nullptr);
+    EXPECT_EQ(policy, XmEXTENDED_SELECT);
+    std::vector<const void*> more;
+    for (int i = 1; i < 12; i += 2)
+        more.push_back(&tokens[i]);  // B, D, ... L: positions 2 to 12
+    more.insert(more.end(), {&tokens[1], &tokens[3], &tokens[5]});
+    list->selectDataItems(more.data(), static_cast<int>(more.size()), false);
+    expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 19, 21, 25};
+    EXPECT_EQ(selected(), expected);
+    // Replacing texts keeps all of them selected.
+    XmString s[] = {XmStringCreateLocalized(const_cast<char*>("x"))};
+    list->replaceItems(s, 1, 2);
+    XmStringFree(s[0]);
+    EXPECT_EQ(selected(), expected);
+    EXPECT_STREQ(list->itemText(2), "x");
+}
+
 TEST_F(ZwXmListGuiTest, ScrollingByDataAndPosition) {
     build(XmBROWSE_SELECT, 0);
     for (int i = 0; i < 20; ++i)
