@@ -2,7 +2,8 @@
 // added, expanded, collapsed and scrolled through page by page, first as
 // row data alone, then on a realized grid (drawing included), and one full
 // redraw of the window at 100 to 10,000 rows, which must not grow with the
-// row count. Motif's own XmList filled and scrolled the same way is the
+// row count, nor must the keys Page Down, End and Home at 700 to 70,000
+// rows. Motif's own XmList filled and scrolled the same way is the
 // baseline. The grid benchmarks need an X server ($DISPLAY, e.g. through
 // scripts/with-xvfb.sh) and are skipped without one.
 #include "widgets/ZwTreeGrid.h"
@@ -10,6 +11,7 @@
 #include "widgets/ZwXmStr.h"
 
 #include <X11/Shell.h>
+#include <X11/keysym.h>
 #include <Xm/Form.h>
 #include <Xm/List.h>
 #include <Xm/Xm.h>
@@ -252,6 +254,77 @@ void BM_GridRedraw(benchmark::State& state) {
     delete grid;
 }
 
+// A key press on the grid's rows, as the server would deliver it.
+XEvent keyPress(ZwTreeGrid* grid, KeySym keysym) {
+    XEvent e{};
+    Widget w = grid->rowWindow();
+    e.xkey.type = KeyPress;
+    e.xkey.display = XtDisplay(w);
+    e.xkey.window = XtWindow(w);
+    e.xkey.root = RootWindowOfScreen(XtScreen(w));
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(XtDisplay(w), keysym);
+    return e;
+}
+
+// Page Down through a grid of every row shown, each key drawn: the time per
+// key is one page of drawing, whatever the row count. Back at the top (not
+// timed) when the end is reached.
+void BM_GridPageDownKey(benchmark::State& state) {
+    if (!needX(state))
+        return;
+    const Tree& t = tree(static_cast<int>(state.range(0)));
+    ZwTreeGrid* grid = newGrid();
+    grid->addRows(0, t.defs.data(), static_cast<int>(t.defs.size()));
+    setAllExpanded(grid, true);
+    grid->setFocusRow(0);
+    grid->update();
+    drain();
+    XEvent pageDown = keyPress(grid, XK_Next), home = keyPress(grid, XK_Home);
+    const int last = grid->rowCount() - 1;
+    for (auto _ : state) {
+        XtDispatchEvent(&pageDown);
+        grid->update();
+        drain();
+        if (grid->focusRow() == last) {
+            state.PauseTiming();
+            XtDispatchEvent(&home);
+            grid->update();
+            drain();
+            state.ResumeTiming();
+        }
+    }
+    delete grid;
+    drain();
+    state.SetComplexityN(state.range(0));
+}
+
+// End and then Home, each drawn: two keys per pass, each one page of
+// drawing at any row count.
+void BM_GridEndHomeKeys(benchmark::State& state) {
+    if (!needX(state))
+        return;
+    const Tree& t = tree(static_cast<int>(state.range(0)));
+    ZwTreeGrid* grid = newGrid();
+    grid->addRows(0, t.defs.data(), static_cast<int>(t.defs.size()));
+    setAllExpanded(grid, true);
+    grid->setFocusRow(0);
+    grid->update();
+    drain();
+    XEvent end = keyPress(grid, XK_End), home = keyPress(grid, XK_Home);
+    for (auto _ : state) {
+        XtDispatchEvent(&end);
+        grid->update();
+        drain();
+        XtDispatchEvent(&home);
+        grid->update();
+        drain();
+    }
+    delete grid;
+    drain();
+    state.SetComplexityN(state.range(0));
+}
+
 // ---------------------------------------------------------------------------
 // Baseline: Motif's flat list with the same texts
 
@@ -330,5 +403,9 @@ BENCHMARK_CAPTURE(BM_GridExpandAll, collapse, false) SIZES;
 BENCHMARK(BM_GridScrollThrough) SIZES;
 BENCHMARK(BM_XmListAdd) SIZES;
 BENCHMARK(BM_XmListScrollThrough) SIZES;
+#define KEY_SIZES \
+    ->Arg(700)->Arg(7000)->Arg(70000)->Complexity(benchmark::oAuto)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_GridPageDownKey) KEY_SIZES;
+BENCHMARK(BM_GridEndHomeKeys) KEY_SIZES;
 BENCHMARK(BM_GridRedraw)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_XmListRedraw)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -45,6 +45,9 @@ void ZgwManipHandler::handleEvent(XEvent* event) {
         if (static_cast<int>(event->xbutton.button) != button_)
             return;
         main.makeCurrent();
+        dropPendingMotion();
+        lastX_ = event->xbutton.x;
+        lastY_ = event->xbutton.y;
         press(event->xbutton.x, main.height - event->xbutton.y,
               ZgwModifierFlags(event->xbutton.state));
         main.doneCurrent();
@@ -52,9 +55,17 @@ void ZgwManipHandler::handleEvent(XEvent* event) {
     case ButtonRelease:
         if (static_cast<int>(event->xbutton.button) != button_)
             return;
+        // However slow the redraws were, the drag ends where the button
+        // went up: the motion still pending, then the release's own place.
+        finishMotion();
+        if (event->xbutton.x != lastX_ || event->xbutton.y != lastY_)
+            dragTo(event->xbutton.x, event->xbutton.y);
         release();
         return;
-    case KeyPress: release(); return;
+    case KeyPress:
+        finishMotion();
+        release();
+        return;
     case MotionNotify:
         pendingMotion_ = event->xmotion;
         if (!motionPending_ && main.widget()) {
@@ -67,13 +78,25 @@ void ZgwManipHandler::handleEvent(XEvent* event) {
     }
 }
 
+void ZgwManipHandler::finishMotion() {
+    if (!motionPending_)
+        return;
+    dropPendingMotion();
+    dragTo(pendingMotion_.x, pendingMotion_.y);
+}
+
+void ZgwManipHandler::dragTo(int x, int yFromTop) {
+    lastX_ = x;
+    lastY_ = yFromTop;
+    if (window_)
+        drag(x, window_->mainWindow.height - yFromTop);
+}
+
 Boolean ZgwManipHandler::motionWorkProc(XtPointer handler) {
     auto* self = static_cast<ZgwManipHandler*>(handler);
     self->motionWorkProcId_ = 0;
     self->motionPending_ = false;
-    if (self->window_)
-        self->drag(self->pendingMotion_.x,
-                   self->window_->mainWindow.height - self->pendingMotion_.y);
+    self->dragTo(self->pendingMotion_.x, self->pendingMotion_.y);
     return True;
 }
 

@@ -2,8 +2,10 @@
 // (ZgManipHandler.h) fed by the input events of the widget's main window.
 // X button, motion and key events become press, drag and release in window
 // coordinates with the origin at the bottom left; pointer motion is
-// coalesced so that at most one drag step runs per pass of the event loop;
-// after each manipulation the widget is asked for a redraw.
+// coalesced so that at most one drag step runs per pass of the event loop,
+// and a release (or a key ending the drag) first drags to the last motion
+// and to the release's own place, so that a drag ends where the pointer was
+// let go; after each manipulation the widget is asked for a redraw.
 //
 // Also the three small mappings from X event data to the toolkit's own
 // codes that the 3-D view uses for its keyboard and mouse modes.
@@ -41,12 +43,17 @@ private:
     static void inputFunction(ZgwGLWidget::Impl* impl, void* handler, XEvent* event);
     static Boolean motionWorkProc(XtPointer handler);
     void dropPendingMotion();
+    // Runs the pending drag step now, if there is one.
+    void finishMotion();
+    // A drag step to a place given from the window's top, as X gives it.
+    void dragTo(int x, int yFromTop);
 
     ZgwGLWidget::Impl* window_ = nullptr;
     int button_ = 1;
     XMotionEvent pendingMotion_{};  // the last motion not yet handled
     bool motionPending_ = false;    // a work procedure for it is registered
     XtWorkProcId motionWorkProcId_ = 0;
+    int lastX_ = 0, lastY_ = 0;  // the last place pressed or dragged to, from the top
 };
 
 // The toolkit flag word of an X event state: Button1 0x01, Button2 0x02,

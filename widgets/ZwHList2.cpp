@@ -13,23 +13,9 @@
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
-#include <Xm/XmP.h>
 
 #include <algorithm>
 #include <cstdio>
-
-// One button under the rows.
-struct ZwHList2::ButtonRecord {
-    int kind = 0;  // 0 always as it is, 1 needs a selection, 2 by its check
-    ZwHList2* owner = nullptr;
-    Widget widget = nullptr;  // null until created and after its destruction
-    ZtStr label;
-    ListCallback callback = nullptr;
-    void* data = nullptr;
-    bool defaultAction = false;  // also pressed by a double click on a row
-    bool spacer = false;         // keeps its place, never shown
-    SensitivityCheck sensitivity = nullptr;
-};
 
 // The rows of one insertion: a definition and the item of each, in
 // pre-order, and the compound strings made for them.
@@ -41,17 +27,6 @@ struct ZwHList2::RowBatch {
             XmStringFree(d.string);
     }
 };
-
-namespace {
-
-// From the list's end: walking to the last of many top-level items from
-// the front would make filling a long list quadratic.
-ZwHListItem* lastChild(ZwHListItem* item) {
-    ZtDLListNode* node = item->constChildren().last();
-    return node ? *static_cast<ZwHListItem**>(node->data) : nullptr;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction and options
@@ -245,6 +220,12 @@ Widget ZwHList2::create(Widget parent, const char* name, const ZwArgList& args) 
     }
     tree_->manage();
     connectTree();
+    // The rows take the keyboard focus when the focus comes into the list
+    // (when its shell opens, for one), not the first button.
+    XtVaSetValues(tree_->widget(), XmNinitialFocus, tree_->rowWindow(), nullptr);
+    XtVaSetValues(innerForm_, XmNinitialFocus, tree_->widget(), nullptr);
+    if (!args.find(XmNinitialFocus, nullptr))
+        XtVaSetValues(outerForm_, XmNinitialFocus, innerForm_, nullptr);
 
     XtManageChild(innerForm_);
     Pixel foreground = 0;
@@ -297,13 +278,7 @@ void ZwHList2::disconnect() {
         XtRemoveCallback(unselectButton_, XmNactivateCallback, unselectPressed, this);
     if (patternButton_)
         XtRemoveCallback(patternButton_, XmNactivateCallback, patternPressed, this);
-    for (auto& r : records_) {
-        if (!r || !r->widget)
-            continue;
-        XtRemoveCallback(r->widget, XmNactivateCallback, buttonActivated, r.get());
-        XtRemoveCallback(r->widget, XmNdestroyCallback, buttonDestroyed, r.get());
-        r->widget = nullptr;
-    }
+    disconnectButtons();
 }
 
 // The widgets are going: what belongs to them goes too.
@@ -396,7 +371,7 @@ void ZwHList2::checkParent(ZwHListItem* parent) {
 int ZwHList2::positionAfterSubtree(ZwHListItem* item) {
     ZwHListItem* last = item;
     while (last->childCount() > 0)
-        last = lastChild(last);
+        last = last->lastChild();
     if (last == root_)
         return 0;
     return requireRow(last, "cannot find closure") + 1;
@@ -890,9 +865,20 @@ void ZwHList2::gridSelectionChanged(ZwTreeGrid*, void* self, const ZwTreeGrid::C
     list->notify();
 }
 
-void ZwHList2::gridActivated(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo&) {
+void ZwHList2::gridActivated(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo& info) {
     auto* list = static_cast<ZwHList2*>(self);
     std::shared_ptr<bool> alive = list->alive_;
+    // Return acts on the row with the keyboard focus: when that row is not
+    // selected, it becomes the selection first, as a click on it would.
+    if (info.event && info.event->type == KeyPress && !list->tree_->isRowSelected(info.row)) {
+        ZwHListItem* item = list->itemOfRow(info.row);
+        if (!item)
+            return;
+        list->deselectAll(false);
+        list->selectItem(item, true);
+        if (!*alive || list->rowOfItem(item) < 0)
+            return;
+    }
     // Records may go while their callbacks run: walk a copy.
     std::vector<ButtonRecord*> records;
     for (auto& r : list->records_)
@@ -911,7 +897,7 @@ void ZwHList2::gridActivated(ZwTreeGrid*, void* self, const ZwTreeGrid::Callback
 
 void ZwHList2::gridExpanded(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo& info) {
     auto* list = static_cast<ZwHList2*>(self);
-    if (!info.event || info.event->type != ButtonPress)
+    if (!info.event || (info.event->type != ButtonPress && info.event->type != KeyPress))
         return;
     bool expand = info.reason == ZwTreeGrid::ReasonExpand;
     ZwHListItem* item = list->itemOfRow(info.row);
@@ -919,7 +905,9 @@ void ZwHList2::gridExpanded(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackI
         ZtFatal(expand ? "HList expand: unable to find closure.\n"
                        : "HList collapse: unable to find closure.\n");
     item->setExpanded(expand);
-    if (info.event->xbutton.state & ControlMask)
+    unsigned state =
+        info.event->type == KeyPress ? info.event->xkey.state : info.event->xbutton.state;
+    if (state & ControlMask)
         list->expandDescendants(item, expand);
     if (expand && list->expandCallback)
         list->expandCallback(list, item, list->expandData);
@@ -937,450 +925,5 @@ void ZwHList2::expandDescendants(ZwHListItem* item, bool expand) {
         child->setExpanded(expand);
         tree_->setRowExpanded(requireRow(child, "cannot find closure."), expand);
         expandDescendants(child, expand);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Buttons
-
-void ZwHList2::addButton(const char* label, ListCallback callback, void* data, bool needsSelection,
-                         bool defaultAction) {
-    auto r = std::make_unique<ButtonRecord>();
-    r->kind = needsSelection ? 1 : 0;
-    r->owner = this;
-    r->label = label;
-    r->callback = callback;
-    r->data = data;
-    r->defaultAction = defaultAction;
-    records_.push_back(std::move(r));
-}
-
-void ZwHList2::addButton(const char* label, ListCallback callback, SensitivityCheck sensitivity,
-                         void* data, bool defaultAction) {
-    addButton(label, callback, data, false, defaultAction);
-    records_.back()->kind = 2;
-    records_.back()->sensitivity = sensitivity;
-}
-
-void ZwHList2::addSpacer() {
-    addButton("X", nullptr, nullptr, false, false);
-    records_.back()->spacer = true;
-}
-
-void ZwHList2::addLineBreak() { lineBreaks_.push_back(static_cast<int>(records_.size())); }
-
-void ZwHList2::setMoveButtons(const char* label, MoveCallback moved, void* movedData,
-                              MayMoveCheck mayMove, void* mayMoveData, MoveState state,
-                              void* stateData, MoveCallback customMove, void* customMoveData) {
-    moveButtonsWanted_ = true;
-    moveLabel_ = label;
-    moved_ = moved;
-    movedData_ = movedData;
-    mayMove_ = mayMove;
-    mayMoveData_ = mayMoveData;
-    moveState_ = state;
-    moveStateData_ = stateData;
-    customMove_ = customMove;
-    customMoveData_ = customMoveData;
-    records_.push_back(nullptr);
-}
-
-void ZwHList2::createButtons() {
-    ZwArgList formArgs;
-    formArgs.add(XmNresizePolicy, XmRESIZE_NONE);
-    formArgs.attachForm("LRB");
-    buttonForm_ = ZwCreateFromArgList(XmCreateForm, innerForm_, "btnForm", formArgs);
-    Widget above = nullptr, last = nullptr;
-    size_t nextBreak = 0;
-    for (size_t i = 0; i < records_.size(); ++i) {
-        bool newLine = false;
-        while (nextBreak < lineBreaks_.size() && lineBreaks_[nextBreak] == static_cast<int>(i)) {
-            newLine = true;
-            ++nextBreak;
-        }
-        if (newLine) {
-            buttonRow_.groupStarts.append(buttonRow_.count());
-            above = last;
-        }
-        ButtonRecord* r = records_[i].get();
-        if (!r) {
-            createMoveButtons(above);
-            buttonRow_.add(moveButtons_.topForm);
-            last = moveButtons_.topForm;
-            continue;
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "button%zu", i);
-        ZwArgList b;
-        b.add(XmNlabelString, b.addXmString(r->label.chars()));
-        b.add(XmNmarginWidth, buttonMarginWidth);
-        b.add(XmNmarginHeight, buttonMarginHeight);
-        b.add(XmNshadowThickness, ZwShadowThickness());
-        b.add(XmNhighlightThickness, ZwHighlightThickness());
-        if (above)
-            b.attachWidgetOffset("T", above, lineGap);
-        else
-            b.attachForm("T");
-        if (r->spacer)
-            b.add(XmNmappedWhenManaged, False);
-        r->widget = ZwCreateManagedFromArgList(XmCreatePushButton, buttonForm_, name, b);
-        XtAddCallback(r->widget, XmNdestroyCallback, buttonDestroyed, r);
-        XtAddCallback(r->widget, XmNactivateCallback, buttonActivated, r);
-        buttonRow_.add(r->widget);
-        last = r->widget;
-    }
-    buttonRow_.relayout();
-    XtManageChild(buttonForm_);
-}
-
-void ZwHList2::createMoveButtons(Widget above) {
-    moveButtons_.setLabel(moveLabel_.chars());
-    moveButtons_.incrementCallback = moveUp;
-    moveButtons_.decrementCallback = moveDown;
-    moveButtons_.clientData = this;
-    ZwArgList args;
-    if (above)
-        args.attachWidgetOffset("T", above, lineGap);
-    else
-        args.attachFormOffset("T", 0);
-    moveButtons_.create(buttonForm_, "moveButton", args);
-    moveButtons_.manage();
-    Dimension up = 0, down = 0, labelWidth = 0, labelHeight = 0;
-    XtVaGetValues(moveButtons_.incButton, XmNwidth, &up, nullptr);
-    XtVaGetValues(moveButtons_.decButton, XmNwidth, &down, nullptr);
-    XtVaGetValues(moveButtons_.labelWidget, XmNwidth, &labelWidth, XmNheight, &labelHeight,
-                  nullptr);
-    XtVaSetValues(moveButtons_.topForm, XmNwidth, up + down + labelWidth + 8, XmNheight,
-                  labelHeight + 12, nullptr);
-}
-
-void ZwHList2::buttonActivated(Widget, XtPointer record, XtPointer) {
-    auto* r = static_cast<ButtonRecord*>(record);
-    if (r->callback)
-        r->callback(r->owner, r->data);
-}
-
-void ZwHList2::buttonDestroyed(Widget, XtPointer record, XtPointer) {
-    auto* r = static_cast<ButtonRecord*>(record);
-    r->owner = nullptr;
-    r->label = ZtStr();
-    r->widget = nullptr;
-    r->callback = nullptr;
-    r->data = nullptr;
-    r->sensitivity = nullptr;
-    r->defaultAction = false;
-}
-
-void ZwHList2::updateButtons() {
-    bool selection = hasSelection();
-    for (auto& r : records_) {
-        if (!r || !r->widget)
-            continue;
-        if (r->kind == 1)
-            ZwSetSensitive(r->widget, selection);
-        else if (r->kind == 2)
-            ZwSetSensitive(r->widget, r->sensitivity && r->sensitivity(this, r->data));
-    }
-}
-
-void ZwHList2::moveSelected(int direction) {
-    if (!hasSelection())
-        return;
-    ZwHListItem* item = selectedItem();
-    ZwHListItem* parent = item->parent();
-    int index = item->index();
-    if (!parent || index < 0)
-        return;
-    bool possible = direction == 1 ? index + 1 < parent->childCount() : index > 0;
-    if (!possible)
-        return;
-    if (!mayMove_ || mayMove_(this, mayMoveData_, direction)) {
-        std::shared_ptr<bool> alive = alive_;
-        if (customMove_)
-            customMove_(this, customMoveData_, direction);
-        else
-            swapSiblings(item, parent->child(direction == 1 ? index + 1 : index - 1));
-        if (!*alive)
-            return;
-        if (moved_)
-            moved_(this, movedData_, direction);
-        if (!*alive)
-            return;
-    }
-    refreshMoveButtons();
-}
-
-// Both leave the parent (their rows go) and come back at each other's
-// index, the lower index first; the selection is then what it was.
-void ZwHList2::swapSiblings(ZwHListItem* a, ZwHListItem* b) {
-    ZtDArray<ZwHListItem*> selected = selectedItems();
-    ZwHListItem* parent = a->parent();
-    int ia = a->index(), ib = b->index();
-    removeItem(parent, a);
-    removeItem(parent, b);
-    if (ia < ib) {
-        insertItem(parent, ia, b);
-        insertItem(parent, ib, a);
-    } else {
-        insertItem(parent, ib, a);
-        insertItem(parent, ia, b);
-    }
-    selectItems(selected, false);
-}
-
-void ZwHList2::refreshMoveButtons() {
-    if (!moveButtons_.topForm)
-        return;
-    if (moveState_) {
-        int state = moveState_(this, moveStateData_);
-        if (state >= 0 && state <= 2) {
-            ZwSetSensitive(moveButtons_.topForm, true);
-            ZwSetSensitive(moveButtons_.incButton, state != 1);
-            ZwSetSensitive(moveButtons_.decButton, state != 0);
-        } else if (state == 3) {
-            ZwSetSensitive(moveButtons_.topForm, false);
-        }
-    } else {
-        ZwSetSensitive(moveButtons_.topForm, hasSelection());
-    }
-    moveButtons_.redraw();
-}
-
-void ZwHList2::moveUp(ZwArrowButtons*, void* self, void*) {
-    static_cast<ZwHList2*>(self)->moveSelected(0);
-}
-void ZwHList2::moveDown(ZwArrowButtons*, void* self, void*) {
-    static_cast<ZwHList2*>(self)->moveSelected(1);
-}
-
-void ZwHList2::unselectPressed(Widget, XtPointer self, XtPointer) {
-    auto* list = static_cast<ZwHList2*>(self);
-    if (list->hasSelection())
-        list->deselectAll(true);
-}
-
-void ZwHList2::patternPressed(Widget, XtPointer self, XtPointer) {
-    static_cast<ZwHList2*>(self)->patternDialog_->show();
-}
-
-int ZwHList2::patternApplied(ZwPatternDialog*, void* self) {
-    static_cast<ZwHList2*>(self)->selectByPattern();
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Dragging with the middle button
-
-void ZwHList2::dragEvent(Widget, XtPointer self, XEvent* event, Boolean*) {
-    auto* list = static_cast<ZwHList2*>(self);
-    switch (event->type) {
-    case ButtonPress:
-        if (event->xbutton.button != Button2)
-            return;
-        if (event->xbutton.state & (ShiftMask | ControlMask | Mod1Mask))
-            return;
-        list->dragState_ = 2;
-        list->dragStart(event->xbutton.x, event->xbutton.y);
-        break;
-    case MotionNotify:
-        if (list->dragState_ == 2 && (event->xmotion.state & Button2Mask))
-            list->dropTarget(event->xmotion.x, event->xmotion.y, nullptr, nullptr);
-        break;
-    case ButtonRelease: {
-        if (event->xbutton.button != Button2)
-            return;
-        std::shared_ptr<bool> alive = list->alive_;
-        list->drop(event->xbutton.x, event->xbutton.y);
-        if (*alive)
-            list->dragState_ = -1;
-        break;
-    }
-    default: break;
-    }
-}
-
-void ZwHList2::dragStart(int x, int y) {
-    ZwHListItem* item = itemOfRow(tree_->rowAt(x, y));
-    if (!item)
-        return;
-    if (tree_->rowWindow())
-        XmProcessTraversal(tree_->rowWindow(), XmTRAVERSE_CURRENT);
-    if (!isSelected(item)) {
-        std::shared_ptr<bool> alive = alive_;
-        selectItem(item, true);
-        // The owner may have changed the tree while it was told.
-        if (!*alive || rowOfItem(item) < 0)
-            return;
-    }
-    dragItem_ = item;
-    if (dragStartCheck && !dragStartCheck(this, item, dragStartData))
-        dragItem_ = nullptr;
-}
-
-// The place after the item among its siblings, unless the item shows
-// children (then the place is before its first child, the drop-into place
-// of the item's own row).
-bool ZwHList2::dropAfter(ZwHListItem* item, ZwHListItem** parent, int* index) {
-    if (!item->leaf && item->isExpanded() && item->childCount() > 0)
-        return false;
-    *parent = item->parent();
-    *index = item->index() + 1;
-    if (!*parent)
-        return false;
-    return !dropCheck || dropCheck(this, dragItem_, *parent, *index, dropCheckData);
-}
-
-bool ZwHList2::dropTarget(int x, int y, ZwHListItem** parentOut, int* indexOut) {
-    if (parentOut)
-        *parentOut = nullptr;
-    if (indexOut)
-        *indexOut = -1;
-    clearMarker();
-    // A place refused now must not get the marker of the place before it
-    // from a work procedure still pending.
-    requestedKind_ = 0;
-    requestedRow_ = -1;
-    if (!dragItem_)
-        return false;
-    int row = tree_->rowAt(x, y);
-    ZwHListItem* item = itemOfRow(row);
-    XRectangle cell;
-    if (!item || !tree_->rowRect(row, &cell))
-        return false;
-    int top = cell.y, height = cell.height;
-    ZwHListItem* parent = nullptr;
-    int index = -1;
-    if (y >= top && y <= top + 1) {
-        // Before the item: after the deepest shown last descendant of the
-        // previous sibling.
-        if (row == 0 || row == 1)
-            return false;
-        ZwHListItem* previous = item->parent() ? sibling(item, 0) : nullptr;
-        if (!previous)
-            return false;
-        while (!previous->leaf && previous->isExpanded() && previous->childCount() > 0)
-            previous = lastChild(previous);
-        if (!dropAfter(previous, &parent, &index))
-            return false;
-        requestMarker(1, row);
-    } else if (y >= top + height - 2 && y <= top + height) {
-        if (!dropAfter(item, &parent, &index))
-            return false;
-        requestMarker(2, row);
-    } else {
-        if (item->leaf)
-            return false;
-        parent = item;
-        index = 0;
-        if (dropCheck && !dropCheck(this, dragItem_, parent, index, dropCheckData))
-            return false;
-        requestMarker(3, row);
-    }
-    if (parentOut)
-        *parentOut = parent;
-    if (indexOut)
-        *indexOut = index;
-    return true;
-}
-
-void ZwHList2::drop(int x, int y) {
-    ZwHListItem* parent = nullptr;
-    int index = -1;
-    if (dropTarget(x, y, &parent, &index) && dropCallback) {
-        std::shared_ptr<bool> alive = alive_;
-        dropCallback(this, dragItem_, parent, index, dropData);
-        if (!*alive)
-            return;
-    }
-    clearMarker();
-    requestedKind_ = 0;
-    requestedRow_ = -1;
-    dragItem_ = nullptr;
-}
-
-void ZwHList2::requestMarker(int kind, int row) {
-    requestedKind_ = kind;
-    requestedRow_ = row;
-    if (!markerWorkProc_ && outerForm_)
-        markerWorkProc_ =
-            XtAppAddWorkProc(XtWidgetToApplicationContext(outerForm_), markerWorkProc, this);
-}
-
-void ZwHList2::clearMarker() {
-    if (drawn_.kind)
-        drawMarker(drawn_);
-    drawn_ = MarkerShape();
-}
-
-Boolean ZwHList2::markerWorkProc(XtPointer self) {
-    auto* list = static_cast<ZwHList2*>(self);
-    list->markerWorkProc_ = 0;
-    if (list->requestedKind_ != list->drawn_.kind || list->requestedRow_ != list->drawn_.row) {
-        list->clearMarker();
-        MarkerShape shape;
-        if (list->markerShape(list->requestedKind_, list->requestedRow_, &shape)) {
-            list->drawMarker(shape);
-            list->drawn_ = shape;
-        }
-    }
-    return True;
-}
-
-// The marker of the kind at the row as it lies now; false for kind 0 and
-// for a row not in view.
-bool ZwHList2::markerShape(int kind, int row, MarkerShape* shape) const {
-    Widget window = tree_ ? tree_->rowWindow() : nullptr;
-    XRectangle cell;
-    if (kind == 0 || !window || !XtIsRealized(window) || !xorGC_ || !tree_->rowRect(row, &cell))
-        return false;
-    shape->kind = kind;
-    shape->row = row;
-    shape->top = cell.y;
-    shape->height = cell.height;
-    shape->width = XtWidth(window);
-    shape->shadow = tree_->shadowThickness();
-    return true;
-}
-
-// XOR: drawing a shape a second time erases it.
-void ZwHList2::drawMarker(const MarkerShape& m) const {
-    Widget window = tree_ ? tree_->rowWindow() : nullptr;
-    if (!m.kind || !window || !XtIsRealized(window) || !xorGC_)
-        return;
-    Display* display = XtDisplay(window);
-    Window w = XtWindow(window);
-    int s = m.shadow, width = m.width, h = m.height;
-    if (m.kind == 3) {
-        XDrawRectangle(display, w, xorGC_, s + 1, m.top,
-                       static_cast<unsigned>(std::max(width - 3 * s - 1, 0)),
-                       static_cast<unsigned>(std::max(h - 1, 0)));
-        return;
-    }
-    int y = m.kind == 1 ? m.top : m.top + h;
-    XDrawLine(display, w, xorGC_, s + 2, y, width - 2 * s - 1, y);
-    XDrawLine(display, w, xorGC_, s + 1, y + h / 2, s + 1, y - h / 2);
-    XDrawLine(display, w, xorGC_, width - 2 * s - 1, y + h / 2, width - 2 * s - 1, y - h / 2);
-}
-
-// Around every drawing of the grid the marker comes off and goes back on,
-// at its row's place after the drawing.
-void ZwHList2::gridDrawing(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackInfo& info) {
-    auto* list = static_cast<ZwHList2*>(self);
-    if (info.reason == ZwTreeGrid::ReasonDrawBegin) {
-        if (!list->drawn_.kind)
-            return;
-        list->drawMarker(list->drawn_);
-        list->markerHiddenByDraw_ = true;
-        return;
-    }
-    if (!list->markerHiddenByDraw_)
-        return;
-    list->markerHiddenByDraw_ = false;
-    MarkerShape shape;
-    if (list->markerShape(list->drawn_.kind, list->drawn_.row, &shape)) {
-        list->drawMarker(shape);
-        list->drawn_ = shape;
-    } else {
-        list->drawn_ = MarkerShape();
     }
 }

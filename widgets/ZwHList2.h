@@ -25,6 +25,12 @@
 // owns its items (the destructor deletes them) and its widgets: the
 // destructor destroys them when a parent has not done so first; a parent's
 // destruction makes the list forget them.
+//
+// Where the parts live: ZwHList2.cpp holds creation, the rows, the item
+// tree, scrolling, the selection and the grid's callbacks;
+// ZwHList2Buttons.cpp the buttons (the lines under the rows, the arrow
+// pair, "U" and "S"); ZwHList2Drag.cpp dragging with the middle button and
+// its drop marker.
 #pragma once
 
 #include "widgets/ZwArrowButtons.h"
@@ -312,7 +318,18 @@ public:
     int drawnMarkerRow() const { return drawn_.row; }
 
 private:
-    struct ButtonRecord;
+    // One button under the rows.
+    struct ButtonRecord {
+        int kind = 0;  // 0 always as it is, 1 needs a selection, 2 by its check
+        ZwHList2* owner = nullptr;
+        Widget widget = nullptr;  // null until created and after its destruction
+        ZtStr label;
+        ListCallback callback = nullptr;
+        void* data = nullptr;
+        bool defaultAction = false;  // also pressed by a double click on a row
+        bool spacer = false;         // keeps its place, never shown
+        SensitivityCheck sensitivity = nullptr;
+    };
     struct RowBatch;
     // Where a marker was drawn, so that it is erased exactly there.
     struct MarkerShape {
@@ -342,6 +359,7 @@ private:
     // Widgets
     void createButtons();
     void createMoveButtons(Widget above);
+    void disconnectButtons();
     void connectTree();
     void disconnect();
     void forgetWidgets();

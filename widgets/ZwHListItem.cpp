@@ -37,6 +37,11 @@ ZwHListItem* ZwHListItem::child(int i) const {
     return node ? *static_cast<ZwHListItem**>(node->data) : nullptr;
 }
 
+ZwHListItem* ZwHListItem::lastChild() const {
+    ZtDLListNode* node = children_.last();
+    return node ? *static_cast<ZwHListItem**>(node->data) : nullptr;
+}
+
 void ZwHListItem::addChild(ZwHListItem* child) {
     child->parent_ = this;
     children_.append(child);

@@ -55,6 +55,9 @@ public:
     int childCount() const { return children_.count(); }
     // The i-th child, or null past the end.
     ZwHListItem* child(int i) const;
+    // The last child, or null; found from the list's end, so that walking
+    // to the last of many children stays cheap.
+    ZwHListItem* lastChild() const;
     // Sets the child's parent to this item and appends it.
     void addChild(ZwHListItem* child);
     // Sets the child's parent and inserts it before the child at index

@@ -9,6 +9,7 @@
 
 #include "base/ZtStr.h"
 
+#include <X11/keysym.h>
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
 #include <Xm/MwmUtil.h>
@@ -16,6 +17,7 @@
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -31,6 +33,18 @@ constexpr int kQuestionExtra = 4;
 template <int Code>
 void storeChoice(Widget, XtPointer answer, XtPointer) {
     static_cast<ZwMessageAnswer*>(answer)->choice = Code;
+}
+
+// The Cancel slot of a three-way question holds "No", which may throw work
+// away: Escape, which Motif sends there, leaves without doing anything, as
+// the window manager's close does. A click, Return or Space on the button
+// still answers "No".
+void storeNoOrEscape(Widget, XtPointer answer, XtPointer callData) {
+    auto* a = static_cast<ZwMessageAnswer*>(answer);
+    const XEvent* event = static_cast<XmAnyCallbackStruct*>(callData)->event;
+    bool escape = event && event->type == KeyPress &&
+                  XLookupKeysym(const_cast<XKeyEvent*>(&event->xkey), 0) == XK_Escape;
+    a->choice = escape ? a->closeCode : kQuestionCancel;
 }
 
 void onClose(Widget, XtPointer answer, XtPointer) {
@@ -139,6 +153,19 @@ int ask(Widget parent, const Question& q, int givenUp) {
         Widget extra = ZwCreateManagedFromArgList(XmCreatePushButton, box, "noToAllBtn", args);
         setButtonLook(extra, 0, 4);
         XtAddCallback(extra, XmNactivateCallback, storeChoice<kQuestionExtra>, &answer);
+        // The box makes its own buttons equally wide, not an added one: all
+        // four take the widest width.
+        Widget row[] = {XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON),
+                        XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON),
+                        XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON), extra};
+        Dimension widest = 0;
+        for (Widget b : row) {
+            XtWidgetGeometry preferred{};
+            XtQueryGeometry(b, nullptr, &preferred);
+            widest = std::max(widest, preferred.width);
+        }
+        for (Widget b : row)
+            XtVaSetValues(b, XmNrecomputeSize, False, XmNwidth, widest, nullptr);
     }
     ZwSpreadForm toggleForm;
     Widget toggle = nullptr;
@@ -209,7 +236,8 @@ Widget ZwCreateQuestionBox(Widget parent, const char* message, const char* okLab
     }
     if (!helpLabel) XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
     XtAddCallback(box, XmNokCallback, storeChoice<kQuestionOk>, answer);
-    XtAddCallback(box, XmNcancelCallback, storeChoice<kQuestionCancel>, answer);
+    XtAddCallback(box, XmNcancelCallback,
+                  helpLabel ? storeNoOrEscape : storeChoice<kQuestionCancel>, answer);
     XtAddCallback(box, XmNhelpCallback, storeChoice<kQuestionHelp>, answer);
     answer->closeCode = helpLabel ? kQuestionHelp : kQuestionCancel;
     finishBox(box, answer);

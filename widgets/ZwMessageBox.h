@@ -45,8 +45,8 @@ int ZwAskQuestion(Widget parent, const char* message, const char* okLabel,
 int ZwAskQuestionWithToggle(Widget parent, const char* message, const char* toggleLabel,
                             int* toggleState, const char* okLabel, const char* cancelLabel);
 // Three buttons: OK 1, Cancel 0, the third (help label) 2. The window
-// manager's close, and a wait that gives up, answer 2, or 0 without a help
-// label.
+// manager's close, Escape and a wait that gives up answer 2, or 0 without
+// a help label (then Escape presses Cancel).
 int ZwAskQuestionWithToggleHelp(Widget parent, const char* message, const char* toggleLabel,
                                 int* toggleState, const char* okLabel, const char* cancelLabel,
                                 const char* helpLabel);
@@ -57,11 +57,11 @@ int ZwAskQuestionHelp(Widget parent, const char* message, const char* okLabel,
 int ZwAskQuestionNoToAll(Widget parent, const char* message, const char* okLabel,
                          const char* extraLabel, const char* cancelLabel, const char* helpLabel,
                          int wrapWidth);
-// "Yes" 1, "No" or close 0 (width 50).
+// "Yes" 1, "No", Escape or close 0 (width 50).
 int ZwAskYesNo(Widget parent, const char* message);
-// "Yes" 1, "No" 0, "Cancel" or close 2.
+// "Yes" 1, "No" 0, "Cancel", Escape or close 2.
 int ZwAskYesNoCancel(Widget parent, const char* message);
-// "Yes" 1, "No To All" 3, "No" 0, "Cancel" or close 2.
+// "Yes" 1, "No To All" 3, "No" 0, "Cancel", Escape or close 2.
 int ZwAskYesNoToAllNoCancel(Widget parent, const char* message);
 
 // ---------------------------------------------------------------------------

@@ -52,20 +52,11 @@ void ZwPatternDialog::createContents(Widget area) {
     Widget applyButton = ZwCreateManagedFromArgList(XmCreatePushButton, applySpringBox.widget,
                                                     "applyBtn", applyArgs);
     addActivateCallback(applyButton, &ZwPatternDialog::onApply);
-    // The spring box may not grow after it is managed (it is not
-    // resizable), so it takes its button's size now; else the button would
-    // hang over the field and out of the dialog.
-    Dimension buttonWidth = 0, buttonHeight = 0, springShadow = 0;
-    XtVaGetValues(applyButton, XmNwidth, &buttonWidth, XmNheight, &buttonHeight, nullptr);
-    XtVaGetValues(applySpringBox.widget, XmNshadowThickness, &springShadow, nullptr);
-    XtVaSetValues(applySpringBox.widget, XmNwidth, buttonWidth + 2 * springShadow, XmNheight,
-                  buttonHeight + 2 * springShadow, nullptr);
-    applySpringBox.relayout();
     applySpringBox.manage();
 
     ZwArgList textArgs;
     if (label)
-        textArgs.attachWidget("L", label);
+        textArgs.attachWidgetOffset("L", label, compact ? 5 : 10);
     else
         textArgs.attachForm("L");
     textArgs.attachForm("TB");

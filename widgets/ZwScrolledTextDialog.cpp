@@ -12,6 +12,8 @@
 ZwScrolledTextDialog::ZwScrolledTextDialog() { setResizable(true); }
 
 ZwScrolledTextDialog::~ZwScrolledTextDialog() {
+    if (textWidget)
+        XtRemoveEventHandler(textWidget, StructureNotifyMask, False, textConfigured, this);
     ZwRemoveWheelScroll(wheelScroller);
     wheelScroller = nullptr;
 }
@@ -42,6 +44,37 @@ void ZwScrolledTextDialog::createContents(Widget area) {
     Widget scrollBar = nullptr;
     XtVaGetValues(XtParent(textWidget), XmNverticalScrollBar, &scrollBar, nullptr);
     if (scrollBar) wheelScroller = ZwAddWheelScroll(textWidget, scrollBar, scrollTo, this);
+    addValueChangedCallback(textWidget, &ZwScrolledTextDialog::fitHorizontalBar);
+    XtAddEventHandler(textWidget, StructureNotifyMask, False, textConfigured, this);
+    fitHorizontalBar();
+}
+
+void ZwScrolledTextDialog::show() {
+    ZwDialog<ZwScrolledTextDialog>::show();
+    fitHorizontalBar();
+}
+
+// The text keeps its horizontal bar's range up to date; the bar shows only
+// while that range is wider than the view, that is while a line is wider.
+void ZwScrolledTextDialog::fitHorizontalBar() {
+    if (!textWidget)
+        return;
+    Widget bar = nullptr;
+    XtVaGetValues(XtParent(textWidget), XmNhorizontalScrollBar, &bar, nullptr);
+    if (!bar)
+        return;
+    int minimum = 0, maximum = 0, slider = 0;
+    XtVaGetValues(bar, XmNminimum, &minimum, XmNmaximum, &maximum, XmNsliderSize, &slider, nullptr);
+    bool needed = maximum - minimum > slider;
+    if (needed && !XtIsManaged(bar))
+        XtManageChild(bar);
+    else if (!needed && XtIsManaged(bar))
+        XtUnmanageChild(bar);
+}
+
+void ZwScrolledTextDialog::textConfigured(Widget, XtPointer self, XEvent* event, Boolean*) {
+    if (event->type == ConfigureNotify)
+        static_cast<ZwScrolledTextDialog*>(self)->fitHorizontalBar();
 }
 
 void ZwScrolledTextDialog::onActivate() {
@@ -61,13 +94,17 @@ void ZwScrolledTextDialog::scrollTo(int newValue, void* self) {
 }
 
 void ZwScrolledTextDialog::setText(const ZtStr& text) {
-    if (textWidget) XmTextSetString(textWidget, const_cast<char*>(text.chars()));
+    if (!textWidget)
+        return;
+    XmTextSetString(textWidget, const_cast<char*>(text.chars()));
+    fitHorizontalBar();
 }
 
 void ZwScrolledTextDialog::appendText(const ZtStr& text) {
     if (!textWidget) return;
     XmTextInsert(textWidget, XmTextGetLastPosition(textWidget), const_cast<char*>(text.chars()));
     XmTextSetInsertionPosition(textWidget, XmTextGetLastPosition(textWidget));
+    fitHorizontalBar();
 }
 
 void ZwScrolledTextDialog::showPosition(int position) {

@@ -1,7 +1,8 @@
 // ZwScrolledTextDialog: a resizable dialog whose child area holds one
 // scrolled Motif text, optionally over a small form for extra controls
 // (bottomArea). Windows use it for longer texts; the exception dialog builds
-// on it. The fields below are set between construction and create; the
+// on it. The horizontal scroll bar shows only while a line is wider than
+// the view. The fields below are set between construction and create; the
 // buttons are the creator's choice (setButtons).
 #pragma once
 
@@ -17,6 +18,7 @@ public:
     ~ZwScrolledTextDialog() override;
 
     void createContents(Widget area) override;
+    void show() override;
 
     // The whole text is replaced; appendText adds at the end and moves the
     // insertion point there; showPosition scrolls to a position.
@@ -40,5 +42,7 @@ public:
 private:
     void onActivate();
     void textDestroyed();
+    void fitHorizontalBar();
+    static void textConfigured(Widget, XtPointer self, XEvent* event, Boolean*);
     static void scrollTo(int newValue, void* self);
 };

@@ -5,13 +5,17 @@
 
 #include <Xm/Form.h>
 
+#include <algorithm>
+
 int ZwSpreadCentreOffset(int across, int size, int shadow) {
     return static_cast<int>((across - size - 2 * shadow) * 0.5 + 0.5);
 }
 
 int ZwSpreadGap(int along, unsigned short sum, int shadow, int count) {
     float free = static_cast<float>(along - sum - 2 * shadow);
-    return static_cast<int>(free / static_cast<float>(count + 1) + 0.5f);
+    // Too little room: the gaps shrink to nothing, and never below, since a
+    // negative gap pushes every child over the one before it.
+    return std::max(static_cast<int>(free / static_cast<float>(count + 1) + 0.5f), 0);
 }
 
 ZwSpreadForm::~ZwSpreadForm() {
@@ -35,7 +39,37 @@ void ZwSpreadForm::manage() {
     if (!widget || XtIsManaged(widget)) return;
     laidOut = false;
     attachChildren();
+    // At least the size the children need, so that the parent lays the
+    // form out with room for them and none is cut.
+    int needWidth = 0, needHeight = 0;
+    neededSize(&needWidth, &needHeight);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(widget, XmNwidth, &width, XmNheight, &height, nullptr);
+    if (width < needWidth || height < needHeight)
+        XtVaSetValues(widget, XmNwidth, std::max<int>(width, needWidth), XmNheight,
+                      std::max<int>(height, needHeight), nullptr);
+    relayout();
     XtManageChild(widget);
+}
+
+void ZwSpreadForm::neededSize(int* width, int* height) const {
+    *width = *height = 0;
+    if (!widget)
+        return;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    Dimension shadow = 0;
+    XtVaGetValues(widget, XmNchildren, &children, XmNnumChildren, &count, XmNshadowThickness,
+                  &shadow, nullptr);
+    int along = 0, across = 0;
+    for (Cardinal i = 0; i < count; ++i) {
+        Dimension w = 0, h = 0;
+        XtVaGetValues(children[i], XmNwidth, &w, XmNheight, &h, nullptr);
+        along += vertical ? h : w;
+        across = std::max<int>(across, vertical ? w : h);
+    }
+    *width = (vertical ? across : along) + 2 * shadow;
+    *height = (vertical ? along : across) + 2 * shadow;
 }
 
 void ZwSpreadForm::unmanage() {

@@ -3,6 +3,10 @@
 // whenever its size changes. Dialogs centre rows of fields and toggles with
 // it. The caller creates the children directly in `widget` between create
 // and manage.
+//
+// It never cuts its children: it is managed at least as large as they
+// need, and when its size later falls short of that, the gaps shrink to
+// zero rather than below, so that no child is pushed over another.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -23,8 +27,12 @@ public:
     // An XmForm with the caller's arguments plus "resizable" False.
     void create(Widget parent, const char* name, const ZwArgList& args);
     void setVertical(bool flag) { vertical = flag; }
-    // Attaches the children and manages the form (once).
+    // Attaches the children, makes the form at least the size they need
+    // (neededSize), spreads them and manages the form (once).
     void manage();
+    // The children's sizes along the form added up and the largest across
+    // it, with the form's shadow on both sides: the size with no gaps.
+    void neededSize(int* width, int* height) const;
     void unmanage();
     // Sets the children's attachments: each against the one before it.
     void attachChildren();
@@ -45,5 +53,6 @@ private:
 // `across` with the form's shadow thickness.
 int ZwSpreadCentreOffset(int across, int size, int shadow);
 // The gap before each of count children whose sizes along the form add up
-// to sum (kept in 16 bits, as the sizes are), in a form of size `along`.
+// to sum (kept in 16 bits, as the sizes are), in a form of size `along`;
+// never negative.
 int ZwSpreadGap(int along, unsigned short sum, int shadow, int count);

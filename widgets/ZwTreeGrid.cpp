@@ -150,7 +150,7 @@ Widget ZwTreeGrid::create(Widget parent, const char* name, const Arg* args, Card
 void ZwTreeGrid::connect(bool on) {
     auto handler = on ? XtAddEventHandler : XtRemoveEventHandler;
     auto callback = on ? XtAddCallback : XtRemoveCallback;
-    handler(rowWindow_, ButtonPressMask | KeyPressMask, False, input, this);
+    handler(rowWindow_, ButtonPressMask | KeyPressMask | FocusChangeMask, False, input, this);
     callback(rowWindow_, XmNexposeCallback, exposed, this);
     callback(rowWindow_, XmNresizeCallback, resized, this);
     for (const char* name : {XmNvalueChangedCallback, XmNdragCallback}) {
@@ -691,6 +691,8 @@ void ZwTreeGrid::input(Widget, XtPointer grid, XEvent* event, Boolean*) {
         self->onButtonPress(event);
     else if (event->type == KeyPress)
         self->onKeyPress(event);
+    else if (event->type == FocusIn)
+        self->onFocusIn();
 }
 
 void ZwTreeGrid::onButtonPress(XEvent* event) {
@@ -736,24 +738,85 @@ void ZwTreeGrid::toggleExpanded(int row, XEvent* event) {
         call(collapseCallback, ReasonCollapse, event, row);
 }
 
+// Taking the keyboard focus with no focus row shown: the first row in view
+// gets the focus frame, so that the keys start from what the user sees.
+void ZwTreeGrid::onFocusIn() {
+    int focus = rows_.focusRow();
+    if (focus >= 0 && rows_.isShown(focus))
+        return;
+    setFocusRow(rows_.topRow());
+}
+
+// The keys of a list, as XmList users know them: arrows, Page Up and Page
+// Down, Home and End move the focus (with Shift, under the multiple-row
+// policy, they select from the anchor to it; under browse the selection
+// follows the focus); Space selects the focus row as a click does (Control
+// and Shift as for clicks); Right or + expands it, Left or - collapses it,
+// and Left on a row that is collapsed or does not expand goes to its
+// parent; Return activates the focus row.
 void ZwTreeGrid::onKeyPress(XEvent* event) {
     KeySym keysym = NoSymbol;
     char buffer[8];
     XLookupString(&event->xkey, buffer, sizeof buffer, &keysym, nullptr);
-    int step = 0;
+    const bool shift = (event->xkey.state & ShiftMask) != 0;
+    const bool control = (event->xkey.state & ControlMask) != 0;
+    const int focus = rows_.focusRow();
+    const int all = std::max(rows_.count(), 1);
     switch (keysym) {
     case XK_Up:
-    case XK_KP_Up: step = -1; break;
+    case XK_KP_Up: focusMoved(focus, rows_.moveFocus(-1), shift, event); return;
     case XK_Down:
-    case XK_KP_Down: step = 1; break;
+    case XK_KP_Down: focusMoved(focus, rows_.moveFocus(1), shift, event); return;
+    case XK_Prior:
+    case XK_KP_Prior: focusMoved(focus, rows_.pageFocus(-1), shift, event); return;
+    case XK_Next:
+    case XK_KP_Next: focusMoved(focus, rows_.pageFocus(1), shift, event); return;
+    case XK_Home:
+    case XK_KP_Home: focusMoved(focus, rows_.moveFocus(-all), shift, event); return;
+    case XK_End:
+    case XK_KP_End: focusMoved(focus, rows_.moveFocus(all), shift, event); return;
+    case XK_space:
+    case XK_KP_Space:
+        if (focus >= 0 && rows_.isShown(focus))
+            gesture(focus, control, shift, event);
+        return;
+    case XK_Right:
+    case XK_KP_Right:
+    case XK_plus:
+    case XK_KP_Add:
+        if (focus >= 0 && rows_.isShown(focus) && rows_.row(focus).expands &&
+            !rows_.row(focus).expanded)
+            toggleExpanded(focus, event);
+        return;
+    case XK_Left:
+    case XK_KP_Left:
+    case XK_minus:
+    case XK_KP_Subtract:
+        if (focus < 0 || !rows_.isShown(focus))
+            return;
+        if (rows_.row(focus).expands && rows_.row(focus).expanded) {
+            toggleExpanded(focus, event);
+        } else if (keysym == XK_Left || keysym == XK_KP_Left) {
+            int parent = rows_.parentRow(focus);
+            if (parent >= 0) {
+                rows_.setFocusRow(parent);
+                focusMoved(focus, parent, false, event);
+            }
+        }
+        return;
     case XK_Return:
     case XK_KP_Enter:
-        if (rows_.focusRow() >= 0) call(activateCallback, ReasonActivate, event, rows_.focusRow());
+        if (focus >= 0)
+            call(activateCallback, ReasonActivate, event, focus);
         return;
     default: return;
     }
-    int old = rows_.focusRow();
-    int row = rows_.moveFocus(step);
+}
+
+// After a key moved the focus (the rows' focus is already the new row):
+// the row comes into view, both rows are drawn again, and the selection
+// follows as the policy says.
+void ZwTreeGrid::focusMoved(int old, int row, bool shift, XEvent* event) {
     if (row < 0) return;
     int top = rows_.topShown();
     rows_.scrollIntoView(row);
@@ -763,5 +826,8 @@ void ZwTreeGrid::onKeyPress(XEvent* event) {
     }
     rowChanged(old);
     rowChanged(row);
-    if (rows_.policy() == ZwTreeGridPolicy::BrowseRow) gesture(row, false, false, event);
+    if (rows_.policy() == ZwTreeGridPolicy::BrowseRow)
+        gesture(row, false, false, event);
+    else if (shift && rows_.policy() == ZwTreeGridPolicy::MultipleRows)
+        gesture(row, false, true, event);
 }

@@ -4,8 +4,11 @@
 // the rows below a collapsed row stay in the grid, hidden, and keep their
 // indices. The user selects rows with button 1 (plain, Control and Shift
 // clicks under a selection policy), activates one with a double click or
-// Return, moves the focus row with the arrow keys and expands or collapses
-// a row with its control; the owner hears of each through callbacks.
+// Return, moves the focus row with the keys of a list (arrows, Page Up and
+// Page Down, Home and End, with Shift to extend the selection), selects it
+// with Space and expands or collapses a row with its control or with Right
+// and Left; the owner hears of each through callbacks, the same ones for a
+// key as for the click that makes the same change.
 //
 // It is not a general grid: one column, no headings, no cell borders, no
 // editing, no drag of its own. Button 2 and every button-2 event are left
@@ -251,6 +254,8 @@ private:
     // Events and callbacks
     void onButtonPress(XEvent* event);
     void onKeyPress(XEvent* event);
+    void onFocusIn();
+    void focusMoved(int old, int row, bool shift, XEvent* event);
     void gesture(int row, bool control, bool shift, XEvent* event);
     void toggleExpanded(int row, XEvent* event);
     // Each returns false when a callback deleted the grid.

@@ -238,6 +238,12 @@ ZwTreeGridRows::SelectionChange ZwTreeGridRows::click(int row, bool control, boo
     focus_ = row;
     if (policy_ == ZwTreeGridPolicy::MultipleRows && shift && anchor_ >= 0) {
         int from = std::min(anchor_, row), to = std::max(anchor_, row);
+        if (control) {
+            for (int i = from; i <= to; ++i)
+                if (isShown(i) && !isSelected(i))
+                    setSelected(i, true, &change);
+            return change;
+        }
         for (int i = 0; i < count(); ++i) {
             bool inside = i >= from && i <= to && isShown(i);
             if (isSelected(i) != inside) setSelected(i, inside, &change);
@@ -271,4 +277,31 @@ int ZwTreeGridRows::moveFocus(int step) {
     }
     focus_ = shownRow(k);
     return focus_;
+}
+
+int ZwTreeGridRows::pageFocus(int pages) {
+    int shown = shownCount();
+    if (shown == 0)
+        return focus_ = -1;
+    int page = std::max(pageRows_, 1);
+    int k = focus_ >= 0 && isShown(focus_) ? shownIndex(focus_)
+            : focus_ >= 0                  ? shownIndex(shownAtOrBefore(focus_))
+                                           : 0;
+    // In 64 bits: a page count times a page must not overflow.
+    long long target = static_cast<long long>(k) + static_cast<long long>(pages) * page;
+    int moved = static_cast<int>(std::clamp<long long>(target, 0, shown - 1)) - k;
+    setTopShown(topShown() + moved);
+    focus_ = shownRow(k + moved);
+    scrollIntoView(focus_);
+    return focus_;
+}
+
+int ZwTreeGridRows::parentRow(int row) const {
+    if (!inRange(row))
+        return -1;
+    int level = rows_[static_cast<size_t>(row)].level;
+    for (int i = row - 1; i >= 0; --i)
+        if (rows_[static_cast<size_t>(i)].level < level)
+            return i;
+    return -1;
 }

@@ -145,7 +145,10 @@ public:
     SelectionChange deselectAll();
     // A click with button 1 on the row, with Control and Shift as held.
     // Makes it the focus row; every click but a Shift-click makes it the
-    // anchor of later Shift-clicks.
+    // anchor of later Shift-clicks. Under the multiple-row policy a
+    // Shift-click selects the shown rows from the anchor to the row and
+    // deselects the others; with Control as well it adds them to the
+    // selection instead.
     SelectionChange click(int row, bool control, bool shift);
 
     // The row that has the keyboard focus, -1 for none.
@@ -157,6 +160,15 @@ public:
     // goes to the nearest shown row. Returns the new focus row (-1 without
     // shown rows).
     int moveFocus(int step);
+    // Moves the focus by whole pages of pageRows() shown rows (down for a
+    // positive count) and scrolls the view by as many rows, so that the
+    // focus keeps its place in the view where the ends allow; the focus row
+    // is in view afterwards. Returns the new focus row (-1 without shown
+    // rows).
+    int pageFocus(int pages);
+    // The nearest row before the row with a smaller level, -1 for none (a
+    // top row, or a row out of range).
+    int parentRow(int row) const;
 
 private:
     void markShownStale() { shownStale_ = true; }

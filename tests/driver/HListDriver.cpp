@@ -1,7 +1,8 @@
-// hlist [bodies]: a hierarchical list holding a DOF-like tree (12 bodies
-// unless given; each with a translation, a combination of two terms and a
-// constant, and a rotation), set up as the editor's tree is: multiple-row
-// selection, the "U" and "S" buttons, the ancestor highlight, and dragging
+// hlist [bodies] [single|browse|multiple] [expand]: a hierarchical list
+// holding a DOF-like tree (12 bodies unless given; each with a translation,
+// a combination of two terms and a constant, and a rotation), set up as the
+// editor's tree is: multiple-row selection (unless another policy is
+// named), every item expanded with "expand", the "U" and "S" buttons, the ancestor highlight, and dragging
 // with the middle button, which reorders an item among its siblings. Move
 // buttons under the rows do the same for the selected item. Prints
 //   selection <names...>          after each change of the selection
@@ -19,7 +20,9 @@
 
 #include <Xm/Form.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -71,7 +74,7 @@ void onDrop(ZwHList2* list, ZwHListItem* item, ZwHListItem* parent, int index, v
 
 void onMoved(ZwHList2*, void*, int direction) { driverSay(direction ? "moved down" : "moved up"); }
 
-ZwHListItem* body(int b) {
+ZwHListItem* body(int b, bool expandAll) {
     static const char* const names[] = {"Pelvis",     "Spine",     "Chest",     "Neck",
                                         "Head",       "LeftThigh", "LeftShin",  "LeftFoot",
                                         "RightThigh", "RightShin", "RightFoot", "LeftUpperArm"};
@@ -86,18 +89,49 @@ ZwHListItem* body(int b) {
     item->addChild(new NamedItem("TX  sysvar " + std::to_string(3 * b + 1), true));
     item->addChild(rz);
     item->addChild(new NamedItem("RX  sysvar " + std::to_string(3 * b + 3), true));
-    item->setExpanded(b < 3);
-    rz->setExpanded(b == 0);
+    item->setExpanded(expandAll || b < 3);
+    rz->setExpanded(expandAll || b == 0);
     return item;
 }
 
 }  // namespace
 
+bool parseTreeOptions(int argc, char** argv, TreeOptions* options) {
+    static const char* const policies[] = {"single", "browse", "multiple"};
+    for (int i = 0; i < argc; ++i) {
+        const char* word = argv[i];
+        bool known = false;
+        for (int p = 0; p < 3; ++p) {
+            if (std::strcmp(word, policies[p]) == 0) {
+                options->policy = p;
+                known = true;
+            }
+        }
+        if (std::strcmp(word, "expand") == 0) {
+            options->expandAll = true;
+            known = true;
+        }
+        if (!known && i == 0 && word[0] >= '0' && word[0] <= '9') {
+            options->bodies = std::atoi(word);
+            known = true;
+        }
+        if (!known) {
+            std::fprintf(stderr,
+                         "unknown word '%s': give [bodies] [single|browse|multiple] [expand]\n",
+                         word);
+            return false;
+        }
+    }
+    return true;
+}
+
 int runHListCommand(int argc, char** argv, Widget topLevel) {
-    int bodies = argc > 0 ? std::atoi(argv[0]) : 12;
+    TreeOptions options;
+    if (!parseTreeOptions(argc, argv, &options))
+        return 2;
     Widget form = XmCreateForm(topLevel, const_cast<char*>("hListForm"), nullptr, 0);
     static ZwHList2 list;  // lives as long as the program
-    list.setSelectionPolicy(2);
+    list.setSelectionPolicy(options.policy);
     list.selectionButtons = list.unselectButton = list.patternButton = true;
     list.ancestorHighlight = true;
     list.title = "DOF Tree";
@@ -114,8 +148,8 @@ int runHListCommand(int argc, char** argv, Widget topLevel) {
     args.attachFormOffset("LRTB", 4);  // the form shows, so that its exposure says "ready"
     args.add(XmNwidth, 320);
     list.create(form, "hList", args);
-    for (int b = 0; b < bodies; ++b)
-        list.appendTopItem(body(b));
+    for (int b = 0; b < options.bodies; ++b)
+        list.appendTopItem(body(b, options.expandAll));
     list.manage();
     driverRun("Hierarchical List", form);
 }

@@ -147,8 +147,10 @@ int accelerator(int argc, char** argv) {
     run("Accelerator", form);
 }
 
-// --- treegrid [bodies]: a tree grid of body, transform, term and constant
-// rows (12 bodies unless given) with multiple-row selection. Prints
+// --- treegrid [bodies] [single|browse|multiple] [expand]: a tree grid of
+// body, transform, term and constant rows (12 bodies unless given) with
+// multiple-row selection unless another policy is named; "expand" starts
+// every row that expands expanded. Prints
 // "select <row>", "deselect <row>", "selection <rows...>", "activate <row>
 // <text>", "expand <row>" and "collapse <row>" (with " control" when
 // Control was held).
@@ -178,7 +180,13 @@ void onGridEvent(ZwTreeGrid* grid, void*, const ZwTreeGrid::CallbackInfo& info) 
 }
 
 int treeGrid(int argc, char** argv) {
-    int bodies = argc > 0 ? std::atoi(argv[0]) : 12;
+    TreeOptions options;
+    if (!parseTreeOptions(argc, argv, &options))
+        return 2;
+    static const ZwTreeGridPolicy policies[] = {
+        ZwTreeGridPolicy::SingleRow, ZwTreeGridPolicy::BrowseRow, ZwTreeGridPolicy::MultipleRows};
+    const int bodies = options.bodies;
+    const bool all = options.expandAll;
     Widget form = XmCreateForm(topLevel, const_cast<char*>("treeGridForm"), nullptr, 0);
     static ZwTreeGrid grid;   // lives as long as the program
     for (ZwTreeGrid::Handler* h : {&grid.selectCallback, &grid.deselectCallback,
@@ -187,7 +195,7 @@ int treeGrid(int argc, char** argv) {
         h->function = onGridEvent;
     ZwArgList args;
     args.attachFormOffset("LRTB", 10);
-    args.add("selectionPolicy", static_cast<int>(ZwTreeGridPolicy::MultipleRows));
+    args.add("selectionPolicy", static_cast<int>(policies[options.policy]));
     args.add("visibleRows", 20);
     args.add(XmNwidth, 320);
     args.add("shadowThickness", ZwShadowThickness());
@@ -211,9 +219,9 @@ int treeGrid(int argc, char** argv) {
     for (int b = 0; b < bodies; ++b) {
         std::string name = names[b % 12];
         if (b >= 12) name += std::to_string(b / 12);
-        row(1, true, b < 3, name + " (" + std::to_string(b + 1) + ")");
+        row(1, true, all || b < 3, name + " (" + std::to_string(b + 1) + ")");
         row(2, false, false, "TX  sysvar " + std::to_string(3 * b + 1));
-        row(2, true, b == 0, "RZ  combination");
+        row(2, true, all || b == 0, "RZ  combination");
         row(3, false, false, "0.5 * sysvar " + std::to_string(3 * b + 2));
         row(3, false, false, "-1.25 * sysvar " + std::to_string(3 * b + 3));
         row(3, false, false, "constant 0.1");
@@ -233,8 +241,8 @@ struct Command {
 const Command commands[] = {
     {"buttonbox", "buttonbox [kind 0-5] [help]", buttonBox},
     {"accelerator", "accelerator <text>", accelerator},
-    {"treegrid", "treegrid [bodies]", treeGrid},
-    {"hlist", "hlist [bodies]",
+    {"treegrid", "treegrid [bodies] [single|browse|multiple] [expand]", treeGrid},
+    {"hlist", "hlist [bodies] [single|browse|multiple] [expand]",
      [](int argc, char** argv) { return runHListCommand(argc, argv, topLevel); }},
     {"gl", "gl", [](int argc, char** argv) { return runGLCommand(argc, argv, topLevel); }},
     {"list", "list [kind 0-3] [items]",

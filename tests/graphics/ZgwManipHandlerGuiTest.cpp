@@ -48,6 +48,12 @@ public:
         grabY_ = py;
     }
     void release() override { ++releases; }
+    // Back to the start, at the same address (the handler holds it).
+    void reset() {
+        x = y = 50;
+        presses = drags = releases = 0;
+        lastHitX = lastHitY = lastDragX = lastDragY = -1;
+    }
 
 private:
     int grabX_ = 0, grabY_ = 0;
@@ -218,6 +224,74 @@ TEST_F(ZgwManipHandlerGuiTest, MotionIsCoalescedIntoOneDragStep) {
     // the timed event fires are one redraw.
     EXPECT_GE(view->draws, drawsBefore + 1);
     EXPECT_LE(view->draws, drawsBefore + 2);
+}
+
+// A release that comes before the event loop was idle once used to throw
+// the pending motion away: the drag ended short of where the button went up.
+TEST_F(ZgwManipHandlerGuiTest, ReleaseEndsTheDragWhereThePointerWasLetGo) {
+    struct Case {
+        const char* what;
+        int motionX;   // -1: no motion before the release
+        int releaseX;  // the release's place (from the top: y 100 throughout)
+        int drags;     // drag steps the manipulator sees
+        int endX;      // where its last drag step was
+    };
+    const Case cases[] = {
+        {"pending motion, release there", 90, 90, 1, 90},
+        {"pending motion, release further on", 90, 120, 2, 120},
+        {"no motion, release elsewhere", -1, 70, 1, 70},
+        {"a click: no drag", -1, 50, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        square.reset();
+        XEvent press = event(ButtonPress, 50, 100);
+        handler->handleEvent(&press);
+        ASSERT_EQ(square.presses, 1);
+        if (c.motionX >= 0) {
+            XEvent motion = event(MotionNotify, c.motionX, 100, 0, Button1Mask);
+            handler->handleEvent(&motion);
+        }
+        XEvent release = event(ButtonRelease, c.releaseX, 100);
+        handler->handleEvent(&release);
+        EXPECT_FALSE(handler->motionPending());
+        EXPECT_EQ(square.releases, 1);
+        EXPECT_EQ(square.drags, c.drags);
+        EXPECT_EQ(square.lastDragX, c.endX);
+        if (c.drags > 0) {
+            EXPECT_EQ(square.lastDragY, height() - 100);
+        }
+    }
+
+    // A key that ends the drag also runs the pending step first.
+    square.reset();
+    XEvent press = event(ButtonPress, 50, 100);
+    handler->handleEvent(&press);
+    XEvent motion = event(MotionNotify, 80, 100, 0, Button1Mask);
+    handler->handleEvent(&motion);
+    XEvent key = event(KeyPress, 0, 0, 38);
+    handler->handleEvent(&key);
+    EXPECT_EQ(square.drags, 1);
+    EXPECT_EQ(square.lastDragX, 80);
+    EXPECT_EQ(square.releases, 1);
+}
+
+TEST_F(ZgwManipHandlerGuiTest, AFastXTestDragEndsAtTheRelease) {
+    Display* display = vgui::display();
+    pointerTo(55, 50);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    ASSERT_TRUE(waitIdle([&] { return square.presses == 1; }));
+    // A hundred motions and the release with no pause between them.
+    for (int step = 1; step <= 100; ++step) {
+        vgui::Rect r = vgui::rootRect(view->glWidget());
+        XTestFakeMotionEvent(display, -1, r.x + 55 + step, r.y + (height() - 50), CurrentTime);
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(waitIdle([&] { return square.releases == 1; }));
+    EXPECT_EQ(square.lastDragX, 155);
+    EXPECT_EQ(square.x, 150);
+    EXPECT_EQ(square.y, 50);
 }
 
 TEST_F(ZgwManipHandlerGuiTest, DetachedHandlersHearNothing) {

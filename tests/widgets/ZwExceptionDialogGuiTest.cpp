@@ -189,6 +189,41 @@ TEST_F(ZwExceptionDialogGuiTest, WithoutAParentTheStateGoesToStandardError) {
 
 // --- The scrolled-text dialog
 
+// The horizontal scroll bar used to show under every text, even one whose
+// lines all fit; it shows only while a line is wider than the view.
+TEST_F(ZwExceptionDialogGuiTest, TheHorizontalBarShowsOnlyForAWideLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool bar;
+    };
+    const Case cases[] = {
+        {"short lines", "one\ntwo\nthree", false},
+        {"a line wider than the view", std::string(200, 'x') + "\nshort", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZwScrolledTextDialog d;
+        d.setTitle("Lines");
+        d.setButtons(3);
+        d.columns = 30;
+        d.rows = 4;
+        d.create(parent, "linesDialog");
+        d.setText(c.text.c_str());
+        d.show();
+        ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(d.textWidget); }));
+        vgui::processEvents();
+        Widget bar = nullptr;
+        XtVaGetValues(XtParent(d.textWidget), XmNhorizontalScrollBar, &bar, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(XtIsManaged(bar) && vgui::isViewable(bar), c.bar);
+        vgui::reviewShot(std::string("ZwScrolledTextDialog-") + (c.bar ? "wide" : "narrow"),
+                         XtParent(d.dialog));
+        d.hide();
+        vgui::processEvents();
+    }
+}
+
 TEST_F(ZwExceptionDialogGuiTest, TheScrolledTextDialogEditsActivatesAndScrolls) {
     ZwScrolledTextDialog d;
     d.setTitle("Changes");

@@ -11,10 +11,11 @@ TEST(ZwSpreadFormTest, GapsAndCentringOffsets) {
         int along, sum, shadow, count, gap;
     };
     const Case gaps[] = {
-        {200, 100, 1, 2, 33},    // (int)(98 / 3 + 0.5)
-        {100, 40, 0, 1, 30},     // one child: centred, (int)(60 / 2 + 0.5)
+        {200, 100, 1, 2, 33},  // (int)(98 / 3 + 0.5)
+        {100, 40, 0, 1, 30},   // one child: centred, (int)(60 / 2 + 0.5)
         {90, 40, 0, 1, 25},
-        {50, 100, 0, 1, -24},    // wider than the form: truncated toward zero
+        {50, 100, 0, 1, 0},    // wider than the form: no gap, never a negative one
+        {400, 548, 1, 10, 0},  // ten buttons in 400 pixels used to get -13 each
         {0, 0, 0, 3, 0},
     };
     for (const Case& c : gaps)

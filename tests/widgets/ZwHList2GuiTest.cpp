@@ -358,6 +358,96 @@ TEST_F(ZwHList2GuiTest, SelectionFromCodeAndByTheUserNotifiesOncePerChange) {
     delete item("B");
 }
 
+// Return used to activate the selected row, not the row with the keyboard
+// focus: after a click on a1 and three Down presses the focus frame was on
+// a3 and the activation reported a1.
+TEST_F(ZwHList2GuiTest, ReturnActivatesTheRowWithTheKeyboardFocus) {
+    static std::vector<std::string> activated;
+    activated.clear();
+    makeList(kTree, [](ZwHList2& l) {
+        l.setSelectionPolicy(2);
+        l.activateCallback = [](ZwHList2* list, void*) {
+            activated.push_back(nameOf(list->selectedItem()));
+        };
+    });
+    list->treeGrid()->setRowExpanded(list->rowOfItem(item("a2")), true);
+    item("a2")->setExpanded(true);
+    clickRow("a1");
+    EXPECT_EQ(notifications, 1);
+    vgui::moveTo(list->treeGrid()->rowWindow());
+    for (int i = 0; i < 3; ++i)
+        vgui::pressKey("Down");
+    EXPECT_EQ(list->treeGrid()->focusRow(), list->rowOfItem(item("y")));
+    EXPECT_EQ(selection(), "a1") << "under the multiple policy the arrows only move the focus";
+    vgui::pressKey("Return");
+    EXPECT_EQ(activated, std::vector<std::string>{"y"});
+    EXPECT_EQ(selection(), "y");
+    EXPECT_EQ(notifications, 2) << "one notification for the new selection";
+    // Return on a selected focus row changes nothing before activating.
+    vgui::pressKey("Return");
+    EXPECT_EQ(activated, (std::vector<std::string>{"y", "y"}));
+    EXPECT_EQ(notifications, 2);
+}
+
+// The keys that expand and collapse reach the items as the expand control
+// does: the item's flag, the callbacks, and Control for the subtree.
+TEST_F(ZwHList2GuiTest, KeysExpandAndCollapseTheItems) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    makeList(kTree, [](ZwHList2& l) {
+        l.expandCallback = [](ZwHList2*, ZwHListItem* it, void*) {
+            calls.push_back("expand " + nameOf(it));
+        };
+        l.collapseCallback = [](ZwHList2*, ZwHListItem* it, void*) {
+            calls.push_back("collapse " + nameOf(it));
+        };
+    });
+    clickRow("B");
+    vgui::moveTo(list->treeGrid()->rowWindow());
+    vgui::pressKey("Right");
+    EXPECT_TRUE(item("B")->isExpanded());
+    EXPECT_EQ(shownRows(), "A a1 a2 a3 B b1 C");
+    vgui::pressKey("Down");
+    EXPECT_EQ(selection(), "b1") << "browse: the selection follows the focus";
+    vgui::pressKey("Left");
+    EXPECT_EQ(selection(), "B") << "Left on a child goes to its parent";
+    vgui::pressKey("Left");
+    EXPECT_FALSE(item("B")->isExpanded());
+    clickRow("A");
+    vgui::pressKey("Left");
+    vgui::pressKey("Right", {"Control_L"});
+    EXPECT_TRUE(item("a2")->isExpanded()) << "Control expands the whole subtree";
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"expand B", "collapse B", "collapse A", "expand A"}));
+    expectRowsMatchTree();
+}
+
+// The rows take the keyboard focus when the list's shell opens, ahead of
+// the "U" and "S" buttons of the title line, and the focus frame shows.
+TEST_F(ZwHList2GuiTest, TheRowsTakeTheFocusWhenTheShellOpens) {
+    Widget own = makeShell("hlistFocusShell", "Focus");
+    Widget ownForm = XmCreateForm(own, const_cast<char*>("focusForm"), nullptr, 0);
+    XtManageChild(ownForm);
+    ZwHList2 focusList;
+    focusList.title = "Tree";
+    focusList.selectionButtons = focusList.unselectButton = focusList.patternButton = true;
+    focusList.visibleRowCount = 6;
+    ZwArgList args;
+    args.attachForm("LRTB");
+    focusList.create(ownForm, "focusList", args);
+    std::map<std::string, ZwHListItem*> names;
+    for (ZwHListItem* it : hlisttest::parseTree("P Q R", names))
+        focusList.appendTopItem(it);
+    focusList.manage();
+    ASSERT_TRUE(vgui::show(own));
+    vgui::moveTo(focusList.treeGrid()->rowWindow());
+    vgui::processEvents();
+    EXPECT_EQ(XmGetFocusWidget(own), focusList.treeGrid()->rowWindow());
+    EXPECT_EQ(focusList.treeGrid()->focusRow(), 0) << "the first row in view gets the frame";
+    vgui::pressKey("Down");
+    EXPECT_EQ(focusList.selectedItem(), names["Q"]);
+}
+
 TEST_F(ZwHList2GuiTest, BrowsePolicyKeepsOneRow) {
     makeList(kTree);
     EXPECT_EQ(list->selectionPolicy(), 1);

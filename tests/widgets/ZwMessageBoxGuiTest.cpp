@@ -45,7 +45,7 @@ protected:
 
     // Schedules the answer: what the user does with the box once it is up.
     // "OK", "Cancel", "Help" and "noToAllBtn" are clicked; "close" is the
-    // window manager's close. The box's looks are recorded on the way.
+    // window manager's close; "Escape" is the key, typed over the box. The box's looks are recorded on the way.
     void answerWith(const std::string& action) {
         vgui::after(20, [this, action] {
             Widget box = newestBox();
@@ -53,9 +53,13 @@ protected:
             seen.name = XtName(box);
             seen.title = vgui::shellTitle(XtParent(box));
             seen.buttons.clear();
+            seen.widths.clear();
             for (const char* b : {"OK", "Cancel", "Help", "noToAllBtn"}) {
                 Widget w = XtNameToWidget(box, b);
-                if (w && XtIsManaged(w)) seen.buttons.push_back(vgui::labelText(w));
+                if (w && XtIsManaged(w)) {
+                    seen.buttons.push_back(vgui::labelText(w));
+                    seen.widths.push_back(vgui::rootRect(w).width);
+                }
             }
             XmString message = nullptr;
             XtVaGetValues(box, XmNmessageString, &message, nullptr);
@@ -63,9 +67,12 @@ protected:
             XmStringFree(message);
             vgui::reviewShot("ZwMessageBox-" + seen.name + "-" + std::to_string(seen.buttons.size()),
                              XtParent(box));
-            if (action == "close")
+            if (action == "close") {
                 vgui::sendDeleteWindow(XtParent(box));
-            else
+            } else if (action == "Escape") {
+                vgui::moveTo(box);
+                vgui::pressKey("Escape");
+            } else
                 vgui::click(XtNameToWidget(box, action.c_str()));
         });
     }
@@ -73,6 +80,7 @@ protected:
     struct Seen {
         std::string name, title, message;
         std::vector<std::string> buttons;
+        std::vector<int> widths;  // of the buttons, in the same order
     } seen;
     Widget shell = nullptr;
     Widget parent = nullptr;
@@ -103,11 +111,16 @@ TEST_F(ZwMessageBoxGuiTest, QuestionsAnswerByButtonAndByClose) {
         {"yes/no/cancel: No", ync, "Cancel", 0, yesNoCancel},
         {"yes/no/cancel: Cancel", ync, "Help", 2, yesNoCancel},
         {"yes/no/cancel: close", ync, "close", 2, yesNoCancel},
+        // Escape leaves without doing anything, as the close does: "No"
+        // would throw the unsaved changes away.
+        {"yes/no/cancel: Escape", ync, "Escape", 2, yesNoCancel},
         {"to all: Yes", all, "OK", 1, toAll},
         {"to all: No To All", all, "noToAllBtn", 3, toAll},
         {"to all: No", all, "Cancel", 0, toAll},
         {"to all: Cancel", all, "Help", 2, toAll},
         {"to all: close", all, "close", 2, toAll},
+        {"to all: Escape", all, "Escape", 2, toAll},
+        {"yes/no: Escape is No", yn, "Escape", 0, yesNo},
         {"own labels: Go", custom, "OK", 1, {"Go", "Stop"}},
         {"no help label: close", noHelp, "close", 0, {"Go", "Stop"}},
     };
@@ -118,6 +131,9 @@ TEST_F(ZwMessageBoxGuiTest, QuestionsAnswerByButtonAndByClose) {
         EXPECT_EQ(seen.name, "questionMessageBox");
         EXPECT_EQ(seen.title, "Query");
         EXPECT_EQ(seen.buttons, c.buttons);
+        // "No To All" used to be narrower than the other buttons of its row.
+        for (int w : seen.widths)
+            EXPECT_EQ(w, seen.widths.front()) << "every button as wide";
         EXPECT_EQ(parent->core.num_popups, 0u) << "the box is destroyed before the call returns";
     }
 }

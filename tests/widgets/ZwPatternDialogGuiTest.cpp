@@ -132,6 +132,10 @@ TEST_F(ZwPatternDialogGuiTest, TheWholeFieldRowFitsTheDialogInEitherLook) {
         EXPECT_GT(apply.width, 20);
         EXPECT_LE(apply.x + apply.width, shellRect.x + shellRect.width) << "Apply cut off";
         EXPECT_LE(field.x + field.width, apply.x) << "the field runs under Apply";
+        // The label used to touch its field.
+        vgui::Rect label = vgui::rootRect(vgui::find(dialog->dialog, "patternLabel"));
+        EXPECT_GE(field.x - (label.x + label.width), compact ? 5 : 10)
+            << "a gap after \"Pattern:\"";
         vgui::reviewShot(compact ? "ZwPatternDialog-compact" : "ZwPatternDialog-roomy",
                          XtParent(dialog->dialog));
         dialog.reset();

@@ -11,7 +11,9 @@
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,129 @@ TEST_F(ZwSashSpreadFormGuiTest, AColumnCentresItsOnlyChildBothWays) {
     XtDestroyWidget(spread.widget);
     vgui::processEvents();
     EXPECT_EQ(spread.widget, nullptr);
+}
+
+// Ten buttons in a row of 400 pixels used to get a gap of -13 each: every
+// button lay over the one before it and the first began off the form, its
+// label cut to "utton1". The form now asks for the room its buttons need;
+// where it cannot have it, the gaps are zero and no button covers another.
+class SpreadButtons : public ZwSashSpreadFormGuiTest {
+protected:
+    // count natural-size buttons "Button1".. in a spread form of the given
+    // width attached to the left, right and top of a holder; the holder
+    // takes the form's size when it may grow, else it stays at that width.
+    void build(int count, int width, bool holderMayGrow) {
+        shell = makeShell(holderMayGrow ? "spreadGrowShell" : "spreadFixedShell", "Spread");
+        holder =
+            holderMayGrow
+                ? XtVaCreateManagedWidget("holder", xmFormWidgetClass, shell, nullptr)
+                : XtVaCreateManagedWidget("holder", xmFormWidgetClass, shell, XmNwidth, width,
+                                          XmNheight, 60, XmNresizePolicy, XmRESIZE_NONE, nullptr);
+        ZwArgList args;
+        args.attachForm("LRT");
+        args.add(XmNshadowThickness, 1);
+        args.add(XmNwidth, width);
+        spread.create(holder, "buttons", args);
+        buttons.clear();
+        for (int i = 1; i <= count; ++i) {
+            std::string name = "Button" + std::to_string(i);
+            buttons.push_back(XtVaCreateManagedWidget(name.c_str(), xmPushButtonWidgetClass,
+                                                      spread.widget, nullptr));
+        }
+        spread.manage();
+        ASSERT_TRUE(vgui::show(shell));
+        vgui::processEvents();
+    }
+
+    // The pixels of the button's label colour inside its rectangle, read
+    // from the spread form's window: what of the label the user sees.
+    int labelPixels(const vgui::Image& formImage, Widget button) {
+        vgui::Rect r = inParent(button);
+        Pixel foreground = 0;
+        XtVaGetValues(button, XmNforeground, &foreground, nullptr);
+        XColor c;
+        c.pixel = foreground;
+        XQueryColor(XtDisplay(button), DefaultColormapOfScreen(XtScreen(button)), &c);
+        uint32_t rgb = (static_cast<uint32_t>(c.red >> 8) << 16) |
+                       (static_cast<uint32_t>(c.green >> 8) << 8) | (c.blue >> 8);
+        int n = 0;
+        // Inside the shadows and the highlight, so that only the label counts.
+        for (int y = r.y + 4; y < r.y + r.height - 4; ++y)
+            for (int x = std::max(r.x + 4, 0); x < std::min(r.x + r.width - 4, formImage.width);
+                 ++x)
+                if (y >= 0 && y < formImage.height && formImage.at(x, y) == rgb)
+                    ++n;
+        return n;
+    }
+
+    void expectNoOverlap() {
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            vgui::Rect r = inParent(buttons[i]);
+            EXPECT_GE(r.x, 0) << XtName(buttons[i]);
+            if (i > 0) {
+                vgui::Rect before = inParent(buttons[i - 1]);
+                EXPECT_GE(r.x, before.x + before.width)
+                    << XtName(buttons[i]) << " covers the one before";
+            }
+        }
+    }
+
+    ZwSpreadForm spread;
+    std::vector<Widget> buttons;
+};
+
+TEST_F(SpreadButtons, TheFormAsksForTheRoomItsButtonsNeed) {
+    // The label pixels of each button with room to spare, as the reference.
+    build(10, 1200, true);
+    vgui::Image wide = vgui::capture(spread.widget);
+    std::vector<int> reference;
+    for (Widget b : buttons) {
+        reference.push_back(labelPixels(wide, b));
+        EXPECT_GT(reference.back(), 20) << XtName(b);
+    }
+    XtDestroyWidget(shell);
+    vgui::processEvents();
+
+    for (int count : {3, 10}) {
+        SCOPED_TRACE(std::to_string(count) + " buttons in 400 pixels");
+        build(count, 400, true);
+        Dimension formWidth = 0;
+        XtVaGetValues(spread.widget, XmNwidth, &formWidth, nullptr);
+        int needWidth = 0, needHeight = 0;
+        spread.neededSize(&needWidth, &needHeight);
+        EXPECT_GE(formWidth, needWidth);
+        expectNoOverlap();
+        vgui::Image image = vgui::capture(spread.widget);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            vgui::Rect r = inParent(buttons[i]);
+            EXPECT_LE(r.x + r.width, formWidth) << XtName(buttons[i]) << " inside the form";
+            EXPECT_EQ(labelPixels(image, buttons[i]), reference[i]) << XtName(buttons[i]);
+        }
+        int gap = 0;
+        XtVaGetValues(buttons[0], XmNleftOffset, &gap, nullptr);
+        if (count == 3) {
+            EXPECT_GT(gap, 20) << "three buttons keep their gaps";
+        }
+        vgui::reviewShot("ZwSpreadForm-" + std::to_string(count) + "-buttons", shell);
+        XtDestroyWidget(shell);
+        vgui::processEvents();
+    }
+}
+
+TEST_F(SpreadButtons, WithoutRoomTheGapsShrinkToZeroAndNoButtonCoversAnother) {
+    build(10, 400, false);
+    Dimension formWidth = 0;
+    XtVaGetValues(spread.widget, XmNwidth, &formWidth, nullptr);
+    int needWidth = 0, needHeight = 0;
+    spread.neededSize(&needWidth, &needHeight);
+    ASSERT_LT(formWidth, needWidth) << "the holder keeps the form narrower than its buttons";
+    for (Widget b : buttons) {
+        int gap = -1;
+        XtVaGetValues(b, XmNleftOffset, &gap, nullptr);
+        EXPECT_EQ(gap, 0) << XtName(b);
+    }
+    expectNoOverlap();
+    EXPECT_EQ(inParent(buttons[0]).x, 0) << "the first label starts at the form's edge, whole";
 }
 
 // --- The sash form

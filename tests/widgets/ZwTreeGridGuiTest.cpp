@@ -350,6 +350,137 @@ TEST_F(ZwTreeGridGuiTest, KeysMoveTheFocusAndActivate) {
     EXPECT_GT(grid->scrollRow(), 0);
 }
 
+// The keys of a list, each with the calls it makes: the same calls, in
+// the same order, as the click that makes the same change.
+TEST_F(ZwTreeGridGuiTest, ListKeysMoveSelectAndExpandAsClicksWould) {
+    // Rows 0..2 a body expanded over two children, then 20 top rows.
+    std::string outline = "1+ 2 2";
+    for (int i = 0; i < 20; ++i)
+        outline += " 1";
+    build(outline, ZwTreeGridPolicy::MultipleRows, 8);
+    ASSERT_EQ(grid->visibleRows(), 8);
+    struct Case {
+        const char* what;
+        const char* key;
+        std::vector<const char*> modifiers;
+        int focus;                // the focus row after the key
+        Rows selected;            // the selection after it
+        std::vector<Call> calls;  // what the key called back
+    };
+    const Case cases[] = {
+        {"Down moves the focus only", "Down", {}, 2, {1}, {}},
+        {"Space selects the focus row as a click",
+         "space",
+         {},
+         2,
+         {2},
+         {{Deselect, 1, KeyPress}, {Select, 2, KeyPress}, {Changed, 2, KeyPress}}},
+        {"Shift+Down extends from the anchor",
+         "Down",
+         {"Shift_L"},
+         3,
+         {2, 3},
+         {{Select, 3, KeyPress}, {Changed, 3, KeyPress}}},
+        {"Shift+Page Down extends a page",
+         "Next",
+         {"Shift_L"},
+         11,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+         {{Select, 4, KeyPress},
+          {Select, 5, KeyPress},
+          {Select, 6, KeyPress},
+          {Select, 7, KeyPress},
+          {Select, 8, KeyPress},
+          {Select, 9, KeyPress},
+          {Select, 10, KeyPress},
+          {Select, 11, KeyPress},
+          {Changed, 11, KeyPress}}},
+        {"Control+Space toggles",
+         "space",
+         {"Control_L"},
+         11,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {{Deselect, 11, KeyPress}, {Changed, 11, KeyPress}}},
+        {"End goes to the last row", "End", {}, 22, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+        {"Page Up goes back a page", "Prior", {}, 14, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+        {"Control+Home goes to the first row",
+         "Home",
+         {"Control_L"},
+         0,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {}},
+        {"Left collapses an expanded row",
+         "Left",
+         {},
+         0,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {{Collapse, 0, KeyPress}}},
+        {"Right expands it", "Right", {}, 0, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {{Expand, 0, KeyPress}}},
+        {"minus collapses too",
+         "minus",
+         {},
+         0,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {{Collapse, 0, KeyPress}}},
+        {"+ expands", "KP_Add", {}, 0, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {{Expand, 0, KeyPress}}},
+        {"Down into the children", "Down", {}, 1, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+        {"Left on a child goes to its parent", "Left", {}, 0, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+        {"Return activates the focus row",
+         "Return",
+         {},
+         0,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {{Activate, 0, KeyPress}}},
+    };
+    clickRow(1);
+    takeCalls();
+    vgui::moveTo(grid->rowWindow());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hold(c.modifiers, true);
+        vgui::pressKey(c.key);
+        hold(c.modifiers, false);
+        EXPECT_EQ(grid->focusRow(), c.focus);
+        EXPECT_EQ(grid->selectedRows(), c.selected);
+        EXPECT_EQ(takeCalls(), c.calls);
+        EXPECT_TRUE(grid->isRowVisible(c.focus)) << "the focus row is scrolled into view";
+    }
+
+    // Page Down keeps the focus row's place in the view: the view moves by
+    // the page the focus moved.
+    vgui::pressKey("Home");
+    vgui::pressKey("Down");
+    vgui::pressKey("Down");
+    int top = grid->scrollRow();
+    vgui::pressKey("Next");
+    EXPECT_EQ(grid->focusRow(), 10);
+    EXPECT_EQ(grid->scrollRow(), top + 8);
+
+    // Under browse every move selects, with the calls of a click.
+    grid->setSelectionPolicy(ZwTreeGridPolicy::BrowseRow);
+    takeCalls();
+    vgui::pressKey("Home");
+    EXPECT_EQ(grid->selectedRows(), (Rows{0}));
+    std::vector<Call> got = takeCalls();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), (Call{Changed, 0, KeyPress}));
+    EXPECT_EQ(std::count(got.begin(), got.end(), Call{Changed, 0, KeyPress}), 1);
+}
+
+// A Control-Shift-click adds the range from the anchor; it used to replace
+// the selection as a plain Shift-click does.
+TEST_F(ZwTreeGridGuiTest, ControlShiftClickExtendsTheSelection) {
+    build("1 1 1 1 1 1 1");
+    clickRow(0);
+    clickRow(3, {"Control_L"});
+    takeCalls();
+    clickRow(5, {"Control_L", "Shift_L"});
+    EXPECT_EQ(grid->selectedRows(), (Rows{0, 3, 4, 5}));
+    EXPECT_EQ(takeCalls(),
+              (std::vector<Call>{
+                  {Select, 4, ButtonPress}, {Select, 5, ButtonPress}, {Changed, 5, ButtonPress}}));
+}
+
 TEST_F(ZwTreeGridGuiTest, SelectionFromCodeNotifiesOnlyWhenAsked) {
     build("1 1 1 1");
     grid->selectRow(1, false);

@@ -236,6 +236,24 @@ TEST(ZwTreeGridRowsTest, ClicksSelectUnderEachPolicy) {
                                     });
 }
 
+// A Control-Shift-click used to replace the selection as a Shift-click does.
+TEST(ZwTreeGridRowsTest, ControlShiftClickAddsTheRangeFromTheAnchor) {
+    runClicks(Policy::MultipleRows,
+              {
+                  {0, false, false, {0}},
+                  {4, true, false, {0, 4}},
+                  {6, true, true, {0, 4, 5, 6}},  // from the anchor 4
+                  {2, true, true, {0, 2, 3, 4, 5, 6}},
+                  {1, false, true, {1, 2, 3, 4}},  // plain Shift replaces
+              },
+              "0 0 0 0 0 0 0");
+    // Hidden rows stay out of the added range; under the other policies the
+    // click is a plain Control-click.
+    runClicks(Policy::MultipleRows, {{0, false, false, {0}}, {5, true, true, {0, 1, 4, 5}}},
+              "0 0- 1 1 0 0");
+    runClicks(Policy::SingleRow, {{1, false, false, {1}}, {3, true, true, {3}}});
+}
+
 TEST(ZwTreeGridRowsTest, ShiftClickSelectsOnlyShownRows) {
     // Rows 2 and 3 are hidden below the collapsed row 1.
     runClicks(Policy::MultipleRows,
@@ -350,6 +368,58 @@ TEST(ZwTreeGridRowsTest, RowValuesAndStrings) {
     EXPECT_EQ(rows.row(0).background, 0x123456u);
     rows.setBackground(4, 1);   // out of range: ignored
     rows.setExpanded(-1, true);
+}
+
+// Page Up and Page Down: the focus moves a page and the view with it, so
+// the focus row keeps its place in the view until an end stops the view.
+TEST(ZwTreeGridRowsTest, PagesMoveTheFocusAndTheViewTogether) {
+    ZwTreeGridRows rows;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += i == 10 ? "0- 1 1 1 1 1 " : "0 ";  // rows 11..15 hidden
+    fill(rows, text);                              // 35 rows, 30 shown
+    rows.setPageRows(10);
+    struct Step {
+        int pages;
+        int focus;  // row after the step
+        int top;    // first shown index in view after the step
+    };
+    rows.setFocusRow(2);
+    const Step steps[] = {
+        {1, 17, 10},   // shown 2 -> 12 (row 17); the view scrolls by 10
+        {1, 27, 20},   // shown 22; the view stops at the last page (20)
+        {1, 34, 20},   // the last shown row
+        {1, 34, 20},   // nothing further
+        {-1, 24, 10},  // shown 29 -> 19, the view back by 10
+        {-3, 0, 0},    // clamped at the first row
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(rows.pageFocus(s.pages), s.focus) << s.pages;
+        EXPECT_EQ(rows.focusRow(), s.focus);
+        EXPECT_EQ(rows.topShown(), s.top) << "focus " << s.focus;
+        int k = rows.shownIndex(s.focus);
+        EXPECT_TRUE(k >= rows.topShown() && k < rows.topShown() + 10) << "focus in view";
+    }
+    // Without a focus row, a page goes from the first row; a hidden focus
+    // row starts from its shown ancestor; huge counts do not overflow.
+    rows.setFocusRow(-1);
+    EXPECT_EQ(rows.pageFocus(1), 10);
+    rows.setFocusRow(13);
+    EXPECT_EQ(rows.pageFocus(0), 10);
+    EXPECT_EQ(rows.pageFocus(1 << 30), 34);
+    EXPECT_EQ(rows.pageFocus(-(1 << 30)), 0);
+    ZwTreeGridRows empty;
+    EXPECT_EQ(empty.pageFocus(1), -1);
+}
+
+TEST(ZwTreeGridRowsTest, TheParentRowIsTheNearestShallowerRowBefore) {
+    ZwTreeGridRows rows;
+    fill(rows, "1+ 2 2+ 3 3 2 1 1+ 2");
+    const int parents[] = {-1, 0, 0, 2, 2, 0, -1, -1, 7};
+    for (int row = 0; row < rows.count(); ++row)
+        EXPECT_EQ(rows.parentRow(row), parents[row]) << row;
+    EXPECT_EQ(rows.parentRow(-1), -1);
+    EXPECT_EQ(rows.parentRow(9), -1);
 }
 
 }  // namespace

@@ -1,0 +1,711 @@
+#include "drawing/ZagBody.h"
+
+#include "base/ZtErrorState.h"
+#include "base/ZtMatrix3.h"
+#include "drawing/ZagLine.h"
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagPolygon.h"
+#include "drawing/ZagSliderGroup.h"
+#include "drawing/ZagTMesh.h"
+#include "drawing/ZagVertex.h"
+#include "graphics/ZgGL.h"
+#include "model/ZaBodyObj.h"
+#include "model/ZaMDGeometry.h"
+#include "model/ZaMDVertices.h"
+
+#include <cfloat>
+#include <cmath>
+#include <ostream>
+
+// ---------------------------------------------------------------------------
+// Construction
+
+ZagBody::ZagBody() : Zag_ModelComponent(Body) { resetBounds(); }
+
+ZagBody::~ZagBody() {
+    children.setSize(0);
+    for (int i = 0; i < elementCount_; ++i)
+        delete elements.items[i];
+    elements.freeStorage();
+    elementCount_ = 0;
+    vertices.deleteAll();
+    effectVertices.freeStorage();
+    bones.freeStorage();
+    overrideColour.reset();
+    magic = 0;
+}
+
+void ZagBody::resetBounds() {
+    minX = minY = minZ = FLT_MAX;
+    maxX = maxY = maxZ = -FLT_MAX;
+    boundsValid = false;
+}
+
+int ZagBody::parentId() const { return parent_ ? parent_->id_ : storedParentId; }
+
+ZtCoordSystem& ZagBody::getCoordSystem(ZtCoordSystem& out) const {
+    out = restLocal;
+    return out;
+}
+
+void ZagBody::setRestLocal(const ZtCoordSystem& m) {
+    restLocal = m;
+    drawMatrix = m;
+}
+
+void ZagBody::addChild(ZagBody* child) {
+    children.append(child);
+    child->parent_ = this;
+}
+
+// ---------------------------------------------------------------------------
+// Tree and matrices
+
+void ZagBody::updateRestWorld() {
+    if (parent_) {
+        restWorld.setConcatenation(restLocal, parent_->restWorld);
+        model = parent_->model;
+    } else {
+        restWorld = restLocal;
+    }
+    restWorld.scaleLocal(scale_, scale_, scale_);
+    for (int i = 0; i < children.count; ++i)
+        children.items[i]->updateRestWorld();
+}
+
+void ZagBody::toRootMatrix(ZtCoordSystem& out) const {
+    out = ZtCoordSystem();
+    for (const ZagBody* b = this; b && b->id_ != 0; b = b->parent_) {
+        out.scale(b->scale_, b->scale_, b->scale_);
+        out.transformBy(b->restLocal);
+        out.s[15] = 1;
+    }
+}
+
+void ZagBody::premultiplyDrawMatrix(const float m[16]) {
+    uint16_t depth = ZgPushMatrix();
+    ZgLoadMatrix(m);
+    ZgMultMatrix(drawMatrix.s);
+    ZgGetModelviewMatrix(drawMatrix.s);
+    restLocal = drawMatrix;
+    ZgPopMatrix(depth);
+}
+
+bool ZagBody::isDescendantOf(const ZaGenericBody* other) const {
+    if (!other)
+        return false;
+    for (const ZagBody* b = parent_; b && b->id_ != 0; b = b->parent_)
+        if (b->id_ == other->id())
+            return true;
+    return false;
+}
+
+ZagBody* ZagBody::findBody(int bodyId) {
+    if (id_ == bodyId)
+        return this;
+    for (int i = 0; i < children.count; ++i)
+        if (ZagBody* found = children.items[i]->findBody(bodyId))
+            return found;
+    return nullptr;
+}
+
+bool ZagBody::hasChildWithId(int bodyId) const {
+    for (int i = 0; i < children.count; ++i)
+        if (children.items[i]->id_ == bodyId)
+            return true;
+    return false;
+}
+
+void ZagBody::removeChildrenWithId(int bodyId) {
+    int kept = 0;
+    for (int i = 0; i < children.count; ++i) {
+        ZagBody* c = children.items[i];
+        if (c->id_ != bodyId) {
+            children.items[kept++] = c;
+            continue;
+        }
+        c->parent_ = nullptr;
+        c->updateRestWorld();
+        c->storedParentId = -1;
+    }
+    children.setSize(kept);
+}
+
+bool ZagBody::anyInSubtree(bool (ZagBody::*predicate)() const) const {
+    bool any = (this->*predicate)();
+    return anyInChildren(predicate) || any;
+}
+
+bool ZagBody::anyInChildren(bool (ZagBody::*predicate)() const) const {
+    bool any = false;
+    for (int i = 0; i < children.count; ++i)
+        any = children.items[i]->anyInSubtree(predicate) || any;
+    return any;
+}
+
+void ZagBody::forEachVertexInSubtree(ZagVertexVisitor& visitor) {
+    for (int i = 0; i < vertices.count; ++i)
+        visitor.visit(*vertices.items[i]);
+    for (int i = 0; i < children.count; ++i)
+        children.items[i]->forEachVertexInSubtree(visitor);
+}
+
+void ZagBody::ancestorPath(ZtDArray<ZagBody*>& path) {
+    int depth = 0;
+    for (ZagBody* b = this; b; b = b->parent_)
+        ++depth;
+    path.setSize(0);
+    path.setSizeFill(depth, nullptr);
+    for (ZagBody* b = this; b; b = b->parent_)
+        path.items[--depth] = b;
+}
+
+ZagBody* ZagBody::commonAncestor(ZagBody* a, ZagBody* b) {
+    if (!a || !b)
+        return nullptr;
+    ZtDArray<ZagBody*> pa, pb;
+    a->ancestorPath(pa);
+    b->ancestorPath(pb);
+    ZagBody* common = nullptr;
+    for (int i = 0; i < pa.count && i < pb.count && pa.items[i] == pb.items[i]; ++i)
+        common = pa.items[i];
+    return common;
+}
+
+ZagBody* ZagBody::commonAncestor(const ZtArray<ZagBody*>& bodies) {
+    if (bodies.count == 0)
+        return nullptr;
+    ZagBody* common = bodies.items[0];
+    for (int i = 1; i < bodies.count && common; ++i)
+        common = commonAncestor(common, bodies.items[i]);
+    return common;
+}
+
+void ZagBody::copyToModelBody(ZaBodyObj& out) const {
+    out.setParentId(storedParentId);
+    out.setId(id_);
+    out.setName(name_);
+    out.setCoordSystem(restLocal);
+}
+
+void ZagBody::getRestRotation(ZtMatrix3& out) const { restLocal.getRotation(out); }
+
+// ---------------------------------------------------------------------------
+// Materials
+
+ZagMaterial* ZagBody::findMaterialByName(const ZtArray<ZagMaterial*>& materials,
+                                         const ZtStr& wanted) {
+    for (int i = 0; i < materials.count; ++i)
+        if (materials.items[i] && materials.items[i]->name == wanted)
+            return materials.items[i];
+    return nullptr;
+}
+
+void ZagBody::updateDominantMaterial() {
+    ZtDArray<ZagMaterial*> used;
+    ZtDArray<int> counts;
+    for (int i = 0; i < elementCount_; ++i) {
+        ZagMaterial* m = elements.items[i]->material;
+        if (!m)
+            continue;
+        int k = 0;
+        while (k < used.count && used.items[k] != m)
+            ++k;
+        if (k == used.count) {
+            used.append(m);
+            counts.append(0);
+        }
+        ++counts.items[k];
+    }
+    dominantMaterial = nullptr;
+    int best = 0;
+    for (int k = 0; k < used.count; ++k) {
+        if (counts.items[k] > best) {
+            best = counts.items[k];
+            dominantMaterial = used.items[k];
+        }
+    }
+}
+
+void ZagBody::collectMaterials(ZtDArray<ZagMaterial*>& out) const {
+    auto add = [&out](ZagMaterial* m) {
+        if (!m)
+            return;
+        for (int i = 0; i < out.count; ++i)
+            if (out.items[i] == m)
+                return;
+        out.append(m);
+    };
+    for (int i = 0; i < bones.count; ++i)
+        add(bones.items[i].material);
+    for (int i = 0; i < elementCount_; ++i)
+        add(elements.items[i]->material);
+}
+
+bool ZagBody::usesTransparentMaterial() const {
+    ZtDArray<ZagMaterial*> materials;
+    collectMaterials(materials);
+    for (int i = 0; i < materials.count; ++i)
+        if (materials.items[i]->transparent)
+            return true;
+    return false;
+}
+
+bool ZagBody::usesMaterial(const ZagMaterial* m) const {
+    for (int i = 0; i < elementCount_; ++i)
+        if (elements.items[i]->material == m)
+            return true;
+    for (int i = 0; i < bones.count; ++i)
+        if (bones.items[i].material == m)
+            return true;
+    return false;
+}
+
+bool ZagBody::findElementWithoutMaterial(int* typeOut) const {
+    for (int i = 0; i < elementCount_; ++i) {
+        if (!elements.items[i]->material) {
+            if (typeOut)
+                *typeOut = elements.items[i]->type;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZagBody::removeFlexEffectsOf(int bodyId) {
+    for (int i = 0; i < vertices.count; ++i)
+        vertices.items[i]->removeFlexEffects(bodyId, storedParentId);
+}
+
+void ZagBody::moveFlexWeights(int oldFlexId, int fromId, int newFlexId, int toId) {
+    for (int i = 0; i < vertices.count; ++i)
+        vertices.items[i]->moveFlexWeight(fromId, toId, id_, oldFlexId, newFlexId);
+}
+
+// ---------------------------------------------------------------------------
+// Bounds
+
+namespace {
+
+void widen(float* b, const Zag_BodyElement& e) {
+    b[0] = std::fmin(b[0], e.minX());
+    b[1] = std::fmax(b[1], e.maxX());
+    b[2] = std::fmin(b[2], e.minY());
+    b[3] = std::fmax(b[3], e.maxY());
+    b[4] = std::fmin(b[4], e.minZ());
+    b[5] = std::fmax(b[5], e.maxZ());
+}
+
+}  // namespace
+
+void ZagBody::computeBounds() {
+    float b[6] = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
+    if (elementCount_ > 0) {
+        for (int i = 0; i < elementCount_; ++i)
+            widen(b, *elements.items[i]);
+    } else if (bones.count > 0) {
+        for (int i = 0; i < bones.count; ++i)
+            widen(b, bones.items[i]);
+        for (int k = 0; k < 6; ++k)
+            b[k] += k % 2 == 0 ? -0.06f : 0.06f;
+    } else {
+        for (int k = 0; k < 6; ++k)
+            b[k] = k % 2 == 0 ? -1.0f : 1.0f;
+    }
+    minX = b[0], maxX = b[1], minY = b[2], maxY = b[3], minZ = b[4], maxZ = b[5];
+    boundsValid = true;
+}
+
+void ZagBody::getBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin,
+                        float& zmax, float radius, int sides) {
+    if (!boundsValid)
+        computeBounds();
+    if (elementCount_ > 0) {
+        xmin = minX, xmax = maxX, ymin = minY, ymax = maxY, zmin = minZ, zmax = maxZ;
+        return;
+    }
+    float b[6] = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
+    for (int i = 0; i < bones.count; ++i) {
+        const ZagBone& bone = bones.items[i];
+        float e[6];
+        bone.prismBounds(radius, sides >= 3 ? sides : bone.sides, e[0], e[1], e[2], e[3], e[4],
+                         e[5]);
+        for (int k = 0; k < 6; ++k)
+            b[k] = k % 2 == 0 ? std::fmin(b[k], e[k] - 0.06f) : std::fmax(b[k], e[k] + 0.06f);
+    }
+    xmin = b[0], xmax = b[1], ymin = b[2], ymax = b[3], zmin = b[4], zmax = b[5];
+}
+
+float ZagBody::boundsExtent() {
+    if (!boundsValid)
+        computeBounds();
+    return std::fmax(maxX - minX, std::fmax(maxY - minY, maxZ - minZ));
+}
+
+float ZagBody::boundsMaxAbs() {
+    if (!boundsValid)
+        computeBounds();
+    if (minX == FLT_MAX)
+        return 0;
+    float m = 0;
+    for (float v : {minX, maxX, minY, maxY, minZ, maxZ})
+        m = std::fmax(m, std::fabs(v));
+    return m;
+}
+
+void ZagBody::printBounds(std::ostream& os) {
+    if (!boundsValid)
+        computeBounds();
+    os << name_ << " (" << id_ << "): " << minX << " " << maxX << ", " << minY << " " << maxY
+       << ", " << minZ << " " << maxZ << "\n";
+}
+
+// ---------------------------------------------------------------------------
+// Validity
+
+bool ZagBody::elementsValid() const {
+    for (int i = 0; i < elementCount_; ++i) {
+        const Zag_BodyElement* e = elements.items[i];
+        if (!e || !e->isValid() || !e->material)
+            return false;
+        if (e->type == Zag_BodyElement::Polygon || e->type == Zag_BodyElement::TexturedPolygon) {
+            auto* p = static_cast<const ZagPolygon*>(e);
+            for (int k = 0; k < p->vertices.count; ++k)
+                if (!p->vertices.items[k] || p->vertices.items[k]->magic != ZagVertex::kMagic)
+                    return false;
+        }
+        if (e->type == Zag_BodyElement::TexturedPolygon) {
+            auto* t = static_cast<const ZagTexturedPolygon*>(e);
+            for (int k = 0; k < t->texCoords.count; ++k)
+                if (t->texCoords.items[k].magic != ZaTextureCoords::kMagic)
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool ZagBody::isValid() const {
+    if (magic != kMagic || !elementsValid())
+        return false;
+    for (int i = 0; i < vertices.count; ++i)
+        if (!vertices.items[i]->effectsValid())
+            return false;
+    if (overrideMaterial && overrideMaterial->tag != ZagMaterial::kMagic)
+        return false;
+    for (int i = 0; i < children.count; ++i)
+        if (!children.items[i]->isValid())
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Elements and vertices
+
+int ZagBody::addElement(Zag_BodyElement* e) {
+    if (elementCount_ == elements.count)
+        elements.setSizeFill(elements.count + ElementStep, nullptr);
+    elements.items[elementCount_] = e;
+    boundsValid = false;
+    return elementCount_++;
+}
+
+void ZagBody::trimElementArray() { elements.setSize(elementCount_); }
+
+template <class E>
+E* ZagBody::added(E* e, ZagMaterial* m) {
+    e->material = m;
+    addElement(e);
+    return e;
+}
+
+ZagPolygon* ZagBody::newPolygon(const ZaPolygon& p, ZagMaterial* m,
+                                const ZtArray<ZagSliderGroup*>& groups) {
+    auto* e = new ZagPolygon;
+    e->buildFrom(p, vertexTree, groups);
+    return added(e, m);
+}
+
+ZagTexturedPolygon* ZagBody::newTexturedPolygon(const ZaTexturedPolygon& p, ZagMaterial* m,
+                                                const ZtArray<ZagSliderGroup*>& groups) {
+    auto* e = new ZagTexturedPolygon;
+    e->buildFrom(p, vertexTree, groups);
+    return added(e, m);
+}
+
+ZagPolygon* ZagBody::newPolygonFromFlexible(const ZaFlexiblePolygon& p, ZagMaterial* m,
+                                            const ZtArray<ZagSliderGroup*>& groups) {
+    auto* e = new ZagPolygon;
+    e->buildFromFlexible(p, vertexTree, groups);
+    return added(e, m);
+}
+
+ZagTMesh* ZagBody::newTMesh(const ZaTMesh& mesh, ZagMaterial* m,
+                            const ZtArray<ZagSliderGroup*>& groups) {
+    auto* e = new ZagTMesh;
+    e->buildFrom(mesh, vertexTree, groups);
+    return added(e, m);
+}
+
+ZagTexturedTMesh* ZagBody::newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMaterial* m,
+                                            const ZtArray<ZagSliderGroup*>& groups) {
+    auto* e = new ZagTexturedTMesh;
+    e->buildFrom(mesh, vertexTree, groups);
+    return added(e, m);
+}
+
+void ZagBody::adoptVertexTree() {
+    vertexTree.takeAdded(vertices);
+    vertexTree.clear();
+    trimElementArray();
+    rebuildEffectVertices();
+}
+
+void ZagBody::rebuildEffectVertices() {
+    effectVertices.setSize(0);
+    hasDeformingEffects = false;
+    for (int i = 0; i < vertices.count; ++i) {
+        ZagVertex* v = vertices.items[i];
+        if (!v->hasEffects())
+            continue;
+        effectVertices.append(ZagBody_EffectVertex{*v, v->normal, v});
+        for (int k = 0; k < v->effects.count; ++k) {
+            int type = v->effects.items[k]->type;
+            if (type == Za_VertexEffect::Flex || type == Za_VertexEffect::Flex2 ||
+                type == Za_VertexEffect::Blend)
+                hasDeformingEffects = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Geometry from model data
+
+namespace {
+
+// The vertices one material group made, by model vertex.
+class GroupVertices {
+public:
+    GroupVertices(const ZaMDVertices* set, ZtDArray<ZagVertex*>& bodyVertices)
+        : set_(set), vertices_(bodyVertices) {
+        map_.setSizeFill(set ? set->coordinates.count : 0, -1);
+    }
+
+    // The vertex of 1-based model index i, made on first use; null for an
+    // index the set does not have.
+    ZagVertex* at(int i) {
+        if (i < 1 || i > map_.count)
+            return nullptr;
+        int& slot = map_.items[i - 1];
+        if (slot < 0) {
+            slot = vertices_.count;
+            vertices_.append(new ZagVertex(set_->coordinates.items[i - 1]));
+        }
+        return vertices_.items[slot];
+    }
+    bool holds(int i) const { return i >= 1 && i <= map_.count; }
+    // The vertex already made for index i, or null.
+    ZagVertex* made(int i) const {
+        if (i < 1 || i > map_.count || map_.items[i - 1] < 0)
+            return nullptr;
+        return vertices_.items[map_.items[i - 1]];
+    }
+
+private:
+    const ZaMDVertices* set_;
+    ZtDArray<ZagVertex*>& vertices_;
+    ZtDArray<int> map_;
+};
+
+// Drops each corner at the position of the one before it, then a last
+// corner at the first one's; the pairs, when there are, follow.
+void removeRepeatedCorners(ZtDArray<ZagVertex*>& corners, ZtDArray<ZaTextureCoords>* pairs) {
+    int kept = 0;
+    for (int i = 0; i < corners.count; ++i) {
+        if (kept > 0 && ZtPoint(*corners.items[i]) == ZtPoint(*corners.items[kept - 1]))
+            continue;
+        corners.items[kept] = corners.items[i];
+        if (pairs)
+            pairs->items[kept] = pairs->items[i];
+        ++kept;
+    }
+    if (kept > 1 && ZtPoint(*corners.items[kept - 1]) == ZtPoint(*corners.items[0]))
+        --kept;
+    corners.setSize(kept);
+    if (pairs)
+        pairs->setSize(kept);
+}
+
+void warnIndex(const ZtStr& body, const char* what, int index) {
+    ZtWarning(
+        "Body \"%s\": a %s names vertex %d, which its vertex set does not have; it is left out.",
+        body.chars(), what, index);
+}
+
+}  // namespace
+
+void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
+                            const ZaMDVertices* vertexSet,
+                            const ZtArray<ZaTextureCoords>& texCoords,
+                            const ZtArray<ZagBody*>& modelBodies,
+                            const ZtArray<ZagMaterial*>& materials,
+                            const ZtArray<ZagSliderGroup*>& sliderGroups) {
+    for (int g = 0; g < groups.count; ++g) {
+        const ZaMDMaterialGroup& group = *groups.items[g];
+        GroupVertices made(vertexSet, vertices);
+        ZagMaterial* material = findMaterialByName(materials, group.material);
+
+        for (int i = 0; i < group.bones.count; ++i) {
+            bones.resize(bones.count + 1);
+            ZagBone& bone = bones.items[bones.count - 1];
+            bone.start = group.bones.items[i].first;
+            bone.end = group.bones.items[i].second;
+            bone.material = material;
+            bone.rebuild();
+        }
+
+        // The corners of primitive k of a plain list; false with a warning
+        // when an index is outside the vertex set.
+        auto corners = [&](const ZaMDIndexLists& list, int k, const char* what,
+                           ZtDArray<ZagVertex*>& out) {
+            out.setSize(0);
+            const int* index = list.primitive(k);
+            for (int n = 0; n < list.primitiveSize(k); ++n) {
+                ZagVertex* v = made.at(index[n]);
+                if (!v) {
+                    warnIndex(name_, what, index[n]);
+                    return false;
+                }
+                out.append(v);
+            }
+            return true;
+        };
+        auto texturedCorners = [&](const ZaMDTIndexLists& list, int k, const char* what,
+                                   ZtDArray<ZagVertex*>& out, ZtDArray<ZaTextureCoords>& pairs) {
+            out.setSize(0);
+            pairs.setSize(0);
+            const ZaMDTVertexIndex* index = list.primitive(k);
+            for (int n = 0; n < list.primitiveSize(k); ++n) {
+                int t = index[n].texCoordIndex;
+                if (t < 1 || t > texCoords.count) {
+                    ZtWarning(
+                        "Body \"%s\": a %s names texture coordinates %d, which its geometry "
+                        "does not have; it is left out.",
+                        name_.chars(), what, t);
+                    return false;
+                }
+                ZagVertex* v = made.at(index[n].vertexIndex);
+                if (!v) {
+                    warnIndex(name_, what, index[n].vertexIndex);
+                    return false;
+                }
+                out.append(v);
+                pairs.append(texCoords.items[t - 1]);
+            }
+            return true;
+        };
+
+        ZtDArray<ZagVertex*> list;
+        ZtDArray<ZaTextureCoords> pairs;
+        for (int k = 0; k < group.polygons.primitiveCount(); ++k) {
+            if (!corners(group.polygons, k, "polygon", list))
+                continue;
+            removeRepeatedCorners(list, nullptr);
+            if (list.count > 2) {
+                auto* p = new ZagPolygon;
+                p->setVertices(list);
+                added(p, material);
+            }
+        }
+        for (int k = 0; k < group.texturedPolygons.primitiveCount(); ++k) {
+            if (!texturedCorners(group.texturedPolygons, k, "textured polygon", list, pairs))
+                continue;
+            removeRepeatedCorners(list, &pairs);
+            if (list.count > 2) {
+                auto* p = new ZagTexturedPolygon;
+                p->setVertices(list);
+                p->setTextureCoords(pairs);
+                added(p, material);
+            }
+        }
+        ZtDArray<int> noSwaps;
+        for (int k = 0; k < group.triangleStrips.primitiveCount(); ++k) {
+            if (!corners(group.triangleStrips, k, "triangle strip", list))
+                continue;
+            removeRepeatedCorners(list, nullptr);
+            if (list.count > 2) {
+                auto* m = new ZagTMesh;
+                m->setVertices(list, noSwaps);
+                added(m, material);
+            }
+        }
+        for (int k = 0; k < group.texturedTriangleStrips.primitiveCount(); ++k) {
+            if (!texturedCorners(group.texturedTriangleStrips, k, "textured triangle strip", list,
+                                 pairs))
+                continue;
+            removeRepeatedCorners(list, &pairs);
+            if (list.count > 2) {
+                auto* m = new ZagTexturedTMesh;
+                m->setVertices(list, noSwaps);
+                m->setTextureCoords(pairs);
+                added(m, material);
+            }
+        }
+        for (int k = 0; k < group.lines.primitiveCount(); ++k) {
+            if (!corners(group.lines, k, "line", list))
+                continue;
+            removeRepeatedCorners(list, nullptr);
+            if (list.count > 1) {
+                auto* l = new ZagLine;
+                l->setVertices(list);
+                l->width = group.lineWidth;
+                added(l, material);
+            }
+        }
+
+        if (!vertexSet)
+            continue;
+        const ZaMDVEffects& effects = vertexSet->effects;
+        for (int f = 0; f < effects.flexEffects.count; ++f) {
+            const ZaMDFlexVEffects& flex = *effects.flexEffects.items[f];
+            const ZagBody* other = nullptr;
+            if (!parent_ || flex.body != parent_->name_)
+                for (int b = 0; b < modelBodies.count && !other; ++b)
+                    if (modelBodies.items[b] && modelBodies.items[b]->name_ == flex.body)
+                        other = modelBodies.items[b];
+            for (int w = 0; w < flex.weights.count; ++w) {
+                const auto& pair = flex.weights.items[w];
+                if (!made.holds(pair.vertexIndex)) {
+                    if (g == 0)  // once, not once per group
+                        warnIndex(name_, "flex effect", pair.vertexIndex);
+                    continue;
+                }
+                ZagVertex* v = made.made(pair.vertexIndex);
+                if (pair.weight == 0 || !v)
+                    continue;
+                if (other)
+                    v->addEffect(new ZagVertexFlex2Effect(pair.weight, other->id_));
+                else
+                    v->addEffect(new ZagVertexFlexEffect(pair.weight));
+            }
+        }
+        for (int b = 0; b < effects.blendEffects.count; ++b) {
+            const ZaMDBlendVEffects& blend = *effects.blendEffects.items[b];
+            ZaVertexBlendEffect model;
+            model.sliderGroup = blend.sliderGroup;
+            model.sliderName = blend.sliderName;
+            for (int k = 0; k < blend.vectors.count; ++k) {
+                const auto& vector = blend.vectors.items[k];
+                if (!made.holds(vector.vertexIndex)) {
+                    if (g == 0)  // once, not once per group
+                        warnIndex(name_, "blend effect", vector.vertexIndex);
+                    continue;
+                }
+                ZagVertex* v = made.made(vector.vertexIndex);
+                if (!v)
+                    continue;
+                model.vector = ZtPoint(vector.x, vector.y, vector.z);
+                v->addEffect(new ZagVertexBlendEffect(model, sliderGroups));
+            }
+        }
+    }
+}

@@ -1,0 +1,245 @@
+// One body of the graphic model as it is drawn: a node of the body tree
+// with its rest matrices, its vertices (owned, shared by its elements), its
+// skin elements (owned), its bones (by value), the records of the vertices
+// that move with effects, its materials and colours, and the per-frame
+// display flags the animated model sets before each visit.
+//
+// Built here: the tree and its matrices, the material and bound queries,
+// validity, the element list and the element factories for body-level
+// model elements. The model creates the bodies and links them.
+#pragma once
+
+#include "base/ZtArray.h"
+#include "base/ZtCoordSystem.h"
+#include "base/ZtOptional.h"
+#include "base/ZtPoint.h"
+#include "base/ZtStr.h"
+#include "bodymap/ZaGenericBody.h"
+#include "drawing/ZagBone.h"
+#include "drawing/ZagVertexTree.h"
+#include "drawing/Zag_ModelComponent.h"
+#include "model/ZaTexture.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+class ZaBodyObj;
+class ZaMDVertices;
+struct ZaMDMaterialGroup;
+class ZaFlexiblePolygon;
+class ZaPolygon;
+class ZaTMesh;
+class ZaTexturedPolygon;
+class ZaTexturedTMesh;
+class ZtMatrix3;
+class ZagMaterial;
+class ZagModel;
+class ZagPolygon;
+class ZagSliderGroup;
+class ZagTMesh;
+class ZagTexturedPolygon;
+class ZagTexturedTMesh;
+class Zag_BodyElement;
+
+// Called with each vertex of a body tree.
+class ZagVertexVisitor {
+public:
+    virtual ~ZagVertexVisitor() = default;
+    virtual void visit(ZagVertex& v) = 0;
+};
+
+// A vertex that moves with effects, and where it rests.
+struct ZagBody_EffectVertex {
+    ZtPoint basePosition;
+    ZtPoint baseNormal;
+    ZagVertex* vertex;
+};
+
+class ZagBody : public ZaGenericBody, public Zag_ModelComponent {
+public:
+    static constexpr int kMagic = 15633055;
+    static constexpr int ElementStep = 500;  // the element array grows by this many slots
+
+    ZagBody();
+    ZagBody(const ZagBody&) = delete;
+    ZagBody& operator=(const ZagBody&) = delete;
+    // Deletes the elements and the vertices; the children are the model's.
+    ~ZagBody() override;
+
+    // --- [SECTION] The body interface
+    const ZtStr& name() const override { return name_; }
+    // The linked parent's id, else the stored parent id.
+    int parentId() const override;
+    int id() const override { return id_; }
+    ZaGenericBody* parent() const override { return parent_; }
+    int numChildren() const override { return children.count; }
+    ZaGenericBody* child(int i) const override { return children.items[i]; }
+    ZtCoordSystem& getCoordSystem(ZtCoordSystem& out) const override;
+    float scale() const override { return scale_; }
+
+    ZagBody* parentBody() const { return parent_; }
+    ZagBody* childBody(int i) const { return children.items[i]; }
+
+    // --- [SECTION] Set up by the model
+    void setId(int newId) { id_ = newId; }
+    void setStoredParentId(int parentIdValue) { storedParentId = parentIdValue; }
+    void setName(const ZtStr& newName) { name_ = newName; }
+    // The rest matrix and the copy of it the body hands OpenGL.
+    void setRestLocal(const ZtCoordSystem& m);
+    void setScale(float s) { scale_ = s; }
+    // Appends the child and links it to this body.
+    void addChild(ZagBody* child);
+
+    // --- [SECTION] Tree and matrices
+    // restWorld = parent's restWorld x restLocal, scaled; the model is the
+    // parent's; then the children, recursively.
+    void updateRestWorld();
+    // The transform from this body's frame to the root's (the root, id 0,
+    // not included).
+    void toRootMatrix(ZtCoordSystem& out) const;
+    // drawMatrix = m x drawMatrix (through OpenGL's model-view matrix, which
+    // is restored), and restLocal becomes it. A context must be current.
+    void premultiplyDrawMatrix(const float m[16]);
+    // Some ancestor below the root has other's id.
+    bool isDescendantOf(const ZaGenericBody* other) const;
+    // This body or the first of its subtree (depth first) with the id.
+    ZagBody* findBody(int bodyId);
+    bool hasChildWithId(int bodyId) const;
+    // Detaches every direct child with the id (no parent, rest world
+    // recomputed, stored parent id -1).
+    void removeChildrenWithId(int bodyId);
+    // The predicate over this body and its subtree, or the children's
+    // subtrees; every body is asked.
+    bool anyInSubtree(bool (ZagBody::*predicate)() const) const;
+    bool anyInChildren(bool (ZagBody::*predicate)() const) const;
+    void forEachVertexInSubtree(ZagVertexVisitor& visitor);
+    // The bodies from the root down to this one.
+    void ancestorPath(ZtDArray<ZagBody*>& path);
+    // The deepest body both ancestor paths share; null when none.
+    static ZagBody* commonAncestor(ZagBody* a, ZagBody* b);
+    static ZagBody* commonAncestor(const ZtArray<ZagBody*>& bodies);
+    // Stored parent id, id, name and rest matrix.
+    void copyToModelBody(ZaBodyObj& out) const;
+    void getRestRotation(ZtMatrix3& out) const;
+
+    // --- [SECTION] Materials
+    // The first non-null material of that name.
+    static ZagMaterial* findMaterialByName(const ZtArray<ZagMaterial*>& materials,
+                                           const ZtStr& name);
+    // The material most skin elements use (the first on a tie); null
+    // without elements.
+    void updateDominantMaterial();
+    // The distinct materials of the bones, then of the elements, in order
+    // of first appearance.
+    void collectMaterials(ZtDArray<ZagMaterial*>& out) const;
+    bool usesTransparentMaterial() const;
+    bool usesMaterial(const ZagMaterial* m) const;
+    // The first element without a material (its type to typeOut).
+    bool findElementWithoutMaterial(int* typeOut) const;
+    // The flex bookkeeping of every vertex (ZagVertex::removeFlexEffects
+    // with the stored parent id; moveFlexWeight(b, d, id, a, c)).
+    void removeFlexEffectsOf(int bodyId);
+    void moveFlexWeights(int oldFlexId, int fromId, int newFlexId, int toId);
+
+    // --- [SECTION] Bounds (in body coordinates)
+    // Skin: the union of the elements' extents; bones only: theirs widened
+    // by 0.06; neither: -1..1.
+    void computeBounds();
+    // The stored box with skin; else the bones' prisms of that radius (and
+    // side count when 3 or more) widened by 0.06; neither: untouched
+    // largest-float bounds.
+    void getBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax,
+                   float radius, int sides);
+    float boundsExtent();
+    float boundsMaxAbs();
+    // "<name> (<id>): minX maxX, minY maxY, minZ maxZ\n"
+    void printBounds(std::ostream& os);
+
+    // --- [SECTION] Validity
+    bool isValid() const;
+    bool elementsValid() const;
+
+    // --- [SECTION] Elements and vertices
+    // Appends the element (owned from now on); its index.
+    int addElement(Zag_BodyElement* e);
+    // The element array sized to the element count.
+    void trimElementArray();
+    // Body-level model elements through the vertex tree, with the
+    // material, added; the new element.
+    ZagPolygon* newPolygon(const ZaPolygon& p, ZagMaterial* m,
+                           const ZtArray<ZagSliderGroup*>& groups);
+    ZagTexturedPolygon* newTexturedPolygon(const ZaTexturedPolygon& p, ZagMaterial* m,
+                                           const ZtArray<ZagSliderGroup*>& groups);
+    ZagPolygon* newPolygonFromFlexible(const ZaFlexiblePolygon& p, ZagMaterial* m,
+                                       const ZtArray<ZagSliderGroup*>& groups);
+    ZagTMesh* newTMesh(const ZaTMesh& mesh, ZagMaterial* m, const ZtArray<ZagSliderGroup*>& groups);
+    ZagTexturedTMesh* newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMaterial* m,
+                                       const ZtArray<ZagSliderGroup*>& groups);
+    // The tree's vertices join the vertex array (owned), the element array
+    // is trimmed and the effect-vertex records rebuilt.
+    void adoptVertexTree();
+    // One record per vertex with effects, in vertex order.
+    void rebuildEffectVertices();
+    // Builds the bones and primitives of a body's GEOMETRY record, one
+    // material group after the other, from 1-based indices into the
+    // vertices record (or none) and into the texture coordinates; then the
+    // vertices record's flex and blend effects for the vertices each group
+    // made. Each group makes its own vertices. Repeated corners are
+    // removed; polygons and strips need 3 corners, lines 2. An index
+    // outside its table leaves its primitive (or effect) out with a warning.
+    void buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups, const ZaMDVertices* vertexSet,
+                       const ZtArray<ZaTextureCoords>& texCoords,
+                       const ZtArray<ZagBody*>& modelBodies, const ZtArray<ZagMaterial*>& materials,
+                       const ZtArray<ZagSliderGroup*>& sliderGroups);
+    int elementCount() const { return elementCount_; }
+    Zag_BodyElement* element(int i) const { return elements.items[i]; }
+
+    // --- [SECTION] Fields
+    int magic = kMagic;       // 0 after destruction
+    int storedParentId = -1;  // while no parent is linked
+    // Per-frame display flags, set by the animated model, reset after the
+    // body's visit.
+    bool highlighted = false;
+    bool pickable = true;
+    bool selectionBox = false;
+    int axesMode = 0;  // 0 none, 1 axes, 2 labelled axes
+    bool boxMode = false;
+    bool wireframe = false;
+    bool flatShading = false;
+    bool skinShown = false;
+    bool bonesShown = false;
+    bool effectsDone = false;
+    bool bonesPickOnly = false;
+    uint32_t selectionBoxColour = 0xffffff;
+    float axesSizePercent = 100;
+
+    float minX, maxX, minY, maxY, minZ, maxZ;  // the bounds
+    bool boundsValid = false;
+    ZtCoordSystem restLocal;      // relative to the parent
+    ZtDArray<ZagBody*> children;  // not owned
+    ZtCoordSystem drawMatrix;     // restLocal as handed to OpenGL
+    ZagModel* model = nullptr;    // the owning model
+    ZtCoordSystem restWorld;
+    ZtCoordSystem posedWorld;
+    ZagMaterial* const* defaultMaterials = nullptr;  // the model's three
+    ZagMaterial* dominantMaterial = nullptr;         // not owned
+    ZagMaterial* overrideMaterial = nullptr;         // not owned
+    ZtOptional<uint32_t> overrideColour;             // alpha in the top byte
+    ZagVertexTree vertexTree;                        // while version-1 elements are built
+    ZtDArray<ZagVertex*> vertices;                   // owned
+    ZtDArray<ZagBody_EffectVertex> effectVertices;
+    ZtDArray<ZagBone> bones;
+    bool hasDeformingEffects = false;  // flex, flex2 or blend on some vertex
+
+private:
+    ZtStr name_;
+    int id_ = -1;
+    ZagBody* parent_ = nullptr;
+    float scale_ = 1;
+    ZtDArray<Zag_BodyElement*> elements;  // owned; elementCount_ slots used
+    int elementCount_ = 0;
+
+    void resetBounds();
+    template <class E>
+    E* added(E* e, ZagMaterial* m);
+};

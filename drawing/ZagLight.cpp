@@ -1,0 +1,86 @@
+#include "drawing/ZagLight.h"
+
+#include "base/ZtErrorState.h"
+#include "graphics/ZgGL.h"
+
+#include <GL/gl.h>
+
+ZagLight::ZagLight(const ZaLight& light) : ZaLight(light) {
+    castsShadows = light.castsShadows;
+    sceneFlag = light.sceneFlag;
+}
+
+ZagLight::ZagLight(const ZagLight& other)
+    : ZaLight(other), glLight(other.glLight), intensity(other.intensity) {
+    castsShadows = other.castsShadows;
+    sceneFlag = other.sceneFlag;
+}
+
+bool ZagLight::apply(int index) {
+    if (!on)
+        return true;
+    if (index < 0 || index > 7) {
+        ZtError("Light %d cannot be applied to OpenGL light %d: there are lights 0 to 7.", id,
+                index);
+        return false;
+    }
+    for (int i = 0; i < attributes.count; ++i) {
+        int type = attributes.items[i]->typeId;
+        if (type < Za_LightAttr::Diffuse || type > Za_LightAttr::SpotLight) {
+            ZtError("Light %d has an attribute of unknown type %d.", id, type);
+            return false;
+        }
+    }
+    GLenum light = static_cast<GLenum>(GL_LIGHT0 + index);
+    for (int i = 0; i < attributes.count; ++i) {
+        const Za_LightAttr* a = attributes.items[i];
+        switch (a->typeId) {
+        case Za_LightAttr::Diffuse:
+        case Za_LightAttr::Ambient:
+        case Za_LightAttr::Specular: {
+            auto* c = static_cast<const Za_LightRGBAttr*>(a);
+            const GLfloat v[4] = {c->red * intensity, c->green * intensity, c->blue * intensity, 1};
+            GLenum what = a->typeId == Za_LightAttr::Diffuse
+                              ? GL_DIFFUSE
+                              : (a->typeId == Za_LightAttr::Ambient ? GL_AMBIENT : GL_SPECULAR);
+            glLightfv(light, what, v);
+            break;
+        }
+        case Za_LightAttr::Position: {
+            auto* p = static_cast<const ZaLightPosAttr*>(a);
+            const GLfloat v[4] = {p->x, p->y, p->z, p->w};
+            glLightfv(light, GL_POSITION, v);
+            break;
+        }
+        case Za_LightAttr::LocalViewer: break;
+        case Za_LightAttr::Attenuation: {
+            auto* at = static_cast<const ZaLightAttenuationAttr*>(a);
+            glLightf(light, GL_CONSTANT_ATTENUATION, at->constant);
+            glLightf(light, GL_LINEAR_ATTENUATION, at->linear);
+            break;
+        }
+        case Za_LightAttr::SpotDirection: {
+            auto* d = static_cast<const ZaLightSpotDirectionAttr*>(a);
+            const GLfloat v[3] = {d->x, d->y, d->z};
+            glLightfv(light, GL_SPOT_DIRECTION, v);
+            break;
+        }
+        case Za_LightAttr::SpotLight: {
+            auto* s = static_cast<const ZaLightSpotLightAttr*>(a);
+            glLightf(light, GL_SPOT_EXPONENT, s->exponent);
+            glLightf(light, GL_SPOT_CUTOFF, s->cutoff);
+            break;
+        }
+        default: break;
+        }
+    }
+    ZgEnableLight(index);
+    glLight = static_cast<int>(light);
+    return true;
+}
+
+void ZagLightingModel::applyAmbient() const {
+    const ZaLightAmbientAttr* a = ambientAttr();
+    const GLfloat v[4] = {a ? a->red : 0, a ? a->green : 0, a ? a->blue : 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, v);
+}

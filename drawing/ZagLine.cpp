@@ -1,0 +1,40 @@
+#include "drawing/ZagLine.h"
+
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagVertex.h"
+#include "graphics/ZgGL.h"
+
+#include <algorithm>
+
+void ZagLine::remapFlex2Target(int oldId, int newId) {
+    remapFlex2Targets(vertices.items, vertices.count, oldId, newId);
+}
+
+bool ZagLine::hasEffects() const { return anyHasEffects(vertices.items, vertices.count); }
+
+void ZagLine::drawSmooth() {
+    ZgSetLineWidth(width);
+    ZgBeginLineStrip();
+    for (int i = 0; i < vertices.count; ++i) {
+        ZgNormal3fv(&vertices.items[i]->normal.x);
+        ZgVertex3fv(&vertices.items[i]->x);
+    }
+    ZgEndLineStrip();
+}
+
+void ZagLine::drawFlat() {
+    ZgBeginLineStrip();
+    for (int i = 0; i < vertices.count; ++i)
+        ZgVertex3fv(&vertices.items[i]->x);
+    ZgEndLineStrip();
+}
+
+void ZagLine::drawOutline() {
+    ZagSetFlatColorPacked(0xffffff, 255);
+    ZgBeginLineLoop();
+    for (int i = 0; i < vertices.count; ++i)
+        ZgVertex3fv(&vertices.items[i]->x);
+    ZgEndLineLoop();
+}
+
+void ZagLine::reverse() { std::reverse(vertices.items, vertices.items + vertices.count); }

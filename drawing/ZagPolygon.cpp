@@ -1,0 +1,169 @@
+#include "drawing/ZagPolygon.h"
+
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagVertex.h"
+#include "drawing/ZagVertexTree.h"
+#include "graphics/ZgGL.h"
+#include "model/ZaPolygon.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+ZagPolygon::ZagPolygon(const ZagPolygon& other, int typeValue)
+    : Zag_BodyElement(other, typeValue),
+      vertices(other.vertices),
+      faceNormal(other.faceNormal),
+      sFlag(other.sFlag) {}
+
+void ZagPolygon::buildFrom(const ZaPolygon& polygon, ZagVertexTree& tree,
+                           const ZtArray<ZagSliderGroup*>& groups) {
+    vertices.setSize(0);
+    for (int i = 0; i < polygon.vertices.count; ++i)
+        vertices.append(tree.share(new ZagVertex(polygon.vertices.items[i], groups)));
+    computeNormal();
+}
+
+void ZagPolygon::buildFromFlexible(const ZaFlexiblePolygon& polygon, ZagVertexTree& tree,
+                                   const ZtArray<ZagSliderGroup*>& groups) {
+    vertices.setSize(0);
+    for (int i = 0; i < polygon.vertices.count; ++i) {
+        const ZaFlexibleVertex& corner = polygon.vertices.items[i];
+        auto* v = new ZagVertex(corner, groups);
+        if (corner.mode < 0)
+            v->addEffect(new ZagVertexFlexEffect(1.0f));
+        vertices.append(tree.share(v));
+    }
+    computeNormal();
+}
+
+void ZagPolygon::setVertices(ZagVertex* const* from, int n) {
+    vertices.setSize(0);
+    for (int i = 0; i < n; ++i)
+        vertices.append(from[i]);
+    computeNormal();
+}
+
+void ZagPolygon::computeNormal() { ZagPolygonNormal(faceNormal, vertices.items, vertices.count); }
+
+void ZagPolygon::remapFlex2Target(int oldId, int newId) {
+    remapFlex2Targets(vertices.items, vertices.count, oldId, newId);
+}
+
+bool ZagPolygon::hasEffects() const { return anyHasEffects(vertices.items, vertices.count); }
+
+void ZagPolygon::drawSmooth() {
+    ZgBeginPolygon();
+    for (int i = 0; i < vertices.count; ++i) {
+        ZgNormal3fv(&vertices.items[i]->normal.x);
+        ZgVertex3fv(&vertices.items[i]->x);
+    }
+    ZgEndPolygon();
+}
+
+void ZagPolygon::drawFlat() {
+    ZgBeginPolygon();
+    ZgNormal3fv(&faceNormal.x);
+    for (int i = 0; i < vertices.count; ++i)
+        ZgVertex3fv(&vertices.items[i]->x);
+    ZgEndPolygon();
+}
+
+void ZagPolygon::drawOutline() {
+    ZagSetFlatColorPacked(0xffffff, 255);
+    ZgBeginLineLoop();
+    for (int i = 0; i < vertices.count; ++i)
+        ZgVertex3fv(&vertices.items[i]->x);
+    ZgEndLineLoop();
+}
+
+void ZagPolygon::reverse() {
+    std::reverse(vertices.items, vertices.items + vertices.count);
+    faceNormal = -faceNormal;
+}
+
+// ---------------------------------------------------------------------------
+// Textured polygon
+
+void ZagTexturedPolygon::buildFrom(const ZaTexturedPolygon& polygon, ZagVertexTree& tree,
+                                   const ZtArray<ZagSliderGroup*>& groups) {
+    ZagPolygon::buildFrom(polygon, tree, groups);
+    sFlag = polygon.smooth;
+    setTextureCoords(polygon.textureCoords);
+}
+
+void ZagTexturedPolygon::setTextureCoords(const ZtArray<ZaTextureCoords>& pairs) {
+    texCoords.setSize(0);
+    for (int i = 0; i < vertices.count; ++i)
+        texCoords.append(i < pairs.count ? pairs.items[i] : ZaTextureCoords());
+}
+
+namespace {
+
+// The rotation part of a column-major matrix times p.
+ZtPoint rotate(const float m[16], const ZtPoint& p) {
+    return ZtPoint(m[0] * p.x + m[4] * p.y + m[8] * p.z, m[1] * p.x + m[5] * p.y + m[9] * p.z,
+                   m[2] * p.x + m[6] * p.y + m[10] * p.z);
+}
+
+ZtPoint unit(const ZtPoint& p) {
+    float length = p.length();
+    return length != 0 ? p * (1 / length) : p;
+}
+
+}  // namespace
+
+void ZagTexturedPolygon::drawSmooth() {
+    uint16_t depth = 0;
+    if (sFlag != 0) {
+        // Keep the polygon's y axis and turn the others so that it faces the
+        // eye, with its centre where it was on the screen.
+        ZtPoint centre;
+        for (int i = 0; i < vertices.count; ++i)
+            centre += *vertices.items[i];
+        if (vertices.count > 0)
+            centre *= 1.0f / static_cast<float>(vertices.count);
+        depth = ZgPushMatrix();
+        float m[16];
+        ZgGetModelviewMatrix(m);
+        ZtPoint before = rotate(m, centre);
+        ZtPoint y(m[4], m[5], m[6]);
+        ZtPoint z = unit(ZtPoint(1, 0, 0).cross(y));
+        ZtPoint x = y.cross(z);
+        m[0] = x.x, m[1] = x.y, m[2] = x.z;
+        m[8] = z.x, m[9] = z.y, m[10] = z.z;
+        ZtPoint after = rotate(m, centre);
+        m[12] += before.x - after.x;
+        m[13] += before.y - after.y;
+        m[14] += before.z - after.z;
+        ZgLoadMatrix(m);
+    }
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < vertices.count; ++i) {
+        glNormal3fv(&vertices.items[i]->normal.x);
+        if (i < texCoords.count)
+            glTexCoord2f(texCoords.items[i].s, texCoords.items[i].t);
+        glVertex3fv(&vertices.items[i]->x);
+    }
+    glEnd();
+    if (sFlag != 0)
+        ZgPopMatrix(depth);
+}
+
+void ZagTexturedPolygon::drawFlat() {
+    ZgBeginPolygon();
+    ZgNormal3fv(&faceNormal.x);
+    for (int i = 0; i < vertices.count; ++i) {
+        if (i < texCoords.count)
+            ZgTexCoord2f(texCoords.items[i].s, texCoords.items[i].t);
+        ZgVertex3fv(&vertices.items[i]->x);
+    }
+    ZgEndPolygon();
+}
+
+void ZagTexturedPolygon::reverse() {
+    ZagPolygon::reverse();
+    if (texCoords.count >= 2)
+        std::reverse(texCoords.items, texCoords.items + texCoords.count);
+}
