@@ -709,3 +709,213 @@ void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Vertex effects, normals and posing
+
+namespace {
+
+// R^T v with R the rotation part of m.
+ZtPoint rotateTransposed(const ZtCoordSystem& m, const ZtPoint& v) {
+    const float* s = m.s;
+    return ZtPoint(s[0] * v.x + s[1] * v.y + s[2] * v.z, s[4] * v.x + s[5] * v.y + s[6] * v.z,
+                   s[8] * v.x + s[9] * v.y + s[10] * v.z);
+}
+
+ZtPoint rotate(const ZtCoordSystem& m, const ZtPoint& v) {
+    const float* s = m.s;
+    return ZtPoint(s[0] * v.x + s[4] * v.y + s[8] * v.z, s[1] * v.x + s[5] * v.y + s[9] * v.z,
+                   s[2] * v.x + s[6] * v.y + s[10] * v.z);
+}
+
+// The local coordinates of y in the frame of m, for orthogonal axes of any
+// length; an axis of length 0 (a body scaled to 0) gives 0.
+ZtPoint axisInverse(const ZtCoordSystem& m, const ZtPoint& y) {
+    const float* s = m.s;
+    ZtPoint d = y - ZtPoint(s[12], s[13], s[14]);
+    ZtPoint out;
+    for (int k = 0; k < 3; ++k) {
+        ZtPoint axis(s[4 * k], s[4 * k + 1], s[4 * k + 2]);
+        float lengthSquared = axis.dot(axis);
+        out[k] = lengthSquared != 0 ? d.dot(axis) / lengthSquared : 0;
+    }
+    return out;
+}
+
+ZtPoint transformed(const ZtCoordSystem& m, const ZtPoint& p) {
+    ZtPoint out;
+    ZtCoordSystem::transformPoint(out, p, m);
+    return out;
+}
+
+}  // namespace
+
+void ZagBody::setAnimatedTransform(const ZtCoordSystem& m) {
+    ZtCoordSystem local;
+    local.setConcatenation(m, restLocal);
+    if (parent_)
+        posedWorld.setConcatenation(local, parent_->posedWorld);
+    else
+        posedWorld = local;
+    posedWorld.scaleLocal(scale_, scale_, scale_);
+}
+
+void ZagBody::resetEffectVertices(int start, int count) {
+    for (int i = start; i < start + count && i < effectVertices.count; ++i) {
+        ZagBody_EffectVertex& r = effectVertices.items[i];
+        static_cast<ZtPoint&>(*r.vertex) = r.basePosition;
+        r.vertex->setNormal(r.baseNormal);
+    }
+}
+
+void ZagBody::resetAllEffectVertices() { resetEffectVertices(0, effectVertices.count); }
+
+void ZagBody::applyVertexEffectsRange(int start, int count, const ZtCoordSystem* flexMatrix) {
+    if (effectsDone)
+        return;
+    resetEffectVertices(start, count);
+    applyBlendEffects(start, count);
+    if (flexMatrix)
+        applyFlexEffects(*flexMatrix, start, count);
+    applyFlex2Effects(start, count);
+}
+
+void ZagBody::applyVertexEffects(const ZtCoordSystem* flexMatrix) {
+    applyVertexEffectsRange(0, effectVertices.count, flexMatrix);
+}
+
+void ZagBody::captureEffectVertexBases() {
+    for (int i = 0; i < effectVertices.count; ++i) {
+        ZagBody_EffectVertex& r = effectVertices.items[i];
+        r.basePosition = *r.vertex;
+        r.baseNormal = r.vertex->normal;
+    }
+}
+
+void ZagBody::applyBlendEffects(int start, int count) {
+    for (int i = start; i < start + count && i < effectVertices.count; ++i) {
+        ZagVertex& v = *effectVertices.items[i].vertex;
+        for (int k = 0; k < v.effects.count; ++k) {
+            if (v.effects.items[k]->type != Za_VertexEffect::Blend)
+                continue;
+            auto* b = static_cast<const ZagVertexBlendEffect*>(v.effects.items[k]);
+            if (!b->isResolved())
+                continue;
+            static_cast<ZtPoint&>(v) += b->delta * b->group->sliders.items[b->sliderIndex].value;
+            boundsValid = false;
+        }
+    }
+}
+
+void ZagBody::applyFlexEffects(const ZtCoordSystem& m, int start, int count) {
+    ZtPoint t(m.s[12], m.s[13], m.s[14]);
+    for (int i = start; i < start + count && i < effectVertices.count; ++i) {
+        const ZagBody_EffectVertex& r = effectVertices.items[i];
+        ZagVertex& v = *r.vertex;
+        for (int k = 0; k < v.effects.count; ++k) {
+            if (v.effects.items[k]->type != Za_VertexEffect::Flex)
+                continue;
+            float w = static_cast<const ZagVertexFlexEffect*>(v.effects.items[k])->weight;
+            ZtPoint q = rotateTransposed(m, r.basePosition - t);
+            static_cast<ZtPoint&>(v) += (q - r.basePosition) * w;
+            ZtPoint n1 = rotateTransposed(m, r.baseNormal);
+            v.setNormal(v.normal + (n1 - r.baseNormal) * w);
+            boundsValid = false;
+        }
+    }
+}
+
+void ZagBody::applyFlex2Effects(int start, int count) {
+    ZagBody* top = nullptr;
+    for (int i = start; i < start + count && i < effectVertices.count; ++i) {
+        const ZagBody_EffectVertex& r = effectVertices.items[i];
+        ZagVertex& v = *r.vertex;
+        for (int k = 0; k < v.effects.count; ++k) {
+            if (v.effects.items[k]->type != Za_VertexEffect::Flex2)
+                continue;
+            auto* f = static_cast<const ZagVertexFlex2Effect*>(v.effects.items[k]);
+            if (!top)
+                top = root();
+            const ZagBody* other = top->findBody(f->bodyId);
+            if (!other)
+                continue;  // a body the tree does not hold moves nothing
+            ZtPoint q = axisInverse(
+                posedWorld,
+                transformed(other->posedWorld,
+                            axisInverse(other->restWorld, transformed(restWorld, r.basePosition))));
+            static_cast<ZtPoint&>(v) += (q - r.basePosition) * f->weight;
+            ZtPoint n1 = rotateTransposed(
+                posedWorld,
+                rotate(other->posedWorld,
+                       rotateTransposed(other->restWorld, rotate(restWorld, r.baseNormal))));
+            v.setNormal(v.normal + (n1 - r.baseNormal) * f->weight);
+            boundsValid = false;
+        }
+    }
+}
+
+ZagBody* ZagBody::root() {
+    ZagBody* b = this;
+    while (b->parent_)
+        b = b->parent_;
+    return b;
+}
+
+void ZagBody::computeFaceNormals() {
+    for (int i = 0; i < elementCount_; ++i) {
+        Zag_BodyElement* e = elements.items[i];
+        if (e->type == Zag_BodyElement::Polygon || e->type == Zag_BodyElement::TexturedPolygon)
+            static_cast<ZagPolygon*>(e)->computeNormal();
+        else if (e->type == Zag_BodyElement::TMesh || e->type == Zag_BodyElement::TexturedTMesh)
+            static_cast<ZagTMesh*>(e)->computeNormals();
+    }
+}
+
+void ZagBody::accumulateVertexNormals() {
+    if (normalsComputed)
+        for (int i = 0; i < vertices.count; ++i)
+            vertices.items[i]->setNormal(ZtPoint());
+    for (int i = 0; i < elementCount_; ++i) {
+        Zag_BodyElement* e = elements.items[i];
+        if (e->type == Zag_BodyElement::Polygon || e->type == Zag_BodyElement::TexturedPolygon) {
+            auto* p = static_cast<ZagPolygon*>(e);
+            for (int k = 0; k < p->vertices.count; ++k)
+                p->vertices.items[k]->normal += p->faceNormal;
+        } else if (e->type == Zag_BodyElement::TMesh || e->type == Zag_BodyElement::TexturedTMesh) {
+            // The triangles by the strip rule, each with the normal of the
+            // triangle ending at its last vertex.
+            auto* m = static_cast<ZagTMesh*>(e);
+            int a, b, c;
+            for (ZagStripWalker w(m->swaps.items, m->swaps.count, m->vertices.count); !w.done();) {
+                w.next(a, b, c);
+                const ZtPoint& n = m->faceNormals.items[c];
+                for (int k : {a, b, c})
+                    m->vertices.items[k]->normal += n;
+            }
+        }
+    }
+}
+
+void ZagBody::normalizeVertexNormals() {
+    for (int i = 0; i < vertices.count; ++i) {
+        ZtPoint& n = vertices.items[i]->normal;
+        float length = n.length();
+        n = length > 0 ? n * (1 / length) : ZtPoint();
+    }
+}
+
+void ZagBody::computeNormals() {
+    computeFaceNormals();
+    recomputeVertexNormals();
+}
+
+void ZagBody::recomputeVertexNormals() {
+    accumulateVertexNormals();
+    normalizeVertexNormals();
+    normalsComputed = 1;
+}
+
+void ZagBody::computeNormalsIfVertices() {
+    if (vertices.count > 0)
+        computeNormals();
+}

@@ -194,6 +194,31 @@ public:
     int elementCount() const { return elementCount_; }
     Zag_BodyElement* element(int i) const { return elements.items[i]; }
 
+    // --- [SECTION] Vertex effects, normals and posing
+    // posedWorld = parent's posedWorld x restLocal x m, scaled.
+    void setAnimatedTransform(const ZtCoordSystem& m);
+    // Vertices of the records in the range back to their base positions
+    // and normals.
+    void resetEffectVertices(int start, int count);
+    void resetAllEffectVertices();
+    // Unless effectsDone: reset, then blend, flex (with a flex matrix) and
+    // flex2 effects, each from the base position, over the range.
+    void applyVertexEffectsRange(int start, int count, const ZtCoordSystem* flexMatrix);
+    void applyVertexEffects(const ZtCoordSystem* flexMatrix);
+    // The bases become the vertices' current positions and normals.
+    void captureEffectVertexBases();
+    void computeFaceNormals();
+    // Face normals added to the vertices (cleared first once the body has
+    // computed normals before).
+    void accumulateVertexNormals();
+    // Unit length, or (0, 0, 0) for a zero sum.
+    void normalizeVertexNormals();
+    void computeNormals();
+    void recomputeVertexNormals();
+    void computeNormalsIfVertices();
+    // The root of this body's tree.
+    ZagBody* root();
+
     // --- [SECTION] Fields
     int magic = kMagic;       // 0 after destruction
     int storedParentId = -1;  // while no parent is linked
@@ -230,6 +255,7 @@ public:
     ZtDArray<ZagBody_EffectVertex> effectVertices;
     ZtDArray<ZagBone> bones;
     bool hasDeformingEffects = false;  // flex, flex2 or blend on some vertex
+    int normalsComputed = 0;           // the body computed its vertex normals
 
 private:
     ZtStr name_;
@@ -240,6 +266,9 @@ private:
     int elementCount_ = 0;
 
     void resetBounds();
+    void applyBlendEffects(int start, int count);
+    void applyFlexEffects(const ZtCoordSystem& m, int start, int count);
+    void applyFlex2Effects(int start, int count);
     template <class E>
     E* added(E* e, ZagMaterial* m);
 };

@@ -203,11 +203,21 @@ void ZwTreeGridRows::setSelected(int row, bool on, SelectionChange* change) {
     if (r.selected == on) return;
     r.selected = on;
     selectedCount_ += on ? 1 : -1;
+    if (on)
+        lastSelected_ = row;
     (on ? change->selected : change->deselected).push_back(row);
 }
 
 void ZwTreeGridRows::deselectAllBut(int keep, SelectionChange* change) {
     if (selectedCount_ == 0 || (selectedCount_ == 1 && isSelected(keep))) return;
+    // One other selected row, as under the browse policy: when the row
+    // selected last is still selected, it is that row, whatever rows were
+    // added or deleted since; no walk over every row for each key.
+    int others = selectedCount_ - (isSelected(keep) ? 1 : 0);
+    if (others == 1 && lastSelected_ != keep && isSelected(lastSelected_)) {
+        setSelected(lastSelected_, false, change);
+        return;
+    }
     for (int i = 0; i < count() && selectedCount_ > (isSelected(keep) ? 1 : 0); ++i)
         if (i != keep) setSelected(i, false, change);
 }

@@ -183,6 +183,7 @@ private:
     ZwTreeGridPolicy policy_ = ZwTreeGridPolicy::BrowseRow;
     int focus_ = -1;
     int anchor_ = -1;
+    int lastSelected_ = -1;  // the row selected last: a hint, checked before use
     int pageRows_ = 0;
     mutable int topShown_ = 0;
 

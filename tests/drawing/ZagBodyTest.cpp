@@ -21,11 +21,18 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 namespace {
+
+ZtPoint transformed(const ZtCoordSystem& m, const ZtPoint& p) {
+    ZtPoint out;
+    ZtCoordSystem::transformPoint(out, p, m);
+    return out;
+}
 
 ZtCoordSystem translation(float x, float y, float z) {
     ZtCoordSystem m;
@@ -467,4 +474,182 @@ TEST_F(ZagBodyGeometryTest, FlexAndBlendRecordsBecomeEffects) {
     EXPECT_EQ(body.effectVertices.count, 3);
     EXPECT_TRUE(body.hasDeformingEffects);
     parent.removeChildrenWithId(2);
+}
+
+// ---------------------------------------------------------------------------
+// Effects, normals and posing
+
+namespace {
+
+// A body (id 2, child of the root 0) with one vertex at p0 carrying the
+// given effects, and another body (id 5) the flex2 effects can follow.
+class ZagBodyEffectTest : public testing::Test {
+protected:
+    ZagBodyEffectTest() {
+        root.setId(0);
+        body.setId(2);
+        other.setId(5);
+        root.addChild(&body);
+        root.addChild(&other);
+        ZaMDSliderGroup record;
+        record.name = "g";
+        ZtDArray<ZtStr> names;
+        names.append("s");
+        record.setSliders(names);
+        group = std::make_unique<ZagSliderGroup>(record);
+        groups.append(group.get());
+    }
+    ~ZagBodyEffectTest() override {
+        root.removeChildrenWithId(2);
+        root.removeChildrenWithId(5);
+    }
+
+    ZagVertex* vertexWith(const ZtPoint& p0, std::vector<Zag_VertexEffect*> effects) {
+        auto* v = new ZagVertex(p0);
+        v->setNormal(ZtPoint(0, 0, 1));
+        for (Zag_VertexEffect* e : effects)
+            v->addEffect(e);
+        body.vertices.append(v);
+        body.rebuildEffectVertices();
+        return v;
+    }
+    ZagVertexBlendEffect* blend(const ZtPoint& delta) {
+        ZaVertexBlendEffect model;
+        model.sliderGroup = "g";
+        model.sliderName = "s";
+        model.vector = delta;
+        return new ZagVertexBlendEffect(model, groups);
+    }
+    void poseAll() {
+        root.updateRestWorld();
+        root.setAnimatedTransform(ZtCoordSystem());
+        body.setAnimatedTransform(ZtCoordSystem());
+        other.setAnimatedTransform(otherMotion);
+    }
+
+    ZagBody root, body, other;
+    ZtCoordSystem otherMotion;
+    std::unique_ptr<ZagSliderGroup> group;
+    ZtDArray<ZagSliderGroup*> groups;
+};
+
+void expectNear(const ZtPoint& got, const ZtPoint& want, const char* what) {
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(got[k], want[k], 1e-5) << what << " coordinate " << k;
+}
+
+}  // namespace
+
+TEST_F(ZagBodyEffectTest, PosingMultipliesParentRestMotionAndScale) {
+    root.setRestLocal(translation(10, 0, 0));
+    body.setRestLocal(translation(0, 1, 0));
+    body.setScale(2);
+    root.setAnimatedTransform(ZtCoordSystem());
+    body.setAnimatedTransform(translation(0, 0, 3));
+    expectNear(transformed(body.posedWorld, ZtPoint(1, 0, 0)), ZtPoint(12, 1, 3), "posed");
+}
+
+TEST_F(ZagBodyEffectTest, EffectsStartFromTheBaseEveryTime) {
+    ZtCoordSystem quarterTurn;  // about z: x goes to y
+    quarterTurn.s[0] = 0, quarterTurn.s[1] = 1, quarterTurn.s[4] = -1, quarterTurn.s[5] = 0;
+    struct Case {
+        const char* what;
+        std::vector<Zag_VertexEffect*> effects;
+        bool withFlexMatrix;
+        ZtPoint position;
+    };
+    poseAll();
+    group->sliders.items[0].value = 2;
+    std::vector<Case> cases = {
+        {"flex 1 under a rotation gives R^T p0", {new ZagVertexFlexEffect(1)}, true, {2, -1, 3}},
+        {"flex 0.5 moves half way", {new ZagVertexFlexEffect(0.5f)}, true, {1.5f, 0.5f, 3}},
+        {"no flex matrix: flex skipped, blend applied",
+         {new ZagVertexFlexEffect(1), blend(ZtPoint(0, 0, 1))},
+         false,
+         {1, 2, 5}},
+        {"an unresolved blend adds nothing",
+         {new ZagVertexBlendEffect(ZaVertexBlendEffect(), groups)},
+         true,
+         {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body.vertices.deleteAll();
+        ZagVertex* v = vertexWith(ZtPoint(1, 2, 3), c.effects);
+        for (int twice = 0; twice < 2; ++twice)
+            body.applyVertexEffects(c.withFlexMatrix ? &quarterTurn : nullptr);
+        expectNear(*v, c.position, "position");
+    }
+    // The flexed normal turns with the rotation.
+    body.vertices.deleteAll();
+    ZagVertex* v = vertexWith(ZtPoint(1, 0, 0), {new ZagVertexFlexEffect(1)});
+    v->setNormal(ZtPoint(1, 0, 0));
+    body.captureEffectVertexBases();
+    body.applyVertexEffects(&quarterTurn);
+    expectNear(v->normal, ZtPoint(0, -1, 0), "normal");
+
+    // effectsDone: the vertices stay as the last evaluation left them.
+    static_cast<ZtPoint&>(*v) = ZtPoint(7, 7, 7);
+    body.effectsDone = true;
+    body.applyVertexEffects(&quarterTurn);
+    EXPECT_EQ(ZtPoint(*v), ZtPoint(7, 7, 7));
+    body.effectsDone = false;
+    body.resetAllEffectVertices();
+    EXPECT_EQ(ZtPoint(*v), ZtPoint(1, 0, 0));
+    body.vertices.deleteAll();
+}
+
+TEST_F(ZagBodyEffectTest, Flex2FollowsTheOtherBodysMotion) {
+    otherMotion = translation(1, 0, 0);
+    poseAll();
+    ZagVertex* v = vertexWith(
+        ZtPoint(1, 2, 3), {new ZagVertexFlex2Effect(0.5f, 5), new ZagVertexFlex2Effect(0.25f, 5),
+                           new ZagVertexFlex2Effect(1, 99)});
+    body.applyVertexEffects(nullptr);
+    // Both effects from p0: 0.5 + 0.25 of the other body's move; an id the
+    // tree lacks moves nothing.
+    expectNear(*v, ZtPoint(1.75f, 2, 3), "two flex2 effects");
+
+    // A body scaled to 0 (axes of length 0) gives 0 instead of dividing by 0.
+    body.setScale(0);
+    poseAll();
+    body.applyVertexEffects(nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(std::isfinite((*v)[k])) << k;
+    body.vertices.deleteAll();
+}
+
+TEST(ZagBody, VertexNormalsSumTheFacesAndZeroSumsStayZero) {
+    ZagBody body;
+    ZtDArray<ZagSliderGroup*> groups;
+    ZagMaterial m;
+    // Two faces meeting at a right angle along the edge x = 1.
+    ZaPolygon floor, wall;
+    for (ZtPoint c : {ZtPoint(0, 0, 0), ZtPoint(1, 0, 0), ZtPoint(1, 1, 0), ZtPoint(0, 1, 0)})
+        floor.vertices.append(ZaVertex(c));
+    for (ZtPoint c : {ZtPoint(1, 0, 0), ZtPoint(1, 0, -1), ZtPoint(1, 1, -1), ZtPoint(1, 1, 0)})
+        wall.vertices.append(ZaVertex(c));
+    body.newPolygon(floor, &m, groups);
+    body.newPolygon(wall, &m, groups);
+    // A strip folded back onto itself (its last corner is its first): its
+    // two triangles face opposite ways and cancel out.
+    ZaTMesh fold;
+    for (ZtPoint c : {ZtPoint(5, 0, 0), ZtPoint(5, 1, 0), ZtPoint(6, 0, 0), ZtPoint(5, 0, 0)})
+        fold.vertices.append(ZaVertex(c));
+    body.newTMesh(fold, &m, groups);
+    body.adoptVertexTree();
+    body.computeNormals();
+    EXPECT_EQ(body.normalsComputed, 1);
+    auto* f = static_cast<ZagPolygon*>(body.element(0));
+    expectNear(f->vertices.items[0]->normal, ZtPoint(0, 0, 1), "floor only");
+    const float h = std::sqrt(0.5f);
+    expectNear(f->vertices.items[1]->normal, ZtPoint(h, 0, h), "shared edge");
+    auto* mesh = static_cast<ZagTMesh*>(body.element(2));
+    EXPECT_NE(mesh->faceNormals.items[2], ZtPoint());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(mesh->vertices.items[k]->normal, ZtPoint(0, 0, 0)) << k;
+
+    // A second computation starts from zero instead of adding up.
+    body.recomputeVertexNormals();
+    expectNear(f->vertices.items[1]->normal, ZtPoint(h, 0, h), "again");
 }

@@ -291,6 +291,27 @@ TEST(ZwTreeGridRowsTest, SelectionFromCodeKeepsThePolicy) {
     EXPECT_TRUE(rows.deselectAll().empty());
 }
 
+// Under browse one selected row is replaced without a walk over every row;
+// rows added or deleted before it must not make the wrong row deselected.
+TEST(ZwTreeGridRowsTest, BrowseReplacesItsRowAfterRowsMoved) {
+    ZwTreeGridRows rows;
+    fill(rows, "0 0 0 0 0 0 0 0");
+    rows.setPolicy(Policy::BrowseRow);
+    rows.click(5, false, false);
+    fill(rows, "0 0 0");  // appended: row 5 stays
+    std::vector<ZwTreeGridRowDef> three = defs("0 0 0");
+    rows.insert(0, three.data(), 3);  // the selected row is now 8
+    ASSERT_EQ(rows.selectedRows(), (Rows{8}));
+    ZwTreeGridRows::SelectionChange change = rows.click(2, false, false);
+    EXPECT_EQ(change.deselected, (Rows{8}));
+    EXPECT_EQ(change.selected, (Rows{2}));
+    EXPECT_EQ(rows.selectedRows(), (Rows{2}));
+    rows.erase(0, 2);  // the selected row is now 0
+    change = rows.click(4, false, false);
+    EXPECT_EQ(change.deselected, (Rows{0}));
+    EXPECT_EQ(rows.selectedRows(), (Rows{4}));
+}
+
 TEST(ZwTreeGridRowsTest, FocusMovesOverShownRowsOnly) {
     ZwTreeGridRows rows;
     fill(rows, "0+ 1- 2 2 1 0");   // shown: 0, 1, 4, 5
