@@ -477,6 +477,20 @@ void ZagBody::rebuildEffectVertices() {
     }
 }
 
+void ZagBody::resetAndRebuildEffectVertices() {
+    resetAllEffectVertices();
+    rebuildEffectVertices();
+}
+
+void ZagBody::transformTreeVertices(const ZtCoordSystem& m) {
+    ZtDArray<ZagVertex*> inTree;
+    vertexTree.appendInOrder(inTree);
+    for (int i = 0; i < inTree.count; ++i) {
+        ZtPoint& p = *inTree.items[i];
+        ZtCoordSystem::transformPoint(p, p, m);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Geometry from model data
 

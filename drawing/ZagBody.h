@@ -180,6 +180,12 @@ public:
     void adoptVertexTree();
     // One record per vertex with effects, in vertex order.
     void rebuildEffectVertices();
+    // resetAllEffectVertices, then rebuildEffectVertices.
+    void resetAndRebuildEffectVertices();
+    // The vertices of the vertex tree, in position order.
+    void appendTreeVertices(ZtDArray<ZagVertex*>& out) { vertexTree.appendInOrder(out); }
+    // Every vertex of the vertex tree moved to m applied to its position.
+    void transformTreeVertices(const ZtCoordSystem& m);
     // Builds the bones and primitives of a body's GEOMETRY record, one
     // material group after the other, from 1-based indices into the
     // vertices record (or none) and into the texture coordinates; then the

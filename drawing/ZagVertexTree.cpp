@@ -41,3 +41,8 @@ void ZagVertexTree::takeAdded(ZtDArray<ZagVertex*>& out) {
         out.append(v);
     added_.clear();
 }
+
+void ZagVertexTree::appendInOrder(ZtDArray<ZagVertex*>& out) {
+    for (ZtRBTreeIterator it(tree_); !it.isOver();)
+        out.append(static_cast<ZagVertex*>(it.next()));
+}

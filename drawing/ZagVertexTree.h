@@ -30,6 +30,8 @@ public:
     // The vertices taken in since the last call, in order; the caller owns
     // them from now on. They stay in the tree for sharing.
     void takeAdded(ZtDArray<ZagVertex*>& out);
+    // Appends every vertex the tree holds, in position order.
+    void appendInOrder(ZtDArray<ZagVertex*>& out);
     // Forgets every vertex (none is deleted; those not taken stay owned and
     // are deleted with the tree).
     void clear() { tree_.clear(); }

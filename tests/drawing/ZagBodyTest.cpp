@@ -11,6 +11,7 @@
 #include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
 #include "model/ZaBodyObj.h"
+#include "model/ZaBodyVertexTable.h"
 #include "model/ZaMDGeometry.h"
 #include "model/ZaMDVertices.h"
 #include "model/ZaModelData.h"
@@ -652,4 +653,28 @@ TEST(ZagBody, VertexNormalsSumTheFacesAndZeroSumsStayZero) {
     // A second computation starts from zero instead of adding up.
     body.recomputeVertexNormals();
     expectNear(f->vertices.items[1]->normal, ZtPoint(h, 0, h), "again");
+}
+
+TEST(ZagBody, TreeVerticesMoveAndListInPositionOrder) {
+    ZagBody body;
+    ZtDArray<ZagSliderGroup*> groups;
+    ZagMaterial m;
+    body.newPolygon(square(1, 0.5f), &m, groups);
+    ZtDArray<ZagVertex*> listed;
+    body.appendTreeVertices(listed);
+    ASSERT_EQ(listed.count, 4);
+    for (int i = 1; i < listed.count; ++i)
+        EXPECT_TRUE(ZaPointLess()(*listed.items[i - 1], *listed.items[i])) << i;
+
+    // Moved in place.
+    body.transformTreeVertices(translation(0, 0, 2));
+    EXPECT_EQ(ZtPoint(*listed.items[0]), ZtPoint(0, 0, 3));
+    body.adoptVertexTree();
+    ASSERT_EQ(body.effectVertices.count, 1);
+    EXPECT_EQ(body.effectVertices.items[0].basePosition, ZtPoint(0, 0, 3));
+
+    // Moved again, then reset to the base before the records are rebuilt.
+    static_cast<ZtPoint&>(*body.effectVertices.items[0].vertex) = ZtPoint(9, 9, 9);
+    body.resetAndRebuildEffectVertices();
+    EXPECT_EQ(body.effectVertices.items[0].basePosition, ZtPoint(0, 0, 3));
 }
