@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -196,4 +197,31 @@ bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& w
     if (!file.commit())
         return fail(file.failure());
     return true;
+}
+
+bool ZtSaveFile(const char* path, const std::function<bool(std::ostream&)>& write) {
+    bool reached = false;
+    ZtErrorState replacing;
+    const bool saved = ZtReplaceFile(
+        path,
+        [&](std::ostream& os) {
+            reached = true;
+            return write(os);
+        },
+        &replacing);
+    if (saved)
+        return true;
+    // The chain is newest first: collect it to pass it on oldest first,
+    // leaving out the newest.
+    std::vector<const ZtErrorMessage*> chain;
+    for (const ZtErrorMessage* m = replacing.message(); m; m = m->next())
+        chain.push_back(m);
+    for (size_t i = chain.size(); i-- > 1;) {
+        if (chain[i]->isWarning())
+            ZtGlobalErrorState.pushWarning(chain[i]->text());
+        else
+            ZtGlobalErrorState.pushError(chain[i]->text());
+    }
+    ZtError(reached ? "Unable to write '%s'." : "Unable to open '%s'.", path ? path : "");
+    return false;
 }

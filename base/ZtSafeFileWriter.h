@@ -75,3 +75,12 @@ private:
 // any writer.
 bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
                    ZtErrorState* es = nullptr);
+
+// Saves a document at path through ZtReplaceFile and reports a failure on
+// the global error state the way the document writers do: the
+// replacement's reasons, oldest first, then "Unable to open '<path>'." when
+// write was never reached (no temporary file could be made) or "Unable to
+// write '<path>'." when writing or completing the file failed. That line
+// takes the place of the replacement's own closing line. Callers run
+// ZtCheckWritable first, as for any writer.
+bool ZtSaveFile(const char* path, const std::function<bool(std::ostream&)>& write);

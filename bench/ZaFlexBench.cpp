@@ -8,6 +8,7 @@
 // matrix and sorts the positions: the least a search for coinciding corners
 // by sorting costs. Spreading weights (one ring per call over every body)
 // is timed the same way. Times are the thread's CPU time (bench/BenchRatio.h).
+#include "base/ZtMathConstants.h"
 #include "bench/BenchRatio.h"
 #include "model/ZaFlex.h"
 #include "model/ZaModel.h"
@@ -41,7 +42,7 @@ std::unique_ptr<ZaModel> sleeve(int rings) {
         local.setTranslation(ZtPoint(0, 0, b == 1 ? 0 : length));
         model->createBody(b, b - 1, "segment", local);
         auto at = [](int s, int r) {
-            float a = 6.2831853f * static_cast<float>(s % kSegments) / kSegments;
+            float a = ZtTwoPi * static_cast<float>(s % kSegments) / kSegments;
             return ZtPoint(5 * std::cos(a), 5 * std::sin(a), static_cast<float>(r));
         };
         for (int r = 0; r + 1 < rings; ++r)

@@ -13,12 +13,12 @@
 //   through scripts/with-xvfb.sh) and is skipped without one.
 #include "base/ZtByteBuffer.h"
 #include "bench/BenchRatio.h"
+#include "graphics/ZgFontText.h"
 #include "graphics/ZgGL.h"
 #include "graphics/ZgxFont.h"
 #include "graphics/ZgxGLContext.h"
 #include "graphics/ZtFont.h"
 #include "graphics/ZtFontData.h"
-#include "graphics/ZtFontText.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -137,13 +137,13 @@ void BM_DrawLine(benchmark::State& state) {
     }
     ZgSetFontSize(static_cast<int>(state.range(0)));
     // The lists of both sets are made before timing starts.
-    drawLines(ZtBitmapTextCallbacks());
+    drawLines(ZgBitmapTextCallbacks());
     drawLines(ZgxTextCallbacks());
     // Mesa raises GL_OUT_OF_MEMORY once when it cannot pack the X font's
     // lists into one texture; it draws them one by one instead.
     while (glGetError() != GL_NO_ERROR) {}
     bench::runAgainstBaseline(
-        state, [] { drawLines(ZtBitmapTextCallbacks()); }, [] { drawLines(ZgxTextCallbacks()); });
+        state, [] { drawLines(ZgBitmapTextCallbacks()); }, [] { drawLines(ZgxTextCallbacks()); });
     ZgSetFontSize(0);
 }
 BENCHMARK(BM_DrawLine)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);

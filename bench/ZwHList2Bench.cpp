@@ -10,6 +10,7 @@
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwHList2.h"
 #include "widgets/ZwHListItem.h"
+#include "widgets/ZwResources.h"
 #include "widgets/ZwTreeGrid.h"
 
 #include <X11/Shell.h>
@@ -49,11 +50,11 @@ X* x() {
         XtToolkitInitialize();
         s->app = XtCreateApplicationContext();
         Display* display =
-            XtOpenDisplay(s->app, nullptr, "bench", "Varko", nullptr, 0, &argc, argv);
+            XtOpenDisplay(s->app, nullptr, "bench", ZwApplicationClass, nullptr, 0, &argc, argv);
         if (!display)
             return s;
-        s->shell = XtVaAppCreateShell("bench", "Varko", applicationShellWidgetClass, display,
-                                      XmNwidth, 320, XmNheight, 40 * 20, nullptr);
+        s->shell = XtVaAppCreateShell("bench", ZwApplicationClass, applicationShellWidgetClass,
+                                      display, XmNwidth, 320, XmNheight, 40 * 20, nullptr);
         s->form = XmCreateForm(s->shell, const_cast<char*>("form"), nullptr, 0);
         XtManageChild(s->form);
         XtRealizeWidget(s->shell);

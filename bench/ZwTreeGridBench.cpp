@@ -6,6 +6,7 @@
 // rows. Motif's own XmList filled and scrolled the same way is the
 // baseline. The grid benchmarks need an X server ($DISPLAY, e.g. through
 // scripts/with-xvfb.sh) and are skipped without one.
+#include "widgets/ZwResources.h"
 #include "widgets/ZwTreeGrid.h"
 #include "widgets/ZwTreeGridRows.h"
 #include "widgets/ZwXmStr.h"
@@ -137,10 +138,11 @@ X* x() {
         char* argv[] = {name, nullptr};
         XtToolkitInitialize();
         s->app = XtCreateApplicationContext();
-        Display* display = XtOpenDisplay(s->app, nullptr, "bench", "Varko", nullptr, 0, &argc, argv);
+        Display* display =
+            XtOpenDisplay(s->app, nullptr, "bench", ZwApplicationClass, nullptr, 0, &argc, argv);
         if (!display) return s;
-        s->shell = XtVaAppCreateShell("bench", "Varko", applicationShellWidgetClass, display,
-                                      XmNwidth, 320, XmNheight, 40 * 20, nullptr);
+        s->shell = XtVaAppCreateShell("bench", ZwApplicationClass, applicationShellWidgetClass,
+                                      display, XmNwidth, 320, XmNheight, 40 * 20, nullptr);
         s->form = XmCreateForm(s->shell, const_cast<char*>("form"), nullptr, 0);
         XtManageChild(s->form);
         XtRealizeWidget(s->shell);

@@ -1,10 +1,12 @@
 #include "bodymap/ZaMapping.h"
 
+#include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 
 #include <algorithm>
 
-const ZtStr ZaMappingFileId("Zelk Graphic Mapping File");
+// The text itself is base's, which the header readers check against.
+const ZtStr ZaMappingFileId(ZtMappingFileId);
 
 namespace {
 

@@ -33,7 +33,8 @@ const int ZaMaxSysVarId = 1000000;
 const int ZaMaxIncludeDepth = 32;
 const int ZaMaxIncludedFiles = 1000;
 
-// "Zelk Graphic Mapping File", the first line of a DOF file.
+// "Zelk Graphic Mapping File", the first line of a DOF file: base's
+// ZtMappingFileId as a string.
 extern const ZtStr ZaMappingFileId;
 
 struct ZaBlendEffectSlider {

@@ -272,20 +272,6 @@ bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMark& mark) {
     }
 }
 
-// Moves the messages of a local state into the global one, oldest first,
-// leaving out the newest.
-void passOnAllButNewest(const ZtErrorState& local) {
-    std::vector<const ZtErrorMessage*> chain;
-    for (const ZtErrorMessage* m = local.message(); m; m = m->next())
-        chain.push_back(m);
-    for (size_t i = chain.size(); i-- > 1;) {
-        if (chain[i]->isWarning())
-            ZtGlobalErrorState.pushWarning(chain[i]->text());
-        else
-            ZtGlobalErrorState.pushError(chain[i]->text());
-    }
-}
-
 // The file a path names as the compressed-file stream opens it.
 ZtStr fileOpenedFor(const ZtStr& path) {
     return ZtCompressionExtension(path.chars()) ? path : ZtFindCompressedFile(path.chars());
@@ -586,28 +572,17 @@ std::ostream& operator<<(std::ostream& os, const ZaMapping& mapping) {
 void ZaMapping::write(const char* path) const {
     if (!ZtCheckWritable(path, nullptr))
         return;
-    bool opened = false;
-    ZtErrorState local;
-    bool replaced = ZtReplaceFile(
-        path,
-        [&](std::ostream& os) {
-            opened = true;
-            // The text is put together in memory first: the record writer
-            // flushes every record, which on a file or a pipe would be one
-            // system call a record.
-            ZtOSStream text;
-            if (!write(text))
-                return false;
-            const ZtStr s = text.str();
-            os.write(s.chars(), static_cast<std::streamsize>(s.length()));
-            return !os.fail();
-        },
-        &local);
-    if (replaced)
-        return;
-    // The replacement's reasons stand; its closing line gives way to ours.
-    passOnAllButNewest(local);
-    ZtError(opened ? "Unable to write '%s'." : "Unable to open '%s'.", path);
+    ZtSaveFile(path, [&](std::ostream& os) {
+        // The text is put together in memory first: the record writer
+        // flushes every record, which on a file or a pipe would be one
+        // system call a record.
+        ZtOSStream text;
+        if (!write(text))
+            return false;
+        const ZtStr s = text.str();
+        os.write(s.chars(), static_cast<std::streamsize>(s.length()));
+        return !os.fail();
+    });
 }
 
 // ---------------------------------------------------------------------------

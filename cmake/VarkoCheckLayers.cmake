@@ -1,11 +1,19 @@
-# Holds every #include of the tree to the layer table of VarkoLayers.cmake:
-#   cmake -DVARKO_ROOT=<tree> [-DVARKO_STAMP=<file>] -P cmake/VarkoCheckLayers.cmake
+# Holds the tree to the layer table of VarkoLayers.cmake:
+#   cmake -DVARKO_ROOT=<tree> [-DVARKO_BINARY_DIR=<build tree>] [-DVARKO_STAMP=<file>]
+#         -P cmake/VarkoCheckLayers.cmake
 # A file in a library folder may include its own folder and the folders the
 # table lists for it; a test in tests/<lib>/ also the tests/ folders of
 # those libraries and the helpers (VARKO_TEST_HELPERS) whose libraries are
 # among them; a helper its libraries and the helpers within them; bench/
-# and fuzz/ any library, the tests/ folder of any library and their own. Quoted includes name their
-# folder. Every offending line is listed, then the run fails; on
+# and fuzz/ any library, the tests/ folder of any library and their own.
+# Quoted includes name their folder. An include that starts with "./" or
+# "../" is taken from the including file's folder, any other from the top
+# of the tree, with "." and ".." parts resolved, so no spelling of a path
+# slips past. A library and its tests include no system header whose path
+# starts with a prefix the table forbids for it (VARKO_FORBIDS_<lib>). Every
+# C++ file is read, whatever its ending (VARKO_CXX_PATTERNS), and every
+# top-level folder holding C++ sources must be a library or a non-library
+# folder of the table. Every offence is listed, then the run fails; on
 # success the stamp file (when given) is touched.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/VarkoLayers.cmake)
@@ -56,6 +64,11 @@ function(allowed_for path out)
   elseif(top IN_LIST VARKO_LAYERS)
     set(allowed ${top} ${VARKO_USES_${top}})
   elseif(top STREQUAL "tests")
+    list(LENGTH parts n)
+    if(n LESS 3)
+      set(${out} "" PARENT_SCOPE)
+      return()
+    endif()
     list(GET parts 1 sub)
     if(sub IN_LIST VARKO_LAYERS)
       set(libs ${sub} ${VARKO_USES_${sub}})
@@ -72,23 +85,76 @@ function(allowed_for path out)
       list(APPEND allowed tests/${lib})
     endforeach()
   endif()
+  list(REMOVE_DUPLICATES allowed)
   set(${out} "${allowed}" PARENT_SCOPE)
 endfunction()
+
+# The system-header prefixes a file may not include: those of its library,
+# for the library's folder and its tests.
+function(forbidden_for path out)
+  string(REPLACE "/" ";" parts "${path}")
+  list(GET parts 0 top)
+  set(lib "")
+  if(top IN_LIST VARKO_LAYERS)
+    set(lib ${top})
+  elseif(top STREQUAL "tests")
+    list(LENGTH parts n)
+    if(n GREATER 2)
+      list(GET parts 1 sub)
+      if(sub IN_LIST VARKO_LAYERS)
+        set(lib ${sub})
+      endif()
+    endif()
+  endif()
+  set(${out} "${VARKO_FORBIDS_${lib}}" PARENT_SCOPE)
+endfunction()
+
+# The path an include names, seen from the top of the tree: relative to the
+# including file's folder when it starts with "./" or "../", else to the
+# top; "." and ".." parts resolved. A path that climbs out of the tree
+# keeps its leading "..".
+function(resolved_include file included out)
+  if(included MATCHES "^\\.\\.?/")
+    get_filename_component(dir ${file} DIRECTORY)
+    set(included "${dir}/${included}")
+  endif()
+  cmake_path(SET resolved NORMALIZE "${included}")
+  set(${out} "${resolved}" PARENT_SCOPE)
+endfunction()
+
+set(violations)
+
+varko_layer_unlisted_folders(${VARKO_ROOT} "${VARKO_BINARY_DIR}" unlisted)
+foreach(folder ${unlisted})
+  if(folder STREQUAL ".")
+    list(APPEND violations "the top of the tree holds C++ sources, which belong in a library folder")
+  else()
+    list(APPEND violations
+         "${folder}/ holds C++ sources but is neither in VARKO_LAYERS nor in VARKO_NON_LIBRARY_FOLDERS")
+  endif()
+endforeach()
 
 set(files)
 foreach(top ${VARKO_LAYERS} tests bench fuzz)
   if(IS_DIRECTORY ${VARKO_ROOT}/${top})
-    file(GLOB_RECURSE found RELATIVE ${VARKO_ROOT}
-         ${VARKO_ROOT}/${top}/*.h ${VARKO_ROOT}/${top}/*.cpp)
+    set(patterns)
+    foreach(pattern ${VARKO_CXX_PATTERNS})
+      list(APPEND patterns ${VARKO_ROOT}/${top}/${pattern})
+    endforeach()
+    file(GLOB_RECURSE found RELATIVE ${VARKO_ROOT} ${patterns})
     list(APPEND files ${found})
   endif()
 endforeach()
 list(FILTER files EXCLUDE REGEX "^tests/data/")
-
-set(violations)
+list(SORT files)
 foreach(file ${files})
   allowed_for(${file} allowed)
-  if(NOT allowed)
+  forbidden_for(${file} forbidden)
+  if(NOT allowed AND file MATCHES "^tests/")
+    list(APPEND violations "${file} lies in no tests/ folder of a library or a test helper")
+    continue()
+  endif()
+  if(NOT allowed AND NOT forbidden)
     continue()
   endif()
   file(STRINGS ${VARKO_ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
@@ -97,13 +163,33 @@ foreach(file ${files})
       continue()
     endif()
     set(quote "${CMAKE_MATCH_1}")
-    set(included "${CMAKE_MATCH_2}")
+    set(written "${CMAKE_MATCH_2}")
+    resolved_include(${file} "${written}" included)
+    set(shown "#include \"${written}\"")
+    if(NOT included STREQUAL written)
+      string(APPEND shown " (${included})")
+    endif()
+    set(banned FALSE)
+    foreach(prefix ${forbidden})
+      string(FIND "${included}" "${prefix}" at)
+      if(at EQUAL 0)
+        list(APPEND violations "${file}: ${shown}: ${prefix} headers are not for this library")
+        set(banned TRUE)
+      endif()
+    endforeach()
+    if(banned OR NOT allowed)
+      continue()
+    endif()
+    if(included MATCHES "^\\.\\./")
+      list(APPEND violations "${file}: ${shown} leaves the tree")
+      continue()
+    endif()
     string(REPLACE "/" ";" parts "${included}")
     list(LENGTH parts depth)
     list(GET parts 0 first)
     if(depth EQUAL 1)
       if(quote STREQUAL "\"")
-        list(APPEND violations "${file}: #include \"${included}\" names no folder")
+        list(APPEND violations "${file}: ${shown} names no folder")
       endif()
       continue()
     endif()
@@ -120,7 +206,7 @@ foreach(file ${files})
     endif()
     if(NOT target IN_LIST allowed)
       string(REPLACE ";" ", " list "${allowed}")
-      list(APPEND violations "${file}: #include \"${included}\": ${target} is not among ${list}")
+      list(APPEND violations "${file}: ${shown}: ${target} is not among ${list}")
     endif()
   endforeach()
 endforeach()
@@ -128,7 +214,7 @@ endforeach()
 if(violations)
   list(LENGTH violations count)
   string(REPLACE ";" "\n  " text "${violations}")
-  message(FATAL_ERROR "Layering: ${count} include(s) break the layer order "
+  message(FATAL_ERROR "Layering: ${count} break(s) of the layer order "
                       "(cmake/VarkoLayers.cmake):\n  ${text}")
 endif()
 if(VARKO_STAMP)

@@ -16,6 +16,25 @@ set(VARKO_USES_graphics base widgets)
 set(VARKO_USES_drawing  base bodymap model widgets graphics)
 set(VARKO_USES_app      base bodymap model widgets graphics drawing)
 
+# System headers a library may not include, by the prefix of their path:
+# the data libraries know no X, Xt, Motif or OpenGL, the widgets no OpenGL.
+# The tests of a library (tests/<library>/) keep to the same list.
+set(VARKO_TOOLKIT_HEADERS X11/ Xm/ Mrm/ GL/)
+set(VARKO_FORBIDS_base    ${VARKO_TOOLKIT_HEADERS})
+set(VARKO_FORBIDS_bodymap ${VARKO_TOOLKIT_HEADERS})
+set(VARKO_FORBIDS_model   ${VARKO_TOOLKIT_HEADERS})
+set(VARKO_FORBIDS_widgets GL/)
+
+# The top-level folders that are no library. tests, bench and fuzz are
+# checked against the layers (see VarkoCheckLayers.cmake); scripts and
+# examples hold no library code, build holds build trees with generated
+# sources. Any other top-level folder holding C++ sources must be in
+# VARKO_LAYERS, or configuring stops (varko_layer_unlisted_folders).
+set(VARKO_NON_LIBRARY_FOLDERS tests bench fuzz scripts examples build)
+
+# The endings of the C++ files the checks read.
+set(VARKO_CXX_PATTERNS *.h *.hh *.hpp *.inl *.ipp *.c *.cc *.cpp *.cxx)
+
 # Test helpers outside tests/<library>/, with the libraries each uses. A
 # test (or helper) may include a helper whose libraries it may use itself.
 set(VARKO_TEST_HELPERS tests/support tests/support/gui tests/driver)
@@ -37,3 +56,48 @@ function(varko_layer_check_order)
   endforeach()
 endfunction()
 varko_layer_check_order()
+
+# varko_layer_unlisted_folders(<root> <binary-dir> <out> [CONFIGURE_DEPENDS]):
+# sets out to the top-level folders of root (hidden ones and the build tree
+# binary-dir left out) that hold C++ sources at any depth but are neither
+# in VARKO_LAYERS nor in VARKO_NON_LIBRARY_FOLDERS; "." stands for sources
+# lying at the top of root itself. With CONFIGURE_DEPENDS a project build
+# looks again whenever the top-level listing or such a folder changes.
+function(varko_layer_unlisted_folders root binary_dir out)
+  set(depends)
+  if(ARGV3 STREQUAL "CONFIGURE_DEPENDS")
+    set(depends CONFIGURE_DEPENDS)
+  endif()
+  set(skip "")
+  if(binary_dir)
+    file(RELATIVE_PATH inside ${root} ${binary_dir})
+    if(NOT inside MATCHES "^\\.\\.")
+      string(REGEX REPLACE "/.*" "" skip "${inside}")
+    endif()
+  endif()
+  set(unlisted)
+  set(patterns)
+  foreach(pattern ${VARKO_CXX_PATTERNS})
+    list(APPEND patterns ${root}/${pattern})
+  endforeach()
+  file(GLOB top_sources ${depends} ${patterns})
+  if(top_sources)
+    list(APPEND unlisted .)
+  endif()
+  file(GLOB entries ${depends} LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
+  foreach(entry ${entries})
+    if(NOT IS_DIRECTORY ${root}/${entry} OR entry MATCHES "^\\." OR entry STREQUAL skip
+       OR entry IN_LIST VARKO_LAYERS OR entry IN_LIST VARKO_NON_LIBRARY_FOLDERS)
+      continue()
+    endif()
+    set(patterns)
+    foreach(pattern ${VARKO_CXX_PATTERNS})
+      list(APPEND patterns ${root}/${entry}/${pattern})
+    endforeach()
+    file(GLOB_RECURSE sources ${depends} ${patterns})
+    if(sources)
+      list(APPEND unlisted ${entry})
+    endif()
+  endforeach()
+  set(${out} "${unlisted}" PARENT_SCOPE)
+endfunction()

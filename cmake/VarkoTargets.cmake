@@ -4,7 +4,8 @@
 # varko_library(<name> [DEPS <lib>...] [PUBLIC_LIBS <target>...])
 #   One static library per folder, named varko_<name>, from every .cpp in it,
 #   linked to the folders the layer table (VarkoLayers.cmake) lists for it.
-#   DEPS, when given, must name only those folders.
+#   DEPS, when given, must name only those folders. The library depends on
+#   the layering check (varko_layering), so building it runs the check.
 function(varko_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
   if(NOT name IN_LIST VARKO_LAYERS)
@@ -26,6 +27,8 @@ function(varko_library name)
     add_library(varko_${name} INTERFACE)
   endif()
   target_include_directories(varko_${name} ${scope} ${CMAKE_SOURCE_DIR})
+  # Whatever a build makes, the includes are checked first.
+  add_dependencies(varko_${name} varko_layering)
   foreach(dep ${VARKO_USES_${name}})
     target_link_libraries(varko_${name} ${scope} varko_${dep})
   endforeach()

@@ -439,15 +439,24 @@ float ZgTextScale() { return textScale; }
 
 bool ZgCheckGLError() { return glGetError() != GL_NO_ERROR; }
 
-bool ZgReportGLErrors(const char* message) {
-    bool any = false;
+ZtStr ZgTakeGLErrors(const char* message) {
+    ZtStr lines("");
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         const GLubyte* text = gluErrorString(error);
-        std::fprintf(stderr, "%s: (%d) %s\n", message, static_cast<int>(error),
-                     text ? reinterpret_cast<const char*>(text) : "unknown error");
-        any = true;
+        char code[24];
+        std::snprintf(code, sizeof code, ": (%d) ", static_cast<int>(error));
+        lines += message;
+        lines += code;
+        lines += text ? reinterpret_cast<const char*>(text) : "unknown error";
+        lines += "\n";
     }
-    return any;
+    return lines;
+}
+
+bool ZgReportGLErrors(const char* message) {
+    const ZtStr lines = ZgTakeGLErrors(message);
+    std::fputs(lines.chars(), stderr);
+    return lines.length() > 0;
 }
 
 void ZgSetTexEnvModulate() { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); }

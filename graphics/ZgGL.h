@@ -29,6 +29,8 @@
 //   polygon modes    0 POINT 1 LINE 2 FILL
 #pragma once
 
+#include "base/ZtStr.h"
+
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -221,6 +223,10 @@ bool ZgCheckGLError();
 // Reads every pending error and prints "<message>: (<code>) <text>" for each
 // on standard error; whether any was printed.
 bool ZgReportGLErrors(const char* message);
+// Reads every pending error and returns those lines, each ended by a line
+// feed, as one text ("" when there was none): for a report that must be
+// part of another message.
+ZtStr ZgTakeGLErrors(const char* message);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Texture environment

@@ -3,11 +3,11 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtTimedEvent.h"
 #include "graphics/ZgDrawable.h"
+#include "graphics/ZgFontText.h"
 #include "graphics/ZgGL.h"
 #include "graphics/ZgGLX.h"
 #include "graphics/ZgLRect.h"
 #include "graphics/ZgwGLwDrawingArea.h"
-#include "graphics/ZtFontText.h"
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwTimedEvent.h"
 
@@ -472,7 +472,7 @@ void ZgwGLWidget::Window::freeColor(int cell) {
 // [SECTION] Impl
 
 ZgwGLWidget::Impl::Impl() : mainWindow(this, true, true), overlayWindow(this, false, false) {
-    ZgSetTextCallbacks(ZtBitmapTextCallbacks());
+    ZgSetTextCallbacks(ZgBitmapTextCallbacks());
 }
 
 ZgwGLWidget::Impl::~Impl() {

@@ -39,6 +39,8 @@ FontLists* findLists(GLXContext context, int sizeIndex) {
     return nullptr;
 }
 
+void forgetLists(GLXContext context, void*) { ZgxForgetFontLists(context); }
+
 }  // namespace
 
 const char* ZgxFontName(int sizeIndex) {
@@ -73,6 +75,7 @@ void ZgxDrawText(const char* text) {
         if (base == 0) ZtFatal("Out of display lists for GL font\n");
         GLsizei first = static_cast<GLsizei>(font->min_char_or_byte2);
         glXUseXFont(font->fid, first, count - first, static_cast<int>(base) + first);
+        ZgxAddContextDestroyedListener(forgetLists);
         lists = new FontLists{context, size, base, count, fontListCache};
         fontListCache = lists;
     }

@@ -5,7 +5,8 @@
 //
 // Glyph display lists are built once per GLX context and size index, the
 // first time text of that size is drawn in that context, and live as long
-// as the context. Loaded X fonts are never freed.
+// as the context: the module listens for destroyed contexts
+// (ZgxAddContextDestroyedListener). Loaded X fonts are never freed.
 #pragma once
 
 #include "graphics/ZgGL.h"
@@ -36,5 +37,6 @@ ZgTextCallbacks ZgxTextCallbacks();
 // 0 when none were built.
 GLuint ZgxFontListBase(GLXContext context, int sizeIndex);
 // Drops the font-list cache entries of a context that is being destroyed,
-// deleting their display lists when the context is current.
+// deleting their display lists when the context is current (the module's
+// context-destroyed listener).
 void ZgxForgetFontLists(GLXContext context);

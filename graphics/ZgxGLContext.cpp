@@ -1,14 +1,28 @@
 #include "graphics/ZgxGLContext.h"
 
 #include "base/ZtErrorState.h"
-#include "graphics/ZgxFont.h"
-#include "graphics/ZtFontText.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 Display* processDisplay = nullptr;
+
+struct Listener {
+    ZgxContextDestroyedFunc func;
+    void* data;
+    bool removed;  // taken out while the listeners were running
+};
+std::vector<Listener> listeners;
+int notifying = 0;  // depth of ZgxDestroyContext calls telling the listeners
+
+std::vector<Listener>::iterator findListener(ZgxContextDestroyedFunc func, void* data) {
+    for (auto it = listeners.begin(); it != listeners.end(); ++it)
+        if (it->func == func && it->data == data && !it->removed)
+            return it;
+    return listeners.end();
+}
 
 }  // namespace
 
@@ -49,10 +63,33 @@ void ZgxGLContext::release() {
     context = nullptr;
 }
 
+void ZgxAddContextDestroyedListener(ZgxContextDestroyedFunc func, void* data) {
+    if (func && findListener(func, data) == listeners.end())
+        listeners.push_back({func, data, false});
+}
+
+void ZgxRemoveContextDestroyedListener(ZgxContextDestroyedFunc func, void* data) {
+    auto it = findListener(func, data);
+    if (it == listeners.end())
+        return;
+    // While the listeners run the list keeps its places; the entry is
+    // dropped once the outermost run is over.
+    if (notifying > 0)
+        it->removed = true;
+    else
+        listeners.erase(it);
+}
+
 void ZgxDestroyContext(GLXContext context) {
     if (!context) return;
-    ZgxForgetFontLists(context);
-    ZtForgetGLFontRecords(context);
+    // By index: a listener may add others (they are told too) or remove any.
+    ++notifying;
+    for (size_t i = 0; i < listeners.size(); ++i)
+        if (!listeners[i].removed)
+            listeners[i].func(context, listeners[i].data);
+    if (--notifying == 0)
+        for (auto it = listeners.begin(); it != listeners.end();)
+            it = it->removed ? listeners.erase(it) : it + 1;
     glXDestroyContext(processDisplay, context);
 }
 

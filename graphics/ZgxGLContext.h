@@ -29,14 +29,25 @@ public:
     // granted, or not asked for. False, with a message in the error state
     // and the record left as it was, when GLX gives no context.
     bool create(Display* display, XVisualInfo* visual, bool direct, ZgxSharedContextCell* cell);
-    // Destroys the context (with the font display lists made for it); the
-    // record is empty afterwards. Nothing happens to an empty record.
+    // Destroys the context (ZgxDestroyContext); the record is empty
+    // afterwards. Nothing happens to an empty record.
     void release();
 };
 
-// Destroys the context and forgets the font display lists made for it, of
-// the X fonts and of the embedded faces (deleting them first when it is the
-// current context, the only time they can be reached).
+// --- Context destroyed
+// Modules that keep something per context (display lists, textures: the
+// font modules, the drawing of models) register a listener; it is called
+// with each context just before the context is destroyed. When the context
+// is the current one its objects can still be deleted through it; otherwise
+// they go with the context's share group. Listeners are called in the order
+// they were added; adding one that is there already (the same function and
+// data) does nothing, and one removed while the listeners run is not called
+// any more.
+using ZgxContextDestroyedFunc = void (*)(GLXContext context, void* data);
+void ZgxAddContextDestroyedListener(ZgxContextDestroyedFunc func, void* data = nullptr);
+void ZgxRemoveContextDestroyedListener(ZgxContextDestroyedFunc func, void* data = nullptr);
+
+// Tells the listeners, then destroys the context. Nothing happens to null.
 void ZgxDestroyContext(GLXContext context);
 
 // glXMakeCurrent on the process display; (0, null) releases the current

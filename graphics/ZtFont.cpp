@@ -339,12 +339,12 @@ void ZtFont::makeTextureLists(int firstChar, int count, unsigned firstList,
 // ---------------------------------------------------------------------------
 // Choosing fonts
 
-void ZtGLFontChoice(int sizeIndex, float scaling, int& pointSize, int& style) {
+void ZgGLFontChoice(int sizeIndex, float scaling, int& pointSize, int& style) {
     if (sizeIndex < 0)
         sizeIndex = 0;
     if (sizeIndex > 6)
         sizeIndex = 6;
-    const double pixels = std::floor(scaling * ZtFontSizeTable[sizeIndex] + 0.5);
+    const double pixels = std::floor(scaling * ZgFontSizeTable[sizeIndex] + 0.5);
     if (!(pixels > 0)) {
         pointSize = 1;
         style = 0;
@@ -357,7 +357,7 @@ void ZtGLFontChoice(int sizeIndex, float scaling, int& pointSize, int& style) {
 
 ZtFont* ZtCurrentGLFont(bool monochrome) {
     int pointSize = 1, style = 0;
-    ZtGLFontChoice(ZgFontSize(), ZgTextScale(), pointSize, style);
+    ZgGLFontChoice(ZgFontSize(), ZgTextScale(), pointSize, style);
     ZtFont* font = nullptr;
     if (!ZtFont::find(monochrome, style, pointSize, true, font)) {
         ZtGlobalErrorState.clear();
@@ -366,12 +366,12 @@ ZtFont* ZtCurrentGLFont(bool monochrome) {
     return font;
 }
 
-int ZtFontNearestSize(int size) { return ZtFontSizeTable[ZtFontSizeIndex(size)]; }
+int ZtFontNearestSize(int size) { return ZgFontSizeTable[ZtFontSizeIndex(size)]; }
 
 int ZtFontSizeIndex(int size) {
     int best = 0;
     for (int i = 1; i < 7; ++i)
-        if (std::abs(ZtFontSizeTable[i] - size) < std::abs(ZtFontSizeTable[best] - size))
+        if (std::abs(ZgFontSizeTable[i] - size) < std::abs(ZgFontSizeTable[best] - size))
             best = i;
     return best;
 }
@@ -379,7 +379,7 @@ int ZtFontSizeIndex(int size) {
 void ZtFontSizes(ZtArray<int>& sizes) {
     sizes.setSize(7);
     for (int i = 0; i < 7; ++i)
-        sizes.items[i] = ZtFontSizeTable[i];
+        sizes.items[i] = ZgFontSizeTable[i];
 }
 
 // ---------------------------------------------------------------------------

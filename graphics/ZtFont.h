@@ -3,7 +3,7 @@
 // with FreeType, monochrome (one bit per pixel) or with 256 grey levels.
 // Fonts live in a process-wide list, built on first use and kept until the
 // process ends. The OpenGL side (display lists per context and size, the
-// text functions of the wrapper layer) is in ZtFontText.h.
+// text functions of the wrapper layer) is in ZgFontText.h.
 //
 // Point sizes are pixels: FreeType's default resolution is 72 dpi.
 #pragma once
@@ -84,7 +84,7 @@ public:
 // --- Choosing a font for the wrapper layer's text state (ZgGL.h)
 
 // The pixel sizes of the font size indices 0..6.
-constexpr int ZtFontSizeTable[7] = {12, 18, 24, 30, 36, 48, 64};
+constexpr int ZgFontSizeTable[7] = {12, 18, 24, 30, 36, 48, 64};
 
 // The monospaced font for the current size index and text scaling: pixels =
 // floor(scaling * size + 0.5); bold from 24 pixels up; point size 1 and
@@ -93,7 +93,7 @@ constexpr int ZtFontSizeTable[7] = {12, 18, 24, 30, 36, 48, 64};
 ZtFont* ZtCurrentGLFont(bool monochrome);
 // The point size and style ZtCurrentGLFont chooses for a size index and a
 // scaling.
-void ZtGLFontChoice(int sizeIndex, float scaling, int& pointSize, int& style);
+void ZgGLFontChoice(int sizeIndex, float scaling, int& pointSize, int& style);
 
 // The size of the table nearest to size (the smaller on a tie), its index,
 // and the seven sizes.

@@ -1,19 +1,19 @@
 #include "graphics/ZtFontData.h"
 
 #include "base/ZtErrorState.h"
-#include "graphics/ZtEmbeddedFile.h"
+#include "graphics/ZgEmbeddedFile.h"
 
-const char* const* ZtEmbeddedFontTable(int style, bool monospaced) {
+const char* const* ZgEmbeddedFontTable(int style, bool monospaced) {
     if (style < 0 || style > 3)
         return nullptr;
     int index = (monospaced ? 4 : 0) + style;
-    return index < ZtEmbeddedFontTableCount ? ZtEmbeddedFontTables[index] : nullptr;
+    return index < ZgEmbeddedFontTableCount ? ZgEmbeddedFontTables[index] : nullptr;
 }
 
 bool ZtFontData(int style, bool monospaced, ZtByteBuffer& bytes) {
     char* start = bytes.begin;
     bytes.extend(start, 0);  // empty
-    const char* const* table = ZtEmbeddedFontTable(style, monospaced);
+    const char* const* table = ZgEmbeddedFontTable(style, monospaced);
     if (!table) {
         ZtError("No embedded font for style %d.", style);
         return false;

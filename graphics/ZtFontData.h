@@ -1,7 +1,7 @@
 // The TrueType faces of the OpenGL text, embedded in the program: Liberation
 // Sans and Liberation Mono, each regular, bold, italic and bold italic, as
-// tables of uuencoded lines (ZtEmbeddedFile.h). The tables are generated at
-// build time from Debian's fonts-liberation by graphics/tools/ZtEmbedFonts.cpp
+// tables of uuencoded lines (ZgEmbeddedFile.h). The tables are generated at
+// build time from Debian's fonts-liberation by graphics/tools/ZgEmbedFonts.cpp
 // into a source file of the build tree.
 //
 // Faces by style and spacing:
@@ -16,11 +16,11 @@
 
 // The generated tables: the four proportional faces by style, then the four
 // monospaced ones.
-extern const char* const* const ZtEmbeddedFontTables[];
-extern const int ZtEmbeddedFontTableCount;
+extern const char* const* const ZgEmbeddedFontTables[];
+extern const int ZgEmbeddedFontTableCount;
 
 // The table of a face; null for a style outside 0..3.
-const char* const* ZtEmbeddedFontTable(int style, bool monospaced);
+const char* const* ZgEmbeddedFontTable(int style, bool monospaced);
 
 // Replaces bytes by the decoded TrueType data of a face. False, with an
 // error in the global state, for a style outside 0..3.

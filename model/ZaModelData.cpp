@@ -10,8 +10,6 @@
 #include <cstring>
 #include <new>
 
-const char* const ZaModelFileId = "Zelk Graphic Model File";
-
 namespace {
 
 // Deletes the records for which drop() holds and closes the gaps, keeping

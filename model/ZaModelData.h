@@ -34,9 +34,6 @@ class ZaBodyVertexTable;
 class ZaMaterial;
 class ZaModel;
 
-// "Zelk Graphic Model File", the first line of every model file.
-extern const char* const ZaModelFileId;
-
 // ---------------------------------------------------------------------------
 // [SECTION] Records of the BODY, SLIDER_GROUP and INCLUDE sections
 

@@ -816,7 +816,7 @@ bool ZaModelData::writeVerticesAndGeometry(std::ostream& os) const {
 
 bool ZaModelData::write(std::ostream& os) const {
     ZtErrorMark mark;
-    os << ZaModelFileId << "\nv2.00\n";
+    os << ZtModelFileId << "\nv2.00\n";
     if (!testStream(os, "Unable to write file."))
         return false;
     if (bodiesExternal)

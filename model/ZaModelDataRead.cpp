@@ -17,6 +17,7 @@
 #include "model/ZaModelData.h"
 
 #include "base/ZtCompStream.h"
+#include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtIncludeChain.h"
@@ -78,7 +79,7 @@ bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve,
 bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool resolve,
                                  const ZtStr& cacheKey) {
     if (!ZaReadModelDataHeader(is, nullptr, ZtGlobalErrorState)) {
-        ZtError("File is not a valid %s.", ZaModelFileId);
+        ZtError("File is not a valid %s.", ZtModelFileId);
         return false;
     }
     return read(is, directory, resolve, cacheKey, nullptr);

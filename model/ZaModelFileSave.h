@@ -1,5 +1,5 @@
 // Saving a model file of either generation by path: the text goes through
-// base's safe replacement (ZtReplaceFile: a temporary file in the same
+// base's safe replacement (ZtSaveFile: a temporary file in the same
 // directory, compressed for a ".gz" or ".Z" name, renamed over the target
 // only when complete), so a failed save never costs the file already there.
 #pragma once

@@ -31,6 +31,7 @@
 #include "model/ZaModel.h"
 
 #include "base/ZtCompStream.h"
+#include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtStream.h"
@@ -440,7 +441,7 @@ bool ZaModel::read(std::istream& is, const ZtStr& directory, const ZtStr& cacheK
     clear();
     float fileVersion = 0;
     if (!ZaReadModelHeader(is, &fileVersion)) {
-        ZtError("File is not a valid %s.", ZaModelFileId);
+        ZtError("File is not a valid %s.", ZtModelFileId);
         return false;
     }
     version = fileVersion;
@@ -509,7 +510,7 @@ bool ZaModel::read(const char* path) {
 
 bool ZaModel::writeV1(std::ostream& os) const {
     ZtErrorMark mark;
-    os << ZaModelFileId << '\n' << std::flush;
+    os << ZtModelFileId << '\n' << std::flush;
     if (!os) {
         ZtError("Unable to write header id.");
         return false;

@@ -34,6 +34,14 @@ ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b) {
 // How many values a frame of the mapping holds: its sysvar count, raised to
 // the highest id its transforms use (a count that was not recounted would
 // otherwise drop values), but never above what a document takes.
+// Whether the step begun at the mark failed: its newest message is an error
+// it added. A failure the step turned into a warning to go on does not
+// count (the errors under that warning stay older), nor does an error the
+// global state held before the step.
+bool failedSince(const ZtErrorMark& mark) {
+    return mark.messageAdded() && ZtGlobalErrorState.isError();
+}
+
 int frameSizeFor(const ZaMapping& mapping) {
     int n = mapping.numSysVars;
     ZtDArray<int> ids;
@@ -200,6 +208,7 @@ bool ZaResampleMotion(ZaMotion& target, const ZaMotion& source, float a, float b
 void ZaConvertMotion(ZaMotion& target, const ZaMotion& source,
                      const ZaLockableMapping& sourceMapping,
                      const ZaLockableMapping& targetMapping) {
+    const ZtErrorMark mark;
     // Target sysvar id -> the source sysvar ids that feed it, repeats kept.
     std::map<int, std::vector<int>> feeds;
     int size = targetMapping.numSysVars < 0 ? 0 : targetMapping.numSysVars;
@@ -231,7 +240,7 @@ void ZaConvertMotion(ZaMotion& target, const ZaMotion& source,
         if (!match)
             break;
     }
-    if (ZtGlobalErrorState.isError()) {
+    if (mark.errorAdded()) {
         ZtError("Body mappings are incompatible.");
         ZtError("Unable to convert motion.");
         return;
@@ -269,6 +278,7 @@ void ZaRetargetBody(ZaFrame& out, const ZaModel& /*sourceModel*/,
                     bool compareRestPoses, ZaSolveOptions options, float tolerance, float scale) {
     // Top-down through the target's tree, children in order, with an
     // explicit stack: a body and its parent's posed global.
+    const ZtErrorMark mark;
     std::vector<std::pair<const ZaGenericBody*, ZtCoordSystem>> pending;
     pending.emplace_back(&targetBody, parentGlobal);
     while (!pending.empty()) {
@@ -316,7 +326,7 @@ void ZaRetargetBody(ZaFrame& out, const ZaModel& /*sourceModel*/,
         if (map->bodyMap)
             ZaLocalTransform(local, out, ZaReadOnlyBodyMap(map->bodyMap));
         const ZtCoordSystem global = product(parentRest, local);
-        if (ZtGlobalErrorState.isError())
+        if (failedSince(mark))
             return;
         for (int i = t.numChildren() - 1; i >= 0; --i)
             if (const ZaGenericBody* child = t.child(i))
@@ -400,9 +410,8 @@ void ZaRetargetMotion(ZaMotion& target, const ZaModel& sourceModel, const ZaMapp
                       const ZaLockableMapping& targetMapping, float scale, bool compareRestPoses,
                       bool onlyBodiesWithMotion, ZaSolveOptions options, float tolerance,
                       bool missingAsWarnings) {
-    checkRetarget(sourceModel, sourceMapping, sourceMotion, targetModel, targetMapping, scale,
-                  compareRestPoses, onlyBodiesWithMotion, tolerance, missingAsWarnings);
-    if (ZtGlobalErrorState.isError())
+    if (!checkRetarget(sourceModel, sourceMapping, sourceMotion, targetModel, targetMapping, scale,
+                       compareRestPoses, onlyBodiesWithMotion, tolerance, missingAsWarnings))
         return;
     // Both trees start at their reference body; a model without one has no
     // tree to pose.
@@ -440,11 +449,12 @@ void ZaRetargetMotion(ZaMotion& target, const ZaModel& sourceModel, const ZaMapp
     for (int i = 0; i < sourceMotion.numFrames(); ++i) {
         const ZaFrame& f = *sourceMotion.frameAt(i);
         ZaFrame out(f.frameId, size);
+        const ZtErrorMark mark;
         sourcePosed.reset(sourceModel);
         sourcePosed.fillPosed(*sourceRoot, sourceMaps, f);
         ZaRetargetBody(out, sourceModel, sourcePosed, sourceRest, context, *targetRoot,
                        ZtCoordSystem(), compareRestPoses, options, tolerance, scale);
-        if (ZtGlobalErrorState.isError()) {
+        if (failedSince(mark)) {
             ZtError("Could not convert frame %d", f.frameId);
             return;
         }

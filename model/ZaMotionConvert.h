@@ -7,10 +7,13 @@
 // target's hierarchy. Also the table of global matrices of a body tree that
 // retargeting keeps.
 //
-// Conversion and retargeting report through the global error state and are
-// judged by its newest message: callers clear it first (an error left in it
-// makes them refuse). Frames go into the target motion by its sorted insert;
-// nothing already in it is removed.
+// Conversion and retargeting report through the global error state and
+// judge each step by what it added there (ZtErrorMark), as the readers do:
+// an error the state held before the call changes nothing. A step that
+// turns its own failure into a warning (a body solved less accurately than
+// asked, a body missing in the target when that is allowed) goes on.
+// Frames go into the target motion by its sorted insert; nothing already in
+// it is removed.
 #pragma once
 
 #include "bodymap/ZaBodyMapEval.h"

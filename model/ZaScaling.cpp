@@ -7,8 +7,6 @@
 
 #include <ostream>
 
-const char* const ZaScalingFileId = "Zelk Graphic Scaling File";
-
 // ---------------------------------------------------------------------------
 // ZaBodyScaling
 

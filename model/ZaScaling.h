@@ -18,9 +18,6 @@
 
 #include <iosfwd>
 
-// "Zelk Graphic Scaling File", the first line of every scaling file.
-extern const char* const ZaScalingFileId;
-
 // ---------------------------------------------------------------------------
 // [SECTION] The scaling of one body
 

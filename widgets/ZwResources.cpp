@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+const char* const ZwApplicationClass = "Varko";
+
 namespace {
 
 void conversionFailed(Widget widget, const char* message) {

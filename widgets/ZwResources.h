@@ -12,6 +12,10 @@
 
 #include <X11/Intrinsic.h>
 
+// "Varko": the application class every shell of the program is made with,
+// and so the first word of every resource line that applies to it.
+extern const char* const ZwApplicationClass;
+
 // The application class, "." and name; malloc'ed, the caller frees it. A
 // name holding '*' is warned about on standard error and still used.
 char* ZwResourceFullName(Widget widget, const char* name);

@@ -169,6 +169,10 @@ TEST(ZtDirLayout, RequiredVariables) {
 // ---------------------------------------------------------------------------
 // The process-wide layout, in processes started with a chosen environment
 
+// Run only by runFresh, in a process of its own. Beside the report it
+// holds what every start-up environment must give: the folders under the
+// data and base folders, and a layout that later changes of the
+// environment do not move.
 TEST(DirLayoutFresh, DISABLED_Report) {
     put("wasSetAtStart", ZtDataDirWasSet());
     put("dataVarAtStart", ZtDataDirVarName());
@@ -185,10 +189,18 @@ TEST(DirLayoutFresh, DISABLED_Report) {
     for (const char* name : {"HALVERN_DATA_DIR", "ZELK_DATA_DIR", "QU_DATA_DIR"}) putEnv(name);
     put("wasSet", ZtDataDirWasSet());
     put("dataVar", ZtDataDirVarName());
+    const std::string data = str(ZtDataDir()), base = str(ZtBaseDir());
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data.back(), '/');
+    EXPECT_EQ(str(ZtModelDir()), data + "model/");
+    EXPECT_EQ(str(ZtDofDir()), data + "dof/");
+    EXPECT_EQ(str(ZtBinDir()), base + "bin/");
     ::setenv("HALVERN_DATA_DIR", "/later", 1);
     ::setenv("HALVERN_DIR", "/later", 1);
     put("dataAfterChange", ZtDataDir());
     put("baseAfterChange", ZtBaseDir());
+    EXPECT_EQ(str(ZtDataDir()), data);
+    EXPECT_EQ(str(ZtBaseDir()), base);
 }
 
 TEST(ZtDirLayout, ProcessLayoutFromTheStartUpEnvironment) {

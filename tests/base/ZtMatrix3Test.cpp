@@ -1,5 +1,6 @@
 #include "base/ZtMatrix3.h"
 
+#include "base/ZtMathConstants.h"
 #include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@ using vtest::rowRotY;
 using vtest::rowRotZ;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kHalfPi = 1.5707964f;
 
 // A general matrix without symmetry, so that a transposed or mirrored
 // operation shows.
@@ -133,7 +133,7 @@ TEST(ZtMatrix3, ElementaryRotationsAreRightHandedRowRotations) {
         c.rotate(m, 0.7f);
         EXPECT_PRED_FORMAT3(vtest::near, m, c.expected(0.7f), 1e-7f);
         ZtMatrix3 quarter;
-        c.rotate(quarter, kHalfPi);
+        c.rotate(quarter, ZtHalfPi);
         ZtPoint v = c.from;
         v *= quarter;
         EXPECT_PRED_FORMAT3(vtest::near, v, c.to, 1e-7f);

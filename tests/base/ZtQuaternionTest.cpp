@@ -2,6 +2,7 @@
 
 #include "base/ZtEuler.h"
 
+#include "base/ZtMathConstants.h"
 #include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@ using vtest::product;
 using vtest::rowRotX;
 using vtest::rowRotY;
 using vtest::rowRotZ;
-
-const float kPi = 3.1415927f;
 
 ::testing::AssertionResult quaternionsNear(const char* aExpr, const char* bExpr, const char*,
                                            const ZtQuaternion& a, const ZtQuaternion& b,
@@ -88,15 +87,15 @@ TEST(ZtQuaternion, RotationsOfQuaternions) {
         byMatrix *= mp;
         EXPECT_PRED_FORMAT3(vtest::near, ZtRotateByQuaternion(v, p), byMatrix, 2e-6f);
     }
-    EXPECT_PRED_FORMAT3(vtest::near,
-                        ZtRotateByQuaternion(ZtPoint(1, 0, 0), axisAngle(ZtPoint(0, 0, 1), kPi / 2)),
-                        ZtPoint(0, 1, 0), 1e-6f);
+    EXPECT_PRED_FORMAT3(
+        vtest::near, ZtRotateByQuaternion(ZtPoint(1, 0, 0), axisAngle(ZtPoint(0, 0, 1), ZtPi / 2)),
+        ZtPoint(0, 1, 0), 1e-6f);
 }
 
 TEST(ZtQuaternion, MatrixToQuaternionRoundTrip) {
     const ZtMatrix3 cases[] = {
-        ZtIdentityMatrix3, rowRotZ(0.5f), rowRotX(-3.0f), rowRotY(3.1f), general(),
-        product(rowRotX(kPi), rowRotZ(0.2f)),
+        ZtIdentityMatrix3, rowRotZ(0.5f), rowRotX(-3.0f),
+        rowRotY(3.1f),     general(),     product(rowRotX(ZtPi), rowRotZ(0.2f)),
     };
     for (const ZtMatrix3& m : cases) {
         ZtQuaternion q;
@@ -152,7 +151,7 @@ TEST(ZtQuaternion, RotationVectors) {
         ZtMatrix3ToRotationVector(rot, back);
         const float trace = rot.m[0][0] + rot.m[1][1] + rot.m[2][2];
         EXPECT_NEAR(back.length(), std::acos((trace - 1) / 2), 2e-6f);
-        EXPECT_LE(back.length(), kPi);
+        EXPECT_LE(back.length(), ZtPi);
         ZtRotationVectorToMatrix3(m, back);
         EXPECT_PRED_FORMAT3(vtest::near, m, rot, 2e-6f);
     }
@@ -203,7 +202,7 @@ TEST(ZtQuaternion, TwoKeyInterpolationTakesTheShorterPath) {
     // From +3 to -3 about Z the short way passes through pi, not 0.
     ZtMatrix3& returned = ZtInterpolateRotationRef(out, rowRotZ(3.0f), rowRotZ(-3.0f), 0.5f);
     EXPECT_EQ(&returned, &out);
-    EXPECT_PRED_FORMAT3(vtest::near, out, rowRotZ(kPi), 2e-6f);
+    EXPECT_PRED_FORMAT3(vtest::near, out, rowRotZ(ZtPi), 2e-6f);
 
     const ZtMatrix3 a = general(), b = product(rowRotX(0.4f), rowRotY(2.0f));
     ZtInterpolateRotation(out, a, b, 0);
@@ -220,7 +219,7 @@ TEST(ZtQuaternion, TwoKeyInterpolationTakesTheShorterPath) {
     ZtMatrix3ToRotationVector(product(half, at), firstHalf);
     ZtMatrix3ToRotationVector(product(b, bt), secondHalf);
     EXPECT_PRED_FORMAT3(vtest::near, firstHalf, secondHalf, 2e-6f);
-    EXPECT_LE(firstHalf.length(), kPi / 2);
+    EXPECT_LE(firstHalf.length(), ZtPi / 2);
 
     // The output may be either key.
     ZtMatrix3 asA = a, asB = b;

@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -189,4 +191,49 @@ TEST(ZtReplaceFile, NeverLosesTheOldFile) {
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(vtest::readFile(path), "precious\n");
+}
+
+// ---------------------------------------------------------------------------
+// Saving a document, with the document writers' closing line
+
+class ZtSaveFileTest : public vtest::GlobalErrorsCleared {};
+
+TEST_F(ZtSaveFileTest, ReportsWhyAndKeepsTheOldFile) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("doc.dof");
+    const std::string inMissing = dir.file("missing/doc.dof");
+    struct Case {
+        std::string path;
+        std::function<bool(std::ostream&)> write;
+        bool saved;
+        std::string messages;  // on the global state afterwards
+        std::string content;   // of path afterwards
+    } cases[] = {
+        {path, [](std::ostream& os) { return bool(os << "new\n"); }, true, "", "new\n"},
+        // The writer's own reasons stay; the replacement's closing line
+        // gives way to the document writers' one.
+        {path,
+         [](std::ostream& os) {
+             os << "half";
+             ZtError("Body 3 has no name.");
+             return false;
+         },
+         false, "Body 3 has no name.\nUnable to write '" + path + "'.\n", "old\n"},
+        {path, [](std::ostream&) { return false; }, false, "Unable to write '" + path + "'.\n",
+         "old\n"},
+        // No temporary file: the writer is never called.
+        {inMissing, [](std::ostream&) -> bool { std::abort(); }, false,
+         std::string(std::strerror(ENOENT)) + "\nUnable to open '" + inMissing + "'.\n", ""},
+    };
+    for (const Case& c : cases) {
+        vtest::writeFile(path, "old\n");
+        EXPECT_EQ(ZtSaveFile(c.path.c_str(), c.write), c.saved) << c.messages;
+        EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState), c.messages);
+        if (c.path == path) {
+            EXPECT_EQ(vtest::readFile(path), c.content);
+        }
+        EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"doc.dof"})
+            << "no temporary is left behind";
+        ZtGlobalErrorState.clear();
+    }
 }

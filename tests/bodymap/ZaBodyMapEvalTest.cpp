@@ -4,6 +4,7 @@
 #include "bodymap/ZaBodyMapEval.h"
 
 #include "base/ZtCoordSystem.h"
+#include "base/ZtMathConstants.h"
 #include "base/ZtMatrix3.h"
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaGenericBody.h"
@@ -35,8 +36,6 @@ using vtest::readInto;
 using vtest::simpleRecord;
 using vtest::SkeletonBody;
 
-const float kHalfPi = 1.5707963f;
-
 // The matrix from its rows (row r, column c), origin in the last column.
 ZtCoordSystem matrixOfRows(std::vector<std::vector<float>> rows) {
     ZtCoordSystem m;
@@ -59,7 +58,7 @@ const std::string kTranslateThenRotate = "1\n1 2 3 6 5 4\n1\n2\n3\n-2 0.5 6 1 \n
 const std::string kRotateThenTranslate = "2\n6 5 4 1 2 3\n1\n2\n3\n-2 0.5 6 1 \n5\n4\n";
 
 // tx 1, ty 2, tz 3, rz 90 degrees, ry 0, rx = 0.5 + (pi/2 - 0.5) = 90 degrees.
-ZaFrame quarterTurns() { return frameOf({1, 2, 3, kHalfPi, 0, kHalfPi - 0.5f}); }
+ZaFrame quarterTurns() { return frameOf({1, 2, 3, ZtHalfPi, 0, ZtHalfPi - 0.5f}); }
 
 }  // namespace
 
@@ -100,9 +99,22 @@ TEST(ZaBodyMapEval, LocalMatrixAgainstHandComputedOnes) {
 // on is the compiler's choice of operand order, not the code's.
 TEST(ZaBodyMapEval, LocalMatrixIsEachTransformAppliedInTurnBitForBit) {
     const float kInf = std::numeric_limits<float>::infinity();
-    const float kValues[] = {0.0f, -0.0f, 0.3f, -1.25f, 2.0f, 1e-40f, -1e-38f, 1e6f, -3e7f,
-                             1e30f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
-                             kHalfPi, -kHalfPi, 3.14159265f};
+    const float kValues[] = {0.0f,
+                             -0.0f,
+                             0.3f,
+                             -1.25f,
+                             2.0f,
+                             1e-40f,
+                             -1e-38f,
+                             1e6f,
+                             -3e7f,
+                             1e30f,
+                             kInf,
+                             -kInf,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             ZtHalfPi,
+                             -ZtHalfPi,
+                             ZtPi};
     const int kNumValues = sizeof kValues / sizeof kValues[0];
     std::mt19937 rng(2024);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -151,7 +163,7 @@ TEST(ZaBodyMapEval, AnglesAndTranslationValuesAreTheRawValues) {
     ZtPoint angles, moves;
     ZaRotationAngles(angles, quarterTurns(), ZaReadOnlyBodyMap(&map));
     ZaTranslationValues(quarterTurns(), ZaReadOnlyBodyMap(&map), moves);
-    expectNear(angles, ZtPoint(kHalfPi, 0, kHalfPi), "angles");
+    expectNear(angles, ZtPoint(ZtHalfPi, 0, ZtHalfPi), "angles");
     expectNear(moves, ZtPoint(1, 2, 3), "translations");
 
     // Two rotations about X: the matrix holds both, the angle is the later one.

@@ -6,6 +6,7 @@
 
 #include "base/ZtCoordSystem.h"
 #include "base/ZtErrorState.h"
+#include "base/ZtMathConstants.h"
 #include "base/ZtMatrix3.h"
 #include "base/ZtPoint.h"
 #include "bodymap/ZaBodyMapEval.h"
@@ -34,8 +35,6 @@ using vtest::messagesOf;
 using vtest::SkeletonBody;
 using vtest::Transforms;
 using vtest::valuesOf;
-
-const float kPi = 3.1415927f;
 
 // Besides the default order, two more on the same sysvars.
 const Transforms kRotationsFirst = {{6, 4}, {5, 5}, {4, 6}, {1, 1}, {2, 2}, {3, 3}};
@@ -107,14 +106,14 @@ TEST_F(ZaFrameSolver, CombinationTransformsReproduceThePose) {
 TEST_F(ZaFrameSolver, TranslationValuesFollowTheRotationsBeforeThem) {
     // A quarter turn about Z: the local X axis is the parent's Y.
     ZtCoordSystem desired;
-    desired.rotateLocalZ(kPi / 2);
+    desired.rotateLocalZ(ZtPi / 2);
     desired.setTranslation(ZtPoint(1, 2, 3));
     struct Case {
         const Transforms* order;
         std::vector<float> values;   // tx ty tz rz ry rx
     } cases[] = {
-        {&kDefaultOrder, {1, 2, 3, kPi / 2, 0, 0}},
-        {&kRotationsFirst, {2, -1, 3, kPi / 2, 0, 0}},
+        {&kDefaultOrder, {1, 2, 3, ZtPi / 2, 0, 0}},
+        {&kRotationsFirst, {2, -1, 3, ZtPi / 2, 0, 0}},
     };
     for (const Case& c : cases) {
         ZaUnlockedBodyMap map = bodyMapOf(1, *c.order);
@@ -229,9 +228,9 @@ TEST_F(ZaFrameSolver, AnAxisWithoutRotationLosesTheSmallerTurn) {
         float x;
         float rz, ry;   // expected values
     } cases[] = {
-        {1.5f, 0.3f, 0.2f},                    // within a quarter turn: kept
-        {1.6f, 0.3f + kPi, kPi - 0.2f},        // just beyond: the other triple
-        {-1.6f, 0.3f + kPi, kPi - 0.2f},
+        {1.5f, 0.3f, 0.2f},                // within a quarter turn: kept
+        {1.6f, 0.3f + ZtPi, ZtPi - 0.2f},  // just beyond: the other triple
+        {-1.6f, 0.3f + ZtPi, ZtPi - 0.2f},
     };
     for (const Case& c : cases) {
         ZtCoordSystem desired;
@@ -240,7 +239,7 @@ TEST_F(ZaFrameSolver, AnAxisWithoutRotationLosesTheSmallerTurn) {
         desired.rotateLocalX(c.x);
         ZaFrame out(1, 2);
         // What stays out of reach is the X turn left over: |x| or pi - |x|.
-        const float lost = std::fabs(c.x) < kPi / 2 ? std::fabs(c.x) : kPi - std::fabs(c.x);
+        const float lost = std::fabs(c.x) < ZtPi / 2 ? std::fabs(c.x) : ZtPi - std::fabs(c.x);
         EXPECT_TRUE(ZaSolveFrame(desired, out, ZaWritableBodyMap(&map, nullptr), nullptr,
                                  checking(lost + 1e-3f), 0.1f))
             << c.x;
@@ -257,7 +256,7 @@ TEST_F(ZaFrameSolver, AnglesContinueThePreviousFrame) {
     ZaFrame out(1, 6);
     ZaSolveFrame(desired, out, ZaWritableBodyMap(&map, nullptr), nullptr, ZaDefaultSolveOptions,
                  0.1f);
-    EXPECT_NEAR(out.value(4), 6.1f - 2 * kPi, 1e-5f);
+    EXPECT_NEAR(out.value(4), 6.1f - 2 * ZtPi, 1e-5f);
     const ZaFrame previous = frameOf({0, 0, 0, 6.0f, 0, 0});
     ZaSolveFrame(desired, out, ZaWritableBodyMap(&map, nullptr), &previous,
                  ZaDefaultSolveOptions, 0.1f);

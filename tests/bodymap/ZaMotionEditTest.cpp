@@ -7,6 +7,7 @@
 #include "base/ZtCoordSystem.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtEuler.h"
+#include "base/ZtMathConstants.h"
 #include "base/ZtMatrix3.h"
 #include "base/ZtQuaternion.h"
 #include "base/ZtTimecode.h"
@@ -40,8 +41,6 @@ using vtest::SkeletonBody;
 using vtest::Transforms;
 using vtest::valuesOf;
 
-const float kPi = 3.1415927f;
-
 ZtMatrix3 localRotation(const ZaUnlockedBodyMap& map, const ZaFrame& f) {
     ZtMatrix3 r;
     ZaLocalRotation(r, f, ZaReadOnlyBodyMap(&map));
@@ -65,7 +64,7 @@ TEST_F(ZaMotionEdit, ThreeRotationsBlendAlongTheShorterTurn) {
     ZaFrame out(1, 6);
     ZaBlendBodyMap(0.5f, out, frameOf({0, 0, 0, 3.0f, 0, 0}), frameOf({0, 0, 0, -3.0f, 0, 0}),
                    ZaWritableBodyMap(&map, nullptr));
-    EXPECT_NEAR(out.value(4), kPi, 1e-5f);
+    EXPECT_NEAR(out.value(4), ZtPi, 1e-5f);
 
     // A turn of 2 about (1, 1, 1): halfway is the turn of 1 about it, which
     // halving the Euler angles does not give.
@@ -377,14 +376,14 @@ TEST_F(ZaMotionEdit, PosesCopiedThroughTheSolverAndAsDeltas) {
     ZaLockableMapping target;
     target.addBodyMapCopy(bodyMapOf(5, {{6, 4}, {5, 6}, {4, 7}, {1, 3}, {2, 5}}));
     ZaMotion sourceMotion;
-    sourceMotion.appendFrame(frameOf({2, kPi / 2}, 1));
+    sourceMotion.appendFrame(frameOf({2, ZtPi / 2}, 1));
     ZaMotion targetMotion;
     targetMotion.appendFrame(frameOf({0, 0, 0, 0, 0, 0, 0}, 1));
 
     ZaChangeBodyMotion(t, target, targetMotion, s, source, sourceMotion, 1, 1, 1, false, nullptr,
                        0, nullptr);
     // The origin (2, 0, 0) lies -2 along the target's turned Y axis.
-    expectValuesNear(*targetMotion.frameAt(0), {0, 0, 0, kPi / 2, -2, 0, 0}, "pose");
+    expectValuesNear(*targetMotion.frameAt(0), {0, 0, 0, ZtPi / 2, -2, 0, 0}, "pose");
 
     // As a delta of type 1 on a base motion: the base rotation followed by
     // the copied one, the copied origin added in the parent's axes.
@@ -395,7 +394,7 @@ TEST_F(ZaMotionEdit, PosesCopiedThroughTheSolverAndAsDeltas) {
     // Base origin (cos 0.5, sin 0.5) plus (2, 0), read along the axes
     // turned by 0.5 + pi/2.
     const float x = std::cos(0.5f) + 2, y = std::sin(0.5f);
-    const float rz = 0.5f + kPi / 2;
+    const float rz = 0.5f + ZtPi / 2;
     expectValuesNear(*targetMotion.frameAt(0),
                      {0, 0, x * std::cos(rz) + y * std::sin(rz), rz,
                       -x * std::sin(rz) + y * std::cos(rz), 0, 0},
@@ -407,7 +406,7 @@ TEST_F(ZaMotionEdit, PosesCopiedThroughTheSolverAndAsDeltas) {
     targetMotion.frameAt(0)->setValue(3, 7);
     ZaChangeBodyMotion(t, target, targetMotion, s, source, sourceMotion, 1, 1, 1, false, nullptr,
                        0, nullptr);
-    expectValuesNear(*targetMotion.frameAt(0), {0, 0, 7, kPi / 2, -2, 0, 0}, "locked");
+    expectValuesNear(*targetMotion.frameAt(0), {0, 0, 7, ZtPi / 2, -2, 0, 0}, "locked");
 }
 
 TEST_F(ZaMotionEdit, SelectedSysVarsMatchedByUsage) {

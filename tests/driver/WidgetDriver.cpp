@@ -16,6 +16,7 @@
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwButtonBox.h"
 #include "widgets/ZwLook.h"
+#include "widgets/ZwResources.h"
 #include "widgets/ZwTextLook.h"
 #include "widgets/ZwTreeGrid.h"
 #include "widgets/ZwWidgetBuilders.h"
@@ -268,7 +269,7 @@ int main(int argc, char** argv) {
     ZwSetCompactLists(1);
     ZwSetShadowThickness(1);
     ZwSetHighlightThickness(1);
-    topLevel = XtOpenApplication(&appContext, "Varko", nullptr, 0, &argc, argv, nullptr,
+    topLevel = XtOpenApplication(&appContext, ZwApplicationClass, nullptr, 0, &argc, argv, nullptr,
                                  applicationShellWidgetClass, nullptr, 0);
     if (argc < 2) return usage();
     for (const Command& c : commands)

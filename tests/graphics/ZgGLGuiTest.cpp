@@ -331,6 +331,11 @@ TEST_F(ZgGLGuiTest, ReportedErrorsNameTheCaller) {
     glEnable(0x7fff);
     EXPECT_TRUE(ZgCheckGLError());
     EXPECT_FALSE(ZgCheckGLError());
+    // The same lines as text, for a message that carries them.
+    glEnable(0x7fff);
+    EXPECT_STREQ(ZgTakeGLErrors("out of lists").chars(),
+                 "out of lists: (1280) invalid enumerant\n");
+    EXPECT_STREQ(ZgTakeGLErrors("none").chars(), "");
 }
 
 TEST_F(ZgGLGuiTest, LineStateRoundTrips) {

@@ -6,10 +6,10 @@
 #include "tests/graphics/GLTestSupport.h"
 
 #include "base/ZtErrorState.h"
+#include "graphics/ZgFontText.h"
 #include "graphics/ZgLRect.h"
 #include "graphics/ZgwGLXWidget.h"
 #include "graphics/ZgwGLwDrawingArea.h"
-#include "graphics/ZtFontText.h"
 #include "widgets/ZwArgList.h"
 
 #include <X11/extensions/XTest.h>

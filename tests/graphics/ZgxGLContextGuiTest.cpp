@@ -6,6 +6,7 @@
 #include "graphics/ZgxFont.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,73 @@ TEST_F(ZgxGLContextGuiTest, ReleasingTheProcessDisplayContextNeedsADisplay) {
     EXPECT_FALSE(ZgxMakeCurrent(0, nullptr));
     ZgxSetDisplay(vgui::display());
     EXPECT_TRUE(ZgxMakeCurrent(0, nullptr));
+}
+
+// What the context-destroyed listeners of one test saw, in order.
+struct Heard {
+    std::vector<std::string> calls;
+    void* removeWhenCalled = nullptr;  // data of the listener A to take out from inside
+};
+Heard heard;
+
+void listenerA(GLXContext context, void* data) {
+    // Still alive and current: its display lists can be deleted now.
+    const bool alive = glXGetCurrentContext() == context && glIsList(*static_cast<GLuint*>(data));
+    heard.calls.push_back(alive ? "A alive" : "A");
+}
+void listenerB(GLXContext, void* data) {
+    heard.calls.push_back("B " + std::string(static_cast<const char*>(data)));
+    // Removing a later listener while the listeners run: it is not called.
+    ZgxRemoveContextDestroyedListener(listenerA, heard.removeWhenCalled);
+}
+
+TEST_F(ZgxGLContextGuiTest, DestroyedContextsAreAnnouncedToTheirListeners) {
+    heard = {};
+    TestWindow first(20, 20), second(20, 20);
+    ASSERT_TRUE(first.ok() && second.ok());
+    makeCurrent(first);
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    char one[] = "one", two[] = "two";
+    // Whatever happens, no listener outlives the data it was given.
+    struct Unregister {
+        void* a;
+        void* b1;
+        void* b2;
+        ~Unregister() {
+            ZgxRemoveContextDestroyedListener(listenerA, a);
+            ZgxRemoveContextDestroyedListener(listenerB, b1);
+            ZgxRemoveContextDestroyedListener(listenerB, b2);
+        }
+    } unregister{&list, one, two};
+    ZgxAddContextDestroyedListener(listenerA, &list);
+    ZgxAddContextDestroyedListener(listenerB, one);
+    ZgxAddContextDestroyedListener(listenerA, &list);  // there already
+    ZgxAddContextDestroyedListener(listenerB, two);    // other data: a listener of its own
+    first.contextRecord().release();
+    EXPECT_EQ(heard.calls, (std::vector<std::string>{"A alive", "B one", "B two"}));
+
+    // Taken out by an earlier listener of the same run: not called.
+    heard = {};
+    heard.removeWhenCalled = &list;
+    ZgxRemoveContextDestroyedListener(listenerA, &list);
+    ZgxAddContextDestroyedListener(listenerB, one);  // there already, still first
+    ZgxAddContextDestroyedListener(listenerA, &list);
+    ZgxRemoveContextDestroyedListener(listenerB, two);
+    heard.calls.clear();
+    makeCurrent(second);
+    second.contextRecord().release();
+    EXPECT_EQ(heard.calls, (std::vector<std::string>{"B one"}));
+
+    ZgxRemoveContextDestroyedListener(listenerB, one);
+    ZgxRemoveContextDestroyedListener(listenerA, &list);  // gone already: nothing happens
+    ZgxDestroyContext(nullptr);
+    TestWindow third(20, 20);
+    ASSERT_TRUE(third.ok());
+    heard.calls.clear();
+    third.contextRecord().release();
+    EXPECT_TRUE(heard.calls.empty());
 }
 
 TEST_F(ZgxGLContextGuiTest, AscentIsTwoLessOnlyAtTheSmallestSize) {

@@ -47,7 +47,7 @@ TEST(ZtFont, SizeIndexAndScalingChooseSizeAndStyle) {
     // clang-format on
     for (const Case& c : cases) {
         int pointSize = -1, style = -1;
-        ZtGLFontChoice(c.index, c.scaling, pointSize, style);
+        ZgGLFontChoice(c.index, c.scaling, pointSize, style);
         EXPECT_EQ(pointSize, c.pointSize) << "index " << c.index << " scaling " << c.scaling;
         EXPECT_EQ(style, c.style) << "index " << c.index << " scaling " << c.scaling;
     }

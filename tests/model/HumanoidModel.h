@@ -14,6 +14,8 @@
 // with the defaults; benchmarks ask for large variants.
 #pragma once
 
+#include "base/ZtMathConstants.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -86,7 +88,6 @@ inline std::string humanoidModelText(int segments = 6, int rings = 3) {
            "slider_group {\n    NAME: face\n    SLIDERS {\n        smile\n        blink\n    }\n}\n"
            "SLIDER_GROUP {\n    NAME: body\n    SLIDERS: breathe\n}\n";
 
-    const double pi = 3.14159265358979323846;
     for (const HumanoidBody& b : humanoidBodies()) {
         add("BODY {\n    NAME: %s\n", b.name);
         add("    COORDINATE_SYSTEM {\n        TRANSLATION: %.4f %.4f %.4f\n", b.x, b.y, b.z);
@@ -99,7 +100,7 @@ inline std::string humanoidModelText(int segments = 6, int rings = 3) {
         for (int r = 0; r < rings; ++r) {
             double along = b.length * r / (rings - 1);
             for (int s = 0; s < segments; ++s) {
-                double a = 2 * pi * s / segments;
+                double a = ZtTwoPiD * s / segments;
                 double u = b.radius * std::cos(a), v = b.radius * std::sin(a);
                 if (b.alongX)
                     add("        %.4f %.4f %.4f\n", along, u, v);

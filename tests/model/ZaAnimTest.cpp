@@ -6,6 +6,7 @@
 
 #include "base/ZtCoordSystem.h"
 #include "base/ZtErrorState.h"
+#include "base/ZtMathConstants.h"
 #include "base/ZtMatrix3.h"
 #include "bodymap/ZaBodyMapEval.h"
 #include "bodymap/ZaMapping.h"
@@ -215,7 +216,7 @@ TEST_F(ZaAnimTest, PlacementTranslatesTurnsZYXAndScales) {
             << "column " << c;
 
     // Z outermost, X innermost: Y turned about X onto Z, which Z keeps.
-    const float quarter = static_cast<float>(M_PI / 2);
+    const float quarter = ZtHalfPi;
     anim.position = ZtPoint(0, 0, 0);
     anim.scale = ZtPoint(1, 1, 3);
     anim.rotation = ZtPoint(quarter, 0, quarter);

@@ -325,14 +325,16 @@ TEST_F(ZaConvert, ACombinationOnTheTargetSideIsNeverPaired) {
     EXPECT_EQ(valuesOf(*target.frameAt(0)), (std::vector<float>{10, 20, 30, 40, 50, 0, 0}));
 }
 
-TEST_F(ZaConvert, AnErrorLeftInTheStateRefusesTheConversion) {
+// An error that an earlier, unrelated step left in the global state used to
+// make two matching mappings "incompatible".
+TEST_F(ZaConvert, AnErrorLeftFromBeforeDoesNotStopTheConversion) {
     ZaLockableMapping mapping = mappingOf({{1, sixOf(1, 2, 3, 4, 5, 6)}});
     ZtError("Earlier trouble.");
+    ZaMotion source = motionOf({1, 2});
     ZaMotion target;
-    ZaConvertMotion(target, motionOf({1, 2}), mapping, mapping);
-    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
-              "Earlier trouble.\nBody mappings are incompatible.\nUnable to convert motion.\n");
-    EXPECT_EQ(target.numFrames(), 0);
+    ZaConvertMotion(target, source, mapping, mapping);
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Earlier trouble.\n");
+    EXPECT_EQ(target.numFrames(), source.numFrames());
 }
 
 TEST_F(ZaConvert, ATargetSysvarPastAStaleCountIsKept) {

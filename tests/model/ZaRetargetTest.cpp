@@ -351,12 +351,15 @@ TEST_F(ZaRetarget, ModelsWithoutAReferenceBodyAreAnError) {
     EXPECT_EQ(target.numFrames(), 0);
 }
 
-TEST_F(ZaRetarget, AnErrorLeftInTheStateRefusesTheRetarget) {
+// An error that an earlier, unrelated step left in the global state used to
+// stop the retarget before its first frame.
+TEST_F(ZaRetarget, AnErrorLeftFromBeforeDoesNotStopTheRetarget) {
     Humanoid source, target;
     ZtError("Earlier trouble.");
     ZaMotion result = retarget(source, target.model, target.mapping);
     EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Earlier trouble.\n");
-    EXPECT_EQ(result.numFrames(), 0);
+    EXPECT_EQ(result.numFrames(), source.motion.numFrames());
+    ASSERT_GT(result.numFrames(), 0);
 }
 
 TEST_F(ZaRetarget, TheGlobalTableHoldsTheWorldMatrices) {

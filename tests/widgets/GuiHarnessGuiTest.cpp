@@ -3,6 +3,7 @@
 #include "tests/support/gui/GuiTestSupport.h"
 
 #include "tests/support/TestSupport.h"
+#include "widgets/ZwResources.h"
 
 #include <Xm/Form.h>
 #include <Xm/PushB.h>
@@ -100,10 +101,12 @@ TEST_F(GuiHarnessGuiTest, ChildSessionsHaveTheirOwnConnection) {
     XtManageChild(XmCreateForm(shell, const_cast<char*>("parentForm"), nullptr, 0));
     ASSERT_TRUE(vgui::show(shell));
     vgui::ChildResult r = vgui::runInChildSession([] {
-        Widget child = XtVaAppCreateShell("childShell", "Varko", applicationShellWidgetClass, vgui::display(),
-                                          XtNtitle, "Child", nullptr);
+        Widget child =
+            XtVaAppCreateShell("childShell", ZwApplicationClass, applicationShellWidgetClass,
+                               vgui::display(), XtNtitle, "Child", nullptr);
         XtManageChild(XmCreateForm(child, const_cast<char*>("childForm"), nullptr, 0));
-        if (!vgui::show(child)) return 1;
+        if (!vgui::show(child))
+            return 1;
         std::printf("child shown\n");
         return 7;
     });

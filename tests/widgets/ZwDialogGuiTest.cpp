@@ -526,6 +526,7 @@ public:
     };
 
     void pressed() {
+        ++deliveries;
         seen.push_back({callbackWidget, clientData, callData});
         if (nested) {
             nested = false;
@@ -541,7 +542,9 @@ public:
     Widget other = nullptr;
     int otherCallData = 0;
     Seen afterNested = {};
+    static int deliveries;  // to every panel, living or not
 };
+int Panel::deliveries = 0;
 
 TEST_F(ZwDialogGuiTest, BoundMembersSeeTheirOwnDeliveryOnly) {
     makeParent();
@@ -580,24 +583,36 @@ TEST_F(ZwDialogGuiTest, AHandlerGoneBeforeItsWidgetsIsNeverCalled) {
     makeParent();
     Widget a = XtVaCreateManagedWidget("aBtn", xmPushButtonWidgetClass, parent, nullptr);
     vgui::processEvents();
+    // A witness bound to the same button shows that each click arrived.
+    Panel witness;
+    witness.addActivateCallback(a, &Panel::pressed);
     {
         Panel panel;
         panel.addActivateCallback(a, &Panel::pressed);
     }
-    vgui::click(a);   // ASan would see a call into the gone panel
+    Panel::deliveries = 0;
+    vgui::click(a);  // a call into the gone panel would also be an ASan error
+    EXPECT_EQ(witness.seen.size(), 1u);
+    EXPECT_EQ(Panel::deliveries, 1) << "the gone panel was called";
 
     auto* selfDeleting = new Panel;
     selfDeleting->deleteSelf = true;
     selfDeleting->addActivateCallback(a, &Panel::pressed);
     vgui::click(a);   // the panel deletes itself inside its own delivery
+    EXPECT_EQ(witness.seen.size(), 2u);
+    EXPECT_EQ(Panel::deliveries, 3) << "witness and the self-deleting panel once each";
     vgui::click(a);
+    EXPECT_EQ(witness.seen.size(), 3u);
+    EXPECT_EQ(Panel::deliveries, 4) << "the deleted panel was called again";
 
     Panel survivor;
     Widget gone = XtVaCreateManagedWidget("goneBtn", xmPushButtonWidgetClass, parent, nullptr);
     survivor.addActivateCallback(gone, &Panel::pressed);
     XtDestroyWidget(gone);
     vgui::processEvents();
-    // survivor's destructor must not touch the destroyed widget.
+    EXPECT_TRUE(survivor.seen.empty());
+    // survivor's destructor must not touch the destroyed widget (ASan and
+    // the fixture's Xt warning check would see it).
 }
 
 }  // namespace

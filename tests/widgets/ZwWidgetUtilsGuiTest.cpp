@@ -6,6 +6,7 @@
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwLook.h"
 #include "widgets/ZwMenus.h"
+#include "widgets/ZwResources.h"
 #include "widgets/ZwWheelScroll.h"
 #include "widgets/ZwWidgetUtils.h"
 #include "widgets/ZwWindows.h"
@@ -52,7 +53,8 @@ TEST_F(ZwWidgetUtilsGuiTest, LookupFindsAtAnyDepthOrAborts) {
     EXPECT_TRUE(ZwHasWidget(shell, (longName + "tail that is not looked at").c_str()));
 
     vgui::ChildResult r = vgui::runInChildSession([] {
-        Widget s = XtVaAppCreateShell("childShell", "Varko", applicationShellWidgetClass, vgui::display(), nullptr);
+        Widget s = XtVaAppCreateShell("childShell", ZwApplicationClass, applicationShellWidgetClass,
+                                      vgui::display(), nullptr);
         ZwWidgetByName(s, "missingWidget");
         return 0;
     });

@@ -5,6 +5,7 @@
 
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwLook.h"
+#include "widgets/ZwResources.h"
 #include "widgets/ZwXmStr.h"
 
 #include <X11/IntrinsicP.h>
@@ -133,7 +134,8 @@ void openSession() {
     static char programName[] = "varkoTest";
     static char* argv[] = {programName, nullptr};
     int argc = 1;
-    session.display = XtOpenDisplay(session.app, nullptr, programName, "Varko", nullptr, 0, &argc, argv);
+    session.display = XtOpenDisplay(session.app, nullptr, programName, ZwApplicationClass, nullptr,
+                                    0, &argc, argv);
     if (!session.display) return;
     XSetErrorHandler(onXError);
     int event, error, major, minor;
@@ -207,9 +209,26 @@ XtAppContext app() {
     return session.app;
 }
 
+namespace {
+
+const char* const noDisplayMessage =
+    "No X display: run the GUI tests through scripts/test.sh or scripts/with-xvfb.sh";
+
+// A program of GUI tests needs the display before any fixture runs: the
+// fixtures built on GuiTest go on to use it in their own SetUp and
+// TearDown. Without one the program stops here, with the message, before
+// its first test.
+class DisplayNeeded : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_NE(display(), nullptr) << noDisplayMessage; }
+};
+[[maybe_unused]] ::testing::Environment* const displayNeeded =
+    ::testing::AddGlobalTestEnvironment(new DisplayNeeded);
+
+}  // namespace
+
 void GuiTest::SetUp() {
-    ASSERT_NE(display(), nullptr)
-        << "No X display: run the GUI tests through scripts/test.sh or scripts/with-xvfb.sh";
+    ASSERT_NE(display(), nullptr) << noDisplayMessage;
     setWatchdog(60);
     xErrors.clear();
     xtWarnings.clear();
@@ -251,8 +270,9 @@ Widget GuiTest::makeShell(const char* name, const char* title) {
     // the class "Varko" apply as they do in the editor. Motif would end the
     // program when the window manager closes one, so a close does nothing
     // unless the test asks for more.
-    Widget shell = XtVaAppCreateShell(name, "Varko", applicationShellWidgetClass, display(), XtNtitle,
-                                      title ? title : name, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    Widget shell = XtVaAppCreateShell(name, ZwApplicationClass, applicationShellWidgetClass,
+                                      display(), XtNtitle, title ? title : name, XmNdeleteResponse,
+                                      XmDO_NOTHING, nullptr);
     shells_.push_back(shell);
     // A shell destroyed by the test (a WM_DELETE_WINDOW does that) is not
     // destroyed again.

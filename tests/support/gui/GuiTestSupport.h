@@ -63,8 +63,10 @@ namespace vgui {
 // ---------------------------------------------------------------------------
 // [SECTION] Session and fixture
 
-// The test program's display connection and application context, opened on
-// first use from $DISPLAY (a test fails at once without one).
+// The test program's display connection and application context, opened
+// from $DISPLAY before the program's first test. Without a display the
+// program stops there, with a message saying how to run it, and no test
+// runs.
 Display* display();
 XtAppContext app();
 

@@ -4,3 +4,4 @@
   #  include <bodymap/ZaMotion.h>
 #include "ZwLocal.h"
 #include "GL/gl.h"
+#include <X11/Intrinsic.h>

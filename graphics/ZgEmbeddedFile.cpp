@@ -1,4 +1,4 @@
-#include "graphics/ZtEmbeddedFile.h"
+#include "graphics/ZgEmbeddedFile.h"
 
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
@@ -18,12 +18,12 @@ namespace {
 // The 6-bit value of a uuencode character.
 unsigned sixBits(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - 32) & 63; }
 
-// The byte count a body line announces, at most ZtUuLineMaxBytes.
+// The byte count a body line announces, at most ZgUuLineMaxBytes.
 int lineCount(const char* line) {
     if (!line || !*line)
         return 0;
     int n = static_cast<int>(sixBits(*line));
-    return n > ZtUuLineMaxBytes ? ZtUuLineMaxBytes : n;
+    return n > ZgUuLineMaxBytes ? ZgUuLineMaxBytes : n;
 }
 
 // The third word of the header line (the words are separated by white

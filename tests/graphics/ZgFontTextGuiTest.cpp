@@ -4,8 +4,8 @@
 // the textured set.
 #include "tests/graphics/GLTestSupport.h"
 
+#include "graphics/ZgFontText.h"
 #include "graphics/ZtFont.h"
-#include "graphics/ZtFontText.h"
 
 #include <GL/gl.h>
 
@@ -44,12 +44,12 @@ float rasterX() {
     return p[0];
 }
 
-class ZtFontTextGuiTest : public GLTest {
+class ZgFontTextGuiTest : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
         saved_ = ZgGetTextCallbacks();
-        ZgSetTextCallbacks(ZtBitmapTextCallbacks());
+        ZgSetTextCallbacks(ZgBitmapTextCallbacks());
         ZgSetFontSize(1);
         ZgSetTextScale(1);
         vgl::pixelProjection(Width, Height);
@@ -66,7 +66,7 @@ protected:
     ZgTextCallbacks saved_{};
 };
 
-TEST_F(ZtFontTextGuiTest, GlyphPixelsLandInTheirBox) {
+TEST_F(ZgFontTextGuiTest, GlyphPixelsLandInTheirBox) {
     const ZtFont* font = ZtCurrentGLFont(true);
     ASSERT_NE(font, nullptr);
     for (char c : {'H', 'g', 'j', '|'}) {
@@ -112,7 +112,7 @@ TEST_F(ZtFontTextGuiTest, GlyphPixelsLandInTheirBox) {
     EXPECT_EQ(ZgTextMaxAscent(), font->ascent);
 }
 
-TEST_F(ZtFontTextGuiTest, RasterMovesByTheAdvanceAndOtherBytesDrawNothing) {
+TEST_F(ZgFontTextGuiTest, RasterMovesByTheAdvanceAndOtherBytesDrawNothing) {
     ZgRasterPos2(20, 40);
     const float start = rasterX();
     ZgDrawText("AB");
@@ -132,20 +132,20 @@ TEST_F(ZtFontTextGuiTest, RasterMovesByTheAdvanceAndOtherBytesDrawNothing) {
     EXPECT_EQ(ZgTextWidth("A\tB"), ZgTextWidth("A B"));
 }
 
-TEST_F(ZtFontTextGuiTest, RecordsPerContextSizeAndScaling) {
+TEST_F(ZgFontTextGuiTest, RecordsPerContextSizeAndScaling) {
     GLXContext context = glXGetCurrentContext();
     ZgRasterPos2(5, 5);
     ZgDrawText("x");
-    const GLuint first = ZtGLFontFirstList(context, 1, 1.0f, false);
+    const GLuint first = ZgGLFontFirstList(context, 1, 1.0f, false);
     ASSERT_NE(first, 0u);
     ZgDrawText("y");
-    EXPECT_EQ(ZtGLFontFirstList(context, 1, 1.0f, false), first) << "made once";
-    EXPECT_EQ(ZtGLFontFirstList(context, 1, 1.0f, true), 0u) << "the textured set has its own";
+    EXPECT_EQ(ZgGLFontFirstList(context, 1, 1.0f, false), first) << "made once";
+    EXPECT_EQ(ZgGLFontFirstList(context, 1, 1.0f, true), 0u) << "the textured set has its own";
 
     // Any change of the scaling is a record of its own.
     ZgSetTextScale(1.0001f);
     ZgDrawText("x");
-    const GLuint scaled = ZtGLFontFirstList(context, 1, 1.0001f, false);
+    const GLuint scaled = ZgGLFontFirstList(context, 1, 1.0001f, false);
     EXPECT_NE(scaled, 0u);
     EXPECT_NE(scaled, first);
     ZgSetTextScale(1);
@@ -159,25 +159,25 @@ TEST_F(ZtFontTextGuiTest, RecordsPerContextSizeAndScaling) {
         secondContext = glXGetCurrentContext();
         ZgRasterPos2(5, 5);
         ZgDrawText("x");
-        EXPECT_NE(ZtGLFontFirstList(secondContext, 1, 1.0f, false), 0u);
+        EXPECT_NE(ZgGLFontFirstList(secondContext, 1, 1.0f, false), 0u);
         second.doneCurrent();
     }
-    EXPECT_EQ(ZtGLFontFirstList(secondContext, 1, 1.0f, false), 0u);
-    EXPECT_EQ(ZtGLFontFirstList(context, 1, 1.0f, false), first);
+    EXPECT_EQ(ZgGLFontFirstList(secondContext, 1, 1.0f, false), 0u);
+    EXPECT_EQ(ZgGLFontFirstList(context, 1, 1.0f, false), first);
     EXPECT_TRUE(glIsList(first + 'x'));
 }
 
-TEST_F(ZtFontTextGuiTest, NoContextNoText) {
+TEST_F(ZgFontTextGuiTest, NoContextNoText) {
     GLXContext context = glXGetCurrentContext();
     glXMakeCurrent(vgui::display(), None, nullptr);
     ZtBitmapTextDraw("abc");  // nothing to draw into, nothing made
     ZtTextureTextDraw("abc");
     glXMakeCurrent(vgui::display(), window->drawable(), context);
-    EXPECT_EQ(ZtGLFontFirstList(nullptr, 1, 1.0f, false), 0u);
+    EXPECT_EQ(ZgGLFontFirstList(nullptr, 1, 1.0f, false), 0u);
 }
 
-TEST_F(ZtFontTextGuiTest, TexturedSetDrawsBlendedGlyphsAndRestoresState) {
-    ZgSetTextCallbacks(ZtTextureTextCallbacks());
+TEST_F(ZgFontTextGuiTest, TexturedSetDrawsBlendedGlyphsAndRestoresState) {
+    ZgSetTextCallbacks(ZgTextureTextCallbacks());
     glEnable(GL_DEPTH_TEST);
     float before[16];
     ZgGetModelviewMatrix(before);

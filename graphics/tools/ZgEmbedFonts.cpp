@@ -10,7 +10,7 @@
 //     `                                      a line of zero bytes
 //     end
 //
-// followed by a null pointer, and the array ZtEmbeddedFontTables of the
+// followed by a null pointer, and the array ZgEmbeddedFontTables of the
 // tables in the order of the arguments. The output goes to a temporary file
 // beside the target, renamed over it once complete.
 //
@@ -113,10 +113,10 @@ int main(int argc, char** argv) {
         if (!writeTable(out, argv[i], i - 2))
             return 1;
     out << "}  // namespace\n\n"
-           "const char* const* const ZtEmbeddedFontTables[] = {";
+           "const char* const* const ZgEmbeddedFontTables[] = {";
     for (int i = 2; i < argc; ++i)
         out << (i > 2 ? ", " : "") << "face" << i - 2;
-    out << "};\nconst int ZtEmbeddedFontTableCount = " << argc - 2 << ";\n";
+    out << "};\nconst int ZgEmbeddedFontTableCount = " << argc - 2 << ";\n";
 
     const std::string temporary = target + ".tmp";
     {

@@ -9,7 +9,8 @@
 // For each OpenGL context, size index and scaling that draws text, the
 // glyphs are compiled once into 256 display lists, one per byte value (the
 // lists of bytes outside 32..127 are empty, so such bytes draw nothing), and
-// kept in a record until the context is destroyed (ZgxDestroyContext).
+// kept in a record until the context is destroyed (the module listens for
+// that: ZgxAddContextDestroyedListener).
 // Without a font or without a current context the functions draw nothing
 // and measure 0.
 #pragma once
@@ -25,7 +26,7 @@ int ZtBitmapTextWidth(const char* text);
 int ZtBitmapTextMaxAscent();  // ascent
 int ZtBitmapTextAscent();     // ascent
 int ZtBitmapTextDescent();
-ZgTextCallbacks ZtBitmapTextCallbacks();
+ZgTextCallbacks ZgBitmapTextCallbacks();
 
 // --- The textured set (grey glyphs)
 void ZtTextureTextDraw(const char* text);
@@ -34,13 +35,14 @@ int ZtTextureTextWidth(const char* text);
 int ZtTextureTextMaxAscent();
 int ZtTextureTextAscent();
 int ZtTextureTextDescent();
-ZgTextCallbacks ZtTextureTextCallbacks();
+ZgTextCallbacks ZgTextureTextCallbacks();
 
 // The first display list of the record of a context, size index and exact
 // scaling (the list of byte b is first + b); 0 when that context has drawn
 // no text of that kind at that size.
-GLuint ZtGLFontFirstList(GLXContext context, int sizeIndex, float scaling, bool textured);
+GLuint ZgGLFontFirstList(GLXContext context, int sizeIndex, float scaling, bool textured);
 // Drops the records of a context that is being destroyed, deleting their
 // lists and textures when it is the current context (the only time they
-// can be reached); otherwise they go with the context's share group.
-void ZtForgetGLFontRecords(GLXContext context);
+// can be reached); otherwise they go with the context's share group. The
+// module's context-destroyed listener.
+void ZgForgetGLFontRecords(GLXContext context);

@@ -2,7 +2,7 @@
 // classic tool writes as the reference), decoding whole tables, the faces
 // compiled into the program against Debian's font files, and writing a
 // table out as a file (directories, gzip unpacking, refusals).
-#include "graphics/ZtEmbeddedFile.h"
+#include "graphics/ZgEmbeddedFile.h"
 
 #include "base/ZtErrorState.h"
 #include "graphics/ZtFontData.h"
@@ -23,7 +23,7 @@
 namespace {
 
 std::string decodeLine(const char* line, int* written = nullptr) {
-    unsigned char out[ZtUuLineMaxBytes + 8];
+    unsigned char out[ZgUuLineMaxBytes + 8];
     std::fill(std::begin(out), std::end(out), 0xAA);
     int n = ZtUudecodeLine(line, out);
     if (written)
@@ -181,11 +181,11 @@ TEST(ZtFontData, EveryFaceEqualsDebiansFile) {
         {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf",
          "LiberationMono-BoldItalic.ttf"},
     };
-    ASSERT_EQ(ZtEmbeddedFontTableCount, 8);
+    ASSERT_EQ(ZgEmbeddedFontTableCount, 8);
     for (int mono = 0; mono < 2; ++mono)
         for (int style = 0; style < 4; ++style) {
             const char* name = names[mono][style];
-            const char* const* table = ZtEmbeddedFontTable(style, mono != 0);
+            const char* const* table = ZgEmbeddedFontTable(style, mono != 0);
             ASSERT_NE(table, nullptr) << name;
             ZtStr headerName;
             ZtByteBuffer fromTable;
@@ -207,8 +207,8 @@ TEST(ZtFontData, EveryFaceEqualsDebiansFile) {
 TEST(ZtFontData, OtherStylesHaveNoFace) {
     ZtGlobalErrorState.clear();
     ZtByteBuffer bytes;
-    EXPECT_EQ(ZtEmbeddedFontTable(4, false), nullptr);
-    EXPECT_EQ(ZtEmbeddedFontTable(-1, true), nullptr);
+    EXPECT_EQ(ZgEmbeddedFontTable(4, false), nullptr);
+    EXPECT_EQ(ZgEmbeddedFontTable(-1, true), nullptr);
     EXPECT_FALSE(ZtFontData(4, true, bytes));
     EXPECT_EQ(bytes.size(), 0u);
     EXPECT_EQ(messages(), "No embedded font for style 4.\n");

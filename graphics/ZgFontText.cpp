@@ -1,11 +1,11 @@
-#include "graphics/ZtFontText.h"
+#include "graphics/ZgFontText.h"
 
+#include "base/ZtFatal.h"
+#include "graphics/ZgxGLContext.h"
 #include "graphics/ZtFont.h"
 
 #include <GL/gl.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -34,10 +34,11 @@ GLFontRecord* findRecord(GLXContext context, int sizeIndex, float scaling, bool 
     return nullptr;
 }
 
+void forgetRecords(GLXContext context, void*) { ZgForgetGLFontRecords(context); }
+
+// The pending OpenGL errors, which may say why, follow the message.
 [[noreturn]] void outOfLists(const char* label) {
-    std::fputs("Out of display lists for GL font\n", stderr);
-    ZgReportGLErrors(label);
-    std::abort();
+    ZtFatal("Out of display lists for GL font\n%s", ZgTakeGLErrors(label).chars());
 }
 
 // The record of the current context, size and scaling, made on first use;
@@ -61,6 +62,7 @@ GLFontRecord* currentRecord(bool textured) {
     GLuint first = glGenLists(ListCount);
     if (first == 0)
         outOfLists(label);
+    ZgxAddContextDestroyedListener(forgetRecords);
     auto* r = new GLFontRecord{context, sizeIndex, scaling, textured, first, {}, records};
     // Every byte value selects a list of the record: the printable
     // characters their glyph, all others an empty list.
@@ -124,7 +126,7 @@ int ZtBitmapTextMaxAscent() { return ascentOf(true); }
 int ZtBitmapTextAscent() { return ascentOf(true); }
 int ZtBitmapTextDescent() { return descentOf(true); }
 
-ZgTextCallbacks ZtBitmapTextCallbacks() {
+ZgTextCallbacks ZgBitmapTextCallbacks() {
     return {ZtBitmapTextDraw,      ZtBitmapTextHeight, ZtBitmapTextWidth,
             ZtBitmapTextMaxAscent, ZtBitmapTextAscent, ZtBitmapTextDescent};
 }
@@ -159,7 +161,7 @@ int ZtTextureTextMaxAscent() { return ascentOf(false); }
 int ZtTextureTextAscent() { return ascentOf(false); }
 int ZtTextureTextDescent() { return descentOf(false); }
 
-ZgTextCallbacks ZtTextureTextCallbacks() {
+ZgTextCallbacks ZgTextureTextCallbacks() {
     return {ZtTextureTextDraw,      ZtTextureTextHeight, ZtTextureTextWidth,
             ZtTextureTextMaxAscent, ZtTextureTextAscent, ZtTextureTextDescent};
 }
@@ -167,12 +169,12 @@ ZgTextCallbacks ZtTextureTextCallbacks() {
 // ---------------------------------------------------------------------------
 // Records
 
-GLuint ZtGLFontFirstList(GLXContext context, int sizeIndex, float scaling, bool textured) {
+GLuint ZgGLFontFirstList(GLXContext context, int sizeIndex, float scaling, bool textured) {
     const GLFontRecord* r = findRecord(context, sizeIndex, scaling, textured);
     return r ? r->firstList : 0;
 }
 
-void ZtForgetGLFontRecords(GLXContext context) {
+void ZgForgetGLFontRecords(GLXContext context) {
     const bool current = context == glXGetCurrentContext();
     GLFontRecord** link = &records;
     while (GLFontRecord* r = *link) {

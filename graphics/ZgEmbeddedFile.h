@@ -13,16 +13,16 @@
 // Decoding turns a table back into the file's bytes in memory (the OpenGL
 // text opens its TrueType faces that way); extracting writes a table out as
 // a file. The tables themselves are generated at build time from the font
-// files (graphics/tools/ZtEmbedFonts.cpp).
+// files (graphics/tools/ZgEmbedFonts.cpp).
 #pragma once
 
 #include "base/ZtByteBuffer.h"
 #include "base/ZtStr.h"
 
 // The most bytes one body line carries.
-constexpr int ZtUuLineMaxBytes = 45;
+constexpr int ZgUuLineMaxBytes = 45;
 
-// Decodes one body line into out (room for ZtUuLineMaxBytes bytes) and
+// Decodes one body line into out (room for ZgUuLineMaxBytes bytes) and
 // returns the number of bytes written: the count its first character gives,
 // at most 45. A count of 0 and an empty line write nothing. A line shorter
 // than its count promises is read up to its end, the missing characters

@@ -1,0 +1,1 @@
+// C++ at the top of the tree belongs to no folder.

@@ -1,0 +1,2 @@
+// Inline parts are read like any other source.
+#include "model/ZaModel.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "base/ZtStr.h"
+#include "widgets/ZwPanel.h"

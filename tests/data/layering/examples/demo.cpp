@@ -1,0 +1,2 @@
+// A non-library folder of the table.
+#include "model/ZaModel.h"

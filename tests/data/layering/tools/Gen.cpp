@@ -1,0 +1,2 @@
+// A folder in neither list.
+#include "base/ZtStr.h"
