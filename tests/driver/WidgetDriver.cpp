@@ -10,6 +10,7 @@
 #include "tests/driver/DialogDriver.h"
 #include "tests/driver/GLDriver.h"
 #include "tests/driver/HListDriver.h"
+#include "tests/driver/ListDriver.h"
 #include "tests/driver/ValueDriver.h"
 
 #include "widgets/ZwAccelerator.h"
@@ -250,6 +251,10 @@ const Command commands[] = {
     {"scale", "scale [places]",
      [](int argc, char** argv) { return runScaleCommand(argc, argv, topLevel); }},
     {"bones", "bones", [](int argc, char** argv) { return runBonesCommand(argc, argv, topLevel); }},
+    {"list", "list [kind 0-3] [items]",
+     [](int argc, char** argv) { return runListCommand(argc, argv, topLevel); }},
+    {"combo", "combo [editable]",
+     [](int argc, char** argv) { return runComboCommand(argc, argv, topLevel); }},
 };
 
 int usage() {
