@@ -42,6 +42,7 @@
 #include "model/ZaModelHeader.h"
 
 #include <sys/stat.h>
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -419,6 +420,42 @@ void V1Reader::endSteps() {
         model_.clear();
 }
 
+// The version-1 reader takes a body's name as the whole line, without the
+// white space at its ends, and refuses negative or repeated material ids:
+// a model that would not read back as it is gets an error naming the body
+// or material and the reason, and false.
+void refuseV1(const char* what, const ZtStr& name, const char* reason) {
+    ZtAddError(ZtStr(what) + " \"" + (name.isNull() ? ZtStr("") : name) +
+               "\" cannot be written: " + reason + ".");
+}
+
+bool writableAsV1(const ZaModel& model) {
+    ZtErrorMark mark;
+    ZaForEachInSubtree(model.body(0), [](const ZaBody* b) {
+        const ZtStr& name = b->name();
+        if (b->id() == 0 || name.isNull() || name.length() == 0)
+            return;
+        const char* p = name.chars();
+        const unsigned char first = static_cast<unsigned char>(p[0]);
+        const unsigned char last = static_cast<unsigned char>(p[name.length() - 1]);
+        if (name.findChar('\n') || name.findChar('\r'))
+            refuseV1("Body", name, "its name holds a line break");
+        else if (std::isspace(first) || std::isspace(last))
+            refuseV1("Body", name, "its name starts or ends with a blank");
+    });
+    std::unordered_set<int> ids;
+    for (const ZaMaterial* m : model.materials.items()) {
+        if (m->id < 0)
+            refuseV1("Material", m->name, "its id is negative");
+        else if (!ids.insert(m->id).second)
+            refuseV1("Material", m->name, "another material has the same id");
+        for (int k = 0; k < m->textures.count; ++k)
+            if (m->textures.items[k].kind == ZaTexture::ExplicitImage)
+                refuseV1("Material", m->name, "its explicit texture image does not read back");
+    }
+    return !mark.errorAdded();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -486,6 +523,11 @@ bool ZaModel::read(const char* path) {
 
 bool ZaModel::writeV1(std::ostream& os) const {
     ZtErrorMark mark;
+    // Nothing is written of a model whose text would not read back as it is.
+    if (!writableAsV1(*this)) {
+        ZtError("Unable to write file.");
+        return false;
+    }
     os << ZtModelFileId << '\n' << std::flush;
     if (!os) {
         ZtError("Unable to write header id.");
