@@ -431,7 +431,9 @@ void refuseV1(const char* what, const ZtStr& name, const char* reason) {
 
 bool writableAsV1(const ZaModel& model) {
     ZtErrorMark mark;
-    ZaForEachInSubtree(model.body(0), [](const ZaBody* b) {
+    std::unordered_set<int> bodyIds;  // the bodies written, and body 0
+    ZaForEachInSubtree(model.body(0), [&bodyIds](const ZaBody* b) {
+        bodyIds.insert(b->id());
         const ZtStr& name = b->name();
         if (b->id() == 0 || name.isNull() || name.length() == 0)
             return;
@@ -453,6 +455,43 @@ bool writableAsV1(const ZaModel& model) {
             if (m->textures.items[k].kind == ZaTexture::ExplicitImage)
                 refuseV1("Material", m->name, "its explicit texture image does not read back");
     }
+    // The reader takes an element only after its body and its material,
+    // and an "F" polygon only when its flex2 effects name bodies read.
+    auto elements = [&](const auto& list, const char* kind) {
+        for (const auto* e : list) {
+            if (!bodyIds.count(e->bodyId)) {
+                ZtError(
+                    "%s cannot be written: its body id %d names no body below the reference "
+                    "body.",
+                    kind, e->bodyId);
+                return;
+            }
+            if (!ids.count(e->materialId)) {
+                ZtError("%s cannot be written: its material id %d names no material.", kind,
+                        e->materialId);
+                return;
+            }
+        }
+    };
+    elements(model.bones, "A bone");
+    elements(model.tmeshes, "A triangle mesh");
+    elements(model.texturedTMeshes, "A textured triangle mesh");
+    elements(model.polygons, "A polygon");
+    elements(model.texturedPolygons, "A textured polygon");
+    elements(model.flexiblePolygons, "A flexible polygon");
+    for (const ZaPolygon* p : model.polygons)
+        for (int i = 0; i < p->vertices.count; ++i) {
+            const ZaVertexEffects& effects = p->vertices.items[i].effects;
+            for (int k = 0; k < effects.count; ++k)
+                if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[k]))
+                    if (!bodyIds.count(f->bodyId)) {
+                        ZtError(
+                            "A polygon cannot be written: a flex2 effect names body id %d, "
+                            "which is not below the reference body.",
+                            f->bodyId);
+                        return false;
+                    }
+        }
     return !mark.errorAdded();
 }
 

@@ -671,6 +671,10 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
         {"parentNamedGlobalInOtherCase",
          [](ZaModel& m) { bodyNamed(m, "upper body")->setName("Global"); },
          "Body \"Global\" cannot be written: its child bodies would read back as root bodies."},
+        {"bodyNamedAsTheReferenceBody",
+         [](ZaModel& m) { bodyNamed(m, "left arm")->setName("ReferenceSystemZero"); },
+         "Body \"ReferenceSystemZero\" cannot be written: it would read back as the reference "
+         "body."},
         {"braceInABodyName", [](ZaModel& m) { bodyNamed(m, "head")->setName("he{ad"); },
          "Body \"he{ad\" cannot be written: its name holds a brace."},
         {"trailingBackslash", [](ZaModel& m) { bodyNamed(m, "head")->setName("head\\"); },

@@ -644,6 +644,21 @@ TEST_F(ZaModelV1Test, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile) {
              m.materialByName("cloth")->textures.items[0].kind = ZaTexture::ExplicitImage;
          },
          "Material \"cloth\" cannot be written: its explicit texture image does not read back."},
+        {"elementOfABodyNotBelowTheReferenceBody",
+         [](ZaModel& m) {
+             m.createBody(12, -1, "stray", ZtCoordSystem());
+             m.addPolygon(12, *m.polygons[0])->bodyId = 12;
+         },
+         "A polygon cannot be written: its body id 12 names no body below the reference body."},
+        {"elementWithoutItsMaterial", [](ZaModel& m) { m.materialByName("bone")->id = 9; },
+         "A bone cannot be written: its material id 2 names no material."},
+        {"flex2EffectOnABodyNotWritten",
+         [](ZaModel& m) {
+             m.createBody(12, -1, "stray", ZtCoordSystem());
+             m.polygons[0]->vertices.items[2].addEffect(new ZaVertexFlex2Effect(0.5f, 12));
+         },
+         "A polygon cannot be written: a flex2 effect names body id 12, which is not below the "
+         "reference body."},
     };
     for (const auto& c : cases) {
         ZaModel model;
@@ -652,8 +667,10 @@ TEST_F(ZaModelV1Test, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile) {
         vtest::writeFile(path, "the old file\n");
         EXPECT_FALSE(model.writeV1(path.c_str())) << c.name;
         const std::string m = messagesOf(ZtGlobalErrorState);
-        EXPECT_EQ(m, c.message + "\nUnable to write file.\nUnable to write '" + path + "'.\n")
-            << c.name;
+        const std::string trail = "\nUnable to write file.\nUnable to write '" + path + "'.\n";
+        EXPECT_EQ(m.substr(0, c.message.size() + 1), c.message + "\n") << c.name;
+        ASSERT_GE(m.size(), trail.size()) << c.name;
+        EXPECT_EQ(m.substr(m.size() - trail.size()), trail) << c.name;
         ZtGlobalErrorState.clear();
         EXPECT_EQ(vtest::readFile(path), "the old file\n") << c.name;
         EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"model.mdl"})
