@@ -21,13 +21,15 @@ void ZwListDialog::createWithArgs(Widget parent, const char* name, const ZwArgLi
 }
 
 void ZwListDialog::hide() {
-    if (list.title.patternDialog.isShown()) list.title.patternDialog.hide();
+    if (list.title.patternDialog.isShown())
+        list.title.patternDialog.hide();
     ZwDialogBase::hide();
 }
 
 // The framework's destroy callback clears `dialog`.
 void ZwListDialog::destroyWidget() {
-    if (dialog) ZwDestroyWidget(dialog);
+    if (dialog)
+        ZwDestroyWidget(dialog);
 }
 
 void ZwListDialog::createContents(Widget area) {

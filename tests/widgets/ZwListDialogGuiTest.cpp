@@ -52,7 +52,7 @@ TEST_F(ZwListDialogGuiTest, TheListSitsAboveTheSeparatorOrTheBottomArea) {
         const char* what;
         int separator, bottomArea;
         unsigned char bottom;
-        const char* bottomWidget;   // null: attached to the form
+        const char* bottomWidget;  // null: attached to the form
     };
     const Case cases[] = {
         {"separator only", 1, 0, XmATTACH_WIDGET, "separator"},
@@ -70,9 +70,10 @@ TEST_F(ZwListDialogGuiTest, TheListSitsAboveTheSeparatorOrTheBottomArea) {
         ASSERT_NE(listForm, nullptr) << c.what;
         EXPECT_STREQ(XtName(listForm), "list") << c.what;
         EXPECT_EQ(attachment(listForm, XmNbottomAttachment), c.bottom) << c.what;
-        if (c.bottomWidget)
+        if (c.bottomWidget) {
             EXPECT_STREQ(XtName(attachedWidget(listForm, XmNbottomWidget)), c.bottomWidget)
                 << c.what;
+        }
         EXPECT_EQ(d.bottomArea != nullptr, c.bottomArea != 0) << c.what;
         unsigned char policy = 0;
         XtVaGetValues(d.dialog, XmNresizePolicy, &policy, nullptr);
@@ -90,6 +91,7 @@ TEST_F(ZwListDialogGuiTest, ChoosingAnItemAndOk) {
     fill(d);
     vgui::after(100, [&] {
         XmListSelectPos(d.list.listWidget(), 2, True);
+        vgui::reviewShot("listDialog", d.dialog);
         vgui::click(d.okButton());
     });
     EXPECT_EQ(d.runModalAndHide(), ZwDialogOk);
@@ -102,14 +104,16 @@ TEST_F(ZwListDialogGuiTest, HidingTakesThePatternDialogAlong) {
     Widget parent = makeParent();
     ZwListDialog d;
     d.setButtons(3);
+    d.list.title.buttonsWanted = true;
     d.list.title.patternButtonWanted = true;
     d.list.selectionKind = 2;
     d.create(parent, "patternListDialog");
     fill(d);
     d.show();
     ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(d.dialog); }));
-    d.list.title.patternDialog.show();
-    ASSERT_TRUE(d.list.title.patternDialog.isShown());
+    ASSERT_NE(d.list.title.patternButton, nullptr);
+    vgui::click(d.list.title.patternButton);
+    ASSERT_TRUE(vgui::waitUntil([&] { return d.list.title.patternDialog.isShown(); }));
     d.hide();
     EXPECT_FALSE(d.list.title.patternDialog.isShown());
     EXPECT_FALSE(d.isShown());
