@@ -96,9 +96,7 @@ void addTriangle(Bytes& in, ZaModel& model) {
         ZaVertex v(static_cast<float>(in.byte() % 8), static_cast<float>(in.byte() % 8),
                    static_cast<float>(i));
         switch (in.byte() % 4) {
-        case 1:
-            v.addEffect(new ZaVertexFlexEffect(static_cast<float>(in.byte()) / 255.0f));
-            break;
+        case 1: v.addEffect(new ZaVertexFlexEffect(static_cast<float>(in.byte()) / 255.0f)); break;
         case 2:
             if (ZaBody* other = pickBody(in, model, false))
                 v.addEffect(new ZaVertexFlex2Effect(0.5f, other->id()));
@@ -108,7 +106,8 @@ void addTriangle(Bytes& in, ZaModel& model) {
             blend->vector = ZtPoint(0, 1, 0);
             if (ZaMDSliderGroup* g = pickGroup(in, model); g && g->sliders.count > 0) {
                 blend->sliderGroup = g->name;
-                blend->sliderName = g->sliders.items[in.pick(static_cast<size_t>(g->sliders.count))];
+                blend->sliderName =
+                    g->sliders.items[in.pick(static_cast<size_t>(g->sliders.count))];
             } else {
                 blend->sliderGroup = in.name();
                 blend->sliderName = in.name();
@@ -116,8 +115,7 @@ void addTriangle(Bytes& in, ZaModel& model) {
             v.addEffect(blend);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         corners.append(v);
     }
@@ -195,12 +193,8 @@ void edit(Bytes& in, ZaModel& model) {
             if (ZaMDSliderGroup* g = pickGroup(in, model))
                 g->name = in.name();
             break;
-        case 12:
-            addTriangle(in, model);
-            break;
-        default:
-            model.removeMaterialsNotInUse((in.byte() & 1) != 0);
-            break;
+        case 12: addTriangle(in, model); break;
+        default: model.removeMaterialsNotInUse((in.byte() & 1) != 0); break;
         }
     }
     ZtGlobalErrorState.clear();
