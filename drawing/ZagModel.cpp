@@ -2,6 +2,7 @@
 
 #include "base/ZtErrorState.h"
 #include "drawing/ZagBody.h"
+#include "drawing/ZagBodyDraw.h"
 #include "drawing/ZagLight.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagSliderGroup.h"
@@ -233,8 +234,23 @@ void ZagModel::topLevelBodies(ZtDArray<ZagBody*>& out) const {
             out.append(bodies.items[i]);
 }
 
+bool ZagModel::hasTransparentParts() const {
+    const ZagBody* root = body(0);
+    return root && ZagSubtreeTransparent(*root);
+}
+
 // ---------------------------------------------------------------------------
-// GL resources and lights
+// Drawing, GL resources and lights
+
+void ZagModel::drawBodies(ZagDrawContext& context) {
+    if (ZagBody* root = body(0))
+        ZagVisitBody(*root, context, true);
+}
+
+void ZagModel::drawBodiesPlain() {
+    ZagDrawContext plain;
+    drawBodies(plain);
+}
 
 void ZagModel::makeGLResources() {
     for (int i = 0; i < defaultMaterials.count; ++i)

@@ -27,6 +27,7 @@ class ZaModelData;
 class ZaMuscle;
 class ZtCoordSystem;
 class ZagBody;
+struct ZagDrawContext;
 class ZagLight;
 class ZagLightingModel;
 class ZagMaterial;
@@ -63,8 +64,6 @@ public:
     // Some body has a skin element / a bone.
     bool hasSkin() const;
     bool hasBones() const;
-    // The root's subtree transparency as last computed; false without one.
-    bool hasTransparentParts() const;
     int lightsOnCount() const;
     // Some body uses the material (false for an id without one).
     bool isMaterialUsed(int id) const;
@@ -93,6 +92,15 @@ public:
     void addBodyNames(std::set<ZtStr>& out) const;
     // The bodies whose parent id is 0.
     void topLevelBodies(ZtDArray<ZagBody*>& out) const;
+
+    // Some body draws in the transparent pass; false without a root.
+    bool hasTransparentParts() const;
+
+    // --- [SECTION] Drawing (a context must be current)
+    // The root and its subtree, in a pushed matrix.
+    void drawBodies(ZagDrawContext& context);
+    // The same with an all-zero context.
+    void drawBodiesPlain();
 
     // --- [SECTION] GL resources (a context must be current)
     // Default materials always get a new list; model materials when they

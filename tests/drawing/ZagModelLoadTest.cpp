@@ -14,6 +14,7 @@
 #include "model/ZaBodyObj.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
+#include "tests/drawing/TwoQuadsModel.h"
 #include "tests/model/HumanoidModel.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
@@ -30,28 +31,10 @@ using vtest::messagesOf;
 
 std::string body(const char* name, const char* idLine, const char* translation,
                  const char* parent) {
-    return std::string("BODY {\n  NAME: ") + name + "\n" + idLine +
-           "  COORDINATE_SYSTEM {\n    TRANSLATION: " + translation +
-           "\n    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: " + parent + "\n}\n";
+    return vtest::bodySection(name, idLine, translation, parent);
 }
 
-// Torso (id 1, magenta) holds a quad from (-3, -1) to (-1, 1); Head (id 2,
-// cyan) sits 2 along x under it with a quad from (-1, -1) to (1, 1), which
-// is (1, -1) to (3, 1) in the world. Both face +z.
-std::string twoQuadsSections() {
-    return "MATERIAL {\n  NAME: magenta\n  DIFFUSE: 1 0 1\n}\n"
-           "MATERIAL {\n  NAME: cyan\n  DIFFUSE: 0 1 1\n}\n" +
-           body("Torso", "  ID: 1\n", "0 0 0", "GLOBAL") +
-           body("Head", "  ID: 2\n", "2 0 0", "Torso") +
-           "VERTICES {\n  NAME: Torso_vertices\n  COORDINATES {\n"
-           "    -3 -1 0\n    -1 -1 0\n    -1 1 0\n    -3 1 0\n  }\n}\n"
-           "VERTICES {\n  NAME: Head_vertices\n  COORDINATES {\n"
-           "    -1 -1 0\n    1 -1 0\n    1 1 0\n    -1 1 0\n  }\n}\n"
-           "GEOMETRY {\n  BODY: Torso\n  VERTICES: Torso_vertices\n"
-           "  MATERIAL_GROUP {\n    MATERIAL: magenta\n    POLYGONS {\n      1 2 3 4\n    }\n  }\n}\n"
-           "GEOMETRY {\n  BODY: Head\n  VERTICES: Head_vertices\n"
-           "  MATERIAL_GROUP {\n    MATERIAL: cyan\n    POLYGONS {\n      1 2 3 4\n    }\n  }\n}\n";
-}
+using vtest::twoQuadsSections;
 
 std::string v2(const std::string& sections) {
     return "Zelk Graphic Model File\nv2.00\n" + sections;
