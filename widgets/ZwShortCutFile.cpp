@@ -159,12 +159,13 @@ bool blockOf(const ZwShortCut& record, ZtStr* block) {
             lines.push_back("  }");
         }
     }
-    *block = "SHORT_CUT {\n";
-    for (const ZtStr& line : lines) {
-        if (!ZtFitsInBlock(line))
+    // Only the FUNCTION and KEY lines carry outside text.
+    for (size_t i = 0; i < lines.size() && i < 2; ++i)
+        if (!ZtFitsInBlock(lines[i]))
             return false;
+    *block = "SHORT_CUT {\n";
+    for (const ZtStr& line : lines)
         *block += line + "\n";
-    }
     *block += "}\n";
     return true;
 }

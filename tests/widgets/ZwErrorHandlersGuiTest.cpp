@@ -7,9 +7,9 @@
 #include <X11/Xproto.h>
 #include <X11/extensions/XTest.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST(ZwRequestName, CoversTheCoreProtocol) {
     EXPECT_STREQ(ZwRequestName(X_GetModifierMapping), "X_GetModifierMapping");
     EXPECT_STREQ(ZwRequestName(X_NoOperation), "X_NoOperation");
     EXPECT_STREQ(ZwRequestName(X_CreateWindow), "X_CreateWindow");
-    for (int op : {0, 120, 126, 128, 255}) EXPECT_STREQ(ZwRequestName(op), "Unknown") << op;
+    for (int op : {0, 120, 126, 128, 255})
+        EXPECT_STREQ(ZwRequestName(op), "Unknown") << op;
     for (int op = 2; op <= 119; ++op) {
         ASSERT_NE(ZwRequestName(op), nullptr) << op;
         EXPECT_EQ(std::string(ZwRequestName(op)).rfind("X_", 0), 0u) << op;

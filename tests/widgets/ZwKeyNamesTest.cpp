@@ -19,18 +19,12 @@ struct KeyCase {
 };
 
 const KeyCase kKeys[] = {
-    {XK_KP_Add, "KP_Add", "Keypad +"},
-    {XK_KP_Decimal, "KP_Decimal", "Keypad ."},
-    {XK_KP_7, "KP_7", "Keypad 7"},
-    {XK_F5, "F5", "F5"},
-    {XK_space, "space", "Space"},
-    {XK_Page_Down, "Page_Down", "Page Down"},
-    {XK_quotedbl, "quotedbl", "\""},
-    {XK_backslash, "backslash", "\\"},
-    {XK_grave, "grave", "`"},
-    {XK_5, "5", "5"},
-    {XK_Escape, "Escape", "Escape"},
-    {XK_Super_R, "Super_R", "Right Super"},
+    {XK_KP_Add, "KP_Add", "Keypad +"}, {XK_KP_Decimal, "KP_Decimal", "Keypad ."},
+    {XK_KP_7, "KP_7", "Keypad 7"},     {XK_F5, "F5", "F5"},
+    {XK_space, "space", "Space"},      {XK_Page_Down, "Page_Down", "Page Down"},
+    {XK_quotedbl, "quotedbl", "\""},   {XK_backslash, "backslash", "\\"},
+    {XK_grave, "grave", "`"},          {XK_5, "5", "5"},
+    {XK_Escape, "Escape", "Escape"},   {XK_Super_R, "Super_R", "Right Super"},
     {XK_Break, "Break", "Break"},
 };
 
@@ -78,8 +72,10 @@ TEST(ZwKeyNames, ModifierKeysHaveLabelsOnlyWhenAllowed) {
     struct {
         KeySym keysym;
         const char* label;
-    } cases[] = {{XK_Control_R, "Right Control"}, {XK_Shift_L, "Left Shift"},
-                 {XK_Alt_R, "Right Alt"},         {XK_Meta_L, "Left Meta"}};
+    } cases[] = {{XK_Control_R, "Right Control"},
+                 {XK_Shift_L, "Left Shift"},
+                 {XK_Alt_R, "Right Alt"},
+                 {XK_Meta_L, "Left Meta"}};
     for (const auto& c : cases) {
         EXPECT_EQ(text(ZwKeyLabel(c.keysym, true)), c.label);
         EXPECT_EQ(text(ZwKeyLabel(c.keysym, false)), "(null)");
@@ -111,10 +107,11 @@ TEST(ZwKeyNames, KeyUpperChangesOnlyLowerCaseLetters) {
 
 // Every X name of the table is the standard name of its keysym.
 TEST(ZwKeyNames, XNamesAreTheStandardNamesOfTheirKeysyms) {
-    const char* names[] = {"KP_Begin", "KP_Page_Up", "KP_9", "Caps_Lock", "BackSpace", "Num_Lock",
-                           "asciitilde", "braceleft", "apostrophe", "numbersign", "asciicircum",
-                           "underscore", "Control_R", "Meta_R", "ISO_Left_Tab", "Menu", "F12",
-                           "0", "Print", "Execute", "Super_L"};
+    const char* names[] = {"KP_Begin",    "KP_Page_Up", "KP_9",      "Caps_Lock",  "BackSpace",
+                           "Num_Lock",    "asciitilde", "braceleft", "apostrophe", "numbersign",
+                           "asciicircum", "underscore", "Control_R", "Meta_R",     "ISO_Left_Tab",
+                           "Menu",        "F12",        "0",         "Print",      "Execute",
+                           "Super_L"};
     for (const char* name : names) {
         KeySym k = NoSymbol;
         ASSERT_TRUE(ZwKeysymOfName(name, &k)) << name;

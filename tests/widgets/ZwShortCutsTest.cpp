@@ -46,7 +46,7 @@ TEST_F(ZwShortCutsTest, TextsOfARecord) {
         {XK_s, C, "Ctrl<Key>S", "Ctrl+S"},
         {XK_S, S | C | A, "Shift Ctrl Alt<Key>S", "Shift+Ctrl+Alt+S"},
         {XK_period, S, "Shift<Key>period", "Shift+."},
-        {XK_Page_Up, 16, "None<Key>Page_Up", "Page Up"},   // Mod2 has no word
+        {XK_Page_Up, 16, "None<Key>Page_Up", "Page Up"},  // Mod2 has no word
     };
     for (const auto& c : cases) {
         ZwShortCut s = shortCut(c.key, c.modifiers);
@@ -88,7 +88,7 @@ TEST_F(ZwShortCutsTest, RecordsAreAddedChangedAndRemovedByName) {
     ZwDefineShortCut("Save", XK_s, C);
     ZwAddShortCut("Open");
     ZwAddTransientShortCut("Tmp");
-    ZwAddTransientShortCut("Save");   // a transient record of the same name
+    ZwAddTransientShortCut("Save");  // a transient record of the same name
     EXPECT_TRUE(ZwHasShortCut("Tmp"));
     EXPECT_FALSE(ZwHasShortCut("tmp"));
     EXPECT_EQ(vtest::shortCutKeys(), "Save=Ctrl+S;Open=;Tmp=(transient);Save=(transient);");
@@ -100,7 +100,7 @@ TEST_F(ZwShortCutsTest, RecordsAreAddedChangedAndRemovedByName) {
     EXPECT_EQ(vtest::shortCutKeys(), "Save=Ctrl+S;Open=;Tmp=(transient);Save=(transient);");
 
     ZwRemoveTransientShortCut("Save");
-    ZwRemoveShortCut("Tmp");   // kept ones only: the transient stays
+    ZwRemoveShortCut("Tmp");  // kept ones only: the transient stays
     EXPECT_EQ(vtest::shortCutKeys(), "Save=Ctrl+S;Open=;Tmp=(transient);");
     ZwRemoveUnusedShortCuts();
     EXPECT_EQ(vtest::shortCutKeys(), "Save=Ctrl+S;Open=;");
@@ -126,28 +126,31 @@ TEST_F(ZwShortCutsTest, WithdrawalsByFieldKind) {
         int modifiers;
         const char* name;
     } keys[] = {
-        {XK_s, C, "Ctrl+S"},       {XK_F5, 0, "F5"},         {XK_F5, S, "Shift+F5"},
+        {XK_s, C, "Ctrl+S"},       {XK_F5, 0, "F5"},          {XK_F5, S, "Shift+F5"},
         {XK_period, 0, "."},       {XK_period, S, "Shift+."}, {XK_5, 0, "5"},
-        {XK_5, S, "Shift+5"},      {XK_e, S, "Shift+E"},     {XK_e, C, "Ctrl+E"},
-        {XK_KP_3, S, "Shift+KP3"}, {XK_KP_Add, 0, "KP+"},    {XK_minus, 0, "-"},
+        {XK_5, S, "Shift+5"},      {XK_e, S, "Shift+E"},      {XK_e, C, "Ctrl+E"},
+        {XK_KP_3, S, "Shift+KP3"}, {XK_KP_Add, 0, "KP+"},     {XK_minus, 0, "-"},
         {XK_Home, 0, "Home"},      {XK_Home, C, "Ctrl+Home"}, {XK_colon, C, "Ctrl+:"},
         {XK_F2, A, "Alt+F2"},
     };
-    for (const auto& k : keys) ZwDefineShortCut(k.name, k.key, k.modifiers);
+    for (const auto& k : keys)
+        ZwDefineShortCut(k.name, k.key, k.modifiers);
 
     auto withdrawn = [&] {
         std::string out;
         ZtDArray<bool> states = ZwShortCutSuppression();
         for (int i = 0; i < states.count; ++i)
-            if (states.items[i]) out += std::string(keys[i].name) + " ";
+            if (states.items[i])
+                out += std::string(keys[i].name) + " ";
         return out;
     };
     EXPECT_EQ(withdrawn(), "");
     ZwSuppressPlainShortCuts(true);
-    ZwSuppressModifiedShortCuts(false, false, true);   // a text field
+    ZwSuppressModifiedShortCuts(false, false, true);  // a text field
     EXPECT_EQ(withdrawn(), "F5 Shift+F5 . Shift+. 5 Shift+5 Shift+E Shift+KP3 KP+ - Home ");
     vtest::clearShortCuts();
-    for (const auto& k : keys) ZwDefineShortCut(k.name, k.key, k.modifiers);
+    for (const auto& k : keys)
+        ZwDefineShortCut(k.name, k.key, k.modifiers);
     ZwSuppressFloatFieldKeys(true);
     EXPECT_EQ(withdrawn(), ". 5 Shift+E Shift+KP3 KP+ - Home ");
     ZwSuppressFloatFieldKeys(false);
