@@ -10,9 +10,9 @@
 
 #include <X11/keysym.h>
 
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sstream>
 
 namespace {
 
@@ -80,14 +80,16 @@ TEST_F(ZwShortCutFileTest, RoundTripKeepsNamesWithQuotesAndBackslashes) {
     ZwSaveShortCuts(path.c_str());
     ASSERT_EQ(vtest::messagesOf(ZtGlobalErrorState), "");
     std::string before = vtest::shortCutKeys();
-    EXPECT_EQ(before,
-              "say \"hi\"=Ctrl+\";back\\slash \\\"=Shift+Ctrl+Alt+\\;help=F1;keypad=Alt+Keypad +;none=;");
+    EXPECT_EQ(
+        before,
+        "say \"hi\"=Ctrl+\";back\\slash \\\"=Shift+Ctrl+Alt+\\;help=F1;keypad=Alt+Keypad +;none=;");
     EXPECT_NE(vtest::readFile(path).find("  FUNCTION: \"say \\\"hi\\\"\"\n  KEY: \"\\\"\"\n"),
               std::string::npos);
 
     ZtArray<ZwShortCut> all;
     ZwGetShortCuts(all);
-    for (int i = 0; i < all.count; ++i) ZwClearShortCutKey(all.items[i].function);
+    for (int i = 0; i < all.count; ++i)
+        ZwClearShortCutKey(all.items[i].function);
     ZwSetShortCutKey("none", XK_F9, 0);
     ZwLoadShortCuts(path.c_str());
     EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState), "");
@@ -125,9 +127,8 @@ TEST_F(ZwShortCutFileTest, ReadingChangesOnlyKeysAndTakesCombinationsFromOthers)
 TEST_F(ZwShortCutFileTest, ALaterEntryWithTheSameKeyWins) {
     ZwDefineShortCut("a", XK_F2, 0);
     ZwDefineShortCut("b", XK_F3, 0);
-    EXPECT_EQ(load(std::string(kHeader) +
-                   "SHORT_CUT {\n  FUNCTION: \"a\"\n  KEY: \"F4\"\n}\n"
-                   "SHORT_CUT {\n  FUNCTION: \"b\"\n  KEY: \"F4\"\n}\n"),
+    EXPECT_EQ(load(std::string(kHeader) + "SHORT_CUT {\n  FUNCTION: \"a\"\n  KEY: \"F4\"\n}\n"
+                                          "SHORT_CUT {\n  FUNCTION: \"b\"\n  KEY: \"F4\"\n}\n"),
               "");
     EXPECT_EQ(vtest::shortCutKeys(), "a=;b=F4;");
 }
@@ -205,13 +206,13 @@ TEST_F(ZwShortCutFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
     ::chmod(dir.path().c_str(), 0755);
     ::chmod(path.c_str(), 0666);
     vtest::ChildResult r = vtest::runInChild([&] {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return 100;
         ZwSaveShortCuts(path.c_str());
         std::string m = vtest::messagesOf(ZtGlobalErrorState);
         std::printf("%s", m.c_str());
-        return ZtGlobalErrorState.isError() &&
-                       vtest::newestMessage(ZtGlobalErrorState) ==
-                           "Unable to save \"" + path + "\"."
+        return ZtGlobalErrorState.isError() && vtest::newestMessage(ZtGlobalErrorState) ==
+                                                   "Unable to save \"" + path + "\"."
                    ? 0
                    : 1;
     });
@@ -223,8 +224,7 @@ TEST_F(ZwShortCutFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
     vtest::writeFile(dir.file("plain"), "x");
     ZwSaveShortCuts(dir.file("plain/sub/keys").c_str());
     EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState),
-              "Unable to create parent directory for file \"" + dir.file("plain/sub/keys") +
-                  "\".");
+              "Unable to create parent directory for file \"" + dir.file("plain/sub/keys") + "\".");
 }
 
 }  // namespace

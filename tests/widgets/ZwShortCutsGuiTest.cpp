@@ -47,7 +47,8 @@ protected:
         Widget form = XmCreateForm(shell, const_cast<char*>("form"), nullptr, 0);
         ZwArgList barArgs;
         barArgs.attachForm("LRT");
-        Widget bar = XmCreateMenuBar(form, const_cast<char*>("menuBar"), barArgs.args(), barArgs.count());
+        Widget bar =
+            XmCreateMenuBar(form, const_cast<char*>("menuBar"), barArgs.args(), barArgs.count());
         XtManageChild(bar);
         Widget file = ZwAddPulldownMenu(bar, "file", "File", 'F');
         save = ZwAddMenuItem(file, "save", "Save", onActivate, this, 'S', XmCreatePushButtonGadget,
@@ -101,8 +102,9 @@ protected:
         XmString s = nullptr;
         XtVaGetValues(w, XmNacceleratorText, &s, nullptr);
         char* t = s ? ZwXmStringText(s) : nullptr;
-        std::string out = t ? t : "";   // t stays the utility's own
-        if (s) XmStringFree(s);
+        std::string out = t ? t : "";  // t stays the utility's own
+        if (s)
+            XmStringFree(s);
         return out;
     }
 
@@ -143,7 +145,7 @@ TEST_F(ZwShortCutsGuiTest, F5IsWithdrawnWhileATextFieldHasTheFocus) {
     press(refresh, "F5");
     EXPECT_EQ(activations, std::vector<std::string>({"refreshItem"}));
 
-    vgui::click(text);   // the field takes the focus
+    vgui::click(text);  // the field takes the focus
     ASSERT_TRUE(vgui::waitUntil([&] { return acceleratorText(refreshItem).empty(); }));
     EXPECT_EQ(acceleratorText(toggleItem), "");
     EXPECT_EQ(acceleratorText(save), "Ctrl+S");
@@ -197,7 +199,7 @@ TEST_F(ZwShortCutsGuiTest, UninstallThenInstallRestoresEveryGrabAndText) {
     ZwDefineShortCut("Toggle", XK_KP_Add, 0);
     ZwAttachShortCut("Save", save, true);
     ZwAttachShortCut("Refresh", refreshItem, true);
-    ZwAttachShortCut("Toggle", toggleItem, false);   // shows the key, grabs nothing
+    ZwAttachShortCut("Toggle", toggleItem, false);  // shows the key, grabs nothing
     EXPECT_EQ(ZwAcceleratorGrabCount(shell), 2);
     EXPECT_EQ(acceleratorText(toggleItem), "Keypad +");
 
