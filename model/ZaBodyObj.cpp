@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
@@ -176,11 +177,15 @@ bool ZaBodyObj::writeV1(std::ostream& os) const {
     }
     if (parent_) {
         // The reader skips the parent's name line with at most 80
-        // characters, blank and line end among them: a longer name is
-        // written only that far, or the parent id would not be found.
+        // characters, blank and line end among them: a longer name, or one
+        // holding a line end, is written only that far, or the parent id
+        // would not be found.
         const ZtStr& parentName = parent_->name();
+        int64_t shown = std::min<int64_t>(parentName.length(), 78);
+        if (const void* lineEnd = std::memchr(parentName.chars(), '\n', static_cast<size_t>(shown)))
+            shown = static_cast<const char*>(lineEnd) - parentName.chars();
         os << ' ';
-        os.write(parentName.chars(), std::min<int64_t>(parentName.length(), 78));
+        os.write(parentName.chars(), shown);
         os << '\n';
         if (!os) {
             ZtError("Unable to write parent name.");

@@ -689,6 +689,9 @@ TEST_F(ZaModelV1Test, NamesTheReaderTakesAsTheyAreReadBackAsWritten) {
         vtest::buildSmallModel(model);
         model.materialByName("cloth")->textures.items[0].fileName = texture;
         model.body(1)->setName("left hip");
+        // Body 0 is not written, but its name stands on its children's
+        // parent-name lines, which the reader skips.
+        model.body(0)->setName("Reference\nSystem");
         ZaModel back;
         std::string messages;
         ASSERT_TRUE(readText(back, writtenV1(model), &messages)) << texture << messages;
