@@ -65,7 +65,7 @@ function(varko_tests folder)
     target_compile_options(${exe} PRIVATE ${VARKO_TEST_PROGRAM_OPTIONS})
     target_precompile_headers(${exe} REUSE_FROM varko_test_pch)
     if(VARKO_VALGRIND)
-      add_test(NAME ${exe} COMMAND valgrind -q --error-exitcode=99 --leak-check=full
+      add_test(NAME ${exe} COMMAND valgrind -q --error-exitcode=99 --leak-check=full --num-callers=40
                --suppressions=${CMAKE_SOURCE_DIR}/tests/valgrind.supp $<TARGET_FILE:${exe}>)
       set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 1800)
     else()
