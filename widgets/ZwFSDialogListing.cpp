@@ -19,6 +19,9 @@
 
 #include <sys/stat.h>
 
+#include <string_view>
+#include <unordered_set>
+
 // ---------------------------------------------------------------------------
 // The listing, without widgets
 
@@ -31,6 +34,11 @@ ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const ch
     ZtStrMatcher dirMatcher;
     dirMatcher.setPattern(dirPattern, true, false);
     ZtStrMatcher fileMatcher;
+    // The hidden names in a hash set: asking the list for each entry would
+    // make a refresh quadratic in a directory with many hidden files.
+    std::unordered_set<std::string_view> hiddenNames;
+    for (const ZtStr& h : config.items())
+        hiddenNames.insert(std::string_view(h.chars(), static_cast<size_t>(h.length())));
     fileMatcher.setPattern(filePattern, true, false);
     const ZtStr configName = ZtDirConfig::fileName();
     ZtStr full;
@@ -50,7 +58,8 @@ ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const ch
         }
         if (!fileMatcher.match(name.chars()) || name == configName)
             continue;
-        bool hidden = config.isHidden(name);
+        bool hidden = hiddenNames.count(
+                          std::string_view(name.chars(), static_cast<size_t>(name.length()))) > 0;
         if (showHidden)
             listing.files.append(ZtStr(hidden ? "H " : "  ") + name);
         else if (!hidden)
