@@ -16,8 +16,9 @@ void ZwInstallErrorHandlers(XtAppContext appContext);
 [[noreturn]] int ZwXErrorHandler(Display* display, XErrorEvent* event);
 // "X IO-Error".
 [[noreturn]] int ZwXIOErrorHandler(Display* display);
-// "XtError" and the message.
-[[noreturn]] void ZwXtErrorHandler(String message);
+// "XtError" and the message. Marked with X's own no-return attribute, which
+// XtErrorHandler carries in its type (clang will not convert otherwise).
+void ZwXtErrorHandler(String message) _X_NORETURN;
 
 // The core protocol's name of a major opcode ("X_MapWindow" for 8);
 // "Unknown" for opcodes without one and for extension requests.

@@ -53,7 +53,8 @@ constexpr int kModifierBits = ZwAccelShift | ZwAccelControl | ZwAccelAlt;
 template <class T>
 void removeAt(ZtArray<T>& array, int index) {
     array.items[index].~T();
-    std::memmove(static_cast<void*>(array.items + index), array.items + index + 1,
+    std::memmove(static_cast<void*>(array.items + index),
+                 static_cast<const void*>(array.items + index + 1),
                  static_cast<size_t>(array.count - index - 1) * sizeof(T));
     array.reallocStorage(array.count - 1);
 }
