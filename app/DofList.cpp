@@ -20,7 +20,8 @@ int codeOf(ZaDofType dof) {
 std::vector<ZwHListItem*> childrenOf(ZwHListItem* item) {
     std::vector<ZwHListItem*> out;
     out.reserve(static_cast<size_t>(item->childCount()));
-    for (ZwHListItem* child : item->children().items()) out.push_back(child);
+    for (ZwHListItem* child : item->children().items())
+        out.push_back(child);
     return out;
 }
 
@@ -30,7 +31,8 @@ struct IdMap {
     const ZtArray<int>* table;
     int oldId, newId;
     int operator()(int id) const {
-        if (table) return id >= 1 && id <= table->count ? table->items[id - 1] : id;
+        if (table)
+            return id >= 1 && id <= table->count ? table->items[id - 1] : id;
         return id == oldId ? newId : id;
     }
 };
@@ -55,7 +57,8 @@ void DofList::setMapping(const ZaMapping& mapping) {
         copy.bodyIds(left);
         std::sort(left.items, left.items + left.count);
         for (int i = 0; i < left.count; ++i) {
-            if (left.items[i] < 1) continue;
+            if (left.items[i] < 1)
+                continue;
             top.append(newBodyItem(left.items[i], copy));
         }
     } else {
@@ -67,7 +70,8 @@ void DofList::setMapping(const ZaMapping& mapping) {
 MotifBodyItem* DofList::newBodyItem(int bodyId, const ZaMapping& mapping) const {
     const ZaUnlockedBodyMap* map = mapping.bodyMap(bodyId);
     auto* item = new MotifBodyItem(bodyId, map != nullptr, listWidget());
-    if (map) linkTransformItems(item, *map);
+    if (map)
+        linkTransformItems(item, *map);
     return item;
 }
 
@@ -75,10 +79,13 @@ void DofList::buildFlat(const ZaMapping& mapping, ZtDArray<ZwHListItem*>& top) c
     ZtDArray<int> ids;
     mapping.bodyIds(ids);
     int topId = -1;
-    for (int i = 0; i < ids.count; ++i) topId = std::max(topId, ids.items[i]);
-    if (hasModel()) topId = std::max(topId, modelBodies.bodies.count - 1);
+    for (int i = 0; i < ids.count; ++i)
+        topId = std::max(topId, ids.items[i]);
+    if (hasModel())
+        topId = std::max(topId, modelBodies.bodies.count - 1);
     for (int id = 1; id <= topId; ++id) {
-        if (mapping.bodyMap(id) || hasModel()) top.append(newBodyItem(id, mapping));
+        if (mapping.bodyMap(id) || hasModel())
+            top.append(newBodyItem(id, mapping));
     }
 }
 
@@ -97,14 +104,17 @@ void DofList::buildNested(ZaMapping& copy, MotifBodyItem* parent, const ZaBodyOb
         else
             parent->addChild(item);
     }
-    for (const ZaBodyObj* child : body->children()) buildNested(copy, item, child, top);
+    for (const ZaBodyObj* child : body->children())
+        buildNested(copy, item, child, top);
 }
 
 void DofList::clear() {
     std::vector<ZwHListItem*> items = childrenOf(list.root());
-    if (items.empty()) return;
+    if (items.empty())
+        return;
     list.removeChildren(list.root());
-    for (ZwHListItem* item : items) deleteItem(item);
+    for (ZwHListItem* item : items)
+        deleteItem(item);
 }
 
 void DofList::deleteItem(ZwHListItem* item) {
@@ -122,7 +132,8 @@ void DofList::refreshBodyNames() {
         ZwHListItem* item = stack.back();
         stack.pop_back();
         MotifBodyItem* body = BodyItemOf(item);
-        if (!body) continue;
+        if (!body)
+            continue;
         if (body->bodyId >= 0 && body->bodyId < modelBodies.bodies.count &&
             !byId[static_cast<size_t>(body->bodyId)])
             byId[static_cast<size_t>(body->bodyId)] = body;
@@ -132,16 +143,20 @@ void DofList::refreshBodyNames() {
     for (int id = 0; id < modelBodies.bodies.count; ++id) {
         const ZaBodyObj* model = modelBodies.bodies.items[id];
         MotifBodyItem* item = byId[static_cast<size_t>(id)];
-        if (!model || !item) continue;
+        if (!model || !item)
+            continue;
         item->name = model->name();
         list.updateItem(item);
     }
 }
 
-bool DofList::setModelBodies(const ZtArray<ZaBodyObj*>& bodies) { return modelBodies.assign(bodies); }
+bool DofList::setModelBodies(const ZtArray<ZaBodyObj*>& bodies) {
+    return modelBodies.assign(bodies);
+}
 
 const ZaBodyObj* DofList::modelBody(int bodyId) const {
-    if (bodyId < 0 || bodyId >= modelBodies.bodies.count) return nullptr;
+    if (bodyId < 0 || bodyId >= modelBodies.bodies.count)
+        return nullptr;
     return modelBodies.bodies.items[bodyId];
 }
 
@@ -150,7 +165,8 @@ const ZaBodyObj* DofList::modelBody(int bodyId) const {
 void DofList::exportMapping(ZaMapping& out) const {
     out.clear();
     for (ZwHListItem* child : list.root()->children().items()) {
-        if (const MotifBodyItem* body = BodyItemOf(child)) exportBodyItem(out, body);
+        if (const MotifBodyItem* body = BodyItemOf(child))
+            exportBodyItem(out, body);
     }
     out.recountSysVars();
 }
@@ -168,39 +184,53 @@ void DofList::exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const {
             exportBodyItem(out, body);
         }
     }
-    if (!map.hasTX()) map.appendSimple(1, 0);
-    if (!map.hasTY()) map.appendSimple(2, 0);
-    if (!map.hasTZ()) map.appendSimple(3, 0);
-    if (!map.hasRX()) map.appendSimple(4, 0);
-    if (!map.hasRY()) map.appendSimple(5, 0);
-    if (!map.hasRZ()) map.appendSimple(6, 0);
+    if (!map.hasTX())
+        map.appendSimple(1, 0);
+    if (!map.hasTY())
+        map.appendSimple(2, 0);
+    if (!map.hasTZ())
+        map.appendSimple(3, 0);
+    if (!map.hasRX())
+        map.appendSimple(4, 0);
+    if (!map.hasRY())
+        map.appendSimple(5, 0);
+    if (!map.hasRZ())
+        map.appendSimple(6, 0);
     map.normalize();
     // Appended without a recount each: the caller recounts once.
-    if (map.bodyId != -1) out.addBodyMapCopy(map);
+    if (map.bodyId != -1)
+        out.addBodyMapCopy(map);
 }
 
 // --- Body items
 
 MotifBodyItem* DofList::findBodyItem(int bodyId, ZwHListItem* start) const {
-    if (!start) start = list.root();
+    if (!start)
+        start = list.root();
     for (ZwHListItem* child : start->children().items()) {
         MotifBodyItem* body = BodyItemOf(child);
-        if (!body) continue;
-        if (body->bodyId == bodyId) return body;
-        if (MotifBodyItem* found = findBodyItem(bodyId, body)) return found;
+        if (!body)
+            continue;
+        if (body->bodyId == bodyId)
+            return body;
+        if (MotifBodyItem* found = findBodyItem(bodyId, body))
+            return found;
     }
     return nullptr;
 }
 
 MotifBodyItem* DofList::addBodyMap(int bodyId, ZwHListItem* start) {
     const bool topLevel = !start;
-    if (topLevel) start = list.root();
+    if (topLevel)
+        start = list.root();
     int smaller = 0;
     bool stop = false;
     MotifBodyItem* item = addBodyMapIn(bodyId, start, topLevel ? &smaller : nullptr, &stop);
-    if (item || stop || !topLevel) return item;
+    if (item || stop || !topLevel)
+        return item;
     item = new MotifBodyItem(bodyId, true, listWidget());
-    if (const ZaBodyObj* body = modelBody(bodyId)) item->name = body->name();
+    if (const ZaBodyObj* body = modelBody(bodyId))
+        item->name = body->name();
     list.insertItem(nullptr, smaller, item);
     list.updateItem(item);
     return item;
@@ -209,8 +239,10 @@ MotifBodyItem* DofList::addBodyMap(int bodyId, ZwHListItem* start) {
 MotifBodyItem* DofList::addBodyMapIn(int bodyId, ZwHListItem* start, int* smaller, bool* stop) {
     for (ZwHListItem* child : start->children().items()) {
         MotifBodyItem* body = BodyItemOf(child);
-        if (!body) continue;
-        if (smaller && body->bodyId < bodyId) ++*smaller;
+        if (!body)
+            continue;
+        if (smaller && body->bodyId < bodyId)
+            ++*smaller;
         if (body->bodyId == bodyId) {
             *stop = true;
             if (body->mapped) {
@@ -225,7 +257,8 @@ MotifBodyItem* DofList::addBodyMapIn(int bodyId, ZwHListItem* start, int* smalle
         // before it.
         ZtErrorMark mark;
         MotifBodyItem* found = addBodyMapIn(bodyId, body, nullptr, stop);
-        if (found || *stop) return found;
+        if (found || *stop)
+            return found;
         if (mark.errorAdded()) {
             *stop = true;
             return nullptr;
@@ -242,13 +275,16 @@ ZwHListItem* DofList::rowParent(ZwHListItem* item) const {
 void DofList::removeBody(int bodyId, bool withDescendants) {
     if (withDescendants) {
         if (const ZaBodyObj* body = modelBody(bodyId)) {
-            for (const ZaBodyObj* child : body->children()) removeBody(child->id(), true);
+            for (const ZaBodyObj* child : body->children())
+                removeBody(child->id(), true);
         }
     }
     MotifBodyItem* item = findBodyItem(bodyId);
-    if (!item) return;
+    if (!item)
+        return;
     for (ZwHListItem* child : childrenOf(item)) {
-        if (BodyItemOf(child)) continue;
+        if (BodyItemOf(child))
+            continue;
         list.removeItem(item, child);
         deleteItem(child);
     }
@@ -273,9 +309,10 @@ void DofList::bodyItemsNotInModel(ZtDArray<MotifBodyItem*>& out, ZwHListItem* st
     collectBodyItems(out, start, false, true);
 }
 
-void DofList::collectBodyItems(ZtDArray<MotifBodyItem*>& out, ZwHListItem* start,
-                               bool noTransform, bool notInModel) const {
-    if (!start) start = list.root();
+void DofList::collectBodyItems(ZtDArray<MotifBodyItem*>& out, ZwHListItem* start, bool noTransform,
+                               bool notInModel) const {
+    if (!start)
+        start = list.root();
     bool hasOther = false;
     for (ZwHListItem* child : start->children().items()) {
         if (BodyItemOf(child))
@@ -284,8 +321,10 @@ void DofList::collectBodyItems(ZtDArray<MotifBodyItem*>& out, ZwHListItem* start
             hasOther = true;
     }
     MotifBodyItem* self = start == list.root() ? nullptr : BodyItemOf(start);
-    if (!self || !self->mapped) return;
-    if ((noTransform && !hasOther) || (notInModel && !modelBody(self->bodyId))) out.append(self);
+    if (!self || !self->mapped)
+        return;
+    if ((noTransform && !hasOther) || (notInModel && !modelBody(self->bodyId)))
+        out.append(self);
 }
 
 // --- Transform items
@@ -308,7 +347,8 @@ void DofList::linkTransformItems(MotifBodyItem* body,
                                  const ZaUnlockedTransformList& transforms) const {
     for (int i = 0; i < transforms.count; ++i) {
         const ZaUnlockedTransform* t = transforms.items[i];
-        if (t->isCombination() || t->simpleSysVarId() != 0) body->addChild(makeTransformItem(*t));
+        if (t->isCombination() || t->simpleSysVarId() != 0)
+            body->addChild(makeTransformItem(*t));
     }
 }
 
@@ -334,13 +374,15 @@ MotifBaseItem* DofList::replaceTransformItem(MotifBaseItem* item,
 // --- Sysvar ids
 
 void DofList::renumberSysVar(int oldId, int newId) {
-    if (oldId == newId) return;
+    if (oldId == newId)
+        return;
     for (ZwHListItem* child : childrenOf(list.root()))
         renumberIn(child, ZtArray<int>(), oldId, newId);
 }
 
 void DofList::renumberSysVars(const ZtArray<int>& table) {
-    for (ZwHListItem* child : childrenOf(list.root())) renumberIn(child, table, 0, 0);
+    for (ZwHListItem* child : childrenOf(list.root()))
+        renumberIn(child, table, 0, 0);
 }
 
 void DofList::renumberIn(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId) {
@@ -364,7 +406,9 @@ void DofList::renumberIn(ZwHListItem* item, const ZtArray<int>& table, int oldId
             changed |= id != comb->sysVarIds.items[i];
             comb->sysVarIds.items[i] = id;
         }
-        if (changed) list.updateItem(comb);
+        if (changed)
+            list.updateItem(comb);
     }
-    for (ZwHListItem* child : item->children().items()) renumberIn(child, table, oldId, newId);
+    for (ZwHListItem* child : item->children().items())
+        renumberIn(child, table, oldId, newId);
 }

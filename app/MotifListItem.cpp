@@ -13,50 +13,17 @@ namespace {
 
 // Bullets of the body rows; "none" takes the list's background.
 const char* const greenBullet[] = {
-    "9 9 3 1",
-    "  c none",
-    ". c #00b000",
-    "o c #006000",
-    "   ooo   ",
-    "  o...o  ",
-    " o.....o ",
-    "o.......o",
-    "o.......o",
-    "o.......o",
-    " o.....o ",
-    "  o...o  ",
-    "   ooo   ",
+    "9 9 3 1",   "  c none",  ". c #00b000", "o c #006000", "   ooo   ", "  o...o  ", " o.....o ",
+    "o.......o", "o.......o", "o.......o",   " o.....o ",   "  o...o  ", "   ooo   ",
 };
 const char* const redBullet[] = {
-    "9 9 3 1",
-    "  c none",
-    ". c #e00000",
-    "o c #800000",
-    "   ooo   ",
-    "  o...o  ",
-    " o.....o ",
-    "o.......o",
-    "o.......o",
-    "o.......o",
-    " o.....o ",
-    "  o...o  ",
-    "   ooo   ",
+    "9 9 3 1",   "  c none",  ". c #e00000", "o c #800000", "   ooo   ", "  o...o  ", " o.....o ",
+    "o.......o", "o.......o", "o.......o",   " o.....o ",   "  o...o  ", "   ooo   ",
 };
 // Defined with the others; no row shows it.
 [[maybe_unused]] const char* const grayBullet[] = {
-    "9 9 3 1",
-    "  c none",
-    ". c #a0a0a0",
-    "o c #606060",
-    "   ooo   ",
-    "  o...o  ",
-    " o.....o ",
-    "o.......o",
-    "o.......o",
-    "o.......o",
-    " o.....o ",
-    "  o...o  ",
-    "   ooo   ",
+    "9 9 3 1",   "  c none",  ". c #a0a0a0", "o c #606060", "   ooo   ", "  o...o  ", " o.....o ",
+    "o.......o", "o.......o", "o.......o",   " o.....o ",   "  o...o  ", "   ooo   ",
 };
 
 // Made the first time a body row asks, kept for the process.
@@ -87,7 +54,8 @@ const char* dofName(ZaDofType dof) {
 
 BodyItem* ListItemOwningBody(const BaseItem* item) {
     for (const BaseItem* i = item; i; i = i->parentItem()) {
-        if (i->isBody()) return dynamic_cast<BodyItem*>(const_cast<BaseItem*>(i));
+        if (i->isBody())
+            return dynamic_cast<BodyItem*>(const_cast<BaseItem*>(i));
     }
     return nullptr;
 }
@@ -130,13 +98,10 @@ ZtStr ConstantItem::label() const {
 int MotifTransformItem::axis() const {
     switch (dofType) {
     case ZaDofRY:
-    case ZaDofTY:
-        return 1;
+    case ZaDofTY: return 1;
     case ZaDofRZ:
-    case ZaDofTZ:
-        return 2;
-    default:
-        return 0;
+    case ZaDofTZ: return 2;
+    default: return 0;
     }
 }
 
@@ -164,19 +129,22 @@ ZtStr CombinationTransformItem::label() const {
     LabelStream s;
     s << dofName(dofType) << ": ";
     for (int i = 0; i < coefficients.count; ++i) {
-        if (i > 0) s << " + ";
+        if (i > 0)
+            s << " + ";
         s << "sv(" << (i < sysVarIds.count ? sysVarIds.items[i] : 0) << ")*"
           << coefficients.items[i];
     }
-    if (constant != 0.0f) s << " + " << constant;
+    if (constant != 0.0f)
+        s << " + " << constant;
     return s.text();
 }
 
 void CombinationTransformItem::setFromTransform(const ZaUnlockedTransform& transform) {
-    if (!transform.isCombination()) return;
+    if (!transform.isCombination())
+        return;
     if (transform.axis >= 0 && transform.axis <= 2)
-        dofType = static_cast<ZaDofType>(transform.isRotation() ? transform.axis
-                                                                : transform.axis + 3);
+        dofType =
+            static_cast<ZaDofType>(transform.isRotation() ? transform.axis : transform.axis + 3);
     static_cast<ZaSysVarComb&>(*this) = transform.combination();
 }
 
@@ -211,7 +179,8 @@ ZtStr MotifBodyItem::label() const {
 }
 
 Pixmap MotifBodyItem::pixmap() const {
-    if (!listWidget) return XmUNSPECIFIED_PIXMAP;
+    if (!listWidget)
+        return XmUNSPECIFIED_PIXMAP;
     ZwButtonPixmaps& p = mapped ? greenPixmaps() : redPixmaps();
     p.makeIfNeeded(listWidget, false);
     return p.labelPixmap ? p.labelPixmap : XmUNSPECIFIED_PIXMAP;
@@ -223,7 +192,8 @@ ZtDArray<int> MotifBodyItem::usedSysVarIds() const {
         if (auto* simple = dynamic_cast<MotifSimpleTransformItem*>(child)) {
             ids.append(simple->sysVarId);
         } else if (auto* comb = dynamic_cast<CombinationTransformItem*>(child)) {
-            for (int i = 0; i < comb->sysVarIds.count; ++i) ids.append(comb->sysVarIds.items[i]);
+            for (int i = 0; i < comb->sysVarIds.count; ++i)
+                ids.append(comb->sysVarIds.items[i]);
         }
     }
     return ids;
@@ -232,7 +202,8 @@ ZtDArray<int> MotifBodyItem::usedSysVarIds() const {
 bool MotifBodyItem::hasTransform(ZaDofType dof) const {
     for (ZwHListItem* child : constChildren().items()) {
         auto* t = dynamic_cast<MotifTransformItem*>(child);
-        if (t && t->dofType == dof) return true;
+        if (t && t->dofType == dof)
+            return true;
     }
     return false;
 }

@@ -52,9 +52,9 @@ TEST_F(DofListTest, FlatBuildWithModelListsEveryIdUpToTheHighest) {
     tree.setMapping(mappingOf({fullBodyMap(2, {S(TZ, 1)}), fullBodyMap(12, {S(TX, 2)})}));
     tree.refreshBodyNames();
     EXPECT_EQ(treeLines(tree),
-              (Lines{"(001) b1 -", "(002) b2 +", "  TZ: 1", "(003) b3 -", "(004) b4 -", "(005) b5 -",
-                     "(006) b6 -", "(007) b7 -", "(008) b8 -", "(009) b9 -", "(010)  -",
-                     "(011)  -", "(012)  +", "  TX: 2"}));
+              (Lines{"(001) b1 -", "(002) b2 +", "  TZ: 1", "(003) b3 -", "(004) b4 -",
+                     "(005) b5 -", "(006) b6 -", "(007) b7 -", "(008) b8 -", "(009) b9 -",
+                     "(010)  -", "(011)  -", "(012)  +", "  TX: 2"}));
 }
 
 TEST_F(DofListTest, BodyZeroNeverShowsAndIsDroppedByTheExport) {
@@ -78,9 +78,9 @@ TEST_F(DofListTest, NestedBuildFollowsTheModelAndPlacesForeignBodiesAloneAfterIt
     tree.setMapping(mappingOf({fullBodyMap(9, {S(TX, 3)}), fullBodyMap(2, {S(RZ, 1)}),
                                fullBodyMap(4, {S(TY, 2)}), fullBodyMap(6, {})}));
     tree.refreshBodyNames();
-    EXPECT_EQ(treeLines(tree), (Lines{"(001) hips -", "  (002) left +", "    RZ: 1",
-                                      "  (003) right -", "(004) head +", "  TY: 2", "(006)  +",
-                                      "(009)  +", "  TX: 3"}));
+    EXPECT_EQ(treeLines(tree),
+              (Lines{"(001) hips -", "  (002) left +", "    RZ: 1", "  (003) right -",
+                     "(004) head +", "  TY: 2", "(006)  +", "(009)  +", "  TX: 3"}));
 }
 
 TEST_F(DofListTest, ExportFillsTheInactiveKindsAndNormalises) {
@@ -95,9 +95,9 @@ TEST_F(DofListTest, ExportFillsTheInactiveKindsAndNormalises) {
 }
 
 TEST_F(DofListTest, ExportGivesBackWhatWasBuiltWithTheCountRecounted) {
-    ZaMapping mapping = mappingOf({fullBodyMap(3, {S(TX, 5), C(RY, {{3, 1}, {8, -0.5f}}, 0.25f)}),
-                                   fullBodyMap(7, {S(RZ, 2), S(RY, 1), S(RX, 4)}),
-                                   fullBodyMap(9, {})});
+    ZaMapping mapping =
+        mappingOf({fullBodyMap(3, {S(TX, 5), C(RY, {{3, 1}, {8, -0.5f}}, 0.25f)}),
+                   fullBodyMap(7, {S(RZ, 2), S(RY, 1), S(RX, 4)}), fullBodyMap(9, {})});
     mapping.numSysVars = 40;
     tree.setMapping(mapping);
     ZaMapping out = exported();
@@ -180,9 +180,8 @@ TEST_F(DofListTest, RemoveBodyKeepsModelBodiesListedAndDropsOthers) {
     tree.removeBody(8, false);
     tree.removeBody(2, false);
     EXPECT_EQ(treeLines(tree), (Lines{"(001) hips +", "  TX: 1", "  RX: sv(2)*1",
-                                      "     SV Term: sv(2)*1", "    Constant: 0",
-                                      "  (002) left -", "  (003) right +", "    TX: 3",
-                                      "(004) head +", "  TX: 4"}));
+                                      "     SV Term: sv(2)*1", "    Constant: 0", "  (002) left -",
+                                      "  (003) right +", "    TX: 3", "(004) head +", "  TX: 4"}));
     tree.removeBody(1, true);
     EXPECT_EQ(treeLines(tree), (Lines{"(001) hips -", "  (002) left -", "  (003) right -",
                                       "(004) head +", "  TX: 4"}));
@@ -191,8 +190,8 @@ TEST_F(DofListTest, RemoveBodyKeepsModelBodiesListedAndDropsOthers) {
 
 TEST_F(DofListTest, RemoveWithDescendantsFollowsTheModelInAFlatTree) {
     setNestedModel();
-    tree.setMapping(mappingOf({fullBodyMap(1, {S(TX, 1)}), fullBodyMap(3, {S(TX, 3)}),
-                               fullBodyMap(4, {S(TX, 4)})}));
+    tree.setMapping(mappingOf(
+        {fullBodyMap(1, {S(TX, 1)}), fullBodyMap(3, {S(TX, 3)}), fullBodyMap(4, {S(TX, 4)})}));
     tree.removeBody(1, true);
     ZaMapping out = exported();
     ZtDArray<int> ids;
@@ -208,14 +207,16 @@ TEST_F(DofListTest, UnusedAndForeignBodyLists) {
     ZtDArray<MotifBodyItem*> unused;
     tree.unusedBodyItems(unused);
     std::vector<int> ids;
-    for (int i = 0; i < unused.count; ++i) ids.push_back(unused.items[i]->bodyId);
+    for (int i = 0; i < unused.count; ++i)
+        ids.push_back(unused.items[i]->bodyId);
     // Body 1's only children are body items; 2 comes before its parent.
     EXPECT_EQ(ids, (std::vector<int>{2, 1, 7}));
 
     ZtDArray<MotifBodyItem*> foreign;
     tree.bodyItemsNotInModel(foreign);
     ids.clear();
-    for (int i = 0; i < foreign.count; ++i) ids.push_back(foreign.items[i]->bodyId);
+    for (int i = 0; i < foreign.count; ++i)
+        ids.push_back(foreign.items[i]->bodyId);
     EXPECT_EQ(ids, (std::vector<int>{7, 8}));
 
     ZtDArray<MotifBodyItem*> under;
@@ -239,7 +240,8 @@ TEST_F(DofListTest, RenumberByTableMovesEveryIdInOnePass) {
                                fullBodyMap(2, {S(TY, 7), S(TZ, 9)})}));
     // 3 -> 1, 7 -> 2, 9 -> 3 at once: 3 never meets the old 3.
     ZtDArray<int> table;
-    for (int id = 1; id <= 9; ++id) table.append(id);
+    for (int id = 1; id <= 9; ++id)
+        table.append(id);
     table.items[2] = 1;
     table.items[6] = 2;
     table.items[8] = 3;

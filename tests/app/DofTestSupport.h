@@ -67,7 +67,8 @@ inline ZaUnlockedBodyMap fullBodyMap(int bodyId, std::initializer_list<Transform
 
 inline ZaMapping mappingOf(std::initializer_list<ZaUnlockedBodyMap> maps) {
     ZaMapping mapping;
-    for (const ZaUnlockedBodyMap& map : maps) EXPECT_TRUE(mapping.addBodyMap(map));
+    for (const ZaUnlockedBodyMap& map : maps)
+        EXPECT_TRUE(mapping.addBodyMap(map));
     return mapping;
 }
 
@@ -81,7 +82,8 @@ struct BodySpec {
 inline ZtDArray<ZaBodyObj*> bodiesOf(std::initializer_list<BodySpec> specs) {
     ZtDArray<ZaBodyObj*> bodies;
     for (const BodySpec& s : specs) {
-        while (bodies.count <= s.id) bodies.append(nullptr);
+        while (bodies.count <= s.id)
+            bodies.append(nullptr);
         auto* body = new ZaBodyObj;
         body->setId(s.id);
         body->setParentId(s.parentId);
@@ -92,7 +94,8 @@ inline ZtDArray<ZaBodyObj*> bodiesOf(std::initializer_list<BodySpec> specs) {
 }
 
 inline void freeBodies(ZtDArray<ZaBodyObj*>& bodies) {
-    for (int i = 0; i < bodies.count; ++i) delete bodies.items[i];
+    for (int i = 0; i < bodies.count; ++i)
+        delete bodies.items[i];
     bodies.count = 0;
 }
 
@@ -115,7 +118,8 @@ inline void addLines(ZwHListItem* item, int depth, std::vector<std::string>& out
     for (ZwHListItem* child : item->children().items()) {
         std::string line(static_cast<size_t>(depth) * 2, ' ');
         line += child->label().chars();
-        if (MotifBodyItem* body = BodyItemOf(child)) line += body->mapped ? " +" : " -";
+        if (MotifBodyItem* body = BodyItemOf(child))
+            line += body->mapped ? " +" : " -";
         out.push_back(line);
         addLines(child, depth + 1, out);
     }
@@ -135,7 +139,8 @@ inline std::string transformsOf(const ZaUnlockedBodyMap& map) {
     std::string out;
     for (int i = 0; i < map.count; ++i) {
         const ZaUnlockedTransform* t = map.items[i];
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         out += names[t->code()];
         out += ':';
         out += t->isCombination() ? std::string("c") : std::to_string(t->simpleSysVarId());

@@ -17,7 +17,8 @@ std::unique_ptr<CombinationTransformItem> combination(ZaDofType dof,
                                                       float constant) {
     auto item = std::make_unique<CombinationTransformItem>();
     item->dofType = dof;
-    for (const auto& term : terms) item->addTerm(term.first, term.second);
+    for (const auto& term : terms)
+        item->addTerm(term.first, term.second);
     item->constant = constant;
     return item;
 }
@@ -45,19 +46,33 @@ TEST(MotifListItem, LabelsOfEveryKind) {
         {"TX: 0", [&] { return simple(ZaTranslation(0, 0)); }},
         {"RZ: 4", [&] { return simple(ZaRotation(2, 4)); }},
         {"RY: sv(3)*1 + sv(4)*-0.5 + 0.25",
-         [] { return combination(ZaDofRY, {{3, 1}, {4, -0.5f}}, 0.25f)->label(); }},
-        {"RX: sv(3)*1 + sv(4)*2.5", [] { return combination(ZaDofRX, {{3, 1}, {4, 2.5f}}, 0)->label(); }},
+         [] {
+             return combination(ZaDofRY, {{3, 1}, {4, -0.5f}}, 0.25f)->label();
+         }},
+        {"RX: sv(3)*1 + sv(4)*2.5",
+         [] {
+             return combination(ZaDofRX, {{3, 1}, {4, 2.5f}}, 0)->label();
+         }},
         {"RX: sv(3)*1 + sv(4)*2.5 + -1",
-         [] { return combination(ZaDofRX, {{3, 1}, {4, 2.5f}}, -1)->label(); }},
-        {"RX: sv(3)*1", [] { return combination(ZaDofRX, {{3, 1}}, -0.0f)->label(); }},
+         [] {
+             return combination(ZaDofRX, {{3, 1}, {4, 2.5f}}, -1)->label();
+         }},
+        {"RX: sv(3)*1",
+         [] {
+             return combination(ZaDofRX, {{3, 1}}, -0.0f)->label();
+         }},
         {"TX: ", [] { return combination(ZaDofTX, {}, 0)->label(); }},
-        {"TZ: sv(2)*1e-07", [] { return combination(ZaDofTZ, {{2, 1e-7f}}, 0)->label(); }},
+        {"TZ: sv(2)*1e-07",
+         [] {
+             return combination(ZaDofTZ, {{2, 1e-7f}}, 0)->label();
+         }},
         {" SV Term: sv(3)*1", [] { return CoefficientItem(3, 1.0f).label(); }},
         {" SV Term: sv(-2)*0.333333", [] { return CoefficientItem(-2, 1.0f / 3).label(); }},
         {"Constant: 0", [] { return ConstantItem(0.0f).label(); }},
         {"Constant: 1000", [] { return ConstantItem(1e3f).label(); }},
     };
-    for (const Case& c : cases) EXPECT_EQ(std::string(c.label().chars()), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(c.label().chars()), c.expected);
 }
 
 TEST(MotifListItem, TransformsGiveTheirDofAndDrivers) {
