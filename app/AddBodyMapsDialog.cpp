@@ -85,8 +85,8 @@ void AddBodyMapsDialog::createContents(Widget area) {
     toggleArgs.add(XmNlabelString, toggleArgs.addXmString("Add DOFs"));
     toggleArgs.add(XmNset, True);
     toggleArgs.add(XmNhighlightThickness, ZwHighlightThickness());
-    addDofsToggle = ZwCreateManagedFromArgList(XmCreateToggleButton, frame, "addDOFsToggle",
-                                               toggleArgs);
+    addDofsToggle =
+        ZwCreateManagedFromArgList(XmCreateToggleButton, frame, "addDOFsToggle", toggleArgs);
     addValueChangedCallback(addDofsToggle, &AddBodyMapsDialog::toggleChanged);
     addDofsForm = ZwCreateNoArgs(XmCreateForm, frame, "addDOFsForm");
 
@@ -96,7 +96,8 @@ void AddBodyMapsDialog::createContents(Widget area) {
     ZwArgList orderArgs;
     orderArgs.attachForm("LTB");
     orderArgs.add(XmNlabelString, orderArgs.addXmString("DOF Order:"));
-    Widget orderLabel = ZwCreateManagedFromArgList(XmCreateLabel, valueForm, "orderLabel", orderArgs);
+    Widget orderLabel =
+        ZwCreateManagedFromArgList(XmCreateLabel, valueForm, "orderLabel", orderArgs);
     ZwArgList clearArgs;
     clearArgs.attachForm("RTB");
     clearArgs.add(XmNlabelString, clearArgs.addXmString("Clear"));
@@ -134,7 +135,8 @@ void AddBodyMapsDialog::createContents(Widget area) {
         args.add(XmNshadowThickness, ZwShadowThickness());
         args.add(XmNhighlightThickness, ZwHighlightThickness());
         args.add(XmNuserData, static_cast<XtArgVal>(i + 1));
-        dofButtons[i] = ZwCreateManagedFromArgList(XmCreatePushButton, row, dofButtonNames[i], args);
+        dofButtons[i] =
+            ZwCreateManagedFromArgList(XmCreatePushButton, row, dofButtonNames[i], args);
         addActivateCallback(dofButtons[i], &AddBodyMapsDialog::dofPressed);
     }
     XtManageChild(row);
@@ -165,19 +167,22 @@ void AddBodyMapsDialog::show() {
 bool AddBodyMapsDialog::canApply() {
     ZtDArray<int> ids;
     const bool ok = parseBodyIds(ids);
-    if (dialog) ZwShowGlobalErrorState(dialog);
+    if (dialog)
+        ZwShowGlobalErrorState(dialog);
     return ok;
 }
 
 void AddBodyMapsDialog::setBodies(const ZaBodyHierarchy* bodies) {
     bodies_ = bodies;
-    if (isShown()) refillList();
+    if (isShown())
+        refillList();
 }
 
 void AddBodyMapsDialog::setMapping(const ZaMapping& mapping) { mapping_ = mapping; }
 
 void AddBodyMapsDialog::reset() {
-    if (!dialog) return;
+    if (!dialog)
+        return;
     ZwSetText(textField, "");
     refillList();
 }
@@ -211,12 +216,15 @@ bool AddBodyMapsDialog::parseBodyIds(ZtDArray<int>& out) const {
 // --- The DOF order
 
 void AddBodyMapsDialog::refreshOrder() {
-    for (Widget button : dofButtons) XtSetSensitive(button, True);
+    for (Widget button : dofButtons)
+        XtSetSensitive(button, True);
     std::string text;
     for (int i = 0; i < order_.count; ++i) {
         const int code = order_.items[i];
-        if (code < 1 || code > 6) continue;
-        if (!text.empty()) text += ' ';
+        if (code < 1 || code > 6)
+            continue;
+        if (!text.empty())
+            text += ' ';
         text += dofNames[code - 1];
         XtSetSensitive(dofButtons[code - 1], False);
     }
@@ -243,7 +251,8 @@ void AddBodyMapsDialog::textActivated() { ZwPressApply(this); }
 
 void AddBodyMapsDialog::refillList() {
     ZwXmList* items = list.xmList();
-    if (!items) return;
+    if (!items)
+        return;
     items->deleteAllItems();
     if (!bodies_ || bodies_->bodies.count == 0) {
         items->appendItem("<< No Model Loaded >>", reinterpret_cast<void*>(noModelData));
@@ -251,7 +260,8 @@ void AddBodyMapsDialog::refillList() {
     }
     for (int id = 1; id < bodies_->bodies.count; ++id) {
         const ZaBodyObj* body = bodies_->bodies.items[id];
-        if (!body || mapping_.bodyMap(id)) continue;
+        if (!body || mapping_.bodyMap(id))
+            continue;
         const std::string text = "(" + std::to_string(id) + ") " + body->name().chars();
         items->appendItem(text.c_str(), reinterpret_cast<void*>(static_cast<intptr_t>(id)));
     }
@@ -263,8 +273,10 @@ void AddBodyMapsDialog::listSelectionChanged(ZwList* list, void* self) {
     std::string text;
     for (int i = 0; i < data.count; ++i) {
         const intptr_t id = reinterpret_cast<intptr_t>(data.items[i]);
-        if (id == noModelData) continue;
-        if (!text.empty()) text += ' ';
+        if (id == noModelData)
+            continue;
+        if (!text.empty())
+            text += ' ';
         text += std::to_string(id);
     }
     ZwSetText(d->textField, text.c_str());

@@ -44,5 +44,6 @@ void AxesSizeDialog::setValue(int percent) {
 void AxesSizeDialog::scaleChanged(ZwScaleText* scale, void* self) {
     auto* d = static_cast<AxesSizeDialog*>(self);
     d->value_ = scale->value();
-    if (d->changeAction) d->changeAction(d, d->hookData);
+    if (d->changeAction)
+        d->changeAction(d, d->hookData);
 }

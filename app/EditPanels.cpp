@@ -87,7 +87,8 @@ void UnMappedBodyPanel::create(Widget parent, const char* name) {
 }
 
 void UnMappedBodyPanel::addPressed() {
-    if (shown && addBodyMap) addBodyMap(this, userData);
+    if (shown && addBodyMap)
+        addBodyMap(this, userData);
 }
 
 // --- BodyPanel
@@ -185,12 +186,14 @@ void BodyPanel::create(Widget parent, const char* name) {
 }
 
 void BodyPanel::setDofSensitive(ZaDofType dof, bool sensitive) {
-    if (dof < 0 || dof > 5 || !dofButtons[dof]) return;
+    if (dof < 0 || dof > 5 || !dofButtons[dof])
+        return;
     XtSetSensitive(dofButtons[dof], sensitive);
 }
 
 void BodyPanel::setDescendantsAllowed(bool allowed) {
-    if (removeDescendantsButton) XtSetSensitive(removeDescendantsButton, allowed);
+    if (removeDescendantsButton)
+        XtSetSensitive(removeDescendantsButton, allowed);
 }
 
 bool BodyPanel::linearCombination() const {
@@ -198,15 +201,19 @@ bool BodyPanel::linearCombination() const {
 }
 
 void BodyPanel::dofPressed() {
-    if (!shown) return;
+    if (!shown)
+        return;
     chosenDofType = static_cast<ZaDofType>(reinterpret_cast<XtArgVal>(userDataOf(callbackWidget)));
-    if (addTransform) addTransform(this, userData);
+    if (addTransform)
+        addTransform(this, userData);
 }
 
 void BodyPanel::removePressed() {
-    if (!shown) return;
+    if (!shown)
+        return;
     withDescendants = callbackWidget == removeDescendantsButton;
-    if (removeBodyMap) removeBodyMap(this, userData);
+    if (removeBodyMap)
+        removeBodyMap(this, userData);
 }
 
 // --- SimplePanel
@@ -237,20 +244,25 @@ void SimplePanel::create(Widget parent, const char* name) {
 
 void SimplePanel::setSysVarId(int id) {
     sysVarId = id;
-    if (textField) ZwSetTextInt(textField, id);
+    if (textField)
+        ZwSetTextInt(textField, id);
 }
 
 void SimplePanel::textActivated() {
-    if (!shown || !readSysVarId(textField, &sysVarId)) return;
-    if (sysVarIdChanged) sysVarIdChanged(this, userData);
+    if (!shown || !readSysVarId(textField, &sysVarId))
+        return;
+    if (sysVarIdChanged)
+        sysVarIdChanged(this, userData);
 }
 
 void SimplePanel::removePressed() {
-    if (shown && removeTransform) removeTransform(this, userData);
+    if (shown && removeTransform)
+        removeTransform(this, userData);
 }
 
 void SimplePanel::convertPressed() {
-    if (shown && convertToCombination) convertToCombination(this, userData);
+    if (shown && convertToCombination)
+        convertToCombination(this, userData);
 }
 
 // --- CombPanel
@@ -275,10 +287,12 @@ void CombPanel::create(Widget parent, const char* name) {
 }
 
 void CombPanel::buttonPressed() {
-    if (!shown) return;
+    if (!shown)
+        return;
     Callback callbacks[3] = {addTerm, convertToSimple, removeCombination};
     const XtArgVal which = reinterpret_cast<XtArgVal>(userDataOf(callbackWidget));
-    if (which < 0 || which > 2 || !callbacks[which]) return;
+    if (which < 0 || which > 2 || !callbacks[which])
+        return;
     callbacks[which](this, userData);
 }
 
@@ -336,23 +350,30 @@ void SVTermPanel::create(Widget parent, const char* name) {
 
 void SVTermPanel::setSysVarId(int id) {
     sysVarId = id;
-    if (sysVarIdField) ZwSetTextInt(sysVarIdField, id);
+    if (sysVarIdField)
+        ZwSetTextInt(sysVarIdField, id);
 }
 
 void SVTermPanel::setCoefficient(float value) {
     coefficient = value;
-    if (coefficientField) ZwSetTextFloat(coefficientField, nullptr, value);
+    if (coefficientField)
+        ZwSetTextFloat(coefficientField, nullptr, value);
 }
 
 void SVTermPanel::textActivated() {
-    if (!shown) return;
-    if (!readSysVarId(sysVarIdField, &sysVarId)) return;
-    if (!readReal(coefficientField, &coefficient)) return;
-    if (termChanged) termChanged(this, userData);
+    if (!shown)
+        return;
+    if (!readSysVarId(sysVarIdField, &sysVarId))
+        return;
+    if (!readReal(coefficientField, &coefficient))
+        return;
+    if (termChanged)
+        termChanged(this, userData);
 }
 
 void SVTermPanel::removePressed() {
-    if (shown && removeTerm) removeTerm(this, userData);
+    if (shown && removeTerm)
+        removeTerm(this, userData);
 }
 
 // --- ConstPanel
@@ -373,10 +394,13 @@ void ConstPanel::create(Widget parent, const char* name) {
 
 void ConstPanel::setConstant(float value) {
     constant = value;
-    if (textField) ZwSetTextFloat(textField, nullptr, value);
+    if (textField)
+        ZwSetTextFloat(textField, nullptr, value);
 }
 
 void ConstPanel::textActivated() {
-    if (!shown || !readReal(textField, &constant)) return;
-    if (constantChanged) constantChanged(this, userData);
+    if (!shown || !readReal(textField, &constant))
+        return;
+    if (constantChanged)
+        constantChanged(this, userData);
 }

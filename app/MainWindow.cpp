@@ -9,16 +9,22 @@ namespace {
 // The kind of one item, or -1 for none of the six.
 int kindOf(const ListItem* item) {
     auto* base = dynamic_cast<const BaseItem*>(item);
-    if (!base) return -1;
+    if (!base)
+        return -1;
     if (base->isBody()) {
         auto* body = dynamic_cast<const BodyItem*>(item);
-        if (!body) return -1;
+        if (!body)
+            return -1;
         return body->isMapped() ? SelectionMappedBodies : SelectionUnmappedBodies;
     }
-    if (base->isCoefficient()) return SelectionTerms;
-    if (base->isConstant()) return SelectionConstants;
-    if (base->isCombination()) return SelectionCombinations;
-    if (base->isSimple()) return SelectionSimple;
+    if (base->isCoefficient())
+        return SelectionTerms;
+    if (base->isConstant())
+        return SelectionConstants;
+    if (base->isCombination())
+        return SelectionCombinations;
+    if (base->isSimple())
+        return SelectionSimple;
     return -1;
 }
 
@@ -28,8 +34,10 @@ int MainWindow::classifySelection(const ZtDArray<ListItem*>& items) {
     int kind = SelectionNone;
     for (int i = 0; i < items.count; ++i) {
         const int itemKind = kindOf(items.items[i]);
-        if (itemKind < 0) ZtFatal("Unknown list item type.\n");
-        if (kind != SelectionNone && kind != itemKind) return SelectionNone;
+        if (itemKind < 0)
+            ZtFatal("Unknown list item type.\n");
+        if (kind != SelectionNone && kind != itemKind)
+            return SelectionNone;
         kind = itemKind;
     }
     return kind;
@@ -38,7 +46,8 @@ int MainWindow::classifySelection(const ZtDArray<ListItem*>& items) {
 void MainWindow::updatePanelForSelection() {
     hidePanels();
     ZtDArray<ListItem*> items = selectedItems();
-    if (items.count == 0) return;
+    if (items.count == 0)
+        return;
     const int kind = classifySelection(items);
     const bool multiple = items.count > 1;
     ListItem* item = items.items[0];
@@ -96,10 +105,12 @@ bool MainWindow::setModelBodies(const ZtArray<ZaBodyObj*>& bodies, const ZtStr& 
 void MainWindow::pushMappingToView() { setViewMapping(currentMapping()); }
 
 bool MainWindow::isListUnchanged(const ZaMapping& live) const {
-    if (live.numBodyMaps() != savedMapping.numBodyMaps()) return false;
+    if (live.numBodyMaps() != savedMapping.numBodyMaps())
+        return false;
     for (const ZaUnlockedBodyMap* saved : savedMapping.bodyMaps.items()) {
         const ZaUnlockedBodyMap* map = live.bodyMap(saved->bodyId);
-        if (!map || !(*map == *saved)) return false;
+        if (!map || !(*map == *saved))
+            return false;
     }
     return true;
 }
@@ -114,19 +125,23 @@ void MainWindow::renumberSysVarIds() {
     bool changes = false;
     for (int i = 0; i < ids.count; ++i) {
         const int id = ids.items[i];
-        if (id < 1) continue;
-        while (table.count < id) table.append(table.count + 1);
+        if (id < 1)
+            continue;
+        while (table.count < id)
+            table.append(table.count + 1);
         table.items[id - 1] = next;
         changes |= id != next;
         ++next;
     }
-    if (changes) renumberSysVars(table);
+    if (changes)
+        renumberSysVars(table);
     pushMappingToView();
     updatePanelForSelection();
 }
 
 void MainWindow::askRenumberSysVarIds() {
-    if (askQuestion("Renumber all SysVar Ids?")) renumberSysVarIds();
+    if (askQuestion("Renumber all SysVar Ids?"))
+        renumberSysVarIds();
 }
 
 void MainWindow::viewToggleChanged() {

@@ -17,7 +17,7 @@
 
 // What a selection holds (classifySelection).
 enum SelectionKind {
-    SelectionNone = 0,          // nothing, or a mixture of kinds
+    SelectionNone = 0,  // nothing, or a mixture of kinds
     SelectionUnmappedBodies = 1,
     SelectionMappedBodies = 2,
     SelectionTerms = 3,

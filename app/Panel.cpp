@@ -6,12 +6,14 @@
 #include <Xm/Form.h>
 
 void Panel::show() {
-    if (form) XtVaSetValues(form, XmNmappedWhenManaged, True, nullptr);
+    if (form)
+        XtVaSetValues(form, XmNmappedWhenManaged, True, nullptr);
     shown = true;
 }
 
 void Panel::hide() {
-    if (form) XtVaSetValues(form, XmNmappedWhenManaged, False, nullptr);
+    if (form)
+        XtVaSetValues(form, XmNmappedWhenManaged, False, nullptr);
     shown = false;
 }
 

@@ -29,9 +29,9 @@ protected:
         Widget area = XtVaCreateManagedWidget("panelArea", xmFormWidgetClass, shell, XmNwidth, 460,
                                               XmNheight, 150, nullptr);
         panel.create(area, name);
-        other = XtVaCreateManagedWidget("otherField", xmTextFieldWidgetClass, area,
-                                        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
-                                        XmATTACH_FORM, nullptr);
+        other =
+            XtVaCreateManagedWidget("otherField", xmTextFieldWidgetClass, area, XmNbottomAttachment,
+                                    XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
         panel.show();
         ASSERT_TRUE(vgui::show(shell));
         ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(panel.form); }));
@@ -56,9 +56,11 @@ protected:
         int viewable = 0;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes a;
-            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) ++viewable;
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+                ++viewable;
         }
-        if (children) XFree(children);
+        if (children)
+            XFree(children);
         return viewable;
     }
 
@@ -75,7 +77,8 @@ public:
 std::vector<std::string> distinct(const std::vector<std::string>& calls) {
     std::vector<std::string> out;
     for (const std::string& c : calls)
-        if (out.empty() || out.back() != c) out.push_back(c);
+        if (out.empty() || out.back() != c)
+            out.push_back(c);
     return out;
 }
 
@@ -135,7 +138,8 @@ TEST_F(EditPanelsGuiTest, TermPanelReadsBothFields) {
     panel.userData = this;
     panel.termChanged = [](SVTermPanel* p, void* self) {
         char line[64];
-        std::snprintf(line, sizeof line, "term %d %g", p->sysVarId, static_cast<double>(p->coefficient));
+        std::snprintf(line, sizeof line, "term %d %g", p->sysVarId,
+                      static_cast<double>(p->coefficient));
         record(p, self, line);
     };
     panel.removeTerm = [](SVTermPanel* p, void* self) { record(p, self, "remove"); };
@@ -185,7 +189,8 @@ TEST_F(EditPanelsGuiTest, BodyPanelReportsTheDofAndTheRemoveKind) {
     BodyPanel panel;
     panel.userData = this;
     panel.addTransform = [](BodyPanel* p, void* self) {
-        record(p, self, "add " + std::to_string(p->chosenDofType) + (p->linearCombination() ? " comb" : ""));
+        record(p, self,
+               "add " + std::to_string(p->chosenDofType) + (p->linearCombination() ? " comb" : ""));
     };
     panel.removeBodyMap = [](BodyPanel* p, void* self) {
         record(p, self, std::string("remove") + (p->withDescendants ? " all" : ""));
@@ -194,7 +199,8 @@ TEST_F(EditPanelsGuiTest, BodyPanelReportsTheDofAndTheRemoveKind) {
     const char* const names[6] = {"pushButtonRX", "pushButtonRY", "pushButtonRZ",
                                   "pushButtonTX", "pushButtonTY", "pushButtonTZ"};
     const char* const labels[6] = {" RX ", " RY ", " RZ ", " TX ", " TY ", " TZ "};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(vgui::labelText(vgui::find(panel.form, names[i])), labels[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(vgui::labelText(vgui::find(panel.form, names[i])), labels[i]);
     Widget descendants = vgui::find(panel.form, "removeDescButton");
     EXPECT_EQ(vgui::labelText(descendants), "Remove Body Map and Descendants");
     EXPECT_FALSE(XtIsSensitive(descendants));
@@ -223,7 +229,6 @@ TEST_F(EditPanelsGuiTest, CombinationAndUnmappedPanelsCallTheirButtons) {
     vgui::click(vgui::find(comb.form, "convertButton"));
     vgui::click(vgui::find(comb.form, "addButton"));
     EXPECT_EQ(calls, (std::vector<std::string>{"remove", "toSimple", "addTerm"}));
-
 }
 
 TEST_F(EditPanelsGuiTest, UnmappedPanelAddsABodyMap) {

@@ -2,8 +2,8 @@
 // buttons and labels, the axes scale applied on every change within 1 to
 // 500, the DOF order buttons, the list of bodies without a body map
 // filling "Body Ids:", and the checks of typed ids with their messages.
-#include "tests/support/gui/GuiTestSupport.h"
 #include "tests/app/DofTestSupport.h"
+#include "tests/support/gui/GuiTestSupport.h"
 
 #include "app/AddBodyMapsDialog.h"
 #include "app/AxesSizeDialog.h"
@@ -49,7 +49,8 @@ protected:
             ZtDArray<int> ids;
             d->bodyIds(ids);
             std::string line = "add";
-            for (int i = 0; i < ids.count; ++i) line += " " + std::to_string(ids.items[i]);
+            for (int i = 0; i < ids.count; ++i)
+                line += " " + std::to_string(ids.items[i]);
             static_cast<EditorDialogsGuiTest*>(self)->calls.push_back(line);
             return true;
         };
@@ -62,7 +63,8 @@ protected:
     std::vector<std::string> listTexts() {
         std::vector<std::string> out;
         ZtDArray<ZtStr> texts = add->list.itemTexts();
-        for (int i = 0; i < texts.count; ++i) out.push_back(texts.items[i].chars());
+        for (int i = 0; i < texts.count; ++i)
+            out.push_back(texts.items[i].chars());
         return out;
     }
     std::string orderText() { return vgui::labelText(add->orderValueLabel); }
@@ -95,8 +97,8 @@ TEST_F(EditorDialogsGuiTest, AxesSizeAppliesEveryChangeWithinItsRange) {
         const char* typed;
         int value;
     };
-    for (const Case& c : {Case{"120", 120}, Case{"0", 120}, Case{"501", 120}, Case{"500", 500},
-                          Case{"1", 1}}) {
+    for (const Case& c :
+         {Case{"120", 120}, Case{"0", 120}, Case{"501", 120}, Case{"500", 500}, Case{"1", 1}}) {
         vgui::click(d.scale.textField);
         XmTextFieldSetString(d.scale.textField, const_cast<char*>(""));
         vgui::typeText(c.typed);
@@ -125,7 +127,8 @@ TEST_F(EditorDialogsGuiTest, AddBodyMapsOpensWithTheDefaultOrderAndWithoutModel)
     EXPECT_EQ(add->list.title.title, ZtStr("Bodies With No Mapping"));
     EXPECT_EQ(orderText(), "RZ RY RX");
     const bool sensitive[6] = {true, true, true, false, false, false};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(XtIsSensitive(add->dofButtons[i]), sensitive[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(XtIsSensitive(add->dofButtons[i]), sensitive[i]) << i;
     EXPECT_EQ(listTexts(), (std::vector<std::string>{"<< No Model Loaded >>"}));
 
     // Selecting the no-model line leaves the text empty.
@@ -138,7 +141,8 @@ TEST_F(EditorDialogsGuiTest, AddBodyMapsOpensWithTheDefaultOrderAndWithoutModel)
     vgui::click(vgui::find(add->dialog, "clearBtn"));
     EXPECT_EQ(orderText(), " ");
     EXPECT_EQ(add->dofOrder().count, 0);
-    for (Widget b : add->dofButtons) EXPECT_TRUE(XtIsSensitive(b));
+    for (Widget b : add->dofButtons)
+        EXPECT_TRUE(XtIsSensitive(b));
 
     vgui::click(add->addDofsToggle);
     EXPECT_FALSE(add->addDofs());
@@ -161,7 +165,8 @@ TEST_F(EditorDialogsGuiTest, ListSelectionFillsTheIdsAndAddReportsThem) {
     vgui::clickRoot(r.x + 20, r.y + 8 + r.height / 10);
     EXPECT_TRUE(vgui::waitUntil([&] { return vgui::fieldText(add->textField) == "3"; }));
     ZtDArray<int> positions;
-    for (int p = 1; p <= 3; ++p) positions.append(p);
+    for (int p = 1; p <= 3; ++p)
+        positions.append(p);
     add->list.selectPositions(positions, true);
     EXPECT_EQ(vgui::fieldText(add->textField), "1 3 5");
     XmListDeselectAllItems(list);

@@ -21,7 +21,9 @@ public:
         log.push_back("selectedItems");
         return selection;
     }
-    void showUnMappedBodyPanel(ListItem* item) override { log.push_back("unmapped " + nameOf(item)); }
+    void showUnMappedBodyPanel(ListItem* item) override {
+        log.push_back("unmapped " + nameOf(item));
+    }
     bool askQuestion(const ZtStr& text) override {
         log.push_back(std::string("ask ") + text.chars());
         return answer;
@@ -55,8 +57,12 @@ public:
     void setSimplePanelSingle(bool single) override {
         log.push_back(std::string("single ") + (single ? "yes" : "no"));
     }
-    void setSimplePanelSysVarId(int id) override { log.push_back("simpleId " + std::to_string(id)); }
-    void selectBodyInView(int bodyId) override { log.push_back("viewBody " + std::to_string(bodyId)); }
+    void setSimplePanelSysVarId(int id) override {
+        log.push_back("simpleId " + std::to_string(id));
+    }
+    void selectBodyInView(int bodyId) override {
+        log.push_back("viewBody " + std::to_string(bodyId));
+    }
     void showView() override { log.push_back("showView"); }
     void hideView() override { log.push_back("hideView"); }
     bool isModelLoaded() override { return false; }
@@ -68,7 +74,8 @@ public:
     ZtStr currentDirectory() override { return directory; }
     void showViewSysVars(const ZtDArray<int>& ids, int sysVarId) override {
         std::string line = "viewSysVars";
-        for (int i = 0; i < ids.count; ++i) line += " " + std::to_string(ids.items[i]);
+        for (int i = 0; i < ids.count; ++i)
+            line += " " + std::to_string(ids.items[i]);
         log.push_back(line + " select " + std::to_string(sysVarId));
     }
     void showConstPanel(bool multiple, ListItem* item) override {
@@ -92,7 +99,8 @@ public:
     }
     void select(std::initializer_list<ZwHListItem*> items) {
         selection.count = 0;
-        for (ZwHListItem* item : items) selection.append(dynamic_cast<ListItem*>(item));
+        for (ZwHListItem* item : items)
+            selection.append(dynamic_cast<ListItem*>(item));
     }
     std::vector<int> sysVarIdsInTree() {
         ZtDArray<int> ids;
@@ -111,10 +119,9 @@ public:
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window.setMapping(
-            mappingOf({fullBodyMap(1, {S(TX, 3), C(RX, {{7, 1}, {9, 2}}, 0.5f)}),
-                       fullBodyMap(2, {S(TY, 9)}), fullBodyMap(4, {})}),
-            ZtStr());
+        window.setMapping(mappingOf({fullBodyMap(1, {S(TX, 3), C(RX, {{7, 1}, {9, 2}}, 0.5f)}),
+                                     fullBodyMap(2, {S(TY, 9)}), fullBodyMap(4, {})}),
+                          ZtStr());
         window.log.clear();
     }
     MotifBodyItem* body(int id) { return window.tree.findBodyItem(id); }
@@ -152,7 +159,8 @@ TEST_F(MainWindowTest, ClassifySelectionTable) {
     };
     for (const Case& c : cases) {
         ZtDArray<ListItem*> items;
-        for (ZwHListItem* item : c.items) items.append(dynamic_cast<ListItem*>(item));
+        for (ZwHListItem* item : c.items)
+            items.append(dynamic_cast<ListItem*>(item));
         EXPECT_EQ(MainWindow::classifySelection(items), c.kind) << c.items.size() << " items";
     }
 }
@@ -184,7 +192,8 @@ TEST_F(MainWindowTest, EachKindGetsItsPanel) {
     };
     for (const Case& c : cases) {
         window.selection.count = 0;
-        for (ZwHListItem* item : c.items) window.selection.append(dynamic_cast<ListItem*>(item));
+        for (ZwHListItem* item : c.items)
+            window.selection.append(dynamic_cast<ListItem*>(item));
         window.log.clear();
         window.updatePanelForSelection();
         EXPECT_EQ(window.log, c.log);
@@ -225,18 +234,24 @@ TEST_F(MainWindowTest, IsListUnchangedComparesBodyMapsOnly) {
     };
     const Case cases[] = {
         {"nothing", [](ZaMapping&) {}, true},
-        {"sysvar count and includes", [](ZaMapping& m) {
+        {"sysvar count and includes",
+         [](ZaMapping& m) {
              m.numSysVars = 99;
              m.addInclude("other.dof", 0, 0);
-         }, true},
-        {"one coefficient", [](ZaMapping& m) {
+         },
+         true},
+        {"one coefficient",
+         [](ZaMapping& m) {
              m.bodyMap(1)->findByCode(RX)->combination().coefficients.items[0] = 3;
-         }, false},
+         },
+         false},
         {"one body map more", [](ZaMapping& m) { m.addBodyMap(fullBodyMap(7, {})); }, false},
-        {"another body with equal transforms", [](ZaMapping& m) {
+        {"another body with equal transforms",
+         [](ZaMapping& m) {
              m.removeBodyMap(4);
              m.addBodyMap(fullBodyMap(8, {}));
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         ZaMapping live = saved;
@@ -287,9 +302,9 @@ TEST_F(MainWindowTest, RenumberLeavesIdsBelowOneAndNeverMergesIds) {
 TEST_F(MainWindowTest, ViewToggleShowsAndHidesTheView) {
     window.viewShown = true;
     window.viewToggleChanged();
-    EXPECT_EQ(window.log, (Log{"showView", "viewActive yes", "view 3 maps 9 sysvars",
-                               "clearViewSelection", "resetHighlight", "hidePanels",
-                               "selectedItems"}));
+    EXPECT_EQ(window.log,
+              (Log{"showView", "viewActive yes", "view 3 maps 9 sysvars", "clearViewSelection",
+                   "resetHighlight", "hidePanels", "selectedItems"}));
     window.viewShown = false;
     window.log.clear();
     window.viewToggleChanged();
