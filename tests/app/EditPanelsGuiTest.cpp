@@ -245,4 +245,35 @@ TEST_F(EditPanelsGuiTest, UnmappedPanelAddsABodyMap) {
     EXPECT_EQ(calls, (std::vector<std::string>{"addBodyMap"}));
 }
 
+// Spread forms never grow by themselves: each must hold its children
+// whole, in the compact look and in the roomy one.
+TEST_F(EditPanelsGuiTest, SpreadFormsHoldTheirChildrenInBothLooks) {
+    auto inside = [](Widget child, Widget form) {
+        vgui::Rect c = vgui::rootRect(child), f = vgui::rootRect(form);
+        return c.x >= f.x && c.y >= f.y && c.x + c.width <= f.x + f.width &&
+               c.y + c.height <= f.y + f.height;
+    };
+    for (int compact = 0; compact <= 1; ++compact) {
+        SCOPED_TRACE(compact ? "compact" : "roomy");
+        ZwSetCompactDialogs(compact);
+        ZwSetShadowThickness(compact ? 1 : 2);
+        ZwSetHighlightThickness(compact ? 1 : 2);
+        {
+            BodyPanel body;
+            open(body, compact ? "bodyPanelCompact" : "bodyPanelRoomy");
+            EXPECT_TRUE(inside(body.combinationToggle, body.typeSpringBox.widget));
+            EXPECT_TRUE(inside(body.removeDescendantsButton, body.removeSpringBox.widget));
+            EXPECT_TRUE(inside(vgui::find(body.form, "removeButton"), body.removeSpringBox.widget));
+            vgui::reviewShot(std::string("body_panel_") + (compact ? "compact" : "roomy"), shell);
+            XtDestroyWidget(shell);
+        }
+        {
+            SVTermPanel term;
+            open(term, compact ? "termPanelCompact" : "termPanelRoomy");
+            EXPECT_TRUE(inside(vgui::find(term.form, "removeButton"), term.removeSpringBox.widget));
+            XtDestroyWidget(shell);
+        }
+    }
+}
+
 }  // namespace
