@@ -44,7 +44,8 @@ X* x() {
         s->app = XtCreateApplicationContext();
         Display* display =
             XtOpenDisplay(s->app, nullptr, "bench", ZwApplicationClass, nullptr, 0, &argc, argv);
-        if (!display) return s;
+        if (!display)
+            return s;
         s->shell = XtVaAppCreateShell("bench", ZwApplicationClass, applicationShellWidgetClass,
                                       display, XmNwidth, 320, XmNheight, 600, nullptr);
         s->form = XmCreateForm(s->shell, const_cast<char*>("form"), nullptr, 0);
@@ -57,7 +58,8 @@ X* x() {
 
 void drain() {
     XSync(XtDisplay(x()->shell), False);
-    while (XtAppPending(x()->app)) XtAppProcessEvent(x()->app, XtIMAll);
+    while (XtAppPending(x()->app))
+        XtAppProcessEvent(x()->app, XtIMAll);
 }
 
 // The document: bodies 1..n/2, body b with TX driven by sysvar b, written
@@ -96,7 +98,8 @@ struct Tree {
             bodies.append(body);
         }
         tree.setModelBodies(bodies);
-        for (int i = 0; i < bodies.count; ++i) delete bodies.items[i];
+        for (int i = 0; i < bodies.count; ++i)
+            delete bodies.items[i];
         tree.list.visibleRowCount = 40;
         tree.list.setSelectionPolicy(2);
         ZwArgList args;
@@ -119,7 +122,8 @@ struct Tree {
 };
 
 bool needX(benchmark::State& state) {
-    if (x()->shell) return true;
+    if (x()->shell)
+        return true;
     state.SkipWithError("no X display");
     return false;
 }
@@ -127,7 +131,8 @@ bool needX(benchmark::State& state) {
 int itemsOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 void BM_DofListBuild(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     const std::string text = dofText(itemsOf(state));
     const ZaMapping mapping = readDof(text);
     Tree t(mapping, itemsOf(state));
@@ -137,7 +142,8 @@ void BM_DofListBuild(benchmark::State& state) {
 }
 
 void BM_DofListExport(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     const std::string text = dofText(itemsOf(state));
     Tree t(readDof(text), itemsOf(state));
     bench::runAgainstBaseline(
@@ -153,12 +159,14 @@ void BM_DofListExport(benchmark::State& state) {
 
 // Every id moves (k becomes n + 1 - k), then back, each in one walk.
 void BM_DofListRenumberAll(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     const int n = itemsOf(state) / 2;
     const std::string text = dofText(itemsOf(state));
     Tree t(readDof(text), itemsOf(state));
     ZtDArray<int> reverse;
-    for (int k = 1; k <= n; ++k) reverse.append(n + 1 - k);
+    for (int k = 1; k <= n; ++k)
+        reverse.append(n + 1 - k);
     bench::runAgainstBaseline(
         state,
         [&] {
@@ -172,7 +180,8 @@ void BM_DofListRenumberAll(benchmark::State& state) {
 // What one edit of a sysvar id costs: the id changed in the tree, the row
 // drawn, and the tree exported for the view.
 void BM_DofListOneIdChange(benchmark::State& state) {
-    if (!needX(state)) return;
+    if (!needX(state))
+        return;
     const int n = itemsOf(state) / 2;
     const std::string text = dofText(itemsOf(state));
     Tree t(readDof(text), itemsOf(state));

@@ -2,8 +2,8 @@
 // builds the editor's tree from a DOF file and a model file, shows it, and
 // ends cleanly when the window manager closes it; a file it cannot read
 // stops it with the reader's message.
-#include "tests/support/gui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/gui/GuiTestSupport.h"
 
 #include <string>
 

@@ -86,8 +86,9 @@ public:
             say("addBodyMap " + std::to_string(static_cast<DriverWindow*>(w)->firstBodyId()));
         };
         body.addTransform = [](BodyPanel* p, void* w) {
-            say("addTransform " + std::to_string(static_cast<DriverWindow*>(w)->firstBodyId()) + " " +
-                dofName(p->chosenDofType) + (p->linearCombination() ? " combination" : " simple"));
+            say("addTransform " + std::to_string(static_cast<DriverWindow*>(w)->firstBodyId()) +
+                " " + dofName(p->chosenDofType) +
+                (p->linearCombination() ? " combination" : " simple"));
         };
         body.removeBodyMap = [](BodyPanel* p, void* w) {
             say("removeBodyMap " + std::to_string(static_cast<DriverWindow*>(w)->firstBodyId()) +
@@ -121,7 +122,8 @@ public:
     static void selectionChanged(ZwHList2* list, void* self) {
         std::string line = "selection";
         ZtDArray<ZwHListItem*> items = list->selectedItems();
-        for (int i = 0; i < items.count; ++i) line += std::string(" ") + items.items[i]->label().chars();
+        for (int i = 0; i < items.count; ++i)
+            line += std::string(" ") + items.items[i]->label().chars();
         say(line);
         auto* w = static_cast<DriverWindow*>(self);
         w->shownPanel = "none";
@@ -133,7 +135,8 @@ public:
     ZtDArray<ListItem*> selectedItems() override {
         ZtDArray<ListItem*> out;
         ZtDArray<ZwHListItem*> items = tree.list.selectedItems();
-        for (int i = 0; i < items.count; ++i) out.append(dynamic_cast<ListItem*>(items.items[i]));
+        for (int i = 0; i < items.count; ++i)
+            out.append(dynamic_cast<ListItem*>(items.items[i]));
         return out;
     }
     void showUnMappedBodyPanel(ListItem*) override { showPanel(unmapped, "unmapped"); }
@@ -186,7 +189,8 @@ public:
     void showBodyPanel(bool, ListItem* item, const ZtDArray<ListItem*>&) override {
         auto* b = dynamic_cast<MotifBodyItem*>(item);
         for (int dof = 0; dof < 6; ++dof)
-            body.setDofSensitive(static_cast<ZaDofType>(dof), !b->hasTransform(static_cast<ZaDofType>(dof)));
+            body.setDofSensitive(static_cast<ZaDofType>(dof),
+                                 !b->hasTransform(static_cast<ZaDofType>(dof)));
         body.setDescendantsAllowed(isModelLoaded());
         showPanel(body, "body");
     }
@@ -210,7 +214,8 @@ public:
 };
 
 void onFirstExpose(Widget widget, XtPointer, XEvent* event, Boolean*) {
-    if (event->type != Expose) return;
+    if (event->type != Expose)
+        return;
     XtRemoveEventHandler(widget, ExposureMask, False, onFirstExpose, nullptr);
     say("ready");
 }
@@ -235,7 +240,8 @@ int main(int argc, char** argv) {
     XtAppContext app = nullptr;
     Widget topLevel = XtOpenApplication(&app, ZwApplicationClass, nullptr, 0, &argc, argv, nullptr,
                                         applicationShellWidgetClass, nullptr, 0);
-    if (argc < 3 || std::strcmp(argv[1], "dof") != 0) return usage();
+    if (argc < 3 || std::strcmp(argv[1], "dof") != 0)
+        return usage();
 
     ZaMapping mapping;
     if (!mapping.read(ZtStr(argv[2]), true)) {
