@@ -1,7 +1,8 @@
 // Loading a whole model, side by side in one run: the generated humanoid of
 // about 1,000,000 vertices and 1,000,000 quads (2,000,000 triangles) as a
-// version-2 model file, read by path into model data and built into a
-// body-level model, against the same mesh as an OBJ file read by
+// version-2 model file, read by path into model data, built into a
+// body-level model and loaded into a graphic model (no GL context: the
+// bodies, vertices, elements and normals), against the same mesh as an OBJ file read by
 // tinyobjloader and by Assimp, and against `wc -l` counting the lines of
 // our file. All read their file from the page cache.
 //
@@ -22,6 +23,7 @@
 #include "base/ZtErrorState.h"
 #include "bench/BenchRatio.h"
 #include "bench/HumanoidObj.h"
+#include "drawing/ZagModel.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
 #include "tests/model/HumanoidModel.h"
@@ -94,6 +96,16 @@ int readModel() {
     if (!model.read(files().model.c_str()))
         std::abort();
     return model.numBodies();
+}
+
+int loadGraphicModel() {
+    ZagModel model;
+    model.load(files().model.c_str());
+    // The humanoid's texture file is missing: a warning, not an error.
+    if (ZtGlobalErrorState.isError() || model.isEmpty())
+        std::abort();
+    ZtGlobalErrorState.clear();
+    return model.bodyCount;
 }
 
 size_t readTinyObj() {
@@ -197,13 +209,15 @@ void BM_ModelLoad(benchmark::State& state) {
         state,
         {{"ours_model_data", [] { benchmark::DoNotOptimize(readModelData()); }},
          {"ours_model", [] { benchmark::DoNotOptimize(readModel()); }},
+         {"ours_graphic_model", [] { benchmark::DoNotOptimize(loadGraphicModel()); }},
          {"tinyobjloader", [] { benchmark::DoNotOptimize(readTinyObj()); }},
          {"assimp", [] { benchmark::DoNotOptimize(readAssimp()); }},
          {"wc", [&] { wc = lineCounter.count(files().model); }, [&] { return wc.seconds; }}});
     // ratio_<subject>: our read into model data against it.
     state.counters["wc_peak_MB"] = static_cast<double>(wc.peakKb) / 1024.0;
     const std::pair<const char*, int (*)()> ours[] = {{"ours_model_data", readModelData},
-                                                      {"ours_model", readModel}};
+                                                      {"ours_model", readModel},
+                                                      {"ours_graphic_model", loadGraphicModel}};
     for (const auto& subject : ours)
         state.counters[std::string(subject.first) + "_peak_MB"] =
             bench::memoryUseOf(subject.second).peakMB;

@@ -1,0 +1,202 @@
+// The graphic model: the drawable form of one model file. It owns the tree
+// of drawable bodies (by id, slot 0 the root "ReferenceSystemZero"), the
+// OpenGL materials (by 1-based id), three default materials (pure red, green
+// and blue) with which the bodies draw their axes, the slider groups that
+// drive blend effects, and lists of lights, lighting models and muscles.
+// It is loaded from a model file of either generation (ZagModelLoad.cpp)
+// and combines the normals of coincident vertices of different bodies
+// (ZagModelNormals.cpp).
+//
+// It is not the body-level model of the model library (ZaModel), which it
+// is loaded through for version-1 files, and it holds no GL context: GL
+// resources are made and freed by the caller around a current context.
+#pragma once
+
+#include "base/ZtArray.h"
+#include "base/ZtList.h"
+#include "base/ZtStr.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <set>
+
+class ZaBodyHierarchy;
+class ZaMaterial;
+class ZaModel;
+class ZaModelData;
+class ZaMuscle;
+class ZtCoordSystem;
+class ZagBody;
+struct ZagDrawContext;
+class ZagLight;
+class ZagLightingModel;
+class ZagMaterial;
+class ZagSliderGroup;
+class ZagVertexVisitor;
+
+class ZagModel {
+public:
+    static constexpr uint64_t kMagic = 107050826;
+    static constexpr float NormalTolerance = 0.01f;  // coincident vertices, in model units
+
+    // Empty: no root, no default materials.
+    ZagModel();
+    ZagModel(const ZagModel&) = delete;
+    ZagModel& operator=(const ZagModel&) = delete;
+    ~ZagModel();
+
+    // Deletes muscles, lights, lighting models, bodies, slider groups,
+    // default and model materials; empty again. combineVertexNormals stays.
+    void clear();
+
+    // --- [SECTION] Queries
+    bool isEmpty() const { return empty; }
+    // Null outside the table and for an empty slot.
+    ZagBody* body(int id) const;
+    // The first body in table order with the name.
+    ZagBody* bodyByName(const char* name) const;
+    // The material of that 1-based id, else null.
+    ZagMaterial* material(int id) const;
+    int maxMaterialId() const;
+    int materialCount() const;
+    // Every default and model material is alive.
+    bool materialsValid() const;
+    // Some body has a skin element / a bone.
+    bool hasSkin() const;
+    bool hasBones() const;
+    int lightsOnCount() const;
+    // Some body uses the material (false for an id without one).
+    bool isMaterialUsed(int id) const;
+    // The body in slot index uses material id; for an id outside the table,
+    // whether it has an element or bone without a material.
+    bool bodyUsesMaterial(int id, int index) const;
+    // The smallest free slot from 1 on, else the table's size.
+    int firstFreeBodyId() const;
+    // The id of the first model material equal to the given one (textures
+    // compared when asked); 0 when none.
+    int findEqualMaterial(const ZaMaterial& material, bool withTextures) const;
+    // A texture file of some material changed since it was stamped.
+    bool texturesChanged() const;
+    // The root's own check (false without a root) / every body's elements.
+    bool isValid() const;
+    bool elementsValid() const;
+    // Every flex2 effect names a body the model has; the first that does not
+    // is told on standard error.
+    bool checkFlex2References() const;
+
+    // --- [SECTION] Collections (appended to the caller's containers)
+    void collectMaterials(ZtDArray<ZagMaterial*>& out) const;
+    void materialsNamed(const ZtStr& name, ZtDArray<ZagMaterial*>& out) const;
+    // Names of the bodies other than the root.
+    void bodyNames(ZtDArray<ZtStr>& out) const;
+    void addBodyNames(std::set<ZtStr>& out) const;
+    // The bodies whose parent id is 0.
+    void topLevelBodies(ZtDArray<ZagBody*>& out) const;
+
+    // Some body draws in the transparent pass; false without a root.
+    bool hasTransparentParts() const;
+
+    // --- [SECTION] Drawing (a context must be current)
+    // The root and its subtree, in a pushed matrix.
+    void drawBodies(ZagDrawContext& context);
+    // The same with an all-zero context.
+    void drawBodiesPlain();
+
+    // --- [SECTION] GL resources (a context must be current)
+    // Default materials always get a new list; model materials when they
+    // have none.
+    void makeGLResources();
+    void freeGLResources();
+    void restampTextures();
+    // Applies the switched-on lights to GL lights 0, 1, ... (at most 7; the
+    // eighth adds a warning and ends the walk).
+    void enableLights();
+    void enableLightsAndMaterials();
+
+    // --- [SECTION] Alpha override of the model materials without a list
+    bool setAlphaOverride(float alpha);
+    bool clearAlphaOverride();
+    bool hasAlphaOverride() const;
+
+    // --- [SECTION] Bones and geometry
+    void setBoneSides(int sides);
+    // Every bone's prism rebuilt; bodies without skin recompute their
+    // bounds (they come from the bones).
+    void rebuildBones();
+    // Every body but the root recomputes its bounds.
+    void updateBodyBounds();
+    // root rest matrix = m x root rest matrix (a context must be current).
+    void transformRoot(const ZtCoordSystem& m);
+    void visitVertices(ZagVertexVisitor& visitor);
+    // "<name> (<id>): xmin xmax, ymin ymax, zmin zmax" per body.
+    void printBodies(std::ostream& os) const;
+
+    // --- [SECTION] Editing the body tree
+    // A new empty body in slot id (which must be free) as the last child of
+    // parent.
+    ZagBody* addBody(ZagBody* parent, int id);
+    // A new empty body with the id between body and its parent.
+    ZagBody* insertBody(ZagBody* body, int id);
+    // The body moves to slot newId (which must be free); children, flex
+    // weights and muscles follow.
+    void changeBodyId(int oldId, int newId);
+    // The body (which must exist) goes; its children move to its parent and
+    // the effects that depend on it are dropped.
+    void deleteBody(int id);
+
+    // --- [SECTION] Materials
+    // The converted material in the first free slot; its id.
+    int addMaterial(const ZaMaterial& material);
+    void deleteMaterial(int id);
+    void deleteUnusedMaterials();
+
+    // --- [SECTION] Loading (ZagModelLoad.cpp)
+    // Reads a model file of either generation (possibly compressed) and
+    // builds the model. Failures go to the global error state; a model that
+    // failed to read is cleared, one that could not be opened untouched.
+    void load(const char* path);
+    // The header, then the records; includes resolve against directory.
+    void readModel(std::istream& is, const ZtStr& directory, const ZtStr& path);
+    // Builds the model from model data (cleared first, unless the data is a
+    // skin file, which is refused). False after an error, the model cleared.
+    bool build(const ZaModelData& data);
+    bool buildFromModel(const ZaModel& model);
+    // The finishing steps of a build: tables trimmed, vertices committed,
+    // normals summed, combined and normalised, dominant materials.
+    void finishGeometry();
+    // Adds a version-1 model's materials (after the ones held) and elements
+    // to the bodies the model has.
+    void addGeometryFromModel(const ZaModel& model);
+
+    // --- [SECTION] Normals of coincident vertices (ZagModelNormals.cpp)
+    // Each vertex's normal becomes the sum of its own and those of the
+    // vertices of other bodies within NormalTolerance, compared in the rest
+    // pose in world orientation; not normalised.
+    void combineNormals();
+    // combineNormals, then every body normalises and records its bases.
+    void recombineNormals();
+
+    // --- [SECTION] Export
+    // The list's bodies become copies (id, parent id, name, rest matrix) of
+    // the model's, in the same slots.
+    void exportHierarchy(ZaBodyHierarchy& list) const;
+
+    // --- [SECTION] Fields
+    uint64_t magic = kMagic;                   // 0 after destruction
+    ZtDArray<ZagMaterial*> defaultMaterials;   // owned: red, green, blue
+    ZtDArray<ZagMaterial*> materials;          // owned; slot i has id i + 1
+    ZtList<ZagLight*> lights;                  // owned
+    ZtList<ZagLightingModel*> lightingModels;  // owned
+    ZtDArray<ZagBody*> bodies;                 // owned; slot i has id i, 0 the root
+    ZtList<ZaMuscle*> muscles;                 // owned
+    ZtDArray<ZagSliderGroup*> sliderGroups;    // owned; slot i has id i + 1
+    int bodyCount = 0;                         // bodies besides the root
+    bool combineVertexNormals = true;
+    bool empty = true;
+
+private:
+    void makeBase();
+    bool buildBodies(const ZaModelData& data);
+    void linkBody(ZagBody* body, ZagBody* parent);
+    void trimBodyTable();
+};

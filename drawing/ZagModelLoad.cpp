@@ -1,0 +1,374 @@
+// Loading a graphic model from a model file of either generation.
+//
+//   Zelk Graphic Model File
+//   v1.30             versions 1.0 up to 2.0: the letter records, read into
+//                     a body-level model (ZaModel::readV1) and converted
+//                     into model data with equal corners merged
+//   v2.00             keyword sections read into model data directly, the
+//                     INCLUDE sections resolved against the file's directory
+//
+// The model data is then built: materials by 1-based position, bodies by
+// id (a BODY without ID takes the id after the previous one, the first 1),
+// linked under "ReferenceSystemZero" (id 0) in slot order, slider groups,
+// the geometry of every GEOMETRY record, and the finishing steps (vertex
+// normals summed per body, combined across bodies, normalised).
+// Version-1 lights and lighting models do not reach the graphic model.
+#include "drawing/ZagModel.h"
+
+#include "base/ZtCompStream.h"
+#include "base/ZtDataFileHeader.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtFiles.h"
+#include "drawing/ZagBody.h"
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagSliderGroup.h"
+#include "model/ZaModel.h"
+#include "model/ZaModelData.h"
+#include "model/ZaModelHeader.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxBodyId = 1000000;
+constexpr int kFirstBodySlots = 101;  // the root and ids 1 to 100
+constexpr int kBodySlotStep = 11;     // a body past the table grows it to id + 11
+
+bool finite(const ZtPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The numbers the build turns into geometry and matrices must be finite: a
+// number beyond the float range reads as an infinity.
+bool checkFinite(const ZaModelData& data) {
+    auto refuse = [](const char* what, const ZtStr& name) {
+        ZtError("%s \"%s\" holds a number that is not finite.", what,
+                name.isNull() ? "" : name.chars());
+        return false;
+    };
+    for (int i = 0; i < data.bodies.count; ++i) {
+        const ZaMDBody& b = *data.bodies.items[i];
+        if (!finite(b.coordSystem.translation) || !finite(b.coordSystem.rotation))
+            return refuse("Body", b.name);
+    }
+    for (int i = 0; i < data.vertices.count; ++i) {
+        const ZaMDVertices& set = *data.vertices.items[i];
+        for (int k = 0; k < set.coordinates.count; ++k)
+            if (!finite(set.coordinates.items[k]))
+                return refuse("Vertex set", set.name);
+        for (int f = 0; f < set.effects.flexEffects.count; ++f) {
+            const ZaMDFlexVEffects& flex = *set.effects.flexEffects.items[f];
+            for (int k = 0; k < flex.weights.count; ++k)
+                if (!std::isfinite(flex.weights.items[k].weight))
+                    return refuse("Vertex set", set.name);
+        }
+        for (int e = 0; e < set.effects.blendEffects.count; ++e) {
+            const ZaMDBlendVEffects& blend = *set.effects.blendEffects.items[e];
+            for (int k = 0; k < blend.vectors.count; ++k) {
+                const auto& v = blend.vectors.items[k];
+                if (!finite(ZtPoint(v.x, v.y, v.z)))
+                    return refuse("Vertex set", set.name);
+            }
+        }
+    }
+    for (int i = 0; i < data.geometries.count; ++i) {
+        const ZaMDGeometry& g = *data.geometries.items[i];
+        for (int k = 0; k < g.textureCoords.count; ++k)
+            if (!std::isfinite(g.textureCoords.items[k].s) ||
+                !std::isfinite(g.textureCoords.items[k].t))
+                return refuse("Geometry of body", g.body);
+        for (int m = 0; m < g.materialGroups.count; ++m) {
+            const ZaMDMaterialGroup& group = *g.materialGroups.items[m];
+            for (int k = 0; k < group.bones.count; ++k)
+                if (!finite(group.bones.items[k].first) || !finite(group.bones.items[k].second))
+                    return refuse("Geometry of body", g.body);
+        }
+    }
+    return true;
+}
+
+// The vertex set a GEOMETRY record names: the first set of that name, or
+// without a name the first unnamed set; null when there is none.
+const ZaMDVertices* vertexSetOf(const ZaModelData& data, const ZaMDGeometry& g) {
+    if (!g.vertices.isNull())
+        return data.verticesByName(g.vertices);
+    for (int i = 0; i < data.vertices.count; ++i)
+        if (data.vertices.items[i]->name.isNull())
+            return data.vertices.items[i];
+    return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void ZagModel::load(const char* path) {
+    if (!path)
+        path = "";
+    ZtErrorMark mark;
+    ZtCompIFStream in(path, &ZtGlobalErrorState);
+    if (mark.errorAdded())
+        return;
+    if (!in) {
+        ZtError("Unable to open \"%s\".", path);
+        return;
+    }
+    ZtStr directory = ZtDirName(path);
+    if (directory.isNull())
+        directory = ".";
+    readModel(in, directory, ZtCompOpenedName(path));
+    // Closing reports damaged compressed data, which fails the read too.
+    in.close();
+    if (mark.errorAdded()) {
+        ZtError("Unable to read \"%s\".", path);
+        clear();
+    }
+}
+
+void ZagModel::readModel(std::istream& is, const ZtStr& directory, const ZtStr& path) {
+    float version = 0;
+    if (!ZaReadModelHeader(is, &version)) {
+        ZtError("File is not a valid %s.", ZtModelFileId);
+        return;
+    }
+    ZtErrorMark mark;
+    if (version < 2.0f) {
+        ZaModel v1;
+        v1.version = version;
+        v1.readV1(is);
+        if (!mark.errorAdded())
+            buildFromModel(v1);
+    } else {
+        ZaModelData data;
+        data.read(is, directory, true, path);
+        if (!mark.errorAdded())
+            build(data);
+    }
+}
+
+bool ZagModel::buildFromModel(const ZaModel& model) {
+    ZtErrorMark mark;
+    ZaModelData data;
+    if (!data.setFromModel(model, true) || mark.errorAdded())
+        return false;
+    return build(data);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void ZagModel::makeBase() {
+    auto* root = new ZagBody;
+    root->setId(0);
+    root->setName("ReferenceSystemZero");
+    root->setRestLocal(ZtCoordSystem());
+    bodies.setSizeFill(kFirstBodySlots, nullptr);
+    bodies.items[0] = root;
+
+    const ZtFColor pure[3] = {ZtFColor(1, 0, 0), ZtFColor(0, 1, 0), ZtFColor(0, 0, 1)};
+    defaultMaterials.setSizeFill(3, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        auto* m = new ZagMaterial;
+        ZtFColor& diffuse = *m->addDiffuseAttr();
+        diffuse = pure[i];
+        m->updateTransparency();
+        defaultMaterials.items[i] = m;
+    }
+    linkBody(root, nullptr);
+}
+
+bool ZagModel::buildBodies(const ZaModelData& data) {
+    int largestExplicit = 0;
+    for (int i = 0; i < data.bodies.count; ++i)
+        if (!data.bodies.items[i]->id.isEmpty() &&
+            data.bodies.items[i]->id.value() > largestExplicit)
+            largestExplicit = data.bodies.items[i]->id.value();
+    if (largestExplicit > kMaxBodyId)
+        largestExplicit = kMaxBodyId;
+    bodies.setSizeFill(std::max(bodies.count, largestExplicit + 1), nullptr);
+
+    long runningId = 1;
+    int largest = 0;
+    for (int i = 0; i < data.bodies.count; ++i) {
+        const ZaMDBody& record = *data.bodies.items[i];
+        if (!record.id.isEmpty())
+            runningId = record.id.value();
+        // The readers refuse explicit ids outside the range; a running id
+        // can still pass its end, and ids must never reach the root's slot.
+        if (runningId < 1 || runningId > kMaxBodyId) {
+            ZtError("Invalid body id %ld: body ids must lie between 1 and %d.", runningId,
+                    kMaxBodyId);
+            return false;
+        }
+        const int id = static_cast<int>(runningId);
+        if (id < bodies.count && bodies.items[id]) {
+            ZtError("Duplicate body id %d.", id);
+            return false;
+        }
+        int parentId = -1;
+        if (record.parentName == "GLOBAL") {
+            parentId = 0;
+        } else if (const ZagBody* parent = bodyByName(record.parentName.chars())) {
+            parentId = parent->id();
+        } else {
+            ZtError("Body \"%s\" specifies a parent body, \"%s\", that does not exist.",
+                    record.name.isNull() ? "" : record.name.chars(),
+                    record.parentName.isNull() ? "" : record.parentName.chars());
+            return false;
+        }
+
+        auto* b = new ZagBody;
+        b->setId(id);
+        b->setStoredParentId(parentId);
+        ZtStr name = record.name.isNull() ? ZtStr("") : record.name;
+        name.stripLeading();
+        name.stripTrailing();
+        b->setName(name);
+        ZtCoordSystem local;
+        record.getCoordSystem(local);
+        b->setRestLocal(local);
+        b->updateRestWorld();
+        if (id >= bodies.count)
+            bodies.setSizeFill(id + kBodySlotStep, nullptr);
+        bodies.items[id] = b;
+        largest = std::max(largest, id);
+        ++runningId;
+        ++bodyCount;
+    }
+    bodies.setSize(largest + 1);
+
+    // In slot order, so that a parent with a larger id than its child still
+    // passes its final matrix down when it is linked.
+    for (int i = 1; i < bodies.count; ++i)
+        if (ZagBody* b = bodies.items[i])
+            linkBody(b, bodies.items[b->storedParentId]);
+    return true;
+}
+
+bool ZagModel::build(const ZaModelData& data) {
+    if (data.bodiesExternal) {
+        ZtError("A skin file cannot be loaded as a model.");
+        return false;
+    }
+    clear();
+    if (!checkFinite(data))
+        return false;
+    ZtErrorMark mark;
+    makeBase();
+    combineVertexNormals = data.combineVertexNormals;
+
+    materials.setSizeFill(data.materials.count, nullptr);
+    for (int i = 0; i < data.materials.count; ++i) {
+        materials.items[i] = new ZagMaterial(*data.materials.items[i], i + 1);
+        if (mark.errorAdded()) {
+            clear();
+            return false;
+        }
+    }
+
+    if (!buildBodies(data)) {
+        clear();
+        return false;
+    }
+
+    sliderGroups.setSizeFill(data.sliderGroups.count, nullptr);
+    for (int i = 0; i < data.sliderGroups.count; ++i) {
+        auto* group = new ZagSliderGroup(*data.sliderGroups.items[i]);
+        group->id = i + 1;
+        sliderGroups.items[i] = group;
+    }
+
+    for (int i = 0; i < data.geometries.count; ++i) {
+        const ZaMDGeometry& g = *data.geometries.items[i];
+        ZagBody* b = bodyByName(g.body.chars());
+        if (!b)
+            continue;
+        b->buildGeometry(g.materialGroups, vertexSetOf(data, g), g.textureCoords, bodies, materials,
+                         sliderGroups);
+    }
+
+    finishGeometry();
+    updateBodyBounds();
+    empty = false;
+    return true;
+}
+
+void ZagModel::finishGeometry() {
+    trimBodyTable();
+    materials.trimTrailingNulls();
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->trimElementArray();
+
+    int withVertices = 0;
+    for (int i = 1; i < bodies.count; ++i) {
+        ZagBody* b = bodies.items[i];
+        if (!b)
+            continue;
+        b->rebuildEffectVertices();
+        b->computeFaceNormals();
+        b->accumulateVertexNormals();
+        withVertices += b->vertices.count > 0;
+    }
+    // On the summed face normals, before they are made unit length.
+    if (combineVertexNormals && withVertices >= 2)
+        combineNormals();
+    for (int i = 1; i < bodies.count; ++i)
+        if (ZagBody* b = bodies.items[i]) {
+            b->normalizeVertexNormals();
+            b->captureEffectVertexBases();
+            b->normalsComputed = 1;
+        }
+    for (int i = 0; i < bodies.count; ++i)
+        if (ZagBody* b = bodies.items[i]) {
+            b->defaultMaterials = defaultMaterials.items;
+            b->updateDominantMaterial();
+        }
+}
+
+void ZagModel::addGeometryFromModel(const ZaModel& model) {
+    combineVertexNormals = model.combineVertexNormals;
+    const int offset = maxMaterialId();
+    ZtErrorMark mark;
+    for (ZaMaterial*& source : model.materials.items()) {
+        const int id = offset + source->id;
+        if (id < 1)
+            continue;
+        if (id > materials.count)
+            materials.setSizeFill(id, nullptr);
+        delete materials.items[id - 1];
+        materials.items[id - 1] = new ZagMaterial(*source);
+        materials.items[id - 1]->id = id;
+        if (mark.errorAdded()) {
+            clear();
+            return;
+        }
+    }
+    auto target = [&](int bodyId, int materialId, ZagMaterial*& m) {
+        m = material(offset + materialId);
+        return body(bodyId);
+    };
+    ZagMaterial* m = nullptr;
+    for (const ZaPolygon* p : model.polygons)
+        if (ZagBody* b = target(p->bodyId, p->materialId, m))
+            b->newPolygon(*p, m, sliderGroups);
+    for (const ZaFlexiblePolygon* p : model.flexiblePolygons)
+        if (ZagBody* b = target(p->bodyId, p->materialId, m))
+            b->newPolygonFromFlexible(*p, m, sliderGroups);
+    for (const ZaTexturedPolygon* p : model.texturedPolygons)
+        if (ZagBody* b = target(p->bodyId, p->materialId, m))
+            b->newTexturedPolygon(*p, m, sliderGroups);
+    for (const ZaTMesh* t : model.tmeshes)
+        if (ZagBody* b = target(t->bodyId, t->materialId, m))
+            b->newTMesh(*t, m, sliderGroups);
+    for (const ZaTexturedTMesh* t : model.texturedTMeshes)
+        if (ZagBody* b = target(t->bodyId, t->materialId, m))
+            b->newTexturedTMesh(*t, m, sliderGroups);
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->adoptVertexTree();
+    finishGeometry();
+    updateBodyBounds();
+    empty = false;
+}

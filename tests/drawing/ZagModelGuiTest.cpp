@@ -1,0 +1,321 @@
+// The graphic model drawn and picked in a real OpenGL context: the two-quad
+// model in its colours, GL picks at each quad, the passes (opaque,
+// transparent, highlight), the visit order with its matrix pushes, box
+// mode, local axes, selection boxes, and the model's lights.
+#include "tests/graphics/GLTestSupport.h"
+
+#include "base/ZtErrorState.h"
+#include "drawing/ZagBody.h"
+#include "drawing/ZagBodyDraw.h"
+#include "drawing/ZagGLPicker.h"
+#include "drawing/ZagLight.h"
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagModel.h"
+#include "tests/drawing/TwoQuadsModel.h"
+#include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vtest::messagesOf;
+
+// Red, green and blue of 0xRRGGBB.
+int red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
+int green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
+int blue(uint32_t c) { return static_cast<int>(c & 0xff); }
+
+bool isMagenta(uint32_t c) { return red(c) > 200 && green(c) < 80 && blue(c) > 200; }
+bool isCyan(uint32_t c) { return red(c) < 80 && green(c) > 200 && blue(c) > 200; }
+
+const uint32_t kBackground = 0x334455;
+
+// Every body shows its skin in the next pass.
+void showSkin(ZagModel& model) {
+    for (int i = 0; i < model.bodies.count; ++i)
+        if (ZagBody* b = model.bodies.items[i])
+            b->skinShown = true;
+}
+
+class ZagModelGuiTest : public vgl::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ZtGlobalErrorState.clear();
+        // 25 pixels per unit, the origin at the window's centre (100, 75).
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-4, 4, -3, 3, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHT0);  // white, from +z
+        glClearColor(0x33 / 255.0f, 0x44 / 255.0f, 0x55 / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void TearDown() override {
+        ZagMaterial::unbindCurrent();
+        for (int i = 0; i < 8; ++i)
+            glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
+        glDisable(GL_DEPTH_TEST);
+        model.freeGLResources();
+        ZagGlobalGLPicker.reset();
+        ZtGlobalErrorState.clear();
+        GLTest::TearDown();
+    }
+
+    void loadTwoQuads(const char* headAlpha = nullptr) {
+        const std::string path = dir.file("quads.mdl");
+        std::ofstream(path) << vtest::twoQuadsText(headAlpha);
+        model.load(path.c_str());
+        ASSERT_EQ(messagesOf(ZtGlobalErrorState), "");
+        model.makeGLResources();
+    }
+    void drawPass(bool transparent, bool highlight = false) {
+        showSkin(model);
+        ZagDrawContext context;
+        context.transparentPass = transparent;
+        context.highlightPass = highlight;
+        model.drawBodies(context);
+    }
+    // Keeps the back buffer as a picture when VARKO_GUI_SHOT_DIR names a
+    // folder, for review.
+    void keepPicture(const std::string& name) {
+        const char* dirName = std::getenv("VARKO_GUI_SHOT_DIR");
+        if (!dirName)
+            return;
+        std::vector<unsigned char> rgb(Width * Height * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        std::ofstream out(std::string(dirName) + "/" + name + ".ppm", std::ios::binary);
+        out << "P6\n" << Width << " " << Height << "\n255\n";
+        for (int y = Height - 1; y >= 0; --y)
+            out.write(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * Width * 3]),
+                      Width * 3);
+    }
+
+    vtest::TempDir dir;
+    ZagModel model;
+};
+
+}  // namespace
+
+TEST_F(ZagModelGuiTest, TheTwoQuadsShowTheirColoursAtTheirCentres) {
+    loadTwoQuads();
+    drawPass(false);
+    keepPicture("two_quads");
+    EXPECT_TRUE(isMagenta(vgl::pixelAt(50, 75))) << std::hex << vgl::pixelAt(50, 75);
+    EXPECT_TRUE(isCyan(vgl::pixelAt(150, 75))) << std::hex << vgl::pixelAt(150, 75);
+    for (auto [x, y] : {std::pair{100, 75}, std::pair{50, 20}, std::pair{150, 130}})
+        EXPECT_EQ(vgl::pixelAt(x, y), kBackground) << x << "," << y;
+    // The visit resets the per-frame flags.
+    EXPECT_FALSE(model.body(1)->skinShown);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ZagModelGuiTest, AGLPickAtEachQuadReturnsItsBody) {
+    loadTwoQuads();
+    for (auto [x, id] : {std::pair{50, 1}, std::pair{150, 2}, std::pair{100, -1}}) {
+        ZagGlobalGLPicker.reset();
+        ZagGlobalGLPicker.begin(x, 75);
+        ASSERT_TRUE(ZagGlobalGLPicker.isPicking());
+        drawPass(false);
+        ZagGlobalGLPicker.end();
+        EXPECT_FALSE(ZagGlobalGLPicker.isPicking());
+        ZtDArray<ZagPickAnimBody> hits = ZagGlobalGLPicker.hits();
+        if (id < 0) {
+            EXPECT_EQ(hits.count, 0) << x;
+            continue;
+        }
+        ASSERT_EQ(hits.count, 1) << x;
+        EXPECT_EQ(hits.items[0].body, model.body(id));
+        EXPECT_EQ(hits.items[0].animation, nullptr);
+        EXPECT_GE(hits.items[0].depth, 0);
+        EXPECT_LE(hits.items[0].depth, 1);
+    }
+    // The projection is as it was.
+    std::array<float, 16> projection = vgl::getMatrix(GL_PROJECTION_MATRIX);
+    EXPECT_FLOAT_EQ(projection[0], 0.25f);
+}
+
+TEST_F(ZagModelGuiTest, AnOverflowingPickRestoresTheRenderModeAndProjection) {
+    const std::array<float, 16> before = vgl::getMatrix(GL_PROJECTION_MATRIX);
+    ZagBody body;
+    ZagGlobalGLPicker.reset();
+    ZagGlobalGLPicker.begin(100, 75);
+    // Far more hit data than the selection buffer holds: every hit record
+    // carries the whole name stack, 61 names deep.
+    for (int i = 0; i < 60; ++i)
+        ZgPushName(static_cast<unsigned>(ZagGlobalGLPicker.nameFor(&body)));
+    for (int i = 0; i < 1000; ++i) {
+        ZgLoadName(static_cast<unsigned>(ZagGlobalGLPicker.nameFor(&body)));
+        glBegin(GL_POINTS);
+        glVertex3f(0, 0, 0);
+        glEnd();
+    }
+    ZagGlobalGLPicker.end();
+    EXPECT_EQ(ZagGlobalGLPicker.hits().count, 0);
+    GLint mode = 0;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    EXPECT_EQ(mode, GL_RENDER);
+    EXPECT_EQ(vgl::getMatrix(GL_PROJECTION_MATRIX), before);
+    GLint matrixMode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+}
+
+TEST_F(ZagModelGuiTest, ATransparentMaterialDrawsOnlyInTheTransparentPass) {
+    loadTwoQuads("0.5");
+    EXPECT_TRUE(model.hasTransparentParts());
+    drawPass(false);
+    EXPECT_TRUE(isMagenta(vgl::pixelAt(50, 75)));
+    EXPECT_EQ(vgl::pixelAt(150, 75), kBackground);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawPass(true);
+    keepPicture("transparent_pass");
+    EXPECT_EQ(vgl::pixelAt(50, 75), kBackground);
+    EXPECT_NE(vgl::pixelAt(150, 75), kBackground);
+    EXPECT_GT(green(vgl::pixelAt(150, 75)), 150);
+}
+
+TEST_F(ZagModelGuiTest, AModelWithoutTransparencySkipsItsSubtreeInTheTransparentPass) {
+    loadTwoQuads();
+    EXPECT_FALSE(model.hasTransparentParts());
+    showSkin(model);
+    model.body(2)->axesMode = 1;
+    ZagDrawContext context;
+    context.transparentPass = true;
+    model.drawBodies(context);
+    EXPECT_EQ(vgl::pixelAt(50, 75), kBackground);
+    // Skipped bodies keep their flags until a visit draws them.
+    EXPECT_TRUE(model.body(2)->skinShown);
+    EXPECT_EQ(model.body(2)->axesMode, 1);
+}
+
+TEST_F(ZagModelGuiTest, AHighlightedBodyDrawsOnlyInTheHighlightPass) {
+    loadTwoQuads();
+    showSkin(model);
+    model.body(2)->highlighted = true;
+    ZagDrawContext opaque;
+    model.drawBodies(opaque);
+    EXPECT_TRUE(isMagenta(vgl::pixelAt(50, 75)));
+    EXPECT_EQ(vgl::pixelAt(150, 75), kBackground);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    showSkin(model);
+    model.body(2)->highlighted = true;
+    drawPass(false, true);
+    EXPECT_EQ(vgl::pixelAt(50, 75), kBackground);
+    EXPECT_TRUE(isCyan(vgl::pixelAt(150, 75)));
+}
+
+TEST_F(ZagModelGuiTest, TheLastChildIsVisitedWithoutAPush) {
+    // root - a - (b, c): a is the root's only child, b has a sibling after it.
+    ZagBody* root = model.addBody(nullptr, 0);
+    ZagBody* a = model.addBody(root, 1);
+    model.addBody(a, 2);
+    model.addBody(a, 3);
+    std::vector<std::pair<int, int>> seen;  // body id, model-view stack depth
+    ZagDrawContext context;
+    context.clientData = &seen;
+    context.callback = [](ZagBody* body, ZagDrawContext&, ZtCoordSystem&, void* data) {
+        GLint depth = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        static_cast<std::vector<std::pair<int, int>>*>(data)->push_back({body->id(), depth});
+        return false;
+    };
+    model.drawBodies(context);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 3}, {3, 2}}));
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+}
+
+TEST_F(ZagModelGuiTest, BoxModeWithAColourDrawsTheBoxOpaqueAndNothingWhenTransparent) {
+    loadTwoQuads();
+    ZagBody* torso = model.body(1);
+    auto boxed = [&] {
+        showSkin(model);
+        torso->boxMode = true;
+        torso->overrideColour = 0x8000ff00;  // green, half alpha
+    };
+    boxed();
+    ZagDrawContext transparent;
+    transparent.transparentPass = true;
+    model.drawBodies(transparent);
+    EXPECT_EQ(vgl::pixelAt(50, 75), kBackground);
+    boxed();
+    drawPass(false);
+    // drawPass shows the skin again but keeps box mode and the colour.
+    EXPECT_EQ(vgl::pixelAt(50, 75), 0x00ff00u);
+}
+
+namespace {
+
+// The largest window x of what the drawing sent to the rasteriser.
+float rightmost(const std::function<void()>& draw) {
+    float x = -1e9f;
+    for (const vgl::Primitive& p : vgl::feedback(draw))
+        for (const vgl::Vertex& v : p.vertices)
+            x = std::max(x, v.x);
+    return x;
+}
+
+}  // namespace
+
+TEST_F(ZagModelGuiTest, LocalAxesTakeTheirLengthFromTheBodysBox) {
+    // One unit per pixel, the origin at window x 50.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-50, 150, -75, 75, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    ZagBody* root = model.addBody(nullptr, 0);
+    root->axesSizePercent = 50;
+    ZagBody* bare = model.addBody(root, 1);
+    bare->axesSizePercent = 50;
+    // The root's axes are 10 long whatever its percent; a body without skin
+    // takes its percent; one with skin the nearest box face plus 8.
+    EXPECT_NEAR(rightmost([&] { ZagDrawLocalAxes(*root, false); }), 60, 0.01);
+    EXPECT_NEAR(rightmost([&] { ZagDrawLocalAxes(*bare, false); }), 55, 0.01);
+    // The selection box of a body without skin or bones: -2..2.
+    EXPECT_NEAR(rightmost([&] { ZagDrawSelectionBox(*bare); }), 52, 0.01);
+
+    loadTwoQuads();  // Torso's box: x -3..-1, y -1..1, z 0..0
+    ZagBody* torso = model.body(1);
+    torso->axesSizePercent = 100;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-50, 150, -75, 75, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    // e = min(3, 1, 0) = 0: arrows 8 long.
+    EXPECT_NEAR(rightmost([&] { ZagDrawLocalAxes(*torso, false); }), 58, 0.01);
+    EXPECT_NEAR(rightmost([&] { ZagDrawSelectionBox(*torso); }), 49.5, 0.01);
+}
+
+TEST_F(ZagModelGuiTest, AtMostSevenLightsAreApplied) {
+    loadTwoQuads();
+    for (int i = 0; i < 9; ++i) {
+        auto* light = new ZagLight;
+        light->id = i;
+        light->on = i != 2;  // one off among them uses no index
+        model.lights.append(light);
+    }
+    EXPECT_EQ(model.lightsOnCount(), 8);
+    model.enableLights();
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "WARNING: Too many lights are on.  Ignoring extra lights.\n");
+    for (int i = 0; i < 9; ++i) {
+        ZagLight* light = *model.lights[i];
+        const int expected =
+            i == 2 || i == 8 ? -1 : static_cast<int>(GL_LIGHT0) + (i < 2 ? i : i - 1);
+        EXPECT_EQ(light->glLight, expected) << i;
+    }
+}

@@ -1,0 +1,354 @@
+// Loading graphic models from model files of both generations, plain and
+// compressed: the body table, the matrices, the materials, the messages of
+// every failure and the state the model is left in, and the body list taken
+// from a loaded model.
+#include "drawing/ZagModel.h"
+
+#include "base/ZtCompStream.h"
+#include "base/ZtStream.h"
+#include "drawing/ZagBody.h"
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagSliderGroup.h"
+#include "drawing/ZagVertex.h"
+#include "model/ZaBodyHierarchy.h"
+#include "model/ZaBodyObj.h"
+#include "model/ZaModel.h"
+#include "model/ZaModelData.h"
+#include "tests/drawing/TwoQuadsModel.h"
+#include "tests/model/HumanoidModel.h"
+#include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using vtest::messagesOf;
+
+std::string body(const char* name, const char* idLine, const char* translation,
+                 const char* parent) {
+    return vtest::bodySection(name, idLine, translation, parent);
+}
+
+using vtest::twoQuadsSections;
+
+std::string v2(const std::string& sections) {
+    return "Zelk Graphic Model File\nv2.00\n" + sections;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// The same model as a version-1.30 file, through the model library.
+std::string asVersion1(const std::string& v2Text) {
+    ZaModel m;
+    std::istringstream in(v2Text);
+    EXPECT_TRUE(m.read(in, ZtStr("."))) << messagesOf(ZtGlobalErrorState);
+    std::ostringstream out;
+    EXPECT_TRUE(m.writeV1(out)) << messagesOf(ZtGlobalErrorState);
+    return out.str();
+}
+
+void writeGzipped(const std::string& path, const std::string& text) {
+    ZtCompOFStream out(path.c_str());
+    out << text;
+    ASSERT_TRUE(out.close());
+}
+
+class ZagModelLoadTest : public vtest::GlobalErrorsCleared {
+protected:
+    // Loads, returning the messages (the state cleared).
+    std::string load(ZagModel& model, const std::string& path) {
+        model.load(path.c_str());
+        std::string said = messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+        return said;
+    }
+    std::string buildMessages(ZagModel& model, const std::string& sections) {
+        ZaModelData data;
+        std::istringstream in(sections);
+        EXPECT_TRUE(data.readSections(in, ZtStr())) << messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+        model.build(data);
+        std::string said = messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+        return said;
+    }
+
+    vtest::TempDir dir;
+};
+
+void expectTwoQuads(const ZagModel& model, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(model.isEmpty());
+    ASSERT_EQ(model.bodies.count, 3);
+    EXPECT_EQ(model.bodyCount, 2);
+    EXPECT_EQ(model.body(0)->name(), "ReferenceSystemZero");
+    ZagBody* torso = model.body(1);
+    ZagBody* head = model.body(2);
+    ASSERT_TRUE(torso && head);
+    EXPECT_EQ(torso->name(), "Torso");
+    EXPECT_EQ(head->name(), "Head");
+    EXPECT_EQ(torso->parentBody(), model.body(0));
+    EXPECT_EQ(head->parentBody(), torso);
+    EXPECT_EQ(head->parentId(), 1);
+    EXPECT_EQ(head->restWorld.translation(), ZtPoint(2, 0, 0));
+    EXPECT_EQ(model.materialCount(), 2);
+    ASSERT_EQ(torso->elementCount(), 1);
+    ASSERT_EQ(head->elementCount(), 1);
+    EXPECT_EQ(torso->element(0)->material->name, "magenta");
+    EXPECT_EQ(head->element(0)->material->name, "cyan");
+    EXPECT_EQ(torso->dominantMaterial, model.material(1));
+    ASSERT_EQ(head->vertices.count, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(head->vertices.items[i]->normal, ZtPoint(0, 0, 1));
+    EXPECT_EQ(head->minX, -1);
+    EXPECT_EQ(head->maxX, 1);
+    EXPECT_EQ(model.defaultMaterials.count, 3);
+    EXPECT_EQ(torso->defaultMaterials, model.defaultMaterials.items);
+    EXPECT_TRUE(model.hasSkin());
+    EXPECT_FALSE(model.hasBones());
+    EXPECT_TRUE(model.isValid());
+}
+
+TEST_F(ZagModelLoadTest, LoadsEveryGenerationAndCompression) {
+    const std::string text = v2(twoQuadsSections());
+    writeText(dir.file("quads.mdl"), text);
+    writeText(dir.file("quads1.mdl"), asVersion1(text));
+    writeGzipped(dir.file("packed.mdl.gz"), text);
+    writeGzipped(dir.file("v1packed.mdl.gz"), asVersion1(text));
+    struct Case {
+        const char* what;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"version 2", "quads.mdl"},
+        {"version 1.30", "quads1.mdl"},
+        {"gzipped, named in full", "packed.mdl.gz"},
+        {"gzipped, found from the plain name", "packed.mdl"},
+        {"version 1 gzipped", "v1packed.mdl"},
+    };
+    for (const Case& c : cases) {
+        ZagModel model;
+        EXPECT_EQ(load(model, dir.file(c.name)), "") << c.what;
+        expectTwoQuads(model, c.what);
+    }
+}
+
+TEST_F(ZagModelLoadTest, Version1LightsDoNotReachTheModel) {
+    std::string v1 = asVersion1(v2(twoQuadsSections()));
+    // A light record after the header: id, on flag, then its attributes.
+    ZaModel withLight;
+    std::istringstream in(v2(twoQuadsSections()));
+    ASSERT_TRUE(withLight.read(in, ZtStr(".")));
+    ZaLight light;
+    light.id = 1;
+    light.on = true;
+    withLight.addLight(light);
+    std::ostringstream out;
+    ASSERT_TRUE(withLight.writeV1(out));
+    ASSERT_NE(out.str().find("\nI"), std::string::npos);
+    writeText(dir.file("lit.mdl"), out.str());
+    ZagModel model;
+    EXPECT_EQ(load(model, dir.file("lit.mdl")), "");
+    EXPECT_FALSE(model.isEmpty());
+    EXPECT_EQ(model.lights.count(), 0);
+}
+
+TEST_F(ZagModelLoadTest, FailuresGiveTheirMessagesAndLeaveTheModelCleared) {
+    writeText(dir.file("header.mdl"), "Zelk Graphic Mapping File\nv1.0\n");
+    writeText(dir.file("future.mdl"), "Zelk Graphic Model File\nv2.10\n");
+    writeText(dir.file("skin.mdl"), v2("BODIES: EXTERNAL\n"));
+    writeText(dir.file("huge.mdl"), v2(body("a", "", "1e39 0 0", "GLOBAL")));
+    struct Case {
+        const char* name;
+        const char* ending;  // the messages after the reader's own ones
+    };
+    const Case cases[] = {
+        {"header.mdl", "File is not a valid Zelk Graphic Model File.\nUnable to read \"%s\".\n"},
+        {"future.mdl", "File is not a valid Zelk Graphic Model File.\nUnable to read \"%s\".\n"},
+        {"skin.mdl", "A skin file cannot be loaded as a model.\nUnable to read \"%s\".\n"},
+        {"huge.mdl", "Body \"a\" holds a number that is not finite.\nUnable to read \"%s\".\n"},
+    };
+    writeText(dir.file("good.mdl"), v2(twoQuadsSections()));
+    for (const Case& c : cases) {
+        ZagModel model;
+        ASSERT_EQ(load(model, dir.file("good.mdl")), "");
+        std::string said = load(model, dir.file(c.name));
+        char ending[512];
+        std::snprintf(ending, sizeof ending, c.ending, dir.file(c.name).c_str());
+        ASSERT_GE(said.size(), std::string(ending).size()) << c.name << ": " << said;
+        EXPECT_EQ(said.substr(said.size() - std::string(ending).size()), ending)
+            << c.name << ": " << said;
+        EXPECT_TRUE(model.isEmpty()) << c.name;
+        EXPECT_EQ(model.bodies.count, 0) << c.name;
+        EXPECT_EQ(model.materials.count, 0) << c.name;
+    }
+}
+
+TEST_F(ZagModelLoadTest, AFileThatCannotBeOpenedLeavesTheModelAsItWas) {
+    writeText(dir.file("good.mdl"), v2(twoQuadsSections()));
+    ZagModel model;
+    ASSERT_EQ(load(model, dir.file("good.mdl")), "");
+    std::string said = load(model, dir.file("missing.mdl"));
+    EXPECT_NE(said, "");
+    EXPECT_EQ(said.find("Unable to read"), std::string::npos) << said;
+    expectTwoQuads(model, "after a missing file");
+    // A directory in the file's place.
+    said = load(model, dir.path());
+    EXPECT_NE(said, "");
+    expectTwoQuads(model, "after a directory");
+}
+
+TEST_F(ZagModelLoadTest, BodyIdsRunOnFromTheLastOneGiven) {
+    ZagModel model;
+    EXPECT_EQ(buildMessages(model, body("a", "", "0 0 0", "GLOBAL") +
+                                       body("b", "  ID: 10\n", "0 0 0", "a") +
+                                       body("c", "", "0 0 0", "b")),
+              "");
+    ASSERT_EQ(model.bodies.count, 12);
+    EXPECT_EQ(model.body(1)->name(), "a");
+    EXPECT_EQ(model.body(10)->name(), "b");
+    EXPECT_EQ(model.body(11)->name(), "c");
+    for (int i = 2; i < 10; ++i)
+        EXPECT_EQ(model.body(i), nullptr) << i;
+    EXPECT_EQ(model.body(11)->parentId(), 10);
+    EXPECT_EQ(model.firstFreeBodyId(), 2);
+}
+
+TEST_F(ZagModelLoadTest, AChildWithASmallerIdThanItsParentGetsItsWorldMatrix) {
+    ZagModel model;
+    EXPECT_EQ(buildMessages(model, body("p", "  ID: 7\n", "1 2 3", "GLOBAL") +
+                                       body("c", "  ID: 3\n", "10 0 0", "p")),
+              "");
+    ASSERT_TRUE(model.body(3) && model.body(7));
+    EXPECT_EQ(model.body(3)->restWorld.translation(), ZtPoint(11, 2, 3));
+    EXPECT_EQ(model.body(3)->parentBody(), model.body(7));
+}
+
+TEST_F(ZagModelLoadTest, BodyIdsThatCannotBeStoredAreRefused) {
+    struct Case {
+        const char* what;
+        std::string sections;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"running id past the range",
+         body("a", "  ID: 1000000\n", "0 0 0", "GLOBAL") + body("b", "", "0 0 0", "a"),
+         "Invalid body id 1000001: body ids must lie between 1 and 1000000.\n"},
+        {"id used twice",
+         body("a", "  ID: 3\n", "0 0 0", "GLOBAL") + body("b", "  ID: 2\n", "0 0 0", "a") +
+             body("c", "", "0 0 0", "a"),
+         "Duplicate body id 3.\n"},
+    };
+    for (const Case& c : cases) {
+        ZagModel model;
+        EXPECT_EQ(buildMessages(model, c.sections), c.message) << c.what;
+        EXPECT_TRUE(model.isEmpty()) << c.what;
+        EXPECT_EQ(model.bodies.count, 0) << c.what;
+    }
+}
+
+TEST_F(ZagModelLoadTest, AParentNamingNoEarlierBodyIsRefused) {
+    // The readers refuse this; model data made otherwise can still hold it.
+    ZaModelData data;
+    ZaMDBody a;
+    a.name = "a";
+    a.parentName = "nobody";
+    data.addBody(a);
+    ZagModel model;
+    EXPECT_FALSE(model.build(data));
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Body \"a\" specifies a parent body, \"nobody\", that does not exist.\n");
+    EXPECT_TRUE(model.isEmpty());
+}
+
+TEST_F(ZagModelLoadTest, AFileWithoutBodiesHoldsTheRootOnly) {
+    ZagModel model;
+    EXPECT_EQ(buildMessages(model, "COMMENT: nothing\n"), "");
+    EXPECT_FALSE(model.isEmpty());
+    ASSERT_EQ(model.bodies.count, 1);
+    EXPECT_EQ(model.body(0)->name(), "ReferenceSystemZero");
+    EXPECT_FALSE(model.hasSkin());
+}
+
+TEST_F(ZagModelLoadTest, IncludesResolveAgainstTheFilesDirectory) {
+    writeText(dir.file("part.mdl"), v2(body("Arm", "  ID: 5\n", "0 0 0", "GLOBAL")));
+    writeText(dir.file("main.mdl"),
+              v2(twoQuadsSections() + "INCLUDE {\n  FILE_NAME: part.mdl\n}\n"));
+    ZagModel model;
+    EXPECT_EQ(load(model, dir.file("main.mdl")), "");
+    ASSERT_TRUE(model.body(5));
+    EXPECT_EQ(model.body(5)->name(), "Arm");
+}
+
+TEST_F(ZagModelLoadTest, NormalsCombineOnlyWhenAskedAndBetweenTwoBodiesWithVertices) {
+    // Two quads of two bodies folded at a shared edge x = 0: one faces +z,
+    // the other +x.
+    auto sections = [](const char* flag) {
+        return std::string(flag) + body("a", "", "0 0 0", "GLOBAL") + body("b", "", "0 0 0", "a") +
+               "VERTICES {\n  NAME: va\n  COORDINATES {\n"
+               "    -1 0 0\n    0 0 0\n    0 1 0\n    -1 1 0\n  }\n}\n"
+               "VERTICES {\n  NAME: vb\n  COORDINATES {\n"
+               "    0 0 0\n    0 0 -1\n    0 1 -1\n    0 1 0\n  }\n}\n"
+               "GEOMETRY {\n  BODY: a\n  VERTICES: va\n  MATERIAL_GROUP {\n"
+               "    POLYGONS {\n      1 2 3 4\n    }\n  }\n}\n"
+               "GEOMETRY {\n  BODY: b\n  VERTICES: vb\n  MATERIAL_GROUP {\n"
+               "    POLYGONS {\n      1 2 3 4\n    }\n  }\n}\n";
+    };
+    const float h = 1 / std::sqrt(2.0f);
+    {
+        ZagModel model;
+        EXPECT_EQ(buildMessages(model, sections("")), "");
+        const ZtPoint n = model.body(1)->vertices.items[1]->normal;
+        EXPECT_NEAR(n.x, h, 1e-6);
+        EXPECT_NEAR(n.z, h, 1e-6);
+        EXPECT_EQ(model.body(1)->vertices.items[0]->normal, ZtPoint(0, 0, 1));
+        EXPECT_TRUE(model.combineVertexNormals);
+    }
+    {
+        ZagModel model;
+        EXPECT_EQ(buildMessages(model, sections("COMBINE_VERTEX_NORMALS: false\n")), "");
+        EXPECT_EQ(model.body(1)->vertices.items[1]->normal, ZtPoint(0, 0, 1));
+        EXPECT_FALSE(model.combineVertexNormals);
+    }
+}
+
+TEST_F(ZagModelLoadTest, HumanoidLoadsWithItsMissingTextureAndGivesTheBodyList) {
+    writeText(dir.file("humanoid.mdl"), vtest::humanoidModelText());
+    ZagModel model;
+    std::string said = load(model, dir.file("humanoid.mdl"));
+    EXPECT_NE(said.find("WARNING: Could not read texture.\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Unable to read"), std::string::npos) << said;
+    ASSERT_FALSE(model.isEmpty());
+    EXPECT_EQ(model.bodyCount, 21);
+    EXPECT_EQ(model.materialCount(), 3);
+    ASSERT_EQ(model.sliderGroups.count, 2);
+    EXPECT_EQ(model.sliderGroups.items[0]->id, 1);
+    EXPECT_EQ(model.sliderGroups.items[1]->name, "body");
+    EXPECT_TRUE(model.hasBones());
+    EXPECT_TRUE(model.hasSkin());
+    EXPECT_TRUE(model.checkFlex2References());
+    EXPECT_TRUE(model.elementsValid());
+
+    ZaBodyHierarchy fromModel, fromFile;
+    model.exportHierarchy(fromModel);
+    ASSERT_TRUE(fromFile.readModelFile(dir.file("humanoid.mdl").c_str()))
+        << messagesOf(ZtGlobalErrorState);
+    ZtGlobalErrorState.clear();
+    std::ostringstream a, b;
+    fromModel.print(a);
+    fromFile.print(b);
+    EXPECT_EQ(a.str(), b.str());
+    EXPECT_EQ(fromModel.numBodies, fromFile.numBodies);
+    ASSERT_EQ(fromModel.bodies.count, 22);
+    EXPECT_EQ(fromModel.bodies.items[2]->parentId(), 1);
+}
+
+}  // namespace

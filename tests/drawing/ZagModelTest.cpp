@@ -1,0 +1,263 @@
+// The graphic model without OpenGL: an empty model, the look-ups at the
+// table ends, editing the body tree with its flex weights, materials, and
+// the combination of the normals of coincident vertices.
+#include "drawing/ZagModel.h"
+
+#include "drawing/ZagBody.h"
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagVertex.h"
+#include "model/ZaMaterial.h"
+#include "model/ZaMuscle.h"
+#include "tests/support/ErrorStateSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+ZtCoordSystem translation(float x, float y, float z) {
+    ZtCoordSystem m;
+    m.setTranslation(ZtPoint(x, y, z));
+    return m;
+}
+
+ZagVertex* addVertex(ZagBody* b, const ZtPoint& p, const ZtPoint& normal) {
+    auto* v = new ZagVertex(p);
+    v->setNormal(normal);
+    b->vertices.append(v);
+    return v;
+}
+
+float flexWeightToward(const ZagVertex* v, int type, int bodyId = -1) {
+    float w = 0;
+    for (int i = 0; i < v->effects.count; ++i) {
+        const Zag_VertexEffect* e = v->effects.items[i];
+        if (e->type != type)
+            continue;
+        if (type == Za_VertexEffect::Flex)
+            w += static_cast<const ZagVertexFlexEffect*>(e)->weight;
+        else if (static_cast<const ZagVertexFlex2Effect*>(e)->bodyId == bodyId)
+            w += static_cast<const ZagVertexFlex2Effect*>(e)->weight;
+    }
+    return w;
+}
+
+TEST(ZagModel, ANewModelIsEmptyAndAnswersNothing) {
+    ZagModel model;
+    EXPECT_TRUE(model.isEmpty());
+    EXPECT_EQ(model.body(0), nullptr);
+    EXPECT_EQ(model.body(-1), nullptr);
+    EXPECT_EQ(model.material(1), nullptr);
+    EXPECT_EQ(model.material(0), nullptr);
+    EXPECT_EQ(model.maxMaterialId(), 0);
+    EXPECT_FALSE(model.hasSkin());
+    EXPECT_FALSE(model.hasBones());
+    EXPECT_FALSE(model.isValid());
+    EXPECT_EQ(model.firstFreeBodyId(), 0);
+    EXPECT_EQ(model.magic, ZagModel::kMagic);
+}
+
+// root - 1 - 2, 1 - 3 (slot 4 empty), 5 under the root.
+class ZagModelTreeTest : public vtest::GlobalErrorsCleared {
+protected:
+    ZagModelTreeTest() {
+        root = model.addBody(nullptr, 0);
+        b1 = model.addBody(root, 1);
+        b1->setRestLocal(translation(1, 0, 0));
+        b1->updateRestWorld();
+        b2 = model.addBody(b1, 2);
+        b2->setRestLocal(translation(0, 1, 0));
+        b2->updateRestWorld();
+        b3 = model.addBody(b1, 3);
+        b5 = model.addBody(root, 5);
+        b5->setName("five");
+    }
+    ZagModel model;
+    ZagBody *root, *b1, *b2, *b3, *b5;
+};
+
+TEST_F(ZagModelTreeTest, AddedBodiesAreLinkedAndCounted) {
+    EXPECT_EQ(model.bodies.count, 6);
+    EXPECT_EQ(model.body(4), nullptr);
+    EXPECT_EQ(model.body(6), nullptr);
+    EXPECT_EQ(model.firstFreeBodyId(), 4);
+    EXPECT_EQ(b2->parentBody(), b1);
+    EXPECT_EQ(b2->model, &model);
+    EXPECT_EQ(b2->restWorld.translation(), ZtPoint(1, 1, 0));
+    EXPECT_EQ(model.bodyByName("five"), b5);
+    ZtDArray<ZagBody*> top;
+    model.topLevelBodies(top);
+    ASSERT_EQ(top.count, 2);
+    EXPECT_EQ(top.items[0], b1);
+    EXPECT_EQ(top.items[1], b5);
+}
+
+TEST_F(ZagModelTreeTest, DeletingABodyGivesItsChildrenToItsParentAndDropsItsEffects) {
+    // A vertex of 2 flexes toward its parent 1 and one of 5 toward 1 by flex2.
+    ZagVertex* v2 = addVertex(b2, ZtPoint(0, 0, 0), ZtPoint());
+    v2->addEffect(new ZagVertexFlexEffect(0.5f));
+    ZagVertex* v5 = addVertex(b5, ZtPoint(0, 0, 0), ZtPoint());
+    v5->addEffect(new ZagVertexFlex2Effect(0.25f, 1));
+    v5->addEffect(new ZagVertexFlex2Effect(0.25f, 3));
+    auto* muscle = new ZaMuscle;
+    muscle->bodyIds.append(1);
+    model.muscles.append(muscle);
+    auto* kept = new ZaMuscle;
+    kept->bodyIds.append(5);
+    model.muscles.append(kept);
+
+    const int before = model.bodyCount;
+    model.deleteBody(1);
+    EXPECT_EQ(model.body(1), nullptr);
+    EXPECT_EQ(model.bodyCount, before - 1);
+    EXPECT_EQ(b2->parentBody(), root);
+    EXPECT_EQ(b3->parentBody(), root);
+    EXPECT_EQ(b2->parentId(), 0);
+    // The rest local matrix is kept, so the world matrix loses 1's offset.
+    EXPECT_EQ(b2->restWorld.translation(), ZtPoint(0, 1, 0));
+    ASSERT_EQ(root->numChildren(), 3);
+    EXPECT_EQ(root->childBody(0), b5);
+    EXPECT_EQ(flexWeightToward(v2, Za_VertexEffect::Flex), 0);
+    EXPECT_EQ(flexWeightToward(v5, Za_VertexEffect::Flex2, 1), 0);
+    EXPECT_EQ(flexWeightToward(v5, Za_VertexEffect::Flex2, 3), 0.25f);
+    ASSERT_EQ(model.muscles.count(), 1);
+    EXPECT_EQ(*model.muscles[0], kept);
+
+    model.deleteBody(5);
+    EXPECT_EQ(model.bodies.count, 4);  // trailing empty slots go
+}
+
+TEST_F(ZagModelTreeTest, ChangingAnIdMovesTheSlotAndEveryReferenceToIt) {
+    ZagVertex* v2 = addVertex(b2, ZtPoint(0, 0, 0), ZtPoint());
+    v2->addEffect(new ZagVertexFlexEffect(0.5f));
+    ZagVertex* v5 = addVertex(b5, ZtPoint(0, 0, 0), ZtPoint());
+    v5->addEffect(new ZagVertexFlex2Effect(0.25f, 1));
+    auto* muscle = new ZaMuscle;
+    muscle->bodyIds.append(1);
+    model.muscles.append(muscle);
+
+    model.changeBodyId(1, 9);
+    EXPECT_EQ(model.body(1), nullptr);
+    EXPECT_EQ(model.body(9), b1);
+    EXPECT_EQ(b1->id(), 9);
+    EXPECT_EQ(b2->parentId(), 9);
+    EXPECT_EQ(b2->storedParentId, 9);
+    EXPECT_EQ(model.bodies.count, 10);
+    EXPECT_EQ(flexWeightToward(v2, Za_VertexEffect::Flex), 0.5f);
+    EXPECT_EQ(flexWeightToward(v5, Za_VertexEffect::Flex2, 9), 0.25f);
+    EXPECT_EQ(flexWeightToward(v5, Za_VertexEffect::Flex2, 1), 0);
+    EXPECT_TRUE(muscle->hasBody(9));
+    EXPECT_FALSE(muscle->hasBody(1));
+
+    model.changeBodyId(9, 1);
+    EXPECT_EQ(model.bodies.count, 6);
+}
+
+TEST_F(ZagModelTreeTest, AnInsertedBodyTakesTheFlexWeightsParentRole) {
+    ZagVertex* v2 = addVertex(b2, ZtPoint(0, 0, 0), ZtPoint());
+    v2->addEffect(new ZagVertexFlexEffect(0.5f));
+    ZagBody* mid = model.insertBody(b2, 4);
+    EXPECT_EQ(model.body(4), mid);
+    EXPECT_EQ(mid->parentBody(), b1);
+    EXPECT_EQ(b2->parentBody(), mid);
+    EXPECT_FALSE(b1->hasChildWithId(2));
+    // The weight still pulls toward 1, which is no longer the parent.
+    EXPECT_EQ(flexWeightToward(v2, Za_VertexEffect::Flex), 0);
+    EXPECT_EQ(flexWeightToward(v2, Za_VertexEffect::Flex2, 1), 0.5f);
+}
+
+TEST_F(ZagModelTreeTest, MaterialsTakeTheFirstFreeSlot) {
+    ZaMaterial red;
+    red.name = "red";
+    EXPECT_EQ(model.addMaterial(red), 1);
+    EXPECT_EQ(model.addMaterial(red), 2);
+    EXPECT_EQ(model.addMaterial(red), 3);
+    model.deleteMaterial(2);
+    EXPECT_EQ(model.material(2), nullptr);
+    EXPECT_EQ(model.materialCount(), 2);
+    EXPECT_EQ(model.maxMaterialId(), 3);
+    EXPECT_EQ(model.addMaterial(red), 2);
+    EXPECT_EQ(model.findEqualMaterial(red, true), 1);
+    EXPECT_EQ(model.material(4), nullptr);
+    EXPECT_TRUE(model.materialsValid());
+
+    // Only the material a bone uses stays.
+    b2->bones.resize(1);
+    b2->bones.items[0].material = model.material(3);
+    EXPECT_TRUE(model.isMaterialUsed(3));
+    EXPECT_FALSE(model.isMaterialUsed(1));
+    EXPECT_TRUE(model.bodyUsesMaterial(3, 2));
+    EXPECT_FALSE(model.bodyUsesMaterial(3, 1));
+    EXPECT_FALSE(model.bodyUsesMaterial(3, 4));
+    model.deleteUnusedMaterials();
+    EXPECT_EQ(model.materialCount(), 1);
+    EXPECT_NE(model.material(3), nullptr);
+}
+
+TEST_F(ZagModelTreeTest, Flex2EffectsMustNameABodyOfTheModel) {
+    ZagVertex* v = addVertex(b5, ZtPoint(), ZtPoint());
+    v->addEffect(new ZagVertexFlex2Effect(0.5f, 3));
+    EXPECT_TRUE(model.checkFlex2References());
+    v->addEffect(new ZagVertexFlex2Effect(0.5f, 4));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(model.checkFlex2References());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Flex2 effect on \"five\" references a non-existent body id (4).\n");
+}
+
+TEST_F(ZagModelTreeTest, BonesTakeTheirSidesAndBoundsWhenRebuilt) {
+    b2->bones.resize(1);
+    b2->bones.items[0].end = ZtPoint(0, 0, 5);
+    model.setBoneSides(6);
+    EXPECT_EQ(b2->bones.items[0].sides, 6);
+    EXPECT_EQ(b2->bones.items[0].triangleCount, 0);
+    model.rebuildBones();
+    EXPECT_GT(b2->bones.items[0].triangleCount, 0);
+    EXPECT_TRUE(b2->boundsValid);
+    EXPECT_NEAR(b2->maxZ, 5.06f, 1e-5);
+}
+
+// --- Combination of normals
+
+TEST_F(ZagModelTreeTest, CoincidentVerticesOfDifferentBodiesSumTheirNormals) {
+    // World (1, 1, 0): b2 holds it at its origin, b1 at (0, 1, 0), b3 at
+    // (0, 1, 0) too (its rest world is b1's); b5 at (1, 1, 0) but 0.02 away.
+    ZagVertex* a = addVertex(b2, ZtPoint(0, 0, 0), ZtPoint(1, 0, 0));
+    ZagVertex* b = addVertex(b1, ZtPoint(0, 1, 0), ZtPoint(0, 1, 0));
+    ZagVertex* c = addVertex(b3, ZtPoint(0, 1, 0.005f), ZtPoint(0, 0, 1));
+    ZagVertex* far = addVertex(b5, ZtPoint(1, 1, 0.02f), ZtPoint(0, 0, 2));
+    // Two vertices of one body at one place keep their own normals.
+    ZagVertex* same1 = addVertex(b5, ZtPoint(5, 5, 5), ZtPoint(1, 0, 0));
+    ZagVertex* same2 = addVertex(b5, ZtPoint(5, 5, 5), ZtPoint(0, 1, 0));
+    model.combineNormals();
+    EXPECT_EQ(a->normal, ZtPoint(1, 1, 1));
+    EXPECT_EQ(b->normal, ZtPoint(1, 1, 1));
+    EXPECT_EQ(c->normal, ZtPoint(1, 1, 1));
+    EXPECT_EQ(far->normal, ZtPoint(0, 0, 2));
+    EXPECT_EQ(same1->normal, ZtPoint(1, 0, 0));
+    EXPECT_EQ(same2->normal, ZtPoint(0, 1, 0));
+}
+
+TEST_F(ZagModelTreeTest, NormalsCombineInWorldOrientationAndTurnBack) {
+    // b5 turned a quarter about z: its local +x points along world +y.
+    ZtCoordSystem turn;
+    turn.rotateLocalZ(static_cast<float>(M_PI / 2));
+    b5->setRestLocal(turn);
+    b5->updateRestWorld();
+    ZagVertex* turned = addVertex(b5, ZtPoint(0, 0, 0), ZtPoint(1, 0, 0));
+    ZagVertex* plain = addVertex(b1, ZtPoint(-1, 0, 0), ZtPoint(1, 0, 0));
+    model.combineNormals();
+    // World: (0, 1, 0) + (1, 0, 0) on both; back in b5's frame (1, -1, 0).
+    EXPECT_NEAR(plain->normal.x, 1, 1e-6);
+    EXPECT_NEAR(plain->normal.y, 1, 1e-6);
+    EXPECT_NEAR(turned->normal.x, 1, 1e-6);
+    EXPECT_NEAR(turned->normal.y, -1, 1e-6);
+    EXPECT_NEAR(turned->normal.z, 0, 1e-6);
+
+    model.recombineNormals();
+    EXPECT_NEAR(plain->normal.length(), 1, 1e-6);
+}
+
+}  // namespace
