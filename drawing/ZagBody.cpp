@@ -30,6 +30,14 @@ ZagBody::~ZagBody() {
     elementCount_ = 0;
     vertices.deleteAll();
     effectVertices.freeStorage();
+    opaqueElements.freeStorage();
+    transparentElements.freeStorage();
+    freeRenderElements();
+    restLocal = ZtCoordSystem();
+    scale_ = 1;
+    parent_ = nullptr;
+    storedParentId = 0;
+    name_ = ZtStr();
     bones.freeStorage();
     overrideColour.reset();
     magic = 0;

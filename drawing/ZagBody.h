@@ -6,7 +6,12 @@
 //
 // Built here: the tree and its matrices, the material and bound queries,
 // validity, the element list and the element factories for body-level
-// model elements. The model creates the bodies and links them.
+// model elements. The model creates the bodies and links them. The source
+// is split at its sections: ZagBody.cpp (tree, materials, bounds, building,
+// effects), ZagBodyRenderElements.cpp (the opaque and transparent lists,
+// render elements and client arrays, material and colour overrides) and
+// ZagBodyMaintenance.cpp (removing and merging, texture transparency,
+// clearing, bones).
 #pragma once
 
 #include "base/ZtArray.h"
@@ -35,11 +40,14 @@ class ZtMatrix3;
 class ZagMaterial;
 class ZagModel;
 class ZagPolygon;
+class ZagRebuildBatch;
+class ZagVertexKeyMap;
 class ZagSliderGroup;
 class ZagTMesh;
 class ZagTexturedPolygon;
 class ZagTexturedTMesh;
 class Zag_BodyElement;
+class Zag_BodyRenderElement;
 
 // Called with each vertex of a body tree.
 class ZagVertexVisitor {
@@ -225,6 +233,47 @@ public:
     // The root of this body's tree.
     ZagBody* root();
 
+    // --- [SECTION] Overrides, element lists and render elements
+    // The override material becomes m (nothing when it already is), and
+    // with alsoBones every bone's; unless noRebuild, the render elements
+    // are rebuilt when the transparency changes with it.
+    void setMaterial(ZagMaterial* m, bool alsoBones, bool noRebuild);
+    // No override material on the body and its bones; the render elements
+    // are rebuilt (unless noRebuild) when that changes the transparency.
+    void clearMaterial(bool noRebuild);
+    // A flat colour (alpha in the top byte) replaces every material of the
+    // body and its bones; the render elements are rebuilt.
+    void setColor(uint32_t packed);
+    void clearColor();
+    // An element of the transparent list: its material (the override
+    // material first) is transparent by its alpha, or by its texture under
+    // a textured element. Everything is opaque under an override colour.
+    bool isElementTransparent(const Zag_BodyElement& e) const;
+    // A bone drawn in the transparent pass; any bone of the body is.
+    bool isBoneTransparent(const ZagBone& bone) const;
+    bool anyBoneTransparent() const;
+    // The client arrays and render elements again from the element lists
+    // (unless the batch defers it).
+    void rebuildRenderElements(ZagRebuildBatch& batch);
+    // The opaque and transparent lists refilled, then rebuilt.
+    void sortElementsByTransparency(ZagRebuildBatch& batch);
+    // The same with a batch that does not defer.
+    void updateRenderElements();
+    // Sorts this body and its subtree; subtreeTransparent says whether
+    // anything in it (elements or bones) is drawn in the transparent pass.
+    bool updateTransparencyTree(ZagRebuildBatch& batch);
+    bool updateTransparencyTree();
+    // Elements of one material made adjacent (in order of first use), then
+    // rebuilt.
+    void groupElementsByMaterial(ZagRebuildBatch& batch);
+    // Bounds, then the render elements.
+    void refreshGeometry(ZagRebuildBatch& batch);
+    void refreshGeometry();
+    int renderElementCount() const { return renderElementCount_; }
+    Zag_BodyRenderElement* renderElement(int i) const { return renderElements.items[i]; }
+    // The number of slots in the client arrays.
+    int vertexKeyCount() const { return vertexArray.count / 3; }
+
     // --- [SECTION] Fields
     int magic = kMagic;       // 0 after destruction
     int storedParentId = -1;  // while no parent is linked
@@ -261,6 +310,14 @@ public:
     ZtDArray<ZagBody_EffectVertex> effectVertices;
     ZtDArray<ZagBone> bones;
     bool hasDeformingEffects = false;  // flex, flex2 or blend on some vertex
+    ZtDArray<Zag_BodyElement*> transparentElements;  // drawn in the transparent pass; not owned
+    ZtDArray<Zag_BodyElement*> opaqueElements;       // drawn in the opaque pass; not owned
+    bool subtreeTransparent = false;  // this body or a descendant draws in the transparent pass
+    // The client arrays, one slot per distinct (vertex, texture coordinates,
+    // normal) of the static skin; empty (null) when there is none.
+    ZtDArray<float> vertexArray;       // 3 per slot
+    ZtDArray<float> normalArray;       // 3 per slot
+    ZtDArray<float> texCoordArray;     // 2 per slot (0, 0 for slots without)
     int normalsComputed = 0;           // the body computed its vertex normals
 
 private:
@@ -270,6 +327,13 @@ private:
     float scale_ = 1;
     ZtDArray<Zag_BodyElement*> elements;  // owned; elementCount_ slots used
     int elementCount_ = 0;
+    ZtDArray<Zag_BodyRenderElement*> renderElements;  // owned; renderElementCount_ used
+    int renderElementCount_ = 0;
+
+    void freeRenderElements();
+    void addRenderElement(Zag_BodyRenderElement* r);
+    void buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool skip,
+                               const ZagVertexKeyMap& keys);
 
     void resetBounds();
     void applyBlendEffects(int start, int count);

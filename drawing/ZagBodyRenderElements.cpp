@@ -1,0 +1,315 @@
+// ZagBody: the opaque and transparent element lists, the render elements
+// with their client arrays, and the material and colour overrides that
+// change which list an element is in.
+#include "drawing/ZagBody.h"
+
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagPolygon.h"
+#include "drawing/ZagRebuildBatch.h"
+#include "drawing/ZagTMesh.h"
+#include "drawing/ZagVertex.h"
+#include "drawing/ZagVertexKeyMap.h"
+#include "drawing/Zag_BodyRenderElement.h"
+#include "graphics/ZgGL.h"
+
+#include <utility>
+
+namespace {
+
+constexpr auto pairAt = &ZagVertexKeyMap::pairAt;
+
+bool isTransparent(const ZagMaterial* m) { return m && m->transparent; }
+
+// The material's alpha: its alpha attribute (1 without one), unless an
+// alpha override replaces it.
+float alphaOf(const ZagMaterial& m) {
+    if (!m.alphaOverride.isEmpty())
+        return m.alphaOverride.value();
+    const Za_MatAttr* alpha = m.findAttribute(5);
+    return alpha ? static_cast<const Za_MatFAttr*>(alpha)->value : 1.0f;
+}
+
+bool textureTransparent(const Zag_BodyElement& e) {
+    if (e.type == Zag_BodyElement::TexturedPolygon)
+        return static_cast<const ZagTexturedPolygon&>(e).textureTransparent;
+    if (e.type == Zag_BodyElement::TexturedTMesh)
+        return static_cast<const ZagTexturedTMesh&>(e).textureTransparent;
+    return false;
+}
+
+// The keys an element without effects draws with.
+void addKeys(ZagVertexKeyMap& keys, const Zag_BodyElement& e) {
+    switch (e.type) {
+    case Zag_BodyElement::Polygon: {
+        const ZagPolygon& p = static_cast<const ZagPolygon&>(e);
+        for (int k = 0; k < p.vertices.count; ++k)
+            keys.add(p.vertices.items[k], nullptr, p.vertices.items[k]->normal);
+        break;
+    }
+    case Zag_BodyElement::TexturedPolygon: {
+        const ZagTexturedPolygon& p = static_cast<const ZagTexturedPolygon&>(e);
+        for (int k = 0; k < p.vertices.count; ++k)
+            keys.add(p.vertices.items[k], pairAt(p.texCoords, k), p.vertices.items[k]->normal);
+        break;
+    }
+    case Zag_BodyElement::TMesh:
+    case Zag_BodyElement::TexturedTMesh: {
+        const ZagTMesh& mesh = static_cast<const ZagTMesh&>(e);
+        const ZtArray<ZaTextureCoords>* pairs =
+            e.type == Zag_BodyElement::TexturedTMesh
+                ? &static_cast<const ZagTexturedTMesh&>(e).texCoords
+                : nullptr;
+        for (int k = 0; k < mesh.vertices.count; ++k) {
+            const ZagVertex* v = mesh.vertices.items[k];
+            const ZaTextureCoords* tc = pairs ? pairAt(*pairs, k) : nullptr;
+            keys.add(v, tc, v->normal);
+            keys.add(v, tc, mesh.faceNormals.items[k]);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Overrides
+
+void ZagBody::setMaterial(ZagMaterial* m, bool alsoBones, bool noRebuild) {
+    if (m == overrideMaterial)
+        return;
+    ZagMaterial* previous = overrideMaterial;
+    overrideMaterial = m;
+    if (alsoBones)
+        for (int i = 0; i < bones.count; ++i)
+            bones.items[i].overrideMaterial = m;
+    if (noRebuild)
+        return;
+    bool before = previous ? isTransparent(previous) : usesTransparentMaterial();
+    if (before != isTransparent(m))
+        updateRenderElements();
+}
+
+void ZagBody::clearMaterial(bool noRebuild) {
+    if (!overrideMaterial)
+        return;
+    bool differs = !noRebuild && usesTransparentMaterial() != isTransparent(overrideMaterial);
+    overrideMaterial = nullptr;
+    for (int i = 0; i < bones.count; ++i)
+        bones.items[i].overrideMaterial = nullptr;
+    if (differs)
+        updateRenderElements();
+}
+
+void ZagBody::setColor(uint32_t packed) {
+    overrideColour = packed;
+    for (int i = 0; i < bones.count; ++i)
+        bones.items[i].color = packed;
+    updateRenderElements();
+}
+
+void ZagBody::clearColor() {
+    if (overrideColour.isEmpty())
+        return;
+    overrideColour.reset();
+    for (int i = 0; i < bones.count; ++i)
+        if (!bones.items[i].color.isEmpty())
+            bones.items[i].color.reset();
+    updateRenderElements();
+}
+
+bool ZagBody::isElementTransparent(const Zag_BodyElement& e) const {
+    if (!overrideColour.isEmpty())
+        return false;
+    const ZagMaterial* m = overrideMaterial ? overrideMaterial : e.material;
+    if (!isTransparent(m))
+        return false;
+    return alphaOf(*m) < 1 || textureTransparent(e);
+}
+
+bool ZagBody::isBoneTransparent(const ZagBone& bone) const {
+    if (overrideMaterial)
+        return isTransparent(overrideMaterial);
+    if (overrideColour.isEmpty())
+        return isTransparent(bone.material);
+    return (ZgApplyColorOverride(overrideColour.value()) >> 24) != 255;
+}
+
+bool ZagBody::anyBoneTransparent() const {
+    for (int i = 0; i < bones.count; ++i)
+        if (isBoneTransparent(bones.items[i]))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Element lists
+
+void ZagBody::sortElementsByTransparency(ZagRebuildBatch& batch) {
+    opaqueElements.setSize(0);
+    transparentElements.setSize(0);
+    opaqueElements.setSize(elementCount_);
+    transparentElements.setSize(elementCount_);
+    int opaque = 0, transparent = 0;
+    for (int i = 0; i < elementCount_; ++i) {
+        Zag_BodyElement* e = elements.items[i];
+        if (isElementTransparent(*e))
+            transparentElements.items[transparent++] = e;
+        else
+            opaqueElements.items[opaque++] = e;
+    }
+    opaqueElements.setSize(opaque);
+    transparentElements.setSize(transparent);
+    rebuildRenderElements(batch);
+}
+
+void ZagBody::updateRenderElements() {
+    ZagRebuildBatch local;
+    sortElementsByTransparency(local);
+}
+
+bool ZagBody::updateTransparencyTree(ZagRebuildBatch& batch) {
+    sortElementsByTransparency(batch);
+    bool childTransparent = false;
+    for (int i = 0; i < children.count; ++i)
+        childTransparent = children.items[i]->updateTransparencyTree(batch) || childTransparent;
+    subtreeTransparent =
+        transparentElements.count > 0 || childTransparent ? true : anyBoneTransparent();
+    return subtreeTransparent;
+}
+
+bool ZagBody::updateTransparencyTree() {
+    ZagRebuildBatch local;
+    return updateTransparencyTree(local);
+}
+
+void ZagBody::groupElementsByMaterial(ZagRebuildBatch& batch) {
+    Zag_BodyElement** e = elements.items;
+    for (int i = 0; i < elementCount_;) {
+        ZagMaterial* m = e[i]->material;
+        int end = i + 1;
+        for (int j = end; j < elementCount_; ++j)
+            if (e[j]->material == m)
+                std::swap(e[j], e[end++]);
+        i = end;
+    }
+    rebuildRenderElements(batch);
+}
+
+void ZagBody::refreshGeometry(ZagRebuildBatch& batch) {
+    computeBounds();
+    rebuildRenderElements(batch);
+}
+
+void ZagBody::refreshGeometry() {
+    ZagRebuildBatch local;
+    refreshGeometry(local);
+}
+
+// ---------------------------------------------------------------------------
+// Render elements and client arrays
+
+void ZagBody::freeRenderElements() {
+    vertexArray.freeStorage();
+    normalArray.freeStorage();
+    texCoordArray.freeStorage();
+    for (int i = 0; i < renderElementCount_; ++i)
+        delete renderElements.items[i];
+    renderElements.freeStorage();
+    renderElementCount_ = 0;
+}
+
+void ZagBody::addRenderElement(Zag_BodyRenderElement* r) {
+    if (renderElementCount_ >= renderElements.count)
+        renderElements.setSizeFill(renderElementCount_ + 1, nullptr);
+    renderElements.items[renderElementCount_++] = r;
+}
+
+void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
+    if (batch.noteRebuild(this))
+        return;
+    freeRenderElements();
+    if (elementCount_ == 0)
+        return;
+
+    ZagVertexKeyMap keys;
+    for (int i = 0; i < elementCount_; ++i)
+        if (!elements.items[i]->hasEffects())
+            addKeys(keys, *elements.items[i]);
+    keys.finish();
+    int n = keys.count();
+    if (n > 0) {
+        vertexArray.setSize(3 * n);
+        normalArray.setSize(3 * n);
+        texCoordArray.setSizeFill(2 * n, 0.0f);
+        for (int i = 0; i < n; ++i) {
+            const ZagVertexKey& key = keys.key(i);
+            float* position = vertexArray.items + 3 * i;
+            float* normal = normalArray.items + 3 * i;
+            position[0] = key.vertex->x;
+            position[1] = key.vertex->y;
+            position[2] = key.vertex->z;
+            normal[0] = key.normal.x;
+            normal[1] = key.normal.y;
+            normal[2] = key.normal.z;
+            if (key.hasTexCoords) {
+                texCoordArray.items[2 * i] = key.s;
+                texCoordArray.items[2 * i + 1] = key.t;
+            }
+        }
+    }
+    renderElements.setSizeFill(elementCount_, nullptr);
+    buildRenderElementsOf(opaqueElements, false, keys);
+    buildRenderElementsOf(transparentElements, true, keys);
+}
+
+void ZagBody::buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool skip,
+                                    const ZagVertexKeyMap& keys) {
+    // Runs of polygons of one material, plain and textured apart; a run
+    // stays open across elements of other kinds.
+    ZtDArray<ZagPolygon*> plain;
+    ZtDArray<ZagTexturedPolygon*> textured;
+    auto emitPlain = [&] {
+        if (plain.count == 0)
+            return;
+        auto* r = new ZagPolyGroupRenderElement(skip);
+        r->build(keys, plain);
+        addRenderElement(r);
+        plain.setSize(0);
+    };
+    auto emitTextured = [&] {
+        if (textured.count == 0)
+            return;
+        auto* r = new ZagTPolyGroupRenderElement(skip);
+        r->build(keys, textured);
+        addRenderElement(r);
+        textured.setSize(0);
+    };
+    for (int i = 0; i < list.count; ++i) {
+        Zag_BodyElement* e = list.items[i];
+        if (e->hasEffects()) {
+            addRenderElement(new ZagBasicRenderElement(e, skip));
+        } else if (e->type == Zag_BodyElement::TMesh || e->type == Zag_BodyElement::TexturedTMesh) {
+            auto* r = new ZagTMeshRenderElement(static_cast<ZagTMesh*>(e), skip);
+            r->build(keys);
+            addRenderElement(r);
+        } else if (e->type == Zag_BodyElement::Polygon) {
+            auto* p = static_cast<ZagPolygon*>(e);
+            if (plain.count > 0 && plain.items[0]->material != p->material)
+                emitPlain();
+            plain.append(p);
+        } else if (e->type == Zag_BodyElement::TexturedPolygon) {
+            auto* p = static_cast<ZagTexturedPolygon*>(e);
+            if (textured.count > 0 &&
+                (textured.items[0]->material != p->material ||
+                 textured.items[0]->textureTransparent != p->textureTransparent))
+                emitTextured();
+            textured.append(p);
+        } else {
+            addRenderElement(new ZagBasicRenderElement(e, skip));
+        }
+    }
+    emitPlain();
+    emitTextured();
+}
