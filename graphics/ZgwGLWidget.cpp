@@ -9,6 +9,7 @@
 #include "graphics/ZgLRect.h"
 #include "graphics/ZgwGLwDrawingArea.h"
 #include "widgets/ZwArgList.h"
+#include "widgets/ZwShortCuts.h"
 #include "widgets/ZwTimedEvent.h"
 
 #include <X11/Xutil.h>
@@ -698,8 +699,11 @@ void ZgwGLWidget::Impl::enterHandler(Widget widget, XtPointer impl, XEvent*, Boo
     self->pointerInside = true;
     if (self->enterCallback)
         self->enterCallback(self, self->client);
-    if (self->focusMode == 1)
+    if (self->focusMode == 1) {
+        ZwShortCutLog("%s takes the keyboard focus on pointer entry.",
+                      ZwWidgetNameChain(widget).chars());
         XmProcessTraversal(widget, XmTRAVERSE_CURRENT);
+    }
 }
 
 void ZgwGLWidget::Impl::leaveHandler(Widget, XtPointer impl, XEvent*, Boolean*) {

@@ -375,9 +375,17 @@ void ZwTreeGrid::applyPreferredSize() {
     XtVaGetValues(verticalBar_, XmNwidth, &barWidth, nullptr);
     XtVaGetValues(scrolledWindow_, XmNspacing, &spacing, XmNscrolledWindowMarginWidth,
                   &marginWidth, XmNscrolledWindowMarginHeight, &marginHeight, nullptr);
+    // The scrolled window insets the rows' window by its own shadow and by
+    // the highlight of both bars, above and below.
+    Dimension outerShadow = 0, verticalHighlight = 0, horizontalHighlight = 0;
+    XtVaGetValues(scrolledWindow_, XmNshadowThickness, &outerShadow, nullptr);
+    XtVaGetValues(verticalBar_, XmNhighlightThickness, &verticalHighlight, nullptr);
+    XtVaGetValues(horizontalBar_, XmNhighlightThickness, &horizontalHighlight, nullptr);
+    int insets = 2 * (outerShadow + verticalHighlight + horizontalHighlight);
     if (!heightGiven_)
         XtVaSetValues(scrolledWindow_, XmNheight,
-                      rows * rowHeight_ + 2 * shadowThickness_ + barHeight + spacing + 2 * marginHeight,
+                      rows * rowHeight_ + 2 * shadowThickness_ + insets + barHeight + spacing +
+                          2 * marginHeight,
                       nullptr);
     if (!widthGiven_)
         XtVaSetValues(scrolledWindow_, XmNwidth, kDefaultWidth + barWidth + spacing + 2 * marginWidth,
@@ -624,7 +632,7 @@ void ZwTreeGrid::drawRow(int row, int k) {
                      static_cast<Dimension>(std::max(r.width, clip.x + clip.width - x)),
                      XmALIGNMENT_BEGINNING, XmSTRING_DIRECTION_L_TO_R, &clip);
 
-    if (row == rows_.focusRow()) {
+    if (hasFocus_ && row == rows_.focusRow()) {
         XSetClipRectangles(display, gc_, 0, 0, &clip, 1, Unsorted);
         XSetLineAttributes(display, gc_, 0, LineOnOffDash, CapButt, JoinMiter);
         XDrawRectangle(display, window, gc_, shadowThickness_, y,
@@ -693,6 +701,8 @@ void ZwTreeGrid::input(Widget, XtPointer grid, XEvent* event, Boolean*) {
         self->onKeyPress(event);
     else if (event->type == FocusIn)
         self->onFocusIn();
+    else if (event->type == FocusOut)
+        self->onFocusOut();
 }
 
 void ZwTreeGrid::onButtonPress(XEvent* event) {
@@ -741,10 +751,19 @@ void ZwTreeGrid::toggleExpanded(int row, XEvent* event) {
 // Taking the keyboard focus with no focus row shown: the first row in view
 // gets the focus frame, so that the keys start from what the user sees.
 void ZwTreeGrid::onFocusIn() {
+    hasFocus_ = true;
     int focus = rows_.focusRow();
-    if (focus >= 0 && rows_.isShown(focus))
+    if (focus >= 0 && rows_.isShown(focus)) {
+        rowChanged(focus);
         return;
+    }
     setFocusRow(rows_.topRow());
+}
+
+// As in a list, the focus frame shows only while the rows have the focus.
+void ZwTreeGrid::onFocusOut() {
+    hasFocus_ = false;
+    rowChanged(rows_.focusRow());
 }
 
 // The keys of a list, as XmList users know them: arrows, Page Up and Page

@@ -211,7 +211,8 @@ public:
     bool isRowSelected(int row) const { return rows_.isSelected(row); }
     int selectedRowCount() const { return rows_.selectedCount(); }
     std::vector<int> selectedRows() const { return rows_.selectedRows(); }
-    // The focus row (drawn with a dotted outline; Return activates it).
+    // The focus row (drawn with a dotted outline while the rows have the
+    // keyboard focus; Return activates it).
     int focusRow() const { return rows_.focusRow(); }
     void setFocusRow(int row);
 
@@ -255,6 +256,7 @@ private:
     void onButtonPress(XEvent* event);
     void onKeyPress(XEvent* event);
     void onFocusIn();
+    void onFocusOut();
     void focusMoved(int old, int row, bool shift, XEvent* event);
     void gesture(int row, bool control, bool shift, XEvent* event);
     void toggleExpanded(int row, XEvent* event);
@@ -281,6 +283,7 @@ private:
     bool widthGiven_ = false;    // the caller sized the scrolled window
     bool heightGiven_ = false;
     bool frozen_ = false;
+    bool hasFocus_ = false;  // the rows have the keyboard focus: the focus row is framed
 
     // Looks, made by create().
     XmRenderTable renderTable_ = nullptr;

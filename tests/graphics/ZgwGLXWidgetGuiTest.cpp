@@ -4,13 +4,16 @@
 // view translation, pixels read back from GL, the refusals of the overlay
 // and colour-index paths, and widgets destroyed while a redraw waits.
 #include "tests/graphics/GLTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtLog.h"
 #include "graphics/ZgFontText.h"
 #include "graphics/ZgLRect.h"
 #include "graphics/ZgwGLXWidget.h"
 #include "graphics/ZgwGLwDrawingArea.h"
 #include "widgets/ZwArgList.h"
+#include "widgets/ZwShortCuts.h"
 
 #include <X11/extensions/XTest.h>
 #include <Xm/Form.h>
@@ -284,6 +287,26 @@ TEST_F(ZgwGLXWidgetGuiTest, OnlyACopiedWidgetHearsThePointerCross) {
     EXPECT_EQ(plain.leaves, 0);
     EXPECT_EQ(copied.enters, 1);
     EXPECT_EQ(copied.leaves, 1);
+}
+
+// The focus taken on pointer entry is written to the log when the shortcut
+// table's debugging is on.
+TEST_F(ZgwGLXWidgetGuiTest, PointerEntryLogsTheFocusLine) {
+    TestView& view = makeView("logged");
+    ASSERT_TRUE(showAndDraw(view));
+    vtest::TempDir dir;
+    ZtStr savedPath = ZtLogPath();
+    ZtLogSetPath(dir.file("default.log").c_str());
+    ZwSetShortCutDebug(true);
+    vgui::moveTo(view.glWidget());
+    bool entered = waitIdle([&] { return view.impl().pointerInside; });
+    ZwSetShortCutDebug(false);
+    vgui::movePointer(1200, 1000);
+    ZtLogSetPath(savedPath);
+    ASSERT_TRUE(entered);
+    std::string log = vtest::readFile(dir.file("default.log"));
+    EXPECT_NE(log.find(") short cuts: "), std::string::npos) << log;
+    EXPECT_NE(log.find(" takes the keyboard focus on pointer entry.\n"), std::string::npos) << log;
 }
 
 TEST_F(ZgwGLXWidgetGuiTest, CopiesTakeCameraCullingAndBackground) {

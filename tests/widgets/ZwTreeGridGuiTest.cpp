@@ -5,6 +5,7 @@
 #include "tests/support/gui/GuiTestSupport.h"
 
 #include "widgets/ZwArgList.h"
+#include "widgets/ZwLook.h"
 #include "widgets/ZwTreeGrid.h"
 #include "widgets/ZwXmStr.h"
 
@@ -13,6 +14,7 @@
 #include <Xm/Form.h>
 #include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/TextF.h>
 
 #include <memory>
 #include <string>
@@ -469,6 +471,71 @@ TEST_F(ZwTreeGridGuiTest, ListKeysMoveSelectAndExpandAsClicksWould) {
 
 // A Control-Shift-click adds the range from the anchor; it used to replace
 // the selection as a plain Shift-click does.
+// As in XmList, the focus row is framed only while the rows have the
+// keyboard focus.
+TEST_F(ZwTreeGridGuiTest, TheFocusFrameShowsOnlyWithTheKeyboardFocus) {
+    build("1 1 1 1 1 1");
+    Widget other = XmCreateTextField(form, const_cast<char*>("otherField"), nullptr, 0);
+    XtManageChild(other);
+    vgui::processEvents();
+    Widget w = grid->rowWindow();
+    Pixel foreground = 0;
+    XtVaGetValues(w, XmNforeground, &foreground, nullptr);
+    // Ink on the top line of row 3, right of its text: only the frame is there.
+    auto frameInk = [&] {
+        XRectangle r = rectOf(3);
+        vgui::Image image = vgui::capture(w);
+        int ink = 0;
+        for (int x = r.x + r.width - 40; x < r.x + r.width - 2; ++x)
+            ink += image.at(x, r.y) == rgbOf(w, foreground);
+        return ink;
+    };
+    clickRow(0);
+    vgui::moveTo(grid->rowWindow());
+    for (int i = 0; i < 3; ++i)
+        vgui::pressKey("Down");
+    vgui::processEvents();
+    ASSERT_EQ(grid->focusRow(), 3);
+    EXPECT_GT(frameInk(), 5);
+
+    XmProcessTraversal(other, XmTRAVERSE_CURRENT);
+    ASSERT_TRUE(vgui::waitUntil([&] { return frameInk() == 0; }));
+    EXPECT_EQ(grid->focusRow(), 3);  // the row keeps the focus for when the rows get it back
+
+    XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+    EXPECT_TRUE(vgui::waitUntil([&] { return frameInk() > 5; }));
+    EXPECT_EQ(grid->focusRow(), 3);
+}
+
+// In the compact look the scrolled window insets the rows by its shadow and
+// by the bars' highlight: the preferred height still shows whole rows.
+TEST_F(ZwTreeGridGuiTest, VisibleRowsAreWholeRowsInTheCompactLook) {
+    ZwSetCompactLists(1);
+    ZwSetShadowThickness(1);
+    ZwSetHighlightThickness(1);
+    shell = makeShell("compactGridShell", "Compact Tree Grid");
+    form = XmCreateForm(shell, const_cast<char*>("compactGridForm"), nullptr, 0);
+    XtManageChild(form);
+    grid = std::make_unique<ZwTreeGrid>();
+    ZwArgList args;
+    args.attachFormOffset("LRTB", 10);
+    args.add("visibleRows", 20);
+    args.add(XmNwidth, 320);
+    args.add("shadowThickness", ZwShadowThickness());
+    grid->create(form, "compactGrid", args.args(), static_cast<Cardinal>(args.count()));
+    ZwApplyScrolledWindowLook(grid->widget());
+    addRows(-1, std::string(60, '1'));
+    grid->manage();
+    ASSERT_TRUE(vgui::show(shell));
+    vgui::processEvents();
+    XRectangle first = rectOf(0);
+    Dimension h = 0;
+    XtVaGetValues(grid->rowWindow(), XmNheight, &h, nullptr);
+    EXPECT_EQ(h, 20 * first.height + 2 * grid->shadowThickness());
+    XRectangle last = rectOf(19);
+    EXPECT_EQ(last.y + last.height, h - grid->shadowThickness());  // the 20th row whole
+}
+
 TEST_F(ZwTreeGridGuiTest, ControlShiftClickExtendsTheSelection) {
     build("1 1 1 1 1 1 1");
     clickRow(0);

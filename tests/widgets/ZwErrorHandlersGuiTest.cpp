@@ -1,0 +1,85 @@
+// The aborting X and Xt error handlers, each met in a child process with a
+// display connection of its own.
+#include "tests/support/gui/GuiTestSupport.h"
+
+#include "widgets/ZwErrorHandlers.h"
+
+#include <X11/Xproto.h>
+#include <X11/extensions/XTest.h>
+
+#include <unistd.h>
+#include <csignal>
+#include <string>
+
+namespace {
+
+class ZwErrorHandlersGuiTest : public vgui::GuiTest {};
+
+TEST_F(ZwErrorHandlersGuiTest, MappingABadWindowPrintsTheReportAndAborts) {
+    vgui::ChildResult r = vgui::runInChildSession([] {
+        ZwInstallErrorHandlers(vgui::app());
+        XMapWindow(vgui::display(), 0x7fffff0);
+        XSync(vgui::display(), False);
+        return 0;
+    });
+    EXPECT_EQ(r.signal, SIGABRT) << r.output;
+    EXPECT_NE(r.output.find("\nX Error of failed request:   BadWindow"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("\n  Major opcode of failed request:   8 (X_MapWindow)\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("\n  Serial number of failed request:   "), std::string::npos)
+        << r.output;
+}
+
+TEST_F(ZwErrorHandlersGuiTest, AnExtensionRequestIsUnknown) {
+    vgui::ChildResult r = vgui::runInChildSession([] {
+        ZwInstallErrorHandlers(vgui::app());
+        // A key code below the keyboard's range: the XTEST request fails.
+        XTestFakeKeyEvent(vgui::display(), 1, True, CurrentTime);
+        XSync(vgui::display(), False);
+        return 0;
+    });
+    EXPECT_EQ(r.signal, SIGABRT) << r.output;
+    EXPECT_NE(r.output.find("(Unknown)\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Major opcode of failed request:   1"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("X_"), std::string::npos) << r.output;
+}
+
+TEST_F(ZwErrorHandlersGuiTest, AnXtErrorPrintsItsMessageAndAborts) {
+    vgui::ChildResult r = vgui::runInChildSession([] {
+        ZwInstallErrorHandlers(vgui::app());
+        XtAppError(vgui::app(), "the toolkit gave up");
+        return 0;
+    });
+    EXPECT_EQ(r.signal, SIGABRT) << r.output;
+    EXPECT_NE(r.output.find("\nXtError\nthe toolkit gave up\n"), std::string::npos) << r.output;
+}
+
+TEST_F(ZwErrorHandlersGuiTest, ALostConnectionPrintsIOErrorAndAborts) {
+    vgui::ChildResult r = vgui::runInChildSession([] {
+        ZwInstallErrorHandlers(vgui::app());
+        close(ConnectionNumber(vgui::display()));
+        XSync(vgui::display(), False);
+        return 0;
+    });
+    EXPECT_EQ(r.signal, SIGABRT) << r.output;
+    EXPECT_NE(r.output.find("\nX IO-Error\n"), std::string::npos) << r.output;
+}
+
+TEST(ZwRequestName, CoversTheCoreProtocol) {
+    EXPECT_STREQ(ZwRequestName(X_ChangeWindowAttributes), "X_ChangeWindowAttributes");
+    EXPECT_STREQ(ZwRequestName(X_MapWindow), "X_MapWindow");
+    EXPECT_STREQ(ZwRequestName(X_PolyText16), "X_PolyText16");
+    EXPECT_STREQ(ZwRequestName(X_GetModifierMapping), "X_GetModifierMapping");
+    EXPECT_STREQ(ZwRequestName(X_NoOperation), "X_NoOperation");
+    EXPECT_STREQ(ZwRequestName(X_CreateWindow), "X_CreateWindow");
+    for (int op : {0, 120, 126, 128, 255})
+        EXPECT_STREQ(ZwRequestName(op), "Unknown") << op;
+    for (int op = 2; op <= 119; ++op) {
+        ASSERT_NE(ZwRequestName(op), nullptr) << op;
+        EXPECT_EQ(std::string(ZwRequestName(op)).rfind("X_", 0), 0u) << op;
+    }
+}
+
+}  // namespace
