@@ -142,7 +142,10 @@ public:
     // Converts the model into model data with equal positions merged
     // (ZaModelData::setFromModel) and writes it to path
     // (ZaModelData::writeFile). A failed conversion adds "Unable to convert
-    // to zelk format v2.0." and writes nothing. False after any error.
+    // to zelk format v2.0." and writes nothing. A body named GLOBAL (any
+    // letter case) that has children, or one named as the reference body,
+    // is refused before anything is written: the children (and for the
+    // second its geometry) would read back elsewhere. False after any error.
     bool writeV2(const char* path) const;
 
     // --- [SECTION] Linking
@@ -367,7 +370,12 @@ public:
     // lights, bones, triangle meshes of both kinds, polygons, textured and
     // flexible polygons, muscles. Lines, slider groups and units have no
     // version-1 form. Leaves the stream in fixed notation. False after an
-    // error on the global error state.
+    // error on the global error state. Nothing is written of a model the
+    // version-1 reader would refuse or change: a body name holding a line
+    // break or starting or ending with white space, a negative or repeated
+    // material id, an explicit texture image, an element whose body is not
+    // written (not below body 0) or whose material is missing, a polygon's
+    // flex2 effect naming a body not written (an error names each).
     bool writeV1(std::ostream& os) const;
     // Saves through a temporary file that replaces the path only once it is
     // complete, so a failed save keeps the old file; a .gz or .Z path is

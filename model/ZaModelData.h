@@ -335,11 +335,14 @@ public:
     // Whether the text write() gives would read back as this data: every
     // body, material and slider group named, in characters the reader takes
     // as one name (no blank, line break, brace or trailing backslash, ASCII
-    // letters, digits and punctuation only), each name once; no body named
-    // GLOBAL (it would read back as the root); texture paths without blanks
-    // at their ends, line breaks, braces, '$' or a trailing backslash; and
-    // every blend effect's slider group and slider defined. Otherwise an
-    // error naming the body, material or group and the reason, and false.
+    // letters, digits and punctuation only), each name once; texture paths
+    // without blanks at their ends, line breaks, braces, '$' or a trailing
+    // backslash; and every blend effect's slider group and slider defined.
+    // Otherwise an error naming the body, material or group and the reason,
+    // and false. A body named GLOBAL passes: in model data a PARENT_NAME
+    // GLOBAL always names the root, so no body can hang below it and the
+    // text reads back as it is (ZaModel::writeV2 refuses such a body that
+    // has children in the body-level model).
     bool checkWritable() const;
     bool readUnits(const ZtStr& text);
     bool writeUnits(std::ostream& os) const;

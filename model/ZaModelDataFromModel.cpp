@@ -18,6 +18,7 @@
 #include "base/ZtMatrix3.h"
 #include "model/ZaBodyVertexTable.h"
 #include "model/ZaMDLimits.h"
+#include "model/ZaMDText.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelDataCache.h"
 #include "model/ZaModelFileSave.h"
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <vector>
 
 namespace {
@@ -392,10 +394,46 @@ bool ZaModelData::writeFile(const char* path) const {
     return true;
 }
 
+namespace {
+
+// A body whose written name reads as the root word ("GLOBAL" in any letter
+// case) keeps the name in a file only while no body hangs below it: its
+// children's PARENT_NAME would read back as the root. A body named as the
+// reference body is found first by name when the file is built into a
+// model, so its children, geometry and flex effects would land on the
+// reference body. Each such carried body is refused with an error; true
+// when one was.
+bool bodiesThatWouldMoveRefused(const ZaModel& model) {
+    ZtErrorMark mark;
+    std::set<const ZaBody*> refused;
+    const ZtStr referenceName("ReferenceSystemZero");
+    forEachCarriedBody(model, [&](const ZaBody* b) {
+        if (v2Name(b->name()) == referenceName)
+            ZtAddError(ZtStr("Body \"") + referenceName +
+                       "\" cannot be written: it would read back as the reference body.");
+        const ZaBody* parent = b->parent();
+        if (b->parentId() == 0 || !parent || v2Name(parent->name()) == referenceName ||
+            !ZaMDIsRootParentName(v2Name(parent->name())) || !refused.insert(parent).second)
+            return;
+        ZtAddError(ZtStr("Body \"") + v2Name(parent->name()) +
+                   "\" cannot be written: its child bodies would read back as root bodies.");
+    });
+    return mark.errorAdded();
+}
+
+}  // namespace
+
 bool ZaModel::writeV2(const char* path) const {
     ZaModelData md;
     if (!md.setFromModel(*this, true)) {
         ZtError("Unable to convert to zelk format v2.0.");
+        return false;
+    }
+    // Model data cannot tell such a parent from the root, so the check is
+    // made on the bodies here, before anything is written.
+    if (bodiesThatWouldMoveRefused(*this)) {
+        ZtError("Unable to write file.");
+        ZtError("Unable to write '%s'.", path ? path : "");
         return false;
     }
     return md.writeFile(path);

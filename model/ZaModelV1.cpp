@@ -42,6 +42,7 @@
 #include "model/ZaModelHeader.h"
 
 #include <sys/stat.h>
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -419,6 +420,81 @@ void V1Reader::endSteps() {
         model_.clear();
 }
 
+// The version-1 reader takes a body's name as the whole line, without the
+// white space at its ends, and refuses negative or repeated material ids:
+// a model that would not read back as it is gets an error naming the body
+// or material and the reason, and false.
+void refuseV1(const char* what, const ZtStr& name, const char* reason) {
+    ZtAddError(ZtStr(what) + " \"" + (name.isNull() ? ZtStr("") : name) +
+               "\" cannot be written: " + reason + ".");
+}
+
+bool writableAsV1(const ZaModel& model) {
+    ZtErrorMark mark;
+    std::unordered_set<int> bodyIds;  // the bodies written, and body 0
+    ZaForEachInSubtree(model.body(0), [&bodyIds](const ZaBody* b) {
+        bodyIds.insert(b->id());
+        const ZtStr& name = b->name();
+        if (b->id() == 0 || name.isNull() || name.length() == 0)
+            return;
+        const char* p = name.chars();
+        const unsigned char first = static_cast<unsigned char>(p[0]);
+        const unsigned char last = static_cast<unsigned char>(p[name.length() - 1]);
+        if (name.findChar('\n') || name.findChar('\r'))
+            refuseV1("Body", name, "its name holds a line break");
+        else if (std::isspace(first) || std::isspace(last))
+            refuseV1("Body", name, "its name starts or ends with a blank");
+    });
+    std::unordered_set<int> ids;
+    for (const ZaMaterial* m : model.materials.items()) {
+        if (m->id < 0)
+            refuseV1("Material", m->name, "its id is negative");
+        else if (!ids.insert(m->id).second)
+            refuseV1("Material", m->name, "another material has the same id");
+        for (int k = 0; k < m->textures.count; ++k)
+            if (m->textures.items[k].kind == ZaTexture::ExplicitImage)
+                refuseV1("Material", m->name, "its explicit texture image does not read back");
+    }
+    // The reader takes an element only after its body and its material,
+    // and an "F" polygon only when its flex2 effects name bodies read.
+    auto elements = [&](const auto& list, const char* kind) {
+        for (const auto* e : list) {
+            if (!bodyIds.count(e->bodyId)) {
+                ZtError(
+                    "%s cannot be written: its body id %d names no body below the reference "
+                    "body.",
+                    kind, e->bodyId);
+                return;
+            }
+            if (!ids.count(e->materialId)) {
+                ZtError("%s cannot be written: its material id %d names no material.", kind,
+                        e->materialId);
+                return;
+            }
+        }
+    };
+    elements(model.bones, "A bone");
+    elements(model.tmeshes, "A triangle mesh");
+    elements(model.texturedTMeshes, "A textured triangle mesh");
+    elements(model.polygons, "A polygon");
+    elements(model.texturedPolygons, "A textured polygon");
+    elements(model.flexiblePolygons, "A flexible polygon");
+    for (const ZaPolygon* p : model.polygons)
+        for (int i = 0; i < p->vertices.count; ++i) {
+            const ZaVertexEffects& effects = p->vertices.items[i].effects;
+            for (int k = 0; k < effects.count; ++k)
+                if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[k]))
+                    if (!bodyIds.count(f->bodyId)) {
+                        ZtError(
+                            "A polygon cannot be written: a flex2 effect names body id %d, "
+                            "which is not below the reference body.",
+                            f->bodyId);
+                        return false;
+                    }
+        }
+    return !mark.errorAdded();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -486,6 +562,11 @@ bool ZaModel::read(const char* path) {
 
 bool ZaModel::writeV1(std::ostream& os) const {
     ZtErrorMark mark;
+    // Nothing is written of a model whose text would not read back as it is.
+    if (!writableAsV1(*this)) {
+        ZtError("Unable to write file.");
+        return false;
+    }
     os << ZtModelFileId << '\n' << std::flush;
     if (!os) {
         ZtError("Unable to write header id.");

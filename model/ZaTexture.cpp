@@ -3,9 +3,10 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 
+#include <sys/stat.h>
 #include <istream>
 #include <ostream>
-#include <sys/stat.h>
+#include <string>
 
 ZaTexture& ZaTexture::operator=(const ZaTexture& other) {
     kind = other.kind;
@@ -94,7 +95,16 @@ bool ZaTexture::writeV1(std::ostream& os) const {
         return false;
     }
     if (kind == ImageFile) {
-        os << "1 " << '"' << fileName << '"' << '\n';
+        // The reader ends the name at a '"' or a line end and takes the
+        // character after a backslash as it is.
+        std::string name;
+        if (!fileName.isNull())
+            for (const char* c = fileName.chars(); *c; ++c) {
+                if (*c == '"' || *c == '\\' || *c == '\n')
+                    name += '\\';
+                name += *c;
+            }
+        os << "1 " << '"' << name << '"' << '\n';
         if (!os) {
             ZtError("Unable to write texture file name.");
             return false;

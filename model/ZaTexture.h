@@ -57,7 +57,8 @@ public:
     // (2 for an explicit image, which is not supported). False after a
     // message on the global error state.
     bool readV1(std::istream& is);
-    // "100 1 \"name\"\n-1\n"; false after a message.
+    // "100 1 \"name\"\n-1\n", a backslash before each '"', '\\' and line
+    // end of the name, as the reader takes them; false after a message.
     bool writeV1(std::ostream& os) const;
     // Explicit images are not supported: there is never image data to free.
     void freeImage() {}

@@ -3,11 +3,14 @@
 #include "base/ZtErrorState.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "model/ZaModel.h"
+#include "model/ZaModelData.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 namespace vfuzz {
@@ -38,6 +41,115 @@ std::string v1TextOf(const ZaModel& model) {
     const bool ok = model.writeV1(out);
     ZtGlobalErrorState.clear();
     return ok ? out.str() : std::string();
+}
+
+namespace {
+
+std::string rawText(const ZtStr& text) {
+    return text.isNull() ? std::string() : std::string(text.chars());
+}
+
+std::string scratchFileText(const std::string& name) {
+    std::ifstream file(scratchDir() + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string nameText(const ZtStr& name) {
+    std::string s = name.isNull() ? std::string() : std::string(name.chars());
+    std::replace(s.begin(), s.end(), ' ', '_');
+    return s;
+}
+
+std::string dataMaterialsOf(const ZaModelData& md) {
+    std::string out;
+    for (int i = 0; i < md.materials.count; ++i) {
+        const ZaMDMaterial& m = *md.materials.items[i];
+        out += nameText(m.name);
+        for (int k = 0; k < m.textures.count; ++k)
+            out += " \"" + rawText(m.textures.items[k].name) + "\"";
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string bodyTreeOf(const ZaModel& model) {
+    std::map<int, std::string> lines;
+    ZaForEachInSubtree(model.body(0), [&lines](const ZaBody* b) {
+        if (b->id() != 0)
+            lines[b->id()] = std::to_string(b->parentId()) + " " + nameText(b->name());
+    });
+    std::string out;
+    for (const auto& [id, line] : lines)
+        out += std::to_string(id) + " " + line + "\n";
+    return out;
+}
+
+std::string v1MaterialsOf(const ZaModel& model) {
+    std::string out;
+    for (const ZaMaterial* m : model.materials.items()) {
+        ZtStr name = m->name;
+        name.removeWhiteSpace();
+        out += std::to_string(m->id) + " " +
+               (name.length() == 0 ? "material_" + std::to_string(m->id) : nameText(name));
+        for (int k = 0; k < m->textures.count; ++k)
+            out += " \"" + rawText(m->textures.items[k].fileName) + "\"";
+        out += '\n';
+    }
+    return out;
+}
+
+void checkV2Save(const ZaModel& model) {
+    const std::string old = "not a model file\n";
+    const std::string path = writeScratchFile("saved.mdl", old);
+    ZtGlobalErrorState.clear();
+    const bool saved = model.writeV2(path.c_str());
+    if (saved == ZtGlobalErrorState.isError())
+        fail("the version-2 save's result and the error state disagree");
+    ZtGlobalErrorState.clear();
+    if (!saved) {
+        if (scratchFileText("saved.mdl") != old)
+            fail("a refused version-2 save changed the file");
+        return;
+    }
+    ZaModelData converted;
+    converted.setFromModel(model, true);
+    // Read from memory without a directory: texture paths stay as written.
+    std::istringstream in(scratchFileText("saved.mdl"));
+    ZaModelData data;
+    if (!ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState) || !data.readSections(in, ZtStr()))
+        fail("a saved version-2 file does not read back as model data");
+    if (dataMaterialsOf(data) != dataMaterialsOf(converted))
+        fail("a saved version-2 file reads back other material names or texture paths");
+    ZaModel back;
+    if (!back.read(path.c_str()))
+        fail("a saved version-2 file does not read back as a model");
+    if (bodyTreeOf(back) != bodyTreeOf(model))
+        fail("a saved version-2 file reads back another body tree");
+    ZtGlobalErrorState.clear();
+}
+
+void checkV1Save(const ZaModel& model) {
+    ZtGlobalErrorState.clear();
+    std::ostringstream out;
+    const bool saved = model.writeV1(out);
+    if (saved == ZtGlobalErrorState.isError())
+        fail("the version-1 save's result and the error state disagree");
+    ZtGlobalErrorState.clear();
+    if (!saved)
+        return;
+    std::istringstream in(out.str());
+    ZaModel back;
+    if (!back.read(in, ZtStr(".")))
+        fail("a saved version-1 file does not read back");
+    if (bodyTreeOf(back) != bodyTreeOf(model))
+        fail("a saved version-1 file reads back another body tree");
+    if (v1MaterialsOf(back) != v1MaterialsOf(model))
+        fail("a saved version-1 file reads back other materials");
+    ZtGlobalErrorState.clear();
 }
 
 }  // namespace vfuzz

@@ -666,6 +666,15 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
         {"accentedBodyName", [](ZaModel& m) { bodyNamed(m, "head")->setName("t\xc3\xaate"); },
          "Body \"t\xc3\xaate\" cannot be written: its name holds characters other than ASCII "
          "letters, digits and punctuation."},
+        {"parentNamedGlobal", [](ZaModel& m) { bodyNamed(m, "head")->setName("GLOBAL"); },
+         "Body \"GLOBAL\" cannot be written: its child bodies would read back as root bodies."},
+        {"parentNamedGlobalInOtherCase",
+         [](ZaModel& m) { bodyNamed(m, "upper body")->setName("Global"); },
+         "Body \"Global\" cannot be written: its child bodies would read back as root bodies."},
+        {"bodyNamedAsTheReferenceBody",
+         [](ZaModel& m) { bodyNamed(m, "left arm")->setName("ReferenceSystemZero"); },
+         "Body \"ReferenceSystemZero\" cannot be written: it would read back as the reference "
+         "body."},
         {"braceInABodyName", [](ZaModel& m) { bodyNamed(m, "head")->setName("he{ad"); },
          "Body \"he{ad\" cannot be written: its name holds a brace."},
         {"trailingBackslash", [](ZaModel& m) { bodyNamed(m, "head")->setName("head\\"); },
@@ -712,6 +721,25 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
         EXPECT_EQ(m.substr(0, m.find('\n', c.message.size())), c.message) << c.name << ": " << m;
         EXPECT_EQ(vtest::readFile(path), "the old file\n") << c.name;
         EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"arm.mdl"}) << c.name;
+    }
+}
+
+// A body named GLOBAL without children reads back where it was: only its
+// children would move.
+TEST_F(ZaModelDataFromModel, ALeafBodyNamedGlobalSavesAndReadsBackInPlace) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("arm.mdl");
+    for (const char* name : {"GLOBAL", "global"}) {
+        ZaModel model;
+        buildModel(model);
+        bodyNamed(model, "left arm")->setName(name);
+        ASSERT_TRUE(model.writeV2(path.c_str())) << name << messagesOf(ZtGlobalErrorState);
+        ZaModel back;
+        ASSERT_TRUE(back.read(path.c_str())) << name << messagesOf(ZtGlobalErrorState);
+        ASSERT_NE(back.body(9), nullptr) << name;
+        EXPECT_EQ(back.body(9)->name(), ZtStr(name));
+        EXPECT_EQ(back.body(9)->parentId(), 7) << name;
+        EXPECT_EQ(back.body(5)->parentId(), 3) << name;
     }
 }
 

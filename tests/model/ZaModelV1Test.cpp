@@ -16,6 +16,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -618,6 +619,83 @@ TEST_F(ZaModelV1Test, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(model.writeV1(dir.path().c_str()));
     const std::string m = messagesOf(ZtGlobalErrorState);
     EXPECT_EQ(m.substr(m.rfind('\n', m.size() - 2) + 1), "Unable to open '" + dir.path() + "'.\n");
+}
+
+TEST_F(ZaModelV1Test, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("model.mdl");
+    const struct {
+        const char* name;
+        std::function<void(ZaModel&)> edit;
+        std::string message;  // the first message
+    } cases[] = {
+        {"lineBreakInABodyName", [](ZaModel& m) { m.body(3)->setName("left\nLeg"); },
+         "Body \"left\nLeg\" cannot be written: its name holds a line break."},
+        {"blankAtTheEndOfABodyName", [](ZaModel& m) { m.body(1)->setName("hips "); },
+         "Body \"hips \" cannot be written: its name starts or ends with a blank."},
+        {"tabAtTheStartOfABodyName", [](ZaModel& m) { m.body(2)->setName("\trightLeg"); },
+         "Body \"\trightLeg\" cannot be written: its name starts or ends with a blank."},
+        {"twoMaterialsOfOneId", [](ZaModel& m) { m.materialByName("tendon")->id = 1; },
+         "Material \"tendon\" cannot be written: another material has the same id."},
+        {"negativeMaterialId", [](ZaModel& m) { m.materialByName("tendon")->id = -3; },
+         "Material \"tendon\" cannot be written: its id is negative."},
+        {"explicitTextureImage",
+         [](ZaModel& m) {
+             m.materialByName("cloth")->textures.items[0].kind = ZaTexture::ExplicitImage;
+         },
+         "Material \"cloth\" cannot be written: its explicit texture image does not read back."},
+        {"elementOfABodyNotBelowTheReferenceBody",
+         [](ZaModel& m) {
+             m.createBody(12, -1, "stray", ZtCoordSystem());
+             m.addPolygon(12, *m.polygons[0])->bodyId = 12;
+         },
+         "A polygon cannot be written: its body id 12 names no body below the reference body."},
+        {"elementWithoutItsMaterial", [](ZaModel& m) { m.materialByName("bone")->id = 9; },
+         "A bone cannot be written: its material id 2 names no material."},
+        {"flex2EffectOnABodyNotWritten",
+         [](ZaModel& m) {
+             m.createBody(12, -1, "stray", ZtCoordSystem());
+             m.polygons[0]->vertices.items[2].addEffect(new ZaVertexFlex2Effect(0.5f, 12));
+         },
+         "A polygon cannot be written: a flex2 effect names body id 12, which is not below the "
+         "reference body."},
+    };
+    for (const auto& c : cases) {
+        ZaModel model;
+        vtest::buildSmallModel(model);
+        c.edit(model);
+        vtest::writeFile(path, "the old file\n");
+        EXPECT_FALSE(model.writeV1(path.c_str())) << c.name;
+        const std::string m = messagesOf(ZtGlobalErrorState);
+        const std::string trail = "\nUnable to write file.\nUnable to write '" + path + "'.\n";
+        EXPECT_EQ(m.substr(0, c.message.size() + 1), c.message + "\n") << c.name;
+        ASSERT_GE(m.size(), trail.size()) << c.name;
+        EXPECT_EQ(m.substr(m.size() - trail.size()), trail) << c.name;
+        ZtGlobalErrorState.clear();
+        EXPECT_EQ(vtest::readFile(path), "the old file\n") << c.name;
+        EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"model.mdl"})
+            << c.name;
+    }
+}
+
+// What the version-1 reader changes anyway is written as it is: blanks
+// inside a body name read back as underscores, as every reader of the
+// model makes them. Texture names keep every character.
+TEST_F(ZaModelV1Test, NamesTheReaderTakesAsTheyAreReadBackAsWritten) {
+    const char* const textures[] = {
+        "tex/a \"quoted\" name.tif", "C:\\tex\\cloth.tif", "two\nlines.tif", "ends in\\", "\"", ""};
+    for (const char* texture : textures) {
+        ZaModel model;
+        vtest::buildSmallModel(model);
+        model.materialByName("cloth")->textures.items[0].fileName = texture;
+        model.body(1)->setName("left hip");
+        ZaModel back;
+        std::string messages;
+        ASSERT_TRUE(readText(back, writtenV1(model), &messages)) << texture << messages;
+        EXPECT_EQ(back.materialByName("cloth")->textures.items[0].fileName, ZtStr(texture));
+        EXPECT_EQ(back.body(1)->name(), ZtStr("left_hip"));
+        EXPECT_EQ(back.body(3)->parentId(), 1);
+    }
 }
 
 TEST_F(ZaModelV1Test, VersionOneFileConvertedToVersionTwoAndReadAgain) {
