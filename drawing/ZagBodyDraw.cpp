@@ -6,48 +6,28 @@
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagTMesh.h"
 #include "drawing/Zag_BodyElement.h"
+#include "drawing/Zag_BodyRenderElement.h"
 #include "graphics/ZgArrow.h"
 #include "graphics/ZgGL.h"
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The material's alpha: its alpha attribute (1 without one), replaced by
-// its alpha override.
-float alphaOf(const ZagMaterial& m) {
-    if (!m.alphaOverride.isEmpty())
-        return m.alphaOverride.value();
-    const Za_MatAttr* alpha = m.findAttribute(5);
-    return alpha ? static_cast<const Za_MatFAttr*>(alpha)->value : 1.0f;
-}
-
-bool textureTransparent(const Zag_BodyElement& e) {
-    if (e.type == Zag_BodyElement::TexturedPolygon)
-        return static_cast<const ZagTexturedPolygon&>(e).textureTransparent;
-    if (e.type == Zag_BodyElement::TexturedTMesh)
-        return static_cast<const ZagTexturedTMesh&>(e).textureTransparent;
-    return false;
-}
-
 // The alpha byte of the body's override colour after the colour override.
 unsigned overrideAlpha(const ZagBody& body) {
     return ZgApplyColorOverride(body.overrideColour.value()) >> 24;
 }
 
-void elementList(const ZagBody& body, bool transparent, ZtDArray<Zag_BodyElement*>& out) {
-    for (int i = 0; i < body.elementCount(); ++i)
-        if (ZagElementIsTransparent(body, *body.element(i)) == transparent)
-            out.append(body.element(i));
-}
-
 void drawBones(ZagBody& body, bool all, bool transparentPass, const ZtArray<ZagMaterial*>* table,
                bool wire) {
     for (int i = 0; i < body.bones.count; ++i) {
-        if (!all && ZagBoneIsTransparent(body, i) != transparentPass)
-            continue;
         ZagBone& bone = body.bones.items[i];
+        if (!all && body.isBoneTransparent(bone) != transparentPass)
+            continue;
         if (wire)
             bone.drawOutline(table, body.overrideMaterial);
         else
@@ -109,19 +89,65 @@ void drawTransparentSkin(ZagBody& body, const ZagDrawContext& context) {
         ZagSetFlatColorPacked(body.overrideColour.value() & 0xffffff, alpha);
     }
     if (context.highlightPass && body.highlighted) {
-        ZtDArray<Zag_BodyElement*> opaque;
-        elementList(body, false, opaque);
-        ZagSortByDepth(opaque);
-        ZagDrawElements(opaque, bindEach, body.flatShading);
+        ZagSortByDepth(body.opaqueElements);
+        ZagDrawElements(body.opaqueElements, bindEach, body.flatShading);
     }
-    ZtDArray<Zag_BodyElement*> transparent;
-    elementList(body, true, transparent);
-    ZagSortByDepth(transparent);
-    ZagDrawElements(transparent, bindEach, body.flatShading);
+    ZagSortByDepth(body.transparentElements);
+    ZagDrawElements(body.transparentElements, bindEach, body.flatShading);
+}
+
+// The render elements over the body's client arrays; the texture
+// coordinate array is switched only when the next element needs another
+// state. Flat: each element binds its materials and gets the normal array
+// only when its flat drawing reads it.
+void drawRenderElements(ZagBody& body, bool bindEach, bool flat) {
+    if (body.vertices.count == 0)
+        return;
+    const bool arrays = body.vertexArray.count > 0;
+    if (arrays) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        if (!flat)
+            glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, body.vertexArray.items);
+        glNormalPointer(GL_FLOAT, 0, body.normalArray.items);
+        glTexCoordPointer(2, GL_FLOAT, 0, body.texCoordArray.items);
+    }
+    bool texCoordsOn = false;
+    for (int i = 0; i < body.renderElementCount(); ++i) {
+        Zag_BodyRenderElement* r = body.renderElement(i);
+        if (r->skip)
+            continue;
+        if (arrays && r->usesTexCoords() != texCoordsOn) {
+            glClientActiveTexture(GL_TEXTURE0);
+            texCoordsOn = !texCoordsOn;
+            if (texCoordsOn)
+                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            else
+                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        if (flat) {
+            if (arrays) {
+                if (r->flatUsesNormalArray())
+                    glEnableClientState(GL_NORMAL_ARRAY);
+                else
+                    glDisableClientState(GL_NORMAL_ARRAY);
+            }
+            r->drawFlat();
+        } else {
+            r->drawSmooth(bindEach);
+        }
+    }
+    if (texCoordsOn) {
+        glClientActiveTexture(GL_TEXTURE0);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (arrays) {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
 }
 
 void drawOpaqueSkin(ZagBody& body) {
-    ZtDArray<Zag_BodyElement*> opaque;
     if (body.overrideMaterial || !body.overrideColour.isEmpty()) {
         if (body.overrideMaterial) {
             if (body.overrideMaterial->transparent)
@@ -132,69 +158,26 @@ void drawOpaqueSkin(ZagBody& body) {
                 return;
             ZagSetFlatColorPacked(body.overrideColour.value() & 0xffffff, 255);
         }
-        for (int i = 0; i < body.elementCount(); ++i)
-            opaque.append(body.element(i));
-        ZagDrawElements(opaque, false, body.flatShading);
+        if (body.flatShading) {
+            ZtDArray<Zag_BodyElement*> all;
+            for (int i = 0; i < body.elementCount(); ++i)
+                all.append(body.element(i));
+            ZagDrawElements(all, false, true);
+        } else {
+            drawRenderElements(body, false, false);
+        }
         return;
     }
-    elementList(body, false, opaque);
-    ZagDrawElements(opaque, true, body.flatShading);
+    drawRenderElements(body, true, body.flatShading);
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Transparency
-
-bool ZagElementIsTransparent(const ZagBody& body, const Zag_BodyElement& e) {
-    if (!body.overrideColour.isEmpty())
-        return overrideAlpha(body) != 255;
-    const ZagMaterial* m = body.overrideMaterial ? body.overrideMaterial : e.material;
-    return m && m->transparent && (alphaOf(*m) < 1 || textureTransparent(e));
-}
-
-bool ZagBoneIsTransparent(const ZagBody& body, int boneIndex) {
-    if (body.overrideMaterial)
-        return body.overrideMaterial->transparent;
-    if (body.overrideColour.isEmpty()) {
-        const ZagMaterial* m = body.bones.items[boneIndex].material;
-        return m && m->transparent;
-    }
-    return overrideAlpha(body) != 255;
-}
-
-bool ZagAnyBoneTransparent(const ZagBody& body) {
-    for (int i = 0; i < body.bones.count; ++i)
-        if (ZagBoneIsTransparent(body, i))
-            return true;
-    return false;
-}
-
-namespace {
-
-bool hasTransparentElements(const ZagBody& body) {
-    for (int i = 0; i < body.elementCount(); ++i)
-        if (ZagElementIsTransparent(body, *body.element(i)))
-            return true;
-    return false;
-}
-
-}  // namespace
-
-bool ZagSubtreeTransparent(const ZagBody& body) {
-    if (hasTransparentElements(body) || ZagAnyBoneTransparent(body))
-        return true;
-    for (int i = 0; i < body.numChildren(); ++i)
-        if (ZagSubtreeTransparent(*body.childBody(i)))
-            return true;
-    return false;
-}
 
 // ---------------------------------------------------------------------------
 // Visiting and drawing
 
 void ZagVisitBody(ZagBody& body, ZagDrawContext& context, bool pushMatrix) {
-    if (!context.highlightPass && context.transparentPass && !ZagSubtreeTransparent(body))
+    if (!context.highlightPass && context.transparentPass && !body.subtreeTransparent)
         return;
     uint16_t depth = 0;
     if (pushMatrix)
@@ -215,8 +198,8 @@ void ZagVisitBody(ZagBody& body, ZagDrawContext& context, bool pushMatrix) {
         }
     }
     ZgScale(body.scale(), body.scale(), body.scale());
-    if (context.highlightPass || !context.transparentPass || hasTransparentElements(body) ||
-        ZagAnyBoneTransparent(body))
+    if (context.highlightPass || !context.transparentPass || body.transparentElements.count > 0 ||
+        body.anyBoneTransparent())
         ZagDrawBody(body, context);
     if (context.afterDrawHook)
         context.afterDrawHook(&body, context, body.numChildren() > 0, context.hookData);

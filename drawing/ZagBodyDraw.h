@@ -35,7 +35,8 @@ struct ZagDrawContext {
     const ZtArray<ZagMaterial*>* boneMaterialTable = nullptr;
 };
 
-// --- Drawing a body
+// --- Drawing a body (the element lists, render elements and transparency
+// flags as the body's last render-element rebuild left them)
 // The body and its subtree; pushMatrix brackets it with a model-view push.
 void ZagVisitBody(ZagBody& body, ZagDrawContext& context, bool pushMatrix);
 // The body itself in the current matrix.
@@ -49,13 +50,6 @@ void ZagDrawElements(const ZtArray<Zag_BodyElement*>& elements, bool bindEach, b
 // under the current model-view matrix.
 void ZagSortByDepth(ZtArray<Zag_BodyElement*>& elements);
 void ZagBindMaterial(ZagMaterial* material);
-// Whether a bone of the body draws in the transparent pass.
-bool ZagBoneIsTransparent(const ZagBody& body, int boneIndex);
-bool ZagAnyBoneTransparent(const ZagBody& body);
-// Whether an element of the body draws in the transparent pass.
-bool ZagElementIsTransparent(const ZagBody& body, const Zag_BodyElement& element);
-// Some body of the subtree has transparent elements or bones.
-bool ZagSubtreeTransparent(const ZagBody& body);
 
 // --- Local axes and boxes (the bounds computed when not valid)
 void ZagDrawLocalAxes(ZagBody& body, bool labels);

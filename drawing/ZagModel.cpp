@@ -5,6 +5,7 @@
 #include "drawing/ZagBodyDraw.h"
 #include "drawing/ZagLight.h"
 #include "drawing/ZagMaterial.h"
+#include "drawing/ZagRebuildBatch.h"
 #include "drawing/ZagSliderGroup.h"
 #include "drawing/ZagVertex.h"
 #include "drawing/Zag_BodyElement.h"
@@ -236,7 +237,7 @@ void ZagModel::topLevelBodies(ZtDArray<ZagBody*>& out) const {
 
 bool ZagModel::hasTransparentParts() const {
     const ZagBody* root = body(0);
-    return root && ZagSubtreeTransparent(*root);
+    return root && root->subtreeTransparent;
 }
 
 // ---------------------------------------------------------------------------
@@ -355,9 +356,30 @@ void ZagModel::rebuildBones() {
 }
 
 void ZagModel::updateBodyBounds() {
+    ZagRebuildBatch batch;
+    updateBodyBounds(batch);
+}
+
+void ZagModel::updateBodyBounds(ZagRebuildBatch& batch) {
     for (int i = 1; i < bodies.count; ++i)
         if (bodies.items[i])
-            bodies.items[i]->computeBounds();
+            bodies.items[i]->refreshGeometry(batch);
+}
+
+void ZagModel::rebuildRenderElements() {
+    ZagRebuildBatch batch;
+    rebuildRenderElements(batch);
+}
+
+void ZagModel::rebuildRenderElements(ZagRebuildBatch& batch) {
+    if (ZagBody* root = body(0))
+        root->updateTransparencyTree(batch);
+}
+
+void ZagModel::clearBodyMaterials() {
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->clearMaterial(false);
 }
 
 void ZagModel::transformRoot(const ZtCoordSystem& m) {

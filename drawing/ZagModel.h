@@ -31,6 +31,7 @@ struct ZagDrawContext;
 class ZagLight;
 class ZagLightingModel;
 class ZagMaterial;
+class ZagRebuildBatch;
 class ZagSliderGroup;
 class ZagVertexVisitor;
 
@@ -93,7 +94,8 @@ public:
     // The bodies whose parent id is 0.
     void topLevelBodies(ZtDArray<ZagBody*>& out) const;
 
-    // Some body draws in the transparent pass; false without a root.
+    // The root's subtree-transparency flag as the last render-element
+    // rebuild set it; false without a root.
     bool hasTransparentParts() const;
 
     // --- [SECTION] Drawing (a context must be current)
@@ -123,8 +125,16 @@ public:
     // Every bone's prism rebuilt; bodies without skin recompute their
     // bounds (they come from the bones).
     void rebuildBones();
-    // Every body but the root recomputes its bounds.
+    // Every body but the root recomputes its bounds and rebuilds its render
+    // elements (through the batch when one is given).
     void updateBodyBounds();
+    void updateBodyBounds(ZagRebuildBatch& batch);
+    // From the root down: the opaque and transparent lists, the render
+    // elements and the subtree-transparency flags.
+    void rebuildRenderElements();
+    void rebuildRenderElements(ZagRebuildBatch& batch);
+    // Every body loses its override material.
+    void clearBodyMaterials();
     // root rest matrix = m x root rest matrix (a context must be current).
     void transformRoot(const ZtCoordSystem& m);
     void visitVertices(ZagVertexVisitor& visitor);
@@ -162,8 +172,10 @@ public:
     bool build(const ZaModelData& data);
     bool buildFromModel(const ZaModel& model);
     // The finishing steps of a build: tables trimmed, vertices committed,
-    // normals summed, combined and normalised, dominant materials.
+    // normals summed, combined and normalised, elements grouped by material,
+    // dominant materials.
     void finishGeometry();
+    void finishGeometry(ZagRebuildBatch& batch);
     // Adds a version-1 model's materials (after the ones held) and elements
     // to the bodies the model has.
     void addGeometryFromModel(const ZaModel& model);

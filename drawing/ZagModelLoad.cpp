@@ -21,6 +21,7 @@
 #include "base/ZtFiles.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
+#include "drawing/ZagRebuildBatch.h"
 #include "drawing/ZagSliderGroup.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
@@ -288,13 +289,23 @@ bool ZagModel::build(const ZaModelData& data) {
                          sliderGroups);
     }
 
-    finishGeometry();
-    updateBodyBounds();
+    // Every body rebuilds its render elements once, at the end.
+    ZagRebuildBatch batch;
+    batch.setDeferred(true);
+    finishGeometry(batch);
+    updateBodyBounds(batch);
+    rebuildRenderElements(batch);
+    batch.setDeferred(false);
     empty = false;
     return true;
 }
 
 void ZagModel::finishGeometry() {
+    ZagRebuildBatch batch;
+    finishGeometry(batch);
+}
+
+void ZagModel::finishGeometry(ZagRebuildBatch& batch) {
     trimBodyTable();
     materials.trimTrailingNulls();
     for (int i = 0; i < bodies.count; ++i)
@@ -309,6 +320,7 @@ void ZagModel::finishGeometry() {
         b->rebuildEffectVertices();
         b->computeFaceNormals();
         b->accumulateVertexNormals();
+        b->groupElementsByMaterial(batch);
         withVertices += b->vertices.count > 0;
     }
     // On the summed face normals, before they are made unit length.
@@ -368,7 +380,11 @@ void ZagModel::addGeometryFromModel(const ZaModel& model) {
     for (int i = 0; i < bodies.count; ++i)
         if (bodies.items[i])
             bodies.items[i]->adoptVertexTree();
-    finishGeometry();
-    updateBodyBounds();
+    ZagRebuildBatch batch;
+    batch.setDeferred(true);
+    finishGeometry(batch);
+    updateBodyBounds(batch);
+    rebuildRenderElements(batch);
+    batch.setDeferred(false);
     empty = false;
 }

@@ -110,6 +110,11 @@ void expectTwoQuads(const ZagModel& model, const std::string& what) {
         EXPECT_EQ(head->vertices.items[i]->normal, ZtPoint(0, 0, 1));
     EXPECT_EQ(head->minX, -1);
     EXPECT_EQ(head->maxX, 1);
+    // The build ends with every body's render elements over client arrays.
+    EXPECT_EQ(torso->renderElementCount(), 1);
+    EXPECT_EQ(torso->vertexKeyCount(), 4);
+    EXPECT_EQ(torso->opaqueElements.count, 1);
+    EXPECT_FALSE(model.hasTransparentParts());
     EXPECT_EQ(model.defaultMaterials.count, 3);
     EXPECT_EQ(torso->defaultMaterials, model.defaultMaterials.items);
     EXPECT_TRUE(model.hasSkin());
