@@ -8,6 +8,7 @@
 // window manager's close (WM_DELETE_WINDOW) ends it. The look is the
 // editor's (compact dialogs and lists, thickness 1).
 #include "tests/driver/DialogDriver.h"
+#include "tests/driver/FileDriver.h"
 #include "tests/driver/GLDriver.h"
 #include "tests/driver/HListDriver.h"
 #include "tests/driver/ListDriver.h"
@@ -255,6 +256,8 @@ const Command commands[] = {
      [](int argc, char** argv) { return runListCommand(argc, argv, topLevel); }},
     {"combo", "combo [editable]",
      [](int argc, char** argv) { return runComboCommand(argc, argv, topLevel); }},
+    {"fsdialog", "fsdialog [directory] [pattern]",
+     [](int argc, char** argv) { return runFileDialogCommand(argc, argv, topLevel); }},
 };
 
 int usage() {

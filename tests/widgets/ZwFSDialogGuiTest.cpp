@@ -1,0 +1,486 @@
+// The file-selection dialog on a real X server, over a small tree made by
+// each test: a.dof, b.txt, c.dof (hidden by the directory's configuration
+// file), sub/, zdir (a link to sub), a dangling link d.dof and a FIFO
+// pipe.dof. The filter typed with Return, the create-directory question
+// answered both ways, "Hidden" set through the right-click menu and read
+// back from the file, the history box after a directory went away, new
+// directories, and what OK and Cancel leave in the history.
+#include "tests/support/gui/GuiTestSupport.h"
+#include "tests/widgets/MessageBoxAnswers.h"
+
+#include "widgets/ZwFSDialog.h"
+#include "widgets/ZwLook.h"
+#include "widgets/ZwTextField.h"
+#include "widgets/ZwXmList.h"
+
+#include "tests/support/TestSupport.h"
+
+#include "base/ZtDirHistory.h"
+#include "base/ZtDirListing.h"
+#include "base/ZtFiles.h"
+#include "base/ZtList.h"
+
+#include <X11/extensions/XTest.h>
+#include <Xm/Form.h>
+#include <Xm/List.h>
+#include <Xm/ToggleB.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> items(ZwList& list) {
+    std::vector<std::string> v;
+    ZwXmList* x = list.xmList();
+    for (int i = 1; x && i <= x->itemCount(); ++i)
+        v.push_back(x->itemText(i));
+    return v;
+}
+
+std::vector<std::string> historyOf(const char* context) {
+    ZtList<ZtStr> dirs;
+    ZtDirHistLib::instance()->getDirs(context, dirs);
+    std::vector<std::string> v;
+    for (const ZtStr& d : dirs.items())
+        v.push_back(d.chars());
+    return v;
+}
+
+class ZwFSDialogGuiTest : public vgui::GuiTest {
+protected:
+    void SetUp() override {
+        vgui::GuiTest::SetUp();
+        setenv("LANG", "C", 1);
+        root = t.path() + "/";
+        vtest::writeFile(t.file("a.dof"), "a");
+        vtest::writeFile(t.file("b.txt"), "b");
+        vtest::writeFile(t.file("c.dof"), "c");
+        ASSERT_EQ(::mkdir(t.file("sub").c_str(), 0755), 0);
+        ASSERT_EQ(::symlink("sub", t.file("zdir").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere.dof", t.file("d.dof").c_str()), 0);
+        ASSERT_EQ(::mkfifo(t.file("pipe.dof").c_str(), 0644), 0);
+        ZtDirConfig hide;
+        hide.setHidden("c.dof", true);
+        hide.save(root.c_str());
+        long when = 1000000000;
+        for (const char* name : {"b.txt", "c.dof", "a.dof", "pipe.dof"}) {
+            struct timeval times[2] = {{when, 0}, {when, 0}};
+            ASSERT_EQ(::utimes(t.file(name).c_str(), times), 0);
+            when += 1000;
+        }
+        const char* home = std::getenv("HOME");
+        if (home)
+            oldHome = home;
+        setenv("HOME", t.file("sub").c_str(), 1);
+        shell = makeShell("fsParent", "Parent");
+        parent = XtVaCreateManagedWidget("fsParentForm", xmFormWidgetClass, shell, XmNwidth, 200,
+                                         XmNheight, 100, nullptr);
+        ASSERT_TRUE(vgui::show(shell));
+    }
+    void TearDown() override {
+        if (oldHome.empty())
+            unsetenv("HOME");
+        else
+            setenv("HOME", oldHome.c_str(), 1);
+        vgui::GuiTest::TearDown();
+    }
+
+    // Creates and shows the dialog in the tree's root with the pattern.
+    void open(ZwFSDialog& d, const char* pattern, const char* name) {
+        d.setDirectory(root.c_str(), false);
+        d.setFilter(pattern);
+        d.create(parent, name);
+        d.show();
+        ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(d.fileList.listWidget()); }));
+        vgui::processEvents();
+    }
+    void typeFilter(ZwFSDialog& d, const std::string& text) {
+        ZwSetText(d.filterText, "");
+        vgui::typeInto(d.filterText, (text + "\n").c_str());
+        vgui::processEvents();
+    }
+    // Button 3 on the file list's item at position.
+    void rightClickItem(ZwFSDialog& d, int position,
+                        std::initializer_list<const char*> modifiers = {}) {
+        Position x = 0, y = 0;
+        Dimension w = 0, h = 0;
+        ASSERT_TRUE(XmListPosToBounds(d.fileList.listWidget(), position, &x, &y, &w, &h));
+        vgui::Rect r = vgui::rootRect(d.fileList.listWidget());
+        Display* dpy = vgui::display();
+        vgui::movePointer(r.x + x + 5, r.y + y + h / 2);
+        for (const char* m : modifiers)
+            XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XStringToKeysym(m)), True, CurrentTime);
+        XTestFakeButtonEvent(dpy, 3, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, 3, False, CurrentTime);
+        for (const char* m : modifiers)
+            XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XStringToKeysym(m)), False, CurrentTime);
+        vgui::processEvents();
+    }
+    // A click on the directory list's item: it is selected and the list
+    // has the keyboard focus.
+    void clickDirItem(ZwFSDialog& d, int position) {
+        Position x = 0, y = 0;
+        Dimension w = 0, h = 0;
+        ASSERT_TRUE(XmListPosToBounds(d.dirList.listWidget(), position, &x, &y, &w, &h));
+        vgui::clickAt(d.dirList.listWidget(), x + 5, y + h / 2);
+    }
+    // Button 3 pressed and held on the file list's item: the menu comes up
+    // and its "Hidden" toggle is returned (null when no menu came).
+    Widget pressOnItem(ZwFSDialog& d, int position) {
+        Position x = 0, y = 0;
+        Dimension w = 0, h = 0;
+        if (!XmListPosToBounds(d.fileList.listWidget(), position, &x, &y, &w, &h))
+            return nullptr;
+        vgui::Rect r = vgui::rootRect(d.fileList.listWidget());
+        vgui::movePointer(r.x + x + 5, r.y + y + h / 2);
+        XTestFakeButtonEvent(vgui::display(), 3, True, CurrentTime);
+        vgui::processEvents();
+        return hiddenMenuToggle();
+    }
+    // Releases button 3 over the widget (where the pointer is for null).
+    void releaseOn(Widget widget) {
+        if (widget)
+            vgui::moveTo(widget);
+        XTestFakeButtonEvent(vgui::display(), 3, False, CurrentTime);
+        vgui::processEvents();
+    }
+    Widget hiddenMenuToggle() {
+        Widget toggle = nullptr;
+        vgui::waitUntil(
+            [&] { return (toggle = vgui::findViewable(parent, "fileHiddenToggle")) != nullptr; },
+            2000);
+        return toggle;
+    }
+    std::vector<std::string> hiddenOnDisk() {
+        ZtDirConfig c;
+        c.load(root.c_str());
+        std::vector<std::string> v;
+        for (const ZtStr& s : c.items())
+            v.push_back(s.chars());
+        return v;
+    }
+
+    vtest::TempDir t;
+    std::string root, oldHome;
+    Widget shell = nullptr, parent = nullptr;
+};
+
+TEST_F(ZwFSDialogGuiTest, ListsTheDirectoryFilteredAndSortedWithoutOpeningTheFifo) {
+    ZwFSDialog d;
+    open(d, "*.dof", "listDialog");
+    EXPECT_EQ(vgui::shellTitle(XtParent(d.dialog)), "Select File");
+    EXPECT_EQ(vgui::labelText(d.okButton()), "OK");
+    EXPECT_EQ(vgui::labelText(d.cancelButton()), "Cancel");
+    EXPECT_EQ(items(d.dirList), (std::vector<std::string>{"..", "sub", "zdir"}));
+    EXPECT_EQ(items(d.fileList), (std::vector<std::string>{"a.dof", "pipe.dof"}));
+    EXPECT_EQ(vgui::fieldText(d.filterText), root + "*.dof");
+    EXPECT_EQ(vgui::fieldText(d.selectionText), root);
+    vgui::reviewShot("fsDialog", XtParent(d.dialog));
+
+    vgui::click(d.sortByModTimeToggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return d.sortMode == 2; }));
+    EXPECT_EQ(items(d.fileList), (std::vector<std::string>{"pipe.dof", "a.dof"}));
+    vgui::click(d.sortByNameToggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return d.sortMode == 1; }));
+    EXPECT_EQ(items(d.fileList), (std::vector<std::string>{"a.dof", "pipe.dof"}));
+
+    d.hide();
+    d.sortMode = 2;
+    d.show();
+    EXPECT_TRUE(XmToggleButtonGetState(d.sortByModTimeToggle));
+    EXPECT_FALSE(XmToggleButtonGetState(d.sortByNameToggle));
+}
+
+TEST_F(ZwFSDialogGuiTest, TheFilterFieldSetsDirectoryAndPattern) {
+    ZwFSDialog d;
+    open(d, "*.dof", "filterDialog");
+    struct Case {
+        std::string typed;
+        std::string directory, pattern;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {root + "a.dof", root, "a.dof", {"a.dof"}},
+        {root, root, "*", {"a.dof", "b.txt", "pipe.dof"}},
+        {root + "sub/", root + "sub/", "*", {}},
+        {root + "*.txt", root, "*.txt", {"b.txt"}},
+        {root + "sub/", root + "sub/", "*.txt", {}},
+        // Empty: the default directory ($HOME here) and every file.
+        {"", root + "sub/", "*", {}},
+        {root + "b.txt/x", root + "sub/", "x", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeFilter(d, c.typed);
+        EXPECT_STREQ(d.directory().chars(), c.directory.c_str());
+        EXPECT_STREQ(d.filePattern.chars(), c.pattern.c_str());
+        EXPECT_EQ(items(d.fileList), c.files);
+        EXPECT_EQ(vgui::fieldText(d.filterText), c.directory + c.pattern);
+    }
+}
+
+TEST_F(ZwFSDialogGuiTest, AMissingDirectoryIsCreatedOnlyAfterYes) {
+    ZwFSDialog d;
+    int oks = 0;
+    d.okHook = [](ZwFSDialog*, void* n) { ++*static_cast<int*>(n); };
+    d.hookData = &oks;
+    open(d, "*", "createDialog");
+    std::string wanted = root + "made/deeper/x.dof";
+    ZwSetText(d.selectionText, "");
+    vgui::typeInto(d.selectionText, wanted.c_str());
+
+    vgui::Answered no;
+    vgui::answerBox(parent, "questionMessageBox", "Cancel", &no);
+    vgui::click(d.okButton());
+    ASSERT_TRUE(vgui::waitUntil([&] { return no.count == 1; }));
+    vgui::processEvents();
+    std::replace(no.message.begin(), no.message.end(), '\n', ' ');
+    EXPECT_EQ(no.message, "Directory \"" + root + "made/deeper\" does not exist, create it?");
+    EXPECT_TRUE(d.isShown());
+    EXPECT_EQ(oks, 0);
+    EXPECT_FALSE(vtest::fileExists(root + "made"));
+
+    vgui::Answered yes;
+    vgui::answerBox(parent, "questionMessageBox", "OK", &yes);
+    vgui::click(d.okButton());
+    ASSERT_TRUE(vgui::waitUntil([&] { return oks == 1; }));
+    EXPECT_EQ(yes.count, 1);
+    EXPECT_TRUE(ZtIsDirectory((root + "made/deeper").c_str()));
+    EXPECT_STREQ(d.selection().chars(), wanted.c_str());
+}
+
+TEST_F(ZwFSDialogGuiTest, TheFilterAsksBeforeMakingADirectory) {
+    ZwFSDialog d;
+    open(d, "*.dof", "askFilterDialog");
+    vgui::Answered no;
+    vgui::answerBox(parent, "questionMessageBox", "Cancel", &no);
+    typeFilter(d, root + "nosuch/");
+    ASSERT_TRUE(vgui::waitUntil([&] { return no.count == 1; }));
+    vgui::processEvents();
+    EXPECT_STREQ(d.directory().chars(), root.c_str()) << "the current directory stays";
+    EXPECT_FALSE(vtest::fileExists(root + "nosuch"));
+
+    vgui::Answered yes;
+    vgui::answerBox(parent, "questionMessageBox", "OK", &yes);
+    typeFilter(d, root + "wanted/");
+    ASSERT_TRUE(vgui::waitUntil([&] { return yes.count == 1; }));
+    vgui::processEvents();
+    EXPECT_STREQ(d.directory().chars(), (root + "wanted/").c_str());
+}
+
+TEST_F(ZwFSDialogGuiTest, HiddenThroughTheRightClickMenuIsStoredInTheDirectory) {
+    ZwFSDialog d;
+    open(d, "*", "hiddenDialog");
+    ASSERT_EQ(items(d.fileList), (std::vector<std::string>{"a.dof", "b.txt", "pipe.dof"}));
+
+    // Shift held, or below the last item: no menu.
+    rightClickItem(d, 1, {"Shift_L"});
+    vgui::processEvents();
+    EXPECT_EQ(d.popupMenu, nullptr);
+    vgui::Rect list = vgui::rootRect(d.fileList.listWidget());
+    vgui::clickRoot(list.x + 10, list.y + list.height - 5, 3);
+    EXPECT_EQ(d.popupMenu, nullptr);
+
+    Widget toggle = pressOnItem(d, 1);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(vgui::fieldText(d.selectionText), root + "a.dof") << "the item is selected";
+    EXPECT_FALSE(XmToggleButtonGetState(toggle));
+    EXPECT_TRUE(XtIsSensitive(toggle));
+    releaseOn(toggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList).size() == 2; }));
+    EXPECT_EQ(items(d.fileList), (std::vector<std::string>{"b.txt", "pipe.dof"}));
+    EXPECT_EQ(vgui::fieldText(d.selectionText), root);
+    EXPECT_EQ(hiddenOnDisk(), (std::vector<std::string>{"c.dof", "a.dof"}));
+
+    vgui::click(d.showHiddenToggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList).size() == 4; }));
+    EXPECT_EQ(items(d.fileList),
+              (std::vector<std::string>{"H a.dof", "  b.txt", "H c.dof", "  pipe.dof"}));
+
+    toggle = pressOnItem(d, 3);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(vgui::fieldText(d.selectionText), root + "c.dof") << "the mark is not in the path";
+    EXPECT_TRUE(XmToggleButtonGetState(toggle));
+    releaseOn(toggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList)[2] == "  c.dof"; }));
+    EXPECT_EQ(d.fileList.xmList()->firstSelectedPosition(), 3) << "the item stays selected";
+    EXPECT_EQ(hiddenOnDisk(), (std::vector<std::string>{"a.dof"}));
+    for (const std::string& item : items(d.fileList))
+        EXPECT_EQ(item.find(".halvern_dir_config"), std::string::npos);
+}
+
+TEST_F(ZwFSDialogGuiTest, AFailedSaveLeavesTheOldFileAndUpdatesTheList) {
+    std::string config = t.file(".halvern_dir_config");
+    std::string kept = vtest::readFile(config);
+    ASSERT_EQ(::rename(config.c_str(), t.file("kept.cfg").c_str()), 0);
+    ASSERT_EQ(::symlink("kept.cfg", config.c_str()), 0);
+    ZwFSDialog d;
+    open(d, "*.dof", "failedSaveDialog");
+
+    ASSERT_EQ(items(d.fileList), (std::vector<std::string>{"a.dof", "pipe.dof"}));
+    Widget toggle = pressOnItem(d, 1);
+    ASSERT_NE(toggle, nullptr);
+    vgui::CaptureOutput err;
+    releaseOn(toggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList).size() == 1; }));
+    std::string said = err.finish();
+    EXPECT_NE(said.find("Unable to save file \"" + config + "\"."), std::string::npos) << said;
+    EXPECT_EQ(vtest::readFile(t.file("kept.cfg")), kept);
+    struct stat st;
+    ASSERT_EQ(::lstat(config.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(items(d.fileList), (std::vector<std::string>{"pipe.dof"}));
+}
+
+TEST_F(ZwFSDialogGuiTest, HiddenCannotBeSetWhereTheMarkCannotBeStored) {
+    ASSERT_EQ(::mkdir(t.file("x").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(t.file("x/y").c_str(), 0755), 0);
+    vtest::writeFile(t.file("x/y/f.dof"), "f");
+    ZwFSDialog d;
+    d.setDirectory(t.file("x/y").c_str(), false);
+    d.create(parent, "goneDialog");
+    d.show();
+    ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList).size() == 1; }));
+    // The directory and its parent vanish after the listing.
+    ASSERT_TRUE(ZtRemoveDirectoryTree(t.file("x").c_str()));
+    Widget toggle = pressOnItem(d, 1);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(XtIsSensitive(toggle));
+    releaseOn(nullptr);
+    if (geteuid() != 0) {
+        ASSERT_EQ(::mkdir(t.file("ro").c_str(), 0755), 0);
+        vtest::writeFile(t.file("ro/g.dof"), "g");
+        ASSERT_EQ(::chmod(t.file("ro").c_str(), 0555), 0);
+        typeFilter(d, t.file("ro") + "/*");
+        ASSERT_NE(pressOnItem(d, 1), nullptr);
+        EXPECT_FALSE(XtIsSensitive(toggle)) << "a directory that cannot be written";
+        releaseOn(nullptr);
+        ::chmod(t.file("ro").c_str(), 0755);
+    }
+}
+
+TEST_F(ZwFSDialogGuiTest, HistoryListsOnlyDirectoriesThatStillExist) {
+    const char* context = "fsGuiHistory";
+    ASSERT_EQ(::mkdir(t.file("gone").c_str(), 0755), 0);
+    ZtList<ZtStr> dirs;
+    for (const char* name : {"gone/", "sub/", ""})
+        dirs.append((root + name).c_str());
+    ZtDirHistLib::instance()->setDirs(context, dirs);
+    ASSERT_EQ(::rmdir(t.file("gone").c_str()), 0);
+
+    ZwFSDialog d(context);
+    d.setDirectory(t.file("sub").c_str(), false);
+    d.create(parent, "historyDialog");
+    d.show();
+    ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(d.dialog); }));
+    EXPECT_EQ(items(d.historyCombo.list), (std::vector<std::string>{root + "sub/", root}));
+    EXPECT_EQ(d.historyCombo.text(), (root + "sub/").c_str());
+    std::vector<std::string> kept = historyOf(context);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), root + "gone/"), kept.end())
+        << "the history keeps it";
+
+    // Choosing an entry goes there.
+    d.historyCombo.selectText(root.c_str(), false);
+    d.historyCombo.notifyIfChanged(1);
+    vgui::processEvents();
+    EXPECT_STREQ(d.directory().chars(), root.c_str());
+    EXPECT_EQ(items(d.fileList), (std::vector<std::string>{"a.dof", "b.txt", "pipe.dof"}));
+
+    // Cancel leaves the history as it was; OK puts the directory first.
+    std::vector<std::string> before = historyOf(context);
+    typeFilter(d, root + "sub/");
+    vgui::click(d.cancelButton());
+    EXPECT_FALSE(d.isShown());
+    EXPECT_EQ(historyOf(context), before);
+    d.show();
+    typeFilter(d, root);
+    ASSERT_EQ(historyOf(context)[0], root + "sub/");
+    vgui::click(d.okButton());
+    EXPECT_FALSE(d.isShown());
+    EXPECT_EQ(historyOf(context)[0], root);
+}
+
+TEST_F(ZwFSDialogGuiTest, NewDirectoriesAndTheirMessages) {
+    ZwFSDialog d;
+    open(d, "*", "newDirDialogOwner");
+    Widget newButton = vgui::find(d.dialog, "newDirBtn");
+    ASSERT_NE(newButton, nullptr);
+    struct Case {
+        const char* name;
+        const char* message;  // "": made
+    };
+    const Case cases[] = {
+        {"", "Enter a directory name."},
+        {"sub", "Directory already exists."},
+        {"a.dof", "A file with that name already exists."},
+        {"made", ""},
+    };
+    vgui::Answered seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vgui::click(newButton);
+        ASSERT_TRUE(vgui::waitUntil([&] { return d.newDirDialog.isShown(); }));
+        EXPECT_EQ(vgui::shellTitle(XtParent(d.newDirDialog.dialog)), "New Directory");
+        seen = vgui::Answered();
+        if (*c.message)
+            vgui::answerBox(parent, "errorMessageBox", "OK", &seen);
+        vgui::typeInto(d.newDirDialog.valueText, (std::string(c.name) + "\n").c_str());
+        if (*c.message) {
+            ASSERT_TRUE(vgui::waitUntil([&] { return seen.count == 1; }));
+            EXPECT_EQ(seen.message, c.message);
+            EXPECT_TRUE(d.newDirDialog.isShown());
+            vgui::click(d.newDirDialog.cancelButton());
+        } else {
+            ASSERT_TRUE(vgui::waitUntil([&] { return !d.newDirDialog.isShown(); }));
+        }
+    }
+    EXPECT_TRUE(ZtIsDirectory((root + "made").c_str()));
+    EXPECT_EQ(items(d.dirList), (std::vector<std::string>{"..", "made", "sub", "zdir"}));
+}
+
+TEST_F(ZwFSDialogGuiTest, DirectoriesAreEnteredWithReturnAndLeftThroughTheParent) {
+    ZwFSDialog d;
+    open(d, "*.dof", "enterDialog");
+    d.selectDirItem("sub");
+    EXPECT_EQ(vgui::fieldText(d.filterText), root + "sub/*.dof");
+    clickDirItem(d, 2);
+    vgui::pressKey("Return");
+    ASSERT_TRUE(vgui::waitUntil([&] { return d.directory() == (root + "sub/").c_str(); }));
+    EXPECT_EQ(items(d.dirList), (std::vector<std::string>{".."}));
+    clickDirItem(d, 1);
+    vgui::pressKey("Return");
+    ASSERT_TRUE(vgui::waitUntil([&] { return d.directory() == root.c_str(); }));
+
+    d.setSelection("/");
+    EXPECT_STREQ(d.directory().chars(), "/");
+    EXPECT_TRUE(items(d.dirList).empty() || items(d.dirList)[0] != "..");
+}
+
+TEST_F(ZwFSDialogGuiTest, ASelectionSetBeforeCreationIsShownSelectedAndRecorded) {
+    const char* context = "fsGuiSelection";
+    ZwFSDialog d(context);
+    d.setSelection((root + "a.dof").c_str());
+    EXPECT_TRUE(d.directory().isNull()) << "only stored before creation";
+    d.create(parent, "selectionDialog");
+    d.show();
+    ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(d.dialog); }));
+    EXPECT_STREQ(d.directory().chars(), root.c_str());
+    EXPECT_EQ(vgui::fieldText(d.selectionText), root + "a.dof");
+    EXPECT_STREQ(d.fileList.xmList()->selectedText(), "a.dof");
+    EXPECT_EQ(historyOf(context)[0], root);
+
+    // A file the pattern hides stays unselected, and the field shows it.
+    d.setFilter("*.txt");
+    d.setSelection((root + "a.dof").c_str());
+    EXPECT_EQ(d.fileList.xmList()->firstSelectedPosition(), 0);
+    EXPECT_EQ(vgui::fieldText(d.selectionText), root + "a.dof");
+}
+
+}  // namespace

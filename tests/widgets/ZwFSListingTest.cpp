@@ -1,0 +1,150 @@
+// What the file dialog lists for one directory, without X: patterns, the
+// two sort modes, hidden marks, dangling links, links to directories, the
+// configuration file, and a FIFO that is classified without being opened
+// (an alarm ends the test program if the listing blocks on it).
+#include <gtest/gtest.h>
+
+#include "widgets/ZwFSDialog.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> strings(const ZtDArray<ZtStr>& a) {
+    std::vector<std::string> v;
+    for (int i = 0; i < a.count; ++i)
+        v.push_back(a.items[i].chars());
+    return v;
+}
+
+void setTime(const std::string& path, long seconds) {
+    struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
+}
+
+// a.dof, b.txt, c.dof, sub/, zdir -> sub, a dangling d.dof, a FIFO
+// "pipe.dof" and the configuration file hiding c.dof; modification times
+// from old to new: b.txt, sub, a.dof, c.dof, pipe.dof.
+class ZwFSListingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("LANG", "C", 1);
+        vtest::writeFile(t.file("a.dof"), "a");
+        vtest::writeFile(t.file("b.txt"), "b");
+        vtest::writeFile(t.file("c.dof"), "c");
+        ASSERT_EQ(::mkdir(t.file("sub").c_str(), 0755), 0);
+        ASSERT_EQ(::symlink("sub", t.file("zdir").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere.dof", t.file("d.dof").c_str()), 0);
+        ASSERT_EQ(::mkfifo(t.file("pipe.dof").c_str(), 0644), 0);
+        ZtDirConfig hide;
+        hide.setHidden("c.dof", true);
+        hide.save(dir());
+        setTime(t.file("b.txt"), 1000000000);
+        setTime(t.file("sub"), 1100000000);
+        setTime(t.file("a.dof"), 1200000000);
+        setTime(t.file("c.dof"), 1300000000);
+        setTime(t.file("pipe.dof"), 1400000000);
+        setTime(t.file(".halvern_dir_config"), 900000000);
+        config.load(dir());
+        // A listing that opened the FIFO would block here for good.
+        ::alarm(30);
+    }
+    void TearDown() override { ::alarm(0); }
+    ZtStr dir() const { return (t.path() + "/").c_str(); }
+
+    vtest::TempDir t;
+    ZtDirConfig config;
+};
+
+TEST_F(ZwFSListingTest, PatternsSortModesAndHiddenMarks) {
+    struct Case {
+        const char* what;
+        const char* dirPattern;
+        const char* filePattern;
+        int sortMode;
+        bool showHidden;
+        std::vector<std::string> dirs, files;
+    };
+    const Case cases[] = {
+        {"all by name", "*", "*", 1, false, {"..", "sub", "zdir"}, {"a.dof", "b.txt", "pipe.dof"}},
+        {"dof only", "*", "*.dof", 1, false, {"..", "sub", "zdir"}, {"a.dof", "pipe.dof"}},
+        {"alternatives", "s*", "*.txt|a*", 1, false, {"..", "sub"}, {"a.dof", "b.txt"}},
+        {"no match", "x*", "*.obj", 1, false, {".."}, {}},
+        {"case counts", "*", "*.DOF", 1, false, {"..", "sub", "zdir"}, {}},
+        {"show hidden",
+         "*",
+         "*.dof",
+         1,
+         true,
+         {"..", "sub", "zdir"},
+         {"  a.dof", "H c.dof", "  pipe.dof"}},
+        {"by time", "*", "*", 2, false, {"..", "sub", "zdir"}, {"pipe.dof", "a.dof", "b.txt"}},
+        {"by time hidden",
+         "*",
+         "*",
+         2,
+         true,
+         {"..", "sub", "zdir"},
+         {"  pipe.dof", "H c.dof", "  a.dof", "  b.txt"}},
+    };
+    for (const Case& c : cases) {
+        ZwFSListing l =
+            ZwListFSDirectory(dir(), c.dirPattern, c.filePattern, c.sortMode, c.showHidden, config);
+        if (c.sortMode == 2) {
+            // zdir is a link to sub: their times tie, so only the set counts.
+            std::vector<std::string> dirs = strings(l.dirs);
+            ASSERT_FALSE(dirs.empty()) << c.what;
+            EXPECT_EQ(dirs[0], "..") << c.what;
+            std::sort(dirs.begin() + 1, dirs.end());
+            EXPECT_EQ(dirs, c.dirs) << c.what;
+        } else {
+            EXPECT_EQ(strings(l.dirs), c.dirs) << c.what;
+        }
+        EXPECT_EQ(strings(l.files), c.files) << c.what;
+        std::vector<std::string> names;
+        for (const std::string& f : c.files)
+            names.push_back(c.showHidden ? f.substr(2) : f);
+        EXPECT_EQ(strings(l.fileNames), names) << c.what;
+    }
+}
+
+TEST_F(ZwFSListingTest, TheNewestDirectoryComesFirstByTime) {
+    ASSERT_EQ(::mkdir(t.file("newer").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(t.file("older").c_str(), 0755), 0);
+    setTime(t.file("newer"), 1500000000);
+    setTime(t.file("older"), 1000000000);
+    ZwFSListing l = ZwListFSDirectory(dir(), "*er", "*", 2, false, config);
+    EXPECT_EQ(strings(l.dirs), (std::vector<std::string>{"..", "newer", "older"}));
+}
+
+TEST_F(ZwFSListingTest, TheRootListsNoParent) {
+    ZtDirConfig none;
+    ZwFSListing l = ZwListFSDirectory("/", "*", "", 1, false, none);
+    std::vector<std::string> dirs = strings(l.dirs);
+    ASSERT_FALSE(dirs.empty());
+    EXPECT_NE(dirs[0], "..");
+    EXPECT_TRUE(l.files.count == 0);
+}
+
+TEST_F(ZwFSListingTest, NamesAreShownAsTheyAre) {
+    const std::vector<std::string> odd = {"%s%n%d.dof", "100% done.dof", "tab\there.dof"};
+    for (const std::string& name : odd)
+        vtest::writeFile(t.file(name), "x");
+    ZwFSListing l = ZwListFSDirectory(dir(), "*", "*%*|tab*", 1, false, config);
+    std::vector<std::string> files = strings(l.files);
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected = odd;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
+}  // namespace

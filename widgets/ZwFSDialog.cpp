@@ -1,0 +1,615 @@
+#include "widgets/ZwFSDialog.h"
+
+#include "widgets/ZwArgList.h"
+#include "widgets/ZwColors.h"
+#include "widgets/ZwExceptionDialog.h"
+#include "widgets/ZwLook.h"
+#include "widgets/ZwMessageBox.h"
+#include "widgets/ZwTextField.h"
+#include "widgets/ZwTextLook.h"
+#include "widgets/ZwWidgetBuilders.h"
+#include "widgets/ZwXmList.h"
+
+#include "base/ZtDirHistory.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtFiles.h"
+#include "base/ZtList.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+namespace {
+
+// The text of a field without leading and trailing blanks.
+ZtStr trimmedText(Widget field) {
+    ZtStr text = ZwGetText(field);
+    text.stripLeading();
+    return text;
+}
+
+bool usableDirectory(const char* path) {
+    return ZtIsDirectory(path) && ZtFileReadable(path) && ZtFileExecutable(path);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+ZwFSDialog::ZwFSDialog() { init(); }
+
+ZwFSDialog::ZwFSDialog(const char* context) : ZuFSDialog(context) { init(); }
+
+void ZwFSDialog::init() {
+    ZwDialogBase::setTitle("Select File");
+    setButtons(2);
+    setFormOffset(2);
+    setResizable(true);
+}
+
+// The widgets go while the objects that hold handlers on them still exist.
+ZwFSDialog::~ZwFSDialog() {
+    if (fileListWidget_)
+        XtRemoveEventHandler(fileListWidget_, ButtonPressMask, False, fileListButtonPress, this);
+    fileListWidget_ = nullptr;
+    newDirDialog.destroyDialogWidget();
+    dirConfig.clear();
+    if (historyCombo.isPoppedUp())
+        historyCombo.cancelPopup();
+    destroyDialogWidget();
+}
+
+// ---------------------------------------------------------------------------
+// The widget tree
+
+void ZwFSDialog::createContents(Widget area) {
+    const int shadow = ZwShadowThickness();
+    const int highlight = ZwHighlightThickness();
+
+    // Directory history
+    ZwArgList histFormArgs;
+    histFormArgs.attachForm("LRT");
+    Widget histForm = ZwCreateFromArgList(XmCreateForm, area, "dirHistForm", histFormArgs);
+    ZwArgList histLabelArgs;
+    histLabelArgs.add(XmNlabelString, histLabelArgs.addXmString("Dir History"));
+    histLabelArgs.attachForm("LT");
+    Widget histLabel =
+        ZwCreateManagedFromArgList(XmCreateLabel, histForm, "dirHistLabel", histLabelArgs);
+    Pixel background = 0;
+    XtVaGetValues(histLabel, XmNbackground, &background, nullptr);
+    historyCombo.useBackground = 1;
+    historyCombo.background = background;
+    historyCombo.caretToEnd = 1;
+    historyCombo.notifyAlways = 1;
+    historyCombo.valueCallback = historySelected;
+    historyCombo.valueData = this;
+    ZwArgList comboArgs;
+    comboArgs.attachForm("LR");
+    comboArgs.attachWidget("T", histLabel);
+    historyCombo.create(histForm, "dirHistComboBox", comboArgs);
+    {
+        ZtList<ZtStr> dirs;
+        ZtDirHistLib::instance()->getDirs(historyContext.chars(), dirs);
+        for (const ZtStr& dir : dirs.items())
+            if (!historyCombo.list.xmList()->itemExists(dir.chars()))
+                historyCombo.appendItem(dir.chars(), nullptr);
+    }
+    if (!currentDirectory.isNull())
+        recordHistory(currentDirectory.chars());
+    historyCombo.manage();
+    XtManageChild(histForm);
+
+    // Filter
+    ZwArgList filterFormArgs;
+    filterFormArgs.add(XmNwidth, 700);
+    filterFormArgs.attachForm("LR");
+    filterFormArgs.attachWidget("T", histForm);
+    Widget filterForm = ZwCreateFromArgList(XmCreateForm, area, "filterForm", filterFormArgs);
+    ZwArgList filterLabelArgs;
+    filterLabelArgs.add(XmNlabelString, filterLabelArgs.addXmString("Filter"));
+    filterLabelArgs.attachForm("LT");
+    Widget filterLabel =
+        ZwCreateManagedFromArgList(XmCreateLabel, filterForm, "filterLabel", filterLabelArgs);
+    ZwArgList filterArgs;
+    filterArgs.add(XmNshadowThickness, shadow);
+    filterArgs.add(XmNhighlightThickness, highlight);
+    filterArgs.attachForm("LR");
+    filterArgs.attachWidget("T", filterLabel);
+    filterText =
+        ZwCreateManagedFromArgList(XmCreateTextField, filterForm, "filterText", filterArgs);
+    addActivateCallback(filterText, &ZwFSDialog::filterActivated);
+    ZwSetTextEditable(filterText, 1);
+    XtManageChild(filterForm);
+
+    // Selection
+    ZwArgList selFormArgs;
+    selFormArgs.attachForm("LRB");
+    Widget selForm = ZwCreateFromArgList(XmCreateForm, area, "selectionForm", selFormArgs);
+    ZwArgList selLabelArgs;
+    selLabelArgs.add(XmNlabelString, selLabelArgs.addXmString("Selection"));
+    selLabelArgs.attachForm("LT");
+    Widget selLabel =
+        ZwCreateManagedFromArgList(XmCreateLabel, selForm, "selectionLabel", selLabelArgs);
+    ZwArgList selArgs;
+    selArgs.add(XmNshadowThickness, shadow);
+    selArgs.add(XmNhighlightThickness, highlight);
+    selArgs.attachForm("LR");
+    selArgs.attachWidget("T", selLabel);
+    selectionText =
+        ZwCreateManagedFromArgList(XmCreateTextField, selForm, "selectionText", selArgs);
+    addActivateCallback(selectionText, &ZwFSDialog::selectionActivated);
+    ZwSetTextEditable(selectionText, 1);
+    XtManageChild(selForm);
+
+    if (wantChildArea) {
+        ZwArgList childArgs;
+        childArgs.attachForm("LR");
+        childArgs.attachWidget("B", selForm);
+        childAreaForm = ZwCreateManagedFromArgList(XmCreateForm, area, "childArea", childArgs);
+    }
+
+    ZwArgList panedArgs;
+    panedArgs.attachForm("LR");
+    panedArgs.attachWidget("T", filterForm);
+    panedArgs.attachWidget("B", childAreaForm ? childAreaForm : selForm);
+    paned.create(area, "panedWindow", panedArgs);
+
+    // Directory list with "New" and the name pattern in its title row
+    dirList.leftOffset = dirList.rightOffset = dirList.topOffset = dirList.bottomOffset = 0;
+    dirList.title.title = "Dirs";
+    dirList.visibleItemCount = 25;
+    dirList.selectionKind = 1;
+    dirList.browseCallback = dirSelectionChanged;
+    dirList.browseData = this;
+    ZwArgList paneArgs;
+    paneArgs.attachForm("LRTB");
+    dirList.create(paned.leftPane(), "dirList", paneArgs);
+    addCallback(dirList.listWidget(), XmNdefaultActionCallback, &ZwFSDialog::dirListActivated,
+                nullptr);
+    ZwArgList newArgs;
+    newArgs.add(XmNlabelString, newArgs.addXmString("New"));
+    newArgs.add(XmNshadowThickness, shadow);
+    newArgs.add(XmNhighlightThickness, highlight);
+    newArgs.add(XmNmarginHeight, 0);
+    newArgs.attachForm("RTB");
+    Widget newButton =
+        ZwCreateManagedFromArgList(XmCreatePushButton, dirList.title.form, "newDirBtn", newArgs);
+    addActivateCallback(newButton, &ZwFSDialog::newDirectoryPressed);
+    ZwArgList dirsArgs;
+    dirsArgs.add(XmNshadowThickness, shadow);
+    dirsArgs.add(XmNhighlightThickness, highlight);
+    dirsArgs.add(XmNcolumns, static_cast<short>(4));
+    dirsArgs.add(XmNmarginHeight, 0);
+    if (dirList.title.label)
+        dirsArgs.attachWidgetOffset("L", dirList.title.label, 5);
+    else
+        dirsArgs.attachForm("L");
+    dirsArgs.attachWidgetOffset("R", newButton, 5);
+    dirsArgs.attachForm("T");
+    dirsText =
+        ZwCreateManagedFromArgList(XmCreateTextField, dirList.title.form, "dirsText", dirsArgs);
+    ZwSetText(dirsText, "*");
+    ZwSetTextEditable(dirsText, 1);
+    addActivateCallback(dirsText, &ZwFSDialog::dirPatternActivated);
+    dirList.manage();
+
+    // File list with the sort and "Show Hidden" toggles in its title row
+    fileList.leftOffset = fileList.rightOffset = fileList.topOffset = fileList.bottomOffset = 0;
+    fileList.title.title = "Files";
+    fileList.visibleItemCount = 25;
+    fileList.selectionKind = 1;
+    fileList.browseCallback = fileSelectionChanged;
+    fileList.browseData = this;
+    fileList.create(paned.rightPane(), "fileList", paneArgs);
+    addCallback(fileList.listWidget(), XmNdefaultActionCallback, &ZwFSDialog::fileListActivated,
+                nullptr);
+    fileListWidget_ = fileList.listWidget();
+    XtAddEventHandler(fileListWidget_, ButtonPressMask, False, fileListButtonPress, this);
+
+    ZwArgList radioArgs;
+    radioArgs.add(XmNorientation, XmHORIZONTAL);
+    radioArgs.add(XmNpacking, XmPACK_COLUMN);
+    radioArgs.add(XmNmarginHeight, 0);
+    radioArgs.attachForm("TR");
+    Widget radio =
+        ZwCreateFromArgList(XmCreateRadioBox, fileList.title.form, "sortByRadioBox", radioArgs);
+    auto flatToggle = [](ZwArgList& a, const char* label, bool set) {
+        a.add(XmNlabelString, a.addXmString(label));
+        a.add(XmNset, set ? True : False);
+        a.add(XmNindicatorOn, False);
+        a.add(XmNfillOnSelect, True);
+        a.add(XmNshadowThickness, 1);
+        a.add(XmNhighlightThickness, 1);
+        a.add(XmNmarginHeight, 0);
+    };
+    ZwArgList nameArgs;
+    flatToggle(nameArgs, "Name", sortMode == 1);
+    sortByNameToggle =
+        ZwCreateManagedFromArgList(XmCreateToggleButton, radio, "sortByNameToggle", nameArgs);
+    ZwApplyToggleLook(sortByNameToggle, 1);
+    ZwArgList timeArgs;
+    flatToggle(timeArgs, "Time", sortMode == 2);
+    sortByModTimeToggle =
+        ZwCreateManagedFromArgList(XmCreateToggleButton, radio, "sortByModTimeToggle", timeArgs);
+    ZwApplyToggleLook(sortByModTimeToggle, 1);
+    addValueChangedCallback(sortByNameToggle, &ZwFSDialog::sortToggled);
+    XtManageChild(radio);
+    ZwArgList sortLabelArgs;
+    sortLabelArgs.add(XmNlabelString, sortLabelArgs.addXmString("Sort By:"));
+    sortLabelArgs.attachWidget("R", radio);
+    sortLabelArgs.attachForm("TB");
+    Widget sortLabel = ZwCreateManagedFromArgList(XmCreateLabel, fileList.title.form, "sortByLabel",
+                                                  sortLabelArgs);
+    ZwArgList hiddenArgs;
+    flatToggle(hiddenArgs, "Show Hidden", false);
+    hiddenArgs.attachWidgetOffset("R", sortLabel, 10);
+    hiddenArgs.attachForm("TB");
+    showHiddenToggle = ZwCreateManagedFromArgList(XmCreateToggleButton, fileList.title.form,
+                                                  "showHiddenToggle", hiddenArgs);
+    addValueChangedCallback(showHiddenToggle, &ZwFSDialog::showHiddenToggled);
+    fileList.manage();
+    paned.manage();
+}
+
+// ---------------------------------------------------------------------------
+// Showing and hiding
+
+void ZwFSDialog::show() {
+    if (firstShow) {
+        firstShow = false;
+        startDirectory = currentDirectory;
+    }
+    if (sortByNameToggle) {
+        XmToggleButtonSetState(sortByNameToggle, sortMode == 1, False);
+        XmToggleButtonSetState(sortByModTimeToggle, sortMode == 2, False);
+    }
+    if (isCreated())
+        refreshHistory();
+    ZwDialogBase::show();
+    if (!isCreated())
+        return;
+    if (currentDirectory.isNull() || ZtFileExists(currentDirectory.chars()) ||
+        askCreateDirectory(XtParent(filterText), currentDirectory)) {
+        if (selectionPath.isNull()) {
+            if (currentDirectory.isNull())
+                currentDirectory = defaultDirectory();
+            ZwSetText(selectionText, currentDirectory.chars());
+            selectionPath = currentDirectory;
+        } else {
+            ZwSetText(selectionText, selectionPath.chars());
+        }
+        selectPath(selectionPath, false);
+    } else {
+        currentDirectory = defaultDirectory();
+        refresh();
+    }
+    XmProcessTraversal(selectionText, XmTRAVERSE_CURRENT);
+}
+
+void ZwFSDialog::hide() {
+    if (accepted && !currentDirectory.isNull())
+        recordHistory(currentDirectory.chars());
+    if (historyCombo.isPoppedUp())
+        historyCombo.cancelPopup();
+    ZwDialogBase::hide();
+}
+
+bool ZwFSDialog::canOk() {
+    if (!selectionText)
+        return true;
+    selectionPath = trimmedText(selectionText);
+    ZtStr dir = ZtDirName(selectionPath.chars());
+    if (!dir.isNull() && !ZtFileExists(dir.chars()))
+        return askCreateDirectory(XtParent(selectionText), dir);
+    return true;
+}
+
+ZtStr& ZwFSDialog::selection() {
+    if (selectionText)
+        selectionPath = trimmedText(selectionText);
+    return selectionPath;
+}
+
+// ---------------------------------------------------------------------------
+// Items of the lists and the history box
+
+bool ZwFSDialog::hasDirItem(const ZtStr& name) { return positionOfName(dirNames_, name) > 0; }
+
+bool ZwFSDialog::hasFileItem(const ZtStr& name) { return positionOfName(fileNames_, name) > 0; }
+
+void ZwFSDialog::selectDirItem(const ZtStr& name) {
+    int position = positionOfName(dirNames_, name);
+    if (position < 1 || !dirList.xmList())
+        return;
+    dirList.xmList()->selectPosition(position, true);
+    dirList.refreshButtons();
+    dirList.showSelection();
+}
+
+void ZwFSDialog::selectFileItem(const ZtStr& name) {
+    int position = positionOfName(fileNames_, name);
+    if (position < 1 || !fileList.xmList())
+        return;
+    fileList.xmList()->selectPosition(position, true);
+    fileList.refreshButtons();
+    fileList.showSelection();
+}
+
+void ZwFSDialog::clearHistoryItems() {
+    if (historyCombo.widget())
+        historyCombo.deleteAllItems();
+}
+
+void ZwFSDialog::addHistoryItem(const ZtStr& dir, void* data) {
+    if (historyCombo.widget())
+        historyCombo.appendItem(dir.chars(), data);
+}
+
+void ZwFSDialog::selectHistoryItem(const ZtStr& dir) {
+    if (historyCombo.widget())
+        historyCombo.selectText(dir.chars(), false);
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void ZwFSDialog::selectPath(const ZtStr& path, bool onlyWhenShown) {
+    selectionPath = path;
+    if (!onlyWhenShown || isShown()) {
+        bool isDir = ZtIsDirectory(path.chars());
+        ZtStr dir = directoryForPath(path, isDir);
+        bool changed = false;
+        if (ZtFileExists(dir.chars())) {
+            currentDirectory = dir;
+            refresh();
+            changed = true;
+        }
+        ZtStr base = ZtBaseName(path.chars());
+        if (!path.endsWith("/") && !isDir && !(base.length() > 0 && hasFileItem(base)) &&
+            !changed) {
+            currentDirectory = dir;
+            filePattern = "*";
+            refresh();
+        }
+        if (!selectionPath.isNull())
+            selectInLists(selectionPath);
+        recordHistory(dir.chars());
+        if (historyCombo.widget() && historyCombo.list.xmList() &&
+            historyCombo.list.xmList()->itemExists(dir.chars()))
+            historyCombo.selectText(dir.chars(), false);
+    }
+    if (isCreated())
+        ZwSetText(selectionText, selectionPath.chars());
+}
+
+void ZwFSDialog::setDirectory(const char* path, bool force) { setDirectory(path, force, false); }
+
+void ZwFSDialog::setDirectory(const char* path, bool force, bool skipHistory) {
+    ZtStr dir = withTrailingSlash(ZtStr(path));
+    if (force) {
+        currentDirectory = dir;
+        return;
+    }
+    bool tookIt = usableDirectory(dir.chars());
+    currentDirectory = tookIt ? dir : defaultDirectory();
+    if (isCreated() && !skipHistory && tookIt)
+        recordHistory(currentDirectory.chars());
+}
+
+void ZwFSDialog::setFilter(const ZtStr& pattern) {
+    filePattern = pattern;
+    if (!isCreated())
+        return;
+    if (currentDirectory.isNull())
+        currentDirectory = defaultDirectory();
+    ZwSetText(filterText, (currentDirectory + filePattern).chars());
+}
+
+void ZwFSDialog::goToDirectory(const ZtStr& path) {
+    ZtStr before = currentDirectory;
+    setDirectory(path.chars(), false, true);
+    if (currentDirectory != before) {
+        refresh();
+        if (!selectionPath.isNull())
+            selectInLists(selectionPath);
+    }
+}
+
+void ZwFSDialog::recordHistory(const char* dir) {
+    ZtErrorState saved(ZtGlobalErrorState);
+    ZtGlobalErrorState.clear();
+    ZtDirHistLib::instance()->add(historyContext.chars(), dir);
+    ZtGlobalErrorState = saved;
+    if (isShown())
+        refreshHistory();
+}
+
+bool ZwFSDialog::askCreateDirectory(Widget parent, const ZtStr& dir) {
+    ZtStr question;
+    question.sprintf("Directory \"%s\" does not exist, create it?", dir.chars());
+    if (ZwAskYesNo(parent, question.chars()) != 1)
+        return false;
+    if (ZtMakeDirectories(dir))
+        return true;
+    ZtGlobalErrorState.error("Unable to create \"%s\".", dir.chars());
+    ZwShowGlobalErrorState(parent);
+    return false;
+}
+
+ZtStr ZwFSDialog::resolveDirectory(const ZtStr& candidate, const ZtStr& fallback, bool* beep) {
+    if (!candidate.isNull() && !ZtFileExists(candidate.chars()))
+        askCreateDirectory(XtParent(filterText), candidate);
+    if (!candidate.isNull() && ZtIsDirectory(candidate.chars())) {
+        *beep = false;
+        return candidate;
+    }
+    *beep = true;
+    return fallback.isNull() ? defaultDirectory() : fallback;
+}
+
+void ZwFSDialog::beep() {
+    if (dialog)
+        XBell(XtDisplay(dialog), 100);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers of the fields and lists
+
+void ZwFSDialog::filterActivated() {
+    ZtStr text = trimmedText(filterText);
+    bool beepNow = false;
+    if (text.length() == 0) {
+        currentDirectory = ZtStr();
+        filePattern = ZtStr();
+        beepNow = true;
+    } else if (text.endsWith("/")) {
+        currentDirectory = resolveDirectory(text, currentDirectory, &beepNow);
+        if (!filePattern.findChar('*') && !filePattern.findChar('?'))
+            filePattern = "*";
+    } else {
+        currentDirectory = resolveDirectory(ZtDirName(text.chars()), currentDirectory, &beepNow);
+        if (!currentDirectory.isNull() && !currentDirectory.endsWith("/"))
+            currentDirectory += "/";
+        filePattern = ZtBaseName(text.chars());
+    }
+    if (beepNow)
+        beep();
+    refresh();
+}
+
+void ZwFSDialog::dirPatternActivated() {
+    ZtStr text = trimmedText(dirsText);
+    if (text.length() == 0) {
+        text = "*";
+        ZwSetText(dirsText, "*");
+    }
+    dirPattern = text;
+    refresh();
+}
+
+ZtStr ZwFSDialog::selectedDirPath() const {
+    ZwXmList* list = dirList.xmList();
+    int position = list ? list->firstSelectedPosition() : 0;
+    if (position < 1 || position > static_cast<int>(dirNames_.size()))
+        return ZtStr();
+    const ZtStr& item = dirNames_[static_cast<size_t>(position - 1)];
+    ZtStr path;
+    if (item == "..")
+        path = ZtDirName(currentDirectory.dropLast(1).chars());
+    else
+        path = currentDirectory + item;
+    return withTrailingSlash(path);
+}
+
+void ZwFSDialog::dirSelectionChanged(ZwList*, void* self) {
+    auto* d = static_cast<ZwFSDialog*>(self);
+    ZtStr path = d->selectedDirPath();
+    if (path.isNull())
+        return;
+    ZwSetText(d->filterText, (path + d->filePattern).chars());
+    d->directoryChanged();
+}
+
+void ZwFSDialog::dirListActivated() {
+    ZtStr path = selectedDirPath();
+    if (!path.isNull())
+        goToDirectory(path);
+}
+
+void ZwFSDialog::historySelected(ZwComboBox2* box, void* self) {
+    ZwXmList* list = box->list.xmList();
+    if (!list || !list->hasSelection())
+        return;
+    ZtStr dir = list->selectedText();
+    static_cast<ZwFSDialog*>(self)->goToDirectory(dir);
+}
+
+void ZwFSDialog::fileSelectionChanged(ZwList*, void* self) {
+    auto* d = static_cast<ZwFSDialog*>(self);
+    ZwXmList* list = d->fileList.xmList();
+    int position = list ? list->firstSelectedPosition() : 0;
+    ZtStr text = d->currentDirectory;
+    if (position >= 1 && position <= static_cast<int>(d->fileNames_.size()))
+        text += d->fileNames_[static_cast<size_t>(position - 1)];
+    d->selectionPath = text;
+    ZwSetText(d->selectionText, text.chars());
+    ZwSetTextEditable(d->selectionText, 1);
+    d->selectionChanged();
+}
+
+void ZwFSDialog::selectionActivated() { ok(); }
+
+void ZwFSDialog::fileListActivated() { ok(); }
+
+// ---------------------------------------------------------------------------
+// New directories
+
+void ZwFSDialog::newDirectoryPressed() {
+    if (newDirDialog.isNotCreated()) {
+        newDirDialog.setTitle("New Directory");
+        newDirDialog.infoText = "Name:";
+        newDirDialog.columns = 30;
+        newDirDialog.okHook = newDirectoryOk;
+        newDirDialog.hookData = this;
+        newDirDialog.create(XtParent(callbackWidget), "newDirDialog");
+    }
+    newDirDialog.setValue("");
+    newDirDialog.show();
+}
+
+void ZwFSDialog::newDirectoryOk(ZwStrDialog* dialog, void* self) {
+    auto* d = static_cast<ZwFSDialog*>(self);
+    ZtStr name = dialog->value();
+    name.stripLeading();
+    if (name.length() == 0) {
+        ZwShowErrorOk(dialog->dialog, "Enter a directory name.");
+        return;
+    }
+    ZtStr path = d->currentDirectory + name;
+    if (ZtFileExists(path.chars())) {
+        ZwShowErrorOk(dialog->dialog, ZtIsDirectory(path.chars())
+                                          ? "Directory already exists."
+                                          : "A file with that name already exists.");
+        return;
+    }
+    if (ZtMakeDirectories(path)) {
+        dialog->hide();
+        d->refresh();
+        return;
+    }
+    ZtGlobalErrorState.error("Unable to create \"%s\".", path.chars());
+    ZwShowGlobalErrorState(dialog->dialog);
+}
+
+// ---------------------------------------------------------------------------
+// State records
+
+void ZwFSDialog::getState(ZwFSDialogState& state) {
+    state.directory = currentDirectory.isNull() ? defaultDirectory() : currentDirectory;
+    state.filter = filePattern;
+    state.selection = selection();
+    state.historyContext = historyContext;
+}
+
+void ZwFSDialog::setState(const ZwFSDialogState& state) {
+    setDirectory(state.directory.chars(), false);
+    setFilter(state.filter);
+    if (!state.selection.isNull())
+        setSelection(state.selection);
+    historyContext = state.historyContext;
+    refreshHistory();
+}
+
+int ZwFSDialog::runModalWithState(ZwFSDialogState& state) {
+    ZwFSDialogState saved;
+    getState(saved);
+    setState(state);
+    int choice = runModalAndHide();
+    getState(state);
+    setState(saved);
+    return choice;
+}

@@ -1,0 +1,187 @@
+// ZwFSDialog: the file-selection dialog ("Select File", OK and Cancel). A
+// directory-history box, a filter field (directory followed by a file-name
+// pattern), the directory list and the file list side by side in a sash
+// form, and the selection field that holds the chosen path. It offers to
+// create a directory that is missing before making it, makes new
+// directories on request ("New"), sorts both lists by name or by time
+// (newest first), and leaves out files marked hidden in the directory's
+// ".halvern_dir_config" unless "Show Hidden" is set (a right click on a
+// file marks it).
+//
+//     ZwFSDialog d;
+//     d.setDirectory(dofDir, false);
+//     d.setFilter("*.dof");
+//     d.okHook = openChosen;     // reads d.selection(), hides on success
+//     d.hookData = owner;
+//     d.create(parent, "openFileDialog");
+//     d.show();
+//
+// The listing never opens an entry: names are classified with access and
+// stat only, so a FIFO or a device in a directory cannot block it. Names
+// from disk are shown as text and compared by their bytes.
+//
+// Sources: ZwFSDialog.cpp (the widgets, navigation, directories and the
+// history), ZwFSDialogListing.cpp (refresh, sorting and hidden marks).
+#pragma once
+
+#include "widgets/ZuFSDialog.h"
+#include "widgets/ZwComboBox2.h"
+#include "widgets/ZwDialog.h"
+#include "widgets/ZwList.h"
+#include "widgets/ZwSashForm.h"
+#include "widgets/ZwStrDialog.h"
+
+#include "base/ZtArray.h"
+#include "base/ZtDirConfig.h"
+#include "base/ZtStr.h"
+
+#include <vector>
+
+// What a caller saves and restores around one use of a shared dialog.
+struct ZwFSDialogState {
+    ZtStr directory;
+    ZtStr filter;  // the file pattern
+    ZtStr selection;
+    ZtStr historyContext;
+};
+
+// What a refresh lists for one directory, in the order shown.
+struct ZwFSListing {
+    ZtDArray<ZtStr> dirs;       // ".." first except at "/", then the names
+    ZtDArray<ZtStr> files;      // with "H " or "  " in front when showHidden
+    ZtDArray<ZtStr> fileNames;  // the files' names as they are on disk
+};
+
+// Sorts the names of dir (every kind; ZtSortByName or ZtSortByTime) into
+// the two lists: names that do not exist (dangling links) are left out,
+// directories (links to them included) go to dirs when dirPattern matches,
+// everything else to files when filePattern matches, the configuration file
+// never; hidden names are left out, or marked when showHidden is set. dir
+// ends with '/'.
+ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const char* filePattern,
+                              int sortMode, bool showHidden, const ZtDirConfig& config);
+
+class ZwFSDialog : public ZuFSDialog, public ZwDialog<ZwFSDialog> {
+public:
+    // History context "Default", or the one given.
+    ZwFSDialog();
+    explicit ZwFSDialog(const char* historyContext);
+    ~ZwFSDialog() override;
+
+    // -----------------------------------------------------------------------
+    // [SECTION] The file-selection operations
+
+    ZtStr& directory() override { return currentDirectory; }
+    bool isCreated() const override { return dialog != nullptr; }
+    bool isNotCreated() const override { return dialog == nullptr; }
+    bool hasDirItem(const ZtStr& name) override;
+    bool hasFileItem(const ZtStr& name) override;
+    // Selects with notification and scrolls the item into view.
+    void selectDirItem(const ZtStr& name) override;
+    void selectFileItem(const ZtStr& name) override;
+    // Makes path the selection and, unless onlyWhenShown and the dialog is
+    // not up, moves to its directory, refreshes and selects it there.
+    void selectPath(const ZtStr& path, bool onlyWhenShown) override;
+    void clearHistoryItems() override;
+    void addHistoryItem(const ZtStr& directory, void* data) override;
+    void selectHistoryItem(const ZtStr& directory) override;
+    void enableChildArea() override { wantChildArea = true; }
+    // Unless forced, a path that is not a readable, searchable directory
+    // gives the default directory. The lists are not refreshed.
+    void setDirectory(const char* path, bool force) override;
+    void setDirectory(const char* path, bool force, bool skipHistory);
+    void setFilter(const ZtStr& pattern) override;
+    void setTitle(const ZtStr& title) override { ZwDialogBase::setTitle(title.chars()); }
+    void setSelection(const ZtStr& path) override { selectPath(path, true); }
+    // Refills both lists from currentDirectory (ZwFSDialogListing.cpp).
+    void refresh() override;
+    // The selection field's text without surrounding blanks.
+    ZtStr& selection() override;
+    void show() override;
+    // After OK, records the directory in the history.
+    void hide() override;
+    Widget widget() const override { return dialog; }
+
+    // Empty hooks for derived dialogs.
+    virtual void directoryChanged() {}
+    virtual void selectionChanged() {}
+    // A missing directory of the selection is created only when the user
+    // says so; No refuses OK.
+    bool canOk() override;
+    void createContents(Widget childArea) override;
+
+    // -----------------------------------------------------------------------
+    // [SECTION] State, history and directories
+
+    void getState(ZwFSDialogState& state);
+    void setState(const ZwFSDialogState& state);
+    // Uses the state for one modal wait and hands the final state back;
+    // the dialog's own state is restored afterwards.
+    int runModalWithState(ZwFSDialogState& state);
+    // Puts the directory first in the history (its messages are dropped).
+    void recordHistory(const char* directory);
+    // "Directory \"%s\" does not exist, create it?"; Yes creates it with
+    // its parents. True when it exists afterwards.
+    bool askCreateDirectory(Widget parent, const ZtStr& directory);
+    void goToDirectory(const ZtStr& path);
+    // The selection field's text without leading blanks.
+    ZtDArray<ZtStr> selectedPaths() const;
+
+    // -----------------------------------------------------------------------
+    // [SECTION] Widgets and fields
+
+    Widget showHiddenToggle = nullptr;
+    Widget sortByNameToggle = nullptr;
+    Widget sortByModTimeToggle = nullptr;
+    Widget filterText = nullptr;
+    ZwSashForm paned;
+    ZwList dirList;
+    Widget dirsText = nullptr;  // the directory-name pattern
+    ZwList fileList;
+    Widget childAreaForm = nullptr;
+    Widget selectionText = nullptr;
+    Widget popupMenu = nullptr;  // made at the first right click
+    Widget fileHiddenToggle = nullptr;
+    ZwComboBox2 historyCombo;
+    bool wantChildArea = false;
+    ZtStr currentDirectory;  // ends with '/' once validated
+    ZtStr filePattern = "*";
+    ZtStr dirPattern = "*";
+    ZtStr selectionPath;
+    int sortMode = 1;  // 1 by name, 2 by time, newest first
+    bool firstShow = true;
+    ZtDirConfig dirConfig;  // hidden names of currentDirectory
+    ZwStrDialog newDirDialog;
+
+private:
+    void init();
+    bool showHidden() const;
+    ZtStr resolveDirectory(const ZtStr& candidate, const ZtStr& fallback, bool* beep);
+    ZtStr selectedDirPath() const;
+    void beep();
+    // The position of the name in the list's names, 0 when it is not there.
+    static int positionOfName(const std::vector<ZtStr>& names, const ZtStr& name);
+
+    void filterActivated();
+    void dirPatternActivated();
+    void dirListActivated();
+    void newDirectoryPressed();
+    void sortToggled();
+    void showHiddenToggled();
+    void hiddenToggled();
+    void selectionActivated();
+    void fileListActivated();
+    void fileButtonPressed(XEvent* event);
+    static void dirSelectionChanged(ZwList* list, void* self);
+    static void fileSelectionChanged(ZwList* list, void* self);
+    static void historySelected(ZwComboBox2* box, void* self);
+    static void newDirectoryOk(ZwStrDialog* dialog, void* self);
+    static void fileListButtonPress(Widget, XtPointer self, XEvent* event, Boolean*);
+
+    Widget fileListWidget_ = nullptr;  // where fileListButtonPress is
+    // The names of the items of the two lists, position by position, as
+    // they are on disk: what is chosen never depends on how a list shows
+    // a name.
+    std::vector<ZtStr> dirNames_;
+    std::vector<ZtStr> fileNames_;
+};
