@@ -29,6 +29,7 @@
 #include <iosfwd>
 
 class ZaBodyObj;
+struct ZaBone;
 class ZaMDVertices;
 struct ZaMDMaterialGroup;
 class ZaFlexiblePolygon;
@@ -232,6 +233,50 @@ public:
     void computeNormalsIfVertices();
     // The root of this body's tree.
     ZagBody* root();
+
+    // --- [SECTION] Geometry maintenance and bones (ZagBodyMaintenance.cpp)
+    // Takes e out of the transparent or opaque list and the element list
+    // (the last entry moves into each slot) and deletes it; false when the
+    // body does not hold it.
+    bool removeElement(Zag_BodyElement* e);
+    // The listed elements out of all three lists (the lists keep the
+    // others once each, in address order); those of this body deleted.
+    void removeElements(const ZtArray<Zag_BodyElement*>& list);
+    // A polygon or mesh at the index becomes its textured kind with
+    // coordinates (0, 0); the element now at the index (null outside).
+    Zag_BodyElement* makeElementTextured(int index);
+    // A polygon or mesh of either kind converted back to a model element
+    // (vertex effects through ZagVertex::toModelVertex with ownId and
+    // flexId, ids mapped through idMap when given) and built again through
+    // the vertex tree; the last element of the list.
+    Zag_BodyElement* addElementCopy(const Zag_BodyElement& e, int ownId, int flexId,
+                                    const ZtArray<int>* idMap);
+    // Every texture-coordinate pair of the textured elements, in order.
+    void collectTextureCoords(ZtDArray<ZaTextureCoords>& out) const;
+    // Deletes the vertices no polygon, mesh or line uses (with their
+    // effect records). The used ones get their normals again when the body
+    // computed them, else (1, 0, 0).
+    void removeUnusedVertices();
+    // Polygons and meshes share one vertex per position; the flex weights
+    // of the merged copies are averaged per body, their other effects
+    // kept; the copies are deleted.
+    void mergeCoincidentVertices();
+    // Each textured element's see-through flag from the alpha of its
+    // material's 2-D textures under it; a mesh partly over see-through
+    // texels becomes one textured polygon per triangle.
+    void splitTransparentMeshes();
+    // No elements and no vertices; render elements and bounds again.
+    void deleteGeometry();
+    // Only the bone elements stay.
+    void deleteSkinKeepBones();
+    // Every bone's prism again (the bounds too when there is no skin).
+    void rebuildBones();
+    // The side count every prism gets at its next rebuild.
+    void setBoneSides(int n);
+    void addBoneCopy(const ZagBone& bone);
+    // A bone of the material from the model bone.
+    void addModelBone(const ZaBone& record, ZagMaterial* material);
+    void removeAllBones();
 
     // --- [SECTION] Overrides, element lists and render elements
     // The override material becomes m (nothing when it already is), and

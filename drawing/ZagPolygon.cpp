@@ -1,9 +1,12 @@
 #include "drawing/ZagPolygon.h"
 
+#include "base/ZtPolygon.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagVertex.h"
 #include "drawing/ZagVertexTree.h"
 #include "graphics/ZgGL.h"
+#include "graphics/ZgImage.h"
+#include "graphics/ZgTexture.h"
 #include "model/ZaPolygon.h"
 
 #include <GL/gl.h>
@@ -166,4 +169,65 @@ void ZagTexturedPolygon::reverse() {
     ZagPolygon::reverse();
     if (texCoords.count >= 2)
         std::reverse(texCoords.items, texCoords.items + texCoords.count);
+}
+
+// ---------------------------------------------------------------------------
+// Texture transparency
+
+namespace {
+
+// A polygon whose scaled box holds more texels than this is tested against
+// the texture's transparency as a whole instead of texel by texel, so that
+// coordinates spanning a huge number of repeats cannot stall the test.
+constexpr double kMaxTexelsTested = 16.0 * 1024 * 1024;
+
+// Whether a texel of the 2-D texture with alpha below 255 lies under the
+// polygon (the texture repeats outside 0..1).
+bool seesThrough(const ZgImageTexture& texture, const ZtArray<ZaTextureCoords>& pairs) {
+    int w = texture.width(), h = texture.height();
+    const unsigned char* pixels = texture.pixels();
+    if (!pixels || w <= 0 || h <= 0 || pairs.count == 0)
+        return false;
+    ZtDArray<ZtPoint2D> scaled;
+    float minS = INFINITY, maxS = -INFINITY, minT = INFINITY, maxT = -INFINITY;
+    for (int i = 0; i < pairs.count; ++i) {
+        ZtPoint2D p(pairs.items[i].s * static_cast<float>(w),
+                    pairs.items[i].t * static_cast<float>(h));
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+        scaled.append(p);
+        minS = std::min(minS, p.x);
+        maxS = std::max(maxS, p.x);
+        minT = std::min(minT, p.y);
+        maxT = std::max(maxT, p.y);
+    }
+    double j0 = std::floor(minT), j1 = std::ceil(maxT);
+    double k0 = std::floor(minS), k1 = std::ceil(maxS);
+    if ((j1 - j0) * (k1 - k0) > kMaxTexelsTested)
+        return texture.hasTransparency();
+    for (double j = j0; j < j1; ++j) {
+        int row = static_cast<int>(std::fmod(std::fmod(j, h) + h, h));
+        for (double k = k0; k < k1; ++k) {
+            int column = static_cast<int>(std::fmod(std::fmod(k, w) + w, w));
+            if (ZgImageAlpha(pixels, w, h, texture.components(), column, row) == 255)
+                continue;
+            if (ZtPointInPolygon2D(scaled, static_cast<float>(k + 0.5),
+                                   static_cast<float>(j + 0.5)))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ZagTexturedPolygon::updateTextureTransparency() {
+    textureTransparent = false;
+    if (!material || material->textures.count == 0 || !material->texturesTransparent)
+        return;
+    for (int i = 0; i < material->textures.count && !textureTransparent; ++i) {
+        const ZgTexture* t = material->textures.items[i];
+        if (t && t->type() == ZgTexture::Type2d)
+            textureTransparent = seesThrough(static_cast<const ZgImageTexture&>(*t), texCoords);
+    }
 }

@@ -71,6 +71,10 @@ public:
                    const ZtArray<ZagSliderGroup*>& groups);
     // One pair per vertex copied from the first entries (missing ones 0, 0).
     void setTextureCoords(const ZtArray<ZaTextureCoords>& pairs);
+    // textureTransparent: a texel with alpha below 255 of one of the
+    // material's 2-D textures lies under the polygon (the textures repeat).
+    // False when the material has no textures with alpha.
+    void updateTextureTransparency();
 
     // With the S flag, turned about its y axis toward the viewer.
     void drawSmooth() override;
