@@ -40,7 +40,7 @@ set(VARKO_CXX_PATTERNS *.h *.hh *.hpp *.inl *.ipp *.c *.cc *.cpp *.cxx)
 set(VARKO_TEST_HELPERS tests/support tests/support/gui tests/driver)
 set(VARKO_USES_tests/support base)
 set(VARKO_USES_tests/support/gui base widgets)
-set(VARKO_USES_tests/driver base widgets graphics)
+set(VARKO_USES_tests/driver base bodymap model widgets graphics drawing app)
 
 # varko_layer_check_order(): stops when a library uses one that does not
 # come before it, so that the table can never describe a circle.

@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Said before anything is installed or built: until app/ exists there is
-# no editor to build.
-if [ ! -f app/CMakeLists.txt ]; then
+# Said before anything is installed or built: until the program's own
+# source (its entry point in app/) exists there is no editor to build.
+if [ ! -f app/main.cpp ]; then
   echo "The editor program is not built yet: only the libraries and their tests exist." >&2
   exit 1
 fi

@@ -1,0 +1,122 @@
+// DofList: the DOF tree, the main window's live copy of the document. A
+// hierarchical list of body, transform, term and constant items
+// (MotifListItem.h), the bodies of the loaded model, and the choice between
+// a flat list of bodies and one nested by the model's body hierarchy. The
+// main window fills it from a mapping document, edits it through the
+// panels, and exports it into a document whenever it needs one (to compare,
+// save, and hand to the 3-D view and the add-body-maps dialog).
+//
+// Shape: the root's children are body items (nested: only the bodies whose
+// parent is the model's root body); a body item's children are its
+// transform items in application order, then (nested) the body items of its
+// child bodies; a combination item's children are its terms and its
+// constant. Body 0, the model's root, never gets an item. While a model is
+// loaded every model body has an item, mapped or not.
+//
+// Every operation changes the rows at once through the list. The list owns
+// the items below its root; DofList owns the list and the body copies.
+#pragma once
+
+#include "app/MotifListItem.h"
+
+#include "base/ZtArray.h"
+#include "bodymap/ZaMapping.h"
+#include "model/ZaBodyHierarchy.h"
+#include "widgets/ZwHList2.h"
+
+#include <X11/Intrinsic.h>
+
+class ZaUnlockedTransform;
+class ZaUnlockedTransformList;
+class ZwArgList;
+
+class DofList {
+public:
+    DofList() = default;
+    DofList(const DofList&) = delete;
+    DofList& operator=(const DofList&) = delete;
+
+    // The list's widgets under parent (ZwHList2::create); the body items
+    // made afterwards take the list's top widget for their bullets.
+    Widget create(Widget parent, const char* name, const ZwArgList& args);
+    Widget listWidget() const { return list.widget(); }
+
+    // --- Building
+    // Empties the tree, then fills it from a copy of the mapping: nested
+    // when `nested` is set and a model is loaded, else flat. Body names
+    // stay empty until refreshBodyNames.
+    void setMapping(const ZaMapping& mapping);
+    // Removes every row and deletes every item.
+    void clear();
+    // Each body item of a model body takes the body's name.
+    void refreshBodyNames();
+    // Copies of the model's bodies (ZaBodyHierarchy::assign).
+    bool setModelBodies(const ZtArray<ZaBodyObj*>& bodies);
+    // The model's body of that id, or null (ids beyond the model included).
+    const ZaBodyObj* modelBody(int bodyId) const;
+
+    // --- Export
+    // out becomes the tree's document: the body map of every mapped body
+    // item (children before parents when nested), each with the inactive
+    // kinds filled in and normalised, and the sysvar count recounted.
+    void exportMapping(ZaMapping& out) const;
+
+    // --- Body items
+    // The first body item with the id in a pre-order walk of start's
+    // subtree (the whole tree for null), or null.
+    MotifBodyItem* findBodyItem(int bodyId, ZwHListItem* start = nullptr) const;
+    // Makes the body mapped: an unmapped item only turns green; with no
+    // item anywhere, a new mapped item goes at the top level before the
+    // first one with a larger id. A mapped one fails with "Body ID already
+    // exists" in the global error state (null).
+    MotifBodyItem* addBodyMap(int bodyId, ZwHListItem* start = nullptr);
+    // Takes the body's transforms away; a model body stays listed
+    // unmapped, any other loses its item. With descendants, the model's
+    // child bodies go first, recursively (also in a flat tree).
+    void removeBody(int bodyId, bool withDescendants);
+    void removeBodyItem(MotifBodyItem* item, bool withDescendants);
+    // Mapped body items of start's subtree (the whole tree for null) with
+    // no transform child, or whose body the model lacks; descendants are
+    // appended before their ancestors.
+    void unusedBodyItems(ZtDArray<MotifBodyItem*>& out, ZwHListItem* start = nullptr) const;
+    void bodyItemsNotInModel(ZtDArray<MotifBodyItem*>& out, ZwHListItem* start = nullptr) const;
+    void collectBodyItems(ZtDArray<MotifBodyItem*>& out, ZwHListItem* start, bool noTransform,
+                          bool notInModel) const;
+
+    // --- Transform items
+    // A simple item (a leaf) or a combination item with one term item per
+    // term and the constant item, all new and not in the list.
+    MotifBaseItem* makeTransformItem(const ZaUnlockedTransform& transform) const;
+    // Appends the item of every combination and of every simple transform
+    // driven by a sysvar (id not 0), in list order.
+    void addTransformItems(MotifBodyItem* body, const ZaUnlockedTransformList& transforms);
+    // The transform's item takes the old item's place under the same
+    // parent; the old one is deleted with its children.
+    MotifBaseItem* replaceTransformItem(MotifBaseItem* item, const ZaUnlockedTransform& transform);
+
+    // --- Sysvar ids
+    // Every simple transform, term and combination using oldId uses newId.
+    void renumberSysVar(int oldId, int newId);
+    // The same for a whole table in one walk: id k (1 and above, within
+    // the table) becomes table[k-1]; other ids stay.
+    void renumberSysVars(const ZtArray<int>& table);
+
+    // Deletes an item that is in no list, with its subtree.
+    static void deleteItem(ZwHListItem* item);
+
+    ZwHList2 list;
+    bool nested = false;
+    ZaBodyHierarchy modelBodies;
+
+private:
+    bool hasModel() const { return modelBodies.bodies.count > 0; }
+    MotifBodyItem* newBodyItem(int bodyId, const ZaMapping& mapping) const;
+    void linkTransformItems(MotifBodyItem* body, const ZaUnlockedTransformList& transforms) const;
+    void buildFlat(const ZaMapping& mapping, ZtDArray<ZwHListItem*>& top) const;
+    void buildNested(ZaMapping& copy, MotifBodyItem* parent, const ZaBodyObj* body,
+                     ZtDArray<ZwHListItem*>& top) const;
+    void exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const;
+    MotifBodyItem* addBodyMapIn(int bodyId, ZwHListItem* start, int* smaller, bool* stop);
+    void renumberIn(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId);
+    ZwHListItem* rowParent(ZwHListItem* item) const;
+};

@@ -1,0 +1,280 @@
+// The DOF tree without its widgets: building it flat and nested from a
+// document, exporting it back, adding and removing body maps, the lists of
+// unused and foreign bodies, and renumbering sysvar ids. The list's rows
+// are data until it is created, so the tree is checked through its items
+// and its row count.
+#include "tests/app/DofTestSupport.h"
+#include "tests/support/ErrorStateSupport.h"
+
+#include "base/ZtErrorState.h"
+
+namespace {
+
+using namespace doftest;
+using vtest::newestMessage;
+using Lines = std::vector<std::string>;
+
+class DofListTest : public ::testing::Test {
+protected:
+    void SetUp() override { ZtGlobalErrorState.clear(); }
+    void TearDown() override {
+        // Every item has exactly one row, in pre-order.
+        EXPECT_TRUE(tree.list.checkTree());
+        EXPECT_EQ(tree.list.rowCount(), static_cast<int>(treeLines(tree).size()));
+        ZtGlobalErrorState.clear();
+    }
+    ZaMapping exported() {
+        ZaMapping out;
+        tree.exportMapping(out);
+        return out;
+    }
+    // The skeleton: 1 and 4 under the root, 2 and 3 under 1.
+    void setNestedModel() {
+        ZtDArray<ZaBodyObj*> bodies = bodiesOf(
+            {{0, -1, "root"}, {1, 0, "hips"}, {2, 1, "left"}, {3, 1, "right"}, {4, 0, "head"}});
+        ASSERT_TRUE(tree.setModelBodies(bodies));
+        freeBodies(bodies);
+    }
+
+    DofList tree;
+};
+
+TEST_F(DofListTest, FlatBuildWithoutModelShowsTheMappedBodiesOnly) {
+    tree.setMapping(mappingOf({fullBodyMap(7, {S(RX, 2)}),
+                               fullBodyMap(3, {S(TX, 5), C(RY, {{3, 1}, {4, -0.5f}}, 0.25f)})}));
+    EXPECT_EQ(treeLines(tree), (Lines{"(003)  +", "  TX: 5", "  RY: sv(3)*1 + sv(4)*-0.5 + 0.25",
+                                      "     SV Term: sv(3)*1", "     SV Term: sv(4)*-0.5",
+                                      "    Constant: 0.25", "(007)  +", "  RX: 2"}));
+}
+
+TEST_F(DofListTest, FlatBuildWithModelListsEveryIdUpToTheHighest) {
+    setFlatModel(tree, 9);
+    tree.setMapping(mappingOf({fullBodyMap(2, {S(TZ, 1)}), fullBodyMap(12, {S(TX, 2)})}));
+    tree.refreshBodyNames();
+    EXPECT_EQ(treeLines(tree),
+              (Lines{"(001) b1 -", "(002) b2 +", "  TZ: 1", "(003) b3 -", "(004) b4 -",
+                     "(005) b5 -", "(006) b6 -", "(007) b7 -", "(008) b8 -", "(009) b9 -",
+                     "(010)  -", "(011)  -", "(012)  +", "  TX: 2"}));
+}
+
+TEST_F(DofListTest, BodyZeroNeverShowsAndIsDroppedByTheExport) {
+    ZaMapping mapping = mappingOf({fullBodyMap(0, {S(TX, 9)}), fullBodyMap(1, {S(TX, 1)})});
+    tree.setMapping(mapping);
+    EXPECT_EQ(treeLines(tree), (Lines{"(001)  +", "  TX: 1"}));
+    ZaMapping out = exported();
+    EXPECT_EQ(out.numBodyMaps(), 1);
+    EXPECT_EQ(out.bodyMap(0), nullptr);
+    EXPECT_EQ(out.numSysVars, 1);
+
+    setNestedModel();
+    tree.nested = true;
+    tree.setMapping(mapping);
+    EXPECT_EQ(tree.findBodyItem(0), nullptr);
+}
+
+TEST_F(DofListTest, NestedBuildFollowsTheModelAndPlacesForeignBodiesAloneAfterIt) {
+    setNestedModel();
+    tree.nested = true;
+    tree.setMapping(mappingOf({fullBodyMap(9, {S(TX, 3)}), fullBodyMap(2, {S(RZ, 1)}),
+                               fullBodyMap(4, {S(TY, 2)}), fullBodyMap(6, {})}));
+    tree.refreshBodyNames();
+    EXPECT_EQ(treeLines(tree),
+              (Lines{"(001) hips -", "  (002) left +", "    RZ: 1", "  (003) right -",
+                     "(004) head +", "  TY: 2", "(006)  +", "(009)  +", "  TX: 3"}));
+}
+
+TEST_F(DofListTest, ExportFillsTheInactiveKindsAndNormalises) {
+    tree.setMapping(mappingOf({bodyMap(5, {S(TX, 5)})}));
+    ZaMapping out = exported();
+    ASSERT_NE(out.bodyMap(5), nullptr);
+    EXPECT_EQ(transformsOf(*out.bodyMap(5)), "TX:5 TY:0 TZ:0 RZ:0 RY:0 RX:0");
+
+    tree.clear();
+    tree.setMapping(mappingOf({bodyMap(5, {S(RX, 4), C(TY, {{1, 2}}), S(RZ, 0)})}));
+    EXPECT_EQ(transformsOf(*exported().bodyMap(5)), "TX:0 RX:4 TY:c TZ:0 RZ:0 RY:0");
+}
+
+TEST_F(DofListTest, ExportGivesBackWhatWasBuiltWithTheCountRecounted) {
+    ZaMapping mapping =
+        mappingOf({fullBodyMap(3, {S(TX, 5), C(RY, {{3, 1}, {8, -0.5f}}, 0.25f)}),
+                   fullBodyMap(7, {S(RZ, 2), S(RY, 1), S(RX, 4)}), fullBodyMap(9, {})});
+    mapping.numSysVars = 40;
+    tree.setMapping(mapping);
+    ZaMapping out = exported();
+    EXPECT_TRUE(out == mapping);
+    EXPECT_EQ(out.numSysVars, 8);
+}
+
+TEST_F(DofListTest, NestedExportPutsChildrenBeforeParentsAndSkipsUnmappedBodies) {
+    setNestedModel();
+    tree.nested = true;
+    tree.setMapping(mappingOf({fullBodyMap(1, {S(TX, 1)}), fullBodyMap(3, {S(TX, 3)}),
+                               fullBodyMap(2, {S(TX, 2)}), fullBodyMap(4, {S(TX, 4)})}));
+    ZaMapping out = exported();
+    ZtDArray<int> ids;
+    out.bodyIds(ids);
+    EXPECT_EQ(std::vector<int>(ids.items, ids.items + ids.count), (std::vector<int>{2, 3, 1, 4}));
+
+    tree.removeBody(1, false);
+    out = exported();
+    out.bodyIds(ids);
+    EXPECT_EQ(std::vector<int>(ids.items, ids.items + ids.count), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(DofListTest, AddBodyMapKeepsTheTopLevelSorted) {
+    tree.setMapping(mappingOf({fullBodyMap(2, {S(TX, 1)}), fullBodyMap(20, {S(TX, 2)})}));
+    ASSERT_NE(tree.addBodyMap(12), nullptr);
+    ASSERT_NE(tree.addBodyMap(25), nullptr);
+    ASSERT_NE(tree.addBodyMap(1), nullptr);
+    EXPECT_EQ(treeLines(tree), (Lines{"(001)  +", "(002)  +", "  TX: 1", "(012)  +", "(020)  +",
+                                      "  TX: 2", "(025)  +"}));
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    ZaMapping out = exported();
+    ASSERT_NE(out.bodyMap(12), nullptr);
+    EXPECT_EQ(transformsOf(*out.bodyMap(12)), "TX:0 TY:0 TZ:0 RZ:0 RY:0 RX:0");
+}
+
+TEST_F(DofListTest, AddBodyMapTurnsAnUnmappedItemGreenAndNamesNewModelBodies) {
+    setFlatModel(tree, 3);
+    tree.setMapping(mappingOf({fullBodyMap(2, {S(TX, 1)})}));
+    tree.refreshBodyNames();
+    MotifBodyItem* unmapped = tree.findBodyItem(3);
+    EXPECT_EQ(tree.addBodyMap(3), unmapped);
+    EXPECT_TRUE(unmapped->mapped);
+    EXPECT_EQ(treeLines(tree), (Lines{"(001) b1 -", "(002) b2 +", "  TX: 1", "(003) b3 +"}));
+}
+
+TEST_F(DofListTest, AddBodyMapRefusesAMappedBody) {
+    setNestedModel();
+    tree.nested = true;
+    tree.setMapping(mappingOf({fullBodyMap(3, {S(TX, 1)})}));
+    EXPECT_EQ(tree.addBodyMap(3), nullptr);
+    EXPECT_EQ(newestMessage(ZtGlobalErrorState), "Body ID already exists");
+    EXPECT_TRUE(ZtGlobalErrorState.isError());
+    // A nested unmapped body is found where it is, not added again.
+    ZtGlobalErrorState.clear();
+    MotifBodyItem* item = tree.addBodyMap(2);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->parent(), tree.findBodyItem(1));
+}
+
+TEST_F(DofListTest, AddBodyMapSucceedsWhenTheErrorStateAlreadyHoldsAnError) {
+    setNestedModel();
+    tree.nested = true;
+    tree.setMapping(ZaMapping());
+    ZtError("an earlier failure");
+    MotifBodyItem* item = tree.addBodyMap(4);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->mapped);
+    EXPECT_NE(tree.addBodyMap(7), nullptr);
+    EXPECT_EQ(newestMessage(ZtGlobalErrorState), "an earlier failure");
+}
+
+TEST_F(DofListTest, RemoveBodyKeepsModelBodiesListedAndDropsOthers) {
+    setNestedModel();
+    tree.nested = true;
+    tree.setMapping(mappingOf({fullBodyMap(1, {S(TX, 1), C(RX, {{2, 1}})}),
+                               fullBodyMap(2, {S(TX, 2)}), fullBodyMap(3, {S(TX, 3)}),
+                               fullBodyMap(4, {S(TX, 4)}), fullBodyMap(8, {S(TX, 8)})}));
+    tree.refreshBodyNames();
+    tree.removeBody(8, false);
+    tree.removeBody(2, false);
+    EXPECT_EQ(treeLines(tree), (Lines{"(001) hips +", "  TX: 1", "  RX: sv(2)*1",
+                                      "     SV Term: sv(2)*1", "    Constant: 0", "  (002) left -",
+                                      "  (003) right +", "    TX: 3", "(004) head +", "  TX: 4"}));
+    tree.removeBody(1, true);
+    EXPECT_EQ(treeLines(tree), (Lines{"(001) hips -", "  (002) left -", "  (003) right -",
+                                      "(004) head +", "  TX: 4"}));
+    tree.removeBody(77, true);  // no such body: nothing happens
+}
+
+TEST_F(DofListTest, RemoveWithDescendantsFollowsTheModelInAFlatTree) {
+    setNestedModel();
+    tree.setMapping(mappingOf(
+        {fullBodyMap(1, {S(TX, 1)}), fullBodyMap(3, {S(TX, 3)}), fullBodyMap(4, {S(TX, 4)})}));
+    tree.removeBody(1, true);
+    ZaMapping out = exported();
+    ZtDArray<int> ids;
+    out.bodyIds(ids);
+    EXPECT_EQ(std::vector<int>(ids.items, ids.items + ids.count), (std::vector<int>{4}));
+}
+
+TEST_F(DofListTest, UnusedAndForeignBodyLists) {
+    setNestedModel();
+    tree.nested = true;
+    tree.setMapping(mappingOf({fullBodyMap(1, {}), fullBodyMap(2, {}), fullBodyMap(3, {S(TX, 3)}),
+                               fullBodyMap(7, {}), fullBodyMap(8, {S(TY, 1)})}));
+    ZtDArray<MotifBodyItem*> unused;
+    tree.unusedBodyItems(unused);
+    std::vector<int> ids;
+    for (int i = 0; i < unused.count; ++i)
+        ids.push_back(unused.items[i]->bodyId);
+    // Body 1's only children are body items; 2 comes before its parent.
+    EXPECT_EQ(ids, (std::vector<int>{2, 1, 7}));
+
+    ZtDArray<MotifBodyItem*> foreign;
+    tree.bodyItemsNotInModel(foreign);
+    ids.clear();
+    for (int i = 0; i < foreign.count; ++i)
+        ids.push_back(foreign.items[i]->bodyId);
+    EXPECT_EQ(ids, (std::vector<int>{7, 8}));
+
+    ZtDArray<MotifBodyItem*> under;
+    tree.unusedBodyItems(under, tree.findBodyItem(1));
+    EXPECT_EQ(under.count, 2);
+}
+
+TEST_F(DofListTest, RenumberOneIdChangesEveryUseAndNothingElse) {
+    tree.setMapping(mappingOf({fullBodyMap(1, {S(TX, 4), C(RX, {{4, 1}, {0, 2}, {-2, 1}}, 0)}),
+                               fullBodyMap(2, {S(TY, 9), S(TZ, -2)})}));
+    tree.renumberSysVar(4, 9);
+    tree.renumberSysVar(3, 3);
+    EXPECT_EQ(treeLines(tree),
+              (Lines{"(001)  +", "  TX: 9", "  RX: sv(9)*1 + sv(0)*2 + sv(-2)*1",
+                     "     SV Term: sv(9)*1", "     SV Term: sv(0)*2", "     SV Term: sv(-2)*1",
+                     "    Constant: 0", "(002)  +", "  TY: 9", "  TZ: -2"}));
+}
+
+TEST_F(DofListTest, RenumberByTableMovesEveryIdInOnePass) {
+    tree.setMapping(mappingOf({fullBodyMap(1, {S(TX, 3), C(RX, {{7, 1}, {0, 2}, {-2, 1}}, 0)}),
+                               fullBodyMap(2, {S(TY, 7), S(TZ, 9)})}));
+    // 3 -> 1, 7 -> 2, 9 -> 3 at once: 3 never meets the old 3.
+    ZtDArray<int> table;
+    for (int id = 1; id <= 9; ++id)
+        table.append(id);
+    table.items[2] = 1;
+    table.items[6] = 2;
+    table.items[8] = 3;
+    tree.renumberSysVars(table);
+    EXPECT_EQ(treeLines(tree),
+              (Lines{"(001)  +", "  TX: 1", "  RX: sv(2)*1 + sv(0)*2 + sv(-2)*1",
+                     "     SV Term: sv(2)*1", "     SV Term: sv(0)*2", "     SV Term: sv(-2)*1",
+                     "    Constant: 0", "(002)  +", "  TY: 2", "  TZ: 3"}));
+}
+
+TEST_F(DofListTest, ReplaceTransformItemKeepsThePlace) {
+    tree.setMapping(mappingOf({fullBodyMap(1, {S(TX, 1), S(TY, 2), S(TZ, 3)})}));
+    MotifBodyItem* body = tree.findBodyItem(1);
+    auto* ty = DofItemOf(body->child(1));
+    ZtDArray<int> ids;
+    ids.append(2);
+    ZtDArray<float> coefficients;
+    coefficients.append(1);
+    ZaCombTranslation comb(1, coefficients, ids, 0);
+    MotifBaseItem* replacement = tree.replaceTransformItem(ty, comb);
+    EXPECT_EQ(replacement->index(), 1);
+    EXPECT_EQ(treeLines(tree), (Lines{"(001)  +", "  TX: 1", "  TY: sv(2)*1",
+                                      "     SV Term: sv(2)*1", "    Constant: 0", "  TZ: 3"}));
+    ZaTranslation back(1, 2);
+    tree.replaceTransformItem(replacement, back);
+    EXPECT_EQ(treeLines(tree), (Lines{"(001)  +", "  TX: 1", "  TY: 2", "  TZ: 3"}));
+}
+
+TEST_F(DofListTest, AddTransformItemsSkipsUndrivenSimpleTransforms) {
+    tree.setMapping(mappingOf({fullBodyMap(1, {})}));
+    MotifBodyItem* body = tree.findBodyItem(1);
+    tree.addTransformItems(body, bodyMap(1, {S(RZ, 0), S(RY, 6), C(TX, {}, 2)}));
+    EXPECT_EQ(treeLines(tree), (Lines{"(001)  +", "  RY: 6", "  TX:  + 2", "    Constant: 2"}));
+}
+
+}  // namespace
