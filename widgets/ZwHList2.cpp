@@ -531,9 +531,17 @@ void ZwHList2::removeItem(ZwHListItem* parent, ZwHListItem* item) {
     deleteRowRange(first, last);
 }
 
+// The children's rows are one block (each child's subtree follows the one
+// before it), so they go in one row deletion and the child list is emptied
+// in one walk: removing them one by one would move the rows below and
+// search the child list once per child.
 void ZwHList2::removeChildren(ZwHListItem* item) {
-    while (item->childCount() > 0)
-        removeItem(item, item->child(0));
+    int first = -1, last = -1;
+    for (ZwHListItem* child : item->children().items())
+        if (rowOfItem(child) >= 0)
+            getPosRange(&first, &last, child);
+    item->removeAllChildren();
+    deleteRowRange(first, last);
 }
 
 void ZwHList2::removeTopItem(ZwHListItem* item) { removeItem(root_, item); }

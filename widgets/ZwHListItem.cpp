@@ -100,6 +100,11 @@ bool ZwHListItem::hasDescendant(const ZwHListItem* item) const {
     return false;
 }
 
+void ZwHListItem::removeAllChildren() {
+    while (ZtDLListNode* node = children_.last())
+        delete static_cast<ZwHListItem**>(children_.remove(node));
+}
+
 void ZwHListItem::deleteChildren() {
     while (ZtDLListNode* node = children_.last()) {
         ZwHListItem* c = *static_cast<ZwHListItem**>(node->data);

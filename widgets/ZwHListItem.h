@@ -67,6 +67,9 @@ public:
     // Unlinks every occurrence of child; true when there was one. The
     // child's parent pointer and its subtree stay as they are.
     bool removeChild(ZwHListItem* child);
+    // Unlinks every child at once, in one walk; the children keep their
+    // parent pointers and subtrees, as with removeChild.
+    void removeAllChildren();
     // The position among the parent's children, -1 when the parent does not
     // list the item (or there is no parent).
     int index() const;

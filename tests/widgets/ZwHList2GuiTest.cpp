@@ -129,6 +129,20 @@ TEST_F(ZwHList2GuiTest, EveryChangeKeepsTheRowsThePreOrderOfTheTree) {
              }
          },
          "A B b1 C", "A B C"},
+        {"remove the root's children: every row goes",
+         [](ZwHList2& l, ZwHList2GuiTest&) {
+             std::vector<ZwHListItem*> gone;
+             for (ZwHListItem* c : l.root()->children().items())
+                 gone.push_back(c);
+             l.removeChildren(l.root());
+             EXPECT_EQ(l.root()->childCount(), 0);
+             for (ZwHListItem* c : gone) {
+                 EXPECT_FALSE(l.hasRow(c));
+                 c->deleteChildren();
+                 delete c;
+             }
+         },
+         "", ""},
         {"remove a top item",
          [](ZwHList2& l, ZwHList2GuiTest& t) {
              l.removeTopItem(t.item("B"));
