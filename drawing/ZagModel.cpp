@@ -339,20 +339,14 @@ bool ZagModel::hasAlphaOverride() const {
 
 void ZagModel::setBoneSides(int sides) {
     for (int i = 0; i < bodies.count; ++i)
-        for (int k = 0; bodies.items[i] && k < bodies.items[i]->bones.count; ++k)
-            bodies.items[i]->bones.items[k].sides = sides;
+        if (bodies.items[i])
+            bodies.items[i]->setBoneSides(sides);
 }
 
 void ZagModel::rebuildBones() {
-    for (int i = 0; i < bodies.count; ++i) {
-        ZagBody* b = bodies.items[i];
-        if (!b)
-            continue;
-        for (int k = 0; k < b->bones.count; ++k)
-            b->bones.items[k].rebuild();
-        if (b->elementCount() == 0)
-            b->computeBounds();
-    }
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->rebuildBones();
 }
 
 void ZagModel::updateBodyBounds() {

@@ -11,7 +11,8 @@
 // id (a BODY without ID takes the id after the previous one, the first 1),
 // linked under "ReferenceSystemZero" (id 0) in slot order, slider groups,
 // the geometry of every GEOMETRY record, and the finishing steps (vertex
-// normals summed per body, combined across bodies, normalised).
+// normals summed per body, combined across bodies, normalised; textured
+// elements over see-through texels marked transparent).
 // Version-1 lights and lighting models do not reach the graphic model.
 #include "drawing/ZagModel.h"
 
@@ -337,6 +338,11 @@ void ZagModel::finishGeometry(ZagRebuildBatch& batch) {
             b->defaultMaterials = defaultMaterials.items;
             b->updateDominantMaterial();
         }
+    // Textured elements over texels that are not fully opaque draw in the
+    // transparent pass; a mesh only partly over them becomes triangles.
+    for (int i = 0; i < bodies.count; ++i)
+        if (ZagBody* b = bodies.items[i])
+            b->splitTransparentMeshes();
 }
 
 void ZagModel::addGeometryFromModel(const ZaModel& model) {

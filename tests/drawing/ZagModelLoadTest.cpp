@@ -9,12 +9,15 @@
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagSliderGroup.h"
+#include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
+#include "graphics/ZgTextureCache.h"
 #include "model/ZaBodyHierarchy.h"
 #include "model/ZaBodyObj.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
 #include "tests/drawing/TwoQuadsModel.h"
+#include "tests/graphics/ImageFixtures.h"
 #include "tests/model/HumanoidModel.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
@@ -323,6 +326,64 @@ TEST_F(ZagModelLoadTest, NormalsCombineOnlyWhenAskedAndBetweenTwoBodiesWithVerti
         EXPECT_EQ(model.body(1)->vertices.items[1]->normal, ZtPoint(0, 0, 1));
         EXPECT_FALSE(model.combineVertexNormals);
     }
+}
+
+TEST_F(ZagModelLoadTest, TexturedElementsOverSeeThroughTexelsDrawInTheTransparentPass) {
+    // A 2 x 2 texture whose left column is clear and right column opaque.
+    vimg::Bytes texels = vimg::withAlpha(vimg::gradient(2, 2), 3, 255);
+    texels[3] = texels[11] = 0;
+    ASSERT_TRUE(vimg::writeTiff(dir.file("half.tif"), 2, 2, 4, texels));
+    // Pane: a strip wholly over the clear column, one wholly over the
+    // opaque column, and one across both whose triangles each lie over one
+    // column.
+    std::string text =
+        "Zelk Graphic Model File\nv2.00\n"
+        "MATERIAL {\n  NAME: glass\n  TEXTURE {\n    NAME: " +
+        dir.file("half.tif") + "\n  }\n}\n" + body("Pane", "  ID: 1\n", "0 0 0", "GLOBAL") +
+        "VERTICES {\n  NAME: Pane_vertices\n  COORDINATES {\n"
+        "    0 0 0\n    0 1 0\n    1 0 0\n    1 1 0\n    2 0 0\n    2 1 0\n  }\n}\n"
+        "GEOMETRY {\n  BODY: Pane\n  VERTICES: Pane_vertices\n"
+        "  TEXTURE_COORDINATES {\n    0 0\n    0 1\n    0.5 0\n    0.5 1\n    1 0\n    1 1\n  }\n"
+        "  MATERIAL_GROUP {\n    MATERIAL: glass\n    TEXTURED_TRIANGLE_STRIPS {\n"
+        "      1,1 2,2 3,3 4,4\n    }\n    TEXTURED_TRIANGLE_STRIPS {\n"
+        "      3,3 4,4 5,5 6,6\n    }\n    TEXTURED_TRIANGLE_STRIPS {\n"
+        "      1,1 2,2 3,3 4,4 5,5 6,6\n    }\n  }\n}\n";
+    writeText(dir.file("pane.mdl"), text);
+    {
+        ZagModel model;
+        EXPECT_EQ(load(model, dir.file("pane.mdl")), "");
+        ASSERT_FALSE(model.isEmpty());
+        ZagBody* pane = model.body(1);
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(model.material(1)->texturesTransparent);
+
+        // The crossing strip became four triangles, two of each kind.
+        ASSERT_EQ(pane->elementCount(), 6);
+        int clearMeshes = 0, opaqueMeshes = 0, clearTriangles = 0, opaqueTriangles = 0;
+        for (int i = 0; i < pane->transparentElements.count; ++i) {
+            const Zag_BodyElement* e = pane->transparentElements.items[i];
+            clearMeshes += e->type == Zag_BodyElement::TexturedTMesh;
+            clearTriangles += e->type == Zag_BodyElement::TexturedPolygon;
+        }
+        for (int i = 0; i < pane->opaqueElements.count; ++i) {
+            const Zag_BodyElement* e = pane->opaqueElements.items[i];
+            opaqueMeshes += e->type == Zag_BodyElement::TexturedTMesh;
+            opaqueTriangles += e->type == Zag_BodyElement::TexturedPolygon;
+        }
+        EXPECT_EQ(clearMeshes, 1);
+        EXPECT_EQ(clearTriangles, 2);
+        EXPECT_EQ(opaqueMeshes, 1);
+        EXPECT_EQ(opaqueTriangles, 2);
+        for (int i = 0; i < pane->transparentElements.count; ++i)
+            if (pane->transparentElements.items[i]->type == Zag_BodyElement::TexturedTMesh)
+                EXPECT_TRUE(static_cast<const ZagTexturedTMesh*>(pane->transparentElements.items[i])
+                                ->textureTransparent);
+        EXPECT_TRUE(pane->subtreeTransparent);
+        EXPECT_TRUE(model.hasTransparentParts());
+        EXPECT_TRUE(model.elementsValid());
+        EXPECT_TRUE(model.isValid());
+    }
+    ZgTextureCache::clear();
 }
 
 TEST_F(ZagModelLoadTest, HumanoidLoadsWithItsMissingTextureAndGivesTheBodyList) {
