@@ -374,10 +374,12 @@ TEST_F(ZagModelLoadTest, TexturedElementsOverSeeThroughTexelsDrawInTheTransparen
         EXPECT_EQ(clearTriangles, 2);
         EXPECT_EQ(opaqueMeshes, 1);
         EXPECT_EQ(opaqueTriangles, 2);
-        for (int i = 0; i < pane->transparentElements.count; ++i)
-            if (pane->transparentElements.items[i]->type == Zag_BodyElement::TexturedTMesh)
-                EXPECT_TRUE(static_cast<const ZagTexturedTMesh*>(pane->transparentElements.items[i])
-                                ->textureTransparent);
+        for (int i = 0; i < pane->transparentElements.count; ++i) {
+            const Zag_BodyElement* e = pane->transparentElements.items[i];
+            if (e->type == Zag_BodyElement::TexturedTMesh) {
+                EXPECT_TRUE(static_cast<const ZagTexturedTMesh*>(e)->textureTransparent);
+            }
+        }
         EXPECT_TRUE(pane->subtreeTransparent);
         EXPECT_TRUE(model.hasTransparentParts());
         EXPECT_TRUE(model.elementsValid());
