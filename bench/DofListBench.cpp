@@ -6,6 +6,7 @@
 // and one id changed with the export that follows it. The tree is a shown
 // list, so the rows are drawn; the benchmarks need an X server ($DISPLAY,
 // e.g. through scripts/with-xvfb.sh) and are skipped without one.
+#include "bench/BenchDisplay.h"
 #include "bench/BenchRatio.h"
 
 #include "app/DofList.h"
@@ -28,39 +29,9 @@
 
 namespace {
 
-struct X {
-    XtAppContext app = nullptr;
-    Widget shell = nullptr;
-    Widget form = nullptr;
-};
+bench::XSession* x() { return bench::xSession(320, 600); }
 
-X* x() {
-    static X* session = [] {
-        auto* s = new X;
-        int argc = 1;
-        char name[] = "bench";
-        char* argv[] = {name, nullptr};
-        XtToolkitInitialize();
-        s->app = XtCreateApplicationContext();
-        Display* display =
-            XtOpenDisplay(s->app, nullptr, "bench", ZwApplicationClass, nullptr, 0, &argc, argv);
-        if (!display)
-            return s;
-        s->shell = XtVaAppCreateShell("bench", ZwApplicationClass, applicationShellWidgetClass,
-                                      display, XmNwidth, 320, XmNheight, 600, nullptr);
-        s->form = XmCreateForm(s->shell, const_cast<char*>("form"), nullptr, 0);
-        XtManageChild(s->form);
-        XtRealizeWidget(s->shell);
-        return s;
-    }();
-    return session;
-}
-
-void drain() {
-    XSync(XtDisplay(x()->shell), False);
-    while (XtAppPending(x()->app))
-        XtAppProcessEvent(x()->app, XtIMAll);
-}
+void drain() { bench::drainX(); }
 
 // The document: bodies 1..n/2, body b with TX driven by sysvar b, written
 // as DOF text.
@@ -121,12 +92,7 @@ struct Tree {
     DofList tree;
 };
 
-bool needX(benchmark::State& state) {
-    if (x()->shell)
-        return true;
-    state.SkipWithError("no X display");
-    return false;
-}
+bool needX(benchmark::State& state) { return bench::needX(state); }
 
 int itemsOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 

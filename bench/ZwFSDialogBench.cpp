@@ -5,6 +5,7 @@
 // refresh starts with. Subject and baseline run side by side in each
 // iteration (thread CPU time). They need an X server ($DISPLAY, e.g.
 // through scripts/with-xvfb.sh) and are skipped without one.
+#include "bench/BenchDisplay.h"
 #include "bench/BenchRatio.h"
 
 #include "widgets/ZwFSDialog.h"
@@ -26,39 +27,9 @@
 
 namespace {
 
-struct X {
-    XtAppContext app = nullptr;
-    Widget shell = nullptr;
-    Widget form = nullptr;
-};
+bench::XSession* x() { return bench::xSession(200, 100); }
 
-X* x() {
-    static X* session = [] {
-        auto* s = new X;
-        int argc = 1;
-        char name[] = "bench";
-        char* argv[] = {name, nullptr};
-        XtToolkitInitialize();
-        s->app = XtCreateApplicationContext();
-        Display* display =
-            XtOpenDisplay(s->app, nullptr, "bench", "Varko", nullptr, 0, &argc, argv);
-        if (!display)
-            return s;
-        s->shell = XtVaAppCreateShell("bench", "Varko", applicationShellWidgetClass, display,
-                                      XmNwidth, 200, XmNheight, 100, nullptr);
-        s->form = XmCreateForm(s->shell, const_cast<char*>("form"), nullptr, 0);
-        XtManageChild(s->form);
-        XtRealizeWidget(s->shell);
-        return s;
-    }();
-    return session;
-}
-
-void drain() {
-    XSync(XtDisplay(x()->shell), False);
-    while (XtAppPending(x()->app))
-        XtAppProcessEvent(x()->app, XtIMAll);
-}
+void drain() { bench::drainX(); }
 
 // A directory of n empty files "file<i>.dof", 20 directories and a
 // configuration file hiding every tenth file; removed afterwards.

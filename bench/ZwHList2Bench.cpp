@@ -7,6 +7,8 @@
 // the tree grid alone taking the same rows in one call. Every benchmark
 // draws what changed before it stops the clock. They need an X server
 // ($DISPLAY, e.g. through scripts/with-xvfb.sh) and are skipped without one.
+#include "bench/BenchDisplay.h"
+
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwHList2.h"
 #include "widgets/ZwHListItem.h"
@@ -35,46 +37,11 @@ public:
     std::string text;
 };
 
-struct X {
-    XtAppContext app = nullptr;
-    Widget shell = nullptr;
-    Widget form = nullptr;
-};
+bench::XSession* x() { return bench::xSession(320, 40 * 20); }
 
-X* x() {
-    static X* session = [] {
-        auto* s = new X;
-        int argc = 1;
-        char name[] = "bench";
-        char* argv[] = {name, nullptr};
-        XtToolkitInitialize();
-        s->app = XtCreateApplicationContext();
-        Display* display =
-            XtOpenDisplay(s->app, nullptr, "bench", ZwApplicationClass, nullptr, 0, &argc, argv);
-        if (!display)
-            return s;
-        s->shell = XtVaAppCreateShell("bench", ZwApplicationClass, applicationShellWidgetClass,
-                                      display, XmNwidth, 320, XmNheight, 40 * 20, nullptr);
-        s->form = XmCreateForm(s->shell, const_cast<char*>("form"), nullptr, 0);
-        XtManageChild(s->form);
-        XtRealizeWidget(s->shell);
-        return s;
-    }();
-    return session;
-}
+void drain() { bench::drainX(); }
 
-void drain() {
-    XSync(XtDisplay(x()->shell), False);
-    while (XtAppPending(x()->app))
-        XtAppProcessEvent(x()->app, XtIMAll);
-}
-
-bool needX(benchmark::State& state) {
-    if (x()->shell)
-        return true;
-    state.SkipWithError("no X display");
-    return false;
-}
+bool needX(benchmark::State& state) { return bench::needX(state); }
 
 // A shown list of 40 rows in the form, multiple rows, highlight on.
 std::unique_ptr<ZwHList2> newList() {

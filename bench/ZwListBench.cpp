@@ -6,6 +6,7 @@
 // same positions, deleting the same positions. Subject and baseline run
 // side by side in each iteration (thread CPU time). They need an X server
 // ($DISPLAY, e.g. through scripts/with-xvfb.sh) and are skipped without one.
+#include "bench/BenchDisplay.h"
 #include "bench/BenchRatio.h"
 
 #include "widgets/ZwArgList.h"
@@ -28,46 +29,11 @@
 
 namespace {
 
-struct X {
-    XtAppContext app = nullptr;
-    Widget shell = nullptr;
-    Widget form = nullptr;
-};
+bench::XSession* x() { return bench::xSession(600, 800); }
 
-X* x() {
-    static X* session = [] {
-        auto* s = new X;
-        int argc = 1;
-        char name[] = "bench";
-        char* argv[] = {name, nullptr};
-        XtToolkitInitialize();
-        s->app = XtCreateApplicationContext();
-        Display* display =
-            XtOpenDisplay(s->app, nullptr, "bench", "Varko", nullptr, 0, &argc, argv);
-        if (!display)
-            return s;
-        s->shell = XtVaAppCreateShell("bench", "Varko", applicationShellWidgetClass, display,
-                                      XmNwidth, 600, XmNheight, 800, nullptr);
-        s->form = XmCreateForm(s->shell, const_cast<char*>("form"), nullptr, 0);
-        XtManageChild(s->form);
-        XtRealizeWidget(s->shell);
-        return s;
-    }();
-    return session;
-}
+void drain() { bench::drainX(); }
 
-void drain() {
-    XSync(XtDisplay(x()->shell), False);
-    while (XtAppPending(x()->app))
-        XtAppProcessEvent(x()->app, XtIMAll);
-}
-
-bool needX(benchmark::State& state) {
-    if (x()->shell)
-        return true;
-    state.SkipWithError("no X display");
-    return false;
-}
+bool needX(benchmark::State& state) { return bench::needX(state); }
 
 char slots[20000];
 

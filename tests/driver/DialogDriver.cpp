@@ -87,10 +87,16 @@ const char* choiceName(int choice) {
 class NameDialog : public ZwDialog<NameDialog> {
 public:
     void createContents(Widget area) override {
+        // The row is held at the top and both sides, the field at the row's
+        // right: stretching the dialog widens the one-line field and leaves
+        // its height alone.
         ZwArgList rowArgs;
-        rowArgs.attachForm("LRTB");
+        rowArgs.attachForm("LRT");
+        ZwArgList fieldArgs;
+        fieldArgs.attachForm("R");
         Widget label = nullptr;
-        Widget row = ZwCreateLabeledTextField(area, "name", rowArgs, "Name:", 20, &field, &label);
+        Widget row = ZwCreateLabeledTextField(area, "name", rowArgs, "Name:", 20, &field, &label,
+                                              &fieldArgs);
         XtManageChild(row);
     }
     Widget field = nullptr;
