@@ -104,6 +104,30 @@ struct GroupFiller {
     ListFiller<int> lines;
 };
 
+// The corners (by place in the element) of one primitive that a model file
+// keeps when it is read: a corner whose vertex index equals the one kept
+// before it goes, and for a closed kind (polygons, lines) a last corner
+// whose index equals the first's; empty when fewer than `needed` remain (a
+// reader drops such a line). Writing only these makes the text read back
+// as written.
+template <class IndexOf>
+std::vector<int> cornersKept(int n, bool closed, int needed, IndexOf index) {
+    std::vector<int> kept;
+    std::vector<int> indices;
+    for (int k = 0; k < n; ++k) {
+        const int i = index(k);
+        if (!indices.empty() && indices.back() == i)
+            continue;
+        kept.push_back(k);
+        indices.push_back(i);
+    }
+    if (closed && kept.size() > 1 && indices.back() == indices.front())
+        kept.pop_back();
+    if (static_cast<int>(kept.size()) < needed)
+        kept.clear();
+    return kept;
+}
+
 // A textured element is written with its texture coordinates only when it
 // has one pair per corner.
 template <class E>
@@ -275,42 +299,53 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
                         table->bodyId());
             return i + 1;
         };
-        auto indices = [&](ListFiller<int>& list, const ZtArray<ZaVertex>& corners) {
-            fits = fits &&
-                   list.add(corners.count, [&](int k) { return vertexIndex(corners.items[k]); });
+        // The corners a reader keeps; nothing when it would drop the line.
+        auto kept = [&](const ZtArray<ZaVertex>& corners, bool closed, int needed) {
+            return cornersKept(corners.count, closed, needed,
+                               [&](int k) { return vertexIndex(corners.items[k]); });
+        };
+        auto indices = [&](ListFiller<int>& list, const ZtArray<ZaVertex>& corners, bool closed,
+                           int needed) {
+            const std::vector<int> k = kept(corners, closed, needed);
+            if (!k.empty())
+                fits = fits && list.add(static_cast<int>(k.size()),
+                                        [&](int j) { return vertexIndex(corners.items[k[j]]); });
         };
         auto pairs = [&](ListFiller<ZaMDTVertexIndex>& list, const ZtArray<ZaVertex>& corners,
-                         const ZtArray<ZaTextureCoords>& st) {
-            fits = fits && list.add(corners.count, [&](int k) {
-                return ZaMDTVertexIndex{vertexIndex(corners.items[k]),
-                                        texCoords.add(st.items[k]) + 1};
-            });
+                         const ZtArray<ZaTextureCoords>& st, bool closed) {
+            const std::vector<int> k = kept(corners, closed, 3);
+            if (!k.empty())
+                fits = fits && list.add(static_cast<int>(k.size()), [&](int j) {
+                    return ZaMDTVertexIndex{vertexIndex(corners.items[k[j]]),
+                                            texCoords.add(st.items[k[j]]) + 1};
+                });
         };
         for (const ZaPolygon* p : body.polygons)
             if (GroupFiller* g = groupOf(p->materialId))
-                indices(g->polygons, p->vertices);
+                indices(g->polygons, p->vertices, true, 3);
         for (const ZaTexturedPolygon* p : body.texturedPolygons)
             if (GroupFiller* g = groupOf(p->materialId)) {
                 if (hasPairPerCorner(*p))
-                    pairs(g->texturedPolygons, p->vertices, p->textureCoords);
+                    pairs(g->texturedPolygons, p->vertices, p->textureCoords, true);
                 else
-                    indices(g->polygons, p->vertices);
+                    indices(g->polygons, p->vertices, true, 3);
             }
+        // A strip of fewer than three vertices has none in the table.
         for (const ZaTMesh* m : body.tmeshes)
             if (GroupFiller* g = groupOf(m->materialId))
                 if (m->vertices.count >= 3)
-                    indices(g->strips, m->vertices);
+                    indices(g->strips, m->vertices, false, 3);
         for (const ZaTexturedTMesh* m : body.texturedTMeshes)
             if (GroupFiller* g = groupOf(m->materialId))
                 if (m->vertices.count >= 3) {
                     if (hasPairPerCorner(*m))
-                        pairs(g->texturedStrips, m->vertices, m->textureCoords);
+                        pairs(g->texturedStrips, m->vertices, m->textureCoords, false);
                     else
-                        indices(g->strips, m->vertices);
+                        indices(g->strips, m->vertices, false, 3);
                 }
         for (const ZaLine* l : body.lines)
             if (GroupFiller* g = groupOf(l->materialId))
-                indices(g->lines, l->vertices);
+                indices(g->lines, l->vertices, true, 2);
     }
     fillers.clear();
     geometry->textureCoords = texCoords.pairs();

@@ -523,6 +523,81 @@ TEST_F(ZaModelDataFromModel, ElementsLeftOutRatherThanWrittenWrong) {
     EXPECT_EQ(missing.geometries.items[0]->materialGroups.count, 2);
 }
 
+TEST_F(ZaModelDataFromModel, CornersAReaderWouldDropAreNotWritten) {
+    // Equal positions share an index (merging or not), so an element whose
+    // corners repeat a position is written as a reader keeps it: a repeat
+    // of the corner before goes, as does a last corner at the first's
+    // place, and an element left too short is not written at all.
+    struct Case {
+        const char* name;
+        std::function<void(ZaModel&)> add;
+        const char* group;     // the material group's lists as written
+        const char* unmerged;  // the same without merging, when it differs
+    } cases[] = {
+        {"triangleWithTwoEqualCorners",
+         [](ZaModel& m) {
+             m.addPolygon(1, element<ZaPolygon>(1, 1, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}}));
+         },
+         "", nullptr},
+        {"quadWithARepeatedCorner",
+         [](ZaModel& m) {
+             m.addPolygon(1,
+                          element<ZaPolygon>(1, 1, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+         },
+         "    POLYGONS {\n      1 2 3\n    }\n", "    POLYGONS {\n      1 2 4\n    }\n"},
+        {"polygonClosedOnItsFirstCorner",
+         [](ZaModel& m) {
+             m.addPolygon(1,
+                          element<ZaPolygon>(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}));
+         },
+         "    POLYGONS {\n      1 2 3\n    }\n", nullptr},
+        {"texturedTriangleWithTwoEqualCorners",
+         [](ZaModel& m) {
+             ZaTexturedPolygon t =
+                 element<ZaTexturedPolygon>(1, 1, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}});
+             setPairs(t.textureCoords, {{0, 0}, {1, 0}, {1, 1}});
+             m.addTexturedPolygon(1, t);
+         },
+         "", nullptr},
+        {"stripWithARepeatedVertex",
+         [](ZaModel& m) {
+             m.addTMesh(1, element<ZaTMesh>(1, 1, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+         },
+         // Without merging each triangle lists its corners anew.
+         "    TRIANGLE_STRIPS {\n      1 2 3\n    }\n",
+         "    TRIANGLE_STRIPS {\n      1 2 6\n    }\n"},
+        {"lineOfOnePosition",
+         [](ZaModel& m) {
+             m.addLine(1, element<ZaLine>(1, 1, {{0, 0, 0}, {0, 0, 0}}));
+         },
+         "", nullptr},
+    };
+    for (const Case& c : cases)
+        for (bool merge : {true, false}) {
+            ZaModel model;
+            model.addReferenceBody();
+            model.createBody(1, 0, "b", ZtCoordSystem());
+            model.addMaterial(vtest::material(1, "skin"));
+            c.add(model);
+            ZaModelData md;
+            EXPECT_TRUE(md.setFromModel(model, merge)) << c.name;
+            const std::string text = verticesAndGeometryOf(md);
+            const std::string head = "  MATERIAL_GROUP {\n    MATERIAL: skin\n";
+            const size_t at = text.find(head);
+            ASSERT_NE(at, std::string::npos) << c.name;
+            const char* group = !merge && c.unmerged ? c.unmerged : c.group;
+            EXPECT_EQ(text.substr(at + head.size()), std::string(group) + "  }\n}\n")
+                << c.name << " merge " << merge;
+            // Read back without a warning, it writes the same text again.
+            ZaModelData back;
+            std::string messages;
+            EXPECT_TRUE(vtest::readModelText(back, textOf(md), &messages)) << c.name;
+            EXPECT_EQ(messages, "") << c.name << " merge " << merge;
+            EXPECT_EQ(textOf(back), textOf(md)) << c.name << " merge " << merge;
+        }
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "");
+}
+
 // ---------------------------------------------------------------------------
 // Writing by path
 
