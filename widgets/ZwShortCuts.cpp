@@ -252,22 +252,22 @@ void fieldFocused(Widget widget, XtPointer clientData, XtPointer) {
 // --- Records
 
 ZtStr ZwShortCut::acceleratorSpec() const {
-    ZtStr spec("");
+    ZtStr accelerator("");
     const struct {
         int bit;
         const char* word;
     } words[] = {{ZwAccelShift, "Shift"}, {ZwAccelControl, "Ctrl"}, {ZwAccelAlt, "Alt"}};
     for (const auto& w : words)
         if (modifiers & w.bit) {
-            if (spec.length() > 0)
-                spec += " ";
-            spec += w.word;
+            if (accelerator.length() > 0)
+                accelerator += " ";
+            accelerator += w.word;
         }
-    if (spec.length() == 0)
-        spec = "None";
-    spec += "<Key>";
-    spec += ZwKeyName(key);
-    return spec;
+    if (accelerator.length() == 0)
+        accelerator = "None";
+    accelerator += "<Key>";
+    accelerator += ZwKeyName(key);
+    return accelerator;
 }
 
 ZtStr ZwShortCut::displayText() const {

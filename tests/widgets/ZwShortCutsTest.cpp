@@ -38,7 +38,7 @@ TEST_F(ZwShortCutsTest, TextsOfARecord) {
     struct {
         KeySym key;
         int modifiers;
-        const char* spec;
+        const char* accelerator;
         const char* display;
     } cases[] = {
         {XK_F1, C | A, "Ctrl Alt<Key>F1", "Ctrl+Alt+F1"},
@@ -50,7 +50,7 @@ TEST_F(ZwShortCutsTest, TextsOfARecord) {
     };
     for (const auto& c : cases) {
         ZwShortCut s = shortCut(c.key, c.modifiers);
-        EXPECT_EQ(std::string(s.acceleratorSpec().chars()), c.spec);
+        EXPECT_EQ(std::string(s.acceleratorSpec().chars()), c.accelerator);
         EXPECT_EQ(std::string(s.displayText().chars()), c.display);
     }
     ZwShortCut help = shortCut(XK_F1, C, "Help");
