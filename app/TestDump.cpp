@@ -109,8 +109,8 @@ bool rootOrigin(Widget w, int* x, int* y) {
         return false;
     Window child = 0;
     Display* display = XtDisplay(w);
-    return XTranslateCoordinates(display, XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0, 0, x,
-                                 y, &child);
+    return XTranslateCoordinates(display, XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0, 0, x, y,
+                                 &child);
 }
 
 class Writer {
@@ -118,8 +118,7 @@ public:
     std::string widgets, lists, rows;
 
     void walk(Widget w, const std::string& parentPath) {
-        const std::string path =
-            parentPath.empty() ? XtName(w) : parentPath + "." + XtName(w);
+        const std::string path = parentPath.empty() ? XtName(w) : parentPath + "." + XtName(w);
         addWidget(w, path);
         if (XmIsList(w))
             addList(w, path);
@@ -145,9 +144,10 @@ public:
                                          ? rectText(originX + r.x, originY + r.y, r.width, r.height)
                                          : "-";
             const ZtStr label = grid->rowText(row);
-            rows += "R\t" + std::to_string(row) + "\t" + std::to_string(grid->rowLevel(row)) + "\t" +
-                    flag(grid->isRowShown(row)) + "\t" + flag(grid->isRowSelected(row)) + "\t" + rect +
-                    "\t" + TestDump::escape(label.isNull() ? "" : label.chars()) + "\n";
+            rows += "R\t" + std::to_string(row) + "\t" + std::to_string(grid->rowLevel(row)) +
+                    "\t" + flag(grid->isRowShown(row)) + "\t" + flag(grid->isRowSelected(row)) +
+                    "\t" + rect + "\t" + TestDump::escape(label.isNull() ? "" : label.chars()) +
+                    "\n";
         }
     }
 
@@ -162,8 +162,7 @@ private:
             x += w->core.x;
             y += w->core.y;
         }
-        const bool mapped =
-            windowed ? windowMapped(w) : XtIsManaged(w) && windowMapped(holder);
+        const bool mapped = windowed ? windowMapped(w) : XtIsManaged(w) && windowMapped(holder);
         widgets += "W\t" + TestDump::escape(path.c_str()) + "\t" +
                    TestDump::escape(XtClass(w)->core_class.class_name) + "\t" +
                    flag(XtIsManaged(w)) + "\t" + flag(mapped) + "\t" + flag(XtIsSensitive(w)) +

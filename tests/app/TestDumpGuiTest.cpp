@@ -120,8 +120,7 @@ TEST_F(TestDumpGuiTest, WidgetsListsAndTreeRowsAsShown) {
     XtManageChild(gadget);
     Widget hidden = XmCreatePushButtonGadget(form, const_cast<char*>("hiddenBtn"), nullptr, 0);
     Widget list = XmCreateScrolledList(form, const_cast<char*>("nameList"), nullptr, 0);
-    XtVaSetValues(XtParent(list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, gadget,
-                  nullptr);
+    XtVaSetValues(XtParent(list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, gadget, nullptr);
     for (const char* item : {"one", "two\tx", "three"}) {
         XmString s = ZwCreateXmString(item);
         XmListAddItem(list, s, 0);
@@ -154,8 +153,8 @@ TEST_F(TestDumpGuiTest, WidgetsListsAndTreeRowsAsShown) {
     EXPECT_EQ(recordOf(records, "W", "dumpShell.form.valueField")[7], "12.5");
     EXPECT_EQ(recordOf(records, "W", "dumpShell.form.showToggle")[7], "1");
     EXPECT_EQ(recordOf(records, "W", "dumpShell.form.goBtn"),
-              (std::vector<std::string>{"W", "dumpShell.form.goBtn", "XmPushButtonGadget", "1",
-                                        "1", "0", rectOf(gadget), "goBtn"}));
+              (std::vector<std::string>{"W", "dumpShell.form.goBtn", "XmPushButtonGadget", "1", "1",
+                                        "0", rectOf(gadget), "goBtn"}));
     EXPECT_EQ(recordOf(records, "W", "dumpShell.form.hiddenBtn")[3], "0");
     EXPECT_EQ(recordOf(records, "W", "dumpShell.form.hiddenBtn")[4], "0");
     // A popup shell starts a path of its own, after its parent's children.
