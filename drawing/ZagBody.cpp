@@ -12,6 +12,7 @@
 #include "model/ZaBodyObj.h"
 #include "model/ZaMDGeometry.h"
 #include "model/ZaMDVertices.h"
+#include "model/ZaScaling.h"
 
 #include <cfloat>
 #include <cmath>
@@ -197,6 +198,15 @@ void ZagBody::copyToModelBody(ZaBodyObj& out) const {
 }
 
 void ZagBody::getRestRotation(ZtMatrix3& out) const { restLocal.getRotation(out); }
+
+void ZagBody::inverseScaling(const ZaBodyScaling& given, ZaBodyScaling& out) const {
+    out = given;
+    for (int k = 0; k < 3; ++k) {
+        float f = given.scalingVector[k];
+        out.scalingVector[k] = f != 0 ? 1 / f : 1;
+    }
+    out.correction = restLocal.translation();
+}
 
 // ---------------------------------------------------------------------------
 // Materials
@@ -881,6 +891,58 @@ ZagBody* ZagBody::root() {
     while (b->parent_)
         b = b->parent_;
     return b;
+}
+
+void ZagBody::applyScalingCorrection(const ZtArray<ZtCoordSystem>& corrections,
+                                     const ZtArray<ZtCoordSystem>& earlierWorld) {
+    // A body outside the tables keeps its frame and is not corrected.
+    static const ZtCoordSystem identity;
+    auto correctionOf = [&](const ZagBody* b) {
+        return b->id_ >= 0 && b->id_ < corrections.count ? corrections.items + b->id_ : &identity;
+    };
+    auto earlierWorldOf = [&](const ZagBody* b) {
+        return b->id_ >= 0 && b->id_ < earlierWorld.count ? earlierWorld.items + b->id_
+                                                          : &b->restWorld;
+    };
+    const ZtCoordSystem& own = *correctionOf(this);
+    const ZtCoordSystem& ownEarlier = *earlierWorldOf(this);
+    ZagBody* top = nullptr;
+    for (int i = 0; i < vertices.count; ++i) {
+        ZagVertex& v = *vertices.items[i];
+        const ZtPoint p = v;
+        const ZtPoint c = transformed(own, p);
+        ZtPoint moved = c;
+        for (int k = 0; k < v.effects.count; ++k) {
+            const Zag_VertexEffect* e = v.effects.items[k];
+            const ZagBody* other = nullptr;
+            float w = 0;
+            if (e->type == Za_VertexEffect::Flex) {
+                other = parent_;
+                w = static_cast<const ZagVertexFlexEffect*>(e)->weight;
+            } else if (e->type == Za_VertexEffect::Flex2) {
+                auto* f = static_cast<const ZagVertexFlex2Effect*>(e);
+                if (!top)
+                    top = root();
+                other = top->findBody(f->bodyId);
+                w = f->weight;
+            }
+            if (!other)
+                continue;
+            ZtPoint inOther = axisInverse(*earlierWorldOf(other), transformed(ownEarlier, p));
+            ZtPoint q = axisInverse(
+                restWorld,
+                transformed(other->restWorld, transformed(*correctionOf(other), inOther)));
+            moved += (q - c) * w;
+        }
+        static_cast<ZtPoint&>(v) = moved;
+    }
+    for (int i = 0; i < bones.count; ++i) {
+        ZagBone& bone = bones.items[i];
+        bone.start = transformed(own, bone.start);
+        bone.end = transformed(own, bone.end);
+        bone.rebuild();
+    }
+    boundsValid = false;
 }
 
 void ZagBody::computeFaceNormals() {
