@@ -68,7 +68,8 @@ struct ZagBody_EffectVertex {
 class ZagBody : public ZaGenericBody, public Zag_ModelComponent {
 public:
     static constexpr int kMagic = 15633055;
-    static constexpr int ElementStep = 500;  // the element array grows by this many slots
+    // The element array grows by this many slots, or doubles when larger.
+    static constexpr int ElementStep = 500;
 
     ZagBody();
     ZagBody(const ZagBody&) = delete;

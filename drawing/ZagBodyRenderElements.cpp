@@ -234,10 +234,10 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
         return;
 
     ZagVertexKeyMap keys;
+    keys.reserveVertices(vertices.count);
     for (int i = 0; i < elementCount_; ++i)
         if (!elements.items[i]->hasEffects())
             addKeys(keys, *elements.items[i]);
-    keys.finish();
     int n = keys.count();
     if (n > 0) {
         vertexArray.setSize(3 * n);
