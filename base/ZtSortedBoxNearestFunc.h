@@ -13,7 +13,6 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -66,76 +65,8 @@ private:
         return static_cast<int32_t>(std::max(-limit, std::min(limit, q)));
     }
 
-    // Sorts by cell, then index. When the cells' spans fit one 64-bit key
-    // (any model of sane size), a stable radix sort of the packed keys does
-    // it in a few linear passes; else a comparison sort.
-    static void sortEntries(std::vector<Entry>& entries);
-
     const PointArray* points_;
 };
-
-template <class PointArray>
-void ZtSortedBoxNearestFunc<PointArray>::sortEntries(std::vector<Entry>& entries) {
-    if (entries.empty())
-        return;
-    Box lo = entries[0].cell, hi = entries[0].cell;
-    for (const Entry& e : entries) {
-        lo = Box{std::min(lo.x, e.cell.x), std::min(lo.y, e.cell.y), std::min(lo.z, e.cell.z)};
-        hi = Box{std::max(hi.x, e.cell.x), std::max(hi.y, e.cell.y), std::max(hi.z, e.cell.z)};
-    }
-    auto bitsFor = [](int32_t a, int32_t b) {
-        uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
-        int bits = 0;
-        while (span >> bits)
-            ++bits;
-        return bits;
-    };
-    const int bx = bitsFor(lo.x, hi.x), by = bitsFor(lo.y, hi.y), bz = bitsFor(lo.z, hi.z);
-    const int total = bx + by + bz;
-    if (total > 64 || entries.size() > static_cast<size_t>(INT32_MAX)) {
-        std::sort(entries.begin(), entries.end());
-        return;
-    }
-    const size_t n = entries.size();
-    // Entries are in index order here, so a stable sort by key alone keeps
-    // equal cells in index order.
-    std::vector<uint64_t> keys(n), keysOut(n);
-    std::vector<int32_t> order(n), orderOut(n);
-    for (size_t i = 0; i < n; ++i) {
-        const Box& c = entries[i].cell;
-        const uint64_t x = static_cast<uint64_t>(static_cast<int64_t>(c.x) - lo.x);
-        const uint64_t y = static_cast<uint64_t>(static_cast<int64_t>(c.y) - lo.y);
-        const uint64_t z = static_cast<uint64_t>(static_cast<int64_t>(c.z) - lo.z);
-        keys[i] = bx == 0 ? 0 : x << (by + bz);
-        keys[i] |= (by == 0 ? 0 : y << bz) | z;
-        order[i] = static_cast<int32_t>(i);
-    }
-    constexpr int digitBits = 11;
-    constexpr size_t digits = size_t(1) << digitBits;
-    std::vector<size_t> start(digits);
-    for (int shift = 0; shift < total; shift += digitBits) {
-        std::fill(start.begin(), start.end(), 0);
-        for (size_t i = 0; i < n; ++i)
-            ++start[(keys[i] >> shift) & (digits - 1)];
-        size_t sum = 0;
-        for (size_t& s : start) {
-            const size_t c = s;
-            s = sum;
-            sum += c;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const size_t at = start[(keys[i] >> shift) & (digits - 1)]++;
-            keysOut[at] = keys[i];
-            orderOut[at] = order[i];
-        }
-        keys.swap(keysOut);
-        order.swap(orderOut);
-    }
-    std::vector<Entry> sorted(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted[i] = entries[static_cast<size_t>(order[i])];
-    entries.swap(sorted);
-}
 
 template <class PointArray>
 template <class PairFunc>

@@ -16,9 +16,12 @@ bool sameKey(const ZagVertexKey& a, const ZagVertexKey& b) {
 
 }  // namespace
 
+// Vertices made one after the other lie near each other in memory, and an
+// element's corners are mostly such vertices: the address itself (less its
+// alignment bits) keeps their buckets near each other too.
 size_t ZagVertexKeyMap::bucketOf(const ZagVertex* v) const {
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(v)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 29)) & (buckets_.size() - 1);
+    const uint64_t a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(v)) >> 4;
+    return static_cast<size_t>(a ^ (a >> 24)) & (buckets_.size() - 1);
 }
 
 void ZagVertexKeyMap::reserveVertices(int n) {
