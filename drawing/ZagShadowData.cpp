@@ -24,7 +24,8 @@ ZagShadowData::~ZagShadowData() {
     faces.deleteAll();
 }
 
-ZagShadowFace* ZagShadowData::newFace(ZagVertex* const* vertices, int count, const ZtPoint* normal) {
+ZagShadowFace* ZagShadowData::newFace(ZagVertex* const* vertices, int count,
+                                      const ZtPoint* normal) {
     auto* face = new ZagShadowFace;
     face->vertices.setSize(count);
     for (int i = 0; i < count; ++i)
@@ -46,8 +47,7 @@ void ZagShadowData::collectFaces(const ZagBody& body) {
         case Zag_BodyElement::TexturedTMesh:
             addTriangleMesh(*static_cast<const ZagTMesh*>(e));
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -60,9 +60,11 @@ void ZagShadowData::addTriangleMesh(const ZagTMesh& mesh) {
     if (mesh.vertices.count <= 2)
         return;
     int a = 0, b = 0, c = 0;
-    for (ZagStripWalker walk(mesh.swaps.items, mesh.swaps.count, mesh.vertices.count); !walk.done();) {
+    for (ZagStripWalker walk(mesh.swaps.items, mesh.swaps.count, mesh.vertices.count);
+         !walk.done();) {
         walk.next(a, b, c);
-        ZagVertex* corners[3] = {mesh.vertices.items[a], mesh.vertices.items[b], mesh.vertices.items[c]};
+        ZagVertex* corners[3] = {mesh.vertices.items[a], mesh.vertices.items[b],
+                                 mesh.vertices.items[c]};
         const ZtPoint* normal = c < mesh.faceNormals.count ? &mesh.faceNormals.items[c] : nullptr;
         newFace(corners, 3, normal);
     }
@@ -78,7 +80,8 @@ void ZagShadowData::buildEdges() {
         face->edges.setSize(n);
         for (int i = 0; i < n; ++i) {
             ZagShadowEdge& e = face->edges.items[i];
-            e = ZagShadowEdge{face, nullptr, face->vertices.items[i], face->vertices.items[(i + 1) % n], true};
+            e = ZagShadowEdge{face, nullptr, face->vertices.items[i],
+                              face->vertices.items[(i + 1) % n], true};
         }
     }
     // Registered once every edge array has its final address.

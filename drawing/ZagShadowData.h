@@ -27,17 +27,17 @@ struct ZagShadowEdge {
     ZagShadowFace* neighbour = nullptr;  // the face across it; null on a border
     ZagVertex* vertex0 = nullptr;        // start and end, in the face's winding
     ZagVertex* vertex1 = nullptr;
-    bool open = true;                    // silhouette or border edge for the current light
+    bool open = true;  // silhouette or border edge for the current light
 };
 
 struct ZagShadowFace {
     // Edge i runs from vertex i to vertex i + 1 (the last back to vertex 0).
     ZtDArray<ZagShadowEdge> edges;
-    ZtDArray<ZagVertex*> vertices;      // the element's winding order; not owned
+    ZtDArray<ZagVertex*> vertices;  // the element's winding order; not owned
     // The element's stored face normal; null when a vertex of the face
     // moves with vertex effects, so that the normal must be computed anew.
     const ZtPoint* normal = nullptr;
-    bool lit = false;                   // turned towards the current light
+    bool lit = false;  // turned towards the current light
 
     // True when any of the vertices has vertex effects.
     static bool hasMovingVertex(ZagVertex* const* vertices, int count);

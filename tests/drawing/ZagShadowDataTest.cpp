@@ -106,7 +106,8 @@ TEST(ZagShadowData, AClosedCubeIsOneClosedRigidSetFilledDepthFirst) {
             bool back = false;
             for (int k = 0; k < e.neighbour->edges.count; ++k) {
                 const ZagShadowEdge& h = e.neighbour->edges.items[k];
-                back = back || (h.vertex0 == e.vertex1 && h.vertex1 == e.vertex0 && h.neighbour == &face);
+                back = back ||
+                       (h.vertex0 == e.vertex1 && h.vertex1 == e.vertex0 && h.neighbour == &face);
             }
             EXPECT_TRUE(back) << "face " << f << " edge " << i;
         }
@@ -168,7 +169,8 @@ TEST(ZagShadowData, StripsGiveTheTrianglesTheyAreDrawnWith) {
         std::vector<ZagVertex*> order;
         std::map<const ZagVertex*, int> names;
         for (int i = 0; i < c.count; ++i) {
-            order.push_back(b.vertex(static_cast<float>(i / 2), static_cast<float>(i % 2), i * 0.1f));
+            order.push_back(
+                b.vertex(static_cast<float>(i / 2), static_cast<float>(i % 2), i * 0.1f));
             names[order.back()] = i;
         }
         ZagTMesh* mesh = b.strip(order, c.swaps);
@@ -220,9 +222,9 @@ TEST(ZagShadowData, AnEdgeOfMoreThanTwoFacesStaysOpen) {
     ZagVertex* right = b.vertex(1, 0.5f);
     ZagVertex* up = b.vertex(0, 0.5f, 1);
     ZagVertex* tip = b.vertex(-2, 0.5f);
-    b.polygon({a, c, left});   // a -> c
-    b.polygon({c, a, right});  // c -> a
-    b.polygon({c, a, up});     // c -> a again
+    b.polygon({a, c, left});    // a -> c
+    b.polygon({c, a, right});   // c -> a
+    b.polygon({c, a, up});      // c -> a again
     b.polygon({left, c, tip});  // pairs with the first face's c -> left
     ZagShadowData& d = built(b.body);
     ASSERT_EQ(d.faces.count, 4);
