@@ -860,6 +860,16 @@ const char* unreadablePath(const ZtStr& path) {
     return nullptr;
 }
 
+// Why a texture's image name would not read back as written, or null: the
+// reader takes it as one word, so a blank inside it is refused as well.
+const char* unreadableTextureName(const ZtStr& path) {
+    if (const char* reason = unreadablePath(path))
+        return reason;
+    if (!path.isNull() && (path.findChar(' ') || path.findChar('\t')))
+        return "it holds a blank";
+    return nullptr;
+}
+
 void refuse(const char* what, const ZtStr& name, const char* reason) {
     ZtAddError(ZtStr(what) + " \"" + (name.isNull() ? ZtStr("") : name) +
                "\" cannot be written: " + reason + ".");
@@ -887,12 +897,14 @@ bool ZaModelData::checkWritable() const {
                 refuse("Material", m.name, reason);
             else if (!names.insert(m.name).second)
                 refuse("Material", m.name, "another material has the same name");
-            for (int k = 0; k < m.textures.count; ++k)
-                for (const ZtStr* path :
-                     {&m.textures.items[k].name, &m.textures.items[k].alphaOverrideImage})
-                    if (const char* reason = unreadablePath(*path))
-                        refuse((ZtStr("A texture path of material \"") + m.name + "\",").chars(),
-                               *path, reason);
+            const ZtStr what = ZtStr("A texture path of material \"") + m.name + "\",";
+            for (int k = 0; k < m.textures.count; ++k) {
+                const ZaMDTexture& t = m.textures.items[k];
+                if (const char* reason = unreadableTextureName(t.name))
+                    refuse(what.chars(), t.name, reason);
+                if (const char* reason = unreadablePath(t.alphaOverrideImage))
+                    refuse(what.chars(), t.alphaOverrideImage, reason);
+            }
         }
     }
     std::set<ZtStr> groups;

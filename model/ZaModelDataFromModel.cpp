@@ -32,6 +32,9 @@
 
 namespace {
 
+// The name every reader gives body 0, which no file carries.
+const char* const kReferenceBodyName = "ReferenceSystemZero";
+
 // A body name as version-2 names must be: without blanks.
 ZtStr v2Name(const ZtStr& name) {
     ZtStr s = name;
@@ -240,7 +243,10 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
         if (!toward)
             continue;
         entry.second.weights.finish();
-        entry.second.record->body = v2Name(toward->name());
+        // Body 0 is not carried: a reader finds it only by the name it
+        // gives it, whatever name it has been given here.
+        entry.second.record->body =
+            entry.first == 0 ? ZtStr(kReferenceBodyName) : v2Name(toward->name());
         set->effects.flexEffects.append(entry.second.record.release());
     }
     if (!fits)
@@ -441,7 +447,7 @@ namespace {
 bool bodiesThatWouldMoveRefused(const ZaModel& model) {
     ZtErrorMark mark;
     std::set<const ZaBody*> refused;
-    const ZtStr referenceName("ReferenceSystemZero");
+    const ZtStr referenceName(kReferenceBodyName);
     forEachCarriedBody(model, [&](const ZaBody* b) {
         if (v2Name(b->name()) == referenceName)
             ZtAddError(ZtStr("Body \"") + referenceName +
