@@ -462,6 +462,27 @@ bool bodiesThatWouldMoveRefused(const ZaModel& model) {
     return mark.errorAdded();
 }
 
+// A FLEX record naming a body the file does not define (one hanging from no
+// carried body) would make the file unreadable; each is refused with an
+// error. True when one was.
+bool flexTargetsNotWrittenRefused(const ZaModelData& md) {
+    std::set<ZtStr> written{ZtStr(kReferenceBodyName)};
+    for (int i = 0; i < md.bodies.count; ++i)
+        written.insert(md.bodies.items[i]->name);
+    ZtErrorMark mark;
+    for (int i = 0; i < md.vertices.count; ++i) {
+        const ZaMDVertices& set = *md.vertices.items[i];
+        for (int f = 0; f < set.effects.flexEffects.count; ++f) {
+            const ZtStr& toward = set.effects.flexEffects.items[f]->body;
+            if (written.count(toward) == 0)
+                ZtAddError(ZtStr("Vertices \"") + set.name +
+                           "\" cannot be written: they flex toward body \"" + toward +
+                           "\", which is not written.");
+        }
+    }
+    return mark.errorAdded();
+}
+
 }  // namespace
 
 bool ZaModel::writeV2(const char* path) const {
@@ -472,7 +493,8 @@ bool ZaModel::writeV2(const char* path) const {
     }
     // Model data cannot tell such a parent from the root, so the check is
     // made on the bodies here, before anything is written.
-    if (bodiesThatWouldMoveRefused(*this)) {
+    const bool bodiesRefused = bodiesThatWouldMoveRefused(*this);
+    if (flexTargetsNotWrittenRefused(md) || bodiesRefused) {
         ZtError("Unable to write file.");
         ZtError("Unable to write '%s'.", path ? path : "");
         return false;

@@ -787,6 +787,14 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
          },
          "A texture path of material \"cloth\", \"/textures/my cloth.tif\" cannot be written: "
          "it holds a blank."},
+        {"flexTowardABodyHangingFromNoBody",
+         [](ZaModel& m) {
+             ZaPolygon p = element<ZaPolygon>(3, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+             p.vertices.items[1].addEffect(new ZaVertexFlex2Effect(0.5f, 12));
+             m.addPolygon(3, p);
+         },
+         "Vertices \"head_vertices\" cannot be written: they flex toward body \"stray\", which is "
+         "not written."},
         {"sliderGroupGoneButNotItsBlendEffects",
          [](ZaModel& m) { m.sliderGroupByName("face")->name = "faces"; },
          "Undefined slider group 'face' used in the blend effects."},
