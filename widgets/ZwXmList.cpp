@@ -216,21 +216,55 @@ void ZwXmList::selectDataItems(const void* const* data, int n, bool notify) {
         notifySelection();
 }
 
-// XmListSelectPos on an extended list replaces the selection, so the list
-// is switched to multiple selection while the positions are added; an item
+// XmListSelectPos on an extended list replaces the selection, so a single
+// position is added with the list switched to multiple selection; an item
 // already selected is passed over (a second select could toggle it).
+//
+// Several positions are set in one call instead: Motif rebuilds its
+// selected-item arrays on every XmListSelectPos, so selecting thousands of
+// items one call at a time is quadratic in the list's length. The new
+// selection (the old one plus the new positions, in list order) goes in
+// through XmNselectedPositions. The list's selection is cleared first,
+// because the list's SetValues frees its old selected-item array and then
+// still compares the items against it.
 void ZwXmList::addToSelection(const int* positions, int n) {
     int items = itemCount();
-    unsigned char policy = selectionPolicy();
-    if (policy == XmEXTENDED_SELECT)
-        XtVaSetValues(list_, XmNselectionPolicy, XmMULTIPLE_SELECT, nullptr);
+    std::vector<char> chosen(static_cast<size_t>(items) + 1, 0);
+    int added = 0;
+    int lastAdded = 0;
     for (int i = 0; i < n; ++i) {
         int p = positions[i];
-        if (p >= 1 && p <= items && !XmListPosSelected(list_, p))
-            XmListSelectPos(list_, p, False);
+        if (p >= 1 && p <= items && !chosen[p] && !XmListPosSelected(list_, p)) {
+            chosen[p] = 1;
+            ++added;
+            lastAdded = p;
+        }
     }
-    if (policy == XmEXTENDED_SELECT)
-        XtVaSetValues(list_, XmNselectionPolicy, XmEXTENDED_SELECT, nullptr);
+    if (added == 0)
+        return;
+    if (added == 1) {
+        unsigned char policy = selectionPolicy();
+        if (policy == XmEXTENDED_SELECT)
+            XtVaSetValues(list_, XmNselectionPolicy, XmMULTIPLE_SELECT, nullptr);
+        XmListSelectPos(list_, lastAdded, False);
+        if (policy == XmEXTENDED_SELECT)
+            XtVaSetValues(list_, XmNselectionPolicy, XmEXTENDED_SELECT, nullptr);
+        return;
+    }
+    {
+        SelectedPositions old(list_);
+        for (int i = 0; i < old.count; ++i)
+            if (old.items[i] >= 1 && old.items[i] <= items)
+                chosen[static_cast<size_t>(old.items[i])] = 1;
+    }
+    std::vector<int> selection;
+    selection.reserve(static_cast<size_t>(added));
+    for (int p = 1; p <= items; ++p)
+        if (chosen[static_cast<size_t>(p)])
+            selection.push_back(p);
+    XmListDeselectAllItems(list_);
+    XtVaSetValues(list_, XmNselectedPositions, selection.data(), XmNselectedPositionCount,
+                  static_cast<int>(selection.size()), nullptr);
 }
 
 void ZwXmList::notifySelection() {

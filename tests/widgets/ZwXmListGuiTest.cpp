@@ -364,6 +364,19 @@ TEST_F(ZwXmListGuiTest, ManyPositionsAtOnce) {
     list->selectDataItems(more.data(), static_cast<int>(more.size()), false);
     expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 19, 21, 25};
     EXPECT_EQ(selected(), expected);
+    // Motif's own selected-item array agrees with the positions, so its
+    // callbacks and XmNselectedItems readers see the same selection.
+    XmStringTable items = nullptr;
+    int itemCount = 0;
+    XtVaGetValues(widget, XmNselectedItems, &items, XmNselectedItemCount, &itemCount, nullptr);
+    ASSERT_EQ(itemCount, static_cast<int>(expected.size()));
+    for (int i = 0; i < itemCount; ++i) {
+        char* text = nullptr;
+        ASSERT_TRUE(XmStringGetLtoR(items[i], XmFONTLIST_DEFAULT_TAG, &text));
+        EXPECT_EQ(text,
+                  std::string(1, static_cast<char>('A' + expected[static_cast<size_t>(i)] - 1)));
+        XtFree(text);
+    }
     // Replacing texts keeps all of them selected.
     XmString s[] = {XmStringCreateLocalized(const_cast<char*>("x"))};
     list->replaceItems(s, 1, 2);
