@@ -824,13 +824,14 @@ namespace {
 
 // Why a name would not read back as written, or null when it would: the
 // reader takes a name up to the first blank, only ASCII letters, digits
-// and punctuation, and reads braces and a trailing backslash as syntax.
-const char* unreadableName(const ZtStr& name) {
+// and punctuation (where printableOnly), and reads braces and a trailing
+// backslash as syntax.
+const char* unreadableName(const ZtStr& name, bool printableOnly = true) {
     if (name.isNull() || name.length() == 0)
         return "it has no name";
     if (ZaMDHasBlank(name))
         return "its name holds a blank or a line break";
-    if (!ZaMDIsPrintableName(name))
+    if (printableOnly && !ZaMDIsPrintableName(name))
         return "its name holds characters other than ASCII letters, digits and punctuation";
     if (name.findChar('{') || name.findChar('}'))
         return "its name holds a brace";
@@ -858,6 +859,16 @@ const char* unreadablePath(const ZtStr& path) {
     if (n > 0 && p[n - 1] == '\\')
         return "it ends in a backslash";
     return nullptr;
+}
+
+// Why a slider name would not read back as written, or null: the reader
+// takes one name a line, trims white space from its ends and refuses a
+// blank inside; other characters pass.
+const char* unreadableSliderName(const ZtStr& name) {
+    for (const char* p = name.isNull() ? "" : name.chars(); *p; ++p)
+        if (std::isspace(static_cast<unsigned char>(*p)))
+            return "its name holds a blank or a line break";
+    return unreadableName(name, false);
 }
 
 // Why a texture's image name would not read back as written, or null: the
@@ -910,6 +921,10 @@ bool ZaModelData::checkWritable() const {
     std::set<ZtStr> groups;
     for (int i = 0; i < sliderGroups.count; ++i) {
         const ZaMDSliderGroup& g = *sliderGroups.items[i];
+        const ZtStr what = ZtStr("A slider of slider group \"") + g.name + "\",";
+        for (int k = 0; k < g.sliders.count; ++k)
+            if (const char* reason = unreadableSliderName(g.sliders.items[k]))
+                refuse(what.chars(), g.sliders.items[k], reason);
         if (g.name.isNull())
             continue;
         if (const char* reason = unreadableName(g.name))

@@ -728,6 +728,12 @@ ZaBody* bodyNamed(const ZaModel& model, const char* name) {
     return nullptr;
 }
 
+void addSlider(ZaMDSliderGroup& group, const char* name) {
+    ZtDArray<ZtStr> sliders = group.sliders;
+    sliders.append(name);
+    group.setSliders(sliders);
+}
+
 TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile) {
     vtest::TempDir dir;
     const std::string path = dir.file("arm.mdl");
@@ -787,6 +793,12 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
          },
          "A texture path of material \"cloth\", \"/textures/my cloth.tif\" cannot be written: "
          "it holds a blank."},
+        {"blankInASliderName",
+         [](ZaModel& m) { addSlider(*m.sliderGroupByName("face"), "big grin"); },
+         "A slider of slider group \"face\", \"big grin\" cannot be written: its name holds a "
+         "blank or a line break."},
+        {"emptySliderName", [](ZaModel& m) { addSlider(*m.sliderGroupByName("face"), ""); },
+         "A slider of slider group \"face\", \"\" cannot be written: it has no name."},
         {"flexTowardABodyHangingFromNoBody",
          [](ZaModel& m) {
              ZaPolygon p = element<ZaPolygon>(3, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
