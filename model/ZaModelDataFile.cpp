@@ -840,15 +840,17 @@ const char* unreadableName(const ZtStr& name, bool printableOnly = true) {
     return nullptr;
 }
 
+bool isWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
 // Why a texture path would not read back as written, or null: the reader
-// trims blanks at the ends of the value, expands $NAME, and reads braces,
-// line ends and a trailing backslash as syntax.
+// trims white space at the ends of the value, expands $NAME, and reads
+// braces, line ends and a trailing backslash as syntax.
 const char* unreadablePath(const ZtStr& path) {
     if (path.isNull())
         return nullptr;
     const char* p = path.chars();
     const size_t n = path.length();
-    if (n > 0 && (p[0] == ' ' || p[0] == '\t' || p[n - 1] == ' ' || p[n - 1] == '\t'))
+    if (n > 0 && (isWhiteSpace(p[0]) || isWhiteSpace(p[n - 1])))
         return "it starts or ends with a blank";
     if (path.findChar('\n') || path.findChar('\r'))
         return "it holds a line break";
@@ -865,19 +867,20 @@ const char* unreadablePath(const ZtStr& path) {
 // takes one name a line, trims white space from its ends and refuses a
 // blank inside; other characters pass.
 const char* unreadableSliderName(const ZtStr& name) {
-    for (const char* p = name.isNull() ? "" : name.chars(); *p; ++p)
-        if (std::isspace(static_cast<unsigned char>(*p)))
+    for (const char* p = name.chars(); *p; ++p)
+        if (isWhiteSpace(*p))
             return "its name holds a blank or a line break";
     return unreadableName(name, false);
 }
 
 // Why a texture's image name would not read back as written, or null: the
-// reader takes it as one word, so a blank inside it is refused as well.
+// reader takes it as one word, so white space inside it is refused as well.
 const char* unreadableTextureName(const ZtStr& path) {
     if (const char* reason = unreadablePath(path))
         return reason;
-    if (!path.isNull() && (path.findChar(' ') || path.findChar('\t')))
-        return "it holds a blank";
+    for (const char* p = path.chars(); *p; ++p)
+        if (isWhiteSpace(*p))
+            return "it holds a blank";
     return nullptr;
 }
 

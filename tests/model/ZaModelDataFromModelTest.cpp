@@ -807,6 +807,12 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
          },
          "Vertices \"head_vertices\" cannot be written: they flex toward body \"stray\", which is "
          "not written."},
+        {"formFeedAtTheEndOfATexturePath",
+         [](ZaModel& m) {
+             m.materialByName("cloth")->textures.items[0].fileName = "/textures/cloth.tif\f";
+         },
+         "A texture path of material \"cloth\", \"/textures/cloth.tif\f\" cannot be written: it "
+         "starts or ends with a blank."},
         {"sliderGroupGoneButNotItsBlendEffects",
          [](ZaModel& m) { m.sliderGroupByName("face")->name = "faces"; },
          "Undefined slider group 'face' used in the blend effects."},
