@@ -2,7 +2,8 @@
 # Sources are globbed so that adding a class is adding its two files.
 
 # varko_library(<name> [DEPS <lib>...] [PUBLIC_LIBS <target>...])
-#   One static library per folder, named varko_<name>, from every .cpp in it,
+#   One static library per folder, named varko_<name>, from every .cpp in it
+#   but main.cpp (a program's entry point, built by the folder's own list),
 #   linked to the folders the layer table (VarkoLayers.cmake) lists for it.
 #   DEPS, when given, must name only those folders. The library depends on
 #   the layering check (varko_layering), so building it runs the check.
@@ -18,6 +19,8 @@ function(varko_library name)
     endif()
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # A folder's main.cpp is a program's entry point, never the library's.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
     set(scope PUBLIC)
     add_library(varko_${name} STATIC ${sources})

@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the optimised editor (the program alone,
-# not the tests or benchmarks) and starts it on the bundled example files.
+# not the tests or benchmarks) and starts it. Without arguments it opens
+# the bundled example files; arguments go to the editor as they are, paths
+# taken from the directory the command was started in:
+#   scripts/run.sh                                  the examples
+#   scripts/run.sh -model body.mdl walk.dof         your files
+#   scripts/run.sh -v                               the version
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Said before anything is installed or built: until the program's own
 # source (its entry point in app/) exists there is no editor to build.
-if [ ! -f app/main.cpp ]; then
+if [ ! -f "$root/app/main.cpp" ]; then
   echo "The editor program is not built yet: only the libraries and their tests exist." >&2
   exit 1
 fi
 
-scripts/install-deps.sh
+"$root/scripts/install-deps.sh"
 
-export CCACHE_BASEDIR="$PWD"
-build=build/release
-cmake -S . -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target varko
-exec "$build/app/varko" -model examples/example.mdl examples/example.dof
+build=$root/build/release
+(
+  cd "$root"
+  export CCACHE_BASEDIR="$root"
+  cmake -S . -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --target varko
+)
+if [ $# -eq 0 ]; then
+  set -- -model "$root/examples/example.mdl" "$root/examples/example.dof"
+fi
+exec "$build/app/varko" "$@"
