@@ -16,28 +16,9 @@
 namespace {
 
 struct VertexInfo {
-    ZagVertex* vertex;  // not owned
+    ZagVertex* vertex;  // not owned; its normal stays as it was until the end
     int body;           // the slot (= id) of the body holding it
     ZtPoint sum;        // being accumulated, in world orientation
-    ZtPoint normal;     // its own world normal
-};
-
-// Adds each record's normal to the other's sum when they belong to
-// different bodies.
-class VertexNormalCombiner {
-public:
-    explicit VertexNormalCombiner(ZtDArray<VertexInfo>& infos) : infos_(&infos) {}
-    void operator()(int a, int b) const {
-        VertexInfo& va = infos_->items[a];
-        VertexInfo& vb = infos_->items[b];
-        if (va.body == vb.body)
-            return;
-        va.sum += vb.normal;
-        vb.sum += va.normal;
-    }
-
-private:
-    ZtDArray<VertexInfo>* infos_;
 };
 
 ZtPoint rotated(const ZtCoordSystem& m, const ZtPoint& v) {
@@ -45,6 +26,27 @@ ZtPoint rotated(const ZtCoordSystem& m, const ZtPoint& v) {
     return ZtPoint(s[0] * v.x + s[4] * v.y + s[8] * v.z, s[1] * v.x + s[5] * v.y + s[9] * v.z,
                    s[2] * v.x + s[6] * v.y + s[10] * v.z);
 }
+
+// Adds each record's world normal to the other's sum when they belong to
+// different bodies. The world normals are formed again for each pair (pairs
+// are few next to vertices, and the records stay small).
+class VertexNormalCombiner {
+public:
+    VertexNormalCombiner(ZtDArray<VertexInfo>& infos, const std::vector<ZtCoordSystem>& world)
+        : infos_(&infos), world_(&world) {}
+    void operator()(int a, int b) const {
+        VertexInfo& va = infos_->items[a];
+        VertexInfo& vb = infos_->items[b];
+        if (va.body == vb.body)
+            return;
+        va.sum += rotated((*world_)[static_cast<size_t>(vb.body)], vb.vertex->normal);
+        vb.sum += rotated((*world_)[static_cast<size_t>(va.body)], va.vertex->normal);
+    }
+
+private:
+    ZtDArray<VertexInfo>* infos_;
+    const std::vector<ZtCoordSystem>* world_;
+};
 
 ZtPoint rotatedBack(const ZtCoordSystem& m, const ZtPoint& v) {
     const float* s = m.s;
@@ -88,13 +90,12 @@ void ZagModel::combineNormals() {
         for (int k = 0; b && k < b->vertices.count; ++k, ++n) {
             ZagVertex* v = b->vertices.items[k];
             ZtCoordSystem::transformPoint(points.items[n], *v, world[i]);
-            const ZtPoint normal = rotated(world[i], v->normal);
-            infos.items[n] = VertexInfo{v, i, normal, normal};
+            infos.items[n] = VertexInfo{v, i, rotated(world[i], v->normal)};
         }
     }
 
     ZtSortedBoxNearestFunc<ZtDArray<ZtPoint>> nearest(points);
-    nearest(VertexNormalCombiner(infos), NormalTolerance);
+    nearest(VertexNormalCombiner(infos, world), NormalTolerance);
 
     for (int k = 0; k < infos.count; ++k) {
         const VertexInfo& info = infos.items[k];
