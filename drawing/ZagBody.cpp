@@ -36,6 +36,7 @@ ZagBody::~ZagBody() {
     opaqueElements.freeStorage();
     transparentElements.freeStorage();
     freeRenderElements();
+    freeShadowData();
     restLocal = ZtCoordSystem();
     scale_ = 1;
     parent_ = nullptr;
