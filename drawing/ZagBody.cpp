@@ -36,6 +36,7 @@ ZagBody::~ZagBody() {
     opaqueElements.freeStorage();
     transparentElements.freeStorage();
     freeRenderElements();
+    freeShadowData();
     restLocal = ZtCoordSystem();
     scale_ = 1;
     parent_ = nullptr;
@@ -308,6 +309,23 @@ void ZagBody::moveFlexWeights(int oldFlexId, int fromId, int newFlexId, int toId
 namespace {
 
 void widen(float* b, const Zag_BodyElement& e) {
+    int count = 0;
+    if (ZagVertex* const* v = e.vertexArray(count)) {
+        // The element's six extents in one walk over its corners, each
+        // taken as Zag_BodyElement::extent takes it.
+        float x[6] = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
+        for (int i = 0; i < count; ++i)
+            for (int axis = 0; axis < 3; ++axis) {
+                const float c = (*v[i])[axis];
+                if (c < x[2 * axis])
+                    x[2 * axis] = c;
+                if (c > x[2 * axis + 1])
+                    x[2 * axis + 1] = c;
+            }
+        for (int k = 0; k < 6; ++k)
+            b[k] = k % 2 == 0 ? std::fmin(b[k], x[k]) : std::fmax(b[k], x[k]);
+        return;
+    }
     b[0] = std::fmin(b[0], e.minX());
     b[1] = std::fmax(b[1], e.maxX());
     b[2] = std::fmin(b[2], e.minY());

@@ -44,6 +44,7 @@ class ZagModel;
 class ZagPolygon;
 class ZagRebuildBatch;
 class ZagVertexKeyMap;
+class ZagShadowData;
 class ZagSliderGroup;
 class ZagTMesh;
 class ZagTexturedPolygon;
@@ -250,6 +251,14 @@ public:
     void applyScalingCorrection(const ZtArray<ZtCoordSystem>& corrections,
                                 const ZtArray<ZtCoordSystem>& earlierWorld);
 
+    // --- [SECTION] Shadow data (ZagBodyMaintenance.cpp)
+    // The scene builds the data when its shadows are switched on and frees
+    // it when they go off. buildShadowData frees what there is, then makes
+    // new data (light position (0, 0, 0, -1)) from this body's polygons
+    // and meshes: faces, then edges, then sets.
+    void freeShadowData();
+    void buildShadowData();
+
     // --- [SECTION] Geometry maintenance and bones (ZagBodyMaintenance.cpp)
     // Takes e out of the transparent or opaque list and the element list
     // (the last entry moves into each slot) and deletes it; false when the
@@ -380,6 +389,7 @@ public:
     ZtDArray<float> normalArray;       // 3 per slot
     ZtDArray<float> texCoordArray;     // 2 per slot (0, 0 for slots without)
     int normalsComputed = 0;           // the body computed its vertex normals
+    ZagShadowData* shadowData = nullptr;  // owned; while the scene casts shadows
 
 private:
     ZtStr name_;
@@ -390,6 +400,8 @@ private:
     int elementCount_ = 0;
     ZtDArray<Zag_BodyRenderElement*> renderElements;  // owned; renderElementCount_ used
     int renderElementCount_ = 0;
+    // Builds the shadow data again when there is any.
+    void shadowGeometryChanged();
 
     void freeRenderElements();
     void addRenderElement(Zag_BodyRenderElement* r);

@@ -25,14 +25,23 @@ size_t ZagVertexKeyMap::bucketOf(const ZagVertex* v) const {
 }
 
 void ZagVertexKeyMap::reserveVertices(int n) {
-    size_t wanted = 16;
-    while (wanted < 2 * static_cast<size_t>(n > 0 ? n : 0))
-        wanted *= 2;
-    if (wanted <= buckets_.size())
+    if (n <= 0)
         return;
+    keys_.reserve(static_cast<size_t>(n));
+    nextOfVertex_.reserve(static_cast<size_t>(n));
+    size_t wanted = 16;
+    while (wanted < 2 * static_cast<size_t>(n))
+        wanted *= 2;
+    if (wanted > buckets_.size())
+        rehash(wanted);
+}
+
+void ZagVertexKeyMap::grow() { rehash(buckets_.empty() ? 16 : 2 * buckets_.size()); }
+
+void ZagVertexKeyMap::rehash(size_t size) {
     std::vector<Bucket> old;
     old.swap(buckets_);
-    buckets_.assign(wanted, Bucket());
+    buckets_.assign(size, Bucket());
     for (const Bucket& b : old) {
         if (!b.vertex)
             continue;
@@ -42,8 +51,6 @@ void ZagVertexKeyMap::reserveVertices(int n) {
         buckets_[i] = b;
     }
 }
-
-void ZagVertexKeyMap::grow() { reserveVertices(static_cast<int>(buckets_.size())); }
 
 int ZagVertexKeyMap::findFrom(int first, const ZagVertexKey& key) const {
     for (int slot = first; slot >= 0; slot = nextOfVertex_[static_cast<size_t>(slot)])

@@ -39,7 +39,7 @@ public:
 
     ZagVertexKeyMap() = default;
 
-    // Room for keys of about n vertices without growing the hash.
+    // Room for the keys of n vertices (one each) without growing.
     void reserveVertices(int n);
     // The key's slot; a key added before keeps its first slot.
     int add(const ZagVertex* v, const ZaTextureCoords* tc, const ZtPoint& normal);
@@ -59,6 +59,8 @@ private:
     // The slot of key among the keys of its vertex, starting at slot first.
     int findFrom(int first, const ZagVertexKey& key) const;
     void grow();
+    // The buckets again, size of them (a power of two).
+    void rehash(size_t size);
 
     std::vector<ZagVertexKey> keys_;  // by slot
     std::vector<int> nextOfVertex_;   // by slot: the vertex's next slot, -1 at the end
