@@ -100,7 +100,7 @@ bool windowMapped(Widget w) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes))
         return false;
-    return attributes.map_state != IsUnmapped;
+    return attributes.map_state == IsViewable;
 }
 
 // Where the window's origin is on the root window; false before it exists.

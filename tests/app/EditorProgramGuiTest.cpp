@@ -1,0 +1,266 @@
+// The editor program itself on the test server: its command line with and
+// without a display, start-up on the example files, and journeys of a
+// user through menus, keys, the file dialog, the tree and the panels,
+// checked through the test hook's dumps, window titles, standard error,
+// exit statuses and the bytes of saved files.
+#include "tests/app/EditorProgram.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/GuiTestSupport.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vedit::Dump;
+using vedit::Editor;
+
+// Absolute, as the editor names the files it opened.
+std::string examplePath(const char* name) {
+    const std::string path = vtest::dataPath(std::string("../../examples/") + name);
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? resolved : path;
+}
+
+const char kUsage[] =
+    "\nUsage: varko [-model <mdl file>] [<dof file>]\nUsage: varko -v\nUsage: varko -h\n\n";
+
+// The file dialog's name field (one dialog serves open and save).
+const char kSelection[] = "selectionForm.selectionText";
+
+class EditorProgramGuiTest : public vgui::GuiTest {
+protected:
+    void SetUp() override {
+        vgui::GuiTest::SetUp();
+        vgui::setWatchdog(180);
+    }
+
+    // The dump once the widget at path is managed and mapped.
+    static Dump shown(Editor& editor, const std::string& path) {
+        return editor.waitFor([&](const Dump& d) { return d.shown(path); });
+    }
+    static Dump gone(Editor& editor, const std::string& path) {
+        return editor.waitFor([&](const Dump& d) { return !d.shown(path); });
+    }
+    static bool clickOn(Editor& editor, const std::string& path) {
+        return vedit::click(shown(editor, path).visible(path));
+    }
+    // Clicks the row with the label once it is there.
+    static bool clickRow(Editor& editor, const std::string& label) {
+        Dump d = editor.waitFor([&](const Dump& dump) { return rowOf(dump, label) >= 0; });
+        const int row = rowOf(d, label);
+        return row >= 0 && vedit::click(d.row(row));
+    }
+    static int rowOf(const Dump& d, const std::string& label) {
+        const std::vector<std::string> labels = d.rowLabels();
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (labels[i] == label)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // Replaces the text of a field and presses Return.
+    // A dialog may still fill its fields just after it is shown, so the
+    // text is typed again until the field holds it.
+    static bool typeInto(Editor& editor, const std::string& path, const std::string& text) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!clickOn(editor, path))
+                return false;
+            vgui::pressKey("End");
+            vgui::pressKey("Home", {"Shift_L"});
+            vgui::pressKey("Delete");
+            vgui::typeText(text.c_str());
+            const Dump d =
+                editor.waitFor([&](const Dump& dump) { return dump.text(path) == text; }, 2000);
+            if (!d.records.empty()) {
+                vgui::typeText("\n");
+                return true;
+            }
+        }
+        return false;
+    }
+    // A key with Control over the tree (keys go to the window under the
+    // pointer).
+    static void controlKey(Editor& editor, const char* key) {
+        vedit::pointAt(shown(editor, "hList.rowWindow").visible("hList.rowWindow"));
+        vgui::pressKey(key, {"Control_L"});
+    }
+    // Answers the question box on the screen: Yes or No.
+    static bool answer(Editor& editor, bool yes) {
+        return clickOn(editor, yes ? "questionMessageBox.OK" : "questionMessageBox.Cancel");
+    }
+};
+
+// --- The command line
+
+TEST_F(EditorProgramGuiTest, CommandLineAnswersWithAndWithoutADisplay) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // null: the version text
+        const char* err;
+    } cases[] = {
+        {{"-v"}, 0, nullptr, ""},
+        {{"-v", "a.dof"}, 0, nullptr, ""},
+        {{"-h"}, 1, "", kUsage},
+        {{"-model"}, 1, "", "\nNo value given for -model\n\n"},
+        {{"a.dof", "b.dof"}, 1, "", kUsage},
+        {{"a.dof", "-v"}, 1, "", kUsage},
+        {{"-display", ":0"}, 1, "", kUsage},
+    };
+    for (const bool display : {true, false}) {
+        for (const auto& c : cases) {
+            std::string words;
+            for (const std::string& a : c.args)
+                words += " " + a;
+            SCOPED_TRACE((display ? "with a display:" : "without a display:") + words);
+            Editor editor(c.args, display ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"DISPLAY="});
+            EXPECT_EQ(editor.wait(), c.status);
+            if (c.out) {
+                EXPECT_EQ(editor.out(), c.out);
+            } else {
+                EXPECT_EQ(editor.out().rfind("\nVarko\nRelease 0.7.11\n\n", 0), 0u) << editor.out();
+            }
+            EXPECT_EQ(editor.err(), c.err);
+        }
+    }
+    // Anything else needs the display: the toolkit says so and ends.
+    Editor editor({}, {"DISPLAY="});
+    EXPECT_NE(editor.wait(), 0);
+    EXPECT_NE(editor.err().find("Can't open display"), std::string::npos) << editor.err();
+}
+
+// --- Start-up
+
+TEST_F(EditorProgramGuiTest, StartsOnTheExamplesAndClosesByTheWindowManager) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    // 21 bodies, 20 of them with three rotations, the pelvis with six, the
+    // spine's combination with two terms and its constant.
+    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 90; });
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    const std::vector<std::string> labels = d.rowLabels();
+    EXPECT_EQ(labels[0], "(001) pelvis");
+    EXPECT_EQ(labels[1], "TX: 1");
+    EXPECT_EQ(labels[7], "(002) spine");
+    EXPECT_EQ(labels[9], "RY: sv(8)*1 + sv(5)*0.5");
+    const std::string title = d.text("varko");
+    EXPECT_EQ(title, "Varko | Halvern - " + examplePath("example.dof"));
+    EXPECT_EQ(d.widget("varko")[2], "ApplicationShell");
+    vgui::reviewShot("editor-examples");
+
+    const Window window = vgui::findTopLevel(title.c_str());
+    ASSERT_NE(window, 0u);
+    vgui::sendDeleteWindow(window);
+    EXPECT_EQ(editor.wait(), 0);
+    // Nothing on standard error: no message of the files, no leak report.
+    EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorProgramGuiTest, WithoutFilesTheTreeIsEmptyUnderTheFallbackTitle) {
+    Editor editor({});
+    Dump d = shown(editor, "mainWindow");
+    ASSERT_FALSE(d.records.empty());
+    EXPECT_EQ(d.text("varko"), "Varko | Halvern");
+    EXPECT_TRUE(d.rowLabels().empty());
+    controlKey(editor, "e");
+    EXPECT_EQ(editor.wait(), 0);
+    EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorProgramGuiTest, AnErrorInTheDofLeavesTheModelOutAWarningDoesNot) {
+    vtest::TempDir dir;
+    const std::string warning = dir.file("warning.dof");
+    std::string text = vtest::readFile(examplePath("example.dof"));
+    text.replace(text.find("\n66\n"), 4, "\n70\n");
+    vtest::writeFile(warning, text);
+    {
+        Editor editor({"-model", examplePath("example.mdl"), dir.file("missing.dof")});
+        Dump d = shown(editor, "mainWindow");
+        ASSERT_TRUE(
+            editor.waitFor([&](const Dump&) { return !editor.err().empty(); }).records.size() > 0);
+        EXPECT_EQ(editor.err().rfind("\n\nERROR: ", 0), 0u) << editor.err();
+        EXPECT_NE(editor.err().find("missing.dof"), std::string::npos) << editor.err();
+        // No model: the tree stays empty.
+        EXPECT_TRUE(editor.dump().rowLabels().empty());
+    }
+    {
+        Editor editor({"-model", examplePath("example.mdl"), warning});
+        Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 90; });
+        ASSERT_FALSE(d.records.empty()) << editor.err();
+        EXPECT_EQ(d.rowLabels()[0], "(001) pelvis");
+        EXPECT_EQ(editor.err(),
+                  "\n\nWARNING: Mapping file specifies 70 variables, but actually uses 66 "
+                  "variables.\n\n")
+            << "the model was loaded after the warning";
+    }
+}
+
+// --- Journeys
+
+TEST_F(EditorProgramGuiTest, OpenByTheMenuKeysEditSaveAndExit) {
+    vtest::TempDir dir;
+    const std::string dof = dir.file("walk.dof");
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    Editor editor({});
+    shown(editor, "mainWindow");
+
+    // Ctrl+O, the name typed into the file dialog's selection.
+    controlKey(editor, "o");
+    ASSERT_TRUE(typeInto(editor, kSelection, dof));
+    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 90; });
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    EXPECT_EQ(d.rowLabels()[0], "(001) ");
+    EXPECT_EQ(d.text("varko"), "Varko | Halvern - " + dof);
+    gone(editor, kSelection);
+
+    // A name that cannot be read: the error box over the dialog, the tree
+    // as it was.
+    controlKey(editor, "o");
+    ASSERT_TRUE(typeInto(editor, kSelection, dir.file("nothing.dof")));
+    d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+    EXPECT_EQ(d.text("exceptionDialog_popup"), "Error");
+    EXPECT_EQ(d.text("exceptionDialog.innerForm.childArea.textSW.text"),
+              "Unable to open \"" + dir.file("nothing.dof") + "\".");
+    ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+    ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+    gone(editor, kSelection);
+    EXPECT_EQ(editor.dump().rowLabels().size(), 90u);
+
+    // TX of the pelvis: sysvar 1 becomes 40; a bad text is refused and the
+    // field shows the last accepted value again.
+    ASSERT_TRUE(clickRow(editor, "TX: 1"));
+    const std::string field = "simplePanel.textField";
+    ASSERT_TRUE(typeInto(editor, field, "40"));
+    d = editor.waitFor([](const Dump& dump) { return dump.rowLabels()[1] == "TX: 40"; });
+    ASSERT_FALSE(d.records.empty());
+    ASSERT_TRUE(typeInto(editor, field, "4x"));
+    d = editor.waitFor([&](const Dump& dump) { return dump.text(field) == "40"; });
+    EXPECT_EQ(d.rowLabels()[1], "TX: 40");
+
+    // Save over the opened file: the overwrite question, then the bytes.
+    controlKey(editor, "s");
+    ASSERT_TRUE(typeInto(editor, kSelection, dof));
+    ASSERT_TRUE(answer(editor, true));
+    gone(editor, kSelection);
+    std::string expected = vtest::readFile(examplePath("example.dof"));
+    expected.replace(expected.find("\n1 2 3 6 5 4\n1\n"), 15, "\n1 2 3 6 5 4\n40\n");
+    EXPECT_EQ(vtest::readFile(dof), expected);
+
+    // Exit after a further change asks first; No keeps the editor up.
+    ASSERT_TRUE(clickRow(editor, "TY: 2"));
+    ASSERT_TRUE(typeInto(editor, field, "41"));
+    editor.waitFor([](const Dump& dump) { return dump.rowLabels()[2] == "TY: 41"; });
+    controlKey(editor, "e");
+    ASSERT_TRUE(answer(editor, false));
+    gone(editor, "questionMessageBox");
+    EXPECT_TRUE(editor.running());
+    controlKey(editor, "e");
+    ASSERT_TRUE(answer(editor, true));
+    EXPECT_EQ(editor.wait(), 0);
+    EXPECT_EQ(editor.err(), "");
+    EXPECT_EQ(vtest::readFile(dof), expected) << "Exit saves nothing";
+}
+
+}  // namespace
