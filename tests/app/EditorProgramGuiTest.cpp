@@ -4,9 +4,13 @@
 // checked through the test hook's dumps, window titles, standard error,
 // exit statuses and the bytes of saved files.
 #include "tests/app/EditorProgram.h"
+
+#include "base/ZtErrorState.h"
+#include "bodymap/ZaMapping.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -47,11 +51,29 @@ protected:
     static bool clickOn(Editor& editor, const std::string& path) {
         return vedit::click(shown(editor, path).visible(path));
     }
-    // Clicks the row with the label once it is there.
+    // Clicks the row with the label once it is there, scrolling the tree a
+    // page at a time (a click in the scroll bar's trough) until it is in
+    // view.
     static bool clickRow(Editor& editor, const std::string& label) {
-        Dump d = editor.waitFor([&](const Dump& dump) { return rowOf(dump, label) >= 0; });
-        const int row = rowOf(d, label);
-        return row >= 0 && vedit::click(d.row(row));
+        for (int page = 0; page < 40; ++page) {
+            Dump d = editor.waitFor([&](const Dump& dump) { return rowOf(dump, label) >= 0; });
+            const int row = rowOf(d, label);
+            if (row < 0)
+                return false;
+            if (d.row(row)[5] != "-")
+                return vedit::click(d.row(row));
+            int first = -1;
+            for (const vedit::Record& r : d.records)
+                if (r[0] == "R" && r.size() == 7 && r[5] != "-" && first < 0)
+                    first = std::stoi(r[1]);
+            int x, y, w, h;
+            const vedit::Record bar = d.visible("hList.verticalScrollBar");
+            if (bar.empty() || std::sscanf(bar[6].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
+                return false;
+            // The trough just inside the arrows: below or above the slider.
+            vgui::clickRoot(x + w / 2, row > first ? y + h - w - 3 : y + w + 3);
+        }
+        return false;
     }
     static int rowOf(const Dump& d, const std::string& label) {
         const std::vector<std::string> labels = d.rowLabels();
@@ -261,6 +283,121 @@ TEST_F(EditorProgramGuiTest, OpenByTheMenuKeysEditSaveAndExit) {
     EXPECT_EQ(editor.wait(), 0);
     EXPECT_EQ(editor.err(), "");
     EXPECT_EQ(vtest::readFile(dof), expected) << "Exit saves nothing";
+}
+
+// The labels of the rows under the body row with the label, up to the next
+// body row.
+std::vector<std::string> rowsUnder(const Dump& d, const std::string& body) {
+    std::vector<std::string> out;
+    const std::vector<std::string> labels = d.rowLabels();
+    bool in = false;
+    for (const std::string& label : labels) {
+        if (label.rfind("(0", 0) == 0) {
+            if (in)
+                break;
+            in = label == body;
+            continue;
+        }
+        if (in)
+            out.push_back(label);
+    }
+    return out;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+TEST_F(EditorProgramGuiTest, EditTransformsTermsAndBodyMapsThenRenumberSaveAndStartANewDof) {
+    vtest::TempDir dir;
+    const std::string dof = dir.file("walk.dof"), saved = dir.file("edited.dof");
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    Editor editor({"-model", examplePath("example.mdl"), dof});
+    ASSERT_FALSE(
+        editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 90; }).records.empty())
+        << editor.err();
+
+    // A translation added to the chest through its panel.
+    ASSERT_TRUE(clickRow(editor, "(003) chest"));
+    ASSERT_TRUE(clickOn(editor, "bodyPanel.transForm.pushButtonTX"));
+    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 91; });
+    ASSERT_FALSE(d.records.empty());
+    const std::vector<std::string> chest = rowsUnder(d, "(003) chest");
+    EXPECT_EQ(chest.size(), 4u);
+    // A new transform gets the next free sysvar.
+    EXPECT_EQ(chest, (std::vector<std::string>{"RZ: 10", "RY: 11", "RX: 12", "TX: 67"}));
+
+    // The neck's Z rotation made a combination, a term added, and back.
+    ASSERT_TRUE(clickRow(editor, "RZ: 13"));
+    ASSERT_TRUE(clickOn(editor, "simplePanel.convertButton"));
+    d = editor.waitFor([](const Dump& dump) {
+        const std::vector<std::string> neck = rowsUnder(dump, "(004) neck");
+        return !neck.empty() && startsWith(neck[0], "RZ: sv(13)*1");
+    });
+    ASSERT_FALSE(d.records.empty());
+    const size_t neckRows = rowsUnder(d, "(004) neck").size();
+    ASSERT_TRUE(clickOn(editor, "combPanel.addButton"));
+    d = editor.waitFor(
+        [&](const Dump& dump) { return rowsUnder(dump, "(004) neck").size() == neckRows + 1; });
+    ASSERT_FALSE(d.records.empty());
+    ASSERT_TRUE(clickRow(editor, rowsUnder(d, "(004) neck")[0]));
+    ASSERT_TRUE(clickOn(editor, "combPanel.convertButton"));
+    d = editor.waitFor([](const Dump& dump) {
+        const std::vector<std::string> neck = rowsUnder(dump, "(004) neck");
+        return neck.size() == 3 && startsWith(neck[0], "RZ: ") &&
+               neck[0].find("sv(") == std::string::npos;
+    });
+    ASSERT_FALSE(d.records.empty());
+
+    // The left leg's body maps go with their descendants: the bodies stay
+    // listed, unmapped, without transforms.
+    ASSERT_TRUE(clickRow(editor, "(014) thigh_L"));
+    ASSERT_TRUE(clickOn(editor, "bodyPanel.removeSpringBox.removeForm.removeDescButton"));
+    ASSERT_TRUE(answer(editor, true));  // "Remove body and descendants from the DOF?"
+    d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 79; });
+    ASSERT_FALSE(d.records.empty()) << editor.dump().rowLabels().size();
+    for (const char* body : {"(014) thigh_L", "(015) shin_L", "(016) foot_L", "(017) toes_L"})
+        EXPECT_TRUE(rowsUnder(d, body).empty()) << body;
+
+    // Renumbering through the Tools menu asks first, then closes the gaps
+    // in ascending order: 55 to 66 (the right leg's) become 43 to 54, the
+    // chest's 67 becomes 55.
+    ASSERT_TRUE(clickOn(editor, "toolsCascade"));
+    ASSERT_TRUE(clickOn(editor, "toolsPulldown.renumberSysVarIdsBtn"));
+    ASSERT_TRUE(answer(editor, true));
+    d = editor.waitFor([](const Dump& dump) {
+        const std::vector<std::string> right = rowsUnder(dump, "(018) thigh_R");
+        return right.size() == 3 && right[0] == "RZ: 43";
+    });
+    ASSERT_FALSE(d.records.empty()) << rowsUnder(editor.dump(), "(018) thigh_R")[0];
+
+    // Saved under a new name: no question, and the file reads back with
+    // the edits.
+    controlKey(editor, "s");
+    ASSERT_TRUE(typeInto(editor, kSelection, saved));
+    gone(editor, kSelection);
+    ASSERT_TRUE(
+        editor.waitFor([&](const Dump&) { return vtest::fileExists(saved); }).records.size());
+    ZaMapping mapping;
+    EXPECT_TRUE(mapping.read(ZtStr(saved.c_str()), false)) << vtest::readFile(saved);
+    ZtGlobalErrorState.clear();
+    EXPECT_EQ(mapping.numBodyMaps(), 17);
+    EXPECT_EQ(mapping.numSysVars, 55);
+    ASSERT_NE(mapping.bodyMap(3), nullptr);
+    EXPECT_EQ(mapping.bodyMap(3)->findByCode(1)->simpleSysVarId(), 55);
+    EXPECT_EQ(mapping.bodyMap(14), nullptr);
+    EXPECT_EQ(d.text("varko"), "Varko | Halvern - " + dof);
+    EXPECT_EQ(editor.dump().text("varko"), "Varko | Halvern - " + saved);
+
+    // New DOF asks first, then lists every model body unmapped; Exit then
+    // asks nothing.
+    ASSERT_TRUE(clickOn(editor, "fileCascade"));
+    ASSERT_TRUE(clickOn(editor, "filePulldown.newBtn"));
+    ASSERT_TRUE(answer(editor, true));  // "Clear existing DOF data?"
+    d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 21; });
+    ASSERT_FALSE(d.records.empty()) << editor.dump().rowLabels().size();
+    EXPECT_EQ(d.rowLabels()[0], "(001) pelvis");
+    controlKey(editor, "e");
+    EXPECT_EQ(editor.wait(), 0);
+    EXPECT_EQ(editor.err(), "");
 }
 
 }  // namespace

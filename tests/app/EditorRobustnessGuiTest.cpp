@@ -49,6 +49,21 @@ bool hasReport(const std::string& err) {
     return false;
 }
 
+// Where a program that stopped answering is: its threads' stacks through
+// gdb, when there is one.
+std::string stackOf(int pid) {
+    const std::string command = "gdb -batch -p " + std::to_string(pid) +
+                                " -ex 'thread apply all bt 40' 2>/dev/null | grep '^#'";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, p))
+            out += line;
+        pclose(p);
+    }
+    return out;
+}
+
 class EditorRobustnessGuiTest : public vgui::GuiTest {};
 
 TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
@@ -82,9 +97,12 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
         if (gestures % 10 == 0 || targets.empty()) {
             const Dump d = editor->dump();
             if (d.records.empty()) {
-                if (editor->running())
+                if (editor->running()) {
+                    vgui::reviewShot("robustness-hang");
                     FAIL() << "no answer to the test hook after " << gestures << " gestures (seed "
-                           << seed << ")";
+                           << seed << ")\n"
+                           << stackOf(editor->pid());
+                }
                 const int status = editor->wait();
                 ASSERT_EQ(status, 0) << "after " << gestures << " gestures (seed " << seed << "):\n"
                                      << editor->err();
