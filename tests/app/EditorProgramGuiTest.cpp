@@ -400,4 +400,79 @@ TEST_F(EditorProgramGuiTest, EditTransformsTermsAndBodyMapsThenRenumberSaveAndSt
     EXPECT_EQ(editor.err(), "");
 }
 
+TEST_F(EditorProgramGuiTest, ModelsOfEachGenerationListTheirBodiesByName) {
+    const struct {
+        const char* file;
+        size_t rows;
+        std::vector<std::string> some;  // rows that must be there
+    } models[] = {
+        {"model/humanoid.mdl", 21, {"(001) pelvis", "(014) thigh_L", "(021) toes_R"}},
+        {"model/humanoid.mdl.gz", 21, {"(001) pelvis", "(021) toes_R"}},
+        {"model/humanoid.mdl.Z", 21, {"(001) pelvis", "(021) toes_R"}},
+        {"model/every-record.v1.mdl", 4, {"(002) right_leg", "(003) left_leg", "(004) hips"}},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.file);
+        Editor editor({"-model", vtest::dataPath(m.file)});
+        const Dump d = editor.waitFor([](const Dump& dump) { return !dump.rowLabels().empty(); });
+        ASSERT_FALSE(d.records.empty()) << editor.err();
+        // Every body listed, none mapped, so no transform rows.
+        EXPECT_EQ(d.rowLabels().size(), m.rows);
+        for (const std::string& label : m.some)
+            EXPECT_GE(rowOf(d, label), 0) << label;
+        controlKey(editor, "e");
+        EXPECT_EQ(editor.wait(), 0);
+    }
+}
+
+TEST_F(EditorProgramGuiTest, HierarchyViewNestsBodiesAndOpeningOverChangesAsksFirst) {
+    vtest::TempDir dir;
+    const std::string dof = dir.file("walk.dof");
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    Editor editor({"-model", examplePath("example.mdl"), dof});
+    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 90; });
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    const int spine = rowOf(d, "(002) spine");
+    const std::string flatLevel = d.row(spine)[2];
+
+    // View > Hierarchy: the spine goes one level below the pelvis, and
+    // back.
+    ASSERT_TRUE(clickOn(editor, "viewCascade"));
+    ASSERT_TRUE(clickOn(editor, "showPulldown.viewTgl"));
+    d = editor.waitFor([&](const Dump& dump) {
+        const int row = rowOf(dump, "(002) spine");
+        return row >= 0 && dump.row(row)[2] != flatLevel;
+    });
+    ASSERT_FALSE(d.records.empty());
+    EXPECT_EQ(std::stoi(d.row(rowOf(d, "(002) spine"))[2]),
+              std::stoi(d.row(rowOf(d, "(001) pelvis"))[2]) + 1);
+    EXPECT_EQ(d.rowLabels().size(), 90u);
+    ASSERT_TRUE(clickOn(editor, "viewCascade"));
+    ASSERT_TRUE(clickOn(editor, "showPulldown.viewTgl"));
+    d = editor.waitFor([&](const Dump& dump) {
+        const int row = rowOf(dump, "(002) spine");
+        return row >= 0 && dump.row(row)[2] == flatLevel;
+    });
+    ASSERT_FALSE(d.records.empty());
+
+    // A change, then Open: the question first; No keeps the document.
+    ASSERT_TRUE(clickRow(editor, "TX: 1"));
+    ASSERT_TRUE(typeInto(editor, "simplePanel.textField", "70"));
+    editor.waitFor([](const Dump& dump) { return dump.rowLabels()[1] == "TX: 70"; });
+    controlKey(editor, "o");
+    ASSERT_TRUE(answer(editor, false));
+    gone(editor, "questionMessageBox");
+    EXPECT_FALSE(editor.dump().shown(kSelection));
+    controlKey(editor, "o");
+    ASSERT_TRUE(answer(editor, true));
+    ASSERT_TRUE(typeInto(editor, kSelection, dof));
+    d = editor.waitFor([](const Dump& dump) {
+        return dump.rowLabels().size() == 90 && dump.rowLabels()[1] == "TX: 1";
+    });
+    ASSERT_FALSE(d.records.empty()) << "the file read again";
+    controlKey(editor, "e");
+    EXPECT_EQ(editor.wait(), 0);
+    EXPECT_EQ(editor.err(), "");
+}
+
 }  // namespace
