@@ -10,6 +10,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
+#include <X11/extensions/XTest.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -473,6 +475,114 @@ TEST_F(EditorProgramGuiTest, HierarchyViewNestsBodiesAndOpeningOverChangesAsksFi
     controlKey(editor, "e");
     EXPECT_EQ(editor.wait(), 0);
     EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorProgramGuiTest, AddBodyMapsByIdsWithTheirErrorsThenRemoveTheUnusedOnes) {
+    vtest::TempDir dir;
+    const std::string saved = dir.file("added.dof");
+    Editor editor({"-model", examplePath("example.mdl")});
+    ASSERT_FALSE(
+        editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 21; }).records.empty())
+        << editor.err();
+    const std::string ids = "addBMapsDialog.innerForm.childArea.bottomForm.textForm.text";
+    const std::string add = "addBMapsDialog.innerForm.btnForm.AddBtn";
+    const std::string bodies =
+        "addBMapsDialog.innerForm.childArea.list.innerForm.scrolledListSW."
+        "scrolledList";
+    ASSERT_TRUE(clickOn(editor, "toolsCascade"));
+    ASSERT_TRUE(clickOn(editor, "toolsPulldown.addBodyMapsBtn"));
+    Dump d = shown(editor, ids);
+    EXPECT_EQ(d.listItems(bodies).size(), 21u);
+
+    // A bad id: the reason over the dialog, nothing added.
+    ASSERT_TRUE(typeInto(editor, ids, "3 x"));
+    ASSERT_TRUE(clickOn(editor, add));
+    d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+    EXPECT_EQ(d.text("exceptionDialog.innerForm.childArea.textSW.text"), "Invalid body id (x).");
+    ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+    EXPECT_EQ(editor.dump().rowLabels().size(), 21u);
+
+    // Chest and head with the default rotations.
+    ASSERT_TRUE(typeInto(editor, ids, "3 5"));
+    ASSERT_TRUE(clickOn(editor, add));
+    d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 27; });
+    ASSERT_FALSE(d.records.empty());
+    EXPECT_EQ(rowsUnder(d, "(003) chest"), (std::vector<std::string>{"RZ: 1", "RY: 2", "RX: 3"}));
+    EXPECT_EQ(rowsUnder(d, "(005) head"), (std::vector<std::string>{"RZ: 4", "RY: 5", "RX: 6"}));
+
+    // A body that has one already is refused.
+    if (!editor.dump().shown(ids)) {
+        ASSERT_TRUE(clickOn(editor, "toolsCascade"));
+        ASSERT_TRUE(clickOn(editor, "toolsPulldown.addBodyMapsBtn"));
+    }
+    d = shown(editor, ids);
+    EXPECT_EQ(d.listItems(bodies).size(), 19u);
+    ASSERT_TRUE(typeInto(editor, ids, "5"));
+    ASSERT_TRUE(clickOn(editor, add));
+    d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+    EXPECT_EQ(d.text("exceptionDialog.innerForm.childArea.textSW.text"),
+              "A body map already exists for body 5");
+    ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+
+    // The upper arm without transforms: an unused body map, which Remove
+    // Unused Body Maps takes away again.
+    ASSERT_TRUE(clickOn(editor, "addDOFsFrame.addDOFsToggle"));
+    ASSERT_TRUE(typeInto(editor, ids, "7"));
+    ASSERT_TRUE(clickOn(editor, add));
+    d = editor.waitFor(
+        [&](const Dump& dump) { return !dump.shown(ids) || dump.listItems(bodies).size() == 18; });
+    if (editor.dump().shown(ids)) {
+        ASSERT_TRUE(clickOn(editor, "addBMapsDialog.innerForm.btnForm.CancelBtn"));
+    }
+    ASSERT_TRUE(clickOn(editor, "toolsCascade"));
+    ASSERT_TRUE(clickOn(editor, "toolsPulldown.removeUnusedBodyMapsBtn"));
+    if (!editor.waitFor([](const Dump& dump) { return dump.shown("questionMessageBox"); }, 3000)
+             .records.empty()) {
+        ASSERT_TRUE(answer(editor, true));
+    }
+
+    controlKey(editor, "s");
+    ASSERT_TRUE(typeInto(editor, kSelection, saved));
+    ASSERT_TRUE(
+        editor.waitFor([&](const Dump&) { return vtest::fileExists(saved); }).records.size());
+    ZaMapping mapping;
+    EXPECT_TRUE(mapping.read(ZtStr(saved.c_str()), false));
+    ZtGlobalErrorState.clear();
+    ZtDArray<int> mapped;
+    mapping.bodyIds(mapped);
+    EXPECT_EQ(std::vector<int>(mapped.items, mapped.items + mapped.count),
+              (std::vector<int>{3, 5}));
+    controlKey(editor, "e");
+    EXPECT_EQ(editor.wait(), 0);
+    EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorProgramGuiTest, AMiddleButtonDragMovesATransformWithinItsBody) {
+    vtest::TempDir dir;
+    const std::string dof = dir.file("walk.dof");
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    Editor editor({dof});
+    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 90; });
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    EXPECT_EQ(rowsUnder(d, "(003) "), (std::vector<std::string>{"RZ: 10", "RY: 11", "RX: 12"}));
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(vedit::centreOf(d.row(rowOf(d, "RX: 12"))[5], &x0, &y0));
+    // Dropped on the middle of the body's row: its first child.
+    ASSERT_TRUE(vedit::centreOf(d.row(rowOf(d, "(003) "))[5], &x1, &y1));
+    vgui::movePointer(x0, y0);
+    XTestFakeButtonEvent(vgui::display(), 2, True, CurrentTime);
+    for (int step = 1; step <= 8; ++step)
+        vgui::movePointer(x0, y0 + (y1 - y0) * step / 8);
+    XTestFakeButtonEvent(vgui::display(), 2, False, CurrentTime);
+    XSync(vgui::display(), False);
+    d = editor.waitFor([](const Dump& dump) {
+        return rowsUnder(dump, "(003) ") == std::vector<std::string>{"RX: 12", "RZ: 10", "RY: 11"};
+    });
+    EXPECT_FALSE(d.records.empty()) << rowsUnder(editor.dump(), "(003) ")[0];
+    // The move is a change: Exit asks.
+    controlKey(editor, "e");
+    ASSERT_TRUE(answer(editor, true));
+    EXPECT_EQ(editor.wait(), 0);
 }
 
 }  // namespace
