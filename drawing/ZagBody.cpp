@@ -12,10 +12,13 @@
 #include "model/ZaBodyObj.h"
 #include "model/ZaMDGeometry.h"
 #include "model/ZaMDVertices.h"
+#include "model/ZaScaling.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <ostream>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -33,6 +36,7 @@ ZagBody::~ZagBody() {
     opaqueElements.freeStorage();
     transparentElements.freeStorage();
     freeRenderElements();
+    freeShadowData();
     restLocal = ZtCoordSystem();
     scale_ = 1;
     parent_ = nullptr;
@@ -198,6 +202,15 @@ void ZagBody::copyToModelBody(ZaBodyObj& out) const {
 
 void ZagBody::getRestRotation(ZtMatrix3& out) const { restLocal.getRotation(out); }
 
+void ZagBody::inverseScaling(const ZaBodyScaling& given, ZaBodyScaling& out) const {
+    out = given;
+    for (int k = 0; k < 3; ++k) {
+        float f = given.scalingVector[k];
+        out.scalingVector[k] = f != 0 ? 1 / f : 1;
+    }
+    out.correction = restLocal.translation();
+}
+
 // ---------------------------------------------------------------------------
 // Materials
 
@@ -296,6 +309,23 @@ void ZagBody::moveFlexWeights(int oldFlexId, int fromId, int newFlexId, int toId
 namespace {
 
 void widen(float* b, const Zag_BodyElement& e) {
+    int count = 0;
+    if (ZagVertex* const* v = e.vertexArray(count)) {
+        // The element's six extents in one walk over its corners, each
+        // taken as Zag_BodyElement::extent takes it.
+        float x[6] = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
+        for (int i = 0; i < count; ++i)
+            for (int axis = 0; axis < 3; ++axis) {
+                const float c = (*v[i])[axis];
+                if (c < x[2 * axis])
+                    x[2 * axis] = c;
+                if (c > x[2 * axis + 1])
+                    x[2 * axis + 1] = c;
+            }
+        for (int k = 0; k < 6; ++k)
+            b[k] = k % 2 == 0 ? std::fmin(b[k], x[k]) : std::fmax(b[k], x[k]);
+        return;
+    }
     b[0] = std::fmin(b[0], e.minX());
     b[1] = std::fmax(b[1], e.maxX());
     b[2] = std::fmin(b[2], e.minY());
@@ -411,7 +441,7 @@ bool ZagBody::isValid() const {
 
 int ZagBody::addElement(Zag_BodyElement* e) {
     if (elementCount_ == elements.count)
-        elements.setSizeFill(elements.count + ElementStep, nullptr);
+        elements.setSizeFill(elements.count + std::max(ElementStep, elements.count), nullptr);
     elements.items[elementCount_] = e;
     boundsValid = false;
     return elementCount_++;
@@ -504,38 +534,44 @@ void ZagBody::transformTreeVertices(const ZtCoordSystem& m) {
 
 namespace {
 
-// The vertices one material group made, by model vertex.
+// The vertices one material group made, by model vertex. They join the
+// body's vertex array, in the order they were made, when the group is done
+// (one growth of the array instead of one per vertex).
 class GroupVertices {
 public:
     GroupVertices(const ZaMDVertices* set, ZtDArray<ZagVertex*>& bodyVertices)
         : set_(set), vertices_(bodyVertices) {
-        map_.setSizeFill(set ? set->coordinates.count : 0, -1);
+        map_.setSizeFill(set ? set->coordinates.count : 0, nullptr);
     }
+    ~GroupVertices() {
+        const int old = vertices_.count;
+        vertices_.setSize(old + static_cast<int>(made_.size()));
+        std::copy(made_.begin(), made_.end(), vertices_.items + old);
+    }
+    GroupVertices(const GroupVertices&) = delete;
+    GroupVertices& operator=(const GroupVertices&) = delete;
 
     // The vertex of 1-based model index i, made on first use; null for an
     // index the set does not have.
     ZagVertex* at(int i) {
         if (i < 1 || i > map_.count)
             return nullptr;
-        int& slot = map_.items[i - 1];
-        if (slot < 0) {
-            slot = vertices_.count;
-            vertices_.append(new ZagVertex(set_->coordinates.items[i - 1]));
+        ZagVertex*& v = map_.items[i - 1];
+        if (!v) {
+            v = new ZagVertex(set_->coordinates.items[i - 1]);
+            made_.push_back(v);
         }
-        return vertices_.items[slot];
+        return v;
     }
     bool holds(int i) const { return i >= 1 && i <= map_.count; }
     // The vertex already made for index i, or null.
-    ZagVertex* made(int i) const {
-        if (i < 1 || i > map_.count || map_.items[i - 1] < 0)
-            return nullptr;
-        return vertices_.items[map_.items[i - 1]];
-    }
+    ZagVertex* made(int i) const { return holds(i) ? map_.items[i - 1] : nullptr; }
 
 private:
     const ZaMDVertices* set_;
     ZtDArray<ZagVertex*>& vertices_;
-    ZtDArray<int> map_;
+    ZtDArray<ZagVertex*> map_;
+    std::vector<ZagVertex*> made_;
 };
 
 // Drops each corner at the position of the one before it, then a last
@@ -589,24 +625,24 @@ void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
         // when an index is outside the vertex set.
         auto corners = [&](const ZaMDIndexLists& list, int k, const char* what,
                            ZtDArray<ZagVertex*>& out) {
-            out.setSize(0);
             const int* index = list.primitive(k);
-            for (int n = 0; n < list.primitiveSize(k); ++n) {
+            out.setSize(list.primitiveSize(k));
+            for (int n = 0; n < out.count; ++n) {
                 ZagVertex* v = made.at(index[n]);
                 if (!v) {
                     warnIndex(name_, what, index[n]);
                     return false;
                 }
-                out.append(v);
+                out.items[n] = v;
             }
             return true;
         };
         auto texturedCorners = [&](const ZaMDTIndexLists& list, int k, const char* what,
                                    ZtDArray<ZagVertex*>& out, ZtDArray<ZaTextureCoords>& pairs) {
-            out.setSize(0);
-            pairs.setSize(0);
             const ZaMDTVertexIndex* index = list.primitive(k);
-            for (int n = 0; n < list.primitiveSize(k); ++n) {
+            out.setSize(list.primitiveSize(k));
+            pairs.setSize(out.count);
+            for (int n = 0; n < out.count; ++n) {
                 int t = index[n].texCoordIndex;
                 if (t < 1 || t > texCoords.count) {
                     ZtWarning(
@@ -620,8 +656,8 @@ void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
                     warnIndex(name_, what, index[n].vertexIndex);
                     return false;
                 }
-                out.append(v);
-                pairs.append(texCoords.items[t - 1]);
+                out.items[n] = v;
+                pairs.items[n] = texCoords.items[t - 1];
             }
             return true;
         };
@@ -881,6 +917,58 @@ ZagBody* ZagBody::root() {
     while (b->parent_)
         b = b->parent_;
     return b;
+}
+
+void ZagBody::applyScalingCorrection(const ZtArray<ZtCoordSystem>& corrections,
+                                     const ZtArray<ZtCoordSystem>& earlierWorld) {
+    // A body outside the tables keeps its frame and is not corrected.
+    static const ZtCoordSystem identity;
+    auto correctionOf = [&](const ZagBody* b) {
+        return b->id_ >= 0 && b->id_ < corrections.count ? corrections.items + b->id_ : &identity;
+    };
+    auto earlierWorldOf = [&](const ZagBody* b) {
+        return b->id_ >= 0 && b->id_ < earlierWorld.count ? earlierWorld.items + b->id_
+                                                          : &b->restWorld;
+    };
+    const ZtCoordSystem& own = *correctionOf(this);
+    const ZtCoordSystem& ownEarlier = *earlierWorldOf(this);
+    ZagBody* top = nullptr;
+    for (int i = 0; i < vertices.count; ++i) {
+        ZagVertex& v = *vertices.items[i];
+        const ZtPoint p = v;
+        const ZtPoint c = transformed(own, p);
+        ZtPoint moved = c;
+        for (int k = 0; k < v.effects.count; ++k) {
+            const Zag_VertexEffect* e = v.effects.items[k];
+            const ZagBody* other = nullptr;
+            float w = 0;
+            if (e->type == Za_VertexEffect::Flex) {
+                other = parent_;
+                w = static_cast<const ZagVertexFlexEffect*>(e)->weight;
+            } else if (e->type == Za_VertexEffect::Flex2) {
+                auto* f = static_cast<const ZagVertexFlex2Effect*>(e);
+                if (!top)
+                    top = root();
+                other = top->findBody(f->bodyId);
+                w = f->weight;
+            }
+            if (!other)
+                continue;
+            ZtPoint inOther = axisInverse(*earlierWorldOf(other), transformed(ownEarlier, p));
+            ZtPoint q = axisInverse(
+                restWorld,
+                transformed(other->restWorld, transformed(*correctionOf(other), inOther)));
+            moved += (q - c) * w;
+        }
+        static_cast<ZtPoint&>(v) = moved;
+    }
+    for (int i = 0; i < bones.count; ++i) {
+        ZagBone& bone = bones.items[i];
+        bone.start = transformed(own, bone.start);
+        bone.end = transformed(own, bone.end);
+        bone.rebuild();
+    }
+    boundsValid = false;
 }
 
 void ZagBody::computeFaceNormals() {

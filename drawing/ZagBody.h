@@ -29,6 +29,7 @@
 #include <iosfwd>
 
 class ZaBodyObj;
+class ZaBodyScaling;
 struct ZaBone;
 class ZaMDVertices;
 struct ZaMDMaterialGroup;
@@ -43,6 +44,7 @@ class ZagModel;
 class ZagPolygon;
 class ZagRebuildBatch;
 class ZagVertexKeyMap;
+class ZagShadowData;
 class ZagSliderGroup;
 class ZagTMesh;
 class ZagTexturedPolygon;
@@ -67,7 +69,8 @@ struct ZagBody_EffectVertex {
 class ZagBody : public ZaGenericBody, public Zag_ModelComponent {
 public:
     static constexpr int kMagic = 15633055;
-    static constexpr int ElementStep = 500;  // the element array grows by this many slots
+    // The element array grows by this many slots, or doubles when larger.
+    static constexpr int ElementStep = 500;
 
     ZagBody();
     ZagBody(const ZagBody&) = delete;
@@ -130,6 +133,10 @@ public:
     // Stored parent id, id, name and rest matrix.
     void copyToModelBody(ZaBodyObj& out) const;
     void getRestRotation(ZtMatrix3& out) const;
+    // The scaling that undoes `given` on this body: the same ids, child ids
+    // and rotation, the reciprocal of each factor (1 for a factor of 0) and
+    // the present rest translation as origin.
+    void inverseScaling(const ZaBodyScaling& given, ZaBodyScaling& out) const;
 
     // --- [SECTION] Materials
     // The first non-null material of that name.
@@ -233,6 +240,24 @@ public:
     void computeNormalsIfVertices();
     // The root of this body's tree.
     ZagBody* root();
+    // A scaling applied to the tree: corrections and earlierWorld hold, by
+    // body id, each body's correction and its rest world matrix before the
+    // scaling moved the origins (the present rest world matrices are the
+    // new ones). Every vertex p goes to c = correction x p, plus w x (q - c)
+    // for each flex or flex2 effect of weight w toward a body T, q being p
+    // carried from this body's earlier frame into T's, through T's
+    // correction, and back through the present frames. The bones' end
+    // points take the correction and are rebuilt.
+    void applyScalingCorrection(const ZtArray<ZtCoordSystem>& corrections,
+                                const ZtArray<ZtCoordSystem>& earlierWorld);
+
+    // --- [SECTION] Shadow data (ZagBodyMaintenance.cpp)
+    // The scene builds the data when its shadows are switched on and frees
+    // it when they go off. buildShadowData frees what there is, then makes
+    // new data (light position (0, 0, 0, -1)) from this body's polygons
+    // and meshes: faces, then edges, then sets.
+    void freeShadowData();
+    void buildShadowData();
 
     // --- [SECTION] Geometry maintenance and bones (ZagBodyMaintenance.cpp)
     // Takes e out of the transparent or opaque list and the element list
@@ -364,6 +389,7 @@ public:
     ZtDArray<float> normalArray;       // 3 per slot
     ZtDArray<float> texCoordArray;     // 2 per slot (0, 0 for slots without)
     int normalsComputed = 0;           // the body computed its vertex normals
+    ZagShadowData* shadowData = nullptr;  // owned; while the scene casts shadows
 
 private:
     ZtStr name_;
@@ -374,6 +400,8 @@ private:
     int elementCount_ = 0;
     ZtDArray<Zag_BodyRenderElement*> renderElements;  // owned; renderElementCount_ used
     int renderElementCount_ = 0;
+    // Builds the shadow data again when there is any.
+    void shadowGeometryChanged();
 
     void freeRenderElements();
     void addRenderElement(Zag_BodyRenderElement* r);

@@ -1,11 +1,13 @@
 // ZagBody: removing and converting elements, removing and merging
 // vertices, the texture-transparency test of textured elements (splitting
-// partly see-through meshes into triangles), clearing, and bones.
+// partly see-through meshes into triangles), clearing, bones, and the
+// shadow data kept in step with the geometry.
 #include "drawing/ZagBody.h"
 
 #include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
+#include "drawing/ZagShadowData.h"
 #include "drawing/ZagSliderGroup.h"
 #include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
@@ -80,6 +82,29 @@ bool takesPartInMerging(int type) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Shadow data
+
+void ZagBody::freeShadowData() {
+    delete shadowData;
+    shadowData = nullptr;
+}
+
+void ZagBody::buildShadowData() {
+    freeShadowData();
+    shadowData = new ZagShadowData;
+    shadowData->collectFaces(*this);
+    shadowData->buildEdges();
+    shadowData->buildSets();
+}
+
+// The shadow data points at elements and vertices: whenever they are
+// deleted or replaced, data that exists is built again from what is left.
+void ZagBody::shadowGeometryChanged() {
+    if (shadowData)
+        buildShadowData();
+}
+
+// ---------------------------------------------------------------------------
 // Elements
 
 bool ZagBody::removeElement(Zag_BodyElement* e) {
@@ -91,6 +116,7 @@ bool ZagBody::removeElement(Zag_BodyElement* e) {
         delete e;
         elements.items[i] = elements.items[elementCount_ - 1];
         elements.items[--elementCount_] = nullptr;
+        shadowGeometryChanged();
         return true;
     }
     return false;
@@ -110,6 +136,7 @@ void ZagBody::removeElements(const ZtArray<Zag_BodyElement*>& list) {
     keepOthersByAddress(opaqueElements, removed);
     for (Zag_BodyElement* e : owned)
         delete e;
+    shadowGeometryChanged();
 }
 
 Zag_BodyElement* ZagBody::makeElementTextured(int index) {
@@ -134,6 +161,7 @@ Zag_BodyElement* ZagBody::makeElementTextured(int index) {
                     list->items[i] = made;
         delete old;
         elements.items[index] = made;
+        shadowGeometryChanged();
     }
     return elements.items[index];
 }
@@ -246,6 +274,7 @@ void ZagBody::removeUnusedVertices() {
             ++i;
         }
     }
+    shadowGeometryChanged();
     if (normalsComputed) {
         accumulateVertexNormals();
         normalizeVertexNormals();
@@ -346,6 +375,7 @@ void ZagBody::mergeCoincidentVertices() {
     for (ZagVertex* d : duplicates)
         delete d;
     rebuildEffectVertices();
+    shadowGeometryChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -407,6 +437,7 @@ void ZagBody::deleteGeometry() {
     transparentElements.setSize(0);
     vertices.deleteAll();
     rebuildEffectVertices();
+    shadowGeometryChanged();
     updateRenderElements();
     refreshGeometry();
 }
@@ -426,6 +457,7 @@ void ZagBody::deleteSkinKeepBones() {
     transparentElements.setSize(0);
     vertices.deleteAll();
     rebuildEffectVertices();
+    shadowGeometryChanged();
     refreshGeometry();
 }
 

@@ -234,10 +234,10 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
         return;
 
     ZagVertexKeyMap keys;
+    keys.reserveVertices(vertices.count);
     for (int i = 0; i < elementCount_; ++i)
         if (!elements.items[i]->hasEffects())
             addKeys(keys, *elements.items[i]);
-    keys.finish();
     int n = keys.count();
     if (n > 0) {
         vertexArray.setSize(3 * n);
@@ -267,24 +267,31 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
 void ZagBody::buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool skip,
                                     const ZagVertexKeyMap& keys) {
     // Runs of polygons of one material, plain and textured apart; a run
-    // stays open across elements of other kinds.
+    // stays open across elements of other kinds. A run's array is given
+    // room for the rest of the list when it opens and cut to the run when
+    // it is emitted.
     ZtDArray<ZagPolygon*> plain;
     ZtDArray<ZagTexturedPolygon*> textured;
+    int plainCount = 0, texturedCount = 0;
     auto emitPlain = [&] {
-        if (plain.count == 0)
+        if (plainCount == 0)
             return;
+        plain.setSize(plainCount);
         auto* r = new ZagPolyGroupRenderElement(skip);
         r->build(keys, plain);
         addRenderElement(r);
         plain.setSize(0);
+        plainCount = 0;
     };
     auto emitTextured = [&] {
-        if (textured.count == 0)
+        if (texturedCount == 0)
             return;
+        textured.setSize(texturedCount);
         auto* r = new ZagTPolyGroupRenderElement(skip);
         r->build(keys, textured);
         addRenderElement(r);
         textured.setSize(0);
+        texturedCount = 0;
     };
     for (int i = 0; i < list.count; ++i) {
         Zag_BodyElement* e = list.items[i];
@@ -296,16 +303,20 @@ void ZagBody::buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool 
             addRenderElement(r);
         } else if (e->type == Zag_BodyElement::Polygon) {
             auto* p = static_cast<ZagPolygon*>(e);
-            if (plain.count > 0 && plain.items[0]->material != p->material)
+            if (plainCount > 0 && plain.items[0]->material != p->material)
                 emitPlain();
-            plain.append(p);
+            if (plainCount == 0)
+                plain.setSize(list.count - i);
+            plain.items[plainCount++] = p;
         } else if (e->type == Zag_BodyElement::TexturedPolygon) {
             auto* p = static_cast<ZagTexturedPolygon*>(e);
-            if (textured.count > 0 &&
+            if (texturedCount > 0 &&
                 (textured.items[0]->material != p->material ||
                  textured.items[0]->textureTransparent != p->textureTransparent))
                 emitTextured();
-            textured.append(p);
+            if (texturedCount == 0)
+                textured.setSize(list.count - i);
+            textured.items[texturedCount++] = p;
         } else {
             addRenderElement(new ZagBasicRenderElement(e, skip));
         }

@@ -14,6 +14,7 @@
 #include "model/ZaBodyObj.h"
 #include "model/ZaMaterial.h"
 #include "model/ZaMuscle.h"
+#include "model/ZaScaling.h"
 
 #include <iostream>
 
@@ -47,6 +48,8 @@ void ZagModel::clear() {
     bodyCount = 0;
     sliderGroups.deleteAll();
     empty = true;
+    delete scaling;
+    scaling = nullptr;
     defaultMaterials.deleteAll();
     materials.deleteAll();
 }
@@ -376,6 +379,20 @@ void ZagModel::clearBodyMaterials() {
             bodies.items[i]->clearMaterial(false);
 }
 
+void ZagModel::removeGeometry() {
+    for (int i = 0; i < bodies.count; ++i)
+        if (ZagBody* b = bodies.items[i]) {
+            b->deleteGeometry();
+            b->removeAllBones();
+        }
+}
+
+void ZagModel::removeElements() {
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->deleteGeometry();
+}
+
 void ZagModel::transformRoot(const ZtCoordSystem& m) {
     if (ZagBody* root = body(0))
         root->premultiplyDrawMatrix(m.s);
@@ -390,6 +407,67 @@ void ZagModel::printBodies(std::ostream& os) const {
     for (int i = 0; i < bodies.count; ++i)
         if (bodies.items[i])
             bodies.items[i]->printBounds(os);
+}
+
+// ---------------------------------------------------------------------------
+// Body scaling
+
+void ZagModel::setScaling(const ZaScaling& given) {
+    removeScaling();
+    auto* undo = new ZaScaling;
+    for (int id = bodies.count - 1; id >= 1; --id) {
+        const ZaBodyScaling* s = given.scaling(id);
+        if (!s || !bodies.items[id])
+            continue;
+        ZaBodyScaling inverse;
+        bodies.items[id]->inverseScaling(*s, inverse);
+        undo->add(inverse);
+    }
+    scaling = undo;
+    applyScaling(given);
+}
+
+void ZagModel::removeScaling() {
+    if (!scaling)
+        return;
+    applyScaling(*scaling);
+    delete scaling;
+    scaling = nullptr;
+}
+
+void ZagModel::applyScaling(const ZaScaling& s) {
+    ZagBody* root = body(0);
+    if (!root)
+        return;
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->resetAllEffectVertices();
+    root->updateRestWorld();
+    ZtDArray<ZtCoordSystem> earlierWorld;
+    ZtDArray<ZtCoordSystem> corrections;
+    earlierWorld.resize(bodies.count);
+    corrections.resize(bodies.count);
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            earlierWorld.items[i] = bodies.items[i]->restWorld;
+    for (int i = 1; i < bodies.count; ++i) {
+        ZagBody* b = bodies.items[i];
+        const ZaBodyScaling* bodyScaling = s.scaling(i);
+        if (!b || !bodyScaling)
+            continue;
+        ZtCoordSystem local = b->restLocal;
+        local.setTranslation(bodyScaling->correction);
+        b->setRestLocal(local);
+        bodyScaling->scalingMatrix(corrections.items[i]);
+    }
+    root->updateRestWorld();
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->applyScalingCorrection(corrections, earlierWorld);
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->captureEffectVertexBases();
+    updateBodyBounds();
 }
 
 // ---------------------------------------------------------------------------

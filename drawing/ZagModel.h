@@ -25,6 +25,7 @@ class ZaMaterial;
 class ZaModel;
 class ZaModelData;
 class ZaMuscle;
+class ZaScaling;
 class ZtCoordSystem;
 class ZagBody;
 struct ZagDrawContext;
@@ -135,6 +136,10 @@ public:
     void rebuildRenderElements(ZagRebuildBatch& batch);
     // Every body loses its override material.
     void clearBodyMaterials();
+    // Every body deletes its elements, vertices and bones and recomputes its
+    // bounds; removeElements keeps the bones.
+    void removeGeometry();
+    void removeElements();
     // root rest matrix = m x root rest matrix (a context must be current).
     void transformRoot(const ZtCoordSystem& m);
     void visitVertices(ZagVertexVisitor& visitor);
@@ -153,6 +158,17 @@ public:
     // The body (which must exist) goes; its children move to its parent and
     // the effects that depend on it are dropped.
     void deleteBody(int id);
+
+    // --- [SECTION] Body scaling
+    // Undoes the scaling held, keeps the scaling that undoes `given` on the
+    // bodies it covers (slot 0, the root, is never scaled), then applies
+    // `given`: each covered body's rest translation becomes the scaling's
+    // origin and its vertices and bones are scaled along the scaling's axes
+    // in its own frame; flex and flex2 effects carry their share of the
+    // other body's scaling.
+    void setScaling(const ZaScaling& given);
+    // Applies the scaling held (which undoes the last one set) and drops it.
+    void removeScaling();
 
     // --- [SECTION] Materials
     // The converted material in the first free slot; its id.
@@ -203,6 +219,7 @@ public:
     ZtList<ZaMuscle*> muscles;                 // owned
     ZtDArray<ZagSliderGroup*> sliderGroups;    // owned; slot i has id i + 1
     int bodyCount = 0;                         // bodies besides the root
+    ZaScaling* scaling = nullptr;              // owned; undoes the scaling set last
     bool combineVertexNormals = true;
     bool empty = true;
 
@@ -211,4 +228,5 @@ private:
     bool buildBodies(const ZaModelData& data);
     void linkBody(ZagBody* body, ZagBody* parent);
     void trimBodyTable();
+    void applyScaling(const ZaScaling& s);
 };

@@ -11,33 +11,37 @@
 #include "drawing/ZagBody.h"
 #include "drawing/ZagVertex.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <vector>
 
 namespace {
 
 struct VertexInfo {
-    ZagVertex* vertex;  // not owned
+    ZagVertex* vertex;  // not owned; its normal stays as it was until the end
     int body;           // the slot (= id) of the body holding it
     ZtPoint sum;        // being accumulated, in world orientation
-    ZtPoint normal;     // its own world normal
 };
 
-// Adds each record's normal to the other's sum when they belong to
-// different bodies.
-class VertexNormalCombiner {
-public:
-    explicit VertexNormalCombiner(ZtDArray<VertexInfo>& infos) : infos_(&infos) {}
-    void operator()(int a, int b) const {
-        VertexInfo& va = infos_->items[a];
-        VertexInfo& vb = infos_->items[b];
-        if (va.body == vb.body)
-            return;
-        va.sum += vb.normal;
-        vb.sum += va.normal;
-    }
+// The box of a body's vertices in the world; NaN coordinates are left out.
+struct WorldBox {
+    ZtPoint lo{FLT_MAX, FLT_MAX, FLT_MAX};
+    ZtPoint hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
 
-private:
-    ZtDArray<VertexInfo>* infos_;
+    void add(const ZtPoint& p) {
+        lo = ZtPoint(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = ZtPoint(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    // p lies within margin of the box.
+    bool holds(const ZtPoint& p, float margin) const {
+        return p.x >= lo.x - margin && p.x <= hi.x + margin && p.y >= lo.y - margin &&
+               p.y <= hi.y + margin && p.z >= lo.z - margin && p.z <= hi.z + margin;
+    }
+    // The boxes come within margin of each other.
+    bool meets(const WorldBox& o, float margin) const {
+        return lo.x <= o.hi.x + margin && o.lo.x <= hi.x + margin && lo.y <= o.hi.y + margin &&
+               o.lo.y <= hi.y + margin && lo.z <= o.hi.z + margin && o.lo.z <= hi.z + margin;
+    }
 };
 
 ZtPoint rotated(const ZtCoordSystem& m, const ZtPoint& v) {
@@ -45,6 +49,27 @@ ZtPoint rotated(const ZtCoordSystem& m, const ZtPoint& v) {
     return ZtPoint(s[0] * v.x + s[4] * v.y + s[8] * v.z, s[1] * v.x + s[5] * v.y + s[9] * v.z,
                    s[2] * v.x + s[6] * v.y + s[10] * v.z);
 }
+
+// Adds each record's world normal to the other's sum when they belong to
+// different bodies. The world normals are formed again for each pair (pairs
+// are few next to vertices, and the records stay small).
+class VertexNormalCombiner {
+public:
+    VertexNormalCombiner(ZtDArray<VertexInfo>& infos, const std::vector<ZtCoordSystem>& world)
+        : infos_(&infos), world_(&world) {}
+    void operator()(int a, int b) const {
+        VertexInfo& va = infos_->items[a];
+        VertexInfo& vb = infos_->items[b];
+        if (va.body == vb.body)
+            return;
+        va.sum += rotated((*world_)[static_cast<size_t>(vb.body)], vb.vertex->normal);
+        vb.sum += rotated((*world_)[static_cast<size_t>(va.body)], va.vertex->normal);
+    }
+
+private:
+    ZtDArray<VertexInfo>* infos_;
+    const std::vector<ZtCoordSystem>* world_;
+};
 
 ZtPoint rotatedBack(const ZtCoordSystem& m, const ZtPoint& v) {
     const float* s = m.s;
@@ -74,27 +99,57 @@ void ZagModel::combineNormals() {
     for (int i = 0; i < root->numChildren(); ++i)
         restWorldMatrices(root->childBody(i), ZtCoordSystem(), world);
 
+    // Only a vertex near another body's box can be near one of its
+    // vertices: the others keep their own normal (turned to the world and
+    // back, as a vertex without partners would) and stay out of the search.
+    const float margin = 4 * NormalTolerance;
+    std::vector<WorldBox> boxes(static_cast<size_t>(bodies.count));
     int total = 0;
     for (int i = 1; i < bodies.count; ++i)
-        if (bodies.items[i])
-            total += bodies.items[i]->vertices.count;
+        if (const ZagBody* b = bodies.items[i]) {
+            total += b->vertices.count;
+            for (int k = 0; k < b->vertices.count; ++k) {
+                ZtPoint p;
+                ZtCoordSystem::transformPoint(p, *b->vertices.items[k], world[i]);
+                boxes[i].add(p);
+            }
+        }
     ZtDArray<ZtPoint> points;
     ZtDArray<VertexInfo> infos;
-    points.setSize(total);
+    points.setSize(total);  // room for all; only what is used is touched
     infos.setSize(total);
     int n = 0;
+    std::vector<const WorldBox*> near;
     for (int i = 1; i < bodies.count; ++i) {
         const ZagBody* b = bodies.items[i];
-        for (int k = 0; b && k < b->vertices.count; ++k, ++n) {
+        if (!b)
+            continue;
+        near.clear();
+        for (int j = 1; j < bodies.count; ++j)
+            if (j != i && bodies.items[j] && boxes[j].meets(boxes[i], margin))
+                near.push_back(&boxes[j]);
+        for (int k = 0; k < b->vertices.count; ++k) {
             ZagVertex* v = b->vertices.items[k];
-            ZtCoordSystem::transformPoint(points.items[n], *v, world[i]);
+            ZtPoint p;
+            ZtCoordSystem::transformPoint(p, *v, world[i]);
+            bool nearOther = false;
+            for (size_t m = 0; m < near.size() && !nearOther; ++m)
+                nearOther = near[m]->holds(p, margin);
             const ZtPoint normal = rotated(world[i], v->normal);
-            infos.items[n] = VertexInfo{v, i, normal, normal};
+            if (!nearOther) {
+                v->setNormal(rotatedBack(world[i], normal));
+                continue;
+            }
+            points.items[n] = p;
+            infos.items[n] = VertexInfo{v, i, normal};
+            ++n;
         }
     }
+    points.setSize(n);
+    infos.setSize(n);
 
     ZtSortedBoxNearestFunc<ZtDArray<ZtPoint>> nearest(points);
-    nearest(VertexNormalCombiner(infos), NormalTolerance);
+    nearest(VertexNormalCombiner(infos, world), NormalTolerance);
 
     for (int k = 0; k < infos.count; ++k) {
         const VertexInfo& info = infos.items[k];

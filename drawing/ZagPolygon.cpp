@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 ZagPolygon::ZagPolygon(const ZagPolygon& other, int typeValue)
     : Zag_BodyElement(other, typeValue),
@@ -23,28 +24,31 @@ ZagPolygon::ZagPolygon(const ZagPolygon& other, int typeValue)
 void ZagPolygon::buildFrom(const ZaPolygon& polygon, ZagVertexTree& tree,
                            const ZtArray<ZagSliderGroup*>& groups) {
     vertices.setSize(0);
+    vertices.setSize(polygon.vertices.count);
     for (int i = 0; i < polygon.vertices.count; ++i)
-        vertices.append(tree.share(new ZagVertex(polygon.vertices.items[i], groups)));
+        vertices.items[i] = tree.share(new ZagVertex(polygon.vertices.items[i], groups));
     computeNormal();
 }
 
 void ZagPolygon::buildFromFlexible(const ZaFlexiblePolygon& polygon, ZagVertexTree& tree,
                                    const ZtArray<ZagSliderGroup*>& groups) {
     vertices.setSize(0);
+    vertices.setSize(polygon.vertices.count);
     for (int i = 0; i < polygon.vertices.count; ++i) {
         const ZaFlexibleVertex& corner = polygon.vertices.items[i];
         auto* v = new ZagVertex(corner, groups);
         if (corner.mode < 0)
             v->addEffect(new ZagVertexFlexEffect(1.0f));
-        vertices.append(tree.share(v));
+        vertices.items[i] = tree.share(v);
     }
     computeNormal();
 }
 
 void ZagPolygon::setVertices(ZagVertex* const* from, int n) {
     vertices.setSize(0);
+    vertices.setSize(n);
     for (int i = 0; i < n; ++i)
-        vertices.append(from[i]);
+        vertices.items[i] = from[i];
     computeNormal();
 }
 
@@ -98,8 +102,10 @@ void ZagTexturedPolygon::buildFrom(const ZaTexturedPolygon& polygon, ZagVertexTr
 
 void ZagTexturedPolygon::setTextureCoords(const ZtArray<ZaTextureCoords>& pairs) {
     texCoords.setSize(0);
+    texCoords.setSize(vertices.count);
     for (int i = 0; i < vertices.count; ++i)
-        texCoords.append(i < pairs.count ? pairs.items[i] : ZaTextureCoords());
+        new (texCoords.items + i)
+            ZaTextureCoords(i < pairs.count ? pairs.items[i] : ZaTextureCoords());
 }
 
 namespace {

@@ -65,3 +65,5 @@ public:
     ZtDArray<Pair> pairs;
     ZagSliderGroup* group = nullptr;  // not owned; null when unbound
 };
+// Its pairs array and a pointer.
+ZT_BITWISE_MOVABLE(ZagSliderMap);

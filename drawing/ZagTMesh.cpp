@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <new>
 
 void ZagStripWalker::next(int& a, int& b, int& c) {
     c = next_;
@@ -30,8 +31,9 @@ ZagTMesh::ZagTMesh(const ZagTMesh& other, int typeValue)
 void ZagTMesh::buildFrom(const ZaTMesh& mesh, ZagVertexTree& tree,
                          const ZtArray<ZagSliderGroup*>& groups) {
     ZtDArray<ZagVertex*> shared;
+    shared.setSize(mesh.vertices.count);
     for (int i = 0; i < mesh.vertices.count; ++i)
-        shared.append(tree.share(new ZagVertex(mesh.vertices.items[i], groups)));
+        shared.items[i] = tree.share(new ZagVertex(mesh.vertices.items[i], groups));
     setVertices(shared, mesh.swapFlags);
 }
 
@@ -123,8 +125,10 @@ void ZagTexturedTMesh::buildFrom(const ZaTexturedTMesh& mesh, ZagVertexTree& tre
 
 void ZagTexturedTMesh::setTextureCoords(const ZtArray<ZaTextureCoords>& pairs) {
     texCoords.setSize(0);
+    texCoords.setSize(vertices.count);
     for (int i = 0; i < vertices.count; ++i)
-        texCoords.append(i < pairs.count ? pairs.items[i] : ZaTextureCoords());
+        new (texCoords.items + i)
+            ZaTextureCoords(i < pairs.count ? pairs.items[i] : ZaTextureCoords());
 }
 
 void ZagTexturedTMesh::toTexturedPolygons(ZtDArray<ZagTexturedPolygon*>& out) const {

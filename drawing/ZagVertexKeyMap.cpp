@@ -1,87 +1,97 @@
 #include "drawing/ZagVertexKeyMap.h"
 
-#include "model/ZaBodyVertexTable.h"
-
-#include <algorithm>
-#include <functional>
+#include <cstdint>
 
 namespace {
 
-// -1, 0 or 1 in the exact float order of ZaPointLess.
-int compareFloat(float a, float b) {
-    if (ZaPointLess::less(a, b))
-        return -1;
-    return ZaPointLess::less(b, a) ? 1 : 0;
-}
+// Equal floats: 0 equal to -0, NaN equal to NaN.
+bool sameFloat(float a, float b) { return a == b || (a != a && b != b); }
 
-int compareKeys(const ZagVertexKey& a, const ZagVertexKey& b) {
-    if (a.vertex != b.vertex)
-        return std::less<const ZagVertex*>()(a.vertex, b.vertex) ? -1 : 1;
-    if (a.hasTexCoords != b.hasTexCoords)
-        return a.hasTexCoords ? 1 : -1;
-    int c = 0;
-    if (a.hasTexCoords && ((c = compareFloat(a.s, b.s)) || (c = compareFloat(a.t, b.t))))
-        return c;
-    if ((c = compareFloat(a.normal.x, b.normal.x)) || (c = compareFloat(a.normal.y, b.normal.y)))
-        return c;
-    return compareFloat(a.normal.z, b.normal.z);
+bool sameKey(const ZagVertexKey& a, const ZagVertexKey& b) {
+    return a.hasTexCoords == b.hasTexCoords &&
+           (!a.hasTexCoords || (sameFloat(a.s, b.s) && sameFloat(a.t, b.t))) &&
+           sameFloat(a.normal.x, b.normal.x) && sameFloat(a.normal.y, b.normal.y) &&
+           sameFloat(a.normal.z, b.normal.z);
 }
 
 }  // namespace
 
-bool ZagVertexKey::operator<(const ZagVertexKey& other) const {
-    return compareKeys(*this, other) < 0;
+// Vertices made one after the other lie near each other in memory, and an
+// element's corners are mostly such vertices: the address itself (less its
+// alignment bits) keeps their buckets near each other too.
+size_t ZagVertexKeyMap::bucketOf(const ZagVertex* v) const {
+    const uint64_t a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(v)) >> 4;
+    return static_cast<size_t>(a ^ (a >> 24)) & (buckets_.size() - 1);
 }
 
-bool ZagVertexKey::operator==(const ZagVertexKey& other) const {
-    return compareKeys(*this, other) == 0;
-}
-
-void ZagVertexKeyMap::add(const ZagVertex* v, const ZaTextureCoords* tc, const ZtPoint& normal) {
-    if (finished_ && !sorted_.empty()) {
-        // Adding to a finished map: its keys queue again in slot order, so
-        // that they keep their slots.
-        std::vector<Entry> queued;
-        queued.reserve(slots_.size());
-        for (size_t i = 0; i < slots_.size(); ++i)
-            queued.push_back({sorted_[static_cast<size_t>(slots_[i])].key, static_cast<int>(i)});
-        sorted_.swap(queued);
-    }
-    finished_ = false;
-    sorted_.push_back({ZagVertexKey(v, tc, normal), static_cast<int>(sorted_.size())});
-}
-
-void ZagVertexKeyMap::finish() {
-    if (finished_)
+void ZagVertexKeyMap::reserveVertices(int n) {
+    if (n <= 0)
         return;
-    finished_ = true;
-    // Equal keys end next to each other, the first added first.
-    std::sort(sorted_.begin(), sorted_.end(), [](const Entry& a, const Entry& b) {
-        int c = compareKeys(a.key, b.key);
-        return c != 0 ? c < 0 : a.slot < b.slot;
-    });
-    size_t distinct = 0;
-    for (size_t i = 0; i < sorted_.size(); ++i)
-        if (distinct == 0 || !(sorted_[distinct - 1].key == sorted_[i].key))
-            sorted_[distinct++] = sorted_[i];
-    sorted_.erase(sorted_.begin() + static_cast<long>(distinct), sorted_.end());
-    // Slots follow the order of first adding.
-    slots_.resize(distinct);
-    for (size_t i = 0; i < distinct; ++i)
-        slots_[i] = static_cast<int>(i);
-    std::sort(slots_.begin(), slots_.end(), [this](int a, int b) {
-        return sorted_[static_cast<size_t>(a)].slot < sorted_[static_cast<size_t>(b)].slot;
-    });
-    for (size_t i = 0; i < distinct; ++i)
-        sorted_[static_cast<size_t>(slots_[i])].slot = static_cast<int>(i);
+    keys_.reserve(static_cast<size_t>(n));
+    nextOfVertex_.reserve(static_cast<size_t>(n));
+    size_t wanted = 16;
+    while (wanted < 2 * static_cast<size_t>(n))
+        wanted *= 2;
+    if (wanted > buckets_.size())
+        rehash(wanted);
+}
+
+void ZagVertexKeyMap::grow() { rehash(buckets_.empty() ? 16 : 2 * buckets_.size()); }
+
+void ZagVertexKeyMap::rehash(size_t size) {
+    std::vector<Bucket> old;
+    old.swap(buckets_);
+    buckets_.assign(size, Bucket());
+    for (const Bucket& b : old) {
+        if (!b.vertex)
+            continue;
+        size_t i = bucketOf(b.vertex);
+        while (buckets_[i].vertex)
+            i = (i + 1) & (buckets_.size() - 1);
+        buckets_[i] = b;
+    }
+}
+
+int ZagVertexKeyMap::findFrom(int first, const ZagVertexKey& key) const {
+    for (int slot = first; slot >= 0; slot = nextOfVertex_[static_cast<size_t>(slot)])
+        if (sameKey(keys_[static_cast<size_t>(slot)], key))
+            return slot;
+    return -1;
+}
+
+int ZagVertexKeyMap::add(const ZagVertex* v, const ZaTextureCoords* tc, const ZtPoint& normal) {
+    if (2 * (usedBuckets_ + 1) > buckets_.size())
+        grow();
+    const ZagVertexKey key(v, tc, normal);
+    const int slot = count();
+    size_t i = bucketOf(v);
+    while (buckets_[i].vertex && buckets_[i].vertex != v)
+        i = (i + 1) & (buckets_.size() - 1);
+    Bucket& b = buckets_[i];
+    if (!b.vertex) {
+        b.vertex = v;
+        b.first = slot;
+        ++usedBuckets_;
+    } else {
+        int last = b.first;
+        for (int at = b.first; at >= 0; at = nextOfVertex_[static_cast<size_t>(at)]) {
+            if (sameKey(keys_[static_cast<size_t>(at)], key))
+                return at;
+            last = at;
+        }
+        nextOfVertex_[static_cast<size_t>(last)] = slot;
+    }
+    keys_.push_back(key);
+    nextOfVertex_.push_back(-1);
+    return slot;
 }
 
 int ZagVertexKeyMap::find(const ZagVertex* v, const ZaTextureCoords* tc,
                           const ZtPoint& normal) const {
-    if (!finished_)
+    if (buckets_.empty())
         return -1;
-    ZagVertexKey key(v, tc, normal);
-    auto at = std::lower_bound(sorted_.begin(), sorted_.end(), key,
-                               [](const Entry& e, const ZagVertexKey& k) { return e.key < k; });
-    return at != sorted_.end() && at->key == key ? at->slot : -1;
+    size_t i = bucketOf(v);
+    while (buckets_[i].vertex && buckets_[i].vertex != v)
+        i = (i + 1) & (buckets_.size() - 1);
+    return buckets_[i].vertex ? findFrom(buckets_[i].first, ZagVertexKey(v, tc, normal)) : -1;
 }

@@ -1,13 +1,14 @@
 // The distinct (vertex, texture coordinates or none, normal) keys of a
 // drawable body's static skin, each with its slot in the body's client
 // arrays: slots are numbered from 0 in the order the keys were first added.
-// Keys are added in one go and then sorted once, so that building the map
-// for many keys costs one sort, and a look-up is a binary search.
+// The keys of one vertex are chained behind a hash on the vertex's address,
+// so adding and finding a key costs about one probe plus a walk over the
+// few keys of that vertex.
 //
-// Keys order by vertex address, then a key without texture coordinates
-// before one with them, then s, t, and the normal's x, y, z; floats compare
-// exactly, 0 equal to -0 and NaN after every number, so the order holds
-// whatever a model carries.
+// Two keys are equal when they name the same vertex, both have texture
+// coordinates or neither, and their floats are equal exactly, 0 equal to -0
+// and every NaN equal to every other NaN (the equality of ZaPointLess), so
+// that the map holds whatever a model carries.
 #pragma once
 
 #include "base/ZtArray.h"
@@ -26,8 +27,6 @@ struct ZagVertexKey {
 
     ZagVertexKey(const ZagVertex* v, const ZaTextureCoords* tc, const ZtPoint& n)
         : vertex(v), hasTexCoords(tc != nullptr), s(tc ? tc->s : 0), t(tc ? tc->t : 0), normal(n) {}
-    bool operator<(const ZagVertexKey& other) const;
-    bool operator==(const ZagVertexKey& other) const;
 };
 
 class ZagVertexKeyMap {
@@ -38,27 +37,33 @@ public:
         return k < pairs.count ? pairs.items + k : nullptr;
     }
 
-    // Empty and finished.
     ZagVertexKeyMap() = default;
 
-    // Queues a key; a key queued before keeps its first slot. Look-ups wait
-    // for finish().
-    void add(const ZagVertex* v, const ZaTextureCoords* tc, const ZtPoint& normal);
-    // Sorts the queued keys and numbers the distinct ones.
-    void finish();
+    // Room for the keys of n vertices (one each) without growing.
+    void reserveVertices(int n);
+    // The key's slot; a key added before keeps its first slot.
+    int add(const ZagVertex* v, const ZaTextureCoords* tc, const ZtPoint& normal);
     // The slot of the key; -1 when the map does not hold it.
     int find(const ZagVertex* v, const ZaTextureCoords* tc, const ZtPoint& normal) const;
     // The number of distinct keys.
-    int count() const { return static_cast<int>(slots_.size()); }
+    int count() const { return static_cast<int>(keys_.size()); }
     // The key in slot i.
-    const ZagVertexKey& key(int i) const { return sorted_[slots_[static_cast<size_t>(i)]].key; }
+    const ZagVertexKey& key(int i) const { return keys_[static_cast<size_t>(i)]; }
 
 private:
-    struct Entry {
-        ZagVertexKey key;
-        int slot;  // while queued: the order of adding
+    struct Bucket {
+        const ZagVertex* vertex = nullptr;  // null: free
+        int first = -1;                     // the vertex's first slot
     };
-    std::vector<Entry> sorted_;  // distinct keys in key order once finished
-    std::vector<int> slots_;     // slot -> index into sorted_
-    bool finished_ = true;
+    size_t bucketOf(const ZagVertex* v) const;
+    // The slot of key among the keys of its vertex, starting at slot first.
+    int findFrom(int first, const ZagVertexKey& key) const;
+    void grow();
+    // The buckets again, size of them (a power of two).
+    void rehash(size_t size);
+
+    std::vector<ZagVertexKey> keys_;  // by slot
+    std::vector<int> nextOfVertex_;   // by slot: the vertex's next slot, -1 at the end
+    std::vector<Bucket> buckets_;     // a power of two of them, at most half used
+    size_t usedBuckets_ = 0;
 };

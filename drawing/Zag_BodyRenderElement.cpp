@@ -151,7 +151,7 @@ void ZagPolyGroupRenderElement::buildFans(const ZagVertexKeyMap& keys, const ZtA
             n += polygons.items[i]->vertices.count - 2;
     triangles.init(n);
     faceNormals.freeStorage();
-    faceNormals.setSizeFill(n, ZtPoint());
+    faceNormals.setSize(n);  // every slot is written below, one per triangle
     groupMaterial = polygons.count > 0 ? polygons.items[0]->material : nullptr;
     for (int i = 0; i < polygons.count; ++i) {
         const P& p = *polygons.items[i];

@@ -51,6 +51,13 @@ void ZwButtonBox::create(Widget parent, const char* name, Widget topWidget, Dime
     if (help) addButton(helpLabel, last);
 
     for (int i = 0; i < buttons.count; ++i) row.add(buttons.items[i]);
+    // The box starts at least as wide as its buttons with their margins and
+    // gaps, so that a dialog whose other content is narrower still shows
+    // the buttons apart (the box refuses to resize itself later).
+    Dimension width = 0, needed = row.widthNeeded();
+    XtVaGetValues(form, XmNwidth, &width, nullptr);
+    if (needed > width)
+        XtVaSetValues(form, XmNwidth, needed, nullptr);
     if (Widget cancel = cancelButton()) ZwAddAccelerator(cancel, "<Key>Esc");
 }
 

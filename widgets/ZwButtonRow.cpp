@@ -4,6 +4,8 @@
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 
+#include <algorithm>
+
 namespace {
 struct Holder {
     Widget button;
@@ -102,17 +104,8 @@ void ZwButtonRow::relayout() {
     Dimension parentWidth = 0;
     XtVaGetValues(form_, XmNwidth, &parentWidth, nullptr);
 
-    if (!widthValid) {
-        maxWidth = 0;
-        for (ZtDLListNode* n = buttons.firstNode(); n; n = n->next) {
-            XtWidgetGeometry preferred = {};
-            XtQueryGeometry(buttonAt(n), nullptr, &preferred);
-            if (preferred.width > maxWidth) maxWidth = preferred.width;
-        }
-        widthValid = 1;
-        for (ZtDLListNode* n = buttons.firstNode(); n; n = n->next)
-            XtVaSetValues(buttonAt(n), XmNwidth, maxWidth, nullptr);
-    }
+    if (!widthValid)
+        measureWidth();
     if (!heightValid) {
         maxHeight = 0;
         bool anyPushButton = false;
@@ -138,6 +131,44 @@ void ZwButtonRow::relayout() {
     for (ZtDLListNode* n = buttons.firstNode(); n; n = n->next, ++j)
         XtVaSetValues(buttonAt(n), XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, offsets.items[j],
                       nullptr);
+}
+
+void ZwButtonRow::measureWidth() {
+    maxWidth = 0;
+    for (ZtDLListNode* n = buttons.firstNode(); n; n = n->next) {
+        XtWidgetGeometry preferred = {};
+        XtQueryGeometry(buttonAt(n), nullptr, &preferred);
+        if (preferred.width > maxWidth)
+            maxWidth = preferred.width;
+    }
+    widthValid = 1;
+    for (ZtDLListNode* n = buttons.firstNode(); n; n = n->next)
+        XtVaSetValues(buttonAt(n), XmNwidth, maxWidth, nullptr);
+}
+
+Dimension ZwButtonRow::widthNeeded() {
+    int count = buttons.count();
+    if (count == 0)
+        return 0;
+    if (!widthValid)
+        measureWidth();
+    int widest = 0;
+    int previous = -1;
+    for (int g = 0; g < groupStarts.count; ++g) {
+        int start = groupStarts.items[g];
+        if (start >= count || start <= previous)
+            continue;
+        previous = start;
+        int next = count;
+        for (int k = g + 1; k < groupStarts.count; ++k)
+            if (groupStarts.items[k] > start && groupStarts.items[k] < count) {
+                next = groupStarts.items[k];
+                break;
+            }
+        int e = next - start;
+        widest = std::max(widest, e * maxWidth + (3 * e - 1) * minShare);
+    }
+    return static_cast<Dimension>(std::min(widest, 0xffff));
 }
 
 void ZwButtonRow::formDestroyed(Widget, XtPointer row, XtPointer) {

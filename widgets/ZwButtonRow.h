@@ -26,6 +26,12 @@ public:
     // Sizes and places the buttons; also run on every StructureNotify event
     // of the form (its mapping and every resize).
     void relayout();
+    // The width a form needs so that every line of buttons, at the width of
+    // the widest button, keeps minShare pixels per share of its free space
+    // (see ZwButtonRowOffsets): margins at both ends and gaps between
+    // neighbours. Measures the buttons when the cached width is stale.
+    Dimension widthNeeded();
+    static constexpr Dimension minShare = 4;
     // Drops the button; the cached sizes and groupStarts stay as they are.
     void remove(Widget button);
     // True when every button is a child of parent (true for an empty row).
@@ -44,6 +50,7 @@ public:
 
 private:
     Widget buttonAt(ZtDLListNode* node) const;
+    void measureWidth();
     void attachForm(Widget form);
     void detachForm();
     void removeNode(ZtDLListNode* node);

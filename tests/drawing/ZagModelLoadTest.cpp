@@ -286,6 +286,36 @@ TEST_F(ZagModelLoadTest, AFileWithoutBodiesHoldsTheRootOnly) {
     EXPECT_FALSE(model.hasSkin());
 }
 
+TEST_F(ZagModelLoadTest, RemovingElementsKeepsTheBonesAndRemovingGeometryDropsThemToo) {
+    ZagModel model;
+    EXPECT_EQ(buildMessages(model, twoQuadsSections()), "");
+    ZagBody* torso = model.body(1);
+    ZagBody* head = model.body(2);
+    torso->bones.resize(1);
+    torso->bones.items[0].end = ZtPoint(0, 0, 5);
+    model.rebuildBones();
+
+    model.removeElements();
+    EXPECT_FALSE(model.hasSkin());
+    EXPECT_TRUE(model.hasBones());
+    for (ZagBody* b : {torso, head}) {
+        EXPECT_EQ(b->vertices.count, 0);
+        EXPECT_EQ(b->renderElementCount(), 0);
+        EXPECT_EQ(b->opaqueElements.count, 0);
+        EXPECT_EQ(b->vertexKeyCount(), 0);
+    }
+    // The torso's box now comes from its bone, the head's is the default.
+    EXPECT_NEAR(torso->maxZ, 5.06f, 1e-5);
+    EXPECT_EQ(head->minX, -1);
+    EXPECT_EQ(head->maxX, 1);
+    EXPECT_TRUE(model.isValid());
+
+    model.removeGeometry();
+    EXPECT_FALSE(model.hasBones());
+    EXPECT_EQ(torso->maxZ, 1);
+    EXPECT_EQ(model.materialCount(), 2);  // materials stay
+}
+
 TEST_F(ZagModelLoadTest, IncludesResolveAgainstTheFilesDirectory) {
     writeText(dir.file("part.mdl"), v2(body("Arm", "  ID: 5\n", "0 0 0", "GLOBAL")));
     writeText(dir.file("main.mdl"),

@@ -8,6 +8,7 @@
 #include "drawing/ZagVertex.h"
 #include "model/ZaMaterial.h"
 #include "model/ZaMuscle.h"
+#include "model/ZaScaling.h"
 #include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,122 @@ TEST_F(ZagModelTreeTest, BonesTakeTheirSidesAndBoundsWhenRebuilt) {
     EXPECT_GT(b2->bones.items[0].triangleCount, 0);
     EXPECT_TRUE(b2->boundsValid);
     EXPECT_NEAR(b2->maxZ, 5.06f, 1e-5);
+}
+
+// --- Body scaling
+
+ZaBodyScaling bodyScaling(int id, const ZtMatrix3& axes, const ZtPoint& factors,
+                          const ZtPoint& origin) {
+    ZaBodyScaling s(id, 0);
+    s.setRotation(axes);
+    s.scalingVector = factors;
+    s.correction = origin;
+    return s;
+}
+
+void expectNear(const ZtPoint& got, const ZtPoint& want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-5) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-5) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-5) << what;
+}
+
+TEST_F(ZagModelTreeTest, AScaledBodyStretchesAlongItsAxesAndTakesItsOrigin) {
+    const ZtMatrix3 yFirst(0, 1, 0, 1, 0, 0, 0, 0, 1);  // first axis along y
+    struct Case {
+        const char* what;
+        ZtMatrix3 axes;
+        ZtPoint factors;
+        ZtPoint vertex;   // where (1, 1, 1) goes
+        ZtPoint boneEnd;  // where (0, 0, 1) goes
+    } cases[] = {
+        {"along the body's axes", ZtMatrix3(), ZtPoint(2, 3, 4), ZtPoint(2, 3, 4),
+         ZtPoint(0, 0, 4)},
+        {"along turned axes", yFirst, ZtPoint(2, 1, 1), ZtPoint(1, 2, 1), ZtPoint(0, 0, 1)},
+        {"shrunk", ZtMatrix3(), ZtPoint(0.5f, 0.5f, 0.5f), ZtPoint(0.5f, 0.5f, 0.5f),
+         ZtPoint(0, 0, 0.5f)},
+    };
+    ZagVertex* v = addVertex(b5, ZtPoint(1, 1, 1), ZtPoint());
+    b5->bones.resize(1);
+    b5->bones.items[0].end = ZtPoint(0, 0, 1);
+    model.rebuildBones();
+    for (const Case& c : cases) {
+        ZaScaling scaling;
+        ASSERT_TRUE(scaling.add(bodyScaling(5, c.axes, c.factors, ZtPoint(7, 0, 0))));
+        model.setScaling(scaling);
+        expectNear(*v, c.vertex, c.what);
+        expectNear(b5->bones.items[0].end, c.boneEnd, c.what);
+        EXPECT_EQ(b5->restLocal.translation(), ZtPoint(7, 0, 0)) << c.what;
+        EXPECT_EQ(b5->drawMatrix.translation(), ZtPoint(7, 0, 0)) << c.what;
+        EXPECT_EQ(b5->restWorld.translation(), ZtPoint(7, 0, 0)) << c.what;
+        // The box of a body without skin comes from its rebuilt bones.
+        EXPECT_TRUE(b5->boundsValid) << c.what;
+        EXPECT_NEAR(b5->maxZ, c.boneEnd.z + 0.06f, 1e-5) << c.what;
+        // Uncovered bodies keep their place.
+        EXPECT_EQ(b1->restLocal.translation(), ZtPoint(1, 0, 0)) << c.what;
+
+        model.removeScaling();
+        EXPECT_EQ(model.scaling, nullptr);
+        expectNear(*v, ZtPoint(1, 1, 1), c.what);
+        expectNear(b5->bones.items[0].end, ZtPoint(0, 0, 1), c.what);
+        EXPECT_EQ(b5->restWorld.translation(), ZtPoint(0, 0, 0)) << c.what;
+    }
+}
+
+TEST_F(ZagModelTreeTest, ASecondScalingStartsFromTheUnscaledModel) {
+    ZagVertex* v = addVertex(b2, ZtPoint(1, 1, 1), ZtPoint());
+    ZaScaling twice, thrice;
+    ASSERT_TRUE(twice.add(bodyScaling(2, ZtMatrix3(), ZtPoint(2, 2, 2), ZtPoint(0, 1, 0))));
+    ASSERT_TRUE(thrice.add(bodyScaling(2, ZtMatrix3(), ZtPoint(3, 0, 3), ZtPoint(0, 2, 0))));
+    // A body the model lacks and the root are left alone.
+    ASSERT_TRUE(thrice.add(bodyScaling(4, ZtMatrix3(), ZtPoint(3, 3, 3), ZtPoint(1, 1, 1))));
+    ASSERT_TRUE(thrice.add(bodyScaling(0, ZtMatrix3(), ZtPoint(3, 3, 3), ZtPoint(1, 1, 1))));
+    model.setScaling(twice);
+    model.setScaling(thrice);
+    expectNear(*v, ZtPoint(3, 0, 3), "second scaling");
+    EXPECT_EQ(b2->restWorld.translation(), ZtPoint(1, 2, 0));
+    EXPECT_EQ(root->restLocal, ZtCoordSystem());
+    EXPECT_EQ(model.body(4), nullptr);
+    // The scaling kept undoes the second one: reciprocal factors (1 for a
+    // factor of 0) and the origin the body had before it.
+    ASSERT_NE(model.scaling, nullptr);
+    EXPECT_EQ(model.scaling->maxBodyId(), 2);
+    const ZaBodyScaling* undo = model.scaling->scaling(2);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->scalingVector, ZtPoint(1.0f / 3, 1, 1.0f / 3));
+    EXPECT_EQ(undo->correction, ZtPoint(0, 1, 0));
+    EXPECT_EQ(undo->bodyId, 2);
+
+    model.clear();  // the scaling goes with the model
+    EXPECT_EQ(model.scaling, nullptr);
+    EXPECT_TRUE(model.isEmpty());
+}
+
+TEST_F(ZagModelTreeTest, FlexEffectsCarryTheirShareOfTheOtherBodysScaling) {
+    // Body 1 (at (1, 0, 0)) doubles along x and moves to (1, 0, -1). A
+    // vertex of its child 2 flexes toward it by half, a vertex of 5 by a
+    // quarter through a flex2 effect, a vertex of 3 not at all.
+    ZagVertex* flexed = addVertex(b2, ZtPoint(1, 0, 0), ZtPoint());
+    flexed->addEffect(new ZagVertexFlexEffect(0.5f));
+    ZagVertex* flexed2 = addVertex(b5, ZtPoint(3, 0, 0), ZtPoint());
+    flexed2->addEffect(new ZagVertexFlex2Effect(0.25f, 1));
+    ZagVertex* still = addVertex(b3, ZtPoint(1, 0, 0), ZtPoint());
+    for (ZagBody* b : {b2, b3, b5})
+        b->rebuildEffectVertices();
+    ZaScaling scaling;
+    ASSERT_TRUE(scaling.add(bodyScaling(1, ZtMatrix3(), ZtPoint(2, 1, 1), ZtPoint(1, 0, -1))));
+    model.setScaling(scaling);
+
+    // 2 moves with 1; its vertex is (1, 1, 0) in 1's frame, (2, 1, 0) once
+    // scaled, so half of the way from (1, 0, 0) to (2, 0, 0).
+    expectNear(*flexed, ZtPoint(1.5f, 0, 0), "flex");
+    // (3, 0, 0) is (2, 0, 0) in 1's frame, (4, 0, 0) scaled, (5, 0, -1) in
+    // the world: a quarter of (2, 0, -1) is added.
+    expectNear(*flexed2, ZtPoint(3.5f, 0, -0.25f), "flex2");
+    expectNear(*still, ZtPoint(1, 0, 0), "no effect");
+    EXPECT_EQ(b2->restWorld.translation(), ZtPoint(1, 1, -1));
+    // The new positions are the bases the effects start from.
+    ASSERT_EQ(b2->effectVertices.count, 1);
+    expectNear(b2->effectVertices.items[0].basePosition, ZtPoint(1.5f, 0, 0), "base");
 }
 
 // --- Combination of normals

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -108,14 +109,12 @@ TEST(ZagVertexKeyMap, SlotsFollowFirstAddingAndKeysCompareExactly) {
     keys.add(&b, nullptr, up);
     keys.add(&a, &t1, up);
     keys.add(&a, nullptr, up);
-    keys.add(&b, nullptr, up);         // again: keeps slot 0
+    EXPECT_EQ(keys.add(&b, nullptr, up), 0);  // again: keeps slot 0
     keys.add(&a, &t1copy, minusZero);  // the same key by value
     keys.add(&a, &t2, up);
     keys.add(&a, nullptr, side);
     keys.add(&a, nullptr, odd);
-    keys.add(&a, nullptr, odd);
-    EXPECT_EQ(keys.find(&b, nullptr, up), -1);  // nothing is found before finish
-    keys.finish();
+    EXPECT_EQ(keys.add(&a, nullptr, odd), 5);
 
     EXPECT_EQ(keys.count(), 6);
     struct Case {
@@ -139,10 +138,33 @@ TEST(ZagVertexKeyMap, SlotsFollowFirstAddingAndKeysCompareExactly) {
     // Added to later, the old keys keep their slots.
     keys.add(&b, &t2, up);
     keys.add(&a, nullptr, up);
-    keys.finish();
     EXPECT_EQ(keys.count(), 7);
     EXPECT_EQ(keys.find(&b, &t2, up), 6);
     EXPECT_EQ(keys.find(&a, nullptr, up), 2);
+}
+
+TEST(ZagVertexKeyMap, ManyVerticesKeepTheirSlotsAsTheMapGrows) {
+    // 3000 vertices with three normals each, two of them repeated, added
+    // in an interleaved order to a map given no room beforehand.
+    std::vector<ZagVertex> vertices(3000);
+    std::map<std::pair<int, int>, int> expected;  // (vertex, normal) -> slot
+    ZagVertexKeyMap keys;
+    const ZtPoint normals[] = {ZtPoint(0, 0, 1), ZtPoint(0, 1, 0), ZtPoint(1, 0, 0)};
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < static_cast<int>(vertices.size()); ++i) {
+            const int n = (i + round) % 3;
+            const int slot = keys.add(&vertices[static_cast<size_t>(i)], nullptr, normals[n]);
+            auto known = expected.emplace(std::make_pair(i, n), keys.count() - 1);
+            EXPECT_EQ(slot, known.first->second);
+        }
+    EXPECT_EQ(keys.count(), 9000);
+    for (const auto& [key, slot] : expected)
+        ASSERT_EQ(
+            keys.find(&vertices[static_cast<size_t>(key.first)], nullptr, normals[key.second]),
+            slot);
+    EXPECT_EQ(keys.find(&vertices[0], nullptr, ZtPoint(1, 1, 1)), -1);
+    ZagVertex stranger;
+    EXPECT_EQ(keys.find(&stranger, nullptr, normals[0]), -1);
 }
 
 TEST(ZagRenderElement, TwoQuadrilateralsGiveFourFanTriangles) {

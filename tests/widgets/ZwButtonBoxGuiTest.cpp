@@ -173,6 +173,51 @@ TEST_F(ZwButtonBoxGuiTest, ButtonsShareOneSizeAndSpreadAcrossTheForm) {
     expectPlaced(600);
 }
 
+// A dialog whose other content is narrower than its buttons takes its
+// width from the button row: the buttons still keep gaps between them and
+// margins at both ends, in either look, however many buttons the kind has.
+TEST_F(ZwButtonBoxGuiTest, ButtonsThatSetTheDialogsWidthDoNotTouch) {
+    for (int compact = 0; compact < 2; ++compact) {
+        for (int kind : {2, 4}) {
+            SCOPED_TRACE("compact " + std::to_string(compact) + " kind " + std::to_string(kind));
+            ZwSetCompactDialogs(compact);
+            shell = makeShell("narrowShell", "Narrow");
+            form = XmCreateForm(shell, const_cast<char*>("narrowForm"), nullptr, 0);
+            ZwArgList textArgs;
+            textArgs.attachFormOffset("LRT", 5);
+            textArgs.add(XmNcolumns, 2);
+            text = XmCreateTextField(form, const_cast<char*>("text"), textArgs.args(),
+                                     textArgs.count());
+            XtManageChild(text);
+            ZwButtonBox box(kind);
+            box.help = kind == 4;
+            box.create(form, "buttonBox", text, 5);
+            box.manage();
+            XtManageChild(form);
+            ASSERT_TRUE(vgui::show(shell));
+            vgui::processEvents();
+            vgui::Rect boxRect = vgui::rootRect(box.form);
+            vgui::Rect first = vgui::rootRect(box.buttons.items[0]);
+            vgui::Rect last = vgui::rootRect(box.buttons.items[box.buttons.count - 1]);
+            EXPECT_GT(first.x, boxRect.x) << "no margin before the first button";
+            EXPECT_LT(last.x + last.width, boxRect.x + boxRect.width)
+                << "no margin after the last button";
+            for (int i = 1; i < box.buttons.count; ++i) {
+                vgui::Rect left = vgui::rootRect(box.buttons.items[i - 1]);
+                vgui::Rect right = vgui::rootRect(box.buttons.items[i]);
+                EXPECT_GT(right.x, left.x + left.width)
+                    << "buttons " << i - 1 << " and " << i << " touch";
+            }
+            vgui::reviewShot(
+                "ZwButtonBox-narrow-" + std::to_string(compact) + "-" + std::to_string(kind),
+                shell);
+            XtDestroyWidget(shell);
+            vgui::processEvents();
+        }
+    }
+    ZwSetCompactDialogs(0);
+}
+
 TEST_F(ZwButtonBoxGuiTest, LookSettingsGiveMarginsAndThickness) {
     struct Case {
         int compact, shadow, highlight;

@@ -1,0 +1,292 @@
+// The animated model: a drawable that shows one graphic model (ZagModel)
+// posed by a mapping document's body maps and a frame set of sysvar values
+// at a current frame number. It keeps one entry per body of the model
+// (display overrides, selection marks, attached drawables and children), a
+// palette of eight materials, the slider bindings of the mapping, an index
+// from frame numbers to stored frames, and child animations attached to the
+// whole animation or to one of its bodies. The scene derives from it.
+//
+// It owns none of what it is handed: model, mapping, frame set, drawables
+// and child animations stay the caller's. Destroying an animation detaches
+// its drawables and frees its children of their parent; a drawable or child
+// destroyed first leaves every list it was in.
+//
+// Index of the sources:
+//   ZagAnim.cpp          life cycle, model, body maps, GL resources
+//   ZagAnimBodyTable.cpp the per-body entries and the body edits
+//   ZagAnimTree.cpp      attached drawables, children and the tree walks
+//   ZagAnimFrames.cpp    frame index and frame numbers
+//   ZagAnimSliders.cpp   sliders and material texture frames
+#pragma once
+
+#include "base/ZtArray.h"
+#include "base/ZtCoordSystem.h"
+#include "base/ZtList.h"
+#include "bodymap/ZaSysVarLocks.h"
+#include "drawing/ZagAnimBodyData.h"
+#include "drawing/ZagDrawable.h"
+#include "drawing/ZagSliderGroup.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+class ZaFrame;
+class ZaLockableMapping;
+class ZaMotion;
+class ZaMotionGroup;
+class ZagBody;
+class ZagMaterial;
+class ZagModel;
+
+class ZagAnim : public ZagDrawable {
+public:
+    static constexpr uint64_t kMagic = 9991764;
+    static constexpr float MinFrameRate = 0.001f;
+
+    // The selection look shared by every animation.
+    static int selectionStyle;                     // 0 selection box, 1 selection material
+    static ZagMaterial* currentSelectionMaterial;  // not owned
+    static ZagMaterial* selectionMaterial;         // not owned
+    static uint32_t currentSelectionBoxColour;     // packed 0x00FFFF
+    static uint32_t selectionBoxColour;            // packed 0xFFFFFF
+
+    // --- [SECTION] Life cycle (ZagAnim.cpp)
+    // Named "Animation", nothing to show.
+    ZagAnim();
+    // The model, mapping, frame set and user value; sliders set up and, with
+    // a model, the body table built. Neither palette nor frame index.
+    ZagAnim(ZagModel* model, ZaLockableMapping* bodyMaps, ZaMotion* frames, int64_t userValue);
+    // Shares model, mapping and frames, keeps the parent attachment and a few
+    // looks; no per-body entries, children or drawables.
+    ZagAnim(const ZagAnim& other);
+    ZagAnim& operator=(const ZagAnim&) = delete;
+    ~ZagAnim() override;
+
+    // Drawing of the posed model.
+    void draw(bool pushMatrix) override;
+    bool isPickable() const override { return pickable; }
+
+    // --- [SECTION] Model, body maps and frames
+    // Rebuilds the body table; creates the palette the first time a model
+    // comes; sets up the sliders.
+    virtual void setModel(ZagModel* model);
+    // Rebuilds the body-map table (null: empty) and sets up the sliders.
+    virtual void setBodyMaps(ZaLockableMapping* bodyMaps);
+    void setFrames(ZaMotion* frames);
+    ZagModel* model() const { return model_; }
+    ZaLockableMapping* bodyMaps() const { return bodyMaps_; }
+    virtual ZaMotion* frames() const { return frames_; }
+    // The body map of an id with the mapping's locks; empty past the table.
+    ZaWritableBodyMapWrapper bodyMapFor(int bodyId) const;
+    virtual void setUserValue(int64_t value) { userValue_ = value; }
+    int64_t userValue() const { return userValue_; }
+
+    // --- [SECTION] GL resources (a context must be current)
+    virtual void createGLResources(bool recursive);
+    virtual void freeGLResources(bool recursive);
+    // The model's materials (and with recursive every child's) are alive.
+    bool materialsValid(bool recursive) const;
+    bool framesValid() const;
+    // Passes the change up to the parent; the scene acts on it.
+    virtual void childChanged(ZagAnim* child);
+
+    // --- [SECTION] Body table (ZagAnimBodyTable.cpp)
+    // Fresh default entries for the model's bodies; every mark is lost.
+    virtual void rebuildBodyTable();
+    // The same, keeping the entries of the ids that still have a body.
+    void syncBodyTable();
+    // Body edits through the model, the entries kept.
+    void deleteBody(int bodyId);
+    ZagBody* addBody(ZagBody* parent, int bodyId);
+    // Also renumbers the drawables attached to the old id.
+    void changeBodyId(int oldId, int newId);
+    // Looks, model, mapping, frames and current frame of the other; own
+    // attachment reset, body table rebuilt.
+    void copyStateFrom(const ZagAnim& other);
+    // The entry of a body id; null for an id without one.
+    ZagAnimBodyData_t* bodyEntry(int bodyId);
+    const ZagAnimBodyData_t* bodyEntry(int bodyId) const;
+
+    // --- [SECTION] Marks used by the tree (the rest of the display switches
+    // come with the drawing)
+    virtual void highlightBody(int bodyId);
+    virtual void unhighlightBody(int bodyId);
+    // Every entry through the virtual operations; allHighlighted kept.
+    void highlightAllBodies(bool recursive);
+    void unhighlightAllBodies(bool recursive);
+    // This animation and every descendant.
+    void setAxesLabels(bool on);
+
+    // --- [SECTION] Attached drawables and children (ZagAnimTree.cpp)
+    // Each add appends a record and attaches the drawable here (with the
+    // model's body of the id for the body lists); each remove deletes the
+    // first record of it and detaches it, returning it (null when absent).
+    void addDrawable(ZagDrawable* d);
+    void addTransparentDrawable(ZagDrawable* d);
+    void addAttachmentDrawable(ZagDrawable* d);
+    void addBodyDrawable(int bodyId, ZagDrawable* d);
+    void addBodyAttachmentDrawable(int bodyId, ZagDrawable* d);
+    ZagDrawable* removeDrawable(ZagDrawable* d);
+    ZagDrawable* removeTransparentDrawable(ZagDrawable* d);
+    ZagDrawable* removeAttachmentDrawable(ZagDrawable* d);
+    ZagDrawable* removeBodyDrawable(int bodyId, ZagDrawable* d);
+    ZagDrawable* removeBodyAttachmentDrawable(int bodyId, ZagDrawable* d);
+    bool hasDrawable(const ZagDrawable* d) const;
+    bool hasTransparentDrawable(const ZagDrawable* d) const;
+    bool bodyHasDrawable(int bodyId, const ZagDrawable* d) const;
+
+    // Inserts before the child at position (< 0: appends), attached to the
+    // whole (bodyId -1) or to a body; the child takes this animation's axes
+    // labels and its frame; returns the child's setCurrentFrame result.
+    bool insertChild(ZagAnim* child, int position, int bodyId);
+    bool addChild(ZagAnim* child) { return insertChild(child, -1, -1); }
+    bool insertChildAt(ZagAnim* child, int position) { return insertChild(child, position, -1); }
+    bool addChildToBody(int bodyId, ZagAnim* child) { return insertChild(child, -1, bodyId); }
+    bool insertChildToBody(int bodyId, ZagAnim* child, int position) {
+        return insertChild(child, position, bodyId);
+    }
+    // On a child: leaves its parent and is inserted into newParent.
+    bool moveTo(ZagAnim* newParent, int bodyId, int position);
+    // The first record of child in the body's child list goes (no detach).
+    void removeChildFromBody(int bodyId, ZagAnim* child);
+    // Every occurrence goes from children; the child's parent is cleared.
+    void removeChild(ZagAnim* child);
+    void detachChild(ZagAnim* child);
+    void detachChildFromBody(int bodyId, ZagAnim* child);
+    ZtList<ZagAnim*> childrenOfBody(int bodyId) const;
+    void childAnimationsOnBodies(ZtArray<ZagAnim*>& children, ZtArray<int>& bodyIds) const;
+
+    // --- [SECTION] Tree walks and queries
+    void forEachChild(void (ZagAnim::*operation)());
+    void forEachChild(void (ZagAnim::*operation)(bool), bool arg);
+    void forEachChildRecursive(void (ZagAnim::*operation)(bool, bool), bool arg);
+    static bool isDescendantOf(const ZagAnim* a, const ZagAnim* ancestor);
+    // -1 without a parent or when the parent does not hold it.
+    int indexInParent() const;
+    bool anyChildAttachedToBody() const;
+    int descendantCount(bool recursive) const;
+    bool isEmpty() const;
+    bool ownsBody(const ZagBody* body) const;
+    static bool chainIsPosable(const ZagAnim* ancestor, const ZagAnim* a);
+    // {null, null}, then {ancestor, body carrying the next} from the top
+    // down, then {a, null}.
+    static void ancestorPath(ZtList<ZagAnimBody_t>& path, ZagAnim* a);
+    void collectVisiblePairs(ZtList<ZagAnimBody_t>& out, bool recursive);
+    bool bodyHasMappedTransforms(const ZagBody* body) const;
+    // The topmost bodies of each branch that pass the filter.
+    void collectBodies(ZagAnimBodySets& sets, const ZagBodyFilter& filter, bool recursive);
+    void printDrawables(std::ostream& os) const;
+
+    // --- [SECTION] Frame index and frame numbers (ZagAnimFrames.cpp)
+    virtual void rebuildFrameIndex();
+    virtual bool hasFrames() const { return frames_ != nullptr; }
+    // The stored frame of exactly that number, else null.
+    ZaFrame* frameByNumber(int n) const;
+    bool isStoredFrame(int n) const { return frameByNumber(n) != nullptr; }
+    int nextStoredFrame(int n) const;
+    int previousStoredFrame(int n) const;
+    virtual int firstStoredFrame() const;
+    virtual int lastFrameNumber() const;
+    bool hasEnoughFrames() const;
+    void updateFrameRate();
+    // The frame of the current number; in hold mode (and not exactOnly)
+    // the last stored one before it.
+    virtual ZaFrame* currentFrameValues(bool exactOnly) const;
+    int currentFrame() const { return *currentFrameRef; }
+    // Stores n, then every child follows.
+    virtual bool setCurrentFrame(int n);
+    bool followParentFrame();
+    void setFrameOffset(int offset);
+    // The stored frames of the tree from max(a, firstFrameNumber) to b.
+    int storedFrameCount(int a, int b);
+
+    // Frame numbers across the tree (offsets summed from a up to, not
+    // including, ancestor).
+    static int frameInAncestor(const ZagAnim* ancestor, const ZagAnim* a, int n);
+    static int frameInDescendant(const ZagAnim* ancestor, const ZagAnim* a, int n);
+    static int frameBetween(const ZagAnim* ancestor, const ZagAnim* a, int n, const ZagAnim* b);
+    static float frameInAncestorF(const ZagAnim* ancestor, const ZagAnim* a, float x);
+    static float frameInDescendantF(const ZagAnim* ancestor, const ZagAnim* a, float x);
+    static float frameBetweenF(const ZagAnim* ancestor, const ZagAnim* a, const ZagAnim* b,
+                               float x);
+    static int frameInDescendantSearch(const ZagAnim* root, const ZagAnim* target, int n);
+
+    // Motion groups: one node per animation, one sub-group per child.
+    void assignFrames(const ZaMotionGroup& group);
+    void restoreFrame(const ZaMotionGroup& group, int savedId, int n);
+    bool frameEquals(const ZaMotionGroup& group, int savedId, int n) const;
+    bool isComplete() const;
+
+    // --- [SECTION] Sliders and texture frames (ZagAnimSliders.cpp)
+    // Binds the mapping's blend-effect maps to the model's slider groups;
+    // an unknown group leaves no slider maps at all.
+    void setUpSliders();
+    // Each mapped slider takes its sysvar's value (0 without a frame).
+    void applySliders(const ZaFrame* frame);
+    void applyCurrentSliders();
+    // The material texture index maps choose each sequence's image.
+    void applyTextureFrames(const ZaFrame& frame);
+
+    // --- [SECTION] Fields
+    uint64_t animMagic = kMagic;                // 0 after destruction
+    ZagAnim* parentAnim = nullptr;              // null for a top-level animation
+    ZagBody* parentBody = nullptr;              // body of parentAnim carrying it; null: the whole
+    ZtList<ZagDrawable*> drawables;             // drawn after the bodies
+    ZtList<ZagDrawable*> transparentDrawables;  // drawn in the transparent pass
+    ZtList<ZagDrawable*> attachmentDrawables;   // drawn in the attachment pass
+    ZtDArray<ZagAnimBodyData_t> bodyData;       // one per body, in id order
+    ZtDArray<int> bodyIndex;                    // body id -> bodyData position, -1: none
+    ZtDArray<ZagSliderMap> sliderMaps;          // one per blend-effect map
+    bool drawAttachedDrawables = true;
+    float axesSizePercent = 100;
+    ZagDisplaySettings display;                      // the animation-wide settings
+    ZtDArray<ZaWritableBodyMapWrapper> bodyMapById;  // {map, locks} by body id
+    bool axesLabels = true;                          // local axes drawn labelled
+    bool highlightedAxesShown = false;
+    bool skinShown = true;
+    bool bonesShown = false;
+    bool depthBias = false;
+    bool occluderOnly = false;  // bodies only in the occluder pass
+    bool overlayPass = false;
+    bool pickable = true;
+    bool cullingApplied = false;
+    bool allHighlighted = false;  // every entry highlighted (true with none)
+    int flatShading = 0;
+    bool twoSidedLighting = false;
+    ZtCoordSystem transform;                  // onto the model-view before the bodies
+    int frameLookupMode = 0;                  // 0 exact, 1 hold
+    ZtDArray<ZagMaterial*> paletteMaterials;  // owned; eight once a model came
+    bool usePalette = false;
+    bool paletteNeedsCompile = false;
+    int* currentFrameRef;            // every access to the current frame
+    int firstFrameNumber = 1;        // the lowest number that counts
+    ZtDArray<int> frameIndex;        // number n -> position of the frame shown (entry n-1)
+    float frameRate = -1;            // -1 when unknown
+    std::vector<ZagAnim*> children;  // in drawing order; not owned
+    int frameOffset = 0;             // parent frame at which this one's frame 0 lies
+
+protected:
+    float alpha_ = -1;  // -1: none
+
+private:
+    ZagModel* model_ = nullptr;
+    ZaLockableMapping* bodyMaps_ = nullptr;
+    ZaMotion* frames_ = nullptr;
+    int64_t userValue_ = 0;
+    int currentFrame_ = 0;
+
+    friend class ZagDrawable;
+    static void forgetDrawableEverywhere(const ZagDrawable* d);
+    void finishConstruction();
+    void createPalette();
+    void rebuildBodyMapTable();
+    void markAllBodies(bool on, bool recursive);
+    void addToBodyList(ZtList<ZagDrawable*> ZagAnimBodyData_t::*list, int bodyId, ZagDrawable* d);
+    int bodyEntryIndex(int bodyId) const;
+    // Every record of the drawable (or child) in this animation's lists,
+    // children and body entries goes, without detaching anything.
+    void forgetDrawable(const ZagDrawable* d);
+    void forgetChild(const ZagAnim* child);
+    void visitBodies(ZagBody* body, ZagAnimBodySets& sets, const ZagBodyFilter& filter);
+};
