@@ -585,4 +585,74 @@ TEST_F(EditorProgramGuiTest, AMiddleButtonDragMovesATransformWithinItsBody) {
     EXPECT_EQ(editor.wait(), 0);
 }
 
+TEST_F(EditorProgramGuiTest, EditTermsAndConstantsRemoveTermsTransformsAndBodyMapsNotInTheModel) {
+    vtest::TempDir dir;
+    const std::string dof = dir.file("walk.dof");
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    Editor editor({"-model", examplePath("example.mdl"), dof});
+    ASSERT_FALSE(
+        editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 90; }).records.empty())
+        << editor.err();
+    auto spineIs = [&](std::vector<std::string> rows) {
+        return !editor.waitFor([&](const Dump& d) { return rowsUnder(d, "(002) spine") == rows; })
+                    .records.empty();
+    };
+
+    // The second term (a term's row starts with a blank): its coefficient,
+    // then its sysvar; a bad number is refused and the field shows the last
+    // accepted one.
+    ASSERT_TRUE(clickRow(editor, " SV Term: sv(5)*0.5"));
+    const std::string coefficient = "svTermPanel.bottomForm.textField";
+    ASSERT_TRUE(typeInto(editor, coefficient, "0.25"));
+    EXPECT_TRUE(spineIs({"RZ: 7", "RY: sv(8)*1 + sv(5)*0.25", " SV Term: sv(8)*1",
+                         " SV Term: sv(5)*0.25", "Constant: 0", "RX: 9"}));
+    ASSERT_TRUE(typeInto(editor, coefficient, "x1"));
+    EXPECT_FALSE(editor.waitFor([&](const Dump& d) { return d.text(coefficient) == "0.25"; })
+                     .records.empty());
+    ASSERT_TRUE(typeInto(editor, "svTermPanel.topForm.textField", "12"));
+    EXPECT_TRUE(spineIs({"RZ: 7", "RY: sv(8)*1 + sv(12)*0.25", " SV Term: sv(8)*1",
+                         " SV Term: sv(12)*0.25", "Constant: 0", "RX: 9"}));
+
+    // The constant.
+    ASSERT_TRUE(clickRow(editor, "Constant: 0"));
+    ASSERT_TRUE(typeInto(editor, "constPanel.textField", "-1.5"));
+    EXPECT_TRUE(spineIs({"RZ: 7", "RY: sv(8)*1 + sv(12)*0.25 + -1.5", " SV Term: sv(8)*1",
+                         " SV Term: sv(12)*0.25", "Constant: -1.5", "RX: 9"}));
+
+    // A term and a transform removed.
+    ASSERT_TRUE(clickRow(editor, " SV Term: sv(12)*0.25"));
+    ASSERT_TRUE(clickOn(editor, "svTermPanel.removeSpringBox.removeButton"));
+    EXPECT_TRUE(
+        spineIs({"RZ: 7", "RY: sv(8)*1 + -1.5", " SV Term: sv(8)*1", "Constant: -1.5", "RX: 9"}));
+    ASSERT_TRUE(clickRow(editor, "RZ: 7"));
+    ASSERT_TRUE(clickOn(editor, "simplePanel.removeButton"));
+    EXPECT_TRUE(spineIs({"RY: sv(8)*1 + -1.5", " SV Term: sv(8)*1", "Constant: -1.5", "RX: 9"}));
+
+    // A body map for a body the model lacks, then removed by the Tools menu.
+    ASSERT_TRUE(clickOn(editor, "toolsCascade"));
+    ASSERT_TRUE(clickOn(editor, "toolsPulldown.addBodyMapsBtn"));
+    const std::string ids = "addBMapsDialog.innerForm.childArea.bottomForm.textForm.text";
+    ASSERT_TRUE(typeInto(editor, ids, "30"));
+    ASSERT_TRUE(clickOn(editor, "addBMapsDialog.innerForm.btnForm.AddBtn"));
+    Dump d = editor.waitFor([](const Dump& dump) { return rowOf(dump, "(030) ") >= 0; });
+    ASSERT_FALSE(d.records.empty()) << editor.dump().rowLabels().back();
+    if (editor.dump().shown(ids)) {
+        ASSERT_TRUE(clickOn(editor, "addBMapsDialog.innerForm.btnForm.CancelBtn"));
+    }
+    ASSERT_TRUE(clickOn(editor, "toolsCascade"));
+    ASSERT_TRUE(clickOn(editor, "toolsPulldown.removeBodyMapsNotInModelBtn"));
+    if (!editor.waitFor([](const Dump& dump) { return dump.shown("questionMessageBox"); }, 3000)
+             .records.empty()) {
+        ASSERT_TRUE(answer(editor, true));
+    }
+    d = editor.waitFor([](const Dump& dump) { return rowOf(dump, "(030) ") < 0; });
+    ASSERT_FALSE(d.records.empty());
+    EXPECT_EQ(rowOf(d, "(001) pelvis"), 0);
+
+    controlKey(editor, "e");
+    ASSERT_TRUE(answer(editor, true));
+    EXPECT_EQ(editor.wait(), 0);
+    EXPECT_EQ(editor.err(), "");
+}
+
 }  // namespace
