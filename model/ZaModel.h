@@ -145,7 +145,10 @@ public:
     // to zelk format v2.0." and writes nothing. A body named GLOBAL (any
     // letter case) that has children, or one named as the reference body,
     // is refused before anything is written: the children (and for the
-    // second its geometry) would read back elsewhere. False after any error.
+    // second its geometry) would read back elsewhere; so are vertices that
+    // flex toward a body the file does not carry (one hanging from no
+    // carried body), which would make the file unreadable. False after any
+    // error.
     bool writeV2(const char* path) const;
 
     // --- [SECTION] Linking

@@ -824,13 +824,14 @@ namespace {
 
 // Why a name would not read back as written, or null when it would: the
 // reader takes a name up to the first blank, only ASCII letters, digits
-// and punctuation, and reads braces and a trailing backslash as syntax.
-const char* unreadableName(const ZtStr& name) {
+// and punctuation (where printableOnly), and reads braces and a trailing
+// backslash as syntax.
+const char* unreadableName(const ZtStr& name, bool printableOnly = true) {
     if (name.isNull() || name.length() == 0)
         return "it has no name";
     if (ZaMDHasBlank(name))
         return "its name holds a blank or a line break";
-    if (!ZaMDIsPrintableName(name))
+    if (printableOnly && !ZaMDIsPrintableName(name))
         return "its name holds characters other than ASCII letters, digits and punctuation";
     if (name.findChar('{') || name.findChar('}'))
         return "its name holds a brace";
@@ -839,15 +840,17 @@ const char* unreadableName(const ZtStr& name) {
     return nullptr;
 }
 
+bool isWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
 // Why a texture path would not read back as written, or null: the reader
-// trims blanks at the ends of the value, expands $NAME, and reads braces,
-// line ends and a trailing backslash as syntax.
+// trims white space at the ends of the value, expands $NAME, and reads
+// braces, line ends and a trailing backslash as syntax.
 const char* unreadablePath(const ZtStr& path) {
     if (path.isNull())
         return nullptr;
     const char* p = path.chars();
     const size_t n = path.length();
-    if (n > 0 && (p[0] == ' ' || p[0] == '\t' || p[n - 1] == ' ' || p[n - 1] == '\t'))
+    if (n > 0 && (isWhiteSpace(p[0]) || isWhiteSpace(p[n - 1])))
         return "it starts or ends with a blank";
     if (path.findChar('\n') || path.findChar('\r'))
         return "it holds a line break";
@@ -857,6 +860,27 @@ const char* unreadablePath(const ZtStr& path) {
         return "its '$' would be read as a variable";
     if (n > 0 && p[n - 1] == '\\')
         return "it ends in a backslash";
+    return nullptr;
+}
+
+// Why a slider name would not read back as written, or null: the reader
+// takes one name a line, trims white space from its ends and refuses a
+// blank inside; other characters pass.
+const char* unreadableSliderName(const ZtStr& name) {
+    for (const char* p = name.chars(); *p; ++p)
+        if (isWhiteSpace(*p))
+            return "its name holds a blank or a line break";
+    return unreadableName(name, false);
+}
+
+// Why a texture's image name would not read back as written, or null: the
+// reader takes it as one word, so white space inside it is refused as well.
+const char* unreadableTextureName(const ZtStr& path) {
+    if (const char* reason = unreadablePath(path))
+        return reason;
+    for (const char* p = path.chars(); *p; ++p)
+        if (isWhiteSpace(*p))
+            return "it holds a blank";
     return nullptr;
 }
 
@@ -887,17 +911,23 @@ bool ZaModelData::checkWritable() const {
                 refuse("Material", m.name, reason);
             else if (!names.insert(m.name).second)
                 refuse("Material", m.name, "another material has the same name");
-            for (int k = 0; k < m.textures.count; ++k)
-                for (const ZtStr* path :
-                     {&m.textures.items[k].name, &m.textures.items[k].alphaOverrideImage})
-                    if (const char* reason = unreadablePath(*path))
-                        refuse((ZtStr("A texture path of material \"") + m.name + "\",").chars(),
-                               *path, reason);
+            const ZtStr what = ZtStr("A texture path of material \"") + m.name + "\",";
+            for (int k = 0; k < m.textures.count; ++k) {
+                const ZaMDTexture& t = m.textures.items[k];
+                if (const char* reason = unreadableTextureName(t.name))
+                    refuse(what.chars(), t.name, reason);
+                if (const char* reason = unreadablePath(t.alphaOverrideImage))
+                    refuse(what.chars(), t.alphaOverrideImage, reason);
+            }
         }
     }
     std::set<ZtStr> groups;
     for (int i = 0; i < sliderGroups.count; ++i) {
         const ZaMDSliderGroup& g = *sliderGroups.items[i];
+        const ZtStr what = ZtStr("A slider of slider group \"") + g.name + "\",";
+        for (int k = 0; k < g.sliders.count; ++k)
+            if (const char* reason = unreadableSliderName(g.sliders.items[k]))
+                refuse(what.chars(), g.sliders.items[k], reason);
         if (g.name.isNull())
             continue;
         if (const char* reason = unreadableName(g.name))

@@ -32,6 +32,9 @@
 
 namespace {
 
+// The name every reader gives body 0, which no file carries.
+const char* const kReferenceBodyName = "ReferenceSystemZero";
+
 // A body name as version-2 names must be: without blanks.
 ZtStr v2Name(const ZtStr& name) {
     ZtStr s = name;
@@ -240,7 +243,10 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
         if (!toward)
             continue;
         entry.second.weights.finish();
-        entry.second.record->body = v2Name(toward->name());
+        // Body 0 is not carried: a reader finds it only by the name it
+        // gives it, whatever name it has been given here.
+        entry.second.record->body =
+            entry.first == 0 ? ZtStr(kReferenceBodyName) : v2Name(toward->name());
         set->effects.flexEffects.append(entry.second.record.release());
     }
     if (!fits)
@@ -441,7 +447,7 @@ namespace {
 bool bodiesThatWouldMoveRefused(const ZaModel& model) {
     ZtErrorMark mark;
     std::set<const ZaBody*> refused;
-    const ZtStr referenceName("ReferenceSystemZero");
+    const ZtStr referenceName(kReferenceBodyName);
     forEachCarriedBody(model, [&](const ZaBody* b) {
         if (v2Name(b->name()) == referenceName)
             ZtAddError(ZtStr("Body \"") + referenceName +
@@ -456,6 +462,27 @@ bool bodiesThatWouldMoveRefused(const ZaModel& model) {
     return mark.errorAdded();
 }
 
+// A FLEX record naming a body the file does not define (one hanging from no
+// carried body) would make the file unreadable; each is refused with an
+// error. True when one was.
+bool flexTargetsNotWrittenRefused(const ZaModelData& md) {
+    std::set<ZtStr> written{ZtStr(kReferenceBodyName)};
+    for (int i = 0; i < md.bodies.count; ++i)
+        written.insert(md.bodies.items[i]->name);
+    ZtErrorMark mark;
+    for (int i = 0; i < md.vertices.count; ++i) {
+        const ZaMDVertices& set = *md.vertices.items[i];
+        for (int f = 0; f < set.effects.flexEffects.count; ++f) {
+            const ZtStr& toward = set.effects.flexEffects.items[f]->body;
+            if (written.count(toward) == 0)
+                ZtAddError(ZtStr("Vertices \"") + set.name +
+                           "\" cannot be written: they flex toward body \"" + toward +
+                           "\", which is not written.");
+        }
+    }
+    return mark.errorAdded();
+}
+
 }  // namespace
 
 bool ZaModel::writeV2(const char* path) const {
@@ -466,7 +493,8 @@ bool ZaModel::writeV2(const char* path) const {
     }
     // Model data cannot tell such a parent from the root, so the check is
     // made on the bodies here, before anything is written.
-    if (bodiesThatWouldMoveRefused(*this)) {
+    const bool bodiesRefused = bodiesThatWouldMoveRefused(*this);
+    if (flexTargetsNotWrittenRefused(md) || bodiesRefused) {
         ZtError("Unable to write file.");
         ZtError("Unable to write '%s'.", path ? path : "");
         return false;

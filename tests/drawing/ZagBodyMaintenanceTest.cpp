@@ -13,6 +13,8 @@
 #include "graphics/ZgTexture.h"
 #include "model/ZaBone.h"
 
+#include "tests/drawing/BodyBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,62 +22,7 @@
 
 namespace {
 
-class Body {
-public:
-    ZagBody body;
-
-    ZagVertex* vertex(float x, float y, float z = 0) {
-        auto* v = new ZagVertex(ZtPoint(x, y, z));
-        body.vertices.append(v);
-        return v;
-    }
-    template <class P = ZagPolygon>
-    P* polygon(std::vector<ZagVertex*> corners, ZagMaterial* m = nullptr) {
-        auto* p = new P;
-        p->setVertices(corners.data(), static_cast<int>(corners.size()));
-        p->material = m;
-        body.addElement(p);
-        return p;
-    }
-    ZagTexturedPolygon* texturedPolygon(std::vector<ZagVertex*> corners, ZagMaterial* m) {
-        auto* p = polygon<ZagTexturedPolygon>(corners, m);
-        ZtDArray<ZaTextureCoords> pairs;
-        for (ZagVertex* v : corners)
-            pairs.append(ZaTextureCoords(v->x, v->y));
-        p->setTextureCoords(pairs);
-        return p;
-    }
-    ZagLine* line(std::vector<ZagVertex*> ends) {
-        auto* l = new ZagLine;
-        ZtDArray<ZagVertex*> vs;
-        for (ZagVertex* v : ends)
-            vs.append(v);
-        l->setVertices(vs);
-        body.addElement(l);
-        return l;
-    }
-    // Texture coordinates equal to x, y.
-    ZagTexturedTMesh* texturedStrip(std::vector<ZagVertex*> order, ZagMaterial* m) {
-        auto* mesh = new ZagTexturedTMesh;
-        ZtDArray<ZagVertex*> vs;
-        ZtDArray<ZaTextureCoords> pairs;
-        for (ZagVertex* v : order) {
-            vs.append(v);
-            pairs.append(ZaTextureCoords(v->x, v->y));
-        }
-        mesh->setVertices(vs, ZtDArray<int>());
-        mesh->setTextureCoords(pairs);
-        mesh->material = m;
-        body.addElement(mesh);
-        return mesh;
-    }
-    bool holdsVertex(const ZagVertex* v) const {
-        for (int i = 0; i < body.vertices.count; ++i)
-            if (body.vertices.items[i] == v)
-                return true;
-        return false;
-    }
-};
+using Body = vtest::BodyBuilder;
 
 // A 4 x 4 RGBA texture, opaque but for the texels listed.
 class AlphaTexture : public ZgTexture2d {

@@ -10,6 +10,8 @@
 #include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
 
+#include "tests/drawing/BodyBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,33 +20,8 @@
 
 namespace {
 
-class Body {
+class Body : public vtest::BodyBuilder {
 public:
-    ZagBody body;
-
-    ZagVertex* vertex(float x, float y, float z = 0) {
-        auto* v = new ZagVertex(ZtPoint(x, y, z));
-        body.vertices.append(v);
-        return v;
-    }
-    ZagPolygon* polygon(std::vector<ZagVertex*> corners) {
-        auto* p = new ZagPolygon;
-        p->setVertices(corners.data(), static_cast<int>(corners.size()));
-        body.addElement(p);
-        return p;
-    }
-    ZagTMesh* strip(std::vector<ZagVertex*> order, std::vector<int> swaps = {}) {
-        auto* mesh = new ZagTMesh;
-        ZtDArray<ZagVertex*> vs;
-        for (ZagVertex* v : order)
-            vs.append(v);
-        ZtDArray<int> flags;
-        for (int f : swaps)
-            flags.append(f);
-        mesh->setVertices(vs, flags);
-        body.addElement(mesh);
-        return mesh;
-    }
     // The eight corners of a unit cube at (x, 0, 0) and its six faces, each
     // wound outwards, as quads sharing the corners (or each with corners of
     // its own: the same positions, other vertex objects).
@@ -195,7 +172,7 @@ TEST(ZagShadowData, AMovingVertexTakesTheStoredNormalAndTheSetsRigidity) {
     ZagVertex* w1 = b.vertex(6, 0);
     ZagVertex* w2 = b.vertex(6, 1);
     v2->addEffect(new ZagVertexBulgeEffect);
-    ZagPolygon* moving = b.polygon({v0, v1, v2});
+    b.polygon({v0, v1, v2});
     b.polygon({v0, v2, v3});
     ZagPolygon* still = b.polygon({w0, w1, w2});
     ZagShadowData& d = built(b.body);
@@ -203,7 +180,6 @@ TEST(ZagShadowData, AMovingVertexTakesTheStoredNormalAndTheSetsRigidity) {
     EXPECT_EQ(d.faces.items[0]->normal, nullptr);
     EXPECT_EQ(d.faces.items[1]->normal, nullptr);
     EXPECT_EQ(d.faces.items[2]->normal, &still->faceNormal);
-    (void)moving;
     ASSERT_EQ(d.sets.count, 2);
     EXPECT_FALSE(d.sets.items[0]->rigid);
     EXPECT_FALSE(d.sets.items[0]->closed);

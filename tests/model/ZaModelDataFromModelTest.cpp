@@ -728,6 +728,12 @@ ZaBody* bodyNamed(const ZaModel& model, const char* name) {
     return nullptr;
 }
 
+void addSlider(ZaMDSliderGroup& group, const char* name) {
+    ZtDArray<ZtStr> sliders = group.sliders;
+    sliders.append(name);
+    group.setSliders(sliders);
+}
+
 TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile) {
     vtest::TempDir dir;
     const std::string path = dir.file("arm.mdl");
@@ -781,6 +787,32 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
          },
          "A texture path of material \"cloth\", \"/textures/cloth.tif \" cannot be written: it "
          "starts or ends with a blank."},
+        {"blankInsideATexturePath",
+         [](ZaModel& m) {
+             m.materialByName("cloth")->textures.items[0].fileName = "/textures/my cloth.tif";
+         },
+         "A texture path of material \"cloth\", \"/textures/my cloth.tif\" cannot be written: "
+         "it holds a blank."},
+        {"blankInASliderName",
+         [](ZaModel& m) { addSlider(*m.sliderGroupByName("face"), "big grin"); },
+         "A slider of slider group \"face\", \"big grin\" cannot be written: its name holds a "
+         "blank or a line break."},
+        {"emptySliderName", [](ZaModel& m) { addSlider(*m.sliderGroupByName("face"), ""); },
+         "A slider of slider group \"face\", \"\" cannot be written: it has no name."},
+        {"flexTowardABodyHangingFromNoBody",
+         [](ZaModel& m) {
+             ZaPolygon p = element<ZaPolygon>(3, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+             p.vertices.items[1].addEffect(new ZaVertexFlex2Effect(0.5f, 12));
+             m.addPolygon(3, p);
+         },
+         "Vertices \"head_vertices\" cannot be written: they flex toward body \"stray\", which is "
+         "not written."},
+        {"formFeedAtTheEndOfATexturePath",
+         [](ZaModel& m) {
+             m.materialByName("cloth")->textures.items[0].fileName = "/textures/cloth.tif\f";
+         },
+         "A texture path of material \"cloth\", \"/textures/cloth.tif\f\" cannot be written: it "
+         "starts or ends with a blank."},
         {"sliderGroupGoneButNotItsBlendEffects",
          [](ZaModel& m) { m.sliderGroupByName("face")->name = "faces"; },
          "Undefined slider group 'face' used in the blend effects."},
@@ -815,6 +847,30 @@ TEST_F(ZaModelDataFromModel, ALeafBodyNamedGlobalSavesAndReadsBackInPlace) {
         EXPECT_EQ(back.body(9)->name(), ZtStr(name));
         EXPECT_EQ(back.body(9)->parentId(), 7) << name;
         EXPECT_EQ(back.body(5)->parentId(), 3) << name;
+    }
+}
+
+// Body 0 is not carried: effects that flex toward it are written with the
+// name a reader gives it, so a renamed body 0 neither makes the file
+// unreadable nor turns the effect toward a body of its new name.
+TEST_F(ZaModelDataFromModel, EffectsTowardARenamedReferenceBodyReadBackTowardIt) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("arm.mdl");
+    for (const char* name : {"", "world", "head"}) {
+        ZaModel model;
+        buildModel(model);
+        model.body(0)->setName(name);
+        ASSERT_TRUE(model.writeV2(path.c_str())) << name << messagesOf(ZtGlobalErrorState);
+        EXPECT_EQ(vtest::readFile(path), kConverted) << name;
+        ZaModel back;
+        ASSERT_TRUE(back.read(path.c_str())) << name << messagesOf(ZtGlobalErrorState);
+        ASSERT_EQ(back.body(7)->tmeshes.count(), 1) << name;
+        const ZaVertex& flexed = back.body(7)->tmeshes[0]->vertices.items[2];
+        ASSERT_EQ(flexed.effects.count, 1) << name;
+        const ZaVertexFlexEffect* flex = ZaAsFlexEffect(flexed.effects.items[0]);
+        ASSERT_NE(flex, nullptr) << name;
+        EXPECT_EQ(ZaAsFlex2Effect(flexed.effects.items[0]), nullptr) << name;
+        EXPECT_FLOAT_EQ(flex->weight, 0.75f) << name;
     }
 }
 
