@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ReleaseInfo.h"
+
 #include <cstring>
 #include <ostream>
 
@@ -10,14 +12,12 @@ const char kUsage[] =
     "Usage: varko -v\n"
     "Usage: varko -h\n";
 
-const char kRelease[] = "0.7.11";
-
 void printVersion(std::ostream& os) {
     os << "\n"
        << "Varko\n"
-       << "Release " << kRelease << "\n"
+       << "Release " << VarkoReleaseNumber << "\n"
        << "\n"
-       << "Copyright (c) the Varko developers. All rights reserved.\n";
+       << VarkoNotice;
     os.flush();
     os << "\n";
 }

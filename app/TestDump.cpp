@@ -17,7 +17,10 @@
 #include <Xm/ToggleBG.h>
 #include <Xm/Xm.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +29,16 @@ const char* const TestDump::kVariable = "VARKO_TEST_DUMP";
 
 namespace {
 
-// Shared with the signal handler: whether a signal waits for its dump, and
-// the Xt signal id to notice (0 until attached).
+// Shared with the signal handler: whether a signal waits for its dump, the
+// Xt signal id to notice (0 until attached), and the pipe that wakes the
+// event loop. Xt's notice alone is seen only when the loop next looks: a
+// signal that comes just before the loop starts waiting would wait for
+// the next event. A byte in the pipe, which the loop waits on as an
+// input, ends that wait.
 volatile sig_atomic_t pendingSignal = 0;
 volatile XtSignalId signalId = 0;
+int wakePipe[2] = {-1, -1};
+XtInputId wakeInput = 0;
 
 struct Attachment {
     XtAppContext app = nullptr;
@@ -44,10 +53,24 @@ const char* dumpPath() {
 }
 
 extern "C" void noteSignal(int) {
+    const int savedErrno = errno;
     pendingSignal = 1;
     // XtNoticeSignal is the one Xt call made to be safe in a handler.
     if (signalId)
         XtNoticeSignal(signalId);
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        // A full pipe already wakes the loop.
+        (void)!::write(wakePipe[1], &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+// The loop woke for the pipe: its bytes are read; the noticed signal is
+// answered by Xt on the loop's next turn.
+void drainWakePipe(XtPointer, int* fd, XtInputId*) {
+    char bytes[64];
+    while (::read(*fd, bytes, sizeof bytes) > 0) {}
 }
 
 void answerSignal(XtPointer, XtSignalId*) {
@@ -100,7 +123,7 @@ bool windowMapped(Widget w) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes))
         return false;
-    return attributes.map_state != IsUnmapped;
+    return attributes.map_state == IsViewable;
 }
 
 // Where the window's origin is on the root window; false before it exists.
@@ -186,6 +209,8 @@ private:
 void TestDump::catchSignal() {
     if (!dumpPath())
         return;
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = noteSignal;
@@ -200,11 +225,18 @@ void TestDump::attach(XtAppContext app, Widget shell, ZwHList2* tree) {
     detach();
     attached = Attachment{app, shell, tree};
     signalId = XtAppAddSignal(app, answerSignal, nullptr);
+    if (wakePipe[0] >= 0)
+        wakeInput = XtAppAddInput(app, wakePipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
+                                  drainWakePipe, nullptr);
     if (pendingSignal)
         XtNoticeSignal(signalId);
 }
 
 void TestDump::detach() {
+    if (wakeInput) {
+        XtRemoveInput(wakeInput);
+        wakeInput = 0;
+    }
     if (signalId) {
         const XtSignalId id = signalId;
         signalId = 0;

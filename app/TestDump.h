@@ -11,8 +11,9 @@
 //     W <path> <class> <managed> <mapped> <sensitive> <x,y,width,height> <text>
 //         each shell and each widget under it, in creation order: the name
 //         path (the shell's name first, names joined by "."), the widget
-//         class name, 0 or 1 each (mapped: its own window is mapped; a
-//         gadget: managed in a mapped parent), the rectangle in root-window
+//         class name, 0 or 1 each (mapped: its window is on the screen, it
+//         and every ancestor mapped; a gadget: managed in such a parent),
+//         the rectangle in root-window
 //         coordinates (0,0 and the size before the widget is realized), and
 //         its text: a label's or button's string, a text field's value,
 //         "0"/"1" for a toggle, a shell's title, else empty. A popup shell

@@ -9,13 +9,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# Said before anything is installed or built: until the program's own
-# source (its entry point in app/) exists there is no editor to build.
-if [ ! -f "$root/app/main.cpp" ]; then
-  echo "The editor program is not built yet: only the libraries and their tests exist." >&2
-  exit 1
-fi
-
 "$root/scripts/install-deps.sh"
 
 build=$root/build/release

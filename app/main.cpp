@@ -1,0 +1,130 @@
+// The editor program: reads the command line, sets the look of the
+// widgets, builds and shows the main window, loads the DOF and model files
+// named on the command line once the window is first visible, and runs the
+// event loop. The process ends through File > Exit (or the window
+// manager's close, which asks the same question first).
+#include "app/CommandLine.h"
+#include "app/MotifMainWindow.h"
+#include "app/TestDump.h"
+#include "app/VarkoIcon.h"
+
+#include "base/ZtErrorState.h"
+#include "base/ZtStr.h"
+#include "widgets/ZwLook.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+
+#include <cstdlib>
+#include <iostream>
+
+// The sanitizer build of the program: at exit, leaks are checked in our own
+// code only; Xt, Motif and Mesa keep a few allocations until the end. The
+// settings in the environment still override these. Without the
+// sanitizers nothing calls these.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+    return "detect_leaks=1";
+}
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libXt.so\nleak:libXm.so\nleak:libX11.so\nleak:libGLX_mesa.so\n"
+           "leak:swrast_dri.so\nleak:libfontconfig.so\nleak:libXft.so\n";
+}
+
+namespace {
+
+// Each "\t" a tab; the title until a document operation sets it.
+String fallbackResources[] = {
+    const_cast<char*>("*useSchemes:\tall"),
+    const_cast<char*>("*schemes:\tBase"),
+    const_cast<char*>("*sgiMode:\tFalse"),
+    const_cast<char*>("*useEnhancedFSB:\tFalse"),
+    const_cast<char*>("*mainWindow.dialogTitle:\t\t\tVarko | Halvern"),
+    const_cast<char*>("*removeDialog*background:\tbrown"),
+    const_cast<char*>("*removeDialog*foreground:\twhite"),
+    nullptr,
+};
+
+// What the first-visibility handler loads.
+struct FirstVisibility {
+    MotifMainWindow* window;
+    const char* dofPath;    // null for none
+    const char* modelPath;  // null for none
+};
+
+void leave(MotifMainWindow*) { std::exit(0); }
+
+// Reports the global state on standard error; whether it held an error.
+bool reportLoad(const ZtErrorMark& mark) {
+    const bool error = mark.errorAdded();
+    ZtGlobalErrorState.reportTo(std::cerr);
+    return error;
+}
+
+void loadOnFirstVisibility(Widget form, XtPointer data, XEvent*, Boolean*) {
+    XtRemoveEventHandler(form, VisibilityChangeMask, True, loadOnFirstVisibility, data);
+    const FirstVisibility& record = *static_cast<FirstVisibility*>(data);
+    if (record.dofPath) {
+        ZtErrorMark mark;
+        record.window->openDofFile(ZtStr(record.dofPath), ZtGlobalErrorState);
+        // An error in the DOF file leaves the model out; warnings do not.
+        if (reportLoad(mark))
+            return;
+    }
+    if (record.modelPath) {
+        ZtErrorMark mark;
+        record.window->openModel(ZtStr(record.modelPath), ZtGlobalErrorState);
+        reportLoad(mark);
+    }
+}
+
+// The window manager's close does what File > Exit does, the question
+// before losing changes included.
+void closeFromWindowManager(Widget, XtPointer window, XtPointer) {
+    static_cast<MotifMainWindow*>(window)->exitCommand();
+}
+
+class CommandLineHandler : public CommandLineHandlerInterface {
+public:
+    void run(int* argc, char** argv, const char* dofPath, const char* modelPath) override {
+        ZwSetCompactDialogs(1);
+        ZwSetCompactLists(1);
+        ZwSetShadowThickness(1);
+        ZwSetHighlightThickness(1);
+        Widget shell =
+            XtVaAppInitialize(&app_, "Varko", nullptr, 0, argc, argv, fallbackResources, nullptr);
+        // Motif's default close would end the program without asking.
+        XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+
+        auto* window = new MotifMainWindow(shell);
+        window->exitCallback = leave;
+        window->buildWidgets(shell, "mainWindow");
+        window->manage();
+        const Atom deleteWindow =
+            XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+        XmAddWMProtocolCallback(shell, deleteWindow, closeFromWindowManager, window);
+        // The handler goes on before the windows exist, so that their
+        // creation selects the event: without a window manager the window
+        // is shown at once, before a later selection would reach the
+        // server.
+        FirstVisibility record{window, dofPath, modelPath};
+        XtAddEventHandler(window->mainForm, VisibilityChangeMask, True, loadOnFirstVisibility,
+                          &record);
+        XtRealizeWidget(shell);
+        setVarkoIcon(shell, window->mainForm);
+        TestDump::attach(app_, shell, &window->tree.list);
+        XtAppMainLoop(app_);
+    }
+
+private:
+    XtAppContext app_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TestDump::catchSignal();
+    CommandLineHandler handler;
+    return parseCommandLine(argc, argv, &handler, std::cout, std::cerr);
+}

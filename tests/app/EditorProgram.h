@@ -1,0 +1,286 @@
+// The editor program (build/.../app/varko) run from a test: started with
+// its standard output and error in files, the test hook's dump file set,
+// and read back through that dump. A journey reads as a user's script:
+//
+//     vedit::Editor editor({"-model", model, dof});
+//     ASSERT_TRUE(editor.waitForRows(23));           // the tree is filled
+//     vedit::click(editor.dump().widget("mainWindow.fileMenuBar.File"));
+//     ...
+//     EXPECT_EQ(editor.wait(), 0);
+//
+// Widgets are found in the dump by the end of their name path, and
+// clicked and typed into through XTest at their place on the screen.
+#pragma once
+
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/GuiTestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vedit {
+
+// The program beside the test programs: <build>/app/varko.
+inline std::string editorPath() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));  // <build>/tests
+    return path.substr(0, path.rfind('/')) + "/app/varko";
+}
+
+// One line of the dump, split at its tabs.
+using Record = std::vector<std::string>;
+
+struct Dump {
+    std::vector<Record> records;
+
+    // The W record whose name path is path or ends in "." + path; empty
+    // when there is none.
+    Record widget(const std::string& path) const {
+        for (const Record& r : records)
+            if (r[0] == "W" && r.size() == 8 && endsWithPath(r[1], path))
+                return r;
+        return {};
+    }
+    bool has(const std::string& path) const { return !widget(path).empty(); }
+    // The first widget at path that is on the screen (managed and
+    // viewable); empty when none is.
+    Record visible(const std::string& path) const {
+        for (const Record& r : records)
+            if (r[0] == "W" && r.size() == 8 && r[3] == "1" && r[4] == "1" &&
+                endsWithPath(r[1], path))
+                return r;
+        return {};
+    }
+    bool shown(const std::string& path) const { return !visible(path).empty(); }
+    // The text of the widget at path, the one on the screen when there is
+    // one.
+    std::string text(const std::string& path) const {
+        Record r = visible(path);
+        if (r.empty())
+            r = widget(path);
+        return r.empty() ? "" : r[7];
+    }
+    // The R records' labels in row order.
+    std::vector<std::string> rowLabels() const {
+        std::vector<std::string> out;
+        for (const Record& r : records)
+            if (r[0] == "R" && r.size() == 7)
+                out.push_back(r[6]);
+        return out;
+    }
+    Record row(int index) const {
+        for (const Record& r : records)
+            if (r[0] == "R" && r[1] == std::to_string(index))
+                return r;
+        return {};
+    }
+    // The items of the list whose path ends in path.
+    std::vector<std::string> listItems(const std::string& path) const {
+        std::vector<std::string> out;
+        for (const Record& r : records)
+            if (r[0] == "L" && r.size() == 5 && endsWithPath(r[1], path))
+                out.push_back(r[4]);
+        return out;
+    }
+
+    static bool endsWithPath(const std::string& full, const std::string& tail) {
+        if (full == tail)
+            return true;
+        return full.size() > tail.size() &&
+               full.compare(full.size() - tail.size(), tail.size(), tail) == 0 &&
+               full[full.size() - tail.size() - 1] == '.';
+    }
+};
+
+// Whether the process has a handler for SIGUSR1 (its status in /proc): a
+// signal sent before that would end it.
+inline bool catchesDumpSignal(int pid) {
+    const std::string status = vtest::readFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("SigCgt:");
+    if (at == std::string::npos)
+        return false;
+    const unsigned long long caught = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    return (caught >> (SIGUSR1 - 1)) & 1;
+}
+
+inline Record split(const std::string& line) {
+    Record fields;
+    size_t from = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab - from));
+        if (tab == std::string::npos)
+            return fields;
+        from = tab + 1;
+    }
+}
+
+// The centre of a record's rectangle ("x,y,w,h" in field 6 of W, 5 of R).
+inline bool centreOf(const std::string& rect, int* x, int* y) {
+    int rx, ry, w, h;
+    if (std::sscanf(rect.c_str(), "%d,%d,%d,%d", &rx, &ry, &w, &h) != 4 || w <= 0 || h <= 0)
+        return false;
+    *x = rx + w / 2;
+    *y = ry + h / 2;
+    return true;
+}
+
+class Editor {
+public:
+    // Starts the program with the arguments; extraEnv entries are
+    // "NAME=value" ("NAME=" with nothing after it unsets NAME).
+    explicit Editor(const std::vector<std::string>& args,
+                    const std::vector<std::string>& extraEnv = {}) {
+        dumpPath_ = dir_.file("dump.txt");
+        // A home of its own with the data folders, so that no dialog asks
+        // to create one.
+        const std::string home = dir_.file("home");
+        std::string made = home;
+        for (const char* sub : {"", "/Documents", "/halvern", "/workspace", "/default", "/dof"}) {
+            made += sub;
+            mkdir(made.c_str(), 0700);
+        }
+        const std::string out = dir_.file("stdout"), err = dir_.file("stderr");
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(o, 1);
+            dup2(e, 2);
+            setenv("VARKO_TEST_DUMP", dumpPath_.c_str(), 1);
+            setenv("LANG", "C", 1);
+            setenv("HOME", home.c_str(), 1);
+            for (const char* name : {"HALVERN_DIR", "ZELK_DIR", "QU_DIR", "HALVERN_DATA_DIR",
+                                     "ZELK_DATA_DIR", "QU_DATA_DIR"})
+                unsetenv(name);
+            for (const std::string& kv : extraEnv) {
+                const size_t eq = kv.find('=');
+                if (eq + 1 == kv.size())
+                    unsetenv(kv.substr(0, eq).c_str());
+                else
+                    setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+            }
+            const std::string program = editorPath();
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~Editor() {
+        if (pid_ > 0 && status_ == kRunning) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // A fresh dump: the signal, then the file once it is renamed in place.
+    // Empty when the program has ended or does not answer within timeoutMs.
+    Dump dump(int timeoutMs = 10000) {
+        unlink(dumpPath_.c_str());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (running() && !catchesDumpSignal(pid_)) {
+            if (std::chrono::steady_clock::now() > end)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!running())
+            return {};
+        kill(pid_, SIGUSR1);
+        while (!vtest::fileExists(dumpPath_)) {
+            if (!running() || std::chrono::steady_clock::now() > end)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Dump d;
+        const std::string text = vtest::readFile(dumpPath_);
+        size_t start = 0;
+        while (start < text.size()) {
+            const size_t nl = text.find('\n', start);
+            d.records.push_back(split(text.substr(start, nl - start)));
+            start = nl == std::string::npos ? text.size() : nl + 1;
+        }
+        return d;
+    }
+    // Dumps until condition(dump) holds; the last dump (empty on timeout
+    // when none held).
+    template <class Condition>
+    Dump waitFor(Condition condition, int timeoutMs = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            Dump d = dump();
+            if (!d.records.empty() && condition(d))
+                return d;
+            if (!running() || std::chrono::steady_clock::now() > end)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    bool running() {
+        if (status_ != kRunning)
+            return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_)
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_ == kRunning;
+    }
+    // The exit status (128 + signal when killed by one), -1 on timeout.
+    int wait(int timeoutMs = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (running()) {
+            if (std::chrono::steady_clock::now() > end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return status_;
+    }
+    std::string out() const { return vtest::readFile(dir_.file("stdout")); }
+    std::string err() const { return vtest::readFile(dir_.file("stderr")); }
+    int pid() const { return pid_; }
+    const vtest::TempDir& dir() const { return dir_; }
+
+private:
+    static constexpr int kRunning = -2;
+    vtest::TempDir dir_;
+    std::string dumpPath_;
+    int pid_ = -1;
+    int status_ = kRunning;
+};
+
+// XTest at the centre of a dumped widget or row; false when it has no
+// place on the screen.
+inline bool click(const Record& record, unsigned button = 1) {
+    int x = 0, y = 0;
+    const size_t field = record.empty() ? 0 : record[0] == "R" ? 5 : 6;
+    if (record.size() <= field || !centreOf(record[field], &x, &y))
+        return false;
+    vgui::clickRoot(x, y, button);
+    return true;
+}
+inline bool pointAt(const Record& record) {
+    int x = 0, y = 0;
+    const size_t field = record.empty() ? 0 : record[0] == "R" ? 5 : 6;
+    if (record.size() <= field || !centreOf(record[field], &x, &y))
+        return false;
+    vgui::movePointer(x, y);
+    return true;
+}
+
+}  // namespace vedit
