@@ -157,3 +157,13 @@ void MainWindow::viewToggleChanged() {
         setViewActive(false);
     }
 }
+
+bool MainWindow::openDofFile(const ZtStr& path, ZtErrorState& state) {
+    ZtErrorMark mark(state);
+    ZaMapping mapping;
+    mapping.read(path, false);
+    if (mark.errorAdded())
+        return false;
+    setMapping(mapping, path);
+    return true;
+}

@@ -11,6 +11,7 @@
 #include "app/ListItem.h"
 
 #include "base/ZtArray.h"
+#include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
 #include "bodymap/ZaMapping.h"
 #include "model/ZaBodyHierarchy.h"
@@ -89,6 +90,11 @@ public:
     // "Renumber all SysVar Ids?" first.
     void askRenumberSysVarIds();
     void viewToggleChanged();
+    // Reads the DOF file (never merging the files it includes, whose
+    // records stay for the save); without an error it becomes the stored
+    // document and the tree. The messages stay in the state for the caller
+    // to report. False after an error.
+    bool openDofFile(const ZtStr& path, ZtErrorState& state);
 
     ZaMapping savedMapping;
     ZtStr dofPath;  // absolute; null for none

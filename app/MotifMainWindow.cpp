@@ -1,0 +1,499 @@
+#include "app/MotifMainWindow.h"
+
+#include "base/ZtFiles.h"
+#include "drawing/ZagModel.h"
+#include "widgets/ZwAccelerator.h"
+#include "widgets/ZwArgList.h"
+#include "widgets/ZwLook.h"
+#include "widgets/ZwMenus.h"
+#include "widgets/ZwMessageBox.h"
+#include "widgets/ZwWidgetBuilders.h"
+#include "widgets/ZwXmStr.h"
+
+#include <Xm/CascadeB.h>
+#include <Xm/Form.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
+#include <Xm/ToggleB.h>
+
+// --- Construction
+
+MotifMainWindow::MotifMainWindow(Widget topLevel) : topLevel(topLevel) {
+    panels.append(&constPanel);
+    panels.append(&svTermPanel);
+    panels.append(&combPanel);
+    panels.append(&bodyPanel);
+    panels.append(&simplePanel);
+    panels.append(&unmappedBodyPanel);
+}
+
+// The bindings of the dialogs and panels go with their objects; the model
+// is the window's own.
+MotifMainWindow::~MotifMainWindow() {
+    tree.list.selectionChangedCallback = nullptr;
+    tree.list.dropCheck = nullptr;
+    tree.list.dropCallback = nullptr;
+    listChangedHook = nullptr;
+    delete model;
+}
+
+namespace {
+
+struct MenuEntry {
+    const char* name;
+    const char* label;  // null: a separator
+    char mnemonic;
+    const char* accelerator;  // Xt translation text, or null
+    const char* acceleratorText;
+    MotifMainWindow::Member action;
+    bool toggle;
+};
+
+Widget addCascade(Widget menuBar, const char* cascadeName, const char* pulldownName,
+                  const char* label, char mnemonic) {
+    ZwArgList pulldownArgs;
+    pulldownArgs.add(XmNshadowThickness, ZwShadowThickness());
+    Widget pulldown =
+        ZwCreateFromArgList(XmCreatePulldownMenu, menuBar, pulldownName, pulldownArgs);
+    ZwArgList cascadeArgs;
+    cascadeArgs.add(XmNlabelString, cascadeArgs.addXmString(label));
+    cascadeArgs.add(XmNmnemonic, static_cast<KeySym>(mnemonic));
+    cascadeArgs.add(XmNsubMenuId, pulldown);
+    cascadeArgs.add(XmNshadowThickness, ZwShadowThickness());
+    ZwCreateManagedFromArgList(XmCreateCascadeButton, menuBar, cascadeName, cascadeArgs);
+    return pulldown;
+}
+
+}  // namespace
+
+Widget MotifMainWindow::addMenuButton(Widget menu, const char* name, const char* label,
+                                      int mnemonic, Member member) {
+    Widget button = ZwAddMenuItem(menu, name, label, nullptr, nullptr, mnemonic, XmCreatePushButton,
+                                  XmNactivateCallback);
+    addActivateCallback(button, member);
+    return button;
+}
+
+void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
+    mainForm = ZwCreateNoArgs(XmCreateForm, shell, name);
+
+    ZwArgList barArgs;
+    barArgs.attachForm("LRT");
+    barArgs.add(XmNshadowThickness, ZwShadowThickness());
+    menuBar = ZwCreateFromArgList(XmCreateMenuBar, mainForm, "menuBar", barArgs);
+
+    using W = MotifMainWindow;
+    static const MenuEntry file[] = {
+        {"newBtn", "New DOF", 'N', nullptr, nullptr, &W::newDof, false},
+        {"openBtn", "Open DOF...", 'O', "Ctrl<Key>O", "Ctrl+O", &W::openDof, false},
+        {"saveDOFAsBtn", "Save DOF As...", 'S', "Ctrl<Key>S", "Ctrl+S", &W::saveDofAs, false},
+        {"sep1", nullptr, 0, nullptr, nullptr, nullptr, false},
+        {"openModelBtn", "Open Model...", 'M', "Ctrl<Key>M", "Ctrl+M", &W::openModelCommand, false},
+        {"sep2", nullptr, 0, nullptr, nullptr, nullptr, false},
+        {"exitBtn", "Exit", 'E', "Ctrl<Key>E", "Ctrl+E", &W::exitCommand, false},
+    };
+    static const MenuEntry view[] = {
+        {"showStatsBtn", "Stats...", 'S', nullptr, nullptr, &W::showStats, false},
+        {"viewTgl", "Hierarchy", 'H', nullptr, nullptr, &W::hierarchyToggled, true},
+        {"glTgl", "3D", '3', nullptr, nullptr, &W::viewToggled, true},
+    };
+    static const MenuEntry tools[] = {
+        {"addBodyMapsBtn", "Add Body Maps...", 'A', nullptr, nullptr, &W::showAddBodyMaps, false},
+        {"removeBodyMapBtn", "Remove Selected Body Map", 'M', "Ctrl<Key>X", "Ctrl+X",
+         &W::removeSelectedBodyMap, false},
+        {"removeUnusedBodyMapsBtn", "Remove Unused Body Maps", 'S', nullptr, nullptr,
+         &W::removeUnusedBodyMaps, false},
+        {"removeBodyMapsNotInModelBtn", "Remove Body Maps Not In Model", 'R', nullptr, nullptr,
+         &W::removeBodyMapsNotInModel, false},
+        {"sep", nullptr, 0, nullptr, nullptr, nullptr, false},
+        {"unselectBodyMapsBtn", "Deselect Body Maps", 'U', nullptr, nullptr, &W::deselectBodyMaps,
+         false},
+        {"unselectTranslationsBtn", "Deselect Translations", 'T', nullptr, nullptr,
+         &W::deselectTranslations, false},
+        {"unselectRotationsBtn", "Deselect Rotations", 'R', nullptr, nullptr, &W::deselectRotations,
+         false},
+        {"sep", nullptr, 0, nullptr, nullptr, nullptr, false},
+        {"renumberSysVarIdsBtn", "Renumber SysVar Ids", 'V', nullptr, nullptr, &W::renumberCommand,
+         false},
+    };
+    static const MenuEntry options[] = {
+        {"axesSizeBtn", "Axes Size...", 'A', nullptr, nullptr, &W::showAxesSize, false},
+        {"bonesBtn", "Bones...", 'B', nullptr, nullptr, &W::showBoneOptions, false},
+    };
+    static const MenuEntry help[] = {
+        {"onVersionBtn", "On Version...", 'V', nullptr, nullptr, &W::showVersion, false},
+        {"onChangesBtn", "On Changes...", 'C', nullptr, nullptr, &W::showChanges, false},
+    };
+    struct Menu {
+        const char* cascade;
+        const char* pulldown;
+        const char* label;
+        char mnemonic;
+        const MenuEntry* entries;
+        int count;
+    };
+    const Menu menus[] = {
+        {"fileCascade", "filePulldown", "File", 'F', file, 7},
+        {"viewCascade", "showPulldown", "View", 'V', view, 3},
+        {"toolsCascade", "toolsPulldown", "Tools", 'T', tools, 10},
+        {"optionsCascade", "optionsPulldown", "Options", 'O', options, 2},
+        {"helpCascade", "helpPulldown", "Help", 'H', help, 2},
+    };
+    for (const Menu& m : menus) {
+        Widget pulldown = addCascade(menuBar, m.cascade, m.pulldown, m.label, m.mnemonic);
+        for (int i = 0; i < m.count; ++i) {
+            const MenuEntry& e = m.entries[i];
+            if (!e.label) {
+                ZwCreateManagedNoArgs(XmCreateSeparator, pulldown, e.name);
+                continue;
+            }
+            Widget item;
+            if (e.toggle) {
+                item = ZwAddMenuItem(pulldown, e.name, e.label, nullptr, nullptr, e.mnemonic,
+                                     XmCreateToggleButton, XmNvalueChangedCallback);
+                XtVaSetValues(item, XmNvisibleWhenOff, True, XmNindicatorSize, 12, nullptr);
+                addValueChangedCallback(item, e.action);
+            } else {
+                item = addMenuButton(pulldown, e.name, e.label, e.mnemonic, e.action);
+            }
+            if (e.accelerator) {
+                ZwXmStr text(e.acceleratorText);
+                XtVaSetValues(item, XmNacceleratorText, text.xmString(), nullptr);
+                ZwAddAccelerator(item, e.accelerator);
+            }
+        }
+        if (m.pulldown == menus[4].pulldown)
+            XtVaSetValues(menuBar, XmNmenuHelpWidget, XtNameToWidget(menuBar, m.cascade), nullptr);
+    }
+    hierarchyToggle = XtNameToWidget(menuBar, "*viewTgl");
+    viewToggle = XtNameToWidget(menuBar, "*glTgl");
+    XtSetSensitive(viewToggle, False);
+    XtManageChild(menuBar);
+
+    ZwArgList workArgs;
+    workArgs.attachForm("LRB");
+    workArgs.attachWidget("T", menuBar);
+    workArea = ZwCreateFromArgList(XmCreateForm, mainForm, "workArea", workArgs);
+
+    ZwArgList leftArgs;
+    leftArgs.attachForm("LRTB");
+    leftForm = ZwCreateFromArgList(XmCreateForm, workArea, "leftForm", leftArgs);
+
+    ZwArgList panelArgs;
+    panelArgs.attachFormOffset("L", 15);
+    panelArgs.attachFormOffset("R", 15);
+    panelArgs.attachFormOffset("B", 10);
+    panelForm = ZwCreateFromArgList(XmCreateForm, leftForm, "panelForm", panelArgs);
+    constPanel.userData = svTermPanel.userData = combPanel.userData = simplePanel.userData =
+        bodyPanel.userData = unmappedBodyPanel.userData = this;
+    constPanel.constantChanged = [](ConstPanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->constantChanged();
+    };
+    constPanel.create(panelForm, "constPanel");
+    svTermPanel.termChanged = [](SVTermPanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->termChanged();
+    };
+    svTermPanel.removeTerm = [](SVTermPanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->removeTerm();
+    };
+    svTermPanel.create(panelForm, "svTermPanel");
+    combPanel.addTerm = [](CombPanel*, void* w) { static_cast<MotifMainWindow*>(w)->addTerm(); };
+    combPanel.removeCombination = [](CombPanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->removeCombination();
+    };
+    combPanel.convertToSimple = [](CombPanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->convertToSimple();
+    };
+    combPanel.create(panelForm, "combPanel");
+    simplePanel.removeTransform = [](SimplePanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->removeTransform();
+    };
+    simplePanel.convertToCombination = [](SimplePanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->convertToCombination();
+    };
+    simplePanel.sysVarIdChanged = [](SimplePanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->sysVarIdChanged();
+    };
+    simplePanel.create(panelForm, "simplePanel");
+    bodyPanel.removeBodyMap = [](BodyPanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->removeBodyMapFromPanel();
+    };
+    bodyPanel.addTransform = [](BodyPanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->addTransform();
+    };
+    bodyPanel.create(panelForm, "bodyPanel");
+    unmappedBodyPanel.addBodyMap = [](UnMappedBodyPanel*, void* w) {
+        static_cast<MotifMainWindow*>(w)->addBodyMap();
+    };
+    unmappedBodyPanel.create(panelForm, "unmappedBodyPanel");
+    XtManageChild(panelForm);
+
+    tree.list.setSelectionPolicy(2);
+    tree.list.selectionButtons = true;
+    tree.list.unselectButton = true;
+    tree.list.patternButton = true;
+    tree.list.setSelectionChangedCallback(treeSelectionChanged, this);
+    tree.list.dropCheck = canMoveItem;
+    tree.list.dropCheckData = this;
+    tree.list.dropCallback = moveItem;
+    tree.list.dropData = this;
+    listChangedHook = listChangedByTree;
+    listChangedData = this;
+    tree.list.outerShadow = false;
+    tree.list.visibleRowCount = 40;
+    ZwArgList listArgs;
+    listArgs.attachForm("LTR");
+    listArgs.attachWidget("B", panelForm);
+    tree.create(leftForm, "hList", listArgs);
+    tree.list.manage();
+    XtManageChild(leftForm);
+
+    ZwArgList glArgs;
+    glArgs.attachWidgetOffset("L", leftForm, 5);
+    glArgs.attachFormOffset("T", 15);
+    glArgs.attachFormOffset("R", 15);
+    glArgs.attachFormOffset("B", 10);
+    glForm = ZwCreateFromArgList(XmCreateForm, workArea, "glForm", glArgs);
+    createViewPanel(glForm);
+    XtManageChild(workArea);
+}
+
+void MotifMainWindow::manage() { XtManageChild(mainForm); }
+
+void MotifMainWindow::unmanage() { XtUnmanageChild(mainForm); }
+
+void MotifMainWindow::showPanel(Panel* panel) {
+    for (int i = 0; i < panels.count; ++i) {
+        Panel* p = panels.items[i];
+        if (p != panel)
+            p->hide();
+    }
+    if (panel)
+        panel->show();
+}
+
+// --- The MainWindow operations
+
+ZtDArray<ListItem*> MotifMainWindow::selectedItems() {
+    ZtDArray<ListItem*> out;
+    const auto items = tree.list.selectedItems();
+    for (int i = 0; i < items.count; ++i) {
+        ZwHListItem* item = items.items[i];
+        if (MotifBaseItem* base = DofItemOf(item))
+            out.append(static_cast<BaseItem*>(base));
+    }
+    return out;
+}
+
+void MotifMainWindow::showUnMappedBodyPanel(ListItem* item) {
+    if (isViewShown())
+        if (MotifBodyItem* body = owningBody(item))
+            viewSelectBody(body->bodyId);
+    showPanel(&unmappedBodyPanel);
+}
+
+bool MotifMainWindow::askQuestion(const ZtStr& text) {
+    return ZwAskYesNo(mainForm, text.chars()) == 1;
+}
+
+void MotifMainWindow::setViewMapping(const ZaMapping& mapping) { viewSetMapping(mapping); }
+
+ZaMapping MotifMainWindow::currentMapping() {
+    ZaMapping mapping;
+    tree.exportMapping(mapping);
+    return mapping;
+}
+
+void MotifMainWindow::setListFromMapping(const ZaMapping& mapping) {
+    tree.clear();
+    listChanged();
+    tree.setMapping(mapping);
+    listChanged();
+    tree.refreshBodyNames();
+}
+
+void MotifMainWindow::updateTitle() {
+    ZtStr title = "Varko | Halvern - ";
+    if (!dofPath.isNull())
+        title += dofPath;
+    ZwXmStr text(title);
+    XtVaSetValues(mainForm, XmNdialogTitle, text.xmString(), nullptr);
+}
+
+bool MotifMainWindow::isViewShown() { return viewToggle && XmToggleButtonGetState(viewToggle); }
+
+void MotifMainWindow::hidePanels() { showPanel(nullptr); }
+
+void MotifMainWindow::renumberSysVar(int oldId, int newId) { tree.renumberSysVar(oldId, newId); }
+
+void MotifMainWindow::renumberSysVars(const ZtArray<int>& table) { tree.renumberSysVars(table); }
+
+void MotifMainWindow::showSimplePanel() { showPanel(&simplePanel); }
+
+void MotifMainWindow::setSimplePanelSingle(bool single) { simplePanel.single = single; }
+
+void MotifMainWindow::setSimplePanelSysVarId(int id) { simplePanel.setSysVarId(id); }
+
+void MotifMainWindow::selectBodyInView(int bodyId) { viewSelectBody(bodyId); }
+
+void MotifMainWindow::showView() {
+    XtVaSetValues(leftForm, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 50, nullptr);
+    XtManageChild(glForm);
+}
+
+void MotifMainWindow::hideView() {
+    XtUnmanageChild(glForm);
+    XtVaSetValues(leftForm, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_FORM, nullptr);
+}
+
+bool MotifMainWindow::isModelLoaded() { return model && !model->isEmpty(); }
+
+void MotifMainWindow::setViewActive(bool active) { viewActive = active; }
+
+void MotifMainWindow::clearViewSelection() { viewClear(); }
+
+void MotifMainWindow::resetViewHighlight() { viewResetHighlight(); }
+
+ZtStr MotifMainWindow::currentDirectory() { return ZtCurrentDir(); }
+
+void MotifMainWindow::showViewSysVars(const ZtDArray<int>& ids, int sysVarId) {
+    viewShowSysVars(ids, sysVarId);
+}
+
+MotifBodyItem* MotifMainWindow::owningBody(ListItem* item) {
+    return static_cast<MotifBodyItem*>(ListItemOwningBody(dynamic_cast<BaseItem*>(item)));
+}
+
+void MotifMainWindow::showConstPanel(bool, ListItem* item) {
+    auto* constant = dynamic_cast<ConstantItem*>(item);
+    if (constant)
+        constPanel.setConstant(constant->constant);
+    if (isViewShown())
+        if (MotifBodyItem* body = owningBody(item)) {
+            viewSelectBody(body->bodyId);
+            viewShowSysVars(body->usedSysVarIds(), 0);
+        }
+    showPanel(&constPanel);
+}
+
+void MotifMainWindow::showSVTermPanel(bool, ListItem* item) {
+    auto* term = dynamic_cast<CoefficientItem*>(item);
+    if (term) {
+        svTermPanel.setSysVarId(term->sysVarId);
+        svTermPanel.setCoefficient(term->coefficient);
+    }
+    if (isViewShown())
+        if (MotifBodyItem* body = owningBody(item)) {
+            viewSelectBody(body->bodyId);
+            viewShowSysVars(body->usedSysVarIds(), term ? term->sysVarId : 0);
+        }
+    showPanel(&svTermPanel);
+}
+
+void MotifMainWindow::showCombPanel(bool, ListItem* item) {
+    if (isViewShown())
+        if (MotifBodyItem* body = owningBody(item)) {
+            viewSelectBody(body->bodyId);
+            viewShowSysVars(body->usedSysVarIds(), 0);
+        }
+    showPanel(&combPanel);
+}
+
+void MotifMainWindow::showBodyPanel(bool, ListItem* item, const ZtDArray<ListItem*>& selection) {
+    static const ZaDofType dofs[] = {ZaDofTX, ZaDofTY, ZaDofTZ, ZaDofRX, ZaDofRY, ZaDofRZ};
+    ZtArray<bool> used;
+    used.resize(6);
+    for (int d = 0; d < 6; ++d)
+        used.items[d] = false;
+    for (int i = 0; i < selection.count; ++i) {
+        ListItem* selected = selection.items[i];
+        if (auto* body = dynamic_cast<MotifBodyItem*>(selected))
+            for (int d = 0; d < 6; ++d)
+                used.items[d] = used.items[d] || body->hasTransform(dofs[d]);
+    }
+    for (int d = 0; d < 6; ++d)
+        bodyPanel.setDofSensitive(dofs[d], !used.items[d]);
+    if (isViewShown())
+        if (MotifBodyItem* body = owningBody(item)) {
+            viewSelectBody(body->bodyId);
+            viewShowSysVars(body->usedSysVarIds(), 0);
+        }
+    showPanel(&bodyPanel);
+}
+
+bool MotifMainWindow::isHierarchyShown() const {
+    return hierarchyToggle && XmToggleButtonGetState(hierarchyToggle);
+}
+
+bool MotifMainWindow::modelHasBodies() const {
+    for (int id = 1; id < modelBodies.bodies.count; ++id)
+        if (modelBodies.bodies.items[id])
+            return true;
+    return false;
+}
+
+void MotifMainWindow::listChanged() {
+    if (listChangedHook)
+        listChangedHook(&tree, listChangedData);
+}
+
+void MotifMainWindow::rebuildTree() {
+    ZaMapping mapping = currentMapping();
+    setListFromMapping(mapping);
+}
+
+void MotifMainWindow::treeSelectionChanged(ZwHList2*, void* window) {
+    static_cast<MotifMainWindow*>(window)->updatePanelForSelection();
+}
+
+void MotifMainWindow::listChangedByTree(DofList*, void* window) {
+    auto* w = static_cast<MotifMainWindow*>(window);
+    w->pushMappingToView();
+    w->viewRedraw();
+}
+
+// --- The 3-D view's place
+
+void MotifMainWindow::createViewPanel(Widget form) {
+    ZwArgList args;
+    args.attachForm("LRTB");
+    glPanel = ZwCreateManagedFromArgList(XmCreateForm, form, "glPanel", args);
+}
+
+void MotifMainWindow::viewSetMapping(const ZaMapping&) {}
+
+void MotifMainWindow::viewRedraw() {}
+
+void MotifMainWindow::viewSelectBody(int) {}
+
+void MotifMainWindow::viewShowSysVars(const ZtDArray<int>&, int) {}
+
+void MotifMainWindow::viewClear() {}
+
+void MotifMainWindow::viewResetHighlight() {}
+
+void MotifMainWindow::viewSetModel(ZagModel*) {}
+
+void MotifMainWindow::viewSetAxesSizePercent(int percent) { viewAxesSize = percent; }
+
+void MotifMainWindow::viewSelectionChanged(int selectedBodyId) {
+    hidePanels();
+    tree.list.deselectAll(true);
+    if (selectedBodyId < 0) {
+        viewClear();
+        return;
+    }
+    if (MotifBodyItem* item = tree.findBodyItem(selectedBodyId)) {
+        tree.list.scrollToItem(item, 0);
+        tree.list.selectItem(item, true);
+    } else {
+        viewSelectBody(selectedBodyId);
+    }
+}
+
+void MotifMainWindow::updateViewToggle() {
+    XtSetSensitive(viewToggle, viewPluggedIn && modelHasBodies());
+}

@@ -1,0 +1,256 @@
+// MotifMainWindow: the editor's main window on Motif. It owns the widget
+// tree (menu bar, DOF tree, edit panels, the 3-D view's form), the DOF
+// tree, the panels, every dialog the menus open and the graphic model, and
+// implements the toolkit-neutral MainWindow on them.
+//
+// Start-up builds it in this order:
+//
+//     auto* window = new MotifMainWindow(shell);
+//     window->exitCallback = leave;               // ends the process
+//     window->buildWidgets(shell, "mainWindow");
+//     window->manage();
+//     XtRealizeWidget(shell);
+//     ... once the window is visible:
+//     window->openDofFile(dofPath, ZtGlobalErrorState);    // then report
+//     window->openModel(modelPath, ZtGlobalErrorState);
+//
+// Sources: MotifMainWindow.cpp (construction, widget tree, the MainWindow
+// operations, the panels, the 3-D view's place), MotifMainWindowFile.cpp
+// (File menu), MotifMainWindowTools.cpp (View, Tools, Options, Help) and
+// MotifMainWindowEdit.cpp (the panels' edits and drags in the tree).
+#pragma once
+
+#include "app/AddBodyMapsDialog.h"
+#include "app/AxesSizeDialog.h"
+#include "app/DofList.h"
+#include "app/EditPanels.h"
+#include "app/MainWindow.h"
+
+#include "base/ZtArray.h"
+#include "base/ZtErrorState.h"
+#include "base/ZtStr.h"
+#include "widgets/ZwBoneDialog.h"
+#include "widgets/ZwCallbackHandler.h"
+#include "widgets/ZwFSDialog.h"
+#include "widgets/ZwScrolledTextDialog.h"
+
+#include <X11/Intrinsic.h>
+
+class ZagModel;
+
+class MotifMainWindow : public MainWindow, public ZwCallbackHandler<MotifMainWindow> {
+public:
+    using ExitCallback = void (*)(MotifMainWindow* window);
+    using ListChangedHook = void (*)(DofList* tree, void* data);
+
+    // No widgets yet: buildWidgets makes them.
+    explicit MotifMainWindow(Widget topLevel);
+    ~MotifMainWindow();
+
+    // -----------------------------------------------------------------------
+    // [SECTION] Building
+
+    // The whole widget tree under the shell, the main form unmanaged.
+    void buildWidgets(Widget topLevel, const char* name);
+    void manage();
+    void unmanage();
+    // Hides every panel of the panel list but the given one, then shows it
+    // (null: hides them all).
+    void showPanel(Panel* panel);
+    // A managed push button in the menu bound to the member.
+    Widget addMenuButton(Widget menu, const char* name, const char* label, int mnemonic,
+                         Member member);
+
+    // -----------------------------------------------------------------------
+    // [SECTION] The MainWindow operations
+
+    ZtDArray<ListItem*> selectedItems() override;
+    void showUnMappedBodyPanel(ListItem* item) override;
+    bool askQuestion(const ZtStr& text) override;
+    void setViewMapping(const ZaMapping& mapping) override;
+    ZaMapping currentMapping() override;
+    void setListFromMapping(const ZaMapping& mapping) override;
+    void updateTitle() override;
+    bool isViewShown() override;
+    void hidePanels() override;
+    void renumberSysVar(int oldId, int newId) override;
+    void renumberSysVars(const ZtArray<int>& table) override;
+    void showSimplePanel() override;
+    void setSimplePanelSingle(bool single) override;
+    void setSimplePanelSysVarId(int id) override;
+    void selectBodyInView(int bodyId) override;
+    void showView() override;
+    void hideView() override;
+    bool isModelLoaded() override;
+    void setViewActive(bool active) override;
+    void clearViewSelection() override;
+    void resetViewHighlight() override;
+    ZtStr currentDirectory() override;
+    void showViewSysVars(const ZtDArray<int>& ids, int sysVarId) override;
+    void showConstPanel(bool multiple, ListItem* item) override;
+    void showSVTermPanel(bool multiple, ListItem* item) override;
+    void showBodyPanel(bool multiple, ListItem* item,
+                       const ZtDArray<ListItem*>& selection) override;
+    void showCombPanel(bool multiple, ListItem* item) override;
+
+    void exportMapping(ZaMapping& out) const { tree.exportMapping(out); }
+    bool isHierarchyShown() const;
+    // Calls the list-changed hook with the tree.
+    void listChanged();
+
+    // -----------------------------------------------------------------------
+    // [SECTION] File commands (MotifMainWindowFile.cpp)
+
+    void newDof();
+    void openDof();
+    void saveDofAs();
+    void openModelCommand();
+    // Reads the model file, keeps it as the graphic model and rebuilds the
+    // tree around its bodies; a failed load keeps the previous model, tree
+    // and bodies. Messages are shown over the model dialog once it exists,
+    // else written to standard error; the state is cleared either way.
+    // False after an error.
+    bool openModel(const ZtStr& path, ZtErrorState& state);
+    // "DOF data has changed.  Exit anyway?" when the tree differs from the
+    // stored document; then the exit callback.
+    void exitCommand();
+    // The exit callback, without a question.
+    void exit();
+
+    // -----------------------------------------------------------------------
+    // [SECTION] View, tools, options and help (MotifMainWindowTools.cpp)
+
+    void showStats();
+    void hierarchyToggled();
+    void viewToggled();
+    void showAddBodyMaps();
+    bool addBodyMaps();
+    void addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof);
+    // The item goes after the body's leading run of transform children
+    // (before a child body of a nested tree), and the body's row is redrawn.
+    void insertTransformItem(MotifBodyItem* body, MotifTransformItem* item);
+    void removeSelectedBodyMap();
+    void removeBodyMaps(Widget parent, bool withDescendants);
+    void removeUnusedBodyMaps();
+    void removeBodyMapsNotInModel();
+    void removeBodyItems(const ZtDArray<MotifBodyItem*>& items);
+    void deselectBodyMaps() { deselectKinds(true, false, false); }
+    void deselectTranslations() { deselectKinds(false, true, false); }
+    void deselectRotations() { deselectKinds(false, false, true); }
+    void deselectKinds(bool bodies, bool translations, bool rotations);
+    void renumberCommand() { askRenumberSysVarIds(); }
+    void showAxesSize();
+    void applyAxesSize();
+    void showBoneOptions();
+    void applyBoneOptions();
+    void showVersion();
+    void showChanges();
+
+    // -----------------------------------------------------------------------
+    // [SECTION] Edits from the panels and the tree (MotifMainWindowEdit.cpp)
+
+    void addBodyMap();
+    void addTransform();
+    void removeBodyMapFromPanel();
+    void sysVarIdChanged();
+    void removeTransform();
+    void convertToCombination();
+    void addTerm();
+    void convertToSimple();
+    void removeCombination();
+    void termChanged();
+    void removeTerm();
+    void constantChanged();
+    static bool canMoveItem(ZwHList2* list, ZwHListItem* item, ZwHListItem* newParent, int index,
+                            void* window);
+    static void moveItem(ZwHList2* list, ZwHListItem* item, ZwHListItem* newParent, int index,
+                         void* window);
+
+    // -----------------------------------------------------------------------
+    // [SECTION] The 3-D view's place
+    //
+    // "glForm" holds the view panel "glPanel". Until the view exists it is
+    // an empty form, the "3D" toggle stays insensitive and the calls below
+    // do nothing but keep what the view will need; the view panel plugs in
+    // here: created in createViewPanel, fed by the list-changed hook
+    // (viewSetMapping, viewRedraw) and reporting its selection through
+    // viewSelectionChanged.
+
+    void createViewPanel(Widget glForm);
+    void viewSetMapping(const ZaMapping& mapping);
+    void viewRedraw();
+    void viewSelectBody(int bodyId);
+    void viewShowSysVars(const ZtDArray<int>& ids, int sysVarId);
+    void viewClear();
+    void viewResetHighlight();
+    void viewSetModel(ZagModel* model);
+    void viewSetAxesSizePercent(int percent);
+    int viewAxesSizePercent() const { return viewAxesSize; }
+    // The view's selection hook: the body selected in the view, or -1 when
+    // its selection became empty.
+    void viewSelectionChanged(int selectedBodyId);
+    // The "3D" toggle may be used: a view exists and the model has a body.
+    void updateViewToggle();
+
+    // -----------------------------------------------------------------------
+    // [SECTION] Fields
+
+    Widget topLevel;
+    Widget mainForm = nullptr;
+    Widget hierarchyToggle = nullptr;
+    Widget viewToggle = nullptr;
+    Widget glForm = nullptr;
+    Widget leftForm = nullptr;
+    Widget workArea = nullptr;
+    Widget menuBar = nullptr;
+    Widget panelForm = nullptr;
+    Widget glPanel = nullptr;
+
+    ExitCallback exitCallback = nullptr;
+
+    ZwFSDialog dofDialog;
+    ZwFSDialog modelDialog;
+
+    ConstPanel constPanel;
+    SVTermPanel svTermPanel;
+    CombPanel combPanel;
+    SimplePanel simplePanel;
+    BodyPanel bodyPanel;
+    UnMappedBodyPanel unmappedBodyPanel;
+
+    DofList tree;
+    ListChangedHook listChangedHook = nullptr;
+    void* listChangedData = nullptr;
+
+    AddBodyMapsDialog addBodyMapsDialog;
+    ZtDArray<Panel*> panels;
+    ZwScrolledTextDialog statsDialog;
+    ZwBoneDialog boneDialog;
+    AxesSizeDialog axesSizeDialog;
+    ZwScrolledTextDialog changesDialog;
+
+    ZagModel* model = nullptr;  // owned
+
+    // What the view is handed until it exists.
+    bool viewPluggedIn = false;  // a view panel lives in "glForm"
+    bool viewActive = false;
+    int viewAxesSize = 100;
+
+private:
+    // The body item the item belongs to (the item itself for a body).
+    static MotifBodyItem* owningBody(ListItem* item);
+    // Rebuilds the tree from its own export (body maps survive).
+    void rebuildTree();
+    void firstSelectedBodies(ZtDArray<MotifBodyItem*>& out);
+    static void treeSelectionChanged(ZwHList2* list, void* window);
+    static void listChangedByTree(DofList* tree, void* window);
+    static void openDofChosen(ZwFSDialog* dialog, void* window);
+    static void saveChosen(ZwFSDialog* dialog, void* window);
+    static void openModelChosen(ZwFSDialog* dialog, void* window);
+    static bool addBodyMapsApplied(AddBodyMapsDialog* dialog, void* window);
+    static void axesSizeChanged(AxesSizeDialog* dialog, void* window);
+    static void boneOptionsChanged(ZwBoneDialog* dialog, void* window);
+    // Creates the shared DOF dialog on first use under that name.
+    void prepareDofDialog(const char* name, const char* pattern);
+    bool modelHasBodies() const;
+};

@@ -1,0 +1,154 @@
+// The File menu: New DOF, Open DOF, Save DOF As, Open Model and Exit.
+#include "app/MotifMainWindow.h"
+
+#include "base/ZtDirLayout.h"
+#include "base/ZtFiles.h"
+#include "drawing/ZagModel.h"
+#include "model/ZaBodyObj.h"
+#include "widgets/ZwExceptionDialog.h"
+#include "widgets/ZwMessageBox.h"
+
+#include <iostream>
+
+// --- New DOF
+
+void MotifMainWindow::newDof() {
+    ZaMapping empty;
+    if (currentMapping() == empty)
+        return;
+    if (ZwAskYesNo(mainForm, "Clear existing DOF data?") != 1)
+        return;
+    setMapping(empty, ZtStr());
+}
+
+// --- Open DOF and Save DOF As share one file dialog
+
+void MotifMainWindow::prepareDofDialog(const char* name, const char* pattern) {
+    if (dofDialog.isCreated())
+        return;
+    if (!dofPath.isNull())
+        dofDialog.setSelection(dofPath);
+    else
+        dofDialog.setDirectory(ZtDofDir().chars(), false);
+    dofDialog.hookData = this;
+    if (pattern)
+        dofDialog.setFilter(pattern);
+    dofDialog.create(mainForm, name);
+}
+
+void MotifMainWindow::openDof() {
+    if (!isListUnchanged(currentMapping()) &&
+        ZwAskYesNo(mainForm, "DOF data has changed.  Open file anyway?") != 1)
+        return;
+    prepareDofDialog("openFileDialog", "*.dof");
+    dofDialog.okHook = openDofChosen;
+    dofDialog.show();
+}
+
+void MotifMainWindow::openDofChosen(ZwFSDialog* dialog, void* window) {
+    auto* w = static_cast<MotifMainWindow*>(window);
+    w->openDofFile(dialog->selection(), ZtGlobalErrorState);
+    if (ZwShowErrorState(ZtGlobalErrorState, dialog->widget()) != 1)
+        dialog->hide();
+}
+
+void MotifMainWindow::saveDofAs() {
+    prepareDofDialog("saveFileDialog", nullptr);
+    dofDialog.okHook = saveChosen;
+    dofDialog.show();
+}
+
+// What the tree does not show is kept from the stored document: its
+// blend-effect maps, material texture index maps and include records go
+// into the saved file, and their sysvars into its count.
+void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
+    auto* w = static_cast<MotifMainWindow*>(window);
+    const ZtStr path = dialog->selection();
+    if (ZtFileExists(path.chars()) && ZwAskYesNo(dialog->widget(), "File exists, overwrite?") != 1)
+        return;
+    ZaMapping mapping = w->currentMapping();
+    const ZaMapping& stored = w->savedMapping;
+    mapping.blendEffectMaps = stored.blendEffectMaps;
+    int highest = 0;
+    for (const ZaMaterialTextureIndexMap& m : stored.materialTextureIndexMaps.items()) {
+        mapping.materialTextureIndexMaps.append(m);
+        if (m.sysVarId > highest)
+            highest = m.sysVarId;
+    }
+    for (const ZaMappingInclude* include : stored.includes.items())
+        mapping.addInclude(include->fileName, include->bodyIdOffset, include->sysVarIdOffset);
+    mapping.recountSysVars();
+    if (highest > mapping.numSysVars)
+        mapping.numSysVars = highest;
+    mapping.write(path.chars());
+    if (ZwShowGlobalErrorState(dialog->widget()) == 1)
+        return;
+    dialog->hide();
+    w->setSavedMapping(mapping, path);
+}
+
+// --- Open Model
+
+void MotifMainWindow::openModelCommand() {
+    if (!modelDialog.isCreated()) {
+        if (!modelPath.isNull())
+            modelDialog.setSelection(modelPath);
+        else
+            modelDialog.setDirectory(ZtModelDir().chars(), false);
+        modelDialog.hookData = this;
+        modelDialog.create(mainForm, "openModelDialog");
+    }
+    modelDialog.okHook = openModelChosen;
+    modelDialog.show();
+}
+
+void MotifMainWindow::openModelChosen(ZwFSDialog* dialog, void* window) {
+    static_cast<MotifMainWindow*>(window)->openModel(dialog->selection(), ZtGlobalErrorState);
+}
+
+// The model file is read once: the body list comes from the loaded model.
+bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
+    auto report = [&] {
+        if (modelDialog.isCreated())
+            return ZwShowErrorState(state, modelDialog.widget()) == 1;
+        return state.reportTo(std::cerr);
+    };
+    viewClear();
+    auto* loaded = new ZagModel;
+    loaded->load(path.chars());
+    if (report()) {
+        delete loaded;
+        return false;
+    }
+    ZaBodyHierarchy bodies;
+    loaded->exportHierarchy(bodies);
+    setModelBodies(bodies.bodies, path);
+    tree.setModelBodies(bodies.bodies);
+
+    delete model;
+    model = loaded;
+    viewSetModel(model);
+
+    rebuildTree();
+    hidePanels();
+
+    bodyPanel.setDescendantsAllowed(modelHasBodies());
+    updateViewToggle();
+    applyBoneOptions();
+    modelDialog.hide();
+    return true;
+}
+
+// --- Exit
+
+void MotifMainWindow::exitCommand() {
+    if (!isListUnchanged(currentMapping()) &&
+        ZwAskYesNo(mainForm, "DOF data has changed.  Exit anyway?") != 1)
+        return;
+    exit();
+}
+
+void MotifMainWindow::exit() {
+    if (exitCallback)
+        exitCallback(this);
+}

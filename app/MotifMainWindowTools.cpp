@@ -1,0 +1,274 @@
+// The View, Tools, Options and Help menus: statistics, the nesting of the
+// tree, adding and removing body maps, thinning the selection, the axes
+// size and bone options of the 3-D view, the version and the release notes.
+#include "app/MotifMainWindow.h"
+
+#include "app/ReleaseInfo.h"
+
+#include "base/ZtFatal.h"
+#include "drawing/ZagBone.h"
+#include "drawing/ZagModel.h"
+#include "widgets/ZwExceptionDialog.h"
+#include "widgets/ZwMessageBox.h"
+
+#include <Xm/ToggleB.h>
+
+#include <sstream>
+
+// --- View
+
+void MotifMainWindow::showStats() {
+    if (!statsDialog.dialog) {
+        statsDialog.setTitle("DOF Statistics");
+        statsDialog.setButtons(3);
+        statsDialog.columns = 80;
+        statsDialog.rows = 12;
+        statsDialog.editable = 0;
+        statsDialog.create(mainForm, "statsDialog");
+    }
+    const ZaMapping mapping = currentMapping();
+    std::ostringstream text;
+    text << "Number of Bodies:\t" << mapping.numBodyMaps() << "\n"
+         << "Number of SysVars:\t" << mapping.numSysVars << "\n";
+    statsDialog.setText(text.str().c_str());
+    statsDialog.show();
+}
+
+void MotifMainWindow::hierarchyToggled() {
+    tree.nested = XmToggleButtonGetState(hierarchyToggle);
+    rebuildTree();
+    hidePanels();
+}
+
+void MotifMainWindow::viewToggled() { viewToggleChanged(); }
+
+// --- Adding body maps
+
+void MotifMainWindow::showAddBodyMaps() {
+    if (!addBodyMapsDialog.dialog) {
+        addBodyMapsDialog.applyHook = addBodyMapsApplied;
+        addBodyMapsDialog.hookData = this;
+        addBodyMapsDialog.create(mainForm, "addBMapsDialog");
+    }
+    addBodyMapsDialog.setMapping(currentMapping());
+    addBodyMapsDialog.setBodies(modelBodies.bodies.count > 0 ? &modelBodies : nullptr);
+    addBodyMapsDialog.show();
+}
+
+bool MotifMainWindow::addBodyMapsApplied(AddBodyMapsDialog*, void* window) {
+    return static_cast<MotifMainWindow*>(window)->addBodyMaps();
+}
+
+bool MotifMainWindow::addBodyMaps() {
+    ZtDArray<int> ids;
+    addBodyMapsDialog.bodyIds(ids);
+    if (ids.count == 0)
+        return true;
+    MotifBodyItem* last = nullptr;
+    for (int i = 0; i < ids.count; ++i) {
+        last = tree.addBodyMap(ids.items[i]);
+        if (ZwShowGlobalErrorState(addBodyMapsDialog.dialog) == 1 || !last)
+            return false;
+        // A cleared "Add DOFs" adds the body maps alone.
+        if (!addBodyMapsDialog.addDofs())
+            continue;
+        const ZtDArray<int>& codes = addBodyMapsDialog.dofOrder();
+        for (int c = 0; c < codes.count; ++c) {
+            const int code = codes.items[c];
+            if (code < 1 || code > 6)
+                ZtFatal("Invalid DOF code %d in the add-body-maps order.\n", code);
+            addSimpleTransformItem(last, ZaDofTypeFromCode(code));
+        }
+    }
+    tree.list.scrollToItem(last, 0);
+    tree.list.selectItem(last, true);
+    addBodyMapsDialog.setMapping(currentMapping());
+    addBodyMapsDialog.reset();
+    return true;
+}
+
+void MotifMainWindow::addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof) {
+    const ZaMapping mapping = currentMapping();
+    auto* item = new MotifSimpleTransformItem;
+    item->dofType = dof;
+    item->sysVarId = mapping.numSysVars + 1;
+    insertTransformItem(body, item);
+    listChanged();
+}
+
+// --- Removing body maps
+
+void MotifMainWindow::removeSelectedBodyMap() {
+    ZtDArray<ZwHListItem*> selection = tree.list.selectedItems();
+    if (selection.count > 0 && BodyItemOf(selection.items[0]))
+        removeBodyMaps(mainForm, false);
+}
+
+namespace {
+
+bool hasSelectedAncestor(ZwHList2& list, ZwHListItem* item) {
+    for (ZwHListItem* p = item->parent(); p && p != list.root(); p = p->parent())
+        if (list.isSelected(p))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Bodies are removed by id: removing one body with its descendants may
+// delete the items of others that were selected too.
+void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants) {
+    if (withDescendants && ZwAskYesNo(parent, "Remove body and descendants from the DOF?") != 1)
+        return;
+    ZtDArray<int> ids;
+    const auto items = tree.list.selectedItems();
+    for (int i = 0; i < items.count; ++i) {
+        ZwHListItem* item = items.items[i];
+        MotifBodyItem* body = BodyItemOf(item);
+        if (body && !(withDescendants && hasSelectedAncestor(tree.list, item)))
+            ids.append(body->bodyId);
+    }
+    for (int i = 0; i < ids.count; ++i) {
+        int id = ids.items[i];
+        MotifBodyItem* body = tree.findBodyItem(id);
+        if (!body || !body->mapped)
+            continue;
+        tree.removeBodyItem(body, withDescendants);
+        listChanged();
+    }
+    if (isHierarchyShown()) {
+        viewShowSysVars(ZtDArray<int>(), 0);
+    } else {
+        viewClear();
+        hidePanels();
+    }
+    listChanged();
+}
+
+void MotifMainWindow::removeUnusedBodyMaps() {
+    ZtDArray<MotifBodyItem*> items;
+    tree.unusedBodyItems(items);
+    removeBodyItems(items);
+}
+
+void MotifMainWindow::removeBodyMapsNotInModel() {
+    ZtDArray<MotifBodyItem*> items;
+    tree.bodyItemsNotInModel(items);
+    removeBodyItems(items);
+}
+
+void MotifMainWindow::removeBodyItems(const ZtDArray<MotifBodyItem*>& items) {
+    ZtStr question;
+    question.sprintf("Remove %d unused body maps?", items.count);
+    if (!askQuestion(question))
+        return;
+    ZtDArray<int> ids;
+    for (int i = 0; i < items.count; ++i) {
+        MotifBodyItem* item = items.items[i];
+        ids.append(item->bodyId);
+    }
+    viewClear();
+    for (int i = 0; i < ids.count; ++i) {
+        int id = ids.items[i];
+        MotifBodyItem* body = tree.findBodyItem(id);
+        if (!body || !body->mapped)
+            continue;
+        tree.removeBodyItem(body, false);
+        listChanged();
+    }
+}
+
+// --- Thinning the selection
+
+void MotifMainWindow::deselectKinds(bool bodies, bool translations, bool rotations) {
+    const auto items = tree.list.selectedItems();
+    for (int i = 0; i < items.count; ++i) {
+        ZwHListItem* item = items.items[i];
+        MotifBaseItem* base = DofItemOf(item);
+        if (!base)
+            continue;
+        bool drop = false;
+        if (base->isBody()) {
+            drop = bodies;
+        } else if (auto* t = dynamic_cast<MotifTransformItem*>(base)) {
+            const bool translation = t->dofType >= ZaDofTX;
+            drop = translation ? translations : rotations;
+        }
+        if (drop)
+            tree.list.deselectItem(item, true);
+    }
+    updatePanelForSelection();
+}
+
+// --- Options
+
+void MotifMainWindow::showAxesSize() {
+    if (!axesSizeDialog.dialog) {
+        axesSizeDialog.changeAction = axesSizeChanged;
+        axesSizeDialog.hookData = this;
+        axesSizeDialog.create(mainForm, "axesSizeDialog");
+        axesSizeDialog.setValue(viewAxesSizePercent());
+    }
+    axesSizeDialog.show();
+}
+
+void MotifMainWindow::axesSizeChanged(AxesSizeDialog*, void* window) {
+    static_cast<MotifMainWindow*>(window)->applyAxesSize();
+}
+
+void MotifMainWindow::applyAxesSize() {
+    viewSetAxesSizePercent(axesSizeDialog.value());
+    viewRedraw();
+}
+
+void MotifMainWindow::showBoneOptions() {
+    if (!boneDialog.dialog) {
+        boneDialog.setTitle("Bone Options");
+        boneDialog.changedCallback = boneOptionsChanged;
+        boneDialog.hookData = this;
+        boneDialog.create(mainForm, "boneDialog");
+    }
+    boneDialog.setRadius(ZagBoneRadius);
+    boneDialog.setRadiusRange(0.01f, 3.0f);
+    boneDialog.show();
+}
+
+void MotifMainWindow::boneOptionsChanged(ZwBoneDialog*, void* window) {
+    auto* w = static_cast<MotifMainWindow*>(window);
+    w->applyBoneOptions();
+    w->viewRedraw();
+}
+
+void MotifMainWindow::applyBoneOptions() {
+    ZagBoneRadius = boneDialog.radius();
+    if (isModelLoaded()) {
+        model->setBoneSides(boneDialog.sides());
+        model->rebuildBones();
+    }
+}
+
+// --- Help
+
+void MotifMainWindow::showVersion() {
+    ZtStr text = "Varko\n";
+    text += "Release ";
+    text += VarkoReleaseNumber;
+    text += "\n\n";
+    text += VarkoNotice;
+    ZwShowInfoOk(mainForm, text.chars());
+}
+
+void MotifMainWindow::showChanges() {
+    if (!changesDialog.dialog) {
+        changesDialog.setButtons(3);
+        changesDialog.setTitle("Changes");
+        changesDialog.editable = 0;
+        changesDialog.cursorPositionVisible = 0;
+        changesDialog.columns = 80;
+        changesDialog.rows = 25;
+        changesDialog.create(mainForm, "changesDialog");
+        changesDialog.appendText(VarkoReleaseNotes);
+        changesDialog.showPosition(0);
+    }
+    changesDialog.show();
+}
