@@ -277,5 +277,3 @@ void ZagAnim::setAxesLabels(bool on) {
     for (ZagAnim* child : children)
         child->setAxesLabels(on);
 }
-
-void ZagAnim::draw(bool) {}

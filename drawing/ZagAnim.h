@@ -17,6 +17,8 @@
 //   ZagAnimTree.cpp      attached drawables, children and the tree walks
 //   ZagAnimFrames.cpp    frame index and frame numbers
 //   ZagAnimSliders.cpp   sliders and material texture frames
+//   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
+//   ZagAnimDisplay.cpp   display switches, selection marks and alpha
 #pragma once
 
 #include "base/ZtArray.h"
@@ -33,9 +35,11 @@
 
 class ZaFrame;
 class ZaLockableMapping;
+class ZaMapping;
 class ZaMotion;
 class ZaMotionGroup;
 class ZagBody;
+struct ZagDrawContext;
 class ZagMaterial;
 class ZagModel;
 
@@ -63,7 +67,8 @@ public:
     ZagAnim& operator=(const ZagAnim&) = delete;
     ~ZagAnim() override;
 
-    // Drawing of the posed model.
+    // Compiles the override material when it has no list, then one plain
+    // opaque pass (drawFull).
     void draw(bool pushMatrix) override;
     bool isPickable() const override { return pickable; }
 
@@ -108,15 +113,123 @@ public:
     ZagAnimBodyData_t* bodyEntry(int bodyId);
     const ZagAnimBodyData_t* bodyEntry(int bodyId) const;
 
-    // --- [SECTION] Marks used by the tree (the rest of the display switches
-    // come with the drawing)
+    // --- [SECTION] Posing and drawing (ZagAnimDraw.cpp; a context current)
+    // The body's animated local transform for the frame; false (out
+    // untouched) without body maps, frame set, frame or body map.
+    bool poseMatrix(ZtCoordSystem& out, const ZagBody* body, const ZaFrame* frame) const;
+    // Poses the body and its subtree (identity where there is no map).
+    void poseBodies(ZagBody* body, const ZaFrame* frame);
+    // m = m x the body map's transform for the frame.
+    static void applyBodyMap(ZtCoordSystem& m, const ZaFrame& frame,
+                             const ZaWritableBodyMapWrapper& ref);
+    static void bodyMapTransform(ZtCoordSystem& out, const ZaFrame& frame,
+                                 const ZaWritableBodyMapWrapper& ref);
+    // The transform multiplied onto the current GL matrix.
+    static void multiplyBodyMap(const ZaFrame& frame, const ZaWritableBodyMapWrapper& ref);
+    // Through the mapping's own index; identity without a body map.
+    static void localTransform(ZtCoordSystem& out, const ZaFrame& frame, const ZaMapping& mapping,
+                               const ZagBody* body);
+    // Poses from the root, applies the sliders, then every body's effects.
+    void evaluateAllEffects(const ZaFrame* frame);
+
+    // Stores the frame number, then a plain opaque pass (drawAtFrame first
+    // compiles the override material as draw does).
+    void drawAtFrame(bool pushMatrix, int frame);
+    void drawFrame(bool pushMatrix, int frame);
+    // One pass over the bodies and, in the plain opaque pass, the drawables.
+    virtual void drawFull(bool pushMatrix, bool transparentPass, bool occluderPass,
+                          bool highlightPass);
+    // Before each body: its overrides and selection look; true with the
+    // animated transform in matrix (already multiplied onto GL's).
+    virtual bool drawBody(ZagBody* body, ZagDrawContext& context, ZtCoordSystem& matrix);
+    // After each body: its drawables, the animation's GL state restored
+    // after each.
+    virtual void drawBodyDrawables(ZagBody* body, ZagDrawContext& context, bool hasChildren);
+    virtual void drawAllBodyAttachments(bool pushMatrix);
+    bool hasAttachmentsToDraw(bool recursive) const;
+    // The walks over this animation and its children for each pass.
+    void drawOccluders(bool pushMatrix);
+    void drawHighlighted(bool pushMatrix);
+    void drawBodiesOnly(bool pushMatrix);
+    void drawTransparent(bool pushMatrix);
+    void drawOpaque(bool pushMatrix) { drawFull(pushMatrix, false, false, false); }
+    void drawTransparentOnly(bool pushMatrix) { drawFull(pushMatrix, true, false, false); }
+    bool hasOccluders() const;
+    bool needsTransparentPass() const;
+
+    // --- [SECTION] Display switches, marks and alpha (ZagAnimDisplay.cpp)
+    // Each sets its field here and, with recursive, in every descendant.
+    void setSkinShown(bool on, bool recursive);
+    void setBonesShown(bool on, bool recursive);
+    void setWireframe(bool on, bool recursive);
+    void setRecomputeNormals(bool on, bool recursive);
+    void setBackFaceCulling(bool on, bool recursive);
+    void setBonesInAttachmentPass(bool on, bool recursive);
+    void setOverlayPass(bool on, bool recursive);
+    void setDisplayMode(int mode, bool recursive);
+    void setTwoSidedLighting(bool on, bool recursive);
+    void setFlatShading(int on, bool recursive);
+    // Off also returns every effect vertex of the model to its base.
+    void setVertexEffects(bool on, bool recursive);
+    // Always over the whole subtree.
+    void setAxesLabels(bool on);
+    void setHighlightedAxesShown(bool on);
+    void setAxesSizePercent(float percent);
+    void setAllBodyAxesShown(bool on);
+    void setDisplaySettings(const ZagDisplaySettings& s, bool recursive);
+    // With recursive also the body's descendants in the model.
+    void setBodyDisplaySettings(int bodyId, const ZagDisplaySettings& s, bool recursive);
+    void clearBodyOverrides(bool recursive);
+
     virtual void highlightBody(int bodyId);
     virtual void unhighlightBody(int bodyId);
     // Every entry through the virtual operations; allHighlighted kept.
     void highlightAllBodies(bool recursive);
     void unhighlightAllBodies(bool recursive);
-    // This animation and every descendant.
-    void setAxesLabels(bool on);
+    void highlightedBodyIds(ZtList<int>& out) const;
+    void setBodyAxesShown(int bodyId, bool on);
+    bool isBodyAxesShown(const ZagBody* body) const;
+    int bodyAxesShownCount() const;
+    // Selection with a process-wide serial, from 1 on.
+    void selectBody(int bodyId);
+    void deselectBody(int bodyId);
+    bool isBodySelected(int bodyId) const;
+    static void setEntrySelected(ZagAnimBodyData_t& entry, bool on);
+    void makeBodyCurrent(int bodyId);
+    void clearCurrentBody();
+    bool isBodyCurrent(int bodyId) const;
+    bool anyBodySelected() const;
+    int selectedBodyCount() const;
+    void latestSelectedBody(ZagBody*& body, int64_t& serial) const;
+    ZagBody* activeSelectedBody() const;
+    bool hasActiveSelectedBody() const { return activeSelectedBody() != nullptr; }
+    // The shadow filter: false for occluders-only animations, highlighted
+    // bodies and bodies drawn as wireframe.
+    bool castsShadow(int bodyId) const;
+    bool anyBodyHasDrawables() const;
+    bool anyBodyHasChildren() const;
+    int bodyChildCount() const;
+
+    // The override material tints the palette (null removes the tint).
+    void setOverrideMaterial(ZagMaterial* m, bool recursive);
+    // Every reference to the material goes (before it is deleted).
+    void forgetMaterial(const ZagMaterial* m, bool recursive);
+    bool paletteCompiled() const;
+    bool hasSkin() const;
+    bool hasBones() const;
+    bool anyLightOn() const;
+    void enableLights();
+
+    // Alpha over the model, the selection, override and palette materials;
+    // true when anything changed.
+    virtual bool setAlpha(bool recursive, float alpha);
+    virtual bool clearAlpha(bool recursive);
+    bool applyAlpha(float alpha, bool recursive);
+    bool removeAlpha(bool recursive);
+    void reapplyAlpha(bool recursive);
+    virtual bool hasAlpha() const { return alpha_ != -1; }
+    virtual float alpha() const { return alpha_; }
+    virtual bool isTransparent(bool includeChildren) const;
 
     // --- [SECTION] Attached drawables and children (ZagAnimTree.cpp)
     // Each add appends a record and attaches the drawable here (with the
@@ -282,6 +395,14 @@ private:
     void createPalette();
     void rebuildBodyMapTable();
     void markAllBodies(bool on, bool recursive);
+    void drawBodies(bool transparentPass, bool highlightPass);
+    void setAlphaValue(float alpha);
+    // After the transform (and what beforeChildren draws), each child that
+    // is not hidden with the walk; placeOnBodies puts children attached to
+    // a body on that body's posed matrix.
+    void visitChildren(bool pushMatrix, bool placeOnBodies, void (ZagAnim::*walk)(bool),
+                       void (ZagAnim::*beforeChildren)() = nullptr);
+    void drawTransparentDrawables();
     void addToBodyList(ZtList<ZagDrawable*> ZagAnimBodyData_t::*list, int bodyId, ZagDrawable* d);
     int bodyEntryIndex(int bodyId) const;
     // Every record of the drawable (or child) in this animation's lists,

@@ -11,11 +11,25 @@
 #include "drawing/ZagDrawable.h"
 #include "drawing/ZagModel.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
 
 namespace vtest {
+
+// a x b: b applied first.
+inline ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b) {
+    ZtCoordSystem out;
+    out.setConcatenation(b, a);
+    return out;
+}
+
+inline void expectNearMatrix(const ZtCoordSystem& got, const ZtCoordSystem& want) {
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5) << "element " << i;
+}
 
 struct NamedDrawable : ZagDrawable {
     explicit NamedDrawable(const char* text = "drawable") { name = text; }

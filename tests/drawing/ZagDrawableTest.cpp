@@ -37,17 +37,6 @@ ZtCoordSystem orientation(const ZtCoordSystem& m) {
     return r;
 }
 
-ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b) {
-    ZtCoordSystem out;
-    out.setConcatenation(b, a);  // a x b
-    return out;
-}
-
-void expectNear(const ZtCoordSystem& got, const ZtCoordSystem& want) {
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(got[i], want[i], 1e-5) << "element " << i;
-}
-
 class ZagDrawableTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,11 +134,11 @@ TEST_F(ZagDrawableTest, TheRelativeFrameInEachCase) {
         {"any other mode behaves as 2", true, fb.b5, 5, fb.b5, 7, ZtCoordSystem()},
         {"whole animation, relative body 5", true, nullptr, -1, fb.b5, 2, orientation(w5)},
         {"whole animation, relative body 5, mode 1", true, nullptr, -1, fb.b5, 1,
-         product(orientation(w5), unturn)},
+         vtest::product(orientation(w5), unturn)},
         {"body 1 seen from body 5", true, fb.b1, 1, fb.b5, 2,
-         product(inverseOrientation(w1), orientation(w5))},
+         vtest::product(inverseOrientation(w1), orientation(w5))},
         {"relative body without a body map, mode 1", true, fb.b5, 5, fb.b1, 1,
-         product(inverseOrientation(w5), orientation(w1))},
+         vtest::product(inverseOrientation(w5), orientation(w1))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,7 +151,7 @@ TEST_F(ZagDrawableTest, TheRelativeFrameInEachCase) {
         }
         ZtCoordSystem out = turnZ(1.1f, 3, 4);  // overwritten, never multiplied onto
         d.frameRelativeToBody(out);
-        expectNear(out, c.want);
+        vtest::expectNearMatrix(out, c.want);
         d.detach();
     }
 }
@@ -175,10 +164,10 @@ TEST_F(ZagDrawableTest, ModeOneWithoutACurrentFrameLeavesTheAnimatedRotationIn) 
     d.attach(&anim, fb.b5);
     ZtCoordSystem out;
     d.frameRelativeToBody(out);
-    expectNear(out, ZtCoordSystem());
+    vtest::expectNearMatrix(out, ZtCoordSystem());
     anim.frameLookupMode = 1;  // hold: frame 1 is shown at 4
     d.frameRelativeToBody(out);
-    expectNear(out, inverseOrientation(turnZ(0.3f)));
+    vtest::expectNearMatrix(out, inverseOrientation(turnZ(0.3f)));
     d.detach();
 }
 
