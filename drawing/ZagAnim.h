@@ -129,6 +129,8 @@ public:
     // Through the mapping's own index; identity without a body map.
     static void localTransform(ZtCoordSystem& out, const ZaFrame& frame, const ZaMapping& mapping,
                                const ZagBody* body);
+    // The animation's own transform split (ZagDecomposeMatrix).
+    void decomposeTransform(float translation[3], float angles[3], ZtPoint& scales) const;
     // Poses from the root, applies the sliders, then every body's effects.
     void evaluateAllEffects(const ZaFrame* frame);
 

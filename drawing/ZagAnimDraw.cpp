@@ -10,6 +10,7 @@
 #include "bodymap/ZaMapping.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagBodyDraw.h"
+#include "drawing/ZagDecomposeMatrix.h"
 #include "drawing/ZagGLPicker.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagModel.h"
@@ -88,6 +89,10 @@ void ZagAnim::localTransform(ZtCoordSystem& out, const ZaFrame& frame, const ZaM
     out = ZtCoordSystem();
     if (map)
         ZaLocalTransform(out, frame, ZaReadOnlyBodyMap(map));
+}
+
+void ZagAnim::decomposeTransform(float translation[3], float angles[3], ZtPoint& scales) const {
+    ZagDecomposeMatrix(translation, angles, scales, transform);
 }
 
 void ZagAnim::evaluateAllEffects(const ZaFrame* frame) {
