@@ -40,7 +40,10 @@ TEST(ZagDecomposeMatrix, SplitsTranslationScalesAndAngles) {
     const Case cases[] = {
         {"identity", ZtCoordSystem(), {0, 0, 0}, {1, 1, 1}, {0, 0, 0}},
         {"scale and translation", scaled, {5, 6, 7}, {2, 3, 4}, {0, 0, 0}},
-        {"a quarter turn at scale 2", turnedTwice, {0, 0, 0}, {2, 2, 2},
+        {"a quarter turn at scale 2",
+         turnedTwice,
+         {0, 0, 0},
+         {2, 2, 2},
          {turnAngles[0], turnAngles[1], turnAngles[2]}},
         {"a column of length 0", flat, {0, 0, 0}, {1, 1, 0}, {0, 0, 0}},
     };
