@@ -38,7 +38,7 @@
 
 class ZagModel;
 
-class MotifMainWindow : public MainWindow, public ZwCallbackHandler<MotifMainWindow> {
+class MotifMainWindow final : public MainWindow, public ZwCallbackHandler<MotifMainWindow> {
 public:
     using ExitCallback = void (*)(MotifMainWindow* window);
     using ListChangedHook = void (*)(DofList* tree, void* data);

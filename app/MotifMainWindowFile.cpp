@@ -60,7 +60,8 @@ void MotifMainWindow::saveDofAs() {
 
 // What the tree does not show is kept from the stored document: its
 // blend-effect maps, material texture index maps and include records go
-// into the saved file, and their sysvars into its count.
+// into the saved file. The count is the one a reader recounts (the
+// sliders' sysvars included), so the file reads back without a warning.
 void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
     auto* w = static_cast<MotifMainWindow*>(window);
     const ZtStr path = dialog->selection();
@@ -69,17 +70,11 @@ void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
     ZaMapping mapping = w->currentMapping();
     const ZaMapping& stored = w->savedMapping;
     mapping.blendEffectMaps = stored.blendEffectMaps;
-    int highest = 0;
-    for (const ZaMaterialTextureIndexMap& m : stored.materialTextureIndexMaps.items()) {
+    for (const ZaMaterialTextureIndexMap& m : stored.materialTextureIndexMaps.items())
         mapping.materialTextureIndexMaps.append(m);
-        if (m.sysVarId > highest)
-            highest = m.sysVarId;
-    }
     for (const ZaMappingInclude* include : stored.includes.items())
         mapping.addInclude(include->fileName, include->bodyIdOffset, include->sysVarIdOffset);
     mapping.recountSysVars();
-    if (highest > mapping.numSysVars)
-        mapping.numSysVars = highest;
     mapping.write(path.chars());
     if (ZwShowGlobalErrorState(dialog->widget()) == 1)
         return;

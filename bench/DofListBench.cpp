@@ -7,6 +7,7 @@
 // list, so the rows are drawn; the benchmarks need an X server ($DISPLAY,
 // e.g. through scripts/with-xvfb.sh) and are skipped without one.
 #include "bench/BenchDisplay.h"
+#include "bench/BenchDofText.h"
 #include "bench/BenchRatio.h"
 
 #include "app/DofList.h"
@@ -33,22 +34,8 @@ bench::XSession* x() { return bench::xSession(320, 600); }
 
 void drain() { bench::drainX(); }
 
-// The document: bodies 1..n/2, body b with TX driven by sysvar b, written
-// as DOF text.
-std::string dofText(int items) {
-    ZaMapping mapping;
-    for (int b = 1; b <= items / 2; ++b) {
-        ZaUnlockedBodyMap map;
-        map.bodyId = b;
-        map.appendSimple(1, b);
-        map.fillMissingDofs();
-        mapping.addBodyMapCopy(map);
-    }
-    mapping.recountSysVars();
-    std::ostringstream os;
-    mapping.write(os);
-    return os.str();
-}
+// The document: bodies 1..n/2, body b with TX driven by sysvar b.
+std::string dofText(int items) { return bench::dofText(items / 2); }
 
 ZaMapping readDof(const std::string& text) {
     ZaMapping mapping;

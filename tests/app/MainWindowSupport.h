@@ -11,10 +11,12 @@
 
 #include "base/ZtErrorState.h"
 
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,51 @@ inline ZaMapping twoBodies() {
     using namespace doftest;
     return mappingOf({fullBodyMap(3, {S(TX, 1), C(RZ, {{2, 1.5f}, {3, -0.5f}}, 0.25f)}),
                       fullBodyMap(7, {S(RX, 4)})});
+}
+
+// What a box said and how often one came up.
+struct Seen {
+    std::string text;
+    int count = 0;
+};
+
+// Schedules: once a box named name is up below root (a message box such as
+// "questionMessageBox", or "exceptionDialog"), keep its text and press the
+// button ("OK" is Yes, "Cancel" is No, "CloseBtn" closes the exception
+// dialog, "close" is the window manager's close). Looks every 20 ms for at
+// most 5 s.
+inline void answerWhenUp(Widget root, const std::string& name, const std::string& button,
+                         Seen* seen, int tries = 250) {
+    vgui::after(20, [=] {
+        Widget box = vgui::findViewable(root, name.c_str());
+        if (!box) {
+            if (tries > 0)
+                answerWhenUp(root, name, button, seen, tries - 1);
+            return;
+        }
+        seen->text = name == "exceptionDialog" ? vgui::fieldText(vgui::find(box, "text"))
+                                               : vgui::messageOf(box);
+        ++seen->count;
+        if (button == "close")
+            vgui::sendDeleteWindow(XtParent(box));
+        else
+            vgui::click(vgui::find(box, button.c_str()));
+    });
+}
+
+// The first item below from whose label, without its leading blanks, is
+// the label.
+inline ZwHListItem* itemLabelled(ZwHListItem* from, const std::string& label) {
+    for (ZwHListItem* child : from->children().items()) {
+        std::string text = child->label().chars();
+        while (!text.empty() && text.front() == ' ')
+            text.erase(0, 1);
+        if (text == label)
+            return child;
+        if (ZwHListItem* found = itemLabelled(child, label))
+            return found;
+    }
+    return nullptr;
 }
 
 class MainWindowGuiTest : public vgui::GuiTest {
@@ -77,6 +124,8 @@ protected:
         const std::string path = writeDof(mapping, name);
         EXPECT_TRUE(window->openDofFile(path.c_str(), ZtGlobalErrorState))
             << (ZtGlobalErrorState.message() ? ZtGlobalErrorState.message()->text().chars() : "");
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+        ZtGlobalErrorState.clear();
         return path;
     }
     std::vector<std::string> lines() const { return doftest::treeLines(window->tree); }
@@ -101,16 +150,7 @@ protected:
         vgui::processEvents();
     }
     static ZwHListItem* itemLabelled(ZwHListItem* from, const std::string& label) {
-        for (ZwHListItem* child : from->children().items()) {
-            std::string text = child->label().chars();
-            while (!text.empty() && text.front() == ' ')
-                text.erase(0, 1);
-            if (text == label)
-                return child;
-            if (ZwHListItem* found = itemLabelled(child, label))
-                return found;
-        }
-        return nullptr;
+        return mwtest::itemLabelled(from, label);
     }
     // The panel shown: its form's name, or "" for none.
     std::string shownPanel() const {
@@ -118,6 +158,28 @@ protected:
             if (window->panels.items[i]->shown)
                 return XtName(window->panels.items[i]->form);
         return "";
+    }
+    // Runs the command; a question it puts up is answered No and counted.
+    int questionsDuring(const std::function<void()>& command) {
+        int asked = 0;
+        const int id = vgui::after(300, [&] {
+            if (Widget box = vgui::findViewable(shell, "questionMessageBox")) {
+                ++asked;
+                vgui::click(XtNameToWidget(box, "Cancel"));
+            }
+        });
+        command();
+        vgui::processEvents();
+        vgui::cancel(id);
+        return asked;
+    }
+    // The DOF file dialog's selection set to the path and OK pressed.
+    void chooseDof(const std::string& path) { choose(window->dofDialog, path); }
+    void choose(ZwFSDialog& dialog, const std::string& path) {
+        ASSERT_TRUE(dialog.isShown());
+        XmTextFieldSetString(dialog.selectionText, const_cast<char*>(path.c_str()));
+        ZwPressOk(&dialog);
+        vgui::processEvents();
     }
     std::string title() {
         vgui::processEvents();

@@ -1,0 +1,283 @@
+// The edits the panels report and the drags in the tree, on a real X
+// server: new sysvar ids, the two conversions, terms and constants,
+// removals, where a drag may go, the list-changed hook, and the selection
+// the 3-D view reports.
+#include "tests/app/MainWindowSupport.h"
+
+#include <Xm/PushB.h>
+
+#include <string>
+
+namespace {
+
+using mwtest::MainWindowGuiTest;
+
+class MainWindowEditGuiTest : public MainWindowGuiTest {
+protected:
+    void SetUp() override {
+        MainWindowGuiTest::SetUp();
+        // The hook counts its calls, then does what it always does.
+        hookCalls = 0;
+        original = window->listChangedHook;
+        window->listChangedHook = [](DofList* tree, void* self) {
+            auto* t = static_cast<MainWindowEditGuiTest*>(self);
+            ++t->hookCalls;
+            t->original(tree, t->window.get());
+        };
+        window->listChangedData = this;
+    }
+    // The document opened; the hook's count starts there.
+    void open(const ZaMapping& mapping) {
+        openDoc(mapping);
+        hookCalls = 0;
+    }
+    // The body panel's add button of that DOF (by its userData) pressed.
+    void pressDof(ZaDofType dof) {
+        XtCallCallbacks(window->bodyPanel.dofButtons[dof], XmNactivateCallback, nullptr);
+        vgui::processEvents();
+    }
+    // The panel's button of that name pressed.
+    void press(Panel& panel, const char* name) {
+        Widget button = vgui::find(panel.form, name);
+        ASSERT_TRUE(button) << name;
+        XtCallCallbacks(button, XmNactivateCallback, nullptr);
+        vgui::processEvents();
+    }
+    ZwHListItem* item(const char* label) {
+        ZwHListItem* found = itemLabelled(window->tree.list.root(), label);
+        EXPECT_TRUE(found) << label;
+        return found;
+    }
+
+    int hookCalls = 0;
+    MotifMainWindow::ListChangedHook original = nullptr;
+};
+
+TEST_F(MainWindowEditGuiTest, AddingATransformGivesEachBodyANewIdAndGreysItsButton) {
+    open(doftest::mappingOf({doftest::fullBodyMap(2, {doftest::S(doftest::RZ, 3)}),
+                             doftest::fullBodyMap(4, {}), doftest::fullBodyMap(6, {})}));
+    select({"(002) ", "(004) ", "(006) "});
+    ASSERT_EQ(shownPanel(), "bodyPanel");
+    EXPECT_FALSE(XtIsSensitive(window->bodyPanel.dofButtons[ZaDofRZ]));
+    EXPECT_TRUE(XtIsSensitive(window->bodyPanel.dofButtons[ZaDofTX]));
+    pressDof(ZaDofTX);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"(002)  +", "  RZ: 3", "  TX: 4", "(004)  +",
+                                                 "  TX: 5", "(006)  +", "  TX: 6"}));
+    EXPECT_FALSE(XtIsSensitive(window->bodyPanel.dofButtons[ZaDofTX]));
+    EXPECT_EQ(hookCalls, 1);
+
+    // With "Linear Combination": one term with a new id and coefficient 0,
+    // a constant 0 that the label leaves out.
+    select({"(004) "});
+    XmToggleButtonSetState(window->bodyPanel.combinationToggle, True, True);
+    pressDof(ZaDofRY);
+    const std::vector<std::string> rows = lines();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.begin() + 8),
+              (std::vector<std::string>{"(004)  +", "  TX: 5", "  RY: sv(7)*0",
+                                        "     SV Term: sv(7)*0", "    Constant: 0"}));
+}
+
+// In a nested tree the new transform goes after the body's transforms,
+// before its child bodies.
+TEST_F(MainWindowEditGuiTest, ANewTransformGoesBeforeTheChildBodies) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    toggle("viewTgl", true);
+    MotifBodyItem* parent = nullptr;
+    for (int id = 1; id < window->modelBodies.bodies.count && !parent; ++id) {
+        MotifBodyItem* body = window->tree.findBodyItem(id);
+        if (body && body->childCount() > 0)
+            parent = body;
+    }
+    ASSERT_TRUE(parent);
+    window->tree.list.deselectAll(true);
+    window->tree.list.selectItem(parent, true);
+    vgui::processEvents();
+    ASSERT_EQ(shownPanel(), "unmappedBodyPanel");
+    hookCalls = 0;
+    press(window->unmappedBodyPanel, "addBodyMapBtn");
+    ASSERT_TRUE(parent->mapped);
+    EXPECT_EQ(shownPanel(), "bodyPanel");
+    EXPECT_EQ(hookCalls, 0);
+    pressDof(ZaDofTZ);
+    pressDof(ZaDofRX);
+    EXPECT_STREQ(parent->child(0)->label().chars(), "TZ: 1");
+    EXPECT_STREQ(parent->child(1)->label().chars(), "RX: 2");
+    EXPECT_TRUE(BodyItemOf(parent->child(2)));
+}
+
+TEST_F(MainWindowEditGuiTest, ConversionsKeepTheSysVarAndCallTheHook) {
+    open(doftest::mappingOf({doftest::fullBodyMap(1, {doftest::S(doftest::TY, 7)})}));
+    select({"TY: 7"});
+    press(window->simplePanel, "convertButton");
+    vgui::processEvents();
+    EXPECT_EQ(lines()[1], "  TY: sv(7)*1");
+    EXPECT_EQ(shownPanel(), "combPanel");
+    EXPECT_EQ(hookCalls, 1);
+    press(window->combPanel, "convertButton");
+    EXPECT_EQ(lines()[1], "  TY: 7");
+    EXPECT_EQ(shownPanel(), "simplePanel");
+    EXPECT_EQ(hookCalls, 2);
+}
+
+TEST_F(MainWindowEditGuiTest, ConvertToSimpleTakesTheFirstStrictlyLargestCoefficient) {
+    struct Case {
+        std::vector<std::pair<int, float>> terms;
+        const char* simple;
+    };
+    const Case cases[] = {
+        {{{3, 0.5f}, {4, 2.0f}, {5, 2.0f}}, "RX: 4"},
+        {{{3, -5.0f}, {4, 0.5f}}, "RX: 4"},
+        {{{3, 1.0f}, {4, 1.0f}}, "RX: 3"},
+        {{{8, -1.0f}}, "RX: 8"},
+        {{}, "RX: 0"},  // no term: driven by none
+    };
+    for (const Case& c : cases) {
+        open(doftest::mappingOf({doftest::fullBodyMap(1, {doftest::C(doftest::RX, c.terms)})}));
+        ZwHListItem* comb = window->tree.findBodyItem(1)->child(0);
+        window->tree.list.deselectAll(true);
+        window->tree.list.selectItem(comb, true);
+        vgui::processEvents();
+        ASSERT_EQ(shownPanel(), "combPanel");
+        press(window->combPanel, "convertButton");
+        EXPECT_EQ(lines()[1], std::string("  ") + c.simple);
+    }
+}
+
+TEST_F(MainWindowEditGuiTest, TermsAndConstantsAreEditedInTheTree) {
+    open(mwtest::twoBodies());
+    const char* comb = "RZ: sv(2)*1.5 + sv(3)*-0.5 + 0.25";
+    select({comb});
+    press(window->combPanel, "addButton");
+    EXPECT_EQ(lines()[2], "  RZ: sv(2)*1.5 + sv(3)*-0.5 + sv(1)*0 + 0.25");
+    EXPECT_EQ(lines()[5], "     SV Term: sv(1)*0");
+    EXPECT_EQ(lines()[6], "    Constant: 0.25");
+    const int afterAdd = hookCalls;
+    EXPECT_EQ(afterAdd, 1);
+
+    // A term's two fields, typed and applied with Return.
+    select({"SV Term: sv(1)*0"});
+    ASSERT_EQ(shownPanel(), "svTermPanel");
+    XmTextFieldSetString(window->svTermPanel.sysVarIdField, const_cast<char*>("9"));
+    XmTextFieldSetString(window->svTermPanel.coefficientField, const_cast<char*>("0.75"));
+    XtCallCallbacks(window->svTermPanel.coefficientField, XmNactivateCallback, nullptr);
+    vgui::processEvents();
+    EXPECT_EQ(lines()[2], "  RZ: sv(2)*1.5 + sv(3)*-0.5 + sv(9)*0.75 + 0.25");
+    EXPECT_EQ(lines()[5], "     SV Term: sv(9)*0.75");
+    EXPECT_GT(hookCalls, afterAdd);
+
+    select({"Constant: 0.25"});
+    ASSERT_EQ(shownPanel(), "constPanel");
+    XmTextFieldSetString(window->constPanel.textField, const_cast<char*>("-2"));
+    XtCallCallbacks(window->constPanel.textField, XmNactivateCallback, nullptr);
+    vgui::processEvents();
+    EXPECT_EQ(lines()[2], "  RZ: sv(2)*1.5 + sv(3)*-0.5 + sv(9)*0.75 + -2");
+    EXPECT_EQ(lines()[6], "    Constant: -2");
+
+    select({"SV Term: sv(3)*-0.5"});
+    press(window->svTermPanel, "removeButton");
+    EXPECT_EQ(lines()[2], "  RZ: sv(2)*1.5 + sv(9)*0.75 + -2");
+    EXPECT_EQ(shownPanel(), "");
+    EXPECT_EQ(window->currentMapping().bodyMap(3)->count, 6);
+
+    select({"RZ: sv(2)*1.5 + sv(9)*0.75 + -2"});
+    press(window->combPanel, "removeButton");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"(003)  +", "  TX: 1", "(007)  +", "  RX: 4"}));
+    EXPECT_EQ(shownPanel(), "");
+}
+
+TEST_F(MainWindowEditGuiTest, ASimpleTransformsIdAndItsRemoval) {
+    open(mwtest::twoBodies());
+    select({"TX: 1", "RX: 4"});
+    ASSERT_EQ(shownPanel(), "simplePanel");
+    EXPECT_FALSE(window->simplePanel.single);
+    XmTextFieldSetString(window->simplePanel.textField, const_cast<char*>("12"));
+    XtCallCallbacks(window->simplePanel.textField, XmNactivateCallback, nullptr);
+    vgui::processEvents();
+    EXPECT_EQ(lines()[1], "  TX: 12");
+    EXPECT_EQ(lines()[7], "  RX: 12");
+    EXPECT_EQ(window->currentMapping().numSysVars, 12);
+    const int calls = hookCalls;
+    EXPECT_GE(calls, 1);
+    press(window->simplePanel, "removeButton");
+    EXPECT_EQ(lines().size(), 6u);
+    EXPECT_EQ(lines()[1], "  RZ: sv(2)*1.5 + sv(3)*-0.5 + 0.25");
+    EXPECT_EQ(shownPanel(), "");
+    EXPECT_EQ(hookCalls, calls + 1);
+}
+
+TEST_F(MainWindowEditGuiTest, DragsReorderOnlyAmongSiblingsAndNeverAfterTheConstant) {
+    open(mwtest::twoBodies());
+    ZwHList2* list = &window->tree.list;
+    ZwHListItem* body3 = window->tree.findBodyItem(3);
+    ZwHListItem* body7 = window->tree.findBodyItem(7);
+    ZwHListItem* tx = item("TX: 1");
+    ZwHListItem* rz = item("RZ: sv(2)*1.5 + sv(3)*-0.5 + 0.25");
+    ZwHListItem* term = item("SV Term: sv(2)*1.5");
+    struct Case {
+        const char* what;
+        ZwHListItem* item;
+        ZwHListItem* parent;
+        int index;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"transform below its sibling", tx, body3, 2, true},
+        {"transform to the top", rz, body3, 0, true},
+        {"transform onto another body", tx, body7, 0, false},
+        {"transform to the top level", tx, list->root(), 0, false},
+        {"index past the children", tx, body3, 3, false},
+        {"term before the constant", term, rz, 2, true},
+        {"term after the constant", term, rz, 3, false},
+        {"term onto a body", term, body3, 0, false},
+        {"body among bodies", body3, list->root(), 2, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MotifMainWindow::canMoveItem(list, c.item, c.parent, c.index, window.get()),
+                  c.allowed)
+            << c.what;
+
+    const ZaMapping before = window->currentMapping();
+    const std::string orderBefore = doftest::transformsOf(*before.bodyMap(3));
+    EXPECT_LT(orderBefore.find("TX:1"), orderBefore.find("RZ:c")) << orderBefore;
+    // Moving the TX below the RZ; the view takes the new order at once.
+    MotifMainWindow::moveItem(list, tx, body3, 2, window.get());
+    vgui::processEvents();
+    EXPECT_EQ(lines()[1], "  RZ: sv(2)*1.5 + sv(3)*-0.5 + 0.25");
+    EXPECT_EQ(lines()[5], "  TX: 1");
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_TRUE(list->isSelected(tx));
+    EXPECT_EQ(shownPanel(), "simplePanel");
+    // A term moved below the next one changes the combination's order.
+    MotifMainWindow::moveItem(list, term, rz, 2, window.get());
+    vgui::processEvents();
+    EXPECT_EQ(lines()[1], "  RZ: sv(3)*-0.5 + sv(2)*1.5 + 0.25");
+    EXPECT_EQ(hookCalls, 2);
+    // The exported body map follows the rows.
+    const ZaMapping exported = window->currentMapping();
+    const ZaUnlockedBodyMap* map = exported.bodyMap(3);
+    ASSERT_TRUE(map);
+    const std::string order = doftest::transformsOf(*map);
+    EXPECT_LT(order.find("RZ:c"), order.find("TX:1")) << order;
+}
+
+// The view's selection hook: a body it lists is selected and scrolled to
+// with its panel; an empty selection clears the tree's.
+TEST_F(MainWindowEditGuiTest, TheViewsSelectionSelectsTheBodyInTheTree) {
+    open(mwtest::twoBodies());
+    select({"TX: 1"});
+    window->viewSelectionChanged(7);
+    vgui::processEvents();
+    ZtDArray<ZwHListItem*> selected = window->tree.list.selectedItems();
+    ASSERT_EQ(selected.count, 1);
+    EXPECT_EQ(selected.items[0], window->tree.findBodyItem(7));
+    EXPECT_EQ(shownPanel(), "bodyPanel");
+    window->viewSelectionChanged(55);  // a body the tree does not list
+    EXPECT_EQ(window->tree.list.selectedItems().count, 0);
+    window->viewSelectionChanged(3);
+    window->viewSelectionChanged(-1);
+    EXPECT_EQ(window->tree.list.selectedItems().count, 0);
+    EXPECT_EQ(shownPanel(), "");
+}
+
+}  // namespace

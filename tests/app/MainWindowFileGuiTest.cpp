@@ -1,0 +1,339 @@
+// The File menu of the main window on a real X server: the questions of
+// New, Open and Exit, the shared DOF file dialog, what Save writes and
+// keeps, failed saves, and Open Model with a good and a broken file.
+#include "tests/app/MainWindowSupport.h"
+
+#include "bodymap/ZaMapping.h"
+#include "drawing/ZagModel.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
+
+#include <string>
+
+namespace {
+
+using mwtest::MainWindowGuiTest;
+using mwtest::Seen;
+
+// Body 3's TX driven by sysvar 9 instead of 1.
+void changeFirstTransform(MotifMainWindow& w) {
+    auto* tx =
+        dynamic_cast<MotifSimpleTransformItem*>(mwtest::itemLabelled(w.tree.list.root(), "TX: 1"));
+    ASSERT_TRUE(tx);
+    tx->sysVarId = 9;
+}
+
+TEST_F(MainWindowGuiTest, NewDofAsksWheneverTheTreeHoldsBodyMaps) {
+    EXPECT_EQ(questionsDuring([&] { activate("newBtn"); }), 0);
+    const std::string path = openDoc(mwtest::twoBodies());
+    // Asked also right after the open; No keeps everything.
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "Cancel", &asked);
+    activate("newBtn");
+    EXPECT_EQ(asked.text, "Clear existing DOF data?");
+    EXPECT_EQ(lines().size(), 8u);
+    EXPECT_EQ(window->dofPath, ZtStr(path.c_str()));
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    activate("newBtn");
+    EXPECT_EQ(asked.count, 2);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(window->dofPath.isNull());
+    EXPECT_EQ(window->savedMapping.numBodyMaps(), 0);
+}
+
+TEST_F(MainWindowGuiTest, NewDofKeepsTheModelsBodiesListedUnmapped) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    const size_t bodies = lines().size();
+    openDoc(mwtest::twoBodies());
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    activate("newBtn");
+    ASSERT_EQ(asked.count, 1);
+    EXPECT_EQ(lines().size(), bodies);
+    for (const std::string& line : lines())
+        EXPECT_EQ(line.substr(line.size() - 2), " -") << line;
+}
+
+TEST_F(MainWindowGuiTest, OpenDofAsksOnlyWhenTheTreeDiffersFromTheStoredDocument) {
+    openDoc(mwtest::twoBodies());
+    EXPECT_EQ(questionsDuring([&] { activate("openBtn"); }), 0);
+    ASSERT_TRUE(window->dofDialog.isShown());
+    EXPECT_STREQ(XtName(window->dofDialog.dialog), "openFileDialog");
+    EXPECT_EQ(window->dofDialog.filePattern, ZtStr("*.dof"));
+    window->dofDialog.hide();
+
+    // Each kind of edit makes the tree differ.
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"transform id", [&] { changeFirstTransform(*window); }},
+        {"coefficient",
+         [&] {
+             auto* term = dynamic_cast<CoefficientItem*>(
+                 itemLabelled(window->tree.list.root(), "SV Term: sv(2)*1.5"));
+             ASSERT_TRUE(term);
+             term->coefficient = 2.0f;
+             dynamic_cast<CombinationTransformItem*>(term->parent())->syncFromChildren();
+         }},
+        {"constant",
+         [&] {
+             auto* c = dynamic_cast<ConstantItem*>(
+                 itemLabelled(window->tree.list.root(), "Constant: 0.25"));
+             ASSERT_TRUE(c);
+             c->constant = 1.0f;
+             dynamic_cast<CombinationTransformItem*>(c->parent())->syncFromChildren();
+         }},
+        {"body map added", [&] { window->tree.addBodyMap(12); }},
+        {"body map removed", [&] { window->tree.removeBody(7, false); }},
+    };
+    for (const auto& edit : edits) {
+        openDoc(mwtest::twoBodies());
+        edit.second();
+        Seen asked;
+        mwtest::answerWhenUp(shell, "questionMessageBox", "Cancel", &asked);
+        activate("openBtn");
+        EXPECT_EQ(asked.text, "DOF data has changed.  Open file anyway?") << edit.first;
+        EXPECT_FALSE(window->dofDialog.isShown()) << edit.first;
+    }
+}
+
+TEST_F(MainWindowGuiTest, OpenThroughTheDialogKeepsItUpOnErrorsAndClosesAfterWarnings) {
+    openDoc(mwtest::twoBodies(), "first.dof");
+    const std::string broken = dir.file("broken.dof");
+    vtest::writeFile(broken, "Zelk Graphic Mapping File\nv1.0\nthree\n");
+    activate("openBtn");
+    Seen error;
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+    chooseDof(broken);
+    EXPECT_EQ(error.count, 1);
+    EXPECT_NE(error.text.find("broken.dof"), std::string::npos) << error.text;
+    EXPECT_TRUE(window->dofDialog.isShown());
+    EXPECT_EQ(lines().size(), 8u);
+    EXPECT_EQ(title(), "Varko | Halvern - " + dir.file("first.dof"));
+
+    // A declared sysvar count that differs from the one used only warns.
+    ZaMapping one = doftest::mappingOf({doftest::fullBodyMap(5, {doftest::S(doftest::TY, 2)})});
+    const std::string warned = writeDof(one, "warned.dof");
+    std::string text = vtest::readFile(warned);
+    const size_t third = text.find('\n', text.find('\n') + 1) + 1;
+    text.replace(third, text.find('\n', third) - third, "40");
+    vtest::writeFile(warned, text);
+    Seen warning;
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &warning);
+    chooseDof(warned);
+    EXPECT_EQ(warning.count, 1);
+    EXPECT_NE(warning.text.find("specifies 40 variables"), std::string::npos) << warning.text;
+    EXPECT_FALSE(window->dofDialog.isShown());
+    EXPECT_EQ(lines(), (std::vector<std::string>{"(005)  +", "  TY: 2"}));
+    EXPECT_EQ(title(), "Varko | Halvern - " + warned);
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
+
+TEST_F(MainWindowGuiTest, SaveWritesTheTreeAndAsksBeforeReplacingAFile) {
+    openDoc(mwtest::twoBodies());
+    changeFirstTransform(*window);
+    // Save used first names the shared dialog, with no pattern, also for
+    // a later open.
+    activate("saveDOFAsBtn");
+    EXPECT_STREQ(XtName(window->dofDialog.dialog), "saveFileDialog");
+    EXPECT_EQ(window->dofDialog.filePattern, ZtStr("*"));
+    const std::string saved = dir.file("saved.dof");
+    chooseDof(saved);
+    EXPECT_FALSE(window->dofDialog.isShown());
+    ZaMapping expected = window->currentMapping();
+    std::ostringstream bytes;
+    expected.write(bytes);
+    EXPECT_EQ(vtest::readFile(saved), bytes.str());
+    EXPECT_EQ(title(), "Varko | Halvern - " + saved);
+    // The saved document is the stored one: opening asks nothing.
+    EXPECT_EQ(questionsDuring([&] { activate("openBtn"); }), 0);
+    EXPECT_STREQ(XtName(window->dofDialog.dialog), "saveFileDialog");
+    window->dofDialog.hide();
+
+    // An existing file: No keeps it and the dialog; Yes replaces it.
+    const std::string other = dir.file("other.dof");
+    vtest::writeFile(other, "keep me\n");
+    activate("saveDOFAsBtn");
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "Cancel", &asked);
+    chooseDof(other);
+    EXPECT_EQ(asked.text, "File exists, overwrite?");
+    EXPECT_EQ(vtest::readFile(other), "keep me\n");
+    EXPECT_TRUE(window->dofDialog.isShown());
+    EXPECT_EQ(title(), "Varko | Halvern - " + saved);
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    chooseDof(other);
+    EXPECT_EQ(asked.count, 2);
+    EXPECT_EQ(vtest::readFile(other), bytes.str());
+    EXPECT_EQ(title(), "Varko | Halvern - " + other);
+}
+
+// What the tree does not show survives a save: the blend-effect maps,
+// material texture index maps and include records of the opened file,
+// with their sysvars counted. The included file is not merged on open.
+TEST_F(MainWindowGuiTest, SaveKeepsTheSectionsTheTreeDoesNotShow) {
+    ZaMapping included =
+        doftest::mappingOf({doftest::fullBodyMap(50, {doftest::S(doftest::TX, 1)})});
+    writeDof(included, "hand.dof");
+    ZaMapping start = mwtest::twoBodies();
+    ZaBlendEffectMap blend;
+    blend.sliderGroup = "face";
+    blend.sliders.push_back({ZtStr("smile"), 12});
+    start.blendEffectMaps.push_back(blend);
+    start.materialTextureIndexMaps.append(ZaMaterialTextureIndexMap{2, 15});
+    start.addInclude(dir.file("hand.dof").c_str(), 0, 20);
+    start.recountSysVars();
+    openDoc(start);
+    EXPECT_EQ(lines().size(), 8u);  // body 50 is not merged in
+    activate("saveDOFAsBtn");
+    const std::string saved = dir.file("saved.dof");
+    chooseDof(saved);
+    ASSERT_FALSE(window->dofDialog.isShown());
+    ZaMapping back;
+    ASSERT_TRUE(back.read(ZtStr(saved.c_str()), false));
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());  // the count reads back
+    EXPECT_EQ(back.numBodyMaps(), 2);
+    ASSERT_EQ(back.blendEffectMaps.size(), 1u);
+    EXPECT_EQ(back.blendEffectMaps[0].sliders[0].sysVarId, 12);
+    ASSERT_EQ(back.materialTextureIndexMaps.count(), 1);
+    ASSERT_EQ(back.includes.count(), 1);
+    EXPECT_EQ(back.numSysVars, 12);  // the slider's sysvar counts
+}
+
+// A save the writer cannot finish shows its error over the dialog, which
+// stays up; the old file, the stored document and the title stay.
+TEST_F(MainWindowGuiTest, AFailedSaveKeepsTheDialogTheFileAndTheStoredDocument) {
+    const std::string path = openDoc(mwtest::twoBodies());
+    const std::string before = vtest::readFile(path);
+    // Many body maps make a file larger than the limit set below.
+    for (int id = 100; id < 400; ++id)
+        window->tree.addBodyMap(id);
+    // A file-size limit for the save alone: writes past it fail (EFBIG).
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {512, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    activate("saveDOFAsBtn");
+    Seen asked, error;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+    chooseDof(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(asked.text, "File exists, overwrite?");
+    EXPECT_EQ(error.count, 1);
+    EXPECT_FALSE(error.text.empty());
+    EXPECT_TRUE(window->dofDialog.isShown());
+    EXPECT_EQ(vtest::readFile(path), before);
+    EXPECT_EQ(window->savedMapping.numBodyMaps(), 2);
+    EXPECT_EQ(title(), "Varko | Halvern - " + path);
+}
+
+TEST_F(MainWindowGuiTest, AReadOnlyFolderKeepsTheDialogAndTheStoredDocument) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const std::string path = openDoc(mwtest::twoBodies());
+    const std::string locked = dir.file("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
+    activate("saveDOFAsBtn");
+    Seen error;
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+    chooseDof(locked + "/new.dof");
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(error.count, 1);
+    EXPECT_TRUE(window->dofDialog.isShown());
+    EXPECT_FALSE(vtest::fileExists(locked + "/new.dof"));
+    EXPECT_EQ(title(), "Varko | Halvern - " + path);
+}
+
+TEST_F(MainWindowGuiTest, OpenModelListsItsBodiesAndKeepsTheBodyMaps) {
+    openDoc(mwtest::twoBodies());
+    activate("openModelBtn");
+    ASSERT_TRUE(window->modelDialog.isShown());
+    EXPECT_STREQ(XtName(window->modelDialog.dialog), "openModelDialog");
+    // The model's missing texture is a warning: shown, and the model used.
+    Seen warning;
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &warning);
+    choose(window->modelDialog, vtest::dataPath("model/humanoid.mdl"));
+    EXPECT_EQ(warning.count, 1);
+    EXPECT_NE(warning.text.find("Could not read texture."), std::string::npos) << warning.text;
+    EXPECT_FALSE(window->modelDialog.isShown());
+    ASSERT_TRUE(window->isModelLoaded());
+    EXPECT_EQ(window->modelPath, ZtStr(vtest::dataPath("model/humanoid.mdl").c_str()));
+    // Every model body is listed, named; the body maps stay.
+    int named = 0;
+    for (int id = 1; id < window->modelBodies.bodies.count; ++id) {
+        const ZaBodyObj* body = window->modelBodies.bodies.items[id];
+        if (!body)
+            continue;
+        MotifBodyItem* item = window->tree.findBodyItem(id);
+        ASSERT_TRUE(item) << id;
+        EXPECT_EQ(item->name, body->name());
+        named += body->name().length() > 0;
+    }
+    EXPECT_GT(named, 0);
+    EXPECT_TRUE(window->tree.findBodyItem(3)->mapped);
+    EXPECT_TRUE(window->tree.findBodyItem(7)->mapped);
+    EXPECT_EQ(window->currentMapping(), window->savedMapping);
+    // No view yet: "3D" stays insensitive; with one it follows the model.
+    EXPECT_FALSE(XtIsSensitive(find("glTgl")));
+    window->viewPluggedIn = true;
+    window->updateViewToggle();
+    EXPECT_TRUE(XtIsSensitive(find("glTgl")));
+    EXPECT_TRUE(XtIsSensitive(window->bodyPanel.removeDescendantsButton));
+}
+
+TEST_F(MainWindowGuiTest, AFailedModelLoadKeepsThePreviousModelTreeAndBodies) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    openDoc(mwtest::twoBodies());
+    ZagModel* before = window->model;
+    const std::vector<std::string> rows = lines();
+    const int bodies = window->modelBodies.numBodies;
+    const std::string broken = dir.file("broken.mdl");
+    vtest::writeFile(broken, "Zelk Graphic Model File\nv2.00\nBODY {\n");
+    // Named on the command line: the messages go to standard error.
+    {
+        vgui::CaptureOutput err;
+        EXPECT_FALSE(window->openModel(broken.c_str(), ZtGlobalErrorState));
+        EXPECT_NE(err.finish().find("ERROR"), std::string::npos);
+    }
+    EXPECT_EQ(window->model, before);
+    EXPECT_EQ(lines(), rows);
+    // Through the dialog: over it, which stays up.
+    activate("openModelBtn");
+    Seen error;
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+    choose(window->modelDialog, broken);
+    EXPECT_EQ(error.count, 1);
+    EXPECT_TRUE(window->modelDialog.isShown());
+    EXPECT_EQ(window->model, before);
+    EXPECT_EQ(lines(), rows);
+    EXPECT_EQ(window->modelBodies.numBodies, bodies);
+    EXPECT_EQ(window->modelPath, ZtStr(vtest::dataPath("model/humanoid.mdl").c_str()));
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
+
+TEST_F(MainWindowGuiTest, ExitAsksOnlyAboutChangesAndAWindowManagerCloseAnswersNo) {
+    static int exits;
+    exits = 0;
+    window->exitCallback = [](MotifMainWindow*) { ++exits; };
+    openDoc(mwtest::twoBodies());
+    EXPECT_EQ(questionsDuring([&] { activate("exitBtn"); }), 0);
+    EXPECT_EQ(exits, 1);
+    changeFirstTransform(*window);
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "close", &asked);
+    activate("exitBtn");
+    EXPECT_EQ(asked.text, "DOF data has changed.  Exit anyway?");
+    EXPECT_EQ(exits, 1);
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    activate("exitBtn");
+    EXPECT_EQ(asked.count, 2);
+    EXPECT_EQ(exits, 2);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The View, Tools, Options and Help menus of the main window on a real X
+// server: statistics, nesting, adding and removing body maps, thinning the
+// selection, renumbering, the axes size and bone options, version and
+// release notes.
+#include "tests/app/MainWindowSupport.h"
+
+#include "app/ReleaseInfo.h"
+
+#include "drawing/ZagBone.h"
+
+#include <Xm/Text.h>
+
+#include <string>
+
+namespace {
+
+using mwtest::MainWindowGuiTest;
+using mwtest::Seen;
+
+std::string textOf(Widget text) {
+    char* value = XmTextGetString(text);
+    std::string out = value ? value : "";
+    XtFree(value);
+    return out;
+}
+
+TEST_F(MainWindowGuiTest, StatsCountTheBodyMapsAndSysVars) {
+    activate("showStatsBtn");
+    ASSERT_TRUE(window->statsDialog.isShown());
+    EXPECT_STREQ(XtName(window->statsDialog.dialog), "statsDialog");
+    EXPECT_EQ(window->statsDialog.title(), ZtStr("DOF Statistics"));
+    EXPECT_EQ(textOf(window->statsDialog.textWidget),
+              "Number of Bodies:\t0\nNumber of SysVars:\t0\n");
+    openDoc(mwtest::twoBodies());
+    activate("showStatsBtn");
+    EXPECT_EQ(textOf(window->statsDialog.textWidget),
+              "Number of Bodies:\t2\nNumber of SysVars:\t4\n");
+}
+
+TEST_F(MainWindowGuiTest, HierarchyNestsTheTreeByTheModel) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    openDoc(mwtest::twoBodies());
+    const std::vector<std::string> flat = lines();
+    toggle("viewTgl", true);
+    EXPECT_TRUE(window->tree.nested);
+    const std::vector<std::string> nested = lines();
+    EXPECT_EQ(nested.size(), flat.size());
+    EXPECT_NE(nested, flat);
+    // Some row is indented below another body.
+    bool deeper = false;
+    for (const std::string& line : nested)
+        deeper |= line.rfind("  (", 0) == 0;
+    EXPECT_TRUE(deeper);
+    EXPECT_EQ(window->currentMapping(), window->savedMapping);
+    toggle("viewTgl", false);
+    EXPECT_EQ(lines(), flat);
+}
+
+TEST_F(MainWindowGuiTest, AddBodyMapsGivesConsecutiveNewIdsAndSelectsTheLastBody) {
+    openDoc(mwtest::twoBodies());
+    activate("addBodyMapsBtn");
+    AddBodyMapsDialog& add = window->addBodyMapsDialog;
+    ASSERT_TRUE(add.isShown());
+    EXPECT_STREQ(XtName(add.dialog), "addBMapsDialog");
+    XmTextFieldSetString(add.textField, const_cast<char*>("5 9"));
+    ZwPressApply(&add);
+    vgui::processEvents();
+    EXPECT_TRUE(add.isShown());
+    const std::vector<std::string> expected = {"(003)  +",
+                                               "  TX: 1",
+                                               "  RZ: sv(2)*1.5 + sv(3)*-0.5 + 0.25",
+                                               "     SV Term: sv(2)*1.5",
+                                               "     SV Term: sv(3)*-0.5",
+                                               "    Constant: 0.25",
+                                               "(005)  +",
+                                               "  RZ: 5",
+                                               "  RY: 6",
+                                               "  RX: 7",
+                                               "(007)  +",
+                                               "  RX: 4",
+                                               "(009)  +",
+                                               "  RZ: 8",
+                                               "  RY: 9",
+                                               "  RX: 10"};
+    EXPECT_EQ(lines(), expected);
+    ZtDArray<ZwHListItem*> selected = window->tree.list.selectedItems();
+    ASSERT_EQ(selected.count, 1);
+    EXPECT_EQ(BodyItemOf(selected.items[0])->bodyId, 9);
+    EXPECT_EQ(shownPanel(), "bodyPanel");
+    EXPECT_EQ(vgui::fieldText(add.textField), "");
+
+    // With "Add DOFs" cleared the body maps come alone; a taken id shows
+    // the error and stops there, the ids before it stay added.
+    XmToggleButtonSetState(add.addDofsToggle, False, True);
+    XmTextFieldSetString(add.textField, const_cast<char*>("11"));
+    ZwPressApply(&add);
+    vgui::processEvents();
+    EXPECT_EQ(lines().back(), "(011)  +");
+    EXPECT_EQ(window->currentMapping().bodyMap(11)->count, 6);  // all undriven
+}
+
+TEST_F(MainWindowGuiTest, RemovingBodyMapsAsksAndKeepsModelBodiesListed) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    ZaMapping start = mwtest::twoBodies();
+    start.addBodyMap(doftest::fullBodyMap(900, {doftest::S(doftest::TX, 6)}));  // no model body
+    start.addBodyMap(doftest::fullBodyMap(5, {}));                              // no transform
+    openDoc(start);
+    const size_t rows = lines().size();
+
+    // Unused: body 5 alone; the question names the number, also 0.
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    activate("removeUnusedBodyMapsBtn");
+    EXPECT_EQ(asked.text, "Remove 1 unused body maps?");
+    EXPECT_FALSE(window->tree.findBodyItem(5)->mapped);
+    EXPECT_EQ(lines().size(), rows);
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    activate("removeUnusedBodyMapsBtn");
+    EXPECT_EQ(asked.text, "Remove 0 unused body maps?");
+
+    // Not in the model: body 900 goes with its row; the same question.
+    mwtest::answerWhenUp(shell, "questionMessageBox", "Cancel", &asked);
+    activate("removeBodyMapsNotInModelBtn");
+    EXPECT_EQ(asked.text, "Remove 1 unused body maps?");
+    EXPECT_TRUE(window->tree.findBodyItem(900));
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    activate("removeBodyMapsNotInModelBtn");
+    EXPECT_FALSE(window->tree.findBodyItem(900));
+    EXPECT_EQ(lines().size(), rows - 2);
+
+    // Remove Selected Body Map: nothing unless the first selected row is a
+    // body; a body's map goes without a question.
+    select({"TX: 1"});
+    EXPECT_EQ(questionsDuring([&] { activate("removeBodyMapBtn"); }), 0);
+    EXPECT_TRUE(window->tree.findBodyItem(3)->mapped);
+    select({"TX: 1", window->tree.findBodyItem(7)->label().chars()});
+    activate("removeBodyMapBtn");
+    EXPECT_TRUE(window->tree.findBodyItem(7)->mapped);
+    select({window->tree.findBodyItem(3)->label().chars()});
+    EXPECT_EQ(questionsDuring([&] { activate("removeBodyMapBtn"); }), 0);
+    EXPECT_FALSE(window->tree.findBodyItem(3)->mapped);
+    EXPECT_EQ(shownPanel(), "");
+}
+
+TEST_F(MainWindowGuiTest, RemovingWithDescendantsAsksFirst) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    // Every body of the model mapped, each with a TX.
+    ZaMapping all;
+    for (int id = 1; id < window->modelBodies.bodies.count; ++id)
+        if (window->modelBodies.bodies.items[id])
+            all.addBodyMap(doftest::fullBodyMap(id, {doftest::S(doftest::TX, id)}));
+    openDoc(all);
+    // A body with children in the model, and one of its children.
+    int parent = -1, child = -1;
+    for (int id = 1; id < window->modelBodies.bodies.count && parent < 0; ++id)
+        for (int c = 1; c < window->modelBodies.bodies.count; ++c) {
+            const ZaBodyObj* body = window->modelBodies.bodies.items[c];
+            if (body && body->parentId() == id) {
+                parent = id;
+                child = c;
+                break;
+            }
+        }
+    ASSERT_GT(parent, 0);
+    window->tree.list.deselectAll(true);
+    window->tree.list.selectItem(window->tree.findBodyItem(parent), true);
+    vgui::processEvents();
+    ASSERT_EQ(shownPanel(), "bodyPanel");
+    window->bodyPanel.withDescendants = true;
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "Cancel", &asked);
+    window->removeBodyMapFromPanel();
+    EXPECT_EQ(asked.text, "Remove body and descendants from the DOF?");
+    EXPECT_TRUE(window->tree.findBodyItem(child)->mapped);
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    window->removeBodyMapFromPanel();
+    EXPECT_FALSE(window->tree.findBodyItem(parent)->mapped);
+    EXPECT_FALSE(window->tree.findBodyItem(child)->mapped);
+    EXPECT_EQ(shownPanel(), "");
+}
+
+TEST_F(MainWindowGuiTest, DeselectCommandsDropOneKindEach) {
+    openDoc(mwtest::twoBodies());
+    struct Case {
+        const char* command;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"unselectBodyMapsBtn", {"TX: 1", "RZ: sv(2)*1.5 + sv(3)*-0.5 + 0.25", "RX: 4"}},
+        {"unselectTranslationsBtn",
+         {"(003) ", "RZ: sv(2)*1.5 + sv(3)*-0.5 + 0.25", "(007) ", "RX: 4"}},
+        {"unselectRotationsBtn", {"(003) ", "TX: 1", "(007) "}},
+    };
+    for (const Case& c : cases) {
+        select({"(003) ", "TX: 1", "RZ: sv(2)*1.5 + sv(3)*-0.5 + 0.25", "(007) ", "RX: 4"});
+        activate(c.command);
+        std::vector<std::string> kept;
+        ZtDArray<ZwHListItem*> selected = window->tree.list.selectedItems();
+        for (int i = 0; i < selected.count; ++i)
+            kept.push_back(selected.items[i]->label().chars());
+        EXPECT_EQ(kept, c.kept) << c.command;
+    }
+    // Terms and constants stay; the panel follows what is left.
+    select({"SV Term: sv(2)*1.5", "(007) "});
+    activate("unselectBodyMapsBtn");
+    EXPECT_EQ(window->tree.list.selectedItems().count, 1);
+    EXPECT_EQ(shownPanel(), "svTermPanel");
+}
+
+TEST_F(MainWindowGuiTest, RenumberAsksAndRenumbersFromOne) {
+    openDoc(mwtest::twoBodies());
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    activate("renumberSysVarIdsBtn");
+    EXPECT_EQ(asked.text, "Renumber all SysVar Ids?");
+    EXPECT_EQ(lines()[1], "  TX: 1");
+    window->tree.renumberSysVar(4, 20);
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    activate("renumberSysVarIdsBtn");
+    EXPECT_EQ(lines().back(), "  RX: 4");
+}
+
+TEST_F(MainWindowGuiTest, AxesSizeIsAppliedAtOnceAndShownAgain) {
+    activate("axesSizeBtn");
+    AxesSizeDialog& d = window->axesSizeDialog;
+    ASSERT_TRUE(d.isShown());
+    EXPECT_STREQ(XtName(d.dialog), "axesSizeDialog");
+    EXPECT_EQ(d.title(), ZtStr("Axes Size (Percent)"));
+    EXPECT_EQ(d.scale.value(), 100);
+    d.scale.setValue(250, true);
+    vgui::processEvents();
+    EXPECT_EQ(window->viewAxesSizePercent(), 250);
+    d.hide();
+    window->viewSetAxesSizePercent(40);  // changed elsewhere
+    activate("axesSizeBtn");
+    EXPECT_EQ(d.scale.value(), 250);
+}
+
+TEST_F(MainWindowGuiTest, BoneOptionsSetTheRadiusAndRebuildTheModelsBones) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    const float radius = ZagBoneRadius;
+    activate("bonesBtn");
+    ZwBoneDialog& d = window->boneDialog;
+    ASSERT_TRUE(d.isShown());
+    EXPECT_STREQ(XtName(d.dialog), "boneDialog");
+    EXPECT_EQ(d.title(), ZtStr("Bone Options"));
+    EXPECT_FLOAT_EQ(d.radius(), radius);
+    d.radiusScale.setValue(d.radiusScale.toScaleUnits(1.5f), true);
+    vgui::processEvents();
+    EXPECT_FLOAT_EQ(ZagBoneRadius, 1.5f);
+    ZagBoneRadius = radius;
+}
+
+TEST_F(MainWindowGuiTest, VersionAndChangesShowTheReleaseAndItsNotes) {
+    Seen info;
+    mwtest::answerWhenUp(shell, "infoMessageBox", "OK", &info);
+    activate("onVersionBtn");
+    // The box wraps long lines.
+    EXPECT_EQ(info.text.rfind("Varko\nRelease 0.7.11\n\nCopyright (c) the Varko developers.", 0),
+              0u)
+        << info.text;
+    activate("onChangesBtn");
+    ZwScrolledTextDialog& d = window->changesDialog;
+    ASSERT_TRUE(d.isShown());
+    EXPECT_STREQ(XtName(d.dialog), "changesDialog");
+    EXPECT_EQ(d.title(), ZtStr("Changes"));
+    short columns = 0, rows = 0;
+    Boolean editable = True;
+    XtVaGetValues(d.textWidget, XmNcolumns, &columns, XmNrows, &rows, XmNeditable, &editable,
+                  nullptr);
+    EXPECT_EQ(columns, 80);
+    EXPECT_EQ(rows, 25);
+    EXPECT_FALSE(editable);
+    EXPECT_EQ(textOf(d.textWidget), VarkoReleaseNotes);
+    d.hide();
+    activate("onChangesBtn");
+    EXPECT_EQ(textOf(d.textWidget), VarkoReleaseNotes);  // not appended twice
+}
+
+}  // namespace
