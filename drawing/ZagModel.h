@@ -204,10 +204,31 @@ public:
     // combineNormals, then every body normalises and records its bases.
     void recombineNormals();
 
-    // --- [SECTION] Export
+    // --- [SECTION] Export (ZagModelExport.cpp)
     // The list's bodies become copies (id, parent id, name, rest matrix) of
     // the model's, in the same slots.
     void exportHierarchy(ZaBodyHierarchy& list) const;
+    // Writes the model as a version-2 model file through the model-data
+    // writer: the file is replaced only once the new one is complete (a
+    // ".gz" or ".Z" name is written compressed). After a failure the old
+    // file stays and "Unable to save file \"<path>\"." follows the
+    // writer's messages in the global error state; false then.
+    bool save(const char* path);
+    // The version-2 model file to the stream; false after an error.
+    bool write(std::ostream& os);
+    // Appends the model's records to the data: the combine flag, units in
+    // inches and radians, unless bodiesOnly every material (slot order) and
+    // slider group (table order), then for each body, depth first from the
+    // root's children in child order, its BODY record and, unless
+    // bodiesOnly, its VERTICES and GEOMETRY records. Body names are written
+    // with blanks as underscores; the vertices go back to their base
+    // positions first.
+    void toModelData(ZaModelData& data, bool bodiesOnly);
+    // Fills an empty body-level model: the combine flag, the reference body,
+    // the materials, lights and lighting models, then the bodies depth first
+    // with their polygons, meshes (both kinds textured or not) and bones.
+    // Flexible polygons and lines are not carried.
+    void toModel(ZaModel& model);
 
     // --- [SECTION] Fields
     uint64_t magic = kMagic;                   // 0 after destruction
@@ -229,4 +250,7 @@ private:
     void linkBody(ZagBody* body, ZagBody* parent);
     void trimBodyTable();
     void applyScaling(const ZaScaling& s);
+    // toModel, with or without the elements and bones, with or without
+    // the lines.
+    void fillModel(ZaModel& model, bool withGeometry, bool withLines);
 };

@@ -160,14 +160,21 @@ protected:
         return "";
     }
     // Runs the command; a question it puts up is answered No and counted.
+    // The look for the question is repeated every 20 ms while the command
+    // runs, so that a slow machine that shows the box late still gets its
+    // answer (the command does not return before it is answered).
     int questionsDuring(const std::function<void()>& command) {
         int asked = 0;
-        const int id = vgui::after(300, [&] {
+        int id = 0;
+        std::function<void()> look = [&] {
             if (Widget box = vgui::findViewable(shell, "questionMessageBox")) {
                 ++asked;
                 vgui::click(XtNameToWidget(box, "Cancel"));
+            } else {
+                id = vgui::after(20, look);
             }
-        });
+        };
+        id = vgui::after(20, look);
         command();
         vgui::processEvents();
         vgui::cancel(id);
