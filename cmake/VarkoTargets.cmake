@@ -70,7 +70,12 @@ function(varko_tests folder)
     if(VARKO_VALGRIND)
       add_test(NAME ${exe} COMMAND valgrind -q --error-exitcode=99 --leak-check=full --num-callers=40
                --suppressions=${CMAKE_SOURCE_DIR}/tests/valgrind.supp $<TARGET_FILE:${exe}>)
-      set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 1800)
+      # llvmpipe draws in the calling thread (LP_NUM_THREADS=0): a driver
+      # report then shows the call of ours that caused it, which is what
+      # the suppressions name; from the driver's worker threads it would
+      # show driver frames only. valgrind runs one thread at a time anyway.
+      set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV};LP_NUM_THREADS=0"
+                           TIMEOUT 1800)
     else()
       add_test(NAME ${exe} COMMAND ${exe})
       set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 300)
