@@ -74,7 +74,12 @@ function(varko_tests folder)
       # report then shows the call of ours that caused it, which is what
       # the suppressions name; from the driver's worker threads it would
       # show driver frames only. valgrind runs one thread at a time anyway.
-      set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV};LP_NUM_THREADS=0"
+      # Mesa's shader disk cache is off: with a cold cache its writer
+      # thread stores the freshly compiled shaders and reads their
+      # uninitialised padding, reports with only driver frames that come
+      # and go with the state of ~/.cache.
+      set_tests_properties(${exe} PROPERTIES ENVIRONMENT
+                           "${VARKO_TEST_ENV};LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true"
                            TIMEOUT 1800)
     else()
       add_test(NAME ${exe} COMMAND ${exe})

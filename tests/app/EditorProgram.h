@@ -107,6 +107,14 @@ struct Dump {
 // Whether the process has a handler for SIGUSR1 (its status in /proc): a
 // signal sent before that would end it.
 inline bool catchesDumpSignal(int pid) {
+    // Until the child has executed the editor it is a copy of the test
+    // program, whose handlers (valgrind's, for one) may catch the signal:
+    // a signal sent then would reach the editor with its default action.
+    char exe[4096];
+    const ssize_t n =
+        readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+    if (n <= 0 || std::string(exe, static_cast<size_t>(n)) != editorPath())
+        return false;
     const std::string status = vtest::readFile("/proc/" + std::to_string(pid) + "/status");
     const size_t at = status.find("SigCgt:");
     if (at == std::string::npos)
