@@ -35,6 +35,26 @@ bool usableDirectory(const char* path) {
     return ZtIsDirectory(path) && ZtFileReadable(path) && ZtFileExecutable(path);
 }
 
+// An editable text field under its label, both filling a new form made in
+// area with formArgs (the form is not managed yet); the field.
+Widget labelledField(Widget area, const char* formName, const ZwArgList& formArgs,
+                     const char* label, const char* labelName, const char* fieldName,
+                     Widget* form) {
+    *form = ZwCreateFromArgList(XmCreateForm, area, formName, formArgs);
+    ZwArgList labelArgs;
+    labelArgs.add(XmNlabelString, labelArgs.addXmString(label));
+    labelArgs.attachForm("LT");
+    Widget labelWidget = ZwCreateManagedFromArgList(XmCreateLabel, *form, labelName, labelArgs);
+    ZwArgList fieldArgs;
+    fieldArgs.add(XmNshadowThickness, ZwShadowThickness());
+    fieldArgs.add(XmNhighlightThickness, ZwHighlightThickness());
+    fieldArgs.attachForm("LR");
+    fieldArgs.attachWidget("T", labelWidget);
+    Widget field = ZwCreateManagedFromArgList(XmCreateTextField, *form, fieldName, fieldArgs);
+    ZwSetTextEditable(field, 1);
+    return field;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -108,41 +128,19 @@ void ZwFSDialog::createContents(Widget area) {
     filterFormArgs.add(XmNwidth, 700);
     filterFormArgs.attachForm("LR");
     filterFormArgs.attachWidget("T", histForm);
-    Widget filterForm = ZwCreateFromArgList(XmCreateForm, area, "filterForm", filterFormArgs);
-    ZwArgList filterLabelArgs;
-    filterLabelArgs.add(XmNlabelString, filterLabelArgs.addXmString("Filter"));
-    filterLabelArgs.attachForm("LT");
-    Widget filterLabel =
-        ZwCreateManagedFromArgList(XmCreateLabel, filterForm, "filterLabel", filterLabelArgs);
-    ZwArgList filterArgs;
-    filterArgs.add(XmNshadowThickness, shadow);
-    filterArgs.add(XmNhighlightThickness, highlight);
-    filterArgs.attachForm("LR");
-    filterArgs.attachWidget("T", filterLabel);
-    filterText =
-        ZwCreateManagedFromArgList(XmCreateTextField, filterForm, "filterText", filterArgs);
+    Widget filterForm = nullptr;
+    filterText = labelledField(area, "filterForm", filterFormArgs, "Filter", "filterLabel",
+                               "filterText", &filterForm);
     addActivateCallback(filterText, &ZwFSDialog::filterActivated);
-    ZwSetTextEditable(filterText, 1);
     XtManageChild(filterForm);
 
     // Selection
     ZwArgList selFormArgs;
     selFormArgs.attachForm("LRB");
-    Widget selForm = ZwCreateFromArgList(XmCreateForm, area, "selectionForm", selFormArgs);
-    ZwArgList selLabelArgs;
-    selLabelArgs.add(XmNlabelString, selLabelArgs.addXmString("Selection"));
-    selLabelArgs.attachForm("LT");
-    Widget selLabel =
-        ZwCreateManagedFromArgList(XmCreateLabel, selForm, "selectionLabel", selLabelArgs);
-    ZwArgList selArgs;
-    selArgs.add(XmNshadowThickness, shadow);
-    selArgs.add(XmNhighlightThickness, highlight);
-    selArgs.attachForm("LR");
-    selArgs.attachWidget("T", selLabel);
-    selectionText =
-        ZwCreateManagedFromArgList(XmCreateTextField, selForm, "selectionText", selArgs);
+    Widget selForm = nullptr;
+    selectionText = labelledField(area, "selectionForm", selFormArgs, "Selection", "selectionLabel",
+                                  "selectionText", &selForm);
     addActivateCallback(selectionText, &ZwFSDialog::selectionActivated);
-    ZwSetTextEditable(selectionText, 1);
     XtManageChild(selForm);
 
     if (wantChildArea) {
