@@ -18,6 +18,7 @@
 //   ZagAnimFrames.cpp    frame index and frame numbers
 //   ZagAnimSliders.cpp   sliders and material texture frames
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
+//   ZagAnimQueries.cpp   posed geometry of one body
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
 #pragma once
 
@@ -42,6 +43,7 @@ class ZagBody;
 struct ZagDrawContext;
 class ZagMaterial;
 class ZagModel;
+class ZagVertex;
 
 class ZagAnim : public ZagDrawable {
 public:
@@ -133,6 +135,29 @@ public:
     void decomposeTransform(float translation[3], float angles[3], ZtPoint& scales) const;
     // Poses from the root, applies the sliders, then every body's effects.
     void evaluateAllEffects(const ZaFrame* frame);
+
+    // --- Posed geometry of one body (ZagAnimQueries.cpp). Each poses the
+    // whole model first; a null frame means the rest pose. The flex matrix
+    // is the body's animated local transform when the frame gives one.
+    // The effect records [start, start + count) of the body evaluated.
+    void evaluateBodyEffects(ZagBody* body, const ZaFrame* frame, int start, int count);
+    void evaluateAllBodyEffects(ZagBody* body, const ZaFrame* frame);
+    // The vertex nearest to p after the body's effects (the first of equal
+    // ones); null for a body without vertices.
+    ZagVertex* nearestVertex(const ZtPoint& p, ZagBody* body, const ZaFrame* frame);
+    // The nearest triangle of the body's faces to p (effects evaluated only
+    // with a frame), the weights of the closest point in it and the side of
+    // p along its normal. A body without faces: null corners, weights and
+    // side 0.
+    void closestPointWeights(ZagVertex* triangle[3], ZtPoint& weights, float& side,
+                             const ZtPoint& p, ZagBody* body, const ZaFrame* frame);
+    // The point the weights give in the triangle's current positions
+    // (effects evaluated only with a frame); a null corner adds nothing.
+    void pointFromWeights(ZtPoint& out, ZagBody* body, const ZaFrame* frame,
+                          ZagVertex* const triangle[3], const ZtPoint& weights);
+    // The position of effect record `index` once that record alone is
+    // evaluated; false (out untouched) for an index without a record.
+    bool effectVertexPosition(ZtPoint& out, const ZaFrame* frame, ZagBody* body, int index);
 
     // Stores the frame number, then a plain opaque pass (drawAtFrame first
     // compiles the override material as draw does).

@@ -331,10 +331,16 @@ void ZagAnim::drawAllBodyAttachments(bool pushMatrix) {
     if (!frames_ || frame) {
         if (model_)
             poseBodies(model_->body(0), frame);
+        // Bones left out of the colour passes (pick-only there) are drawn
+        // here, over everything drawn before.
+        const bool bonesHere = display.bonesInAttachmentPass && bonesShown;
+        const ZtArray<ZagMaterial*>* table =
+            usePalette && paletteMaterials.count == 8 ? &paletteMaterials : nullptr;
         for (int i = 0; i < bodyData.count; ++i) {
             ZagAnimBodyData_t& entry = bodyData.items[i];
             ZagBody* body = model_ ? model_->body(entry.bodyId) : nullptr;
-            if (!body || (entry.childAnimations.isEmpty() && entry.attachmentDrawables.isEmpty()))
+            if (!body || (entry.childAnimations.isEmpty() && entry.attachmentDrawables.isEmpty() &&
+                          !bonesHere))
                 continue;
             uint16_t bodyDepth = ZgPushMatrix();
             ZgMultMatrix(&body->posedWorld[0]);
@@ -346,6 +352,13 @@ void ZagAnim::drawAllBodyAttachments(bool pushMatrix) {
                 ++k;
                 if (shown(d))
                     d->draw(k < n);
+            }
+            if (bonesHere && !entry.highlighted) {
+                ZagMaterial* selected = nullptr;
+                if (entry.selected && selectionStyle == 1)
+                    selected = entry.current ? currentSelectionMaterial : selectionMaterial;
+                ZagDrawBones(*body, true, false, table, display.displayMode == 2, display.wireframe,
+                             display.displayMode == 1, selected);
             }
             ZgPopMatrix(bodyDepth);
         }

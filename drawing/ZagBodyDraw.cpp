@@ -22,19 +22,6 @@ unsigned overrideAlpha(const ZagBody& body) {
     return ZgApplyColorOverride(body.overrideColour.value()) >> 24;
 }
 
-void drawBones(ZagBody& body, bool all, bool transparentPass, const ZtArray<ZagMaterial*>* table,
-               bool wire) {
-    for (int i = 0; i < body.bones.count; ++i) {
-        ZagBone& bone = body.bones.items[i];
-        if (!all && body.isBoneTransparent(bone) != transparentPass)
-            continue;
-        if (wire)
-            bone.drawOutline(table, body.overrideMaterial);
-        else
-            bone.draw(table, body.overrideMaterial);
-    }
-}
-
 bool hasSkinOrBones(const ZagBody& body) { return body.elementCount() > 0 || body.bones.count > 0; }
 
 void ensureBounds(ZagBody& body) {
@@ -223,8 +210,8 @@ void ZagDrawBody(ZagBody& body, ZagDrawContext& context) {
             ZgSetLineWidth(1);
         }
         if (body.bonesShown && (ZagGlobalGLPicker.isPicking() || !body.bonesPickOnly))
-            drawBones(body, false, context.transparentPass, context.boneMaterialTable,
-                      body.wireframe && !body.boxMode);
+            ZagDrawBones(body, false, context.transparentPass, context.boneMaterialTable,
+                         body.boxMode, body.wireframe, body.flatShading, body.overrideMaterial);
         if (body.skinShown && body.elementCount() > 0) {
             if (body.boxMode)
                 drawBoxSkin(body, context.transparentPass);
@@ -250,6 +237,19 @@ void ZagDrawBodyStandalone(ZagBody& body) {
     ZagDrawContext plain;
     ZagDrawBody(body, plain);
     ZgPopMatrix(depth);
+}
+
+void ZagDrawBones(ZagBody& body, bool all, bool transparentPass, const ZtArray<ZagMaterial*>* table,
+                  bool box, bool wire, bool /*flat*/, ZagMaterial* overrideMaterial) {
+    for (int i = 0; i < body.bones.count; ++i) {
+        ZagBone& bone = body.bones.items[i];
+        if (!all && body.isBoneTransparent(bone) != transparentPass)
+            continue;
+        if (wire && !box)
+            bone.drawOutline(table, overrideMaterial);
+        else
+            bone.draw(table, overrideMaterial);
+    }
 }
 
 void ZagBindMaterial(ZagMaterial* material) {

@@ -50,6 +50,12 @@ void ZagDrawElements(const ZtArray<Zag_BodyElement*>& elements, bool bindEach, b
 // under the current model-view matrix.
 void ZagSortByDepth(ZtArray<Zag_BodyElement*>& elements);
 void ZagBindMaterial(ZagMaterial* material);
+// The body's bones in order: all of them, or those whose transparency
+// matches the pass; as lines when wire (and not box), else solid; each
+// with the face-material table and the override material (which may be
+// null). flat changes nothing: a bone is always drawn with face normals.
+void ZagDrawBones(ZagBody& body, bool all, bool transparentPass, const ZtArray<ZagMaterial*>* table,
+                  bool box, bool wire, bool flat, ZagMaterial* overrideMaterial);
 
 // --- Local axes and boxes (the bounds computed when not valid)
 void ZagDrawLocalAxes(ZagBody& body, bool labels);

@@ -1,13 +1,16 @@
 // The animated model drawn in a real OpenGL context: the two-quad model
 // (Torso moved along x by sysvar 1 and turned about z by sysvar 2, Head
 // under it) posed from a frame, a missing frame, the highlight pass, the
-// attached drawables and a pick on a non-pickable animation.
+// attached drawables, a pick on a non-pickable animation and bones drawn
+// in the attachment pass.
 #include "tests/graphics/GLTestSupport.h"
 
 #include "base/ZtErrorState.h"
 #include "drawing/ZagAnim.h"
 #include "drawing/ZagGLPicker.h"
 #include "drawing/ZagMaterial.h"
+#include "drawing/Zag_BodyElement.h"
+#include "model/ZaBone.h"
 #include "tests/drawing/AnimFixtures.h"
 #include "tests/drawing/TwoQuadsModel.h"
 #include "tests/support/ErrorStateSupport.h"
@@ -174,6 +177,71 @@ TEST_F(ZagAnimDrawGuiTest, ANonPickableAnimationDrawsNothingDuringAPick) {
         EXPECT_EQ(hits.items[0].animation, &anim);
         EXPECT_EQ(hits.items[0].body, model.body(1));
     }
+}
+
+TEST_F(ZagAnimDrawGuiTest, BonesMovedToTheAttachmentPassAreDrawnThereOnly) {
+    // A magenta bone on the torso along y = 2 from x = -3 to 3: pixel row
+    // 125 from the bottom, columns 25 to 175 at rest, 75 to 225 once moved
+    // 2 along x.
+    ZagBody* torso = model.body(1);
+    ZagMaterial* magenta = torso->element(0)->material;
+    ZagMaterial* cyan = model.body(2)->element(0)->material;
+    ZaBone record;
+    record.first = ZtPoint(-3, 2, 0);
+    record.second = ZtPoint(3, 2, 0);
+    torso->addModelBone(record, magenta);
+    const int savedStyle = ZagAnim::selectionStyle;
+    ZagMaterial* const savedMaterial = ZagAnim::selectionMaterial;
+    ZagMaterial* const savedCurrent = ZagAnim::currentSelectionMaterial;
+    ZagAnim::selectionMaterial = ZagAnim::currentSelectionMaterial = cyan;
+
+    enum Look { Background, Magenta, Cyan };
+    struct Case {
+        const char* what;
+        bool bonesShown, inAttachmentPass, highlighted, selected;
+        float x;
+        Look colourPass, attachmentPass;  // at column 40 at rest, 200 when moved
+    };
+    const Case cases[] = {
+        {"bones in the colour passes", true, false, false, false, 0, Magenta, Background},
+        {"bones moved to the attachment pass", true, true, false, false, 0, Background, Magenta},
+        {"they follow the pose", true, true, false, false, 2, Background, Magenta},
+        {"a highlighted body keeps its bones out", true, true, true, false, 0, Background,
+         Background},
+        {"the selection material", true, true, false, true, 0, Background, Cyan},
+        {"bones not shown", false, true, false, false, 0, Background, Background},
+    };
+    auto look = [](uint32_t c) { return isMagenta(c) ? Magenta : isCyan(c) ? Cyan : Background; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        anim.setBonesShown(c.bonesShown, false);
+        anim.setBonesInAttachmentPass(c.inAttachmentPass, false);
+        ZagAnim::selectionStyle = c.selected ? 1 : 0;
+        if (c.highlighted)
+            anim.highlightBody(1);
+        else
+            anim.unhighlightBody(1);
+        if (c.selected)
+            anim.selectBody(1);
+        else
+            anim.deselectBody(1);
+        setFrame(c.x, 0);
+        const int column = c.x == 0 ? 40 : 200 - 1;
+        const int elsewhere = c.x == 0 ? 200 - 1 : 40;
+        clear();
+        anim.draw(true);
+        EXPECT_EQ(look(vgl::pixelAt(column, 125)), c.colourPass)
+            << std::hex << vgl::pixelAt(column, 125);
+        clear();
+        anim.drawAllBodyAttachments(true);
+        EXPECT_EQ(look(vgl::pixelAt(column, 125)), c.attachmentPass)
+            << std::hex << vgl::pixelAt(column, 125);
+        EXPECT_EQ(vgl::pixelAt(elsewhere, 125), kBackground);
+        EXPECT_EQ(vgl::getMatrix(GL_MODELVIEW_MATRIX)[12], 0);
+    }
+    ZagAnim::selectionStyle = savedStyle;
+    ZagAnim::selectionMaterial = savedMaterial;
+    ZagAnim::currentSelectionMaterial = savedCurrent;
 }
 
 }  // namespace
