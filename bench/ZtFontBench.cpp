@@ -12,6 +12,7 @@
 //   Both end with glFinish. This one needs an X server ($DISPLAY, e.g.
 //   through scripts/with-xvfb.sh) and is skipped without one.
 #include "base/ZtByteBuffer.h"
+#include "bench/BenchGLWindow.h"
 #include "bench/BenchRatio.h"
 #include "graphics/ZgFontText.h"
 #include "graphics/ZgGL.h"
@@ -62,56 +63,24 @@ void BM_BuildFont(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFont)->Arg(12)->Arg(24)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A small X window with a current GLX context and a pixel projection.
-class GLWindow {
-public:
-    GLWindow() {
-        display_ = XOpenDisplay(nullptr);
-        if (!display_)
-            return;
-        int attributes[] = {
-            GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
-        visual_ = glXChooseVisual(display_, DefaultScreen(display_), attributes);
-        if (!visual_)
-            return;
-        Window root = RootWindow(display_, visual_->screen);
-        XSetWindowAttributes a{};
-        a.colormap = XCreateColormap(display_, root, visual_->visual, AllocNone);
-        window_ = XCreateWindow(display_, root, 0, 0, 400, 100, 0, visual_->depth, InputOutput,
-                                visual_->visual, CWColormap, &a);
-        context_ = glXCreateContext(display_, visual_, nullptr, True);
-        if (!context_ || !glXMakeCurrent(display_, window_, context_))
-            return;
-        ZgxSetDisplay(display_);
-        glViewport(0, 0, 400, 100);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 400, 0, 100, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        ok_ = true;
-    }
-    ~GLWindow() {
-        if (context_) {
-            glXMakeCurrent(display_, None, nullptr);
-            ZgxDestroyContext(context_);
+// One window and display connection for the whole program (the X fonts of
+// the baseline stay loaded on the connection they were loaded on), with a
+// pixel projection.
+bench::GLWindow& glWindow() {
+    static bench::GLWindow window(400, 100);
+    static const bool projected = [] {
+        if (window.ok()) {
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(0, 400, 0, 100, -1, 1);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
         }
-        if (window_)
-            XDestroyWindow(display_, window_);
-        if (visual_)
-            XFree(visual_);
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    Display* display_ = nullptr;
-    XVisualInfo* visual_ = nullptr;
-    Window window_ = 0;
-    GLXContext context_ = nullptr;
-    bool ok_ = false;
-};
+        return true;
+    }();
+    (void)projected;
+    return window;
+}
 
 void drawLines(const ZgTextCallbacks& set) {
     ZgSetTextCallbacks(set);
@@ -122,15 +91,8 @@ void drawLines(const ZgTextCallbacks& set) {
     glFinish();
 }
 
-// One window and display connection for the whole program: the X fonts of
-// the baseline stay loaded on the connection they were loaded on.
-GLWindow& glWindow() {
-    static GLWindow window;
-    return window;
-}
-
 void BM_DrawLine(benchmark::State& state) {
-    GLWindow& window = glWindow();
+    bench::GLWindow& window = glWindow();
     if (!window.ok()) {
         state.SkipWithError("no X server with GLX ($DISPLAY)");
         return;

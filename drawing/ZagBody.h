@@ -344,6 +344,38 @@ public:
     // The number of slots in the client arrays.
     int vertexKeyCount() const { return vertexArray.count / 3; }
 
+    // --- [SECTION] Body scaling (ZagBodyScaling.cpp)
+    // A scaling record stretches this body's skin by its factors along the
+    // rows of its rotation (ZaBodyScaling::scalingMatrix), moves the listed
+    // child bodies (ids into `bodies`, the model's body array) and carries
+    // their skins, and gives this body the record's correction as its rest
+    // translation. Undo is given the record that was applied; it divides by
+    // its factors (a factor of 0 stays 1 both ways).
+    // The record undoing `in` as a scaling: the same ids, child ids and
+    // rotation, reciprocal factors (1 for 0), the draw matrix's translation.
+    void makeInverseScaling(const ZaBodyScaling& in, ZaBodyScaling& out) const;
+    // savedTranslation = the rest translation, which becomes s.correction.
+    void applyScalingTranslation(const ZaBodyScaling& s);
+    // The rest translation back to savedTranslation.
+    void restoreTranslation();
+    void scaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
+    void unscaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
+    // Each effect vertex from its base: scaled by (f1, r1), then pulled by
+    // its flex weight toward where the parent's scaling (f2, r2) takes it,
+    // seen from this body at rest translation t. Each flex2 effect met is
+    // reported on standard error and left out.
+    void scaleFlexEffects(const ZtPoint& f1, const ZtMatrix3& r1, const ZtPoint& t,
+                          const ZtPoint& f2, const ZtMatrix3& r2);
+    // Each ends with the effect bases taken again from the scaled vertices
+    // and the geometry refreshed (the listed children's too).
+    void applyScaling(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
+    void applyScalingWithParent(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies,
+                                const ZaBodyScaling& parentScaling);
+    void undoScaling(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
+    void undoScalingWithParent(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies,
+                               const ZaBodyScaling& parentScaling);
+    ZtPoint savedTranslation;  // the rest translation before the last scaling
+
     // --- [SECTION] Fields
     int magic = kMagic;       // 0 after destruction
     int storedParentId = -1;  // while no parent is linked
