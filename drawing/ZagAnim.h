@@ -16,6 +16,7 @@
 //   ZagAnimBodyTable.cpp the per-body entries and the body edits
 //   ZagAnimTree.cpp      attached drawables, children and the tree walks
 //   ZagAnimFrames.cpp    frame index and frame numbers
+//   ZagAnimFrameSearch.cpp stored frames over the tree
 //   ZagAnimSliders.cpp   sliders and material texture frames
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
@@ -332,6 +333,24 @@ public:
     void restoreFrame(const ZaMotionGroup& group, int savedId, int n);
     bool frameEquals(const ZaMotionGroup& group, int savedId, int n) const;
     bool isComplete() const;
+
+    // --- [SECTION] Stored frames over the tree (ZagAnimFrameSearch.cpp)
+    // Each asks a default range finder (ZagRangeFinder.h) about this
+    // animation and its descendants, in this animation's numbering.
+    int firstFrameInTree() const;
+    bool hasFirstFrameInTree() const { return firstFrameInTree() != -1; }
+    int lastFrameInTree() const;
+    bool isFrameInTree(int n) const;
+    int previousFrameInTree(int n) const;
+    int advanceFrames(int n, int count) const;
+    // On a tie direction 0 takes the next frame, 1 the previous.
+    int nearestFrameInTree(int n, int direction = 0) const;
+    // Over a's own frames; -1 for a null a.
+    static int nearestFrame(const ZagAnim* a, int n, int direction = 0);
+    bool hasStoredFrameIn(int a, int b) const;
+    // The lowest number at which the tree starts: at most 1, lowered by
+    // children that start earlier, never below firstFrameNumber.
+    int lowestStartInTree() const;
 
     // --- [SECTION] Sliders and texture frames (ZagAnimSliders.cpp)
     // Binds the mapping's blend-effect maps to the model's slider groups;
