@@ -294,6 +294,13 @@ public:
     void collectBodies(ZagAnimBodySets& sets, const ZagBodyFilter& filter, bool recursive);
     void printDrawables(std::ostream& os) const;
 
+    // --- [SECTION] Tree paths (ZagAnimBodySets.cpp)
+    // Appends every child, each followed by its own descendants; not this.
+    void collectDescendants(ZtList<ZagAnim*>& list);
+    // out holds, in order, the pairs collectVisiblePairs lists (empty
+    // without any).
+    void visibleBodyPairs(ZtDArray<ZagAnimBody_t>& out, bool recursive);
+
     // --- [SECTION] Frame index and frame numbers (ZagAnimFrames.cpp)
     virtual void rebuildFrameIndex();
     virtual bool hasFrames() const { return frames_ != nullptr; }

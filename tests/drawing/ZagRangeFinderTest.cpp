@@ -90,8 +90,8 @@ TEST(ZagRangeFinder, SearchesOverAParentAndAnOffsetChild) {
         bool inTree, own;
     };
     const Case cases[] = {
-        {-1, 1, -1, false, false}, {0, 1, -1, false, false}, {1, 7, -1, true, true},
-        {5, 7, 1, false, false},   {7, 8, 1, true, false},   {8, 10, 7, true, false},
+        {-1, 1, -1, false, false}, {0, 1, -1, false, false},   {1, 7, -1, true, true},
+        {5, 7, 1, false, false},   {7, 8, 1, true, false},     {8, 10, 7, true, false},
         {10, -1, 8, true, true},   {14, -1, 10, false, false},
     };
     for (const Case& c : cases) {
@@ -226,9 +226,9 @@ TEST(ZagRangeFinder, AdvancingStepsOverTheTreeAndWraps) {
     const Case cases[] = {
         // Past the last frame the step gives -1; the next one starts again
         // from the first.
-        {1, 1, 7, 10},   {1, 2, 8, -1},   {1, 3, 10, 1},  {10, 1, -1, -1}, {10, 2, 1, 1},
-        {8, 2, -1, -1},  {8, 3, 1, 1},    {1, 4, -1, 10}, {1, 5, 1, -1},   {1, 0, 1, 1},
-        {7, 0, -1, 7},   {5, 0, -1, 5},   {-1, 1, -1, -1}, {-1, 0, -1, -1}, {1, -1, 1, 1},
+        {1, 1, 7, 10},  {1, 2, 8, -1}, {1, 3, 10, 1},   {10, 1, -1, -1}, {10, 2, 1, 1},
+        {8, 2, -1, -1}, {8, 3, 1, 1},  {1, 4, -1, 10},  {1, 5, 1, -1},   {1, 0, 1, 1},
+        {7, 0, -1, 7},  {5, 0, -1, 5}, {-1, 1, -1, -1}, {-1, 0, -1, -1}, {1, -1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame << " by " << c.n);
@@ -340,7 +340,7 @@ TEST(ZagRangeFinder, TheAnimatedModelAsksADefaultFinder) {
         bool any;
     };
     const Case cases[] = {
-        {1, 10, 4, true}, {2, 6, 0, false}, {2, 7, 1, true},   {-5, 1, 1, true},
+        {1, 10, 4, true}, {2, 6, 0, false},   {2, 7, 1, true},   {-5, 1, 1, true},
         {9, 9, 0, false}, {11, 20, 0, false}, {10, 1, 0, false}, {8, 8, 1, true},
     };
     for (const Case& c : cases) {
