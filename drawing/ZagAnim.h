@@ -20,6 +20,7 @@
 //   ZagAnimSliders.cpp   sliders and material texture frames
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
+//   ZagAnimHighlight.cpp highlight sets and the body lists they use
 #pragma once
 
 #include "base/ZtArray.h"
@@ -233,6 +234,36 @@ public:
     virtual bool hasAlpha() const { return alpha_ != -1; }
     virtual float alpha() const { return alpha_; }
     virtual bool isTransparent(bool includeChildren) const;
+
+    // --- [SECTION] Highlight sets (ZagAnimHighlight.cpp)
+    // Every flag changes through highlightBody / unhighlightBody. The set
+    // operations end with updateAllHighlighted; the single-body adds and
+    // removes update it too; the plain list operations do not.
+    bool isBodyHighlighted(int bodyId) const;
+    // With recursive, also asks the child animations.
+    bool isAnyBodyHighlighted(bool recursive) const;
+    int numHighlightedBodies() const;
+    int numHighlightedBodiesInTree() const;
+    // The model bodies of the selected entries in entry order.
+    void selectedBodies(ZtArray<ZagBody*>& out) const;
+    void addHighlight(int bodyId);
+    void removeHighlight(int bodyId);
+    // True, then false at the first entry that is not highlighted.
+    void updateAllHighlighted();
+    void highlightBodies(const ZtList<ZagBody*>& bodies);
+    void unhighlightBodies(const ZtList<ZagBody*>& bodies);
+    void highlightSelectedBodies();
+    void highlightUnselectedBodies();
+    void highlightAllBodiesExcept(int bodyId);
+    void highlightBodyAndDescendants(int bodyId);
+    void unhighlightBodyAndDescendants(int bodyId);
+    void highlightBodyAndAncestors(int bodyId);
+    // The descendants of each selected body, not the body itself.
+    void highlightDescendantsOfSelected();
+    // The body's children's subtrees, depth first; not the body.
+    static ZtList<ZagBody*> descendantsOf(ZagBody* body);
+    // The body and its ancestors below the root, nearest first.
+    static ZtList<ZagBody*> ancestorsOf(ZagBody* body);
 
     // --- [SECTION] Attached drawables and children (ZagAnimTree.cpp)
     // Each add appends a record and attaches the drawable here (with the

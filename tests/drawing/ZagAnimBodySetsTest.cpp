@@ -50,9 +50,9 @@ TEST_F(ZagAnimBodySetsTest, TheCommonAncestorOfTwoAnimations) {
         const char* result;
     };
     const Case cases[] = {
-        {&C, &D, "P/5"},  {&D, &C, "P/5"}, {&C, &E, "P/-"}, {&C, &W, "P/-"}, {&P, &G, "P/-"},
-        {&G, &P, "P/-"},  {&G, &D, "P/5"}, {&G, &C, "C/-"}, {&C, &C, "C/-"}, {&P, &P, "P/-"},
-        {&C, &X, "-/-"},  {&X, &X, "X/-"},
+        {&C, &D, "P/5"}, {&D, &C, "P/5"}, {&C, &E, "P/-"}, {&C, &W, "P/-"},
+        {&P, &G, "P/-"}, {&G, &P, "P/-"}, {&G, &D, "P/5"}, {&G, &C, "C/-"},
+        {&C, &C, "C/-"}, {&P, &P, "P/-"}, {&C, &X, "-/-"}, {&X, &X, "X/-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a->name.chars()) + " and " + c.b->name.chars());
@@ -142,8 +142,8 @@ TEST_F(ZagAnimBodySetsTest, VisiblePairsAsAnArray) {
     got.clear();
     for (int i = 0; i < out.count; ++i)
         got.push_back(text(out.items[i]));
-    EXPECT_EQ(got, (std::vector<std::string>{"P/1", "P/5", "C/1", "C/5", "D/1", "E/1", "E/5",
-                                             "W/1", "W/5"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"P/1", "P/5", "C/1", "C/5", "D/1", "E/1", "E/5", "W/1",
+                                             "W/5"}));
 }
 
 TEST_F(ZagAnimBodySetsTest, BodySetsCountEachPairOnce) {
