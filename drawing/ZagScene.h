@@ -74,6 +74,14 @@ public:
     // world-fixed flag (without the shadow-casting ones in a shadow pass).
     void applyLighting(bool worldFixed, bool forShadowPass);
 
+    // --- [SECTION] Frame navigation (ZagSceneFrames.cpp)
+    void setFrame(int frame) { setCurrentFrame(frame); }
+    // The scene's frame at which the descendant shows its frame.
+    void setFrameFromDescendant(const ZagAnim* descendant, int frame);
+    // Whether the descendant's frame lies before the start (at 0 or below)
+    // at any level between it and the ancestor.
+    static bool isBeforeStartIn(const ZagAnim* ancestor, const ZagAnim* descendant, int frame);
+
     // --- [SECTION] The scene's transform in view axes (horizontal, up,
     // depth: the floor's first, up and second axes)
     void position(float& h, float& u, float& d) const;

@@ -299,6 +299,43 @@ TEST_F(ZagSceneTest, CentringMovesThePointOntoTheDepthAxis) {
     }
 }
 
+// --- Frames across the tree
+
+TEST_F(ZagSceneTest, FramesOfDescendantsAreShiftedByEveryOffsetOnTheWay) {
+    vtest::TestScene scene;
+    ZagAnim child, grandchild;
+    scene.addChild(&child);
+    child.addChild(&grandchild);
+    child.setFrameOffset(5);
+    grandchild.setFrameOffset(3);
+    scene.setFrameFromDescendant(&grandchild, 2);
+    EXPECT_EQ(scene.currentFrame(), 10);
+    EXPECT_EQ(grandchild.currentFrame(), 2);
+    scene.setFrame(4);
+    EXPECT_EQ(scene.currentFrame(), 4);
+
+    struct Case {
+        int childOffset, grandchildOffset, frame;
+        const ZagAnim* ancestor;
+        bool before;
+    };
+    const Case cases[] = {
+        {5, 3, 2, &scene, false},      {5, 3, 0, &scene, true},  // at 0 in the grandchild itself
+        {5, -4, 2, &scene, true},                                // -2 in the child
+        {-9, 3, 2, &scene, true},                                // -4 in the scene
+        {-9, 3, 2, &child, false},                               // the scene is not asked
+        {5, 3, -1, &grandchild, true},
+    };
+    for (const Case& c : cases) {
+        child.frameOffset = c.childOffset;
+        grandchild.frameOffset = c.grandchildOffset;
+        EXPECT_EQ(ZagScene::isBeforeStartIn(c.ancestor, &grandchild, c.frame), c.before)
+            << c.childOffset << " " << c.grandchildOffset << " " << c.frame;
+    }
+    child.detachChild(&grandchild);
+    scene.detachChild(&child);
+}
+
 // --- Shadows, axes and copies
 
 class ZagSceneModelTest : public ZagSceneTest {
