@@ -106,6 +106,15 @@ public:
     // The two ends of the line of sight through (x, y) in normalised device
     // coordinates.
     void unproject(float x, float y, ZtPoint& nearPoint, ZtPoint& farPoint) const;
+    // anim's coordinates in those of the top of its tree (whose own
+    // transform is left out), each level at the frame that frame of anim
+    // becomes there; without a frame, at the current frames.
+    static void worldMatrixOf(ZtCoordSystem& out, const ZagAnim* anim, int frame);
+    static void worldMatrixOf(ZtCoordSystem& out, const ZagAnim* anim);
+    // The centre of the body at anim's current frame, in the ancestor's
+    // coordinates; found false when anim has no frame there.
+    static void bodyPointIn(const ZagAnim* ancestor, ZtPoint& point, const ZagAnim* anim,
+                            ZagBody* body, bool& found);
 
     // --- [SECTION] Shadows, axes and GL resources
     void setShadowMode(int mode);

@@ -4,6 +4,7 @@
 // world and local axes, copies, and the selection kept over the child
 // animations (replace, toggle and range selection on the generated
 // humanoid, and what happens when a selected animation leaves the tree).
+#include "bodymap/ZaMotion.h"
 #include "drawing/ZagAnim.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagShadowData.h"
@@ -378,6 +379,49 @@ TEST_F(ZagSceneModelTest, ShadowDataFollowsTheShadowModeLeavingAndReachingZero) 
     scene.setShadowMode(true);
     EXPECT_EQ(scene.shadowMode, 1);
     EXPECT_EQ(torso->shadowData, nullptr);
+}
+
+TEST_F(ZagSceneModelTest, WorldMatricesAndBodyPointsLeaveTheTopTransformOut) {
+    ZagAnim grandchild;
+    grandchild.setModel(&model);
+    anim.addChild(&grandchild);
+    scene.transform[13] = 100;  // the scene's own transform is not included
+    anim.transform[12] = 5;
+    grandchild.transform[13] = 3;
+    ZtCoordSystem m;
+    ZagScene::worldMatrixOf(m, &grandchild);
+    EXPECT_EQ(m.translation(), ZtPoint(5, 3, 0));
+    ZagScene::worldMatrixOf(m, &grandchild, 7);
+    EXPECT_EQ(m.translation(), ZtPoint(5, 3, 0));
+    ZagScene::worldMatrixOf(m, &scene);
+    EXPECT_EQ(m.translation(), ZtPoint(0, 0, 0));
+
+    // Head's box is centred on its origin, 2 along x from the torso.
+    struct Case {
+        const ZagAnim* ancestor;
+        const ZagAnim* anim;
+        ZtPoint expected;
+    };
+    const Case cases[] = {
+        {&scene, &anim, ZtPoint(7, 0, 0)},
+        {&scene, &grandchild, ZtPoint(7, 3, 0)},
+        {&anim, &grandchild, ZtPoint(2, 3, 0)},
+    };
+    for (const Case& c : cases) {
+        ZtPoint p;
+        bool found = false;
+        ZagScene::bodyPointIn(c.ancestor, p, c.anim, model.body(2), found);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(p, c.expected);
+    }
+    // With a frame set that has no frame at the current number: not found.
+    ZaMotion empty;
+    grandchild.setFrames(&empty);
+    ZtPoint p;
+    bool found = true;
+    ZagScene::bodyPointIn(&scene, p, &grandchild, model.body(2), found);
+    EXPECT_FALSE(found);
+    anim.detachChild(&grandchild);
 }
 
 TEST_F(ZagSceneModelTest, TheAxesShowWithTheLocalAxesOfEveryBody) {
