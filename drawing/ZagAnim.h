@@ -19,6 +19,7 @@
 //   ZagAnimSliders.cpp   sliders and material texture frames
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
+//   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
 #pragma once
 
 #include "base/ZtArray.h"
@@ -342,6 +343,136 @@ public:
     void applyCurrentSliders();
     // The material texture index maps choose each sequence's image.
     void applyTextureFrames(const ZaFrame& frame);
+
+    // --- [SECTION] Body frames and coordinates (ZagAnimCoords.cpp)
+    // Nothing here reads or changes the bodies' posed matrices: matrices
+    // come from the rest matrices, the body maps and a frame. A body at a
+    // frame without a body map (or without a frame) is at rest.
+    void getTransform(ZtCoordSystem& out) const { out = transform; }
+    void setTransform(const ZtCoordSystem& m) { transform = m; }
+    // transform = m x transform.
+    void transformTransformBy(const ZtCoordSystem& m);
+    // Translation position, rotation, then each axis scaled.
+    static void makeTransform(ZtCoordSystem& out, const ZtPoint& position,
+                              const ZtMatrix3& rotation, const ZtPoint& scale);
+    void setTransformFromParts(const ZtPoint& position, const ZtMatrix3& rotation,
+                               const ZtPoint& scale);
+    // The rotation turned about Z, then Y, then X by the angles (radians).
+    static void makeTransformFromAngles(ZtCoordSystem& out, const ZtPoint& position,
+                                        const ZtPoint& angles, const ZtPoint& scale);
+    void setTransformFromAngles(const ZtPoint& position, const ZtPoint& angles,
+                                const ZtPoint& scale);
+    // m made to act about p: T(p) x m x T(-p).
+    static void pivotedTransform(ZtCoordSystem& out, const ZtCoordSystem& m, const ZtPoint& p);
+    // One step past b from a: rotation Rb x Ra^T x Rb, translation 2 tb - ta.
+    static void reflectTransform(ZtCoordSystem& out, const ZtCoordSystem& a,
+                                 const ZtCoordSystem& b);
+
+    // The body's frame in the root's (the root, id 0, excluded): the
+    // product of rest x animated x scale from the root's child down to the
+    // body, the body map taken from the mapping given (null: at rest).
+    static void bodyRootMatrix(ZtCoordSystem& out, const ZaFrame* f, const ZaMapping* mapping,
+                               const ZagBody* b);
+    static void bodyRestRootMatrix(ZtCoordSystem& out, const ZagBody* b);
+    // matrices[id] for the body and first its ancestors, through this
+    // animation's mapping; done marks what is computed. Ids outside the
+    // arrays are left alone.
+    void computeBodyMatrix(const ZagBody* b, const ZaFrame* f, ZtArray<ZtCoordSystem>& matrices,
+                           ZtArray<bool>& done) const;
+    // Body coordinates -> root coordinates and back.
+    static void rootPointAtFrame(ZtPoint& out, const ZaFrame* f, const ZaMapping* mapping,
+                                 const ZagBody* b, const ZtPoint& p);
+    static void bodyPointAtFrame(ZtPoint& out, const ZaFrame* f, const ZaMapping* mapping,
+                                 const ZagBody* b, const ZtPoint& p);
+    // r x the inverse of the body's rotation in the root.
+    static void bodyRotationAtFrame(ZtMatrix3& out, const ZaFrame* f, const ZaMapping* mapping,
+                                    const ZagBody* b, const ZtMatrix3& r);
+    static void restRootPoint(ZtPoint& out, const ZagBody* b, const ZtPoint& p);
+    static void restBodyPoint(ZtPoint& out, const ZagBody* b, const ZtPoint& p);
+    static void restBodyRotation(ZtMatrix3& out, const ZagBody* b, const ZtMatrix3& r);
+    // At the current frame; ok false when the frame set has no frame there.
+    void currentBodyPoint(ZtPoint& out, const ZagBody* b, const ZtPoint& p, bool& ok) const;
+    void bodyPointAtFrameNumber(ZtPoint& out, const ZagBody* b, const ZtPoint& p, int n) const;
+    // Frame n of motion (or, without one, of this animation); the identity
+    // when there is no such frame or no such body.
+    void bodyRootMatrixAt(ZtCoordSystem& out, int bodyId, int n, const ZaMotion* motion) const;
+    void currentBodyRootMatrix(ZtCoordSystem& out, const ZagBody* b) const;
+    void currentBodyRootMatrixById(ZtCoordSystem& out, int bodyId) const;
+    void bodyRootMatrixAtFrameNumber(ZtCoordSystem& out, const ZagBody* b, int n) const;
+    void rootPointAtFrameNumber(ZtPoint& out, const ZagBody* b, const ZtPoint& p, int n) const;
+
+    // Animations nested in animations: the parent's body carrying this one
+    // at parent frame n + frameOffset, then this one's own transform.
+    void attachmentMatrix(ZtCoordSystem& out, int n, const ZaMotion* motion) const;
+    void localToParentMatrix(ZtCoordSystem& out, int n, const ZaMotion* motion) const;
+    void currentLocalToParentMatrix(ZtCoordSystem& out) const;
+    void currentFrameAttachmentMatrix(ZtCoordSystem& out) const;
+    // a's coordinates in the ancestor's, frame n of a (shifted by each
+    // offset on the way up). The walk ends at the ancestor or at the top.
+    static void relativeMatrix(const ZagAnim* ancestor, ZtCoordSystem& out, const ZagAnim* a, int n,
+                               const ZaMotion* motion);
+    static void ancestorPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                              const ZtPoint& p, int n);
+    static void descendantPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                const ZtPoint& p, int n, const ZaMotion* motion);
+    // The same with each animation at its own current frame number.
+    static void relativeCurrentMatrix(const ZagAnim* ancestor, ZtCoordSystem& out,
+                                      const ZagAnim* a);
+    static void currentAncestorPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                     const ZtPoint& p);
+    static void currentDescendantPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                       const ZtPoint& p);
+    // a's coordinates in b's through the common ancestor.
+    static void relativeCurrentMatrixBetween(const ZagAnim* ancestor, ZtCoordSystem& out,
+                                             const ZagAnim* a, const ZagAnim* b);
+    // The same with the parent's current frame values (its hold rule).
+    void currentAttachmentMatrix(ZtCoordSystem& out) const;
+    void currentLocalToParent(ZtCoordSystem& out) const;
+    static void relativeNowMatrix(const ZagAnim* ancestor, ZtCoordSystem& out, const ZagAnim* a);
+    static void nowAncestorPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                 const ZtPoint& p);
+    static void nowDescendantPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                   const ZtPoint& p);
+    // The body at a's frame frameId, in the ancestor's coordinates.
+    static void bodyMatrixInAncestor(const ZagAnim* ancestor, ZtCoordSystem& out, int frameId,
+                                     const ZagAnim* a, const ZagBody* b);
+    static void bodyMatrixInAncestorById(const ZagAnim* ancestor, ZtCoordSystem& out, int frameId,
+                                         const ZagAnim* a, int bodyId);
+    // The value of the active rotation about each axis, 0 without one.
+    static void rotationAngles(ZtPoint& out, const ZaFrame& f, const ZaWritableBodyMapWrapper& ref);
+
+    // Centres (of the bounding box) and origins of bodies in the root's
+    // coordinates.
+    void bodyCentreAtFrame(ZtPoint& out, ZagBody* b, int n) const;
+    void bodyOriginAtFrame(ZtPoint& out, const ZagBody* b, int n) const;
+    void currentBodyCentre(ZtPoint& out, ZagBody* b, bool& ok) const;
+    void currentBodyOrigin(ZtPoint& out, const ZagBody* b, bool& ok) const;
+    static void restBodyCentre(ZtPoint& out, ZagBody* b);
+    static void restBodyOrigin(ZtPoint& out, const ZagBody* b);
+    // The mean over pairs (anims[k], bodies[k]) in this animation's
+    // coordinates, each at its current frame; ok false (out untouched)
+    // when no pair counts.
+    void averageCurrentPoint(bool useCentre, ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                             const ZtList<ZagBody*>& bodies, bool& ok) const;
+    void averageCurrentCentre(ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                              const ZtList<ZagBody*>& bodies, bool& ok) const {
+        averageCurrentPoint(true, out, anims, bodies, ok);
+    }
+    void averageCurrentOrigin(ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                              const ZtList<ZagBody*>& bodies, bool& ok) const {
+        averageCurrentPoint(false, out, anims, bodies, ok);
+    }
+    // The same at frame n of this animation (shifted into each pair's own).
+    void averagePointAtFrame(bool useCentre, ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                             const ZtList<ZagBody*>& bodies, int n, bool& ok) const;
+    void averageCentreAtFrame(ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                              const ZtList<ZagBody*>& bodies, int n, bool& ok) const {
+        averagePointAtFrame(true, out, anims, bodies, n, ok);
+    }
+    void averageOriginAtFrame(ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                              const ZtList<ZagBody*>& bodies, int n, bool& ok) const {
+        averagePointAtFrame(false, out, anims, bodies, n, ok);
+    }
 
     // --- [SECTION] Fields
     uint64_t animMagic = kMagic;                // 0 after destruction
