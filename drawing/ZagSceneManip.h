@@ -18,6 +18,7 @@
 // Index of the sources:
 //   ZagSceneManip.cpp               life cycle, modes, event dispatch, handlers
 //   ZagSceneManipCamera.cpp         camera motions, view snaps, fit view, rays
+//   ZagSceneManipPivot.cpp          the pivot placed on bodies
 //   ZagSceneManipMarkerGestures.cpp the marker gestures of the left button
 #pragma once
 
@@ -288,6 +289,18 @@ public:
     }
     // Non-finite points are refused (false).
     bool setPivot(const ZtPoint& point);
+    // Pivots on bodies (ZagSceneManipPivot.cpp). A null body counts as
+    // none; when nothing gives a place, the pivot stays.
+    // The body's centre at its animation's current frame, in the scene's
+    // coordinates; found false when the animation has no frame there.
+    void setPivotToBody(ZagAnim* animation, ZagBody* body, bool& found);
+    // The mean of the bodies' centres at the animation's current frame (0
+    // without frames), taken in that animation's coordinates as they are.
+    void setPivotToBodies(ZagAnim* animation, const ZtArray<ZagBody*>& bodies);
+    // The mean of the centres of the pairs whose animation has no frames or
+    // a frame at its current number, in the scene's coordinates; returns
+    // how many counted.
+    int setPivotToPairs(const ZtArray<ZagAnimBody_t>& pairs);
     // The scene slides in the view plane until the pivot is on the view's
     // centre line.
     void centerPivot();

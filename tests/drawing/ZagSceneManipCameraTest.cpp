@@ -3,11 +3,13 @@
 // front of the scene's origin (unless a case moves it), a frustum of +-1 at
 // the near plane 1 reaching to 100, a window of 400 x 300 pixels. So a
 // unit at the origin's depth is 20 pixels across and 15 pixels up.
+#include "tests/drawing/AnimFixtures.h"
 #include "tests/drawing/SceneManipDouble.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 namespace {
@@ -431,3 +433,93 @@ TEST_F(ZagSceneManipCameraTest, TheEyePoseComesBackAsSet) {
 }
 
 }  // namespace
+
+// --- The pivot on bodies
+
+// An animated model of the four-body fixture under the scene, raised 2
+// along z by its own transform; body 1 moves along x by sysvar 1, whose
+// value is the frame id; body 2 sits 1 above body 1. A body without skin
+// or bones has its centre at its origin.
+struct PivotRig {
+    FourBodyModel fb;
+    ZaLockableMapping mapping;
+    ZaMotion motion;
+    ZagAnim anim;
+
+    PivotRig() {
+        fillFrames(motion, {1, 2, 3});
+        fb.b2->setRestLocal(translation(0, 1, 0));
+        mapping.addBodyMap(*std::unique_ptr<ZaUnlockedBodyMap>(newBodyMap(1, {{1, 1}})));
+        anim.setModel(&fb.model);
+        anim.setBodyMaps(&mapping);
+        anim.setFrames(&motion);
+        anim.setTransform(translation(0, 0, 2));
+        anim.setCurrentFrame(3);
+    }
+};
+
+TEST_F(ZagSceneManipCameraTest, ThePivotGoesToBodyCentresAndStaysWhenNoneIsFound) {
+    ViewDouble v;
+    PivotRig rig;
+    v.addChild(&rig.anim);
+    const ZtPoint start(7, 7, 7);
+
+    const struct {
+        int frame;
+        std::vector<ZagBody*> bodies;
+        bool found;
+        ZtPoint pivot;
+        const char* what;
+    } single[] = {
+        {3, {rig.fb.b1}, true, ZtPoint(3, 0, 2), "body 1 at frame 3, in the scene"},
+        {2, {rig.fb.b2}, true, ZtPoint(2, 1, 2), "body 2 rides on body 1"},
+        {40, {rig.fb.b1}, false, start, "no frame 40"},
+        {3, {nullptr}, false, start, "no body"},
+    };
+    for (const auto& c : single) {
+        v.setPivot(start);
+        rig.anim.setCurrentFrame(c.frame);
+        bool found = !c.found;
+        v.setPivotToBody(&rig.anim, c.bodies[0], found);
+        EXPECT_EQ(found, c.found) << c.what;
+        expectPoint(v.pivot(), c.pivot.x, c.pivot.y, c.pivot.z, c.what);
+    }
+
+    rig.anim.setCurrentFrame(3);
+    const struct {
+        std::vector<ZagBody*> bodies;
+        ZtPoint pivot;
+        const char* what;
+    } lists[] = {
+        {{rig.fb.b1, rig.fb.b2}, ZtPoint(3, 0.5f, 0), "in the animation's own coordinates"},
+        {{}, start, "an empty list"},
+    };
+    for (const auto& c : lists) {
+        v.setPivot(start);
+        ZtDArray<ZagBody*> bodies;
+        for (ZagBody* b : c.bodies)
+            bodies.append(b);
+        v.setPivotToBodies(&rig.anim, bodies);
+        expectPoint(v.pivot(), c.pivot.x, c.pivot.y, c.pivot.z, c.what);
+    }
+
+    const struct {
+        int frame;
+        int counted;
+        ZtPoint pivot;
+    } pairs[] = {
+        {3, 2, ZtPoint(3, 0.5f, 2)},
+        {40, 0, start},
+    };
+    for (const auto& c : pairs) {
+        v.setPivot(start);
+        rig.anim.setCurrentFrame(c.frame);
+        ZtDArray<ZagAnimBody_t> list;
+        list.append({&rig.anim, rig.fb.b1});
+        list.append({&rig.anim, rig.fb.b2});
+        list.append({&rig.anim, nullptr});
+        EXPECT_EQ(v.setPivotToPairs(list), c.counted) << "frame " << c.frame;
+        expectPoint(v.pivot(), c.pivot.x, c.pivot.y, c.pivot.z, "pairs");
+    }
+    v.removeChild(&rig.anim);
+}
