@@ -34,6 +34,7 @@
 
 #include <climits>
 
+class ZgDrawingArea;
 class ZgManipHandler;
 
 // A client callback: a function and the opaque data handed back to it.
@@ -325,6 +326,11 @@ public:
     // A point in eye coordinates through the projection to window pixels.
     static bool projectEyePoint(float window[2], const ZtPoint& eyePoint,
                                 const ZtCoordSystem& projection, int width, int height);
+    // A point of the animation through the animation's transform and the
+    // window's GL matrices to the window's pixels, the window made current
+    // for the reading.
+    static bool projectPointInWindow(float window[2], ZgDrawingArea* glWindow,
+                                     const ZagAnim* animation, const ZtPoint& point);
     // The camera's placement in scene coordinates from the camera's own
     // view matrix, and the scene transform that gives a placement back.
     void eyePose(ZtCoordSystem& out) const;

@@ -8,6 +8,8 @@
 #include "drawing/ZagSceneManip.h"
 
 #include "base/ZtEuler.h"
+#include "graphics/ZgDrawingArea.h"
+#include "graphics/ZgGL.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -383,6 +385,24 @@ bool ZagSceneManip::closestPointOnLine(ZtPoint& out, int x, int y, const ZtPoint
         return false;
     out = p;
     return true;
+}
+
+bool ZagSceneManip::projectPointInWindow(float window[2], ZgDrawingArea* glWindow,
+                                         const ZagAnim* animation, const ZtPoint& point) {
+    glWindow->makeCurrent();
+    float m[16];
+    ZgGetModelviewMatrix(m);
+    const ZtCoordSystem modelview(m);
+    ZgGetProjectionMatrix(m);
+    const ZtCoordSystem projection(m);
+    const int width = glWindow->width;
+    const int height = glWindow->height;
+    glWindow->doneCurrent();
+    ZtCoordSystem toEye;
+    toEye.setConcatenation(animation->transform, modelview);
+    ZtPoint eye;
+    ZtCoordSystem::transformPoint(eye, point, toEye);
+    return finite(eye) && projectEyePoint(window, eye, projection, width, height);
 }
 
 // --- Eye pose
