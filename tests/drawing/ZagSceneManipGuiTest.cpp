@@ -119,13 +119,15 @@ TEST_F(ZagSceneManipGuiTest, MatricesComeFromTheWindowsOpenGLState) {
     ZagAnim animation;
     animation.transform.translate(1, 0, 0);
     float at[2] = {0, 0};
-    ASSERT_TRUE(ZagSceneManip::projectPointInWindow(at, window.get(), &animation, ZtPoint(0, 0, 0)));
+    ASSERT_TRUE(
+        ZagSceneManip::projectPointInWindow(at, window.get(), &animation, ZtPoint(0, 0, 0)));
     EXPECT_NEAR(at[0], 125, 1e-3f);
     EXPECT_NEAR(at[1], 75, 1e-3f);
 
     loadCamera(true);
     at[0] = at[1] = -7;
-    EXPECT_FALSE(ZagSceneManip::projectPointInWindow(at, window.get(), &animation, ZtPoint(0, 0, 0)));
+    EXPECT_FALSE(
+        ZagSceneManip::projectPointInWindow(at, window.get(), &animation, ZtPoint(0, 0, 0)));
     EXPECT_EQ(at[0], -7);
     const ZtCoordSystem before = v.transform;
     v.track(10, 10);
