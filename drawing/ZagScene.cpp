@@ -244,6 +244,36 @@ void ZagScene::unproject(float x, float y, ZtPoint& nearPoint, ZtPoint& farPoint
     ZtCoordSystem::transformPoint(farPoint, ZtPoint(x, y, 1), inverse);
 }
 
+namespace {
+const ZagAnim* topOf(const ZagAnim* a) {
+    while (a->parentAnim)
+        a = a->parentAnim;
+    return a;
+}
+}  // namespace
+
+void ZagScene::worldMatrixOf(ZtCoordSystem& out, const ZagAnim* anim, int frame) {
+    relativeMatrix(topOf(anim), out, anim, frame, nullptr);
+}
+
+void ZagScene::worldMatrixOf(ZtCoordSystem& out, const ZagAnim* anim) {
+    relativeCurrentMatrix(topOf(anim), out, anim);
+}
+
+void ZagScene::bodyPointIn(const ZagAnim* ancestor, ZtPoint& point, const ZagAnim* anim,
+                           ZagBody* body, bool& found) {
+    found = false;
+    if (!anim || !body)
+        return;
+    ZtPoint centre;
+    bool ok = false;
+    anim->currentBodyCentre(centre, body, ok);
+    if (!ok)
+        return;
+    currentAncestorPoint(ancestor, point, anim, centre);
+    found = true;
+}
+
 // --- Shadows, axes and GL resources
 
 void ZagScene::setShadowMode(int mode) {

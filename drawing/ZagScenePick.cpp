@@ -177,11 +177,10 @@ void ZagScene::makeCurrent(ZagAnim* animation, ZagBody* body) {
 }
 
 void ZagScene::selectBody(ZagAnim* animation, int bodyId, int mode) {
-    if (!animation || !callSelectFilter(animation, bodyId))
+    // An id without a body selects nothing; the filter sees only real ones.
+    ZagBody* body = animation && animation->model() ? animation->model()->body(bodyId) : nullptr;
+    if (!body || !callSelectFilter(animation, bodyId))
         return;
-    ZagBody* body = animation->model() ? animation->model()->body(bodyId) : nullptr;
-    if (!body)
-        return;  // no such body: nothing to select
     if (!lastSelectedAnim || mode == 0) {
         clearSelection();
         selectOne(animation, body);
