@@ -18,7 +18,7 @@
 // Index of the sources:
 //   ZagSceneManip.cpp               life cycle, modes, event dispatch, handlers
 //   ZagSceneManipCamera.cpp         camera motions, view snaps, fit view, rays
-//   ZagSceneManipPivot.cpp          the pivot placed on bodies
+//   ZagSceneManipPivot.cpp          the pivot placed on bodies, the view fitted to them
 //   ZagSceneManipMarkerGestures.cpp the marker gestures of the left button
 #pragma once
 
@@ -310,6 +310,10 @@ public:
     // frustum; with recenterPivot the pivot first goes to the points' box
     // centre and is centred. Nothing for no points.
     void fitView(const ZtArray<ZtPoint>& points, bool recenterPivot);
+    // fitView with the corners of the posed boxes of the bodies, in the
+    // scene's coordinates (ZagSceneManipPivot.cpp).
+    void fitViewToBodies(const ZtArray<ZagAnimBody_t>& pairs, bool recenterPivot);
+    void fitViewToBodyList(ZagAnim* animation, const ZtArray<ZagBody*>& bodies, bool recenterPivot);
 
     // --- [SECTION] Rays and projections (window pixels, y up). Each
     // returns false and leaves its outputs alone when the projection is

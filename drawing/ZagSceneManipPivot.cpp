@@ -70,3 +70,17 @@ int ZagSceneManip::setPivotToPairs(const ZtArray<ZagAnimBody_t>& pairs) {
         return 0;
     return counted;
 }
+
+void ZagSceneManip::fitViewToBodies(const ZtArray<ZagAnimBody_t>& pairs, bool recenterPivot) {
+    ZtDArray<ZtPoint> corners;
+    bodyBoxCorners(corners, pairs);
+    fitView(corners, recenterPivot);
+}
+
+void ZagSceneManip::fitViewToBodyList(ZagAnim* animation, const ZtArray<ZagBody*>& bodies,
+                                      bool recenterPivot) {
+    ZtDArray<ZagAnimBody_t> pairs;
+    for (int i = 0; i < bodies.count; ++i)
+        pairs.append({animation, bodies.items[i]});
+    fitViewToBodies(pairs, recenterPivot);
+}

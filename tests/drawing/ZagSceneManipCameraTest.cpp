@@ -432,8 +432,6 @@ TEST_F(ZagSceneManipCameraTest, TheEyePoseComesBackAsSet) {
     EXPECT_TRUE(pose.isNear(wanted));
 }
 
-}  // namespace
-
 // --- The pivot on bodies
 
 // An animated model of the four-body fixture under the scene, raised 2
@@ -523,3 +521,27 @@ TEST_F(ZagSceneManipCameraTest, ThePivotGoesToBodyCentresAndStaysWhenNoneIsFound
     }
     v.removeChild(&rig.anim);
 }
+
+TEST_F(ZagSceneManipCameraTest, FitViewToBodiesUsesTheirPosedBoxesInTheScene) {
+    ViewDouble v;
+    PivotRig rig;
+    v.addChild(&rig.anim);
+    rig.anim.setCurrentFrame(3);
+    // Body 1 at frame 3 has its box -1..1 around (3, 0, 2) in the scene.
+    // Recentred, the box spans x and y -1..1 at eye depths 7 to 9; the
+    // nearest face touches the frustum at depth 1, six units closer.
+    ZtDArray<ZagBody*> bodies;
+    bodies.append(rig.fb.b1);
+    v.fitViewToBodyList(&rig.anim, bodies, true);
+    expectPoint(v.pivot(), 3, 0, 2, "the pivot at the box centre");
+    expectPoint(moved(v), -3, 0, 6, "recentred and brought closer");
+    v.removeChild(&rig.anim);
+
+    ViewDouble w;
+    w.addChild(&rig.anim);
+    w.fitViewToBodyList(&rig.anim, ZtDArray<ZagBody*>(), true);
+    EXPECT_EQ(w.transform, ZtCoordSystem()) << "no bodies, no fit";
+    w.removeChild(&rig.anim);
+}
+
+}  // namespace
