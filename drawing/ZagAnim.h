@@ -20,6 +20,7 @@
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
 //   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
+//   ZagAnimMotionEdit.cpp body motion editing, solved back into the frames
 #pragma once
 
 #include "base/ZtArray.h"
@@ -39,6 +40,7 @@ class ZaLockableMapping;
 class ZaMapping;
 class ZaMotion;
 class ZaMotionGroup;
+class ZtInterpCurve;
 class ZagBody;
 struct ZagDrawContext;
 class ZagMaterial;
@@ -473,6 +475,97 @@ public:
                               const ZtList<ZagBody*>& bodies, int n, bool& ok) const {
         averagePointAtFrame(false, out, anims, bodies, n, ok);
     }
+
+    // --- [SECTION] Body motion editing (ZagAnimMotionEdit.cpp)
+    // Body transforms taken from the frames as matrices, changed, blended,
+    // smoothed or interpolated, and solved back into sysvar values. A body
+    // map is the one of the animation's own mapping; a body without one is
+    // skipped, and so is a frame number that names no stored frame.
+    //
+    // Progress: called with the animation, the motion being written, the
+    // caller's data and a frame number (or pass); false stops the operation,
+    // which then returns false, keeping what it wrote.
+    using MotionProgress = bool (*)(ZagAnim* anim, ZaMotion& out, void* data, int frame);
+    // A caller's callback carried as the data of another: function(client
+    // data, motion, extra, frame).
+    struct ProgressRecord {
+        bool (*function)(void* clientData, ZaMotion& motion, void* extra, int frame) = nullptr;
+        void* clientData = nullptr;
+        void* extra = nullptr;
+    };
+    // True without a function.
+    static bool callProgressCallback(const ProgressRecord* record, ZaMotion& motion, int frame);
+
+    // The walks over a range visit first (stored or not), then each next
+    // stored frame not above last; they return the next stored number past
+    // the range, or -1.
+    void solveBodyFrame(ZagBody* body, const ZtCoordSystem& desired, int n, bool usePrevious);
+    // Each local matrix becomes delta x local.
+    int preMultiplyOverRange(ZagBody* body, const ZtCoordSystem& delta, int first, int last,
+                             bool usePrevious);
+    // A change given in root coordinates, turned into the body's parent frame
+    // free of the body's own scale, then premultiplied.
+    int applyWorldDeltaOverRange(ZagBody* body, const ZtCoordSystem& worldDelta, int first,
+                                 int last, bool usePrevious);
+    // Each local matrix becomes local x m.
+    int postMultiplyOverRange(ZagBody* body, const ZtCoordSystem& m, int first, int last);
+
+    // Frames of the motion strictly between two key frames blended from one
+    // key to the other (eased when a curve is given).
+    static void blendBodyMapFrames(ZaMotion& motion, int startId, int endId,
+                                   const ZaWritableBodyMapWrapper& ref,
+                                   const ZtInterpCurve* easing);
+    void blendBodySubtree(ZagBody* body, ZaMotion& motion, const ZaMapping* mapping, int startId,
+                          int endId, bool recursive, const ZtInterpCurve* easing);
+    // Catmull-Rom in-betweens through the key frames.
+    void splineBodySubtree(ZagBody* body, ZaMotion& motion, const ZaMapping* mapping,
+                           const ZtArray<int>& keyIds, bool recursive);
+
+    // The source motion's frames strictly between a and b, offset so that
+    // they meet this animation's own motion at a and at b.
+    void blendMotionOffset(const ZaMotion& source, int a, int b,
+                           const ZaWritableBodyMapWrapper& ref, int type,
+                           const ZtInterpCurve* easing);
+    void blendMotionOffsetAllBodies(const ZaMotion& source, int a, int b, int type,
+                                    const ZtInterpCurve* easing);
+    // The bodies take the source motion as deltas at the key frames (sorted
+    // ids), splined in between.
+    void replaceBodiesMotion(const ZaMotion& source, const ZtArray<int>& frameIds,
+                             const ZtArray<ZagBody*>& bodies, int type);
+
+    // A five-frame filter on the body's matrices: frames first+2..last-2 of
+    // out solved from the in-frames around them; fewer than five frames
+    // change nothing.
+    static void smoothBodyMotion(ZaMotion& out, const ZaMotion& in, int first, int last,
+                                 const ZaWritableBodyMapWrapper& ref);
+    bool smoothBodyPass(ZaMotion& out, ZagBody* body, bool recursive, int first, int last, int pass,
+                        MotionProgress callback, void* data);
+    // out = the frame set smoothed by that many passes, each on the result
+    // of the one before; the frame set itself is left as it was.
+    bool smoothBodySubtree(ZaMotion& out, ZagBody* body, bool recursive, int first, int last,
+                           int passes, MotionProgress callback, void* data);
+    bool smoothMotion(ZaMotion& out, int first, int last, int passes, MotionProgress callback,
+                      void* data);
+
+    // out's frames strictly between b and c interpolated from this
+    // animation's frames (a null body: every sysvar).
+    bool interpolateBodyFrames(ZaMotion& out, ZagBody* body, bool recursive, int b, int c,
+                               const ZtInterpCurve* easing, MotionProgress callback, void* data);
+    // Every number from start to end - 1 gets a frame in out: stored frames
+    // copied, the others interpolated between their stored neighbours; the
+    // frames before and after are copied.
+    bool resampleInto(int start, int end, ZaMotion& out, const ZtInterpCurve* easing,
+                      MotionProgress callback, void* data);
+    bool resampleIntoLinear(int start, int end, ZaMotion& out, MotionProgress callback,
+                            void* data) {
+        return resampleInto(start, end, out, nullptr, callback, data);
+    }
+    // out = A up to a, A fading into B (paired frame by frame after a and
+    // after b) until end, then the rest of B keeping its spacing.
+    static bool crossFadeMotions(const ZaMotion& A, int a, int end, const ZaMotion& B, int b,
+                                 const ZaMapping& mapping, ZaMotion& out, MotionProgress callback,
+                                 ZagAnim* animation, void* data, const ZtInterpCurve* easing);
+    static int retimeFrameCount(int a, int b, float s0, float s1);
 
     // --- [SECTION] Fields
     uint64_t animMagic = kMagic;                // 0 after destruction
