@@ -21,6 +21,7 @@
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
 //   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
 //   ZagAnimMotionEdit.cpp body motion editing, solved back into the frames
+//   ZagAnimMovers.cpp    movable bodies and root-motion transforms
 #pragma once
 
 #include "base/ZtArray.h"
@@ -33,6 +34,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <vector>
 
 class ZaFrame;
@@ -566,6 +568,89 @@ public:
                                  const ZaMapping& mapping, ZaMotion& out, MotionProgress callback,
                                  ZagAnim* animation, void* data, const ZtInterpCurve* easing);
     static int retimeFrameCount(int a, int b, float s0, float s1);
+
+    // --- [SECTION] Movable bodies and root motion (ZagAnimMovers.cpp)
+    // A body moves when its body map has an active translation or rotation.
+    // The root movers are the first moving bodies of each branch below the
+    // root; the top movers are the same where a branch has one, else the
+    // branch's top body (without body maps: the root's children). With
+    // skipHighlighted a highlighted body gives way to the movers below it.
+    // Lists hold bodies in tree order, depth first.
+    bool collectFirstMovers(ZagBody* body, ZtList<ZagBody*>& list, bool skipHighlighted) const;
+    void collectTopMovers(ZagBody* body, ZtList<ZagBody*>& list, bool skipHighlighted) const;
+    ZtList<ZagBody*> topMovers(bool skipHighlighted) const;
+    ZtList<ZagBody*> rootMovers() const;
+    int numRootMovers() const;
+    ZagBody* firstTopMover() const;
+    // This animation's, else the first of the children's, depth first; both
+    // null when there is none.
+    void firstTopMoverInTree(ZagAnim*& anim, ZagBody*& body);
+    bool hasTopMoversInTree() const;
+    // The mover that is the body or one of its ancestors; null when none.
+    ZagBody* topMoverOf(const ZagBody* body) const;
+    ZagBody* rootMoverOf(const ZagBody* body) const;
+
+    // Parallel lists over the tree (the body at k belongs to the animation
+    // at k). The first form takes the animations with body maps; the second
+    // also those without, with every child of their root.
+    void collectTopMoversInTree(ZtList<ZagBody*>& bodies, ZtList<ZagAnim*>& anims);
+    void collectTopMoversInTree(ZtList<ZagBody*>& bodies, ZtList<ZagAnim*>& anims,
+                                bool skipHighlighted);
+    int numTopMoversInTree();
+    int numTopMoversInTree2();
+    // The mean origin of the tree's top movers at the frame, in this
+    // animation's space.
+    void topMoversOriginAtFrame(ZtPoint& origin, int frame, bool& ok);
+    // The mean current centre of the tree's top movers (but those named in
+    // excludedNames), in this animation's space; false when none counts.
+    bool topMoversCentre(ZtPoint& centre, ZagAnim* tree, bool skipHighlighted,
+                         const std::set<ZtStr>* excludedNames) const;
+
+    // The body's root mover has active translations along (and rotations
+    // about) all three axes; false without one.
+    bool rootMoverTranslatesFully(const ZagBody* body) const;
+    bool rootMoverRotatesFully(const ZagBody* body) const;
+    bool anyTopMoverTranslatesFully() const;
+    bool anyTopMoverRotatesFully() const;
+    bool anyTreeMoverTranslatesFully();
+    bool anyTreeMoverRotatesFully();
+
+    // The root movers' motion transformed by m (in this animation's space)
+    // over the frames from..to. The operations on the root mover of a body
+    // return the number after the last frame processed; -1 (and nothing
+    // changed) for a body without a root mover.
+    void transformRootMovers(const ZtCoordSystem& m, int from, int to, bool continuity);
+    void transformFullRotatorsOnly(const ZtCoordSystem& m, int from, int to, bool continuity);
+    // Also in every child, m carried through the child's own transform and
+    // the frames shifted by its offset.
+    void transformRootMoversInTree(const ZtCoordSystem& m, int from, int to);
+    // The mean body-map translation of the root movers at the frame; false
+    // (out untouched) without a root mover or a stored frame.
+    bool rootMoversCentroid(int frame, ZtPoint& out) const;
+    void transformRootMoversAboutCentroid(const ZtCoordSystem& m, int from, int to, int frame);
+    // The translation the body (or, without one, the root movers' centroid)
+    // makes from sourceFrame to targetFrame in this animation's frames,
+    // applied to the root movers of another frame set; a zero among the
+    // three bytes of axes keeps that axis still.
+    // t with each axis zeroed whose byte among the mask's three is 0 (the
+    // mask always has three bytes; null: none zeroed).
+    static ZtPoint maskAxes(const ZtPoint& t, const char* axes);
+    void offsetRootMovers(ZaMotion* motion, int from, int to, int sourceFrame, int targetFrame,
+                          const char* axes, const ZagBody* body);
+    int rotateRootMoverAboutItself(const ZagBody* body, const ZtCoordSystem& m, int from, int to,
+                                   int frame);
+    int transformRootMoverAbout(const ZagBody* body, const ZtCoordSystem& m, const ZtPoint& pivot,
+                                int from, int to);
+    // Moves the root mover so that the body's local point lands on target at
+    // each frame; the frame from is processed even when after to.
+    int pinPointToTarget(const ZagBody* body, const ZtPoint& localPoint, const ZtPoint& target,
+                         int from, int to);
+    // m given in the body's frame at frame.
+    int transformRootMoverInBodyFrame(const ZagBody* body, const ZtCoordSystem& m, int frame,
+                                      int from, int to);
+    // Carries body at frame onto targetBody at targetFrame.
+    int alignBodyToBody(const ZagBody* targetBody, int targetFrame, const ZagBody* body, int frame,
+                        int from, int to);
 
     // --- [SECTION] Fields
     uint64_t animMagic = kMagic;                // 0 after destruction

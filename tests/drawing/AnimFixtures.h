@@ -31,6 +31,24 @@ inline void expectNearMatrix(const ZtCoordSystem& got, const ZtCoordSystem& want
         EXPECT_NEAR(got[i], want[i], 1e-5) << "element " << i;
 }
 
+inline void expectNearPoint(const ZtPoint& got, const ZtPoint& want) {
+    EXPECT_NEAR(got.x, want.x, 1e-4);
+    EXPECT_NEAR(got.y, want.y, 1e-4);
+    EXPECT_NEAR(got.z, want.z, 1e-4);
+}
+
+inline ZtCoordSystem translation(float x, float y, float z) {
+    ZtCoordSystem m;
+    m.setTranslation(ZtPoint(x, y, z));
+    return m;
+}
+
+inline ZtCoordSystem turnZ(float angle) {
+    ZtCoordSystem m;
+    m.rotateLocalZ(angle);
+    return m;
+}
+
 struct NamedDrawable : ZagDrawable {
     explicit NamedDrawable(const char* text = "drawable") { name = text; }
     void draw(bool) override {}

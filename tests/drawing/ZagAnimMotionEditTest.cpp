@@ -19,12 +19,7 @@ namespace {
 
 using vtest::expectNearMatrix;
 using vtest::product;
-
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 ZtCoordSystem turn(float x, float y, float z) {
     ZtCoordSystem m;
