@@ -24,6 +24,7 @@
 //   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
 //   ZagAnimMotionEdit.cpp body motion editing, solved back into the frames
 //   ZagAnimMovers.cpp    movable bodies and root-motion transforms
+//   ZagAnimTreeMotion.cpp motion editing over the animation tree
 #pragma once
 
 #include "base/ZtArray.h"
@@ -36,6 +37,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -47,6 +49,7 @@ class ZaMotionGroup;
 class ZtInterpCurve;
 class ZagBody;
 struct ZagDrawContext;
+struct ZagMotionEditRecord;
 class ZagMaterial;
 class ZagModel;
 
@@ -708,6 +711,51 @@ public:
     // Carries body at frame onto targetBody at targetFrame.
     int alignBodyToBody(const ZagBody* targetBody, int targetFrame, const ZagBody* body, int frame,
                         int from, int to);
+
+    // --- [SECTION] Motion editing over the animation tree (ZagAnimTreeMotion.cpp)
+    // This animation and every child edited in step, each child on its
+    // parent's frame numbers shifted by its offset. A frame set is replaced
+    // only by a finished result; a cancel (false) stops the walk, the
+    // animations edited before it keeping their edits; a frame set too short
+    // for the range is left alone, its children still edited.
+    //
+    // The frames after start become a cross-fade from the stored frames
+    // between start and end into those after resume, then the rest of the
+    // motion after resume, renumbered from end on.
+    bool cutAndBlend(int start, int end, int resume, MotionProgress callback, void* data,
+                     const ZtInterpCurve* weights, ZtList<ZagMotionEditRecord>* records);
+    // The same over three trees of one shape: this tree's frames fade into
+    // second's, the result goes into result's frame sets (a new one, owned
+    // by result, where it has none).
+    bool blendTrees(ZagAnim* result, int start, int length, ZagAnim* second, int resume,
+                    MotionProgress callback, void* data, const ZtInterpCurve* weights,
+                    ZtList<ZagMotionEditRecord>* records);
+    // The retimings of the model library's animation record run on this
+    // animation's frame set into target (which they require empty); this
+    // animation is not changed. Refusals come with an error and false.
+    bool retimeLinear(int start, int end, ZaMotion* target, const ZtInterpCurve* weights,
+                      MotionProgress callback, float count, void* data);
+    bool retime(int start, int end, int count, ZaMotion* target, const ZtInterpCurve* weights,
+                MotionProgress callback, void* data);
+    bool retimeWithSpeeds(int start, int end, int count, ZaMotion* target, MotionProgress callback,
+                          float startSpeed, float endSpeed, void* data);
+    // Copies of the tree's frame sets: one sub-group per child, in order.
+    void saveMotions(ZaMotionGroup& group);
+    // Only the stored frame of that number (in each animation's numbering).
+    void saveFrameAt(ZaMotionGroup& group, int frame);
+    // The root motion stored in group moved, over from..to, by the
+    // translation the body of anim (or, without one, this tree's top
+    // movers) makes from frameA to frameB; a zero among the three bytes of
+    // axes keeps that axis still. The tree's own frame sets are restored.
+    void offsetGroupMotions(ZaMotionGroup& group, int from, int to, int frameA, int frameB,
+                            const char* axes, ZagAnim* anim, ZagBody* body);
+    // cutAndBlend after the motion from resume on was moved to continue from
+    // the position at start; the result goes into out, the tree's own frame
+    // sets are left as they were.
+    bool joinWithOffset(ZaMotionGroup& out, int start, int end, int resume, const char* axes,
+                        MotionProgress callback, void* data, const ZtInterpCurve* weights,
+                        ZagAnim* anim, ZagBody* body, ZtList<ZagMotionEditRecord>* records);
+    std::unique_ptr<ZaMotion> createdFrames;  // a frame set blendTrees made here; owned
 
     // --- [SECTION] Fields
     uint64_t animMagic = kMagic;                // 0 after destruction

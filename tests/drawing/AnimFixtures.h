@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vtest {
 
@@ -41,6 +42,22 @@ inline ZtCoordSystem translation(float x, float y, float z) {
     ZtCoordSystem m;
     m.setTranslation(ZtPoint(x, y, z));
     return m;
+}
+
+// The frame ids of a motion in stored order.
+inline std::vector<int> frameIds(const ZaMotion& motion) {
+    std::vector<int> ids;
+    for (int i = 0; i < motion.numFrames(); ++i)
+        ids.push_back(motion.frameAt(i)->frameId);
+    return ids;
+}
+
+// first, first + 1, ..., last.
+inline std::vector<int> idRange(int first, int last) {
+    std::vector<int> ids;
+    for (int i = first; i <= last; ++i)
+        ids.push_back(i);
+    return ids;
 }
 
 inline ZtCoordSystem turnZ(float angle) {

@@ -49,13 +49,6 @@ void fillMotion(ZaMotion& motion, std::initializer_list<int> ids) {
     }
 }
 
-std::vector<int> range(int first, int last) {
-    std::vector<int> ids;
-    for (int i = first; i <= last; ++i)
-        ids.push_back(i);
-    return ids;
-}
-
 void fillMotion(ZaMotion& motion, const std::vector<int>& ids) {
     motion.clear();
     for (int id : ids) {
@@ -63,13 +56,6 @@ void fillMotion(ZaMotion& motion, const std::vector<int>& ids) {
         fillGenerated(f);
         motion.appendFrame(f);
     }
-}
-
-std::vector<int> idsOf(const ZaMotion& motion) {
-    std::vector<int> ids;
-    for (int i = 0; i < motion.numFrames(); ++i)
-        ids.push_back(motion.frameAt(i)->frameId);
-    return ids;
 }
 
 // Root 0; body 1 (the hips) at (0, 0, 2) turned a quarter about y, scale 2,
@@ -90,7 +76,7 @@ protected:
         addMap(1, {{1, 1}, {2, 2}, {3, 3}, {6, 4}, {5, 5}, {4, 6}});
         addMap(2, {{6, 7}, {4, 8}});
         addMap(3, {{5, 9}});
-        fillMotion(motion, range(1, 12));
+        fillMotion(motion, vtest::idRange(1, 12));
         anim.setModel(&model);
         anim.setBodyMaps(&mapping);
         anim.setFrames(&motion);
@@ -163,7 +149,7 @@ TEST_F(ZagAnimMotionEditTest, MatrixChangesSolveBackIntoTheWantedLocalMatrices) 
                  {"postmultiplied, all six freedoms", b1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fillMotion(motion, range(1, 12));
+        fillMotion(motion, vtest::idRange(1, 12));
         anim.rebuildFrameIndex();
         const std::vector<ZtCoordSystem> before = locals(c.body, 3, 7);
         const int next = c.post ? anim.postMultiplyOverRange(c.body, delta, 3, 7)
@@ -214,7 +200,7 @@ TEST_F(ZagAnimMotionEditTest, BlendsBetweenKeysWithAndWithoutEasing) {
     for (const ZtInterpCurve* curve :
          {static_cast<const ZtInterpCurve*>(nullptr), static_cast<const ZtInterpCurve*>(&easing)}) {
         SCOPED_TRACE(curve ? "eased" : "linear");
-        fillMotion(motion, range(1, 12));
+        fillMotion(motion, vtest::idRange(1, 12));
         ZagAnim::blendBodyMapFrames(motion, 2, 6, ref, curve);
         const float a = value(motion, 2, 9), b = value(motion, 6, 9);
         for (int d = 3; d <= 5; ++d) {
@@ -243,7 +229,7 @@ TEST_F(ZagAnimMotionEditTest, BlendsBetweenKeysWithAndWithoutEasing) {
 TEST_F(ZagAnimMotionEditTest, SplineInBetweensFollowAUniformMotion) {
     // Body 3 turns uniformly; with the frames between the keys cleared, the
     // spline through the keys puts the uniform turn back.
-    fillMotion(motion, range(1, 9));
+    fillMotion(motion, vtest::idRange(1, 9));
     for (int n : {2, 3, 4, 6, 7, 8})
         motion.findFrame(n)->setValue(9, 0);
     ZtDArray<int> keys;
@@ -341,7 +327,7 @@ TEST_F(ZagAnimMotionEditTest, ResamplingFillsTheGapsBetweenStoredFrames) {
     anim.rebuildFrameIndex();
     ZaMotion out;
     EXPECT_TRUE(anim.resampleIntoLinear(10, 14, out, nullptr, nullptr));
-    EXPECT_EQ(idsOf(out), std::vector<int>({8, 10, 11, 12, 13, 14, 16}));
+    EXPECT_EQ(vtest::frameIds(out), std::vector<int>({8, 10, 11, 12, 13, 14, 16}));
     const float a = value(motion, 10, 1), b = value(motion, 14, 1);
     const float fractions[] = {0.25f, 0.5f, 0.75f};
     for (int i = 0; i < 3; ++i) {
@@ -356,13 +342,13 @@ TEST_F(ZagAnimMotionEditTest, ResamplingFillsTheGapsBetweenStoredFrames) {
     int stop = 12;
     ZaMotion partial;
     EXPECT_FALSE(anim.resampleInto(10, 14, partial, nullptr, stopAt, &stop));
-    EXPECT_EQ(idsOf(partial), std::vector<int>({8, 10, 11}));
+    EXPECT_EQ(vtest::frameIds(partial), std::vector<int>({8, 10, 11}));
 
     // An end past the last stored frame leaves the numbers without a
     // following frame empty instead of reading a missing one.
     ZaMotion past;
     EXPECT_TRUE(anim.resampleInto(14, 20, past, nullptr, nullptr, nullptr));
-    EXPECT_EQ(idsOf(past), std::vector<int>({8, 10, 14, 15, 16}));
+    EXPECT_EQ(vtest::frameIds(past), std::vector<int>({8, 10, 14, 15, 16}));
 }
 
 TEST_F(ZagAnimMotionEditTest, InBetweensFollowTheEasedPositions) {
@@ -401,8 +387,8 @@ TEST_F(ZagAnimMotionEditTest, InBetweensFollowTheEasedPositions) {
 
 TEST_F(ZagAnimMotionEditTest, CrossFadesNumberEveryFrame) {
     ZaMotion A, B;
-    fillMotion(A, range(1, 10));
-    fillMotion(B, range(1, 10));
+    fillMotion(A, vtest::idRange(1, 10));
+    fillMotion(B, vtest::idRange(1, 10));
     for (int n = 1; n <= 10; ++n)
         B.findFrame(n)->setValue(1, 100.0f + n);
     struct Case {
@@ -412,19 +398,19 @@ TEST_F(ZagAnimMotionEditTest, CrossFadesNumberEveryFrame) {
         std::vector<int> want;
     } cases[] = {
         {"A, the fade, then B keeping its spacing",
-         range(1, 10),
+         vtest::idRange(1, 10),
          3,
          6,
          5,
          {1, 2, 3, 4, 5, 6, 7, 8}},
         {"A ends at the cut: B follows the last kept",
-         range(1, 3),
+         vtest::idRange(1, 3),
          3,
          6,
          5,
          {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"A ends during the fade", range(1, 4), 3, 8, 5, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"B has nothing after b", range(1, 10), 3, 6, 10, {1, 2, 3}},
+        {"A ends during the fade", vtest::idRange(1, 4), 3, 8, 5, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"B has nothing after b", vtest::idRange(1, 10), 3, 6, 10, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -432,11 +418,11 @@ TEST_F(ZagAnimMotionEditTest, CrossFadesNumberEveryFrame) {
         ZaMotion out;
         EXPECT_TRUE(ZagAnim::crossFadeMotions(A, c.a, c.end, B, c.b, mapping, out, nullptr, &anim,
                                               nullptr, nullptr));
-        EXPECT_EQ(idsOf(out), c.want);
+        EXPECT_EQ(vtest::frameIds(out), c.want);
     }
     // The faded frames: A frame 4 towards B frame 6 at a third, frame 5
     // towards B 7 at two thirds; then B 8, 9, 10 as 6, 7, 8.
-    fillMotion(A, range(1, 10));
+    fillMotion(A, vtest::idRange(1, 10));
     ZaMotion out;
     ZagAnim::crossFadeMotions(A, 3, 6, B, 5, mapping, out, nullptr, &anim, nullptr, nullptr);
     EXPECT_NEAR(value(out, 4, 1), value(A, 4, 1) * 2 / 3 + 106.0f / 3, 1e-4);
@@ -448,7 +434,7 @@ TEST_F(ZagAnimMotionEditTest, CrossFadesNumberEveryFrame) {
     ZaMotion cut;
     EXPECT_FALSE(
         ZagAnim::crossFadeMotions(A, 3, 6, B, 5, mapping, cut, stopAt, &anim, &stop, nullptr));
-    EXPECT_EQ(idsOf(cut), std::vector<int>({1, 2, 3}));
+    EXPECT_EQ(vtest::frameIds(cut), std::vector<int>({1, 2, 3}));
 }
 
 TEST_F(ZagAnimMotionEditTest, MotionOffsetsMeetTheOwnMotionAtBothEnds) {
