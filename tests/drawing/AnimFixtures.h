@@ -38,7 +38,7 @@ inline void expectNearPoint(const ZtPoint& got, const ZtPoint& want) {
     EXPECT_NEAR(got.z, want.z, 1e-4);
 }
 
-inline ZtCoordSystem translation(float x, float y, float z) {
+inline ZtCoordSystem shifted(float x, float y, float z) {
     ZtCoordSystem m;
     m.setTranslation(ZtPoint(x, y, z));
     return m;

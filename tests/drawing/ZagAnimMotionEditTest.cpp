@@ -19,7 +19,7 @@ namespace {
 
 using vtest::expectNearMatrix;
 using vtest::product;
-using vtest::translation;
+using vtest::shifted;
 
 ZtCoordSystem turn(float x, float y, float z) {
     ZtCoordSystem m;
@@ -69,10 +69,10 @@ protected:
         b1 = model.addBody(root, 1);
         b2 = model.addBody(b1, 2);
         b3 = model.addBody(b2, 3);
-        b1->setRestLocal(product(translation(0, 0, 2), turn(0, static_cast<float>(M_PI / 2), 0)));
+        b1->setRestLocal(product(shifted(0, 0, 2), turn(0, static_cast<float>(M_PI / 2), 0)));
         b1->setScale(2);
-        b2->setRestLocal(translation(0, 1, 0));
-        b3->setRestLocal(translation(0, 1, 0));
+        b2->setRestLocal(shifted(0, 1, 0));
+        b3->setRestLocal(shifted(0, 1, 0));
         addMap(1, {{1, 1}, {2, 2}, {3, 3}, {6, 4}, {5, 5}, {4, 6}});
         addMap(2, {{6, 7}, {4, 8}});
         addMap(3, {{5, 9}});
@@ -140,7 +140,7 @@ TEST_F(ZagAnimMotionEditTest, RangeWalksVisitTheFirstNumberThenStoredFramesOnly)
 }
 
 TEST_F(ZagAnimMotionEditTest, MatrixChangesSolveBackIntoTheWantedLocalMatrices) {
-    const ZtCoordSystem delta = product(translation(0.5f, -1, 2), turn(0.2f, -0.3f, 0.4f));
+    const ZtCoordSystem delta = product(shifted(0.5f, -1, 2), turn(0.2f, -0.3f, 0.4f));
     struct Case {
         const char* what;
         ZagBody* body;
@@ -170,7 +170,7 @@ TEST_F(ZagAnimMotionEditTest, MatrixChangesSolveBackIntoTheWantedLocalMatrices) 
 TEST_F(ZagAnimMotionEditTest, WorldDeltaMovesTheBodyInRootCoordinates) {
     // Body 1 hangs on the root: after the change its frame in the root's
     // coordinates is the world change times the old one, scale and all.
-    const ZtCoordSystem world = product(translation(1, 2, 3), turn(0, 0, 0.3f));
+    const ZtCoordSystem world = product(shifted(1, 2, 3), turn(0, 0, 0.3f));
     std::vector<ZtCoordSystem> before;
     for (int n = 1; n <= 12; ++n) {
         ZtCoordSystem m;

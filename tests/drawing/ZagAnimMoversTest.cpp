@@ -17,7 +17,7 @@ namespace {
 using vtest::expectNearMatrix;
 using vtest::expectNearPoint;
 using vtest::product;
-using vtest::translation;
+using vtest::shifted;
 using vtest::turnZ;
 
 std::vector<int> idsOf(const ZtList<ZagBody*>& list) {
@@ -48,7 +48,7 @@ struct Skeleton {
         prop = model.addBody(root, 6);
         pelvis->setName("pelvis");
         prop->setName("prop");
-        footL->setRestLocal(translation(0, -1, 0));
+        footL->setRestLocal(shifted(0, -1, 0));
         addMap(2, {{1, 1}, {2, 2}, {3, 3}, {6, 4}, {5, 5}, {4, 6}});
         addMap(3, {{4, 7}});
         addMap(4, {{4, 8}});
@@ -196,7 +196,7 @@ TEST(ZagAnimMoversTest, ListsOverAnimationTrees) {
     excluded.insert("pelvis");
     EXPECT_FALSE(top.topMoversCentre(centre, &s.anim, false, &excluded));
     // Seen from the child, with the child moved by its own transform.
-    s.anim.setTransform(translation(10, 0, 0));
+    s.anim.setTransform(shifted(10, 0, 0));
     EXPECT_TRUE(top.topMoversCentre(centre, &s.anim, false, nullptr));
     expectNearPoint(centre, ZtPoint(11.5f, 3, -1.5f));
     EXPECT_TRUE(s.anim.topMoversCentre(centre, &s.anim, false, nullptr));
@@ -266,7 +266,7 @@ TEST(ZagAnimMoversTest, OffsetsWithAxisMasks) {
 
 TEST(ZagAnimMoversTest, TransformsOfARootMoversMotion) {
     // Each operation over frames 2..3 against the body frames it promises.
-    const ZtCoordSystem m = product(translation(0.5f, 0, 1), turnZ(0.3f));
+    const ZtCoordSystem m = product(shifted(0.5f, 0, 1), turnZ(0.3f));
     {
         SCOPED_TRACE("transformRootMovers: the pelvis frame becomes m x old");
         Skeleton s;
@@ -339,7 +339,7 @@ TEST(ZagAnimMoversTest, FullRotatorsOnlyAndTheTreeWideTransform) {
     s.addMap(2, {{1, 1}, {2, 2}, {3, 3}, {6, 4}});  // no turns about x and y
     s.anim.setBodyMaps(&s.mapping);
     const ZaMotion before(s.motion);
-    s.anim.transformFullRotatorsOnly(translation(1, 0, 0), 1, 8, true);
+    s.anim.transformFullRotatorsOnly(shifted(1, 0, 0), 1, 8, true);
     EXPECT_TRUE(s.motion == before);
 
     // A child animation moved by its own transform and 5 frames later: the
@@ -348,16 +348,16 @@ TEST(ZagAnimMoversTest, FullRotatorsOnlyAndTheTreeWideTransform) {
     ZagAnim top;
     Skeleton child;
     top.addChild(&child.anim);
-    child.anim.setTransform(product(translation(10, 0, 0), turnZ(static_cast<float>(M_PI / 2))));
+    child.anim.setTransform(product(shifted(10, 0, 0), turnZ(static_cast<float>(M_PI / 2))));
     child.anim.setFrameOffset(5);
     std::vector<ZtCoordSystem> old;
     for (int n = 1; n <= 8; ++n)
         old.push_back(product(child.anim.transform, child.rootMatrix(child.pelvis, n)));
-    top.transformRootMoversInTree(translation(1, 0, 0), 6, 8);
+    top.transformRootMoversInTree(shifted(1, 0, 0), 6, 8);
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
         const ZtCoordSystem now = product(child.anim.transform, child.rootMatrix(child.pelvis, n));
-        expectNearMatrix(now, n <= 3 ? product(translation(1, 0, 0), old[n - 1]) : old[n - 1]);
+        expectNearMatrix(now, n <= 3 ? product(shifted(1, 0, 0), old[n - 1]) : old[n - 1]);
     }
     top.removeChild(&child.anim);
 }
