@@ -15,33 +15,18 @@
 namespace {
 
 using vtest::expectNearMatrix;
+using vtest::expectNearPoint;
 using vtest::FourBodyModel;
 using vtest::product;
+using vtest::shifted;
+using vtest::turnZ;
 
 const float kQuarter = static_cast<float>(M_PI / 2);
-
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
-
-ZtCoordSystem turnZ(float angle) {
-    ZtCoordSystem m;
-    m.rotateLocalZ(angle);
-    return m;
-}
 
 ZtCoordSystem uniformScale(float s) {
     ZtCoordSystem m;
     m.scaleLocal(s, s, s);
     return m;
-}
-
-void expectNearPoint(const ZtPoint& got, const ZtPoint& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-4);
-    EXPECT_NEAR(got.y, want.y, 1e-4);
-    EXPECT_NEAR(got.z, want.z, 1e-4);
 }
 
 void addMap(ZaMapping& mapping, int bodyId, std::initializer_list<std::pair<int, int>> codes) {
@@ -71,10 +56,10 @@ struct AnimRig {
 class ZagAnimBodyMatrixTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rig.fb.b1->setRestLocal(translation(1, 0, 0));
+        rig.fb.b1->setRestLocal(shifted(1, 0, 0));
         rig.fb.b1->setScale(2);
-        rig.fb.b2->setRestLocal(translation(0, 1, 0));
-        rig.fb.b5->setRestLocal(product(translation(0, 0, 3), turnZ(kQuarter)));
+        rig.fb.b2->setRestLocal(shifted(0, 1, 0));
+        rig.fb.b5->setRestLocal(product(shifted(0, 0, 3), turnZ(kQuarter)));
         rig.fb.b5->setScale(3);
         addMap(rig.mapping, 1, {{1, 1}, {6, 2}});
         rig.remap();
@@ -87,8 +72,8 @@ protected:
 };
 
 TEST_F(ZagAnimBodyMatrixTest, BodyRootMatricesAgainstHandComputedProducts) {
-    const ZtCoordSystem a1 = product(translation(4, 0, 0), turnZ(kQuarter));
-    const ZtCoordSystem m1 = product(product(translation(1, 0, 0), a1), uniformScale(2));
+    const ZtCoordSystem a1 = product(shifted(4, 0, 0), turnZ(kQuarter));
+    const ZtCoordSystem m1 = product(product(shifted(1, 0, 0), a1), uniformScale(2));
     struct Case {
         const char* what;
         const ZagBody* body;
@@ -97,12 +82,11 @@ TEST_F(ZagAnimBodyMatrixTest, BodyRootMatricesAgainstHandComputedProducts) {
     } cases[] = {
         {"the root is the identity", rig.fb.root, &frame, ZtCoordSystem()},
         {"a root child without a map is R x S", rig.fb.b5, &frame,
-         product(product(translation(0, 0, 3), turnZ(kQuarter)), uniformScale(3))},
+         product(product(shifted(0, 0, 3), turnZ(kQuarter)), uniformScale(3))},
         {"a mapped body is R x A x S", rig.fb.b1, &frame, m1},
-        {"its child lies twice as far, turned", rig.fb.b2, &frame,
-         product(m1, translation(0, 1, 0))},
+        {"its child lies twice as far, turned", rig.fb.b2, &frame, product(m1, shifted(0, 1, 0))},
         {"without a frame the body is at rest", rig.fb.b2, nullptr,
-         product(product(translation(1, 0, 0), uniformScale(2)), translation(0, 1, 0))},
+         product(product(shifted(1, 0, 0), uniformScale(2)), shifted(0, 1, 0))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,9 +129,9 @@ TEST_F(ZagAnimBodyMatrixTest, MemoisedMatricesMatchTheRootMatrices) {
     }
     // A body already done is not recomputed; ids outside the arrays are
     // left alone.
-    matrices.items[1] = translation(9, 9, 9);
+    matrices.items[1] = shifted(9, 9, 9);
     rig.anim.computeBodyMatrix(rig.fb.b1, &frame, matrices, done);
-    expectNearMatrix(matrices.items[1], translation(9, 9, 9));
+    expectNearMatrix(matrices.items[1], shifted(9, 9, 9));
     ZtDArray<ZtCoordSystem> small;
     ZtDArray<bool> smallDone;
     small.setSizeFill(2, ZtCoordSystem());
@@ -254,7 +238,7 @@ TEST(ZagAnimTransformTest, TransformBuilders) {
     ZtMatrix3 quarter;
     quarter.rotateZ(kQuarter);
     ZagAnim::makeTransform(got, ZtPoint(1, 2, 3), quarter, ZtPoint(2, 1, 1));
-    ZtCoordSystem want = translation(1, 2, 3);
+    ZtCoordSystem want = shifted(1, 2, 3);
     want.setRotation(quarter);
     want.scaleLocal(2, 1, 1);
     expectNearMatrix(got, want);
@@ -275,10 +259,10 @@ TEST(ZagAnimTransformTest, TransformBuilders) {
         const char* what;
         ZtCoordSystem a, b, want;
     } cases[] = {
-        {"translations", translation(1, 0, 0), translation(3, 1, 0), translation(5, 2, 0)},
+        {"translations", shifted(1, 0, 0), shifted(3, 1, 0), shifted(5, 2, 0)},
         {"turns", turnZ(0.1f), turnZ(0.4f), turnZ(0.7f)},
-        {"both", product(translation(0, 0, 1), turnZ(0.2f)),
-         product(translation(0, 0, 2), turnZ(0.5f)), product(translation(0, 0, 3), turnZ(0.8f))},
+        {"both", product(shifted(0, 0, 1), turnZ(0.2f)), product(shifted(0, 0, 2), turnZ(0.5f)),
+         product(shifted(0, 0, 3), turnZ(0.8f))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,10 +271,10 @@ TEST(ZagAnimTransformTest, TransformBuilders) {
     }
 
     ZagAnim anim;
-    anim.setTransform(translation(1, 0, 0));
+    anim.setTransform(shifted(1, 0, 0));
     anim.transformTransformBy(turnZ(kQuarter));
     anim.getTransform(got);
-    expectNearMatrix(got, product(turnZ(kQuarter), translation(1, 0, 0)));
+    expectNearMatrix(got, product(turnZ(kQuarter), shifted(1, 0, 0)));
 }
 
 // Three animations: top, mid on top's body 1 at offset 10, leaf on mid's
@@ -321,8 +305,8 @@ TEST_F(ZagAnimNestedTest, RelativeMatrixShiftsEachLevelByItsOffset) {
         ZtCoordSystem got;
         ZagAnim::relativeMatrix(&top.anim, got, &leaf.anim, n, nullptr);
         // top's body 1 at n + 15, then mid's turn, then mid's body 1 at n + 5.
-        expectNearMatrix(got, product(product(translation(n + 15.0f, 0, 0), turnZ(kQuarter)),
-                                      translation(n + 5.0f, 0, 0)));
+        expectNearMatrix(got, product(product(shifted(n + 15.0f, 0, 0), turnZ(kQuarter)),
+                                      shifted(n + 5.0f, 0, 0)));
         ZagAnim::relativeMatrix(&leaf.anim, got, &leaf.anim, n, nullptr);
         expectNearMatrix(got, ZtCoordSystem());
 
@@ -350,7 +334,7 @@ TEST_F(ZagAnimNestedTest, CurrentAndNowMatricesFollowTheCurrentFrames) {
     ZagAnim::relativeNowMatrix(&top.anim, now, &leaf.anim);
     // Each level at its own current frame, no offsets added: mid's body at
     // 8 carries leaf, top's body at 18 carries mid.
-    want = product(product(translation(18, 0, 0), turnZ(kQuarter)), translation(8, 0, 0));
+    want = product(product(shifted(18, 0, 0), turnZ(kQuarter)), shifted(8, 0, 0));
     expectNearMatrix(now, want);
     // The current form looks up the parent at child frame + offset.
     ZagAnim::relativeMatrix(&top.anim, want, &leaf.anim, 3, nullptr);
@@ -373,9 +357,9 @@ TEST_F(ZagAnimNestedTest, CurrentAndNowMatricesFollowTheCurrentFrames) {
     // The body of leaf at its frame 2, seen from top at the current frames.
     ZtCoordSystem inTop;
     ZagAnim::bodyMatrixInAncestorById(&top.anim, inTop, 2, &leaf.anim, 1);
-    expectNearMatrix(inTop, product(want, translation(2, 0, 0)));
+    expectNearMatrix(inTop, product(want, shifted(2, 0, 0)));
     ZagAnim::bodyMatrixInAncestor(&leaf.anim, inTop, 2, &leaf.anim, leaf.fb.b1);
-    expectNearMatrix(inTop, translation(2, 0, 0));
+    expectNearMatrix(inTop, shifted(2, 0, 0));
 }
 
 TEST_F(ZagAnimNestedTest, AveragesOverPairsInThisAnimationsCoordinates) {
