@@ -76,12 +76,14 @@ void ZagAnim::updateAllHighlighted() {
 
 void ZagAnim::highlightBodies(const ZtList<ZagBody*>& bodies) {
     for (ZagBody*& b : bodies.items())
-        highlightBody(b->id());
+        if (b)
+            highlightBody(b->id());
 }
 
 void ZagAnim::unhighlightBodies(const ZtList<ZagBody*>& bodies) {
     for (ZagBody*& b : bodies.items())
-        unhighlightBody(b->id());
+        if (b)
+            unhighlightBody(b->id());
 }
 
 // --- Sets. The entry count is read afresh at each step: a derived

@@ -180,6 +180,7 @@ TEST_F(ZagAnimHighlightTest, SetOperationsGoThroughTheSlotsAndUpdateAllHighlight
 TEST_F(ZagAnimHighlightTest, ListOperationsLeaveAllHighlightedAlone) {
     ZtList<ZagBody*> all;
     ZagAppendSubtree(all, fb.root);
+    all.append(nullptr);  // skipped
     a.calls.clear();
     a.highlightBodies(all);
     EXPECT_EQ(a.calls, "+0 +1 +2 +7 +5 ");
@@ -189,7 +190,9 @@ TEST_F(ZagAnimHighlightTest, ListOperationsLeaveAllHighlightedAlone) {
     a.updateAllHighlighted();
     EXPECT_TRUE(a.allHighlighted);
 
-    a.unhighlightBodies(ZagAnim::descendantsOf(fb.b1));
+    ZtList<ZagBody*> below = ZagAnim::descendantsOf(fb.b1);
+    below.append(nullptr);
+    a.unhighlightBodies(below);
     EXPECT_EQ(highlighted(), "0 1 5 ");
     EXPECT_TRUE(a.allHighlighted);
 
