@@ -23,6 +23,9 @@
 //   ZagAnimHighlight.cpp highlight sets and the body lists they use
 //   ZagAnimBodyBounds.cpp bodies of several animations in one space
 //   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
+//   ZagAnimMotionEdit.cpp body motion editing, solved back into the frames
+//   ZagAnimMovers.cpp    movable bodies and root-motion transforms
+//   ZagAnimTreeMotion.cpp motion editing over the animation tree
 #pragma once
 
 #include "base/ZtArray.h"
@@ -35,6 +38,8 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <set>
 #include <vector>
 
 class ZaFrame;
@@ -42,8 +47,10 @@ class ZaLockableMapping;
 class ZaMapping;
 class ZaMotion;
 class ZaMotionGroup;
+class ZtInterpCurve;
 class ZagBody;
 struct ZagDrawContext;
+struct ZagMotionEditRecord;
 class ZagMaterial;
 class ZagModel;
 
@@ -553,6 +560,225 @@ public:
                               const ZtList<ZagBody*>& bodies, int n, bool& ok) const {
         averagePointAtFrame(false, out, anims, bodies, n, ok);
     }
+
+    // --- [SECTION] Body motion editing (ZagAnimMotionEdit.cpp)
+    // Body transforms taken from the frames as matrices, changed, blended,
+    // smoothed or interpolated, and solved back into sysvar values. A body
+    // map is the one of the animation's own mapping; a body without one is
+    // skipped, and so is a frame number that names no stored frame.
+    //
+    // Progress: called with the animation, the motion being written, the
+    // caller's data and a frame number (or pass); false stops the operation,
+    // which then returns false, keeping what it wrote.
+    using MotionProgress = bool (*)(ZagAnim* anim, ZaMotion& out, void* data, int frame);
+    // A caller's callback carried as the data of another: function(client
+    // data, motion, extra, frame).
+    struct ProgressRecord {
+        bool (*function)(void* clientData, ZaMotion& motion, void* extra, int frame) = nullptr;
+        void* clientData = nullptr;
+        void* extra = nullptr;
+    };
+    // True without a function.
+    static bool callProgressCallback(const ProgressRecord* record, ZaMotion& motion, int frame);
+
+    // The walks over a range visit first (stored or not), then each next
+    // stored frame not above last; they return the next stored number past
+    // the range, or -1.
+    void solveBodyFrame(ZagBody* body, const ZtCoordSystem& desired, int n, bool usePrevious);
+    // Each local matrix becomes delta x local.
+    int preMultiplyOverRange(ZagBody* body, const ZtCoordSystem& delta, int first, int last,
+                             bool usePrevious);
+    // A change given in root coordinates, turned into the body's parent frame
+    // free of the body's own scale, then premultiplied.
+    int applyWorldDeltaOverRange(ZagBody* body, const ZtCoordSystem& worldDelta, int first,
+                                 int last, bool usePrevious);
+    // Each local matrix becomes local x m.
+    int postMultiplyOverRange(ZagBody* body, const ZtCoordSystem& m, int first, int last);
+
+    // Frames of the motion strictly between two key frames blended from one
+    // key to the other (eased when a curve is given).
+    static void blendBodyMapFrames(ZaMotion& motion, int startId, int endId,
+                                   const ZaWritableBodyMapWrapper& ref,
+                                   const ZtInterpCurve* easing);
+    void blendBodySubtree(ZagBody* body, ZaMotion& motion, const ZaMapping* mapping, int startId,
+                          int endId, bool recursive, const ZtInterpCurve* easing);
+    // Catmull-Rom in-betweens through the key frames.
+    void splineBodySubtree(ZagBody* body, ZaMotion& motion, const ZaMapping* mapping,
+                           const ZtArray<int>& keyIds, bool recursive);
+
+    // The source motion's frames strictly between a and b, offset so that
+    // they meet this animation's own motion at a and at b.
+    void blendMotionOffset(const ZaMotion& source, int a, int b,
+                           const ZaWritableBodyMapWrapper& ref, int type,
+                           const ZtInterpCurve* easing);
+    void blendMotionOffsetAllBodies(const ZaMotion& source, int a, int b, int type,
+                                    const ZtInterpCurve* easing);
+    // The bodies take the source motion as deltas at the key frames (sorted
+    // ids), splined in between.
+    void replaceBodiesMotion(const ZaMotion& source, const ZtArray<int>& frameIds,
+                             const ZtArray<ZagBody*>& bodies, int type);
+
+    // A five-frame filter on the body's matrices: frames first+2..last-2 of
+    // out solved from the in-frames around them; fewer than five frames
+    // change nothing.
+    static void smoothBodyMotion(ZaMotion& out, const ZaMotion& in, int first, int last,
+                                 const ZaWritableBodyMapWrapper& ref);
+    bool smoothBodyPass(ZaMotion& out, ZagBody* body, bool recursive, int first, int last, int pass,
+                        MotionProgress callback, void* data);
+    // out = the frame set smoothed by that many passes, each on the result
+    // of the one before; the frame set itself is left as it was.
+    bool smoothBodySubtree(ZaMotion& out, ZagBody* body, bool recursive, int first, int last,
+                           int passes, MotionProgress callback, void* data);
+    bool smoothMotion(ZaMotion& out, int first, int last, int passes, MotionProgress callback,
+                      void* data);
+
+    // out's frames strictly between b and c interpolated from this
+    // animation's frames (a null body: every sysvar).
+    bool interpolateBodyFrames(ZaMotion& out, ZagBody* body, bool recursive, int b, int c,
+                               const ZtInterpCurve* easing, MotionProgress callback, void* data);
+    // Every number from start to end - 1 gets a frame in out: stored frames
+    // copied, the others interpolated between their stored neighbours; the
+    // frames before and after are copied.
+    bool resampleInto(int start, int end, ZaMotion& out, const ZtInterpCurve* easing,
+                      MotionProgress callback, void* data);
+    bool resampleIntoLinear(int start, int end, ZaMotion& out, MotionProgress callback,
+                            void* data) {
+        return resampleInto(start, end, out, nullptr, callback, data);
+    }
+    // out = A up to a, A fading into B (paired frame by frame after a and
+    // after b) until end, then the rest of B keeping its spacing.
+    static bool crossFadeMotions(const ZaMotion& A, int a, int end, const ZaMotion& B, int b,
+                                 const ZaMapping& mapping, ZaMotion& out, MotionProgress callback,
+                                 ZagAnim* animation, void* data, const ZtInterpCurve* easing);
+    static int retimeFrameCount(int a, int b, float s0, float s1);
+
+    // --- [SECTION] Movable bodies and root motion (ZagAnimMovers.cpp)
+    // A body moves when its body map has an active translation or rotation.
+    // The root movers are the first moving bodies of each branch below the
+    // root; the top movers are the same where a branch has one, else the
+    // branch's top body (without body maps: the root's children). With
+    // skipHighlighted a highlighted body gives way to the movers below it.
+    // Lists hold bodies in tree order, depth first.
+    bool collectFirstMovers(ZagBody* body, ZtList<ZagBody*>& list, bool skipHighlighted) const;
+    void collectTopMovers(ZagBody* body, ZtList<ZagBody*>& list, bool skipHighlighted) const;
+    ZtList<ZagBody*> topMovers(bool skipHighlighted) const;
+    ZtList<ZagBody*> rootMovers() const;
+    int numRootMovers() const;
+    ZagBody* firstTopMover() const;
+    // This animation's, else the first of the children's, depth first; both
+    // null when there is none.
+    void firstTopMoverInTree(ZagAnim*& anim, ZagBody*& body);
+    bool hasTopMoversInTree() const;
+    // The mover that is the body or one of its ancestors; null when none.
+    ZagBody* topMoverOf(const ZagBody* body) const;
+    ZagBody* rootMoverOf(const ZagBody* body) const;
+
+    // Parallel lists over the tree (the body at k belongs to the animation
+    // at k). The first form takes the animations with body maps; the second
+    // also those without, with every child of their root.
+    void collectTopMoversInTree(ZtList<ZagBody*>& bodies, ZtList<ZagAnim*>& anims);
+    void collectTopMoversInTree(ZtList<ZagBody*>& bodies, ZtList<ZagAnim*>& anims,
+                                bool skipHighlighted);
+    int numTopMoversInTree();
+    int numTopMoversInTree2();
+    // The mean origin of the tree's top movers at the frame, in this
+    // animation's space.
+    void topMoversOriginAtFrame(ZtPoint& origin, int frame, bool& ok);
+    // The mean current centre of the tree's top movers (but those named in
+    // excludedNames), in this animation's space; false when none counts.
+    bool topMoversCentre(ZtPoint& centre, ZagAnim* tree, bool skipHighlighted,
+                         const std::set<ZtStr>* excludedNames) const;
+
+    // The body's root mover has active translations along (and rotations
+    // about) all three axes; false without one.
+    bool rootMoverTranslatesFully(const ZagBody* body) const;
+    bool rootMoverRotatesFully(const ZagBody* body) const;
+    bool anyTopMoverTranslatesFully() const;
+    bool anyTopMoverRotatesFully() const;
+    bool anyTreeMoverTranslatesFully();
+    bool anyTreeMoverRotatesFully();
+
+    // The root movers' motion transformed by m (in this animation's space)
+    // over the frames from..to. The operations on the root mover of a body
+    // return the number after the last frame processed; -1 (and nothing
+    // changed) for a body without a root mover.
+    void transformRootMovers(const ZtCoordSystem& m, int from, int to, bool continuity);
+    void transformFullRotatorsOnly(const ZtCoordSystem& m, int from, int to, bool continuity);
+    // Also in every child, m carried through the child's own transform and
+    // the frames shifted by its offset.
+    void transformRootMoversInTree(const ZtCoordSystem& m, int from, int to);
+    // The mean body-map translation of the root movers at the frame; false
+    // (out untouched) without a root mover or a stored frame.
+    bool rootMoversCentroid(int frame, ZtPoint& out) const;
+    void transformRootMoversAboutCentroid(const ZtCoordSystem& m, int from, int to, int frame);
+    // The translation the body (or, without one, the root movers' centroid)
+    // makes from sourceFrame to targetFrame in this animation's frames,
+    // applied to the root movers of another frame set; a zero among the
+    // three bytes of axes keeps that axis still.
+    // t with each axis zeroed whose byte among the mask's three is 0 (the
+    // mask always has three bytes; null: none zeroed).
+    static ZtPoint maskAxes(const ZtPoint& t, const char* axes);
+    void offsetRootMovers(ZaMotion* motion, int from, int to, int sourceFrame, int targetFrame,
+                          const char* axes, const ZagBody* body);
+    int rotateRootMoverAboutItself(const ZagBody* body, const ZtCoordSystem& m, int from, int to,
+                                   int frame);
+    int transformRootMoverAbout(const ZagBody* body, const ZtCoordSystem& m, const ZtPoint& pivot,
+                                int from, int to);
+    // Moves the root mover so that the body's local point lands on target at
+    // each frame; the frame from is processed even when after to.
+    int pinPointToTarget(const ZagBody* body, const ZtPoint& localPoint, const ZtPoint& target,
+                         int from, int to);
+    // m given in the body's frame at frame.
+    int transformRootMoverInBodyFrame(const ZagBody* body, const ZtCoordSystem& m, int frame,
+                                      int from, int to);
+    // Carries body at frame onto targetBody at targetFrame.
+    int alignBodyToBody(const ZagBody* targetBody, int targetFrame, const ZagBody* body, int frame,
+                        int from, int to);
+
+    // --- [SECTION] Motion editing over the animation tree (ZagAnimTreeMotion.cpp)
+    // This animation and every child edited in step, each child on its
+    // parent's frame numbers shifted by its offset. A frame set is replaced
+    // only by a finished result; a cancel (false) stops the walk, the
+    // animations edited before it keeping their edits; a frame set too short
+    // for the range is left alone, its children still edited.
+    //
+    // The frames after start become a cross-fade from the stored frames
+    // between start and end into those after resume, then the rest of the
+    // motion after resume, renumbered from end on.
+    bool cutAndBlend(int start, int end, int resume, MotionProgress callback, void* data,
+                     const ZtInterpCurve* weights, ZtList<ZagMotionEditRecord>* records);
+    // The same over three trees of one shape: this tree's frames fade into
+    // second's, the result goes into result's frame sets (a new one, owned
+    // by result, where it has none).
+    bool blendTrees(ZagAnim* result, int start, int length, ZagAnim* second, int resume,
+                    MotionProgress callback, void* data, const ZtInterpCurve* weights,
+                    ZtList<ZagMotionEditRecord>* records);
+    // The retimings of the model library's animation record run on this
+    // animation's frame set into target (which they require empty); this
+    // animation is not changed. Refusals come with an error and false.
+    bool retimeLinear(int start, int end, ZaMotion* target, const ZtInterpCurve* weights,
+                      MotionProgress callback, float count, void* data);
+    bool retime(int start, int end, int count, ZaMotion* target, const ZtInterpCurve* weights,
+                MotionProgress callback, void* data);
+    bool retimeWithSpeeds(int start, int end, int count, ZaMotion* target, MotionProgress callback,
+                          float startSpeed, float endSpeed, void* data);
+    // Copies of the tree's frame sets: one sub-group per child, in order.
+    void saveMotions(ZaMotionGroup& group);
+    // Only the stored frame of that number (in each animation's numbering).
+    void saveFrameAt(ZaMotionGroup& group, int frame);
+    // The root motion stored in group moved, over from..to, by the
+    // translation the body of anim (or, without one, this tree's top
+    // movers) makes from frameA to frameB; a zero among the three bytes of
+    // axes keeps that axis still. The tree's own frame sets are restored.
+    void offsetGroupMotions(ZaMotionGroup& group, int from, int to, int frameA, int frameB,
+                            const char* axes, ZagAnim* anim, ZagBody* body);
+    // cutAndBlend after the motion from resume on was moved to continue from
+    // the position at start; the result goes into out, the tree's own frame
+    // sets are left as they were.
+    bool joinWithOffset(ZaMotionGroup& out, int start, int end, int resume, const char* axes,
+                        MotionProgress callback, void* data, const ZtInterpCurve* weights,
+                        ZagAnim* anim, ZagBody* body, ZtList<ZagMotionEditRecord>* records);
+    std::unique_ptr<ZaMotion> createdFrames;  // a frame set blendTrees made here; owned
 
     // --- [SECTION] Fields
     uint64_t animMagic = kMagic;                // 0 after destruction

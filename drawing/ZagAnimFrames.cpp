@@ -22,6 +22,8 @@ void ZagAnim::rebuildFrameIndex() {
     }
     // Frames numbered below 1 have no entry.
     int last = std::max(frames_->lastFrameId(), 0);
+    // Emptied first: a shorter index would keep the old entries.
+    frameIndex.setSize(0);
     frameIndex.setSizeFill(last, -1);
     for (int i = 0; i < frames_->numFrames(); ++i) {
         int n = frames_->frameAt(i)->frameId;

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vtest {
 
@@ -29,6 +30,40 @@ inline ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b) {
 inline void expectNearMatrix(const ZtCoordSystem& got, const ZtCoordSystem& want) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(got[i], want[i], 1e-5) << "element " << i;
+}
+
+inline void expectNearPoint(const ZtPoint& got, const ZtPoint& want) {
+    EXPECT_NEAR(got.x, want.x, 1e-4);
+    EXPECT_NEAR(got.y, want.y, 1e-4);
+    EXPECT_NEAR(got.z, want.z, 1e-4);
+}
+
+inline ZtCoordSystem translation(float x, float y, float z) {
+    ZtCoordSystem m;
+    m.setTranslation(ZtPoint(x, y, z));
+    return m;
+}
+
+// The frame ids of a motion in stored order.
+inline std::vector<int> frameIds(const ZaMotion& motion) {
+    std::vector<int> ids;
+    for (int i = 0; i < motion.numFrames(); ++i)
+        ids.push_back(motion.frameAt(i)->frameId);
+    return ids;
+}
+
+// first, first + 1, ..., last.
+inline std::vector<int> idRange(int first, int last) {
+    std::vector<int> ids;
+    for (int i = first; i <= last; ++i)
+        ids.push_back(i);
+    return ids;
+}
+
+inline ZtCoordSystem turnZ(float angle) {
+    ZtCoordSystem m;
+    m.rotateLocalZ(angle);
+    return m;
 }
 
 struct NamedDrawable : ZagDrawable {

@@ -15,33 +15,18 @@
 namespace {
 
 using vtest::expectNearMatrix;
+using vtest::expectNearPoint;
 using vtest::FourBodyModel;
 using vtest::product;
+using vtest::translation;
+using vtest::turnZ;
 
 const float kQuarter = static_cast<float>(M_PI / 2);
-
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
-
-ZtCoordSystem turnZ(float angle) {
-    ZtCoordSystem m;
-    m.rotateLocalZ(angle);
-    return m;
-}
 
 ZtCoordSystem uniformScale(float s) {
     ZtCoordSystem m;
     m.scaleLocal(s, s, s);
     return m;
-}
-
-void expectNearPoint(const ZtPoint& got, const ZtPoint& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-4);
-    EXPECT_NEAR(got.y, want.y, 1e-4);
-    EXPECT_NEAR(got.z, want.z, 1e-4);
 }
 
 void addMap(ZaMapping& mapping, int bodyId, std::initializer_list<std::pair<int, int>> codes) {

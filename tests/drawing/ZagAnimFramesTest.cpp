@@ -44,6 +44,20 @@ TEST(ZagAnimFrames, TheIndexHoldsTheFrameShownAtEachNumber) {
     }
 }
 
+// A frame set that shrinks (a cut, a splice) is indexed afresh: entries
+// left from the longer one sent lookups to the wrong frames.
+TEST(ZagAnimFrames, ShrunkFrameSetLeavesNoStaleIndexEntries) {
+    ZaMotion motion;
+    vtest::fillFrames(motion, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    ZagAnim a;
+    a.setFrames(&motion);
+    vtest::fillFrames(motion, {2, 4, 6, 8});
+    a.rebuildFrameIndex();
+    EXPECT_EQ(indexOf(a), std::vector<int>({-1, 0, 0, 1, 1, 2, 2, 3}));
+    EXPECT_EQ(a.nextStoredFrame(3), 4);
+    EXPECT_EQ(a.nextStoredFrame(7), 8);
+}
+
 TEST(ZagAnimFrames, LookupsOnFramesThreeFiveAndNine) {
     ZaMotion motion;
     vtest::fillFrames(motion, {3, 5, 9});
