@@ -315,12 +315,24 @@ public:
     void highlightBodyAndDescendants(int bodyId);
     void unhighlightBodyAndDescendants(int bodyId);
     void highlightBodyAndAncestors(int bodyId);
+    // The chain that moves with the body (moverChainOf).
+    void highlightMoverChain(int bodyId);
+    void unhighlightMoverChain(int bodyId);
     // The descendants of each selected body, not the body itself.
     void highlightDescendantsOfSelected();
+    // The root chain of each selected body; then, when this animation has a
+    // selected body, the same in every child animation.
+    void highlightRootChainsOfSelected();
     // The body's children's subtrees, depth first; not the body.
     static ZtList<ZagBody*> descendantsOf(ZagBody* body);
     // The body and its ancestors below the root, nearest first.
     static ZtList<ZagBody*> ancestorsOf(ZagBody* body);
+    // The descendants of the body's top mover, then the top mover (the body
+    // itself when it has none); empty for an id without a body.
+    ZtList<ZagBody*> moverChainOf(int bodyId);
+    // The subtree of the body's root mover; empty when no root mover
+    // carries it.
+    ZtList<ZagBody*> rootChainOf(ZagBody* body);
 
     // --- [SECTION] Attached drawables and children (ZagAnimTree.cpp)
     // Each add appends a record and attaches the drawable here (with the

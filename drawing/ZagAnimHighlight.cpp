@@ -76,12 +76,14 @@ void ZagAnim::updateAllHighlighted() {
 
 void ZagAnim::highlightBodies(const ZtList<ZagBody*>& bodies) {
     for (ZagBody*& b : bodies.items())
-        highlightBody(b->id());
+        if (b)
+            highlightBody(b->id());
 }
 
 void ZagAnim::unhighlightBodies(const ZtList<ZagBody*>& bodies) {
     for (ZagBody*& b : bodies.items())
-        unhighlightBody(b->id());
+        if (b)
+            unhighlightBody(b->id());
 }
 
 // --- Sets. The entry count is read afresh at each step: a derived
@@ -139,6 +141,53 @@ void ZagAnim::highlightDescendantsOfSelected() {
             highlightBodies(descendantsOf(body));
     }
     updateAllHighlighted();
+}
+
+// --- Chains that move together (the movers of the animation)
+
+void ZagAnim::highlightMoverChain(int bodyId) {
+    highlightBodies(moverChainOf(bodyId));
+    updateAllHighlighted();
+}
+
+void ZagAnim::unhighlightMoverChain(int bodyId) {
+    unhighlightBodies(moverChainOf(bodyId));
+    updateAllHighlighted();
+}
+
+void ZagAnim::highlightRootChainsOfSelected() {
+    bool anySelected = false;
+    for (int i = 0; i < bodyData.count; ++i) {
+        if (!bodyData.items[i].selected)
+            continue;
+        anySelected = true;
+        if (ZagBody* body = model_ ? model_->body(bodyData.items[i].bodyId) : nullptr)
+            highlightBodies(rootChainOf(body));
+    }
+    updateAllHighlighted();
+    if (anySelected)
+        for (ZagAnim* child : children)
+            child->highlightRootChainsOfSelected();
+}
+
+ZtList<ZagBody*> ZagAnim::moverChainOf(int bodyId) {
+    ZtList<ZagBody*> list;
+    ZagBody* body = model_ ? model_->body(bodyId) : nullptr;
+    if (!body)
+        return list;
+    ZagBody* top = topMoverOf(body);
+    if (!top)
+        top = body;
+    list = descendantsOf(top);
+    list.append(top);
+    return list;
+}
+
+ZtList<ZagBody*> ZagAnim::rootChainOf(ZagBody* body) {
+    // A body that no root mover carries has no chain.
+    ZtList<ZagBody*> list;
+    ZagAppendSubtree(list, body ? rootMoverOf(body) : nullptr);
+    return list;
 }
 
 // --- Body lists

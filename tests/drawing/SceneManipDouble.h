@@ -6,6 +6,7 @@
 
 #include "drawing/ZagSceneManip.h"
 #include "graphics/ZgManipHandler.h"
+#include "tests/drawing/AnimFixtures.h"
 #include "tests/drawing/SceneFixtures.h"
 
 #include <string>
@@ -35,12 +36,6 @@ inline ZtCoordSystem boxMatrix(float halfWidth, float halfHeight, float n, float
     m[5] = 1 / halfHeight;
     m[10] = -2 / (f - n);
     m[14] = -(f + n) / (f - n);
-    return m;
-}
-
-inline ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.translate(x, y, z);
     return m;
 }
 

@@ -1,7 +1,7 @@
 // Highlight sets of the animated model: the queries, single bodies, the
 // plain list operations (which leave allHighlighted alone), every set
-// operation through the virtual highlight slots, and the body lists
-// (subtrees and ancestors) they are built from.
+// operation through the virtual highlight slots, the body lists (subtrees
+// and ancestors) they are built from, and the chains that move together.
 #include "drawing/ZagAnim.h"
 
 #include "drawing/ZagBodyLists.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,7 @@ TEST_F(ZagAnimHighlightTest, SetOperationsGoThroughTheSlotsAndUpdateAllHighlight
 TEST_F(ZagAnimHighlightTest, ListOperationsLeaveAllHighlightedAlone) {
     ZtList<ZagBody*> all;
     ZagAppendSubtree(all, fb.root);
+    all.append(nullptr);  // skipped
     a.calls.clear();
     a.highlightBodies(all);
     EXPECT_EQ(a.calls, "+0 +1 +2 +7 +5 ");
@@ -189,7 +191,9 @@ TEST_F(ZagAnimHighlightTest, ListOperationsLeaveAllHighlightedAlone) {
     a.updateAllHighlighted();
     EXPECT_TRUE(a.allHighlighted);
 
-    a.unhighlightBodies(ZagAnim::descendantsOf(fb.b1));
+    ZtList<ZagBody*> below = ZagAnim::descendantsOf(fb.b1);
+    below.append(nullptr);
+    a.unhighlightBodies(below);
     EXPECT_EQ(highlighted(), "0 1 5 ");
     EXPECT_TRUE(a.allHighlighted);
 
@@ -298,6 +302,88 @@ TEST_F(ZagAnimHighlightTest, SubtreesAndAncestorChains) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ids(c.build()), c.ids);
     }
+}
+
+// Body 2 moves (a translation along x): it is the root mover of branch 1;
+// branch 5 moves nowhere, so body 5 is a top mover but no root mover.
+class ZagAnimMoverHighlightTest : public ZagAnimHighlightTest {
+protected:
+    void SetUp() override {
+        ZagAnimHighlightTest::SetUp();
+        mapping.addBodyMap(*std::unique_ptr<ZaUnlockedBodyMap>(vtest::newBodyMap(2, {{1, 1}})));
+        a.setBodyMaps(&mapping);
+    }
+    ZaLockableMapping mapping;
+};
+
+TEST_F(ZagAnimMoverHighlightTest, ChainsThatMoveTogether) {
+    struct Case {
+        const char* what;
+        std::function<ZtList<ZagBody*>()> build;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"below the top mover", [&] { return a.moverChainOf(7); }, "7 2 "},
+        {"a top mover without movers below", [&] { return a.moverChainOf(5); }, "5 "},
+        {"above every mover: the body itself", [&] { return a.moverChainOf(1); }, "2 7 1 "},
+        {"an id without a body", [&] { return a.moverChainOf(9); }, ""},
+        {"the root mover's subtree", [&] { return a.rootChainOf(b7); }, "2 7 "},
+        {"no root mover: nothing", [&] { return a.rootChainOf(fb.b5); }, ""},
+        {"no root mover above the body", [&] { return a.rootChainOf(fb.b1); }, ""},
+        {"no body", [&] { return a.rootChainOf(nullptr); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ids(c.build()), c.ids);
+    }
+}
+
+TEST_F(ZagAnimMoverHighlightTest, HighlightingMoverAndRootChains) {
+    a.allHighlighted = true;
+    a.calls.clear();
+    a.highlightMoverChain(7);
+    EXPECT_EQ(a.calls, "+7 +2 ");
+    EXPECT_EQ(highlighted(), "2 7 ");
+    EXPECT_FALSE(a.allHighlighted);
+    a.calls.clear();
+    a.unhighlightMoverChain(2);
+    EXPECT_EQ(a.calls, "-7 -2 ");
+    EXPECT_EQ(highlighted(), "");
+
+    // Root chains of the selected bodies, then of every child animation's
+    // selected bodies; a child of an animation without a selection is not
+    // visited.
+    RecordingAnim child, grandchild;
+    child.setModel(&fb.model);
+    child.setBodyMaps(&mapping);
+    grandchild.setModel(&fb.model);
+    grandchild.setBodyMaps(&mapping);
+    a.addChild(&child);
+    child.addChild(&grandchild);
+    a.bodyEntry(5)->selected = true;  // no root mover: nothing
+    child.bodyEntry(7)->selected = true;
+    a.calls.clear();
+    a.highlightRootChainsOfSelected();
+    EXPECT_EQ(a.calls, "");
+    EXPECT_EQ(child.calls, "+2 +7 ");
+    EXPECT_EQ(grandchild.calls, "");  // visited, but nothing of its own is selected
+    a.bodyEntry(5)->selected = false;
+    child.calls.clear();
+    a.highlightRootChainsOfSelected();
+    EXPECT_EQ(child.calls, "");  // the parent has no selection
+
+    // Every body moves with body 2's branch or is the root: a selection of
+    // 0, 1, 2 and 5 (with 5 itself a root mover now) highlights all.
+    mapping.addBodyMap(*std::unique_ptr<ZaUnlockedBodyMap>(vtest::newBodyMap(5, {{4, 1}})));
+    a.setBodyMaps(&mapping);
+    for (int id : {1, 2, 5})
+        a.bodyEntry(id)->selected = true;
+    a.highlightBody(0);
+    a.highlightBody(1);
+    a.allHighlighted = false;
+    a.highlightRootChainsOfSelected();
+    EXPECT_EQ(highlighted(), "0 1 2 5 7 ");
+    EXPECT_TRUE(a.allHighlighted);
 }
 
 }  // namespace
