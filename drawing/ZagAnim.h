@@ -16,9 +16,11 @@
 //   ZagAnimBodyTable.cpp the per-body entries and the body edits
 //   ZagAnimTree.cpp      attached drawables, children and the tree walks
 //   ZagAnimFrames.cpp    frame index and frame numbers
+//   ZagAnimFrameSearch.cpp stored frames over the tree
 //   ZagAnimSliders.cpp   sliders and material texture frames
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
+//   ZagAnimHighlight.cpp highlight sets and the body lists they use
 //   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
 #pragma once
 
@@ -234,6 +236,36 @@ public:
     virtual float alpha() const { return alpha_; }
     virtual bool isTransparent(bool includeChildren) const;
 
+    // --- [SECTION] Highlight sets (ZagAnimHighlight.cpp)
+    // Every flag changes through highlightBody / unhighlightBody. The set
+    // operations end with updateAllHighlighted; the single-body adds and
+    // removes update it too; the plain list operations do not.
+    bool isBodyHighlighted(int bodyId) const;
+    // With recursive, also asks the child animations.
+    bool isAnyBodyHighlighted(bool recursive) const;
+    int numHighlightedBodies() const;
+    int numHighlightedBodiesInTree() const;
+    // The model bodies of the selected entries in entry order.
+    void selectedBodies(ZtArray<ZagBody*>& out) const;
+    void addHighlight(int bodyId);
+    void removeHighlight(int bodyId);
+    // True, then false at the first entry that is not highlighted.
+    void updateAllHighlighted();
+    void highlightBodies(const ZtList<ZagBody*>& bodies);
+    void unhighlightBodies(const ZtList<ZagBody*>& bodies);
+    void highlightSelectedBodies();
+    void highlightUnselectedBodies();
+    void highlightAllBodiesExcept(int bodyId);
+    void highlightBodyAndDescendants(int bodyId);
+    void unhighlightBodyAndDescendants(int bodyId);
+    void highlightBodyAndAncestors(int bodyId);
+    // The descendants of each selected body, not the body itself.
+    void highlightDescendantsOfSelected();
+    // The body's children's subtrees, depth first; not the body.
+    static ZtList<ZagBody*> descendantsOf(ZagBody* body);
+    // The body and its ancestors below the root, nearest first.
+    static ZtList<ZagBody*> ancestorsOf(ZagBody* body);
+
     // --- [SECTION] Attached drawables and children (ZagAnimTree.cpp)
     // Each add appends a record and attaches the drawable here (with the
     // model's body of the id for the body lists); each remove deletes the
@@ -294,6 +326,13 @@ public:
     void collectBodies(ZagAnimBodySets& sets, const ZagBodyFilter& filter, bool recursive);
     void printDrawables(std::ostream& os) const;
 
+    // --- [SECTION] Tree paths (ZagAnimBodySets.cpp)
+    // Appends every child, each followed by its own descendants; not this.
+    void collectDescendants(ZtList<ZagAnim*>& list);
+    // out holds, in order, the pairs collectVisiblePairs lists (empty
+    // without any).
+    void visibleBodyPairs(ZtDArray<ZagAnimBody_t>& out, bool recursive);
+
     // --- [SECTION] Frame index and frame numbers (ZagAnimFrames.cpp)
     virtual void rebuildFrameIndex();
     virtual bool hasFrames() const { return frames_ != nullptr; }
@@ -333,6 +372,24 @@ public:
     void restoreFrame(const ZaMotionGroup& group, int savedId, int n);
     bool frameEquals(const ZaMotionGroup& group, int savedId, int n) const;
     bool isComplete() const;
+
+    // --- [SECTION] Stored frames over the tree (ZagAnimFrameSearch.cpp)
+    // Each asks a default range finder (ZagRangeFinder.h) about this
+    // animation and its descendants, in this animation's numbering.
+    int firstFrameInTree() const;
+    bool hasFirstFrameInTree() const { return firstFrameInTree() != -1; }
+    int lastFrameInTree() const;
+    bool isFrameInTree(int n) const;
+    int previousFrameInTree(int n) const;
+    int advanceFrames(int n, int count) const;
+    // On a tie direction 0 takes the next frame, 1 the previous.
+    int nearestFrameInTree(int n, int direction = 0) const;
+    // Over a's own frames; -1 for a null a.
+    static int nearestFrame(const ZagAnim* a, int n, int direction = 0);
+    bool hasStoredFrameIn(int a, int b) const;
+    // The lowest number at which the tree starts: at most 1, lowered by
+    // children that start earlier, never below firstFrameNumber.
+    int lowestStartInTree() const;
 
     // --- [SECTION] Sliders and texture frames (ZagAnimSliders.cpp)
     // Binds the mapping's blend-effect maps to the model's slider groups;
