@@ -5,9 +5,6 @@
 // shadow; then drawing walks put the parts of every volume the state
 // selects (sides, near cap, far cap at infinity) into the stencil buffer.
 //
-// The walks keep the matrices on their own: each body's model-view matrix
-// is the product down the tree, loaded for its volumes and undone at the
-// end of the walk, so that deep body trees never meet OpenGL's stack limit.
 // Nothing here allocates: the per-frame work changes flags and the stored
 // lights only.
 #include "drawing/ZagShadowData.h"
@@ -44,6 +41,28 @@ void vertexAtInfinity(const ZtPoint& v, const ZtPoint& light) {
 }
 
 void vertex(const ZtPoint& v) { glVertex3f(v.x, v.y, v.z); }
+
+// Draws with the projection pushed one depth step away from the viewer
+// when away is set.
+template <class Draw>
+void pushedAway(bool away, const Draw& draw) {
+    uint16_t depth = 0;
+    if (away) {
+        ZgSetMatrixMode(1);
+        depth = ZgPushMatrix();
+        float m[16];
+        ZgGetCurrentMatrix(m);
+        ZgApplyDepthBias(m, -1);
+        ZgLoadMatrix(m);
+        ZgSetMatrixMode(0);
+    }
+    draw();
+    if (away) {
+        ZgSetMatrixMode(1);
+        ZgPopMatrix(depth);
+        ZgSetMatrixMode(0);
+    }
+}
 
 }  // namespace
 
@@ -172,8 +191,8 @@ struct ClipPolygon {
 // +z, -z, -x, +x, +y, -y.
 constexpr int BoxFaces[6][4] = {{4, 5, 7, 6}, {0, 2, 3, 1}, {0, 4, 6, 2},
                                 {1, 3, 7, 5}, {2, 6, 7, 3}, {0, 1, 5, 4}};
-constexpr float BoxNormals[6][3] = {{0, 0, 1},  {0, 0, -1}, {-1, 0, 0},
-                                    {1, 0, 0},  {0, 1, 0},  {0, -1, 0}};
+constexpr float BoxNormals[6][3] = {{0, 0, 1}, {0, 0, -1}, {-1, 0, 0},
+                                    {1, 0, 0}, {0, 1, 0},  {0, -1, 0}};
 
 // The box face other than f that has both corners.
 int boxFaceAcross(int f, int a, int b) {
@@ -222,8 +241,8 @@ bool ZagShadowFaceSet::nearPlaneInVolume(const ZagShadowState& state) const {
         }
     ZtPoint corners[8];
     for (int c = 0; c < 8; ++c)
-        corners[c] = ZtPoint(c & 1 ? high.x : low.x, c & 2 ? high.y : low.y,
-                             c & 4 ? high.z : low.z);
+        corners[c] =
+            ZtPoint(c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z);
     bool lit[6];
     for (int f = 0; f < 6; ++f) {
         const ZtPoint n(BoxNormals[f][0], BoxNormals[f][1], BoxNormals[f][2]);
@@ -265,30 +284,35 @@ void ZagShadowFaceSet::drawVolume(const ZagShadowState& state) const {
     const bool pointLight = l.w != 0;
 
     if (state.nearCap) {
-        uint16_t depth = 0;
-        if (state.nearCapBias) {
-            ZgSetMatrixMode(1);
-            depth = ZgPushMatrix();
-            float m[16];
-            ZgGetCurrentMatrix(m);
-            ZgApplyDepthBias(m, -1);
-            ZgLoadMatrix(m);
-            ZgSetMatrixMode(0);
-        }
-        for (int i = 0; i < faces.count; ++i) {
-            const ZagShadowFace& face = *faces.items[i];
-            if (face.lit)
-                continue;
-            glBegin(GL_POLYGON);
-            for (int k = face.vertices.count - 1; k >= 0; --k)
-                vertex(position(face, k));
-            glEnd();
-        }
-        if (state.nearCapBias) {
-            ZgSetMatrixMode(1);
-            ZgPopMatrix(depth);
-            ZgSetMatrixMode(0);
-        }
+        // The faces turned away from the light, reversed, pushed back when
+        // the state asks for it.
+        pushedAway(state.nearCapBias, [this] {
+            for (int i = 0; i < faces.count; ++i) {
+                const ZagShadowFace& face = *faces.items[i];
+                if (face.lit)
+                    continue;
+                glBegin(GL_POLYGON);
+                for (int k = face.vertices.count - 1; k >= 0; --k)
+                    vertex(position(face, k));
+                glEnd();
+            }
+        });
+        // The lit faces lie on the very surfaces the scene drew, computed
+        // along another path of the driver: always pushed back one step so
+        // that they count as behind the surface, never as before it in some
+        // pixels and behind it in others.
+        if (!state.darkFacesOnly)
+            pushedAway(true, [this] {
+                for (int i = 0; i < faces.count; ++i) {
+                    const ZagShadowFace& face = *faces.items[i];
+                    if (!face.lit)
+                        continue;
+                    glBegin(GL_POLYGON);
+                    for (int k = 0; k < face.vertices.count; ++k)
+                        vertex(position(face, k));
+                    glEnd();
+                }
+            });
     }
 
     for (int i = 0; i < faces.count; ++i) {
@@ -297,12 +321,6 @@ void ZagShadowFaceSet::drawVolume(const ZagShadowState& state) const {
         if (face.lit) {
             if (state.darkFacesOnly)
                 continue;
-            if (state.nearCap) {
-                glBegin(GL_POLYGON);
-                for (int k = 0; k < count; ++k)
-                    vertex(position(face, k));
-                glEnd();
-            }
             if (state.farCap && pointLight) {
                 glBegin(GL_POLYGON);
                 for (int k = count - 1; k >= 0; --k)
@@ -405,70 +423,70 @@ void ZagShadowData::drawVolumes(ZagShadowState& state) {
 
 namespace {
 
+// The walks multiply the same matrices in the same order as the opaque pass
+// does, so that OpenGL computes bit for bit the same model-view matrix for
+// each body: a volume's cap then lies exactly on the surface it starts at.
 struct ShadowWalk {
     ZagShadowState& state;
     bool prepare;  // the preparation walk, else a drawing walk
 
-    void visitAnimation(ZagAnim& animation, const ZtCoordSystem& parent);
-    void visitBody(ZagAnim& animation, const ZaFrame* frame, bool bodiesShown, ZagBody& body,
-                   const ZtCoordSystem& parent);
+    void visitAnimation(ZagAnim& animation);
+    void visitBody(ZagAnim& animation, const ZaFrame* frame, bool bodiesShown, ZagBody& body);
 };
 
-void ShadowWalk::visitAnimation(ZagAnim& animation, const ZtCoordSystem& parent) {
+void ShadowWalk::visitAnimation(ZagAnim& animation) {
     // An animation drawn with its back faces culled casts the shadow of its
     // dark faces alone.
     state.darkFacesOnly = animation.display.backFaceCulling;
-    ZtCoordSystem m;
-    m.setConcatenation(animation.transform, parent);
+    const uint16_t depth = ZgPushMatrix();
+    ZgMultMatrix(animation.transform.s);
     ZagModel* model = animation.model();
     if (model && model->body(0)) {
         const ZaFrame* frame = animation.currentFrameValues(false);
-        visitBody(animation, frame, !animation.hidden, *model->body(0), m);
+        visitBody(animation, frame, !animation.hidden, *model->body(0));
     }
     for (ZagAnim* child : animation.children) {
         if (child->parentBody)
             continue;  // walked on its body
-        visitAnimation(*child, m);
+        visitAnimation(*child);
         state.darkFacesOnly = animation.display.backFaceCulling;
     }
+    ZgPopMatrix(depth);
 }
 
 void ShadowWalk::visitBody(ZagAnim& animation, const ZaFrame* frame, bool bodiesShown,
-                           ZagBody& body, const ZtCoordSystem& parent) {
-    ZtCoordSystem m;
-    m.setConcatenation(body.drawMatrix, parent);
+                           ZagBody& body) {
+    const uint16_t depth = ZgPushMatrix();
+    ZgMultMatrix(body.drawMatrix.s);
     ZtCoordSystem pose;
     if (frame && animation.poseMatrix(pose, &body, frame))
-        m.setConcatenation(pose, m);
-    m.scaleLocal(body.scale(), body.scale(), body.scale());
+        ZgMultMatrix(pose.s);
+    ZgScale(body.scale(), body.scale(), body.scale());
     if (bodiesShown && body.shadowData && animation.castsShadow(body.id())) {
         if (prepare) {
-            body.shadowData->prepareForLight(state, m);
+            ZtCoordSystem modelview;
+            ZgGetModelviewMatrix(modelview.s);
+            body.shadowData->prepareForLight(state, modelview);
         } else {
-            ZgLoadMatrix(m.s);
             body.shadowData->drawVolumes(state);
         }
     }
     // Children carried by the body stand where the body is drawn.
     if (const ZagAnimBodyData_t* entry = animation.bodyEntry(body.id()))
         for (ZagAnim* child : entry->childAnimations.items()) {
-            visitAnimation(*child, m);
+            visitAnimation(*child);
             state.darkFacesOnly = animation.display.backFaceCulling;
         }
     for (int i = 0; i < body.numChildren(); ++i)
-        visitBody(animation, frame, bodiesShown, *body.childBody(i), m);
+        visitBody(animation, frame, bodiesShown, *body.childBody(i));
+    ZgPopMatrix(depth);
 }
 
-// The model-view matrix as the walk found it, put back when it ends.
 void walk(ZagShadowState& state, bool prepare) {
     if (!state.animation)
         return;
-    ZtCoordSystem start;
-    ZgGetModelviewMatrix(start.s);
     ShadowWalk w{state, prepare};
-    w.visitAnimation(*state.animation, start);
-    if (!prepare)
-        ZgLoadMatrix(start.s);
+    w.visitAnimation(*state.animation);
 }
 
 }  // namespace

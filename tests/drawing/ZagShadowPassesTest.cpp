@@ -99,22 +99,28 @@ TEST(ZagShadowPasses, FacesTowardsTheLightAreLitAndTheirBorderIsTheSilhouette) {
         std::set<std::string> open;
     };
     const Case cases[] = {
-        {"a point light above the top", {0.5f, 0.5f, 5, 1}, "top",
+        {"a point light above the top",
+         {0.5f, 0.5f, 5, 1},
+         "top",
          {"top/front", "top/back", "top/left", "top/right", "front/top", "back/top", "left/top",
           "right/top"}},
-        {"a point light off an upper corner", {5, 5, 5, 1}, "top back right",
+        {"a point light off an upper corner",
+         {5, 5, 5, 1},
+         "top back right",
          {"top/front", "top/left", "back/bottom", "back/left", "right/bottom", "right/front",
           "front/top", "left/top", "bottom/back", "left/back", "bottom/right", "front/right"}},
         // The sides face exactly at right angles to the light: they count
         // as lit.
-        {"a directional light straight down from above", {0, 0, 1, 0},
+        {"a directional light straight down from above",
+         {0, 0, 1, 0},
          "top front back left right",
          {"front/bottom", "back/bottom", "left/bottom", "right/bottom", "bottom/front",
           "bottom/back", "bottom/left", "bottom/right"}},
-        {"a point light in the bottom's plane", {0.5f, -5, 0, 1}, "bottom front",
+        {"a point light in the bottom's plane",
+         {0.5f, -5, 0, 1},
+         "bottom front",
          {"bottom/back", "bottom/left", "bottom/right", "front/top", "front/left", "front/right",
-          "back/bottom", "left/bottom", "right/bottom", "top/front", "left/front",
-          "right/front"}},
+          "back/bottom", "left/bottom", "right/bottom", "top/front", "left/front", "right/front"}},
     };
     for (const Case& c : cases) {
         Body b;
