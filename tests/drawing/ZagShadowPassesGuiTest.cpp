@@ -25,8 +25,9 @@ std::atomic<long> mallocCalls{0};  // every allocation, under the address saniti
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator calls these on every allocation (its header is
 // not installed).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             size_t),
+                                                         void (*free_hook)(const volatile void*));
 namespace {
 void countMalloc(const volatile void*, size_t) { mallocCalls.fetch_add(1); }
 void ignoreFree(const volatile void*) {}
