@@ -26,11 +26,11 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -54,9 +54,18 @@ public:
         display_ = XOpenDisplay(nullptr);
         if (!display_)
             return;
-        int attributes[] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,     8,
-                            GLX_GREEN_SIZE, 8,                GLX_BLUE_SIZE,    8,
-                            GLX_DEPTH_SIZE, 24,               GLX_STENCIL_SIZE, 8,
+        int attributes[] = {GLX_RGBA,
+                            GLX_DOUBLEBUFFER,
+                            GLX_RED_SIZE,
+                            8,
+                            GLX_GREEN_SIZE,
+                            8,
+                            GLX_BLUE_SIZE,
+                            8,
+                            GLX_DEPTH_SIZE,
+                            24,
+                            GLX_STENCIL_SIZE,
+                            8,
                             None};
         visual_ = glXChooseVisual(display_, DefaultScreen(display_), attributes);
         if (!visual_)
@@ -64,8 +73,8 @@ public:
         Window root = RootWindow(display_, visual_->screen);
         XSetWindowAttributes a{};
         a.colormap = XCreateColormap(display_, root, visual_->visual, AllocNone);
-        window_ = XCreateWindow(display_, root, 0, 0, Width, Height, 0, visual_->depth,
-                                InputOutput, visual_->visual, CWColormap, &a);
+        window_ = XCreateWindow(display_, root, 0, 0, Width, Height, 0, visual_->depth, InputOutput,
+                                visual_->visual, CWColormap, &a);
         XMapWindow(display_, window_);
         XSync(display_, False);
         ZgxSetDisplay(display_);
@@ -173,8 +182,7 @@ struct Stage {
         size = (high - low).length();
         const float aspect = static_cast<float>(Width) / Height;
         const float n = size * 0.1f;
-        camera.frustum = {-0.3f * n * aspect, 0.3f * n * aspect, -0.3f * n, 0.3f * n, n,
-                          size * 10};
+        camera.frustum = {-0.3f * n * aspect, 0.3f * n * aspect, -0.3f * n, 0.3f * n, n, size * 10};
     }
 
     void frame(int shadowMode, int n) {

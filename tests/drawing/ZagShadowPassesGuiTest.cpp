@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -195,6 +196,62 @@ TEST_F(ZagShadowPassesGuiTest, TheBoxShadowsThePlaneAwayFromTheLightInBothModes)
             }
         }
     }
+}
+
+// Which bodies the preparation walk reaches: a body it reaches takes the
+// light into its frame; one it skips keeps the light it was built with.
+TEST_F(ZagShadowPassesGuiTest, TheWalksTakeOnlyTheShadowCastingBodiesOfShownAnimations) {
+    struct Case {
+        const char* what;
+        std::function<void(ZagAnim& box, ZagAnim& parent)> arrange;
+        bool plane, box;  // the bodies reached
+    };
+    const Case cases[] = {
+        {"an animation as it comes", [](ZagAnim&, ZagAnim&) {}, true, true},
+        {"a hidden animation", [](ZagAnim& a, ZagAnim&) { a.hidden = true; }, false, false},
+        {"an animation drawn as wireframe",
+         [](ZagAnim& a, ZagAnim&) { a.display.wireframe = true; }, false, false},
+        {"an animation that casts no shadows",
+         [](ZagAnim& a, ZagAnim&) { a.display.castsShadow = false; }, false, false},
+        {"a body whose entry casts no shadow",
+         [](ZagAnim& a, ZagAnim&) {
+             a.bodyEntry(2)->display.flagsSet = true;
+             a.bodyEntry(2)->display.castsShadow = false;
+         },
+         true, false},
+        {"a highlighted body", [](ZagAnim& a, ZagAnim&) { a.bodyEntry(1)->highlighted = true; },
+         false, true},
+        {"the child of a hidden animation",
+         [](ZagAnim& a, ZagAnim& parent) {
+             parent.hidden = true;
+             a.moveTo(&parent, -1, -1);
+         },
+         true, true},
+        {"the child carried by a body of another animation",
+         [](ZagAnim& a, ZagAnim& parent) { a.moveTo(&parent, 1, -1); }, true, true},
+    };
+    ZagAnim parent;
+    parent.setModel(&model);  // the two quads, which cast no shadow here
+    scene->addChild(&parent);
+    scene->setShadowMode(2);
+    ZagShadowState& state = scene->shadowContext;
+    state.animation = scene.get();
+    for (const Case& c : cases) {
+        c.arrange(box, parent);
+        for (int id : {1, 2})
+            boxModel.body(id)->buildShadowData();  // the light as built
+        ZagShadowLightPosition(state, *scene->light(0));
+        EXPECT_EQ(boxModel.body(1)->shadowData->light.w == 1, c.plane) << c.what;
+        EXPECT_EQ(boxModel.body(2)->shadowData->light.w == 1, c.box) << c.what;
+        box.hidden = parent.hidden = false;
+        box.display.wireframe = false;
+        box.display.castsShadow = true;
+        box.bodyEntry(2)->display.flagsSet = false;
+        box.bodyEntry(1)->highlighted = false;
+        if (box.parentAnim != scene.get())
+            box.moveTo(scene.get(), -1, -1);
+    }
+    scene->detachChild(&parent);
 }
 
 TEST_F(ZagShadowPassesGuiTest, AnOrthographicCameraDrawsNoShadow) {
