@@ -13,6 +13,7 @@
 //   ZagSceneFrames.cpp    frame navigation over the animation tree
 //   ZagSceneRender.cpp    the render passes
 //   ZagScenePick.cpp      picking and the selection
+//   ZagSceneHighlight.cpp highlighting the selection
 #pragma once
 
 #include "base/ZtArray.h"
@@ -75,6 +76,24 @@ public:
     void applyLighting(bool worldFixed, bool forShadowPass);
 
     // --- [SECTION] Frame navigation (ZagSceneFrames.cpp)
+    // Stored frames are those of the whole animation tree (a default range
+    // finder); -1 stands for none. The go-to forms leave the frame as it is
+    // when there is no such frame.
+    void goToLastFrame();
+    int firstFrameNumber() const;
+    // The tree's last stored frame (the scene has no frames of its own).
+    int lastFrameNumber() const override;
+    int currentFrameNumber() const { return currentFrame(); }
+    bool isAtFirstFrame() const { return currentFrame() == firstFrameNumber(); }
+    bool isAtLastFrame() const { return currentFrame() == lastFrameNumber(); }
+    // One frame number back or on, or with stepStoredFrames the stored
+    // frame before or after; -1 without frames or past the first or last.
+    int previousFrameNumber(int frame) const;
+    int nextFrameNumber(int frame) const;
+    int previousFrame() const { return previousFrameNumber(currentFrame()); }
+    int nextFrame() const { return nextFrameNumber(currentFrame()); }
+    void goToPreviousFrame();
+    void goToNextFrame();
     void setFrame(int frame) { setCurrentFrame(frame); }
     // The scene's frame at which the descendant shows its frame.
     void setFrameFromDescendant(const ZagAnim* descendant, int frame);
@@ -195,6 +214,22 @@ public:
     bool hasCurrentPair() const { return lastSelectedAnim != nullptr; }
     ZagBody* selectedBody() const { return lastSelectedBody; }
     ZagAnim* selectedAnimation() const { return lastSelectedAnim; }
+
+    // --- [SECTION] Highlighting the selection (ZagSceneHighlight.cpp)
+    // Each selected pair's body, in list order.
+    void highlightSelection();
+    void unhighlightSelection();
+    void highlightSelectionWithAncestors();
+    void highlightSelectionWithDescendants();
+    void unhighlightSelectionWithDescendants();
+    // Every body of the current animation but the current one.
+    void highlightAllButCurrent();
+    static void highlightAll(ZagAnim* animation, bool recursive);
+    static void unhighlightAll(ZagAnim* animation, bool recursive);
+    void unhighlightChildren();
+    // Only for a child animation of the scene.
+    void highlightBodyOf(ZagAnim* animation, int bodyId);
+    void unhighlightBodyOf(ZagAnim* animation, int bodyId);
 
     // --- [SECTION] Fields
     bool stepStoredFrames = true;   // previous/next move between stored frames

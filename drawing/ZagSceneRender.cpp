@@ -52,16 +52,6 @@ void loadShadowProjection(const ZgGLConfig::Frustum& f) {
     glLoadMatrixd(m);
 }
 
-bool anyHighlighted(const ZagAnim* a) {
-    for (int i = 0; i < a->bodyData.count; ++i)
-        if (a->bodyData.items[i].highlighted)
-            return true;
-    for (const ZagAnim* child : a->children)
-        if (anyHighlighted(child))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 int ZagScene::render(const ZgGLConfig* camera, DrawCallback drawCallback, void* clientData) {
@@ -202,7 +192,7 @@ void ZagScene::drawPasses(const ZgGLConfig* camera, DrawCallback drawCallback, v
         drawAllBodyAttachments(true);
     }
 
-    if (highlightOverlay && anyHighlighted(this)) {
+    if (highlightOverlay && isAnyBodyHighlighted(true)) {
         ZagMaterial::unbindCurrent();
         freeTreeGLResources();
         applyAlpha(HighlightAlpha, true);

@@ -8,6 +8,7 @@
 #include "drawing/ZagAnim.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagShadowData.h"
+#include "tests/drawing/AnimFixtures.h"
 #include "tests/drawing/SceneFixtures.h"
 #include "tests/drawing/TwoQuadsModel.h"
 #include "tests/model/HumanoidModel.h"
@@ -337,6 +338,74 @@ TEST_F(ZagSceneTest, FramesOfDescendantsAreShiftedByEveryOffsetOnTheWay) {
     scene.detachChild(&child);
 }
 
+TEST_F(ZagSceneTest, NavigationStepsThroughTheStoredFramesOfTheWholeTree) {
+    vtest::TestScene scene;
+    ZaMotion framesA, framesB;
+    vtest::fillFrames(framesA, {3, 5, 9});
+    vtest::fillFrames(framesB, {2});
+    ZagAnim a, b;
+    scene.addChild(&a);
+    // Without any stored frame there is nowhere to go.
+    for (bool stepStored : {true, false}) {
+        scene.stepStoredFrames = stepStored;
+        EXPECT_EQ(scene.firstFrameNumber(), -1);
+        EXPECT_EQ(scene.nextFrameNumber(4), -1);
+        EXPECT_EQ(scene.previousFrameNumber(4), -1);
+    }
+    a.setFrames(&framesA);
+    b.setFrames(&framesB);
+    scene.addChild(&b);
+    b.setFrameOffset(10);  // its frame 2 is the scene's 12
+    EXPECT_EQ(scene.firstFrameNumber(), 3);
+    EXPECT_EQ(scene.lastFrameNumber(), 12);
+
+    struct Case {
+        bool stepStored;
+        int frame, previous, next;
+    };
+    const Case cases[] = {
+        {true, 5, 3, 9},     {true, 9, 5, 12}, {true, 12, 9, -1},
+        {true, 3, -1, 5},    {true, 1, -1, 3}, {true, 20, 12, -1},
+        {false, 12, 11, 13}, {false, 3, 2, 4}, {false, 40, 39, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame) + (c.stepStored ? " stepping stored" : " by one"));
+        scene.stepStoredFrames = c.stepStored;
+        EXPECT_EQ(scene.previousFrameNumber(c.frame), c.previous);
+        EXPECT_EQ(scene.nextFrameNumber(c.frame), c.next);
+    }
+
+    scene.stepStoredFrames = true;
+    scene.goToLastFrame();
+    EXPECT_EQ(scene.currentFrameNumber(), 12);
+    EXPECT_TRUE(scene.isAtLastFrame());
+    EXPECT_EQ(b.currentFrame(), 2);
+    scene.goToNextFrame();  // none after the last: stays
+    EXPECT_EQ(scene.currentFrameNumber(), 12);
+    scene.goToPreviousFrame();
+    EXPECT_EQ(scene.currentFrameNumber(), 9);
+    EXPECT_EQ(a.currentFrame(), 9);
+    scene.goToFirstFrame();
+    EXPECT_EQ(scene.currentFrameNumber(), 3);
+    EXPECT_TRUE(scene.isAtFirstFrame());
+    scene.goToPreviousFrame();
+    EXPECT_EQ(scene.currentFrameNumber(), 3);
+    scene.goToNextFrame();
+    EXPECT_EQ(scene.currentFrameNumber(), 5);
+    // The animated model's own form, on a plain animation tree.
+    ZagAnim root;
+    ZagAnim onlyChild;
+    onlyChild.setFrames(&framesA);
+    onlyChild.rebuildFrameIndex();
+    root.addChild(&onlyChild);
+    root.goToFirstFrame();
+    EXPECT_EQ(root.currentFrame(), 3);
+    EXPECT_EQ(onlyChild.currentFrame(), 3);
+    root.detachChild(&onlyChild);
+    scene.detachChild(&b);
+    scene.detachChild(&a);
+}
+
 // --- Shadows, axes and copies
 
 class ZagSceneModelTest : public ZagSceneTest {
@@ -618,6 +687,64 @@ TEST_F(ZagSceneSelectionTest, MapsAndListsOfTheSelection) {
     EXPECT_FALSE(scene.hasSelection());
     EXPECT_FALSE(scene.hasCurrentPair());
     EXPECT_FALSE(anim.anyBodySelected());
+}
+
+TEST_F(ZagSceneSelectionTest, TheSelectionHighlightsWithItsRelatives) {
+    auto highlighted = [this] {
+        std::string out;
+        for (int i = 0; i < anim.bodyData.count; ++i)
+            if (anim.bodyData.items[i].highlighted) {
+                if (!out.empty())
+                    out += " ";
+                out += model.body(anim.bodyData.items[i].bodyId)->name().chars();
+            }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        void (*op)(ZagScene& scene);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the selection", [](ZagScene& s) { s.highlightSelection(); }, "neck hand_L"},
+        {"with ancestors", [](ZagScene& s) { s.highlightSelectionWithAncestors(); },
+         "pelvis spine chest neck clavicle_L upperarm_L forearm_L hand_L"},
+        {"with descendants", [](ZagScene& s) { s.highlightSelectionWithDescendants(); },
+         "neck head hand_L"},
+    };
+    scene.selectBody(&anim, id("neck"), 0);
+    scene.selectBody(&anim, id("hand_L"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.unhighlightChildren();
+        EXPECT_EQ(highlighted(), "");
+        c.op(scene);
+        EXPECT_EQ(highlighted(), c.expected);
+    }
+    scene.unhighlightSelectionWithDescendants();
+    EXPECT_EQ(highlighted(), "");
+    scene.highlightSelection();
+    scene.unhighlightSelection();
+    EXPECT_EQ(highlighted(), "");
+
+    scene.highlightAllButCurrent();  // hand_L is current
+    EXPECT_FALSE(anim.isBodyHighlighted(id("hand_L")));
+    EXPECT_TRUE(anim.isBodyHighlighted(id("toes_R")));
+    ZagScene::unhighlightAll(&anim, false);
+    EXPECT_EQ(highlighted(), "");
+    ZagScene::highlightAll(&anim, false);
+    EXPECT_TRUE(anim.isBodyHighlighted(id("head")));
+    scene.unhighlightChildren();
+
+    // Only the scene's own children are touched by body id.
+    ZagAnim stranger;
+    stranger.setModel(&model);
+    scene.highlightBodyOf(&stranger, id("head"));
+    EXPECT_FALSE(stranger.isBodyHighlighted(id("head")));
+    scene.highlightBodyOf(&anim, id("head"));
+    EXPECT_EQ(highlighted(), "head");
+    scene.unhighlightBodyOf(&anim, id("head"));
+    EXPECT_EQ(highlighted(), "");
 }
 
 TEST_F(ZagSceneSelectionTest, AnAnimationLeavingTheTreeTakesItsPairsAlong) {
