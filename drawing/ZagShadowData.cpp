@@ -31,6 +31,7 @@ ZagShadowFace* ZagShadowData::newFace(ZagVertex* const* vertices, int count,
     for (int i = 0; i < count; ++i)
         face->vertices.items[i] = vertices[i];
     face->normal = ZagShadowFace::hasMovingVertex(vertices, count) ? nullptr : normal;
+    face->degenerate = face->hasZeroArea();
     faces.append(face);
     return face;
 }

@@ -18,6 +18,8 @@
 
 class ZagBody;
 class ZagPolygon;
+class ZagShadowState;
+class ZtCoordSystem;
 class ZagTMesh;
 class ZagVertex;
 struct ZagShadowFace;
@@ -38,9 +40,25 @@ struct ZagShadowFace {
     // moves with vertex effects, so that the normal must be computed anew.
     const ZtPoint* normal = nullptr;
     bool lit = false;  // turned towards the current light
+    // Of zero area; it takes the lit flag of a face across one of its edges
+    // so that it never makes a silhouette of its own.
+    bool degenerate = false;
 
     // True when any of the vertices has vertex effects.
     static bool hasMovingVertex(ZagVertex* const* vertices, int count);
+
+    // Turned towards the state's body light: n . L.xyz - (n . p) L.w >= 0,
+    // with the stored normal and the first vertex, or without one the
+    // Newell normal of the current positions and the last vertex.
+    bool isLit(const ZagShadowState& state) const;
+    // Each edge open when it has no face across or the face across differs
+    // in its lit flag.
+    void updateSilhouette();
+    // The Newell normal of the current positions (twice the area, for a
+    // flat face).
+    ZtPoint newellNormal() const;
+    // Whether the current positions enclose no area.
+    bool hasZeroArea() const;
 };
 
 struct ZagShadowFaceSet {
@@ -48,6 +66,16 @@ struct ZagShadowFaceSet {
     bool rigid = true;               // every face has a stored normal
     bool nearPlaneInside = false;    // the near-plane test for the current light
     bool closed = true;              // every edge of every face has a neighbour
+
+    // Recomputes the lit flags (every face when forced, else those without
+    // a stored normal; nothing for a rigid set that is not forced), the
+    // silhouettes when a lit flag changed, and the near-plane flag.
+    void updateForLight(bool force, const ZagShadowState& state);
+    // Whether the camera's near-plane rectangle may lie inside the shadow of
+    // the set's bounding box (always for a set that is not closed).
+    bool nearPlaneInVolume(const ZagShadowState& state) const;
+    // The parts of the volume the state selects, in the body's frame.
+    void drawVolume(const ZagShadowState& state) const;
 };
 
 class ZagShadowData {
@@ -77,6 +105,13 @@ public:
     // The faces grouped into connected sets, each filled depth first from
     // its first face.
     void buildSets();
+
+    // The light of the state (in eye coordinates) brought into the body's
+    // frame through the inverse of modelview; every set recomputed when it
+    // moved by 0.001 or more, else only the sets that move.
+    void prepareForLight(ZagShadowState& state, const ZtCoordSystem& modelview);
+    // The sets of the state's z-pass group, with the body's light.
+    void drawVolumes(ZagShadowState& state);
 
     ZtDArray<ZagShadowFaceSet*> sets;  // owned
     ZtDArray<ZagShadowFace*> faces;    // owned; in collection order

@@ -204,7 +204,7 @@ public:
     int id = 0;
     bool on = false;
     bool castsShadows = false;   // the scene's shadow pass uses the light
-    bool sceneFlag = false;      // kept for the scene; nothing reads it
+    bool sceneFlag = false;      // the shadow passes show the light's volumes
     bool fixedToViewer = false;  // applied before the camera transform
     ZtDArray<Za_LightAttr*> attributes;   // owned, in file order
 };
