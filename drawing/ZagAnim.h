@@ -16,9 +16,12 @@
 //   ZagAnimBodyTable.cpp the per-body entries and the body edits
 //   ZagAnimTree.cpp      attached drawables, children and the tree walks
 //   ZagAnimFrames.cpp    frame index and frame numbers
+//   ZagAnimFrameSearch.cpp stored frames over the tree
 //   ZagAnimSliders.cpp   sliders and material texture frames
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
+//   ZagAnimHighlight.cpp highlight sets and the body lists they use
+//   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
 #pragma once
 
 #include "base/ZtArray.h"
@@ -233,6 +236,36 @@ public:
     virtual float alpha() const { return alpha_; }
     virtual bool isTransparent(bool includeChildren) const;
 
+    // --- [SECTION] Highlight sets (ZagAnimHighlight.cpp)
+    // Every flag changes through highlightBody / unhighlightBody. The set
+    // operations end with updateAllHighlighted; the single-body adds and
+    // removes update it too; the plain list operations do not.
+    bool isBodyHighlighted(int bodyId) const;
+    // With recursive, also asks the child animations.
+    bool isAnyBodyHighlighted(bool recursive) const;
+    int numHighlightedBodies() const;
+    int numHighlightedBodiesInTree() const;
+    // The model bodies of the selected entries in entry order.
+    void selectedBodies(ZtArray<ZagBody*>& out) const;
+    void addHighlight(int bodyId);
+    void removeHighlight(int bodyId);
+    // True, then false at the first entry that is not highlighted.
+    void updateAllHighlighted();
+    void highlightBodies(const ZtList<ZagBody*>& bodies);
+    void unhighlightBodies(const ZtList<ZagBody*>& bodies);
+    void highlightSelectedBodies();
+    void highlightUnselectedBodies();
+    void highlightAllBodiesExcept(int bodyId);
+    void highlightBodyAndDescendants(int bodyId);
+    void unhighlightBodyAndDescendants(int bodyId);
+    void highlightBodyAndAncestors(int bodyId);
+    // The descendants of each selected body, not the body itself.
+    void highlightDescendantsOfSelected();
+    // The body's children's subtrees, depth first; not the body.
+    static ZtList<ZagBody*> descendantsOf(ZagBody* body);
+    // The body and its ancestors below the root, nearest first.
+    static ZtList<ZagBody*> ancestorsOf(ZagBody* body);
+
     // --- [SECTION] Attached drawables and children (ZagAnimTree.cpp)
     // Each add appends a record and attaches the drawable here (with the
     // model's body of the id for the body lists); each remove deletes the
@@ -293,6 +326,13 @@ public:
     void collectBodies(ZagAnimBodySets& sets, const ZagBodyFilter& filter, bool recursive);
     void printDrawables(std::ostream& os) const;
 
+    // --- [SECTION] Tree paths (ZagAnimBodySets.cpp)
+    // Appends every child, each followed by its own descendants; not this.
+    void collectDescendants(ZtList<ZagAnim*>& list);
+    // out holds, in order, the pairs collectVisiblePairs lists (empty
+    // without any).
+    void visibleBodyPairs(ZtDArray<ZagAnimBody_t>& out, bool recursive);
+
     // --- [SECTION] Frame index and frame numbers (ZagAnimFrames.cpp)
     virtual void rebuildFrameIndex();
     virtual bool hasFrames() const { return frames_ != nullptr; }
@@ -333,6 +373,24 @@ public:
     bool frameEquals(const ZaMotionGroup& group, int savedId, int n) const;
     bool isComplete() const;
 
+    // --- [SECTION] Stored frames over the tree (ZagAnimFrameSearch.cpp)
+    // Each asks a default range finder (ZagRangeFinder.h) about this
+    // animation and its descendants, in this animation's numbering.
+    int firstFrameInTree() const;
+    bool hasFirstFrameInTree() const { return firstFrameInTree() != -1; }
+    int lastFrameInTree() const;
+    bool isFrameInTree(int n) const;
+    int previousFrameInTree(int n) const;
+    int advanceFrames(int n, int count) const;
+    // On a tie direction 0 takes the next frame, 1 the previous.
+    int nearestFrameInTree(int n, int direction = 0) const;
+    // Over a's own frames; -1 for a null a.
+    static int nearestFrame(const ZagAnim* a, int n, int direction = 0);
+    bool hasStoredFrameIn(int a, int b) const;
+    // The lowest number at which the tree starts: at most 1, lowered by
+    // children that start earlier, never below firstFrameNumber.
+    int lowestStartInTree() const;
+
     // --- [SECTION] Sliders and texture frames (ZagAnimSliders.cpp)
     // Binds the mapping's blend-effect maps to the model's slider groups;
     // an unknown group leaves no slider maps at all.
@@ -342,6 +400,136 @@ public:
     void applyCurrentSliders();
     // The material texture index maps choose each sequence's image.
     void applyTextureFrames(const ZaFrame& frame);
+
+    // --- [SECTION] Body frames and coordinates (ZagAnimCoords.cpp)
+    // Nothing here reads or changes the bodies' posed matrices: matrices
+    // come from the rest matrices, the body maps and a frame. A body at a
+    // frame without a body map (or without a frame) is at rest.
+    void getTransform(ZtCoordSystem& out) const { out = transform; }
+    void setTransform(const ZtCoordSystem& m) { transform = m; }
+    // transform = m x transform.
+    void transformTransformBy(const ZtCoordSystem& m);
+    // Translation position, rotation, then each axis scaled.
+    static void makeTransform(ZtCoordSystem& out, const ZtPoint& position,
+                              const ZtMatrix3& rotation, const ZtPoint& scale);
+    void setTransformFromParts(const ZtPoint& position, const ZtMatrix3& rotation,
+                               const ZtPoint& scale);
+    // The rotation turned about Z, then Y, then X by the angles (radians).
+    static void makeTransformFromAngles(ZtCoordSystem& out, const ZtPoint& position,
+                                        const ZtPoint& angles, const ZtPoint& scale);
+    void setTransformFromAngles(const ZtPoint& position, const ZtPoint& angles,
+                                const ZtPoint& scale);
+    // m made to act about p: T(p) x m x T(-p).
+    static void pivotedTransform(ZtCoordSystem& out, const ZtCoordSystem& m, const ZtPoint& p);
+    // One step past b from a: rotation Rb x Ra^T x Rb, translation 2 tb - ta.
+    static void reflectTransform(ZtCoordSystem& out, const ZtCoordSystem& a,
+                                 const ZtCoordSystem& b);
+
+    // The body's frame in the root's (the root, id 0, excluded): the
+    // product of rest x animated x scale from the root's child down to the
+    // body, the body map taken from the mapping given (null: at rest).
+    static void bodyRootMatrix(ZtCoordSystem& out, const ZaFrame* f, const ZaMapping* mapping,
+                               const ZagBody* b);
+    static void bodyRestRootMatrix(ZtCoordSystem& out, const ZagBody* b);
+    // matrices[id] for the body and first its ancestors, through this
+    // animation's mapping; done marks what is computed. Ids outside the
+    // arrays are left alone.
+    void computeBodyMatrix(const ZagBody* b, const ZaFrame* f, ZtArray<ZtCoordSystem>& matrices,
+                           ZtArray<bool>& done) const;
+    // Body coordinates -> root coordinates and back.
+    static void rootPointAtFrame(ZtPoint& out, const ZaFrame* f, const ZaMapping* mapping,
+                                 const ZagBody* b, const ZtPoint& p);
+    static void bodyPointAtFrame(ZtPoint& out, const ZaFrame* f, const ZaMapping* mapping,
+                                 const ZagBody* b, const ZtPoint& p);
+    // r x the inverse of the body's rotation in the root.
+    static void bodyRotationAtFrame(ZtMatrix3& out, const ZaFrame* f, const ZaMapping* mapping,
+                                    const ZagBody* b, const ZtMatrix3& r);
+    static void restRootPoint(ZtPoint& out, const ZagBody* b, const ZtPoint& p);
+    static void restBodyPoint(ZtPoint& out, const ZagBody* b, const ZtPoint& p);
+    static void restBodyRotation(ZtMatrix3& out, const ZagBody* b, const ZtMatrix3& r);
+    // At the current frame; ok false when the frame set has no frame there.
+    void currentBodyPoint(ZtPoint& out, const ZagBody* b, const ZtPoint& p, bool& ok) const;
+    void bodyPointAtFrameNumber(ZtPoint& out, const ZagBody* b, const ZtPoint& p, int n) const;
+    // Frame n of motion (or, without one, of this animation); the identity
+    // when there is no such frame or no such body.
+    void bodyRootMatrixAt(ZtCoordSystem& out, int bodyId, int n, const ZaMotion* motion) const;
+    void currentBodyRootMatrix(ZtCoordSystem& out, const ZagBody* b) const;
+    void currentBodyRootMatrixById(ZtCoordSystem& out, int bodyId) const;
+    void bodyRootMatrixAtFrameNumber(ZtCoordSystem& out, const ZagBody* b, int n) const;
+    void rootPointAtFrameNumber(ZtPoint& out, const ZagBody* b, const ZtPoint& p, int n) const;
+
+    // Animations nested in animations: the parent's body carrying this one
+    // at parent frame n + frameOffset, then this one's own transform.
+    void attachmentMatrix(ZtCoordSystem& out, int n, const ZaMotion* motion) const;
+    void localToParentMatrix(ZtCoordSystem& out, int n, const ZaMotion* motion) const;
+    void currentLocalToParentMatrix(ZtCoordSystem& out) const;
+    void currentFrameAttachmentMatrix(ZtCoordSystem& out) const;
+    // a's coordinates in the ancestor's, frame n of a (shifted by each
+    // offset on the way up). The walk ends at the ancestor or at the top.
+    static void relativeMatrix(const ZagAnim* ancestor, ZtCoordSystem& out, const ZagAnim* a, int n,
+                               const ZaMotion* motion);
+    static void ancestorPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                              const ZtPoint& p, int n);
+    static void descendantPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                const ZtPoint& p, int n, const ZaMotion* motion);
+    // The same with each animation at its own current frame number.
+    static void relativeCurrentMatrix(const ZagAnim* ancestor, ZtCoordSystem& out,
+                                      const ZagAnim* a);
+    static void currentAncestorPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                     const ZtPoint& p);
+    static void currentDescendantPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                       const ZtPoint& p);
+    // a's coordinates in b's through the common ancestor.
+    static void relativeCurrentMatrixBetween(const ZagAnim* ancestor, ZtCoordSystem& out,
+                                             const ZagAnim* a, const ZagAnim* b);
+    // The same with the parent's current frame values (its hold rule).
+    void currentAttachmentMatrix(ZtCoordSystem& out) const;
+    void currentLocalToParent(ZtCoordSystem& out) const;
+    static void relativeNowMatrix(const ZagAnim* ancestor, ZtCoordSystem& out, const ZagAnim* a);
+    static void nowAncestorPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                 const ZtPoint& p);
+    static void nowDescendantPoint(const ZagAnim* ancestor, ZtPoint& out, const ZagAnim* a,
+                                   const ZtPoint& p);
+    // The body at a's frame frameId, in the ancestor's coordinates.
+    static void bodyMatrixInAncestor(const ZagAnim* ancestor, ZtCoordSystem& out, int frameId,
+                                     const ZagAnim* a, const ZagBody* b);
+    static void bodyMatrixInAncestorById(const ZagAnim* ancestor, ZtCoordSystem& out, int frameId,
+                                         const ZagAnim* a, int bodyId);
+    // The value of the active rotation about each axis, 0 without one.
+    static void rotationAngles(ZtPoint& out, const ZaFrame& f, const ZaWritableBodyMapWrapper& ref);
+
+    // Centres (of the bounding box) and origins of bodies in the root's
+    // coordinates.
+    void bodyCentreAtFrame(ZtPoint& out, ZagBody* b, int n) const;
+    void bodyOriginAtFrame(ZtPoint& out, const ZagBody* b, int n) const;
+    void currentBodyCentre(ZtPoint& out, ZagBody* b, bool& ok) const;
+    void currentBodyOrigin(ZtPoint& out, const ZagBody* b, bool& ok) const;
+    static void restBodyCentre(ZtPoint& out, ZagBody* b);
+    static void restBodyOrigin(ZtPoint& out, const ZagBody* b);
+    // The mean over pairs (anims[k], bodies[k]) in this animation's
+    // coordinates, each at its current frame; ok false (out untouched)
+    // when no pair counts.
+    void averageCurrentPoint(bool useCentre, ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                             const ZtList<ZagBody*>& bodies, bool& ok) const;
+    void averageCurrentCentre(ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                              const ZtList<ZagBody*>& bodies, bool& ok) const {
+        averageCurrentPoint(true, out, anims, bodies, ok);
+    }
+    void averageCurrentOrigin(ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                              const ZtList<ZagBody*>& bodies, bool& ok) const {
+        averageCurrentPoint(false, out, anims, bodies, ok);
+    }
+    // The same at frame n of this animation (shifted into each pair's own).
+    void averagePointAtFrame(bool useCentre, ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                             const ZtList<ZagBody*>& bodies, int n, bool& ok) const;
+    void averageCentreAtFrame(ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                              const ZtList<ZagBody*>& bodies, int n, bool& ok) const {
+        averagePointAtFrame(true, out, anims, bodies, n, ok);
+    }
+    void averageOriginAtFrame(ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                              const ZtList<ZagBody*>& bodies, int n, bool& ok) const {
+        averagePointAtFrame(false, out, anims, bodies, n, ok);
+    }
 
     // --- [SECTION] Fields
     uint64_t animMagic = kMagic;                // 0 after destruction

@@ -74,4 +74,6 @@ class ZagAnimBodySets : public std::map<ZagAnim*, std::set<ZagBody*>> {
 public:
     // True when the body was not yet in the animation's set.
     bool addBody(ZagAnim* anim, ZagBody* body) { return (*this)[anim].insert(body).second; }
+    // Clears the sets, then adds each pair in order (ZagAnimBodySets.cpp).
+    void assign(const ZtDArray<ZagAnimBody_t>& pairs);
 };

@@ -131,42 +131,6 @@ void ZagAnim::setFrameOffset(int offset) {
         followParentFrame();
 }
 
-// --- Stored frames over the tree
-
-namespace {
-
-// The smallest stored number after frame over a and its descendants, in
-// a's numbering.
-int nextFrameInTree(const ZagAnim& a, int frame) {
-    int c = frame >= a.firstFrameNumber ? frame : a.firstFrameNumber - 1;
-    int result = a.nextStoredFrame(c);
-    for (const ZagAnim* k : a.children) {
-        int f = nextFrameInTree(*k, c - k->frameOffset);
-        if (f == -1)
-            continue;
-        int e = f + k->frameOffset;
-        if (e >= a.firstFrameNumber && (result == -1 || e < result))
-            result = e;
-    }
-    return result;
-}
-
-}  // namespace
-
-int ZagAnim::storedFrameCount(int a, int b) {
-    if (nextFrameInTree(*this, firstFrameNumber - 1) == -1)
-        return 0;
-    int e = std::max(a, firstFrameNumber) - 1;
-    int n = 0;
-    while (e < b) {
-        e = nextFrameInTree(*this, e);
-        if (e == -1 || e > b)
-            break;
-        ++n;
-    }
-    return n;
-}
-
 // --- Frame numbers across the tree
 
 namespace {

@@ -1,0 +1,17 @@
+#include "drawing/ZagBodyLists.h"
+
+#include "drawing/ZagBody.h"
+
+void ZagAppendSubtree(ZtList<ZagBody*>& list, ZagBody* body) {
+    if (!body)
+        return;
+    list.append(body);
+    for (int i = 0; i < body->numChildren(); ++i)
+        ZagAppendSubtree(list, body->childBody(i));
+}
+
+void ZagAppendAncestors(ZtList<ZagBody*>& list, ZagBody* body) {
+    // A body cut off from the root ends the walk at its topmost ancestor.
+    for (ZagBody* b = body; b && b->id() != 0; b = b->parentBody())
+        list.append(b);
+}
