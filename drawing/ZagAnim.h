@@ -21,6 +21,7 @@
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
 //   ZagAnimHighlight.cpp highlight sets and the body lists they use
+//   ZagAnimBodyBounds.cpp bodies of several animations in one space
 //   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
 #pragma once
 
@@ -235,6 +236,28 @@ public:
     virtual bool hasAlpha() const { return alpha_ != -1; }
     virtual float alpha() const { return alpha_; }
     virtual bool isTransparent(bool includeChildren) const;
+
+    // --- [SECTION] Bodies of several animations in this one's space
+    // (ZagAnimBodyBounds.cpp). One matrix and one validity flag per pair, in
+    // pair order; an invalid pair keeps the identity. A pair is invalid when
+    // its animation has no model, does not lie under root (or under the top
+    // of this animation's tree) or has no frame to pose at, and when its
+    // body is null or not of that animation's model.
+    // At frame of root's numbering, each animation at its own number.
+    void bodyMatricesAtFrame(ZtArray<ZtCoordSystem>& matrices, ZtDArray<bool>& valid,
+                             const ZtArray<ZagAnimBody_t>& pairs, ZagAnim* root, int frame);
+    // Each animation at its current frame.
+    void bodyMatrices(ZtArray<ZtCoordSystem>& matrices, ZtDArray<bool>& valid,
+                      const ZtArray<ZagAnimBody_t>& pairs);
+    // The 8 corners of each valid pair's box (-1..1 for a body without skin
+    // and bones), in pair order.
+    void bodyBoxCornersAtFrame(ZtArray<ZtPoint>& corners, const ZtArray<ZagAnimBody_t>& pairs,
+                               ZagAnim* root, int frame);
+    void bodyBoxCorners(ZtArray<ZtPoint>& corners, const ZtArray<ZagAnimBody_t>& pairs);
+    // The 8 corners of the axis-aligned box around all those corners; false
+    // when there are none.
+    bool bodiesBoxAtFrame(ZtArray<ZtPoint>& box, const ZtArray<ZagAnimBody_t>& pairs, ZagAnim* root,
+                          int frame);
 
     // --- [SECTION] Highlight sets (ZagAnimHighlight.cpp)
     // Every flag changes through highlightBody / unhighlightBody. The set
