@@ -84,6 +84,9 @@ void ZagAnim::finishConstruction() {
 }
 
 ZagAnim::~ZagAnim() {
+    // The tree above (the scene) drops every reference to this one first.
+    if (parentAnim)
+        parentAnim->childChanged(this);
     unhighlightAllBodies(true);
     liveAnimations().erase(this);
     for (ZagAnim* other : liveAnimations())

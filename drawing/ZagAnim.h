@@ -20,6 +20,7 @@
 //   ZagAnimSliders.cpp   sliders and material texture frames
 //   ZagAnimDraw.cpp      posing, the draw passes and the tree walks
 //   ZagAnimDisplay.cpp   display switches, selection marks and alpha
+//   ZagAnimFirstFrame.cpp going to the first stored frame of the tree
 //   ZagAnimHighlight.cpp highlight sets and the body lists they use
 //   ZagAnimBodyBounds.cpp bodies of several animations in one space
 //   ZagAnimCoords.cpp    body frames and coordinates, the animation's transform
@@ -553,6 +554,11 @@ public:
                               const ZtList<ZagBody*>& bodies, int n, bool& ok) const {
         averagePointAtFrame(false, out, anims, bodies, n, ok);
     }
+
+    // --- [SECTION] Going to the first stored frame (ZagAnimFirstFrame.cpp)
+    // The current frame becomes the first stored frame of the tree; left
+    // as it is when the tree has none.
+    void goToFirstFrame();
 
     // --- [SECTION] Fields
     uint64_t animMagic = kMagic;                // 0 after destruction
