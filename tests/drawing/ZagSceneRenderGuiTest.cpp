@@ -93,8 +93,18 @@ public:
         if (func == GL_EQUAL) {
             GLint stencil = 0;
             glGetIntegerv(GL_STENCIL_FUNC, &stencil);
-            litPass.push_back(std::string(body->name().chars()) +
-                              (stencil == GL_EQUAL ? " where unshadowed" : " everywhere"));
+            std::string entry = std::string(body->name().chars()) +
+                                (stencil == GL_EQUAL ? " where unshadowed" : " everywhere");
+            if (glIsEnabled(GL_FOG)) {
+                float density = 0, colour[4] = {0, 0, 0, 0};
+                glGetFloatv(GL_FOG_DENSITY, &density);
+                glGetFloatv(GL_FOG_COLOR, colour);
+                std::ostringstream os;
+                os << " in fog " << density << " " << colour[0] << " " << colour[1] << " "
+                   << colour[2];
+                entry += os.str();
+            }
+            litPass.push_back(entry);
         }
         return ZagAnim::drawBody(body, context, matrix);
     }
@@ -369,6 +379,18 @@ TEST_F(ZagSceneRenderGuiTest, ShadowModeOneCountsInSixWalksAndLightsOnlyUnshadow
     shadows.markShadow = false;
     renderFrame();
     EXPECT_GT(red(vgl::pixelAt(50, 75)), 150);
+
+    // The lit pass is fogged as the opaque pass is.
+    scene->fogEnabled = true;
+    scene->fogDensity = 0.25f;
+    scene->fogColor = 0x0000ff;  // red
+    lit.litPass.clear();
+    renderFrame();
+    EXPECT_EQ(lit.litPass,
+              (std::vector<std::string>{"ReferenceSystemZero where unshadowed in fog 0.25 1 0 0",
+                                        "Torso where unshadowed in fog 0.25 1 0 0",
+                                        "Head where unshadowed in fog 0.25 1 0 0"}));
+    scene->fogEnabled = false;
     scene->freeTreeGLResources();
     scene->detachChild(&lit);
     scene->addChild(&anim);
