@@ -22,6 +22,11 @@
 // with std::to_chars in the notation the file uses. The set-up checks that
 // it writes exactly our bytes. ours_v2_convert is the conversion alone.
 //
+// BM_ManyEffectsRead: a small file (about 128 KB) whose one vertex carries
+// 600 blend effects and is every corner of 5,000 triangles, read into a
+// body-level model: the peak memory and time the effects of a vertex cost
+// when many corners come from it (model data alone for comparison).
+//
 // Every round runs each subject once, starting with a different one each
 // time (bench::runRounds). The load average at the end is given as load1.
 #include "base/ZtErrorState.h"
@@ -312,6 +317,66 @@ void BM_ModelSave(benchmark::State& state) {
     state.counters["load1"] = loadAverage();
 }
 
+// --- A vertex with many effects and many corners
+
+std::string manyEffectsText(int effects, int triangles) {
+    std::string out =
+        "Zelk Graphic Model File\nv2.00\nMATERIAL {\n  NAME: m\n  DIFFUSE: 1 1 1\n}\n"
+        "SLIDER_GROUP {\n  NAME: g\n  SLIDERS {\n";
+    for (int i = 0; i < effects; ++i)
+        out += "    s" + std::to_string(i) + "\n";
+    out +=
+        "  }\n}\nBODY {\n  NAME: b\n  ID: 1\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
+        "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"
+        "VERTICES {\n  NAME: v\n  COORDINATES {\n    0 0 0\n    1 0 0\n    0 1 0\n  }\n"
+        "  EFFECTS {\n";
+    for (int i = 0; i < effects; ++i)
+        out += "    BLEND {\n      SLIDER_GROUP: g\n      SLIDER_NAME: s" + std::to_string(i) +
+               "\n      VECTORS {\n        0 0 1 1\n      }\n    }\n";
+    out +=
+        "  }\n}\nGEOMETRY {\n  BODY: b\n  VERTICES: v\n  MATERIAL_GROUP {\n"
+        "    MATERIAL: m\n    POLYGONS {\n";
+    for (int i = 0; i < triangles; ++i)
+        out += "      1 2 3\n";
+    out += "    }\n  }\n}\n";
+    return out;
+}
+
+void BM_ManyEffectsRead(benchmark::State& state) {
+    char pattern[] = "/tmp/varko-effects-XXXXXX";
+    if (!mkdtemp(pattern))
+        std::abort();
+    const std::string dir = pattern, path = dir + "/effects.mdl";
+    const std::string text = manyEffectsText(600, 5000);
+    if (!writeText(path, text))
+        std::abort();
+    auto readData = [&path] {
+        ZaModelData md;
+        if (!md.readFile(path.c_str(), false))
+            std::abort();
+        return md.vertices.count;
+    };
+    auto read = [&path] {
+        ZaModel model;
+        if (!model.read(path.c_str()))
+            std::abort();
+        return model.numBodies();
+    };
+    std::vector<bench::Subject> subjects = {
+        {"ours_model_data", [&] { benchmark::DoNotOptimize(readData()); }},
+        {"ours_model", [&] { benchmark::DoNotOptimize(read()); }},
+    };
+    const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
+    for (size_t i = 0; i < subjects.size(); ++i)
+        state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
+    state.counters["file_KB"] = static_cast<double>(text.size()) / 1024.0;
+    state.counters["ours_model_data_peak_MB"] = bench::memoryUseOf(readData).peakMB;
+    state.counters["ours_model_peak_MB"] = bench::memoryUseOf(read).peakMB;
+    state.counters["load1"] = loadAverage();
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
+}
+
 }  // namespace
 
 // 744 rings: 999,936 vertices; 1,488: 1,999,872.
@@ -327,3 +392,4 @@ BENCHMARK(BM_ModelSave)
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyEffectsRead)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -45,8 +45,8 @@ bool ZagVertexBlendEffect::isResolved() const {
 // Construction
 
 ZagVertex::ZagVertex(const ZaVertex& v, const ZtArray<ZagSliderGroup*>& groups) : ZtPoint(v) {
-    for (int i = 0; i < v.effects.count; ++i) {
-        const Za_VertexEffect* e = v.effects.items[i];
+    for (int i = 0; i < v.effects.count(); ++i) {
+        const Za_VertexEffect* e = v.effects[i];
         switch (e->type) {
         case Za_VertexEffect::Morph: {
             auto* from = static_cast<const ZaVertexMorphL1V2Effect*>(e);

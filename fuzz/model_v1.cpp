@@ -60,10 +60,10 @@ bool holdsEffectsTheReaderMerges(ZaModel& model) {
     auto look = [&found](const ZaVertex& v) {
         int flex = 0;
         std::set<int> flex2Bodies;
-        for (int i = 0; i < v.effects.count && !found; ++i) {
-            if (ZaAsFlexEffect(v.effects.items[i]))
+        for (int i = 0; i < v.effects.count() && !found; ++i) {
+            if (ZaAsFlexEffect(v.effects[i]))
                 found = ++flex > 1;
-            else if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(v.effects.items[i]))
+            else if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(v.effects[i]))
                 found = !flex2Bodies.insert(f->bodyId).second;
         }
     };

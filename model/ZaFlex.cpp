@@ -191,12 +191,10 @@ void ZaAddFlexEffect(ZaVertex& vertex, int targetBodyId, int parentId, float wei
 }
 
 void ZaVertex::removeFlex2Effects(int bodyId) {
-    for (int i = 0; i < effects.count;) {
-        ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[i]);
+    for (int i = 0; i < effects.count();) {
+        const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[i]);
         if (f && f->bodyId == bodyId) {
-            effects.items[i] = effects.items[effects.count - 1];
-            effects.setSize(effects.count - 1);
-            delete f;
+            delete effects.take(i);
         } else {
             ++i;
         }
@@ -297,8 +295,8 @@ void ZaBody::propagateFlexWeights() {
         if (node.vertices.empty())
             continue;
         const ZaVertexEffects& effects = node.vertices.front()->effects;
-        for (int i = 0; i < effects.count; ++i)
-            if (ZaAsFlexEffect(effects.items[i]) || ZaAsFlex2Effect(effects.items[i]))
+        for (int i = 0; i < effects.count(); ++i)
+            if (ZaAsFlexEffect(effects[i]) || ZaAsFlex2Effect(effects[i]))
                 node.flagged = true;
     }
 
@@ -307,7 +305,7 @@ void ZaBody::propagateFlexWeights() {
         ZaFlexGraph::Node& node = entry.second;
         float neighbours = static_cast<float>(node.neighbours.size());
         for (ZaVertex* v : node.vertices) {
-            if (v->effects.count != 0)
+            if (v->effects.count() != 0)
                 continue;
             sums.clear();
             for (const ZaFlexCell& c : node.neighbours) {
@@ -315,8 +313,8 @@ void ZaBody::propagateFlexWeights() {
                 if (!other.flagged)
                     continue;
                 const ZaVertexEffects& effects = other.vertices.front()->effects;
-                for (int i = 0; i < effects.count; ++i) {
-                    const Za_VertexEffect* e = effects.items[i];
+                for (int i = 0; i < effects.count(); ++i) {
+                    const Za_VertexEffect* e = effects[i];
                     if (const ZaVertexFlex2Effect* f2 = ZaAsFlex2Effect(e))
                         sums[f2->bodyId] += f2->weight;
                     else if (const ZaVertexFlexEffect* f = ZaAsFlexEffect(e))
@@ -356,13 +354,13 @@ int ZaDominantBody(const ZtArray<ZaVertex>& vertices, const ZaBody& body, float&
     std::map<int, float> sums;
     for (int i = 0; i < vertices.count; ++i) {
         const ZaVertex& v = vertices.items[i];
-        if (v.effects.count == 0) {
+        if (v.effects.count() == 0) {
             sums[own] += 1;
             continue;
         }
         float counted = 0;
-        for (int k = 0; k < v.effects.count; ++k) {
-            const Za_VertexEffect* e = v.effects.items[k];
+        for (int k = 0; k < v.effects.count(); ++k) {
+            const Za_VertexEffect* e = v.effects[k];
             int target;
             float w;
             if (const ZaVertexFlex2Effect* f2 = ZaAsFlex2Effect(e)) {

@@ -1,7 +1,7 @@
 // Building a body-level model from model data: materials from MATERIAL
 // records, body 0 and one body per BODY record, then the elements of every
-// GEOMETRY record, each corner a vertex of its VERTICES record with its own
-// copies of that vertex's effects.
+// GEOMETRY record, each corner a vertex of its VERTICES record; the corners
+// of one vertex share its effects (ZaVertexEffects).
 #include "model/ZaModelData.h"
 
 #include "base/ZtErrorState.h"
@@ -56,8 +56,8 @@ private:
 };
 
 // The effects each coordinate of a vertex set gives the corners built from
-// it; owned here, cloned into every corner.
-using EffectTemplates = std::vector<std::vector<std::unique_ptr<Za_VertexEffect>>>;
+// it, shared by every such corner.
+using EffectTemplates = std::vector<ZaVertexEffects>;
 
 // The templates of one GEOMETRY record: for each FLEX record a flex effect
 // where it names the parent of the geometry's body, a flex2 effect naming
@@ -85,7 +85,7 @@ bool makeEffectTemplates(const BodiesByName& bodies, const ZaBody& body, const Z
                 target->id() == body.parentId()
                     ? static_cast<Za_VertexEffect*>(new ZaVertexFlexEffect(weight.weight))
                     : new ZaVertexFlex2Effect(weight.weight, target->id());
-            effects[static_cast<size_t>(weight.vertexIndex - 1)].emplace_back(e);
+            effects[static_cast<size_t>(weight.vertexIndex - 1)].append(e);
         }
     }
     for (int b = 0; b < set.effects.blendEffects.count; ++b) {
@@ -100,7 +100,7 @@ bool makeEffectTemplates(const BodiesByName& bodies, const ZaBody& body, const Z
             e->vector = ZtPoint(vector.x, vector.y, vector.z);
             e->sliderGroup = blend.sliderGroup;
             e->sliderName = blend.sliderName;
-            effects[static_cast<size_t>(vector.vertexIndex - 1)].emplace_back(e);
+            effects[static_cast<size_t>(vector.vertexIndex - 1)].append(e);
         }
     }
     return true;
@@ -162,8 +162,7 @@ bool GeometryBuilder::validVertex(int index) const {
 // primitive can have as many corners as its line has indices.
 void GeometryBuilder::corner(int index, ZaVertex* slot) const {
     ZaVertex* v = new (static_cast<void*>(slot)) ZaVertex(set_->coordinates.items[index - 1]);
-    for (const std::unique_ptr<Za_VertexEffect>& e : effects_[static_cast<size_t>(index - 1)])
-        v->addEffect(e->clone());
+    v->effects = effects_[static_cast<size_t>(index - 1)];
 }
 
 bool GeometryBuilder::corners(const int* indices, int n, ZtDArray<ZaVertex>& out) const {

@@ -219,8 +219,8 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
         for (int i = 0; i < n && fits; ++i) {
             const ZaVertex& v = table.vertex(i);
             const int vertexIndex = table.indexOf(v) + 1;
-            for (int k = 0; k < v.effects.count && fits; ++k) {
-                const Za_VertexEffect* e = v.effects.items[k];
+            for (int k = 0; k < v.effects.count() && fits; ++k) {
+                const Za_VertexEffect* e = v.effects[k];
                 if (const ZaVertexFlex2Effect* flex2 = ZaAsFlex2Effect(e)) {
                     fits = filed[flex2->bodyId].weights.append({flex2->weight, vertexIndex});
                 } else if (const ZaVertexFlexEffect* flex = ZaAsFlexEffect(e)) {

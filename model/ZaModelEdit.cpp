@@ -53,9 +53,15 @@ void mapBodyReferences(ZaModel& model, Map newId) {
     elements(model.texturedTMeshes);
     elements(model.lines);
     auto flex2 = [&](ZaVertex& v) {
-        for (int i = 0; i < v.effects.count; ++i)
-            if (ZaVertexFlex2Effect* f = ZaAsFlex2Effect(v.effects.items[i]))
-                f->bodyId = newId(f->bodyId);
+        for (int i = 0; i < v.effects.count(); ++i) {
+            const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(v.effects[i]);
+            if (!f)
+                continue;
+            // Only a changed id makes the corner's effects its own.
+            const int id = newId(f->bodyId);
+            if (id != f->bodyId)
+                ZaAsFlex2Effect(v.effects.edit(i))->bodyId = id;
+        }
     };
     ZaForEachModelVertex(model, flex2);
     for (ZaFlexiblePolygon* p : model.flexiblePolygons) {
@@ -443,12 +449,10 @@ void ZaModel::removeSliderGroup(const ZtStr& name) {
         if (body)
             body->collectVertices(corners);
     for (ZaVertex* v : corners)
-        for (int k = v->effects.count; k-- > 0;) {
-            Za_VertexEffect* e = v->effects.items[k];
+        for (int k = v->effects.count(); k-- > 0;) {
+            const Za_VertexEffect* e = v->effects[k];
             if (e->type == Za_VertexEffect::Blend &&
-                static_cast<ZaVertexBlendEffect*>(e)->sliderGroup == groupName) {
-                v->removeEffect(e);
-                delete e;
-            }
+                static_cast<const ZaVertexBlendEffect*>(e)->sliderGroup == groupName)
+                delete v->effects.take(k);
         }
 }

@@ -293,9 +293,9 @@ template <class E>
 void shiftFlex2Bodies(E& element, int offset) {
     for (int k = 0; k < element.vertices.count; ++k) {
         ZaVertex& v = element.vertices.items[k];
-        for (int i = 0; i < v.effects.count; ++i)
-            if (ZaVertexFlex2Effect* f = ZaAsFlex2Effect(v.effects.items[i]))
-                f->bodyId += offset;
+        for (int i = 0; i < v.effects.count(); ++i)
+            if (offset != 0 && ZaAsFlex2Effect(v.effects[i]))
+                ZaAsFlex2Effect(v.effects.edit(i))->bodyId += offset;
     }
 }
 

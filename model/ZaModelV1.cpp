@@ -343,8 +343,8 @@ void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed r
 const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const ZaPolygon& polygon) const {
     for (int i = 0; i < polygon.vertices.count; ++i) {
         const ZaVertexEffects& effects = polygon.vertices.items[i].effects;
-        for (int k = 0; k < effects.count; ++k)
-            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[k]))
+        for (int k = 0; k < effects.count(); ++k)
+            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[k]))
                 if (!model_.body(f->bodyId))
                     return f;
     }
@@ -482,8 +482,8 @@ bool writableAsV1(const ZaModel& model) {
     for (const ZaPolygon* p : model.polygons)
         for (int i = 0; i < p->vertices.count; ++i) {
             const ZaVertexEffects& effects = p->vertices.items[i].effects;
-            for (int k = 0; k < effects.count; ++k)
-                if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[k]))
+            for (int k = 0; k < effects.count(); ++k)
+                if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[k]))
                     if (!bodyIds.count(f->bodyId)) {
                         ZtError(
                             "A polygon cannot be written: a flex2 effect names body id %d, "

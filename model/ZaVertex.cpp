@@ -19,6 +19,7 @@
 #include "base/ZtPolygon.h"
 #include "model/ZaV1Text.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <set>
 
@@ -179,27 +180,74 @@ bool ZaVertexFlex2Effect::write(std::ostream& os) const {
 // ---------------------------------------------------------------------------
 // Effect list
 
-ZaVertexEffects::ZaVertexEffects(const ZaVertexEffects& other) : ZtDArray<Za_VertexEffect*>() {
-    *this = other;
+ZaVertexEffects::Record* ZaVertexEffects::allocate(Record* old, int count) {
+    size_t bytes = sizeof(Record) + static_cast<size_t>(count) * sizeof(Za_VertexEffect*);
+    void* p = old ? std::realloc(old, bytes) : std::malloc(bytes);
+    if (!p)
+        ZtArrayAllocFailure(count, static_cast<long long>(bytes));
+    return static_cast<Record*>(p);
 }
 
 ZaVertexEffects& ZaVertexEffects::operator=(const ZaVertexEffects& other) {
-    if (this == &other)
+    if (record_ == other.record_)
         return *this;
+    if (other.record_)
+        ++other.record_->refs;
     clear();
-    setSize(other.count);
-    for (int i = 0; i < count; ++i)
-        items[i] = other.items[i]->clone();
+    record_ = other.record_;
     return *this;
 }
 
-void ZaVertexEffects::swap(ZaVertexEffects& other) {
-    Za_VertexEffect** i = items;
-    int n = count;
-    items = other.items;
-    count = other.count;
-    other.items = i;
-    other.count = n;
+void ZaVertexEffects::own() {
+    if (!record_ || record_->refs == 1)
+        return;
+    const int n = record_->count;
+    Record* mine = allocate(nullptr, n);
+    mine->refs = 1;
+    mine->count = n;
+    for (int i = 0; i < n; ++i)
+        mine->items()[i] = record_->items()[i]->clone();
+    --record_->refs;
+    record_ = mine;
+}
+
+Za_VertexEffect* ZaVertexEffects::edit(int i) {
+    own();
+    return record_->items()[i];
+}
+
+void ZaVertexEffects::append(Za_VertexEffect* effect) {
+    own();
+    const int n = count();
+    record_ = allocate(record_, n + 1);
+    record_->refs = 1;
+    record_->count = n + 1;
+    record_->items()[n] = effect;
+}
+
+Za_VertexEffect* ZaVertexEffects::take(int i) {
+    own();
+    Za_VertexEffect* effect = record_->items()[i];
+    const int n = record_->count - 1;
+    record_->items()[i] = record_->items()[n];
+    if (n == 0) {
+        std::free(record_);
+        record_ = nullptr;
+    } else {
+        record_ = allocate(record_, n);
+        record_->count = n;
+    }
+    return effect;
+}
+
+void ZaVertexEffects::clear() {
+    Record* r = record_;
+    record_ = nullptr;
+    if (!r || --r->refs > 0)
+        return;
+    for (int i = 0; i < r->count; ++i)
+        delete r->items()[i];
+    std::free(r);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,9 +271,9 @@ void ZaVertex::transform(const float m[16]) {
 void ZaVertex::addEffect(Za_VertexEffect* effect) { effects.append(effect); }
 
 bool ZaVertex::addFlexEffect(ZaVertexFlexEffect* effect) {
-    for (int i = 0; i < effects.count; ++i)
-        if (ZaVertexFlexEffect* f = ZaAsFlexEffect(effects.items[i])) {
-            f->weight += effect->weight;
+    for (int i = 0; i < effects.count(); ++i)
+        if (ZaAsFlexEffect(effects[i])) {
+            ZaAsFlexEffect(effects.edit(i))->weight += effect->weight;
             return false;
         }
     addEffect(effect);
@@ -233,10 +281,10 @@ bool ZaVertex::addFlexEffect(ZaVertexFlexEffect* effect) {
 }
 
 bool ZaVertex::addFlex2Effect(ZaVertexFlex2Effect* effect) {
-    for (int i = 0; i < effects.count; ++i) {
-        ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[i]);
+    for (int i = 0; i < effects.count(); ++i) {
+        const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[i]);
         if (f && f->bodyId == effect->bodyId) {
-            f->weight += effect->weight;
+            ZaAsFlex2Effect(effects.edit(i))->weight += effect->weight;
             return false;
         }
     }
@@ -245,38 +293,41 @@ bool ZaVertex::addFlex2Effect(ZaVertexFlex2Effect* effect) {
 }
 
 void ZaVertex::removeEffect(Za_VertexEffect* effect) {
-    for (int i = 0; i < effects.count; ++i)
-        if (effects.items[i] == effect) {
-            effects.items[i] = effects.items[effects.count - 1];
-            effects.setSize(effects.count - 1);
+    for (int i = 0; i < effects.count(); ++i)
+        if (effects[i] == effect) {
+            // A list shared against the contract hands out a clone: that
+            // one is not the caller's, so it goes.
+            Za_VertexEffect* taken = effects.take(i);
+            if (taken != effect)
+                delete taken;
             return;
         }
 }
 
 void ZaVertex::renumberFlex2Body(int oldId, int newId) {
-    for (int i = 0; i < effects.count; ++i) {
-        ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[i]);
+    for (int i = 0; i < effects.count(); ++i) {
+        const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[i]);
         if (f && f->bodyId == oldId)
-            f->bodyId = newId;
+            ZaAsFlex2Effect(effects.edit(i))->bodyId = newId;
     }
 }
 
 void ZaVertex::normalizeFlex2Weights() {
     float sum = 0;
-    for (int i = 0; i < effects.count; ++i)
-        if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[i]))
+    for (const Za_VertexEffect* e : effects)
+        if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(e))
             sum += f->weight;
     if (!(sum > 1))
         return;
     float scale = 1 / sum;
-    for (int i = 0; i < effects.count; ++i)
-        if (ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[i]))
-            f->weight *= scale;
+    for (int i = 0; i < effects.count(); ++i)
+        if (ZaAsFlex2Effect(effects[i]))
+            ZaAsFlex2Effect(effects.edit(i))->weight *= scale;
 }
 
 void ZaVertex::collectFlex2BodyIds(ZtList<int>& ids) const {
-    for (int i = 0; i < effects.count; ++i) {
-        const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[i]);
+    for (int i = 0; i < effects.count(); ++i) {
+        const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[i]);
         if (!f)
             continue;
         bool known = false;
@@ -292,8 +343,8 @@ void ZaVertex::collectFlex2BodyIds(ZtList<int>& ids) const {
 
 bool ZaVertex::hasDistinctFlex2Bodies() const {
     std::set<int> seen;
-    for (int i = 0; i < effects.count; ++i)
-        if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects.items[i]))
+    for (const Za_VertexEffect* e : effects)
+        if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(e))
             if (!seen.insert(f->bodyId).second)
                 return false;
     return true;
@@ -379,8 +430,7 @@ bool ZaVertex::writeV1(std::ostream& os) const {
         os.write(line, end - line);
         end = line;
     };
-    for (int i = 0; i < effects.count; ++i) {
-        const Za_VertexEffect* e = effects.items[i];
+    for (const Za_VertexEffect* e : effects) {
         if (end - line > static_cast<long>(sizeof line) - 2 * kZaV1FloatRoom)
             flush();
         if (char* put = gatherFlexEffect(os, *e, end)) {

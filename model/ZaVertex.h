@@ -119,20 +119,64 @@ const ZaVertexFlex2Effect* ZaAsFlex2Effect(const Za_VertexEffect* effect);
 
 // --- [SECTION] The effect list
 
-// A vertex's effects in the order added, owned: copies clone every effect,
-// assignment and destruction delete the old ones. The storage holds exactly
-// `count` pointers. Never holds a null entry.
-class ZaVertexEffects : public ZtDArray<Za_VertexEffect*> {
+// A vertex's effects in the order added, owned. Copies share the effects
+// they were copied from (the corners of one model vertex all hold the same
+// list) until one of them is edited: every editing call first gives the
+// list effects of its own, clones of the shared ones, so that an edit never
+// reaches another list. Reading gives const effects; an effect is changed
+// through edit(i). Never holds a null entry.
+class ZaVertexEffects {
 public:
     ZaVertexEffects() = default;
-    ZaVertexEffects(const ZaVertexEffects& other);
+    ZaVertexEffects(const ZaVertexEffects& other) : record_(other.record_) {
+        if (record_)
+            ++record_->refs;
+    }
     ZaVertexEffects& operator=(const ZaVertexEffects& other);
-    ~ZaVertexEffects() override { clear(); }
+    ~ZaVertexEffects() { clear(); }
 
-    // Deletes every effect and empties the list.
-    void clear() { deleteAll(); }
+    int count() const { return record_ ? record_->count : 0; }
+    bool isEmpty() const { return count() == 0; }
+    const Za_VertexEffect* operator[](int i) const { return record_->items()[i]; }
+    const Za_VertexEffect* const* begin() const { return record_ ? record_->items() : nullptr; }
+    const Za_VertexEffect* const* end() const { return begin() + count(); }
+
+    // --- Editing (each makes the list's effects its own first)
+    // Effect i, to change in place.
+    Za_VertexEffect* edit(int i);
+    // Appends the effect, which the list owns from then on.
+    void append(Za_VertexEffect* effect);
+    // Takes effect i out (the last effect moves into its slot); the caller
+    // owns it from then on.
+    Za_VertexEffect* take(int i);
+    // Empties the list, deleting the effects no other list shares.
+    void clear();
     // Exchanges the contents of two lists without copying an effect.
-    void swap(ZaVertexEffects& other);
+    void swap(ZaVertexEffects& other) {
+        Record* r = record_;
+        record_ = other.record_;
+        other.record_ = r;
+    }
+    // True when both lists hold the very same effects: one is an unedited
+    // copy of the other (empty lists share nothing).
+    bool sharedWith(const ZaVertexEffects& other) const {
+        return record_ && record_ == other.record_;
+    }
+
+private:
+    // The effect pointers follow the header in one allocation that holds
+    // exactly `count` of them.
+    struct Record {
+        int refs;   // lists holding the record
+        int count;  // effects
+        Za_VertexEffect** items() { return reinterpret_cast<Za_VertexEffect**>(this + 1); }
+    };
+    static_assert(sizeof(Record) % alignof(Za_VertexEffect*) == 0, "effects follow the header");
+    static Record* allocate(Record* old, int count);
+    // Makes the record the list's own (cloning every effect of a shared one).
+    void own();
+
+    Record* record_ = nullptr;  // null when empty
 };
 ZT_BITWISE_MOVABLE(ZaVertexEffects);
 
@@ -143,11 +187,11 @@ public:
     ZaVertex() = default;
     ZaVertex(float px, float py, float pz) : ZtPoint(px, py, pz) {}
     explicit ZaVertex(const ZtPoint& p) : ZtPoint(p) {}
-    // Copies the position and clones every effect.
+    // Copies the position; the copy shares the effects (see
+    // ZaVertexEffects), so editing either leaves the other as it was.
     ZaVertex(const ZaVertex& other) = default;
     ZaVertex& operator=(const ZaVertex& other);
-    // Position (0, 0, 0), every effect deleted.
-    virtual ~ZaVertex() { clear(); }
+    ~ZaVertex() = default;
 
     // The position only; the effects stay.
     void setPoint(const ZtPoint& p) {
@@ -169,6 +213,8 @@ public:
     bool addFlex2Effect(ZaVertexFlex2Effect* effect);
     // Takes the first slot holding the effect out (the last effect moves
     // into it); the caller takes the effect over. Absent: nothing happens.
+    // The effect must be the vertex's own: added, or got from
+    // effects.edit(), after the vertex was last copied or assigned.
     void removeEffect(Za_VertexEffect* effect);
 
     void renumberFlex2Body(int oldId, int newId);
@@ -205,12 +251,10 @@ template <class Test>
 bool ZaVertex::deleteFlex2Effects(Test named) {
     bool deleted = false;
     int i = 0;
-    while (i < effects.count) {
-        Za_VertexEffect* e = effects.items[i];
-        const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(e);
+    while (i < effects.count()) {
+        const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[i]);
         if (f && named(f->bodyId)) {
-            removeEffect(e);
-            delete e;
+            delete effects.take(i);
             deleted = true;
         } else {
             ++i;
@@ -226,7 +270,7 @@ public:
     ZaFlexibleVertex() = default;
     ZaFlexibleVertex(const ZaFlexibleVertex& other) = default;
     ZaFlexibleVertex& operator=(const ZaFlexibleVertex& other) = default;
-    ~ZaFlexibleVertex() override = default;
+    ~ZaFlexibleVertex() = default;
 
     // The mode, then the vertex line; false after a message.
     bool readV1(std::istream& is);

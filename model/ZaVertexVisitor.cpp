@@ -34,8 +34,8 @@ void MoveVisitor::visit(ZaVertex& v) {
     const ZtPoint p = v;
     ZtPoint r = p;
     if (applyEffects) {
-        for (int i = 0; i < v.effects.count; ++i) {
-            const Za_VertexEffect* e = v.effects.items[i];
+        for (int i = 0; i < v.effects.count(); ++i) {
+            const Za_VertexEffect* e = v.effects[i];
             if (const ZaVertexFlexEffect* f = ZaAsFlexEffect(e)) {
                 if (flex)
                     r += (applied(*flex, p) - p) * f->weight;

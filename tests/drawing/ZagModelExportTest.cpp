@@ -210,8 +210,8 @@ TEST_F(ZagModelExportTest, TheBodyLevelModelHoldsBodiesMaterialsElementsAndBones
     int flexed = 0;
     for (const ZaPolygon* p : out.polygons)
         for (int k = 0; k < p->vertices.count; ++k)
-            for (int e = 0; e < p->vertices.items[k].effects.count; ++e)
-                flexed += ZaAsFlexEffect(p->vertices.items[k].effects.items[e]) != nullptr;
+            for (int e = 0; e < p->vertices.items[k].effects.count(); ++e)
+                flexed += ZaAsFlexEffect(p->vertices.items[k].effects[e]) != nullptr;
     EXPECT_GT(flexed, 0);
 }
 

@@ -69,6 +69,13 @@ std::string effectsOf(const ZtArray<T*>& effects) {
     return s;
 }
 
+std::string effectsOf(const ZaVertexEffects& effects) {
+    std::string s;
+    for (int i = 0; i < effects.count(); ++i)
+        s += (i ? "; " : "") + describe(effects[i]);
+    return s;
+}
+
 std::string weightsOf(const ZagFlexWeights& w) {
     std::ostringstream os;
     for (const auto& e : w)

@@ -136,9 +136,8 @@ template <class E>
 std::string elementToken(const E& e) {
     std::string s = std::to_string(e.materialId) + "@" + std::to_string(e.bodyId);
     for (int k = 0; k < e.vertices.count; ++k)
-        for (int i = 0; i < e.vertices.items[k].effects.count; ++i)
-            if (const ZaVertexFlex2Effect* f =
-                    ZaAsFlex2Effect(e.vertices.items[k].effects.items[i]))
+        for (int i = 0; i < e.vertices.items[k].effects.count(); ++i)
+            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(e.vertices.items[k].effects[i]))
                 s += "~" + std::to_string(f->bodyId);
     if constexpr (std::is_same_v<E, ZaFlexiblePolygon>)
         s += ">" + std::to_string(e.otherBodyId);

@@ -337,8 +337,8 @@ TEST_F(ZaBodyTest, SetIdMovesTheElementsAndChildren) {
                    texturedMesh.bodyId, line.bodyId, bone.bodyId})
         EXPECT_EQ(id, 7);
     // Polygons keep their flex2 effects; meshes move theirs along.
-    EXPECT_EQ(ZaAsFlex2Effect(polygon.vertices.items[0].effects.items[0])->bodyId, 3);
-    EXPECT_EQ(ZaAsFlex2Effect(mesh.vertices.items[0].effects.items[0])->bodyId, 7);
+    EXPECT_EQ(ZaAsFlex2Effect(polygon.vertices.items[0].effects[0])->bodyId, 3);
+    EXPECT_EQ(ZaAsFlex2Effect(mesh.vertices.items[0].effects[0])->bodyId, 7);
 
     // The vertices of polygons, textured polygons and meshes, in that order.
     std::vector<ZaVertex*> vertices;
@@ -352,7 +352,7 @@ TEST_F(ZaBodyTest, SetIdMovesTheElementsAndChildren) {
     EXPECT_EQ(*ids[0], 3);
     EXPECT_EQ(*ids[1], 7);
     body.renumberFlex2Body(3, 5);
-    EXPECT_EQ(ZaAsFlex2Effect(polygon.vertices.items[0].effects.items[0])->bodyId, 5);
+    EXPECT_EQ(ZaAsFlex2Effect(polygon.vertices.items[0].effects[0])->bodyId, 5);
 
     // ZaBody's links are bodies; a plain skeleton body does not count.
     EXPECT_EQ(child.parent(), &body);

@@ -68,10 +68,10 @@ std::string tableOf(const ZaBodyVertexTable& table) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%s%g,%g,%g", i ? " " : "", v.x, v.y, v.z);
         s += buf;
-        for (int k = 0; k < v.effects.count; ++k) {
-            if (const ZaVertexFlexEffect* f = ZaAsFlexEffect(v.effects.items[k]))
+        for (int k = 0; k < v.effects.count(); ++k) {
+            if (const ZaVertexFlexEffect* f = ZaAsFlexEffect(v.effects[k]))
                 std::snprintf(buf, sizeof buf, "f%g", f->weight);
-            else if (const ZaVertexFlex2Effect* f2 = ZaAsFlex2Effect(v.effects.items[k]))
+            else if (const ZaVertexFlex2Effect* f2 = ZaAsFlex2Effect(v.effects[k]))
                 std::snprintf(buf, sizeof buf, "g%g@%d", f2->weight, f2->bodyId);
             s += buf;
         }

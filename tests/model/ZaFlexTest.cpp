@@ -45,15 +45,15 @@ ZaPolygon* addPolygon(ZaModel& model, int bodyId, std::initializer_list<ZtPoint>
 std::string effectsOf(const ZaVertex& v) {
     std::ostringstream os;
     os.precision(6);
-    for (int i = 0; i < v.effects.count; ++i) {
+    for (int i = 0; i < v.effects.count(); ++i) {
         if (i)
             os << ", ";
-        if (const ZaVertexFlex2Effect* f2 = ZaAsFlex2Effect(v.effects.items[i]))
+        if (const ZaVertexFlex2Effect* f2 = ZaAsFlex2Effect(v.effects[i]))
             os << "flex2 " << f2->bodyId << ' ' << f2->weight;
-        else if (const ZaVertexFlexEffect* f = ZaAsFlexEffect(v.effects.items[i]))
+        else if (const ZaVertexFlexEffect* f = ZaAsFlexEffect(v.effects[i]))
             os << "flex " << f->weight;
         else
-            os << "type " << v.effects.items[i]->type;
+            os << "type " << v.effects[i]->type;
     }
     return os.str();
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -64,8 +65,8 @@ std::string cornersOf(const ZtDArray<ZaVertex>& vertices) {
     for (int k = 0; k < vertices.count; ++k) {
         const ZaVertex& v = vertices.items[k];
         os << (k ? " " : "") << v.x << "," << v.y << "," << v.z;
-        for (int i = 0; i < v.effects.count; ++i) {
-            const Za_VertexEffect* e = v.effects.items[i];
+        for (int i = 0; i < v.effects.count(); ++i) {
+            const Za_VertexEffect* e = v.effects[i];
             if (const ZaVertexFlex2Effect* f2 = ZaAsFlex2Effect(e))
                 os << " F" << f2->weight << "@" << f2->bodyId;
             else if (const ZaVertexFlexEffect* f = ZaAsFlexEffect(e))
@@ -77,18 +78,10 @@ std::string cornersOf(const ZtDArray<ZaVertex>& vertices) {
     return os.str();
 }
 
-// The model built from the file's sections, its dump and the corners of
-// its elements, and the messages of the build (the read must pass).
-std::string built(const std::string& sections, std::string* messages, bool withBones = true) {
-    ZaModelData md;
-    std::string readMessages;
-    EXPECT_TRUE(readModelText(md, modelText(sections), &readMessages)) << readMessages;
-    ZaModel model;
-    md.buildSkeleton(model);
-    md.addGeometryTo(model, withBones);
-    *messages = messagesOf(ZtGlobalErrorState);
-    ZtGlobalErrorState.clear();
-    std::string s = dumpOf(model);
+// One line per polygon, triangle mesh and line of the model: "P", "T" or
+// "L" and cornersOf.
+std::string elementCornersOf(const ZaModel& model) {
+    std::string s;
     for (const ZaPolygon* p : model.polygons)
         s += "P " + cornersOf(p->vertices) + "\n";
     for (const ZaTMesh* t : model.tmeshes)
@@ -96,6 +89,27 @@ std::string built(const std::string& sections, std::string* messages, bool withB
     for (const ZaLine* l : model.lines)
         s += "L " + cornersOf(l->vertices) + "\n";
     return s;
+}
+
+// Builds the model from the file's sections; the messages of the build
+// (the read must pass) in *messages.
+void build(ZaModel& model, const std::string& sections, std::string* messages,
+           bool withBones = true) {
+    ZaModelData md;
+    std::string readMessages;
+    EXPECT_TRUE(readModelText(md, modelText(sections), &readMessages)) << readMessages;
+    md.buildSkeleton(model);
+    md.addGeometryTo(model, withBones);
+    *messages = messagesOf(ZtGlobalErrorState);
+    ZtGlobalErrorState.clear();
+}
+
+// The model built from the file's sections, its dump and the corners of
+// its elements, and the messages of the build (the read must pass).
+std::string built(const std::string& sections, std::string* messages, bool withBones = true) {
+    ZaModel model;
+    build(model, sections, messages, withBones);
+    return dumpOf(model) + elementCornersOf(model);
 }
 
 }  // namespace
@@ -465,7 +479,7 @@ TEST_F(ZaModelBuildTest, TheHumanoidHoldsWhatItsRecordsSay) {
                 int index = group.polygons.primitive(k)[j];
                 EXPECT_EQ(static_cast<const ZtPoint&>(p->vertices.items[j]),
                           set->coordinates.items[index - 1]);
-                EXPECT_EQ(p->vertices.items[j].effects.count,
+                EXPECT_EQ(p->vertices.items[j].effects.count(),
                           effects[static_cast<size_t>(index - 1)]);
                 ++corners;
             }
@@ -493,16 +507,118 @@ TEST_F(ZaModelBuildTest, TheHumanoidHoldsWhatItsRecordsSay) {
     // grandparent gets flex2 effects naming it.
     const ZaBody* spine = model.bodyByName("spine");
     EXPECT_EQ(vtest::elementToken(*spine->polygons[0]), "1@2");
-    EXPECT_NE(ZaAsFlexEffect(spine->polygons[0]->vertices.items[0].effects.items[0]), nullptr);
+    EXPECT_NE(ZaAsFlexEffect(spine->polygons[0]->vertices.items[0].effects[0]), nullptr);
     bool flex2 = false;
     for (const ZaPolygon* p : model.polygons)
         for (int j = 0; j < p->vertices.count; ++j)
-            for (int i = 0; i < p->vertices.items[j].effects.count; ++i)
+            for (int i = 0; i < p->vertices.items[j].effects.count(); ++i)
                 if (const ZaVertexFlex2Effect* f =
-                        ZaAsFlex2Effect(p->vertices.items[j].effects.items[i])) {
+                        ZaAsFlex2Effect(p->vertices.items[j].effects[i])) {
                     const ZaBody* own = model.body(p->bodyId);
                     EXPECT_EQ(f->bodyId, model.body(own->parentId())->parentId());
                     flex2 = true;
                 }
     EXPECT_TRUE(flex2);
+}
+
+// The corners built from one vertex hold the same effects; an edit of one
+// corner, element or copy of the model reaches that one only, and an edit
+// of every corner reaches each once.
+TEST_F(ZaModelBuildTest, CornersOfOneVertexAreEditedApart) {
+    const std::string sections =
+        body("a", "GLOBAL") + body("b", "a") + body("c", "GLOBAL") + material("skin") +
+        "SLIDER_GROUP {\n  NAME: face\n  SLIDERS {\n    smile\n  }\n}\n" +
+        vertices("b_vertices", flex("a", "        0.5 1\n") + flex("c", "        0.125 1\n") +
+                                   "    BLEND {\n      SLIDER_GROUP: face\n"
+                                   "      SLIDER_NAME: smile\n"
+                                   "      VECTORS {\n        0 1 0 1\n      }\n    }\n") +
+        geometry("b", "b_vertices",
+                 group("skin",
+                       "    POLYGONS {\n      1 2 3\n      3 5 1\n    }\n"
+                       "    TRIANGLE_STRIPS {\n      1 2 3 1\n    }\n"
+                       "    LINES {\n      2 1\n    }\n")
+                     .c_str());
+    // Vertex 1 is (0,0,0) with f0.5 F0.125@3 bface.smile.
+    const std::string one = "0,0,0 f0.5 F0.125@3 bface.smile";
+    auto corners = [&](const char* p0, const char* p1, const char* t0, const char* t3,
+                       const char* l1) {
+        return "P " + std::string(p0) + " 1,0,0 1,1,0\n" + "P 1,1,0 2,0,0 " + p1 + "\n" + "T " +
+               t0 + " 1,0,0 1,1,0 " + t3 + "\n" + "L 1,0,0 " + l1 + "\n";
+    };
+    const std::string unedited =
+        corners(one.c_str(), one.c_str(), one.c_str(), one.c_str(), one.c_str());
+    const struct {
+        const char* name;
+        // Edits the built model; the model whose corners are compared.
+        std::function<const ZaModel&(ZaModel&, ZaModel& other)> edit;
+        std::string corners;
+    } cases[] = {
+        {"oneElementRenumbered",
+         [](ZaModel& m, ZaModel&) -> const ZaModel& {
+             m.polygons[1]->renumberFlex2Body(3, 7);
+             return m;
+         },
+         corners(one.c_str(), "0,0,0 f0.5 F0.125@7 bface.smile", one.c_str(), one.c_str(),
+                 one.c_str())},
+        {"oneCornerOfAStripEdited",
+         [](ZaModel& m, ZaModel&) -> const ZaModel& {
+             ZaAsFlexEffect(m.tmeshes[0]->vertices.items[3].effects.edit(0))->weight = 1;
+             return m;
+         },
+         corners(one.c_str(), one.c_str(), one.c_str(), "0,0,0 f1 F0.125@3 bface.smile",
+                 one.c_str())},
+        {"everyCornerRenumberedOnce",
+         [](ZaModel& m, ZaModel&) -> const ZaModel& {
+             EXPECT_TRUE(m.changeBodyId(3, 9));
+             return m;
+         },
+         corners("0,0,0 f0.5 F0.125@9 bface.smile", "0,0,0 f0.5 F0.125@9 bface.smile",
+                 "0,0,0 f0.5 F0.125@9 bface.smile", "0,0,0 f0.5 F0.125@9 bface.smile",
+                 "0,0,0 f0.5 F0.125@9 bface.smile")},
+        // The body's walk leaves lines aside: the line's corner stays.
+        {"theBodysPolygonsAndStripsRenumbered",
+         [](ZaModel& m, ZaModel&) -> const ZaModel& {
+             m.body(2)->renumberFlex2Body(3, 9);
+             return m;
+         },
+         corners("0,0,0 f0.5 F0.125@9 bface.smile", "0,0,0 f0.5 F0.125@9 bface.smile",
+                 "0,0,0 f0.5 F0.125@9 bface.smile", "0,0,0 f0.5 F0.125@9 bface.smile",
+                 one.c_str())},
+        {"theCopyEdited",
+         [](ZaModel& m, ZaModel&) -> const ZaModel& {
+             ZaModel copy(m);
+             EXPECT_TRUE(copy.changeBodyId(3, 9));
+             copy.removeSliderGroup("face");
+             EXPECT_EQ(copy.polygons.size(), 2u);
+             return m;
+         },
+         unedited},
+        {"theOriginalEditedAfterCopying",
+         [](ZaModel& m, ZaModel& other) -> const ZaModel& {
+             other = m;
+             EXPECT_TRUE(m.changeBodyId(3, 9));
+             return other;
+         },
+         unedited},
+        // Merging copies no lines.
+        {"mergedWithAnOffsetOnce",
+         [&](ZaModel& m, ZaModel& other) -> const ZaModel& {
+             EXPECT_TRUE(other.mergeModel(m, 10, "_m"));
+             EXPECT_EQ(elementCornersOf(m), unedited);
+             return other;
+         },
+         "P 0,0,0 f0.5 F0.125@13 bface.smile 1,0,0 1,1,0\n"
+         "P 1,1,0 2,0,0 0,0,0 f0.5 F0.125@13 bface.smile\n"
+         "T 0,0,0 f0.5 F0.125@13 bface.smile 1,0,0 1,1,0 0,0,0 f0.5 F0.125@13 bface.smile\n"},
+    };
+    for (const auto& c : cases) {
+        ZaModel model, other;
+        std::string messages;
+        build(model, sections, &messages);
+        ASSERT_EQ(messages, "");
+        ASSERT_EQ(elementCornersOf(model), unedited);
+        EXPECT_EQ(elementCornersOf(c.edit(model, other)), c.corners) << c.name;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), "") << c.name;
+        ZtGlobalErrorState.clear();
+    }
 }

@@ -866,10 +866,10 @@ TEST_F(ZaModelDataFromModel, EffectsTowardARenamedReferenceBodyReadBackTowardIt)
         ASSERT_TRUE(back.read(path.c_str())) << name << messagesOf(ZtGlobalErrorState);
         ASSERT_EQ(back.body(7)->tmeshes.count(), 1) << name;
         const ZaVertex& flexed = back.body(7)->tmeshes[0]->vertices.items[2];
-        ASSERT_EQ(flexed.effects.count, 1) << name;
-        const ZaVertexFlexEffect* flex = ZaAsFlexEffect(flexed.effects.items[0]);
+        ASSERT_EQ(flexed.effects.count(), 1) << name;
+        const ZaVertexFlexEffect* flex = ZaAsFlexEffect(flexed.effects[0]);
         ASSERT_NE(flex, nullptr) << name;
-        EXPECT_EQ(ZaAsFlex2Effect(flexed.effects.items[0]), nullptr) << name;
+        EXPECT_EQ(ZaAsFlex2Effect(flexed.effects[0]), nullptr) << name;
         EXPECT_FLOAT_EQ(flex->weight, 0.75f) << name;
     }
 }

@@ -453,7 +453,7 @@ TEST_F(ZaModelEditTest, ShapesBecomeTriangleMeshesOfTheBody) {
     EXPECT_EQ(first.materialId, 4);
     ASSERT_EQ(first.vertices.count, 4);
     EXPECT_EQ(static_cast<const ZtPoint&>(first.vertices.items[3]), ZtPoint(6, 1, 0));
-    EXPECT_EQ(first.vertices.items[3].effects.count, 0);
+    EXPECT_EQ(first.vertices.items[3].effects.count(), 0);
     ASSERT_EQ(first.swapFlags.count, 4);
     EXPECT_EQ(first.swapFlags.items[2], 1);
     ASSERT_EQ(second.swapFlags.count, 3);

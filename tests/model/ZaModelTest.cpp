@@ -320,12 +320,12 @@ TEST_F(ZaModelTest, SubtreeHelpers) {
 
     // The mesh's flex2 effect naming body 0 goes; the polygon's naming 3 stays.
     EXPECT_TRUE(model.body(1)->removeFlex2EffectsOutside(ids));
-    EXPECT_EQ(model.tmeshes[0]->vertices.items[3].effects.count, 0);
-    EXPECT_EQ(model.polygons[0]->vertices.items[1].effects.count, 1);
+    EXPECT_EQ(model.tmeshes[0]->vertices.items[3].effects.count(), 0);
+    EXPECT_EQ(model.polygons[0]->vertices.items[1].effects.count(), 1);
     EXPECT_FALSE(model.body(1)->removeFlex2EffectsOutside(ids));
     EXPECT_TRUE(model.body(2)->removeFlex2EffectsOutside({2}));
-    EXPECT_EQ(model.polygons[0]->vertices.items[1].effects.count, 0);
-    EXPECT_EQ(model.polygons[0]->vertices.items[0].effects.count, 1);
+    EXPECT_EQ(model.polygons[0]->vertices.items[1].effects.count(), 0);
+    EXPECT_EQ(model.polygons[0]->vertices.items[0].effects.count(), 1);
 
     std::vector<ZaBody*> to(5, nullptr);
     ZaBody* hips = model.body(1);

@@ -127,7 +127,7 @@ TEST_F(ZaPolygonTest, ReaderDropsRepeatedCornersWithWarnings) {
                            &messages));
     EXPECT_EQ(cornersOf(tp.vertices), "0,0,0 1,0,0 1,1,0");
     EXPECT_EQ(pairsOf(tp.textureCoords), "0.1/0.1 0.2/0.2 0.4/0.4");
-    EXPECT_EQ(tp.vertices.items[1].effects.count, 0);
+    EXPECT_EQ(tp.vertices.items[1].effects.count(), 0);
     EXPECT_EQ(tp.vertexCount, 3);
 }
 
@@ -245,7 +245,7 @@ TEST_F(ZaPolygonTest, RemoveDuplicateVerticesSkipsAfterARemoval) {
     EXPECT_TRUE(ZaRemoveDuplicateVertices(v, &pairs));
     EXPECT_EQ(cornersOf(v), "0,0,0 1,0,0 1,1,0");
     EXPECT_EQ(pairsOf(pairs), "0.1/0.1 0.2/0.2 0.4/0.4");
-    EXPECT_EQ(v.items[2].effects.count, 1);
+    EXPECT_EQ(v.items[2].effects.count(), 1);
 }
 
 TEST_F(ZaPolygonTest, CopiesRenumberingAndReversing) {
@@ -260,7 +260,9 @@ TEST_F(ZaPolygonTest, CopiesRenumberingAndReversing) {
         EXPECT_EQ(copy.bodyId, 5);
         EXPECT_EQ(copy.smooth, 1);
         EXPECT_EQ(copy.vertexCount, 3);
-        EXPECT_NE(copy.vertices.items[0].effects.items[0], p.vertices.items[0].effects.items[0]);
+        // An edit of the copy's corner leaves the original's as it was.
+        ZaAsFlex2Effect(copy.vertices.items[0].effects.edit(0))->bodyId = 8;
+        EXPECT_EQ(ZaAsFlex2Effect(p.vertices.items[0].effects[0])->bodyId, 4);
         ZaPolygon assigned;
         assigned.magic = 1;
         assigned = p;
@@ -268,7 +270,7 @@ TEST_F(ZaPolygonTest, CopiesRenumberingAndReversing) {
         EXPECT_EQ(cornersOf(assigned.vertices), cornersOf(p.vertices));
     }
     auto flex2Body = [&](const ZaPolygon& q) {
-        return ZaAsFlex2Effect(q.vertices.items[0].effects.items[0])->bodyId;
+        return ZaAsFlex2Effect(q.vertices.items[0].effects[0])->bodyId;
     };
     p.renumberBody(4, 9);
     EXPECT_EQ(p.bodyId, 5);
@@ -288,7 +290,7 @@ TEST_F(ZaPolygonTest, CopiesRenumberingAndReversing) {
     tp.reverse();
     EXPECT_EQ(cornersOf(tp.vertices), "1,1,0 1,0,0 0,0,0");
     EXPECT_EQ(pairsOf(tp.textureCoords), "0.3/0.7 0.2/0.8 0.1/0.9");
-    EXPECT_EQ(tp.vertices.items[2].effects.count, 1);
+    EXPECT_EQ(tp.vertices.items[2].effects.count(), 1);
     EXPECT_EQ(tp.texturedMagic, ZaTexturedPolygon::kTexturedMagic);
 
     const ZaTextureCoords raw[3] = {{1, 2}, {3, 4}, {5, 6}};

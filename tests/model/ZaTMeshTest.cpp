@@ -32,8 +32,8 @@ std::string cornersOf(const ZtArray<ZaVertex>& vertices) {
 std::string flex2Bodies(const ZtArray<ZaVertex>& vertices) {
     std::string s;
     for (int i = 0; i < vertices.count; ++i)
-        for (int k = 0; k < vertices.items[i].effects.count; ++k)
-            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(vertices.items[i].effects.items[k]))
+        for (int k = 0; k < vertices.items[i].effects.count(); ++k)
+            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(vertices.items[i].effects[k]))
                 s += (s.empty() ? "" : " ") + std::to_string(f->bodyId);
     return s;
 }
@@ -178,7 +178,8 @@ TEST_F(ZaTMeshTest, CopiesOwnTheirCornersAndPairs) {
         ZaTexturedTMesh noPairs(m);
         EXPECT_EQ(noPairs.textureCoords.count, 0);
         EXPECT_EQ(noPairs.materialId, 5);
-        EXPECT_NE(noPairs.vertices.items[0].effects.items[0], m.vertices.items[0].effects.items[0]);
+        ZaAsFlexEffect(noPairs.vertices.items[0].effects.edit(0))->weight = 1;
+        EXPECT_EQ(ZaAsFlexEffect(m.vertices.items[0].effects[0])->weight, 0.5f);
     }
     const ZaTextureCoords raw[2] = {{0.5f, 0.25f}, {1, 0}};
     m.setTextureCoords(raw);

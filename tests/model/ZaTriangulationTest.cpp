@@ -353,11 +353,13 @@ TEST_F(ZaModelTriangulateTest, PiecesKeepTheirSourcesOrderAndCorners) {
     EXPECT_EQ(model.polygons[1], model.body(1)->polygons[0]);
     const ZaPolygon& first = *model.body(1)->polygons[0];
     const ZaPolygon& second = *model.body(1)->polygons[1];
-    EXPECT_EQ(first.vertices.items[0].effects.count, 1);
-    EXPECT_EQ(second.vertices.items[0].effects.count, 1);
-    EXPECT_NE(first.vertices.items[0].effects.items[0], second.vertices.items[0].effects.items[0]);
-    ASSERT_EQ(second.vertices.items[1].effects.count, 1);
-    EXPECT_EQ(ZaAsFlex2Effect(second.vertices.items[1].effects.items[0])->bodyId, 2);
+    EXPECT_EQ(first.vertices.items[0].effects.count(), 1);
+    EXPECT_EQ(second.vertices.items[0].effects.count(), 1);
+    // The triangles' corners from one corner of the quad are independent.
+    ZaAsFlexEffect(model.body(1)->polygons[1]->vertices.items[0].effects.edit(0))->weight = 1;
+    EXPECT_EQ(ZaAsFlexEffect(first.vertices.items[0].effects[0])->weight, 0.5f);
+    ASSERT_EQ(second.vertices.items[1].effects.count(), 1);
+    EXPECT_EQ(ZaAsFlex2Effect(second.vertices.items[1].effects[0])->bodyId, 2);
     EXPECT_EQ(model.body(1)->polygons.capacity(), 6);
 }
 

@@ -41,8 +41,8 @@ std::string written(const ZaVertex& v) {
 // "type:values" for each effect, in order.
 std::string effectsOf(const ZaVertex& v) {
     std::ostringstream os;
-    for (int i = 0; i < v.effects.count; ++i) {
-        const Za_VertexEffect* e = v.effects.items[i];
+    for (int i = 0; i < v.effects.count(); ++i) {
+        const Za_VertexEffect* e = v.effects[i];
         if (i)
             os << ' ';
         if (const auto* f = ZaAsFlexEffect(e))
@@ -210,9 +210,9 @@ TEST_F(ZaVertexTest, WrittenAsTheStreamWritesEachNumberWhateverItsSettings) {
             settings[k](stream);
             ASSERT_TRUE(v.writeV1(ours));
             stream << v.x << "   " << v.y << "   " << v.z << "   ";
-            for (int i = 0; i < v.effects.count; ++i) {
-                stream << ZaVertexEffectFileCode(v.effects.items[i]->type) << ' ';
-                v.effects.items[i]->write(stream);
+            for (int i = 0; i < v.effects.count(); ++i) {
+                stream << ZaVertexEffectFileCode(v.effects[i]->type) << ' ';
+                v.effects[i]->write(stream);
                 stream << ' ';
             }
             stream << "-1\n";
@@ -252,12 +252,14 @@ TEST_F(ZaVertexTest, WriteFailuresAreReported) {
     }
 }
 
-TEST_F(ZaVertexTest, CopiesOwnTheirEffects) {
+TEST_F(ZaVertexTest, CopiesAreIndependent) {
     ZaVertex original = allFourEffects();
     {
         ZaVertex copy(original);
         EXPECT_EQ(effectsOf(copy), effectsOf(original));
-        EXPECT_NE(copy.effects.items[0], original.effects.items[0]);
+        ZaAsFlexEffect(copy.effects.edit(2))->weight = 1;
+        EXPECT_EQ(effectsOf(copy),
+                  "morph:0.1,0.2,0.3,4,0.5,0.6 bulge:1,2,3,4,5,6,7,8,9 flex:1 flex2:0.5@7");
         ZaVertex assigned(9, 9, 9);
         assigned.addEffect(new ZaVertexFlexEffect(1));
         assigned = original;
@@ -268,19 +270,109 @@ TEST_F(ZaVertexTest, CopiesOwnTheirEffects) {
     // The copies are gone; the original's effects are intact.
     EXPECT_EQ(effectsOf(original),
               "morph:0.1,0.2,0.3,4,0.5,0.6 bulge:1,2,3,4,5,6,7,8,9 flex:0.25 flex2:0.5@7");
-    for (int i = 0; i < original.effects.count; ++i)
-        EXPECT_EQ(original.effects.items[i]->magic, Za_VertexEffect::kMagic);
+    for (int i = 0; i < original.effects.count(); ++i)
+        EXPECT_EQ(original.effects[i]->magic, Za_VertexEffect::kMagic);
 
-    // Arrays of vertices copy deeply as well.
+    // Arrays of vertices copy independently as well.
     ZtDArray<ZaVertex> a;
     a.append(original);
     ZtDArray<ZaVertex> b(a);
-    EXPECT_NE(b.items[0].effects.items[3], a.items[0].effects.items[3]);
-    EXPECT_EQ(effectsOf(b.items[0]), effectsOf(original));
+    b.items[0].renumberFlex2Body(7, 8);
+    EXPECT_EQ(effectsOf(a.items[0]), effectsOf(original));
+    EXPECT_EQ(effectsOf(b.items[0]),
+              "morph:0.1,0.2,0.3,4,0.5,0.6 bulge:1,2,3,4,5,6,7,8,9 flex:0.25 flex2:0.5@8");
 
     original.clear();
-    EXPECT_EQ(original.effects.count, 0);
+    EXPECT_EQ(original.effects.count(), 0);
     EXPECT_EQ(original.x, 0);
+}
+
+// A copy shares the effects of the vertex it was copied from until one of
+// the two is edited: each edit reaches the edited vertex only, in either
+// direction, and every vertex deletes what it holds exactly once.
+TEST_F(ZaVertexTest, AnEditReachesOnlyTheEditedCopy) {
+    const char* const base = "flex:0.25 flex2:0.75@4 flex2:0.5@5";
+    auto made = [] {
+        ZaVertex v(1, 2, 3);
+        v.addEffect(new ZaVertexFlexEffect(0.25f));
+        v.addEffect(new ZaVertexFlex2Effect(0.75f, 4));
+        v.addEffect(new ZaVertexFlex2Effect(0.5f, 5));
+        return v;
+    };
+    const struct {
+        const char* name;
+        std::function<void(ZaVertex&)> edit;
+        const char* after;
+    } cases[] = {
+        {"addEffect", [](ZaVertex& v) { v.addEffect(new ZaVertexFlex2Effect(0.125f, 6)); },
+         "flex:0.25 flex2:0.75@4 flex2:0.5@5 flex2:0.125@6"},
+        {"addFlexEffectMerges",
+         [](ZaVertex& v) {
+             ZaVertexFlexEffect more(0.5f);
+             EXPECT_FALSE(v.addFlexEffect(&more));
+         },
+         "flex:0.75 flex2:0.75@4 flex2:0.5@5"},
+        {"addFlex2EffectMerges",
+         [](ZaVertex& v) {
+             ZaVertexFlex2Effect more(0.25f, 5);
+             EXPECT_FALSE(v.addFlex2Effect(&more));
+         },
+         "flex:0.25 flex2:0.75@4 flex2:0.75@5"},
+        {"readV1Merges",
+         [](ZaVertex& v) {
+             std::istringstream in("1 2 3 3 0.25 4 -1");
+             EXPECT_TRUE(v.readV1(in));
+         },
+         "flex:0.25 flex2:1@4 flex2:0.5@5"},
+        {"renumberFlex2Body", [](ZaVertex& v) { v.renumberFlex2Body(5, 9); },
+         "flex:0.25 flex2:0.75@4 flex2:0.5@9"},
+        {"normalizeFlex2Weights", [](ZaVertex& v) { v.normalizeFlex2Weights(); },
+         "flex:0.25 flex2:0.6@4 flex2:0.4@5"},
+        {"deleteFlex2Effects",
+         [](ZaVertex& v) { EXPECT_TRUE(v.deleteFlex2Effects([](int id) { return id == 4; })); },
+         "flex:0.25 flex2:0.5@5"},
+        {"removeFlex2Effects", [](ZaVertex& v) { v.removeFlex2Effects(5); },
+         "flex:0.25 flex2:0.75@4"},
+        {"removeEffectOfItsOwn",
+         [](ZaVertex& v) {
+             Za_VertexEffect* e = v.effects.edit(0);
+             v.removeEffect(e);
+             delete e;
+         },
+         "flex2:0.5@5 flex2:0.75@4"},
+        {"editInPlace", [](ZaVertex& v) { ZaAsFlex2Effect(v.effects.edit(1))->weight = 0; },
+         "flex:0.25 flex2:0@4 flex2:0.5@5"},
+        {"take", [](ZaVertex& v) { delete v.effects.take(1); }, "flex:0.25 flex2:0.5@5"},
+        {"clear", [](ZaVertex& v) { v.clear(); }, ""},
+        {"assignAnother", [](ZaVertex& v) { v = ZaVertex(); }, ""},
+        {"swapWithAnother",
+         [](ZaVertex& v) {
+             ZaVertex other;
+             other.addEffect(new ZaVertexFlexEffect(1));
+             v.swap(other);
+         },
+         "flex:1"},
+    };
+    for (const auto& c : cases)
+        for (bool editTheOriginal : {false, true}) {
+            ZaVertex original = made();
+            ZaVertex copy(original);
+            ZaVertex assigned;
+            assigned = original;
+            ZtDArray<ZaVertex> array;
+            array.append(original);
+            ZaVertex& edited = editTheOriginal ? original : copy;
+            c.edit(edited);
+            EXPECT_EQ(effectsOf(edited), c.after) << c.name << ' ' << editTheOriginal;
+            EXPECT_EQ(effectsOf(editTheOriginal ? copy : original), base) << c.name;
+            EXPECT_EQ(effectsOf(assigned), base) << c.name;
+            EXPECT_EQ(effectsOf(array.items[0]), base) << c.name;
+            // Later edits of the vertex, once its effects are its own, stay
+            // its own as well.
+            edited.renumberFlex2Body(4, 8);
+            EXPECT_EQ(effectsOf(assigned), base) << c.name;
+            EXPECT_EQ(effectsOf(array.items[0]), base) << c.name;
+        }
 }
 
 TEST_F(ZaVertexTest, EffectListOperations) {
@@ -309,11 +401,11 @@ TEST_F(ZaVertexTest, EffectListOperations) {
 
     // Removing the first of A, B, C leaves C, B; the caller owns A.
     v.removeEffect(a);
-    EXPECT_EQ(v.effects.count, 2);
-    EXPECT_EQ(v.effects.items[0], c);
-    EXPECT_EQ(v.effects.items[1], b);
+    EXPECT_EQ(v.effects.count(), 2);
+    EXPECT_EQ(v.effects[0], c);
+    EXPECT_EQ(v.effects[1], b);
     v.removeEffect(a);
-    EXPECT_EQ(v.effects.count, 2);
+    EXPECT_EQ(v.effects.count(), 2);
     delete a;
 
     // A merged effect stays the caller's; an appended one is the vertex's.
@@ -332,7 +424,7 @@ TEST_F(ZaVertexTest, TransformIgnoresTheFourthRowAndNormals) {
     v.addEffect(new ZaVertexFlexEffect(0.5f));
     v.transform(m);
     EXPECT_EQ(static_cast<const ZtPoint&>(v), ZtPoint(12, 24, 36));
-    EXPECT_EQ(v.effects.count, 1);
+    EXPECT_EQ(v.effects.count(), 1);
 
     ZtDArray<ZaVertex> square;
     square.append(ZaVertex(0, 0, 0));
@@ -356,7 +448,9 @@ TEST_F(ZaVertexTest, FlexibleVertexTakesTwoLines) {
 
     ZaFlexibleVertex copy(v);
     EXPECT_EQ(copy.mode, 3);
-    EXPECT_NE(copy.effects.items[0], v.effects.items[0]);
+    ZaAsFlexEffect(copy.effects.edit(0))->weight = 1;
+    EXPECT_EQ(effectsOf(v), "flex:0.5");
+    EXPECT_EQ(effectsOf(copy), "flex:1");
 
     std::istringstream bad("x");
     EXPECT_FALSE(v.readV1(bad));

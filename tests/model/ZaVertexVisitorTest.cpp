@@ -73,7 +73,7 @@ TEST_F(ZaVertexVisitorTest, MoveAppliesFlexAndFlex2Effects) {
         visitor.visit(v);
         SCOPED_TRACE(c.what);
         expectNear(v, c.expected);
-        EXPECT_EQ(v.effects.count, c.effect ? 1 : 0);
+        EXPECT_EQ(v.effects.count(), c.effect ? 1 : 0);
     }
 
     // Every body rigid and unmoved: flex2 effects of any weight change
