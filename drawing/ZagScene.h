@@ -13,6 +13,7 @@
 //   ZagSceneFrames.cpp    frame navigation over the animation tree
 //   ZagSceneRender.cpp    the render passes
 //   ZagScenePick.cpp      picking and the selection
+//   ZagSceneHitTest.cpp   the software rectangle hit tests
 //   ZagSceneHighlight.cpp highlighting the selection
 #pragma once
 
@@ -28,6 +29,8 @@
 #include <ctime>
 
 class ZagSceneLights;
+class ZagVertex;
+class Zag_BodyElement;
 class ZgGLConfig;
 class ZtPoint;
 
@@ -215,6 +218,89 @@ public:
     ZagBody* selectedBody() const { return lastSelectedBody; }
     ZagAnim* selectedAnimation() const { return lastSelectedAnim; }
 
+    // --- [SECTION] Rectangle hit tests (ZagSceneHitTest.cpp)
+    // Every face, line, box face, bone polygon and vertex of the tree that
+    // keeps a part inside a screen rectangle, found in software: posed and
+    // projected as drawing places it, clipped at the near plane and to the
+    // rectangle. Nothing is drawn; records come in walk order.
+
+    // A face hit. The point is in the body's own coordinates, the depth is
+    // its z in normalised device coordinates (the sort key).
+    struct HitFaceData_t {
+        ZagAnim* animation = nullptr;
+        ZagBody* body = nullptr;
+        Zag_BodyElement* element = nullptr;  // null for a box face or a bone polygon
+        int elementIndex = -1;               // in the body's element list; -1 as element
+        ZtPoint normal;                      // face normal; (0, 0, 0) for a line
+        ZtPoint point;
+        float depth = -2;
+        ZtDArray<ZtPoint>* polygon = nullptr;  // clipped, device coordinates; during the call only
+    };
+    // A vertex inside the rectangle; its depth is not checked.
+    struct HitVertexData_t {
+        ZagAnim* animation;
+        ZagBody* body;
+        ZagVertex* vertex;
+        float depth;  // projected z; -2 at or behind the eye
+    };
+    using FaceHitCallback = void (*)(const HitFaceData_t& record, void* clientData);
+    using VertexHitCallback = void (*)(const HitVertexData_t& record, void* clientData);
+    // What the walk hands down (by value).
+    struct HitTestParams {
+        bool checkPickable = true;                     // skip animations that are not pickable
+        float xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // device coordinates
+        bool cullBackFaces = false;
+        bool includeHighlighted = false;
+        FaceHitCallback faceCallback = nullptr;      // null: no face, box or bone tests
+        VertexHitCallback vertexCallback = nullptr;  // null: no vertex test
+        void* clientData = nullptr;
+    };
+    // One body's test: the rectangle, the near plane in the body's
+    // coordinates (normal into the view volume) and the full matrix from
+    // body to clip coordinates.
+    struct HitRegion {
+        float xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+        ZtPoint nearPoint;
+        ZtPoint nearNormal;
+        bool cullBackFaces = false;
+        ZtCoordSystem matrix;
+    };
+
+    // (vx0, vx1, vy0, vy1) the viewport's pixel bounds, (rx0, ry0) and
+    // (rx1, ry1) two corners of the rectangle in pixels (y up), each taken
+    // at its pixel's centre. Starts from the current GL projection x
+    // model-view; highlighted bodies are tested only with useOverlayFlag
+    // and highlightOverlay. A context must be current.
+    void hitTestRect(int vx0, int vx1, int vy0, int vy1, int rx0, int ry0, int rx1, int ry1,
+                     bool cullBackFaces, bool useOverlayFlag, FaceHitCallback faceCallback,
+                     VertexHitCallback vertexCallback, void* clientData);
+    // The same with the starting matrix given (projection x model-view).
+    void hitTestRectThrough(const ZtCoordSystem& matrix, int vx0, int vx1, int vy0, int vy1,
+                            int rx0, int ry0, int rx1, int ry1, bool cullBackFaces,
+                            bool useOverlayFlag, FaceHitCallback faceCallback,
+                            VertexHitCallback vertexCallback, void* clientData);
+    // The same walk from any animation, the rectangle in device coordinates.
+    static void hitTestNdc(ZagAnim* animation, bool checkPickable, bool cullBackFaces,
+                           bool includeHighlighted, const ZtCoordSystem& matrix,
+                           FaceHitCallback faceCallback, float xmin, float ymin, float xmax,
+                           float ymax, VertexHitCallback vertexCallback, void* clientData);
+    static void hitTestAnimation(ZagAnim* animation, HitTestParams params,
+                                 const ZtCoordSystem& matrix);
+    static void hitTestBody(ZagAnim* animation, ZagBody* body, HitTestParams params,
+                            const ZtCoordSystem& matrix);
+    // The first piece of the polygon above the plane; false (out unchanged)
+    // when nothing is above.
+    static bool clipPolygonAtNearPlane(ZtDArray<ZtPoint>& out, const ZtArray<ZtPoint>& points,
+                                       const ZtPoint& planePoint, const ZtPoint& planeNormal);
+    // A face: never hit with a corner at or beyond the far plane, clipped at
+    // the near plane, culled when it runs clockwise on the screen (with
+    // cullBackFaces), then clipped to the rectangle into out.
+    static bool projectAndClipFace(ZtDArray<ZtPoint>& out, ZagVertex* const* vertices, int count,
+                                   const HitRegion& region);
+    // A box face or bone polygon: near-plane and rectangle clips only; out
+    // is empty when nothing is inside.
+    static void projectAndClipPolygon(ZtDArray<ZtPoint>& out, const ZtArray<ZtPoint>& points,
+                                      const HitRegion& region);
     // --- [SECTION] Highlighting the selection (ZagSceneHighlight.cpp)
     // Each selected pair's body, in list order.
     void highlightSelection();

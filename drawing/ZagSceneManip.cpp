@@ -31,7 +31,8 @@ void ZagSceneManip::detachFromView() {
         rubberBand.inOverlay = false;
     }
     rubberBand.hidden = true;
-    detachManipHandler();
+    // Off the handler, which does not own it; then the handler detached.
+    setBackgroundManipEnabled(false);
 }
 
 void ZagSceneManip::viewMatrices(ZtCoordSystem& modelview, ZtCoordSystem& projection) {

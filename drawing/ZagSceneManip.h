@@ -20,6 +20,7 @@
 //   ZagSceneManipCamera.cpp         camera motions, view snaps, fit view, rays
 //   ZagSceneManipPivot.cpp          the pivot placed on bodies, the view fitted to them
 //   ZagSceneManipMarkerGestures.cpp the marker gestures of the left button
+//   ZagSceneManipPick.cpp          face picks, markers, rubber band, region select
 #pragma once
 
 #include "base/ZtArray.h"
@@ -29,6 +30,8 @@
 #include "base/ZtStr.h"
 #include "drawing/ZagRotationAxes.h"
 #include "drawing/ZagScene.h"
+#include "drawing/ZagSceneManip_MarkerBuilder.h"
+#include "graphics/ZgBkgManip.h"
 #include "graphics/ZgDrawable.h"
 #include "graphics/ZgGLConfig.h"
 
@@ -339,6 +342,48 @@ public:
     // view matrix, and the scene transform that gives a placement back.
     void eyePose(ZtCoordSystem& out) const;
     void setEyePose(const ZtCoordSystem& pose);
+
+    // --- [SECTION] Markers, face picks and rectangle selection
+    // (ZagSceneManipPick.cpp). x, y are window pixels with y up.
+
+    // The pick of the scene by faces, so that every click selection in the
+    // view picks what is drawn: the accepted (animation, body) pairs of the
+    // faces in the rectangle, nearest first.
+    void pick(ZtDArray<ZagPickAnimBody>& hits, bool includeOverlay, float x0, float y0, float x1,
+              float y1) override;
+    // The rectangle hit test of the scene over the view's viewport, through
+    // the view's matrices (viewMatrices), with its context current.
+    void pickFacesInRegion(int x0, int y0, int x1, int y1, bool cullBackFaces, bool useOverlayFlag,
+                           FaceHitCallback faceCallback, VertexHitCallback vertexCallback,
+                           void* clientData);
+    // The nearest front face under the pixel: its point (and normal) in
+    // the scene's coordinates to markerPointPicked or markerNormalPicked.
+    void markerPick(int x, int y, bool shift);
+    // Lays the marker line along the pixel's view ray.
+    void startMarker(int x, int y);
+    // The point of the marker line nearest to the pixel's view ray to
+    // markerPointPicked; parallel rays call markerMissed and keep the line.
+    void finishMarker(int x, int y, bool shift);
+    // Takes the marker line off the scene (markerCleared); nothing when it
+    // is not shown.
+    void removeMarker();
+    bool isMarkerShown() const;
+    // The band's corners; it shows once a corner moved more than 3 pixels
+    // from the other on either axis.
+    void updateRubberBand(int x0, int y0, int x1, int y1);
+    void showRubberBandOverlay();
+    void regionPick(ZtDArray<ZagPickAnimBody>& hits, int x0, int y0, int x1, int y1);
+    void regionPickCurrent(ZtDArray<ZagPickAnimBody>& hits);
+    // A click (both sides at most 3 pixels) selects by click, anything
+    // larger by rectangle: no modifiers replace, Shift adds, others remove.
+    void regionSelect(int x0, int y0, int x1, int y1, int modifiers);
+    void regionSelectCurrent(int modifiers);
+    // The background manipulator on the view's handler (or off it again).
+    void setBackgroundManipEnabled(bool on);
+
+    ZagSceneManip_MarkerBuilder markerBuilder;
+    ZtDArray<HitFaceData_t> faceHits;  // of the last face pick, by increasing depth
+    ZgBkgManip backgroundManip;        // positions in window pixels, y up
 
     // --- [SECTION] Fields
     ZtDArray<MouseButtonMode> mouseModes;
