@@ -39,10 +39,16 @@ inline ZtCoordSystem boxMatrix(float halfWidth, float halfHeight, float n, float
     return m;
 }
 
+inline ZtCoordSystem translationMatrix(float x, float y, float z) {
+    ZtCoordSystem m;
+    m.translate(x, y, z);
+    return m;
+}
+
 class ViewDouble : public ZagSceneManip {
 public:
     ViewDouble() {
-        modelview = translation(0, 0, -10);
+        modelview = translationMatrix(0, 0, -10);
         projection = frustumMatrix(-1, 1, -1, 1, 1, 100);
     }
     ~ViewDouble() override { detachFromView(); }

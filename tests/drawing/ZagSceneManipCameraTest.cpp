@@ -199,7 +199,7 @@ TEST_F(ZagSceneManipCameraTest, TrackSlidesByTheEyeUnitsOfAPixelAtThePivotsDepth
         ViewDouble v;
         if (c.zUp)
             v.setZUp();
-        v.modelview = translation(0, 0, -c.eyeDistance);
+        v.modelview = translationMatrix(0, 0, -c.eyeDistance);
         v.track(c.dx, c.dy);
         expectPoint(moved(v), c.expected.x, c.expected.y, c.expected.z,
                     "track " + std::to_string(c.dx) + ", " + std::to_string(c.dy));
@@ -217,7 +217,7 @@ TEST_F(ZagSceneManipCameraTest, PerspectiveZoomStepsByAHundredthOfThePivotDistan
     };
     for (const auto& c : cases) {
         ViewDouble v;
-        v.modelview = translation(0, 0, -c.eyeDistance);
+        v.modelview = translationMatrix(0, 0, -c.eyeDistance);
         v.zoom(c.dx, c.dy);
         expectPoint(moved(v), 0, 0, c.step,
                     "distance " + std::to_string(c.eyeDistance) + ", " + std::to_string(c.dx) +
@@ -361,8 +361,8 @@ TEST_F(ZagSceneManipCameraTest, ADegenerateProjectionChangesNothing) {
         bool brokenModelview;
         const char* what;
     } matrices[] = {
-        {translation(0, 0, -10), zero, false, "projection of zeros"},
-        {translation(0, 0, -10), withNan, false, "projection with a NaN"},
+        {translationMatrix(0, 0, -10), zero, false, "projection of zeros"},
+        {translationMatrix(0, 0, -10), withNan, false, "projection with a NaN"},
         {zero, frustumMatrix(-1, 1, -1, 1, 1, 100), true, "model-view of zeros"},
     };
     const struct {
@@ -446,12 +446,12 @@ struct PivotRig {
 
     PivotRig() {
         fillFrames(motion, {1, 2, 3});
-        fb.b2->setRestLocal(translation(0, 1, 0));
+        fb.b2->setRestLocal(translationMatrix(0, 1, 0));
         mapping.addBodyMap(*std::unique_ptr<ZaUnlockedBodyMap>(newBodyMap(1, {{1, 1}})));
         anim.setModel(&fb.model);
         anim.setBodyMaps(&mapping);
         anim.setFrames(&motion);
-        anim.setTransform(translation(0, 0, 2));
+        anim.setTransform(translationMatrix(0, 0, 2));
         anim.setCurrentFrame(3);
     }
 };
