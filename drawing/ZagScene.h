@@ -308,6 +308,8 @@ public:
     void highlightSelectionWithAncestors();
     void highlightSelectionWithDescendants();
     void unhighlightSelectionWithDescendants();
+    void highlightSelectionMoverChains();
+    void unhighlightSelectionMoverChains();
     // Every body of the current animation but the current one.
     void highlightAllButCurrent();
     static void highlightAll(ZagAnim* animation, bool recursive);

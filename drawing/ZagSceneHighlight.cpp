@@ -38,6 +38,14 @@ void ZagScene::unhighlightSelectionWithDescendants() {
     forSelected(selection, [](ZagAnim* a, int id) { a->unhighlightBodyAndDescendants(id); });
 }
 
+void ZagScene::highlightSelectionMoverChains() {
+    forSelected(selection, [](ZagAnim* a, int id) { a->highlightMoverChain(id); });
+}
+
+void ZagScene::unhighlightSelectionMoverChains() {
+    forSelected(selection, [](ZagAnim* a, int id) { a->unhighlightMoverChain(id); });
+}
+
 void ZagScene::highlightAllButCurrent() {
     if (selection.count > 0 && lastSelectedAnim && lastSelectedBody)
         lastSelectedAnim->highlightAllBodiesExcept(lastSelectedBody->id());

@@ -706,6 +706,10 @@ TEST_F(ZagSceneSelectionTest, TheSelectionHighlightsWithItsRelatives) {
         const char* expected;
     };
     const Case cases[] = {
+        // both bodies are carried by the pelvis, the one top mover
+        {"mover chains", [](ZagScene& s) { s.highlightSelectionMoverChains(); },
+         "pelvis spine chest neck head clavicle_L upperarm_L forearm_L hand_L clavicle_R upperarm_R "
+         "forearm_R hand_R thigh_L shin_L foot_L toes_L thigh_R shin_R foot_R toes_R"},
         {"the selection", [](ZagScene& s) { s.highlightSelection(); }, "neck hand_L"},
         {"with ancestors", [](ZagScene& s) { s.highlightSelectionWithAncestors(); },
          "pelvis spine chest neck clavicle_L upperarm_L forearm_L hand_L"},
@@ -722,6 +726,9 @@ TEST_F(ZagSceneSelectionTest, TheSelectionHighlightsWithItsRelatives) {
         EXPECT_EQ(highlighted(), c.expected);
     }
     scene.unhighlightSelectionWithDescendants();
+    EXPECT_EQ(highlighted(), "");
+    scene.highlightSelectionMoverChains();
+    scene.unhighlightSelectionMoverChains();
     EXPECT_EQ(highlighted(), "");
     scene.highlightSelection();
     scene.unhighlightSelection();
