@@ -36,6 +36,7 @@
 #include "graphics/ZgGLConfig.h"
 
 #include <climits>
+#include <set>
 
 class ZgDrawingArea;
 class ZgManipHandler;
@@ -305,6 +306,11 @@ public:
     // a frame at its current number, in the scene's coordinates; returns
     // how many counted.
     int setPivotToPairs(const ZtArray<ZagAnimBody_t>& pairs);
+    // The mean centre of the tree's top movers at their current frames, in
+    // the scene's coordinates (those named in excludedNames left out);
+    // false when there is none.
+    bool setPivotToAnimation(ZagAnim* tree, bool skipHighlighted,
+                             const std::set<ZtStr>* excludedNames = nullptr);
     // The scene slides in the view plane until the pivot is on the view's
     // centre line.
     void centerPivot();

@@ -71,6 +71,12 @@ int ZagSceneManip::setPivotToPairs(const ZtArray<ZagAnimBody_t>& pairs) {
     return counted;
 }
 
+bool ZagSceneManip::setPivotToAnimation(ZagAnim* tree, bool skipHighlighted,
+                                        const std::set<ZtStr>* excludedNames) {
+    ZtPoint centre;
+    return topMoversCentre(centre, tree, skipHighlighted, excludedNames) && setPivot(centre);
+}
+
 void ZagSceneManip::fitViewToBodies(const ZtArray<ZagAnimBody_t>& pairs, bool recenterPivot) {
     ZtDArray<ZtPoint> corners;
     bodyBoxCorners(corners, pairs);

@@ -522,6 +522,34 @@ TEST_F(ZagSceneManipCameraTest, ThePivotGoesToBodyCentresAndStaysWhenNoneIsFound
     v.removeChild(&rig.anim);
 }
 
+TEST_F(ZagSceneManipCameraTest, ThePivotGoesToTheCentreOfAnAnimationsTopMovers) {
+    ViewDouble v;
+    PivotRig rig;
+    v.addChild(&rig.anim);
+    const ZtPoint start(7, 7, 7);
+    // The top movers are body 1 (moved by its body map) and body 5 (the top
+    // of a branch without a mover), at (3, 0, 0) and the origin at frame 3.
+    const struct {
+        int frame;
+        bool found;
+        ZtPoint pivot;
+    } cases[] = {
+        {3, true, ZtPoint(1.5f, 0, 2)},
+        {1, true, ZtPoint(0.5f, 0, 2)},
+        {40, false, start},
+    };
+    for (const auto& c : cases) {
+        v.setPivot(start);
+        rig.anim.setCurrentFrame(c.frame);
+        EXPECT_EQ(v.setPivotToAnimation(&rig.anim, false), c.found) << "frame " << c.frame;
+        expectPoint(v.pivot(), c.pivot.x, c.pivot.y, c.pivot.z, "top movers");
+    }
+    v.setPivot(start);
+    EXPECT_FALSE(v.setPivotToAnimation(nullptr, false));
+    expectPoint(v.pivot(), 7, 7, 7, "no tree");
+    v.removeChild(&rig.anim);
+}
+
 TEST_F(ZagSceneManipCameraTest, FitViewToBodiesUsesTheirPosedBoxesInTheScene) {
     ViewDouble v;
     PivotRig rig;
