@@ -1,8 +1,7 @@
-// A mapped window of a benchmark program with a current direct GLX context
-// (this Xvfb refuses indirect ones): double-buffered RGBA with a depth
-// buffer, opened on its own display connection from $DISPLAY. Without a
-// server, a visual or a context ok() is false and the benchmark skips
-// itself.
+// Windows of benchmark programs that draw with OpenGL, each on its own
+// display connection from $DISPLAY (this Xvfb refuses indirect contexts,
+// so the contexts made for them are direct). Without a server, a visual or
+// a context ok() is false and the benchmark skips itself.
 #pragma once
 
 #include "graphics/ZgxGLContext.h"
@@ -12,15 +11,30 @@
 
 namespace bench {
 
-class GLWindow {
+// A mapped double-buffered RGBA window with a depth buffer (and a stencil
+// buffer when asked), without a context: the display connection, the
+// visual and the window, all given back when it goes.
+class XGLWindow {
 public:
-    GLWindow(int width, int height) {
+    XGLWindow(int width, int height, bool stencil) {
         display_ = XOpenDisplay(nullptr);
         if (!display_)
             return;
-        int attributes[] = {
-            GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
-            8,        GLX_DEPTH_SIZE,   24,           None};
+        int attributes[] = {GLX_RGBA,
+                            GLX_DOUBLEBUFFER,
+                            GLX_RED_SIZE,
+                            8,
+                            GLX_GREEN_SIZE,
+                            8,
+                            GLX_BLUE_SIZE,
+                            8,
+                            GLX_DEPTH_SIZE,
+                            24,
+                            None,
+                            8,
+                            None};
+        if (stencil)
+            attributes[10] = GLX_STENCIL_SIZE;
         visual_ = glXChooseVisual(display_, DefaultScreen(display_), attributes);
         if (!visual_)
             return;
@@ -32,20 +46,10 @@ public:
                                 visual_->visual, CWColormap, &a);
         XMapWindow(display_, window_);
         XSync(display_, False);
-        context_ = glXCreateContext(display_, visual_, nullptr, True);
-        if (!context_ || !glXMakeCurrent(display_, window_, context_))
-            return;
-        ZgxSetDisplay(display_);
-        glViewport(0, 0, width, height);
-        ok_ = true;
     }
-    GLWindow(const GLWindow&) = delete;
-    GLWindow& operator=(const GLWindow&) = delete;
-    ~GLWindow() {
-        if (context_) {
-            glXMakeCurrent(display_, None, nullptr);
-            ZgxDestroyContext(context_);
-        }
+    XGLWindow(const XGLWindow&) = delete;
+    XGLWindow& operator=(const XGLWindow&) = delete;
+    ~XGLWindow() {
         if (window_)
             XDestroyWindow(display_, window_);
         if (visual_)
@@ -53,13 +57,44 @@ public:
         if (display_)
             XCloseDisplay(display_);
     }
-    bool ok() const { return ok_; }
-    void swap() { glXSwapBuffers(display_, window_); }
+    // The window is mapped (display and visual found).
+    bool ok() const { return window_ != 0; }
+    Display* display() const { return display_; }
+    XVisualInfo* visual() const { return visual_; }
+    Window window() const { return window_; }
 
 private:
     Display* display_ = nullptr;
     XVisualInfo* visual_ = nullptr;
     Window window_ = 0;
+};
+
+// Such a window (no stencil) with its own context, current from the start.
+class GLWindow {
+public:
+    GLWindow(int width, int height) : x_(width, height, false) {
+        if (!x_.ok())
+            return;
+        context_ = glXCreateContext(x_.display(), x_.visual(), nullptr, True);
+        if (!context_ || !glXMakeCurrent(x_.display(), x_.window(), context_))
+            return;
+        ZgxSetDisplay(x_.display());
+        glViewport(0, 0, width, height);
+        ok_ = true;
+    }
+    GLWindow(const GLWindow&) = delete;
+    GLWindow& operator=(const GLWindow&) = delete;
+    ~GLWindow() {
+        if (context_) {
+            glXMakeCurrent(x_.display(), None, nullptr);
+            ZgxDestroyContext(context_);
+        }
+    }
+    bool ok() const { return ok_; }
+    void swap() { glXSwapBuffers(x_.display(), x_.window()); }
+
+private:
+    XGLWindow x_;
     GLXContext context_ = nullptr;
     bool ok_ = false;
 };

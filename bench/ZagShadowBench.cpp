@@ -8,6 +8,7 @@
 // a stencil buffer (run it under scripts/with-xvfb.sh). Mesa's software
 // rasterizer draws in the calling thread (LP_NUM_THREADS=0), so that the
 // thread's CPU time the ratio is taken from holds all the drawing.
+#include "bench/BenchGLWindow.h"
 #include "bench/BenchRatio.h"
 
 #include "base/ZtErrorState.h"
@@ -46,39 +47,15 @@ public:
     bool isOrthographic() const override { return false; }
 };
 
-// A window with a current direct context: RGBA, depth and stencil.
+// The scene's drawing area: a window with a current direct context, RGBA,
+// depth and stencil.
 class GLWindow : public ZgxDrawingArea {
 public:
-    GLWindow() {
-        setenv("LP_NUM_THREADS", "0", 0);
-        display_ = XOpenDisplay(nullptr);
-        if (!display_)
+    GLWindow() : x_(Width, Height, true) {
+        if (!x_.ok())
             return;
-        int attributes[] = {GLX_RGBA,
-                            GLX_DOUBLEBUFFER,
-                            GLX_RED_SIZE,
-                            8,
-                            GLX_GREEN_SIZE,
-                            8,
-                            GLX_BLUE_SIZE,
-                            8,
-                            GLX_DEPTH_SIZE,
-                            24,
-                            GLX_STENCIL_SIZE,
-                            8,
-                            None};
-        visual_ = glXChooseVisual(display_, DefaultScreen(display_), attributes);
-        if (!visual_)
-            return;
-        Window root = RootWindow(display_, visual_->screen);
-        XSetWindowAttributes a{};
-        a.colormap = XCreateColormap(display_, root, visual_->visual, AllocNone);
-        window_ = XCreateWindow(display_, root, 0, 0, Width, Height, 0, visual_->depth, InputOutput,
-                                visual_->visual, CWColormap, &a);
-        XMapWindow(display_, window_);
-        XSync(display_, False);
-        ZgxSetDisplay(display_);
-        context_.create(display_, visual_, true, nullptr);
+        ZgxSetDisplay(x_.display());
+        context_.create(x_.display(), x_.visual(), true, nullptr);
         if (!context_.valid)
             return;
         width = Width;
@@ -91,26 +68,19 @@ public:
         ok_ = true;
     }
     ~GLWindow() override {
-        if (!display_)
+        if (!x_.display())
             return;
         if (glXGetCurrentContext() == context_.context)
-            glXMakeCurrent(display_, None, nullptr);
+            glXMakeCurrent(x_.display(), None, nullptr);
         context_.release();
-        if (window_)
-            XDestroyWindow(display_, window_);
-        if (visual_)
-            XFree(visual_);
-        XCloseDisplay(display_);
     }
     bool ok() const { return ok_; }
     bool isInitialized() const override { return ok_; }
-    GLXDrawable drawable() const override { return window_; }
+    GLXDrawable drawable() const override { return x_.window(); }
     ZgxGLContext& contextRecord() override { return context_; }
 
 private:
-    Display* display_ = nullptr;
-    XVisualInfo* visual_ = nullptr;
-    Window window_ = 0;
+    bench::XGLWindow x_;
     ZgxGLContext context_;
     bool ok_ = false;
 };
@@ -205,8 +175,14 @@ struct Stage {
     }
 };
 
+// The window, with llvmpipe asked to rasterise in the drawing thread
+// before the display is opened.
 GLWindow& window() {
-    static GLWindow w;
+    static GLWindow& w = []() -> GLWindow& {
+        setenv("LP_NUM_THREADS", "0", 0);
+        static GLWindow made;
+        return made;
+    }();
     return w;
 }
 
