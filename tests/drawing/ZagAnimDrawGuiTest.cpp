@@ -13,6 +13,7 @@
 #include "model/ZaBone.h"
 #include "tests/drawing/AnimFixtures.h"
 #include "tests/drawing/TwoQuadsModel.h"
+#include "tests/drawing/TwoQuadsView.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,15 +45,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         ZtGlobalErrorState.clear();
-        // 25 pixels per unit, the origin at the window's centre (100, 75).
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-4, 4, -3, 3, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHT0);
-        glClearColor(0x33 / 255.0f, 0x44 / 255.0f, 0x55 / 255.0f, 1);
+        vtest::setUpTwoQuadsView();
         const std::string path = dir.file("quads.mdl");
         std::ofstream(path) << vtest::twoQuadsText();
         model.load(path.c_str());

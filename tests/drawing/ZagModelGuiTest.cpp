@@ -12,6 +12,7 @@
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagModel.h"
 #include "tests/drawing/TwoQuadsModel.h"
+#include "tests/drawing/TwoQuadsView.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,15 +50,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         ZtGlobalErrorState.clear();
-        // 25 pixels per unit, the origin at the window's centre (100, 75).
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-4, 4, -3, 3, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHT0);  // white, from +z
-        glClearColor(0x33 / 255.0f, 0x44 / 255.0f, 0x55 / 255.0f, 1);
+        vtest::setUpTwoQuadsView();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     void TearDown() override {
