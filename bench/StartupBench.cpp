@@ -138,11 +138,14 @@ public:
         unlink(dump_.c_str());
         return true;
     }
-    // Dumps until done(dump) holds; false when it never did.
+    // Dumps until done(dump) holds, a millisecond apart (each dump is work
+    // for the program); false when it never did.
     bool dumpUntil(const std::function<bool(const std::string&)>& done, std::string* text) {
-        while (dump(text))
+        while (dump(text)) {
             if (done(*text))
                 return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return false;
     }
 
