@@ -8,7 +8,6 @@
 #include "widgets/ZwWindows.h"
 
 #include <X11/IntrinsicP.h>
-#include <X11/CoreP.h>
 #include <X11/Xutil.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -27,12 +26,9 @@ struct PopupEntry {
     int mode;
 };
 const PopupEntry PopupEntries[] = {
-    {"tumbleBtn", "Tumble", ZagSceneManip::Tumble},
-    {"trackBtn", "Track", ZagSceneManip::Track},
-    {"twistBtn", "Twist", ZagSceneManip::Twist},
-    {"sep1", nullptr, 0},
-    {"panTiltBtn", "Pan/Tilt", ZagSceneManip::PanTilt},
-    {"rollBtn", "Roll", ZagSceneManip::Roll},
+    {"tumbleBtn", "Tumble", ZagSceneManip::Tumble},     {"trackBtn", "Track", ZagSceneManip::Track},
+    {"twistBtn", "Twist", ZagSceneManip::Twist},        {"sep1", nullptr, 0},
+    {"panTiltBtn", "Pan/Tilt", ZagSceneManip::PanTilt}, {"rollBtn", "Roll", ZagSceneManip::Roll},
 };
 
 // Whether the widget is alive and not on its way out.
@@ -59,8 +55,8 @@ void ZagwSceneManip::removeWidgetHooks() {
     // with its parent is forgotten by the GL window, and with it our
     // handlers are gone.
     if (hookedArea_ && hookedArea_ == glWidget()) {
-        XtRemoveEventHandler(hookedArea_, EnterWindowMask | LeaveWindowMask, False,
-                             crossingHandler, this);
+        XtRemoveEventHandler(hookedArea_, EnterWindowMask | LeaveWindowMask, False, crossingHandler,
+                             this);
         if (popupHandlerInstalled_)
             XtRemoveEventHandler(hookedArea_, ButtonPressMask | ButtonReleaseMask, False,
                                  popupHandler, this);
@@ -73,7 +69,8 @@ void ZagwSceneManip::removeWidgetHooks() {
         Cardinal count = 0;
         XtVaGetValues(popupMenu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
         for (Cardinal i = 0; i < count; ++i)
-            XtRemoveCallback(children[i], XmNactivateCallback, modeActivated, this);
+            if (XmIsPushButton(children[i]))
+                XtRemoveCallback(children[i], XmNactivateCallback, modeActivated, this);
         XtRemoveCallback(popupMenu, XmNunmapCallback, popupUnmapped, this);
         XtRemoveCallback(popupMenu, XmNdestroyCallback, popupDestroyed, this);
         popupMenu = nullptr;  // the widget goes with the frame
@@ -97,8 +94,7 @@ bool ZagwSceneManip::create(Widget parent, const char* name, const ZwArgList& ar
     if (!createWidgets(parent, name, args, shareContext))
         return false;
     hookedArea_ = glWidget();
-    XtAddEventHandler(hookedArea_, EnterWindowMask | LeaveWindowMask, False, crossingHandler,
-                      this);
+    XtAddEventHandler(hookedArea_, EnterWindowMask | LeaveWindowMask, False, crossingHandler, this);
     if (!directCamera && wantPopup)
         buildPopupMenu();
     return true;
@@ -241,8 +237,7 @@ void ZagwSceneManip::input(XEvent* event) {
     case MotionNotify:
         pointerMotion(ZgwModifierFlags(event->xmotion.state), event->xmotion.x, event->xmotion.y);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -138,7 +138,7 @@ public:
     void detachManipHandler() override;
 
     // --- [SECTION] Fields
-    Widget popupMenu = nullptr;  // null unless built (and again once destroyed)
+    Widget popupMenu = nullptr;             // null unless built (and again once destroyed)
     ViewCallback initGLCallback = nullptr;  // after the scene's GL set-up
     void* initGLData = nullptr;
     ViewCallback resizeCallback = nullptr;  // on a resize of the drawing area
