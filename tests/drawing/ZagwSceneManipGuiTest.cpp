@@ -444,14 +444,15 @@ TEST_F(ZagwSceneManipGuiTest, EventsReachTheManipulatorWithYFlipped) {
          {"motion 0 290 0", "press 1 0 290 0", "leftPress 290 299", "release 1 1 290 0"}},
         {"left drag",
          {{'m', "", 100, 100}, {'p', "1"}, {'m', "", 130, 90}, {'r', "1"}},
-         {"motion 0 100 100", "press 1 0 100 100", "leftPress 100 199", "motion 1 130 90", "release 1 1 130 90"}},
+         {"motion 0 100 100", "press 1 0 100 100", "leftPress 100 199", "motion 1 130 90",
+          "release 1 1 130 90"}},
         {"Alt with the middle button",
          {{'m', "", 50, 60}, {'k', "Alt_L"}, {'p', "2"}, {'r', "2"}, {'u', "Alt_L"}},
          {"motion 0 50 60", "key 2 0", "press 2 8 50 60", "release 2 10 50 60", "keyup 2 8"}},
         {"Alt with the left button",
          {{'m', "", 70, 80}, {'k', "Alt_R"}, {'p', "1"}, {'r', "1"}, {'u', "Alt_R"}},
-         {"motion 0 70 80", "key 1 0", "press 1 8 70 80", "altLeftPress 70 219", "release 1 9 70 80",
-          "keyup 1 8"}},
+         {"motion 0 70 80", "key 1 0", "press 1 8 70 80", "altLeftPress 70 219",
+          "release 1 9 70 80", "keyup 1 8"}},
         {"right button",
          {{'m', "", 200, 150}, {'p', "3"}, {'r', "3"}},
          {"motion 0 200 150", "press 3 0 200 150", "release 3 4 200 150"}},
@@ -465,9 +466,11 @@ TEST_F(ZagwSceneManipGuiTest, EventsReachTheManipulatorWithYFlipped) {
           {'k', "Shift_R"},
           {'u', "Shift_R"},
           {'u', "Control_L"}},
-         {"motion 0 150 150", "key 6 0", "keyup 6 32", "key 3 0", "keyup 3 16", "key 4 0", "key 5 16", "keyup 5 48",
-          "keyup 4 16"}},
-        {"another key", {{'m', "", 150, 150}, {'k', "a"}, {'u', "a"}}, {"motion 0 150 150", "key 0 0", "keyup 0 0"}},
+         {"motion 0 150 150", "key 6 0", "keyup 6 32", "key 3 0", "keyup 3 16", "key 4 0",
+          "key 5 16", "keyup 5 48", "keyup 4 16"}},
+        {"another key",
+         {{'m', "", 150, 150}, {'k', "a"}, {'u', "a"}},
+         {"motion 0 150 150", "key 0 0", "keyup 0 0"}},
     };
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -523,7 +526,7 @@ TEST_F(ZagwSceneManipGuiTest, CrossingReportsAltAndControlHeld) {
         v.controlKeyChanged.set(
             [](ZagSceneManip*, bool down, void* h) {
                 static_cast<std::vector<std::string>*>(h)->push_back(down ? "control down"
-                                                                           : "control up");
+                                                                          : "control up");
             },
             &heard);
         moveTo(AreaSize + 40, 20);  // on the form, outside the view
@@ -562,8 +565,7 @@ TEST_F(ZagwSceneManipGuiTest, ClientModeLeftDragsTumbleOrZoom) {
         SCOPED_TRACE(c.name);
         RecordingView& v = makeView(false, false);
         int begins = 0, ends = 0;
-        v.cameraMotionBegin.set([](ZagSceneManip*, void* n) { ++*static_cast<int*>(n); },
-                                &begins);
+        v.cameraMotionBegin.set([](ZagSceneManip*, void* n) { ++*static_cast<int*>(n); }, &begins);
         v.cameraMotionEnd.set([](ZagSceneManip*, void* n) { ++*static_cast<int*>(n); }, &ends);
         const vgui::Image before = picture();
         if (c.key)
