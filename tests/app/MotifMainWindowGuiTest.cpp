@@ -293,6 +293,17 @@ TEST_F(MainWindowViewGuiTest, TreeAndViewSelectEachOther) {
     EXPECT_EQ(panel().selectionName(), ZtStr("Head"));
     EXPECT_EQ(panel().sysVarCombo.itemCount(), 2);
     EXPECT_EQ(panel().sysVarCombo.text(), ZtStr("2"));
+    // The wheel poses the head: 4 along x (probed off its axes).
+    const uint32_t background = pixelOf(ZtPoint(6, 0.6f, 0));
+    const uint32_t head = pixelOf(ZtPoint(2, 0.6f, 0));
+    redrawn([&] {
+        vgui::click(panel().wheel.textField);
+        XmTextFieldSetString(panel().wheel.textField, const_cast<char*>(""));
+        vgui::typeText("4");
+        vgui::pressKey("Return");
+    });
+    EXPECT_EQ(pixelOf(ZtPoint(6, 0.6f, 0)), head);
+    EXPECT_EQ(pixelOf(ZtPoint(2, 0.6f, 0)), background);
 
     // View to tree: a middle click on the torso selects its row and panel.
     middleClickOn(ZtPoint(-2, 0, 0));
