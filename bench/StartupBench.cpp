@@ -422,31 +422,45 @@ void BM_StartupWithView(benchmark::State& state) {
     }
     const std::vector<std::string> varkoArgs{varko, "-model", sourceDir() + "/examples/example.mdl",
                                              sourceDir() + "/examples/example.dof"};
-    // A first run of each learns where the drawing area is and the picture
-    // it settles on; the timed runs wait for that picture.
+    // First runs learn where the drawing area is and the picture it settles
+    // on; the timed runs wait for that picture. The editor's is the one two
+    // runs agree on: a run whose view stays unpainted after its first size
+    // settles on another picture.
     Rect varkoArea, plainArea;
     std::vector<uint32_t> varkoPicture, plainPicture;
     int rows = 0;
-    {
-        Started editor(varkoArgs);
-        std::string text;
-        editor.dumpUntil([](const std::string& t) { return isSensitive(widgetRecord(t, "glTgl")); },
-                         &text);
-        rows = countLines(text, "R\t");
-        double ready = 0;
-        if (!switchViewOn(screen, editor, rows, &ready) ||
-            !editor.dumpUntil(
-                [&](const std::string& t) {
-                    const Fields area = widgetRecord(t, "glWidget", "GLwMDrawingArea");
-                    return isMapped(area) && rectOf(area, &varkoArea);
-                },
-                &text)) {
-            state.SkipWithError("the editor's 3-D view did not come up (View > 3D)");
-            return;
+    std::vector<std::vector<uint32_t>> learnt;
+    for (int run = 0; run < 5 && varkoPicture.empty(); ++run) {
+        std::vector<uint32_t> picture;
+        {
+            Started editor(varkoArgs);
+            std::string text;
+            editor.dumpUntil(
+                [](const std::string& t) { return isSensitive(widgetRecord(t, "glTgl")); }, &text);
+            rows = countLines(text, "R\t");
+            double ready = 0;
+            if (!switchViewOn(screen, editor, rows, &ready) ||
+                !editor.dumpUntil(
+                    [&](const std::string& t) {
+                        const Fields area = widgetRecord(t, "glWidget", "GLwMDrawingArea");
+                        return isMapped(area) && rectOf(area, &varkoArea);
+                    },
+                    &text)) {
+                state.SkipWithError("the editor's 3-D view did not come up (View > 3D)");
+                return;
+            }
+            picture = settledPicture(screen, varkoArea, editor);
         }
-        varkoPicture = settledPicture(screen, varkoArea, editor);
+        waitUntilGone(screen, varkoArea, picture);
+        for (const std::vector<uint32_t>& earlier : learnt)
+            if (samePicture(picture, earlier))
+                varkoPicture = picture;
+        learnt.push_back(std::move(picture));
     }
-    waitUntilGone(screen, varkoArea, varkoPicture);
+    if (varkoPicture.empty()) {
+        state.SkipWithError("no two runs of the editor showed the same picture in its view");
+        return;
+    }
     const std::vector<std::string> plainArgs{plain, std::to_string(varkoArea.width),
                                              std::to_string(varkoArea.height)};
     {
