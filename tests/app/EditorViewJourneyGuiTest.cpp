@@ -153,6 +153,9 @@ TEST_F(EditorViewJourneyGuiTest, TheViewShowsTheExamplesAndTheWheelPosesThem) {
     Rect area;
     const Picture rest = startWithView(editor, &area);
     ASSERT_GT(rest.drawnPixels(), 0) << "the view shows nothing\n" << editor.err();
+    // Painted to its bottom: the corners show the same background.
+    EXPECT_EQ(rest.at(0, rest.height - 1), rest.at(0, 0))
+        << "the view is painted only in part (drawn at an earlier size?)";
     vgui::reviewShot("editor-view-examples");
 
     // The view takes the right half of the window: the tree's side ends
