@@ -63,7 +63,7 @@ int vertexOf(const ZaMDTVertexIndex& p) { return p.vertexIndex; }
 
 // Reads one entry of a primitive line. Ok, End (the line is over) or Bad
 // after a message.
-ZtTextScanner::Result readEntry(ZtTextScanner& in, int& entry) {
+inline ZtTextScanner::Result readEntry(ZtTextScanner& in, int& entry) {
     ZtTextScanner::Result r = in.readInt(&entry);
     if (r != ZtTextScanner::Ok) {
         if (in.hitEnd())
@@ -74,7 +74,7 @@ ZtTextScanner::Result readEntry(ZtTextScanner& in, int& entry) {
     return ZtTextScanner::Ok;
 }
 
-ZtTextScanner::Result readEntry(ZtTextScanner& in, ZaMDTVertexIndex& entry) {
+inline ZtTextScanner::Result readEntry(ZtTextScanner& in, ZaMDTVertexIndex& entry) {
     ZtTextScanner::Result r = readEntry(in, entry.vertexIndex);
     if (r != ZtTextScanner::Ok)
         return r;
