@@ -52,6 +52,46 @@ public:
             return End;
         return readShortInt(value) ? Ok : readFullInt(value);
     }
+    // A text of plain ints only, read in one go: unsigned numbers of one to
+    // seven digits separated by blanks and tabs, up to the end of the text
+    // (the line of a list, say). Their count, each in values as readInt
+    // reads it, with the position at the end; or -1, with nothing moved,
+    // for a text that holds anything else (a sign, a longer number, any
+    // other character, more than maxValues numbers), which readInt then
+    // reads number by number.
+    int readPlainInts(int* values, int maxValues) {
+        const char* p = pos_;
+        int n = 0;
+        for (;;) {
+            while (end_ - p >= 8) {
+                const uint64_t notBlank = load8(p) ^ kEightBytes * ' ';
+                if (notBlank != 0) {
+                    p += __builtin_ctzll(notBlank) >> 3;
+                    break;
+                }
+                p += 8;
+            }
+            while (p < end_ && (*p == ' ' || *p == '\t'))
+                ++p;
+            if (p == end_)
+                break;
+            // The number and the character that ends it lie within reach.
+            if (n == maxValues || limit_ - p < 8)
+                return -1;
+            const uint64_t bytes = load8(p);
+            const int digits = digitRun(bytes);
+            if (digits == 0 || digits == 8 || digits > end_ - p)
+                return -1;
+            values[n++] = static_cast<int>(digitsValue(bytes, digits));
+            p += digits;
+            if (p < end_ && *p != ' ' && *p != '\t')
+                return -1;
+        }
+        pos_ = p;
+        hitEnd_ = true;
+        return n;
+    }
+
     // One character after white space, as `is >> c`.
     Result readChar(char* c);
 

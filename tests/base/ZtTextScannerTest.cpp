@@ -256,3 +256,59 @@ TEST(ZtTextScanner, RunsOfWhiteSpaceOfEveryLengthAreSkipped) {
             }
         }
 }
+
+// A line of plain ints is read in one go, or refused with nothing moved:
+// what it reads must be what readInt reads number by number, up to the end.
+TEST(ZtTextScanner, PlainIntsReadInOneGoAsReadIntReadsThem) {
+    struct Case {
+        std::string line;
+        bool plain;  // read in one go (with room after the line)
+    };
+    std::string many;
+    for (int i = 1; i <= 40; ++i)
+        many += std::to_string(i) + " ";
+    const Case cases[] = {
+        {"1 2 66 65", true},
+        {"            1 2 66 65", true},
+        {" \t 12\t7   0 0000001 1234567  ", true},
+        {"", true},
+        {"          ", true},
+        {"1 -2", false},
+        {"+1 2", false},
+        {"1/2 3/4", false},
+        {"12345678 1", false},
+        {"1 123456789", false},
+        {"1.5 2", false},
+        {"1 x", false},
+        {"1 2\r", false},
+        {"1\v2", false},
+        {many, false},
+    };
+    for (const Case& c : cases)
+        for (bool room : {true, false}) {
+            // The line as the list reader gives it: a line end and more text
+            // after it that may be looked at, or the end of the text itself.
+            const std::string memory = c.line + (room ? "\n99 99 99 99" : "");
+            const char* end = memory.data() + c.line.size();
+            ZtTextScanner plain(memory.data(), end, memory.data() + memory.size());
+            int values[32];
+            const int n = plain.readPlainInts(values, 32);
+            if (room) {
+                EXPECT_EQ(n >= 0, c.plain) << '"' << c.line << '"';
+            }
+            ZtTextScanner single(memory.data(), end, memory.data() + memory.size());
+            if (n < 0) {
+                EXPECT_EQ(plain.position(), memory.data()) << '"' << c.line << '"';
+                continue;
+            }
+            for (int i = 0; i < n; ++i) {
+                int v = 0;
+                ASSERT_EQ(single.readInt(&v), ZtTextScanner::Ok) << '"' << c.line << "\" " << i;
+                EXPECT_EQ(values[i], v) << '"' << c.line << "\" " << i;
+            }
+            int v = 0;
+            EXPECT_EQ(single.readInt(&v), ZtTextScanner::End) << '"' << c.line << '"';
+            EXPECT_EQ(plain.position(), end);
+            EXPECT_TRUE(plain.hitEnd());
+        }
+}

@@ -38,12 +38,20 @@ TEST(ZaMDArrayFiller, KeepsExactlyTheValuesAppendedThroughEveryWayOfFilling) {
          {{Step::Reserve, 100000}, {Step::Append, 200000}}},
         {"cut back inside the prepared pages, then on",
          false,
-         {{Step::Reserve, 3000000}, {Step::Append, 70000}, {Step::Truncate, 1000},
-          {Step::Append, 90000}, {Step::Truncate, 89000}, {Step::Append, 5}}},
+         {{Step::Reserve, 3000000},
+          {Step::Append, 70000},
+          {Step::Truncate, 1000},
+          {Step::Append, 90000},
+          {Step::Truncate, 89000},
+          {Step::Append, 5}}},
         {"several blocks, each reserving room (the storage moves)",
          true,
-         {{Step::Reserve, 16}, {Step::Append, 3}, {Step::Reserve, 2000000},
-          {Step::Append, 120000}, {Step::Reserve, 6000000}, {Step::Append, 300000}}},
+         {{Step::Reserve, 16},
+          {Step::Append, 3},
+          {Step::Reserve, 2000000},
+          {Step::Append, 120000},
+          {Step::Reserve, 6000000},
+          {Step::Append, 300000}}},
         {"nothing at all", false, {}},
     };
     for (const Case& c : cases) {
@@ -57,16 +65,13 @@ TEST(ZaMDArrayFiller, KeepsExactlyTheValuesAppendedThroughEveryWayOfFilling) {
             }
         }
         {
-            auto filler = c.appendToExisting
-                              ? std::make_unique<ZaMDArrayFiller<Entry>>(
-                                    array, ZaMDArrayFiller<Entry>::Append())
-                              : std::make_unique<ZaMDArrayFiller<Entry>>(array);
+            auto filler = c.appendToExisting ? std::make_unique<ZaMDArrayFiller<Entry>>(
+                                                   array, ZaMDArrayFiller<Entry>::Append())
+                                             : std::make_unique<ZaMDArrayFiller<Entry>>(array);
             int next = 0;
             for (const Step& step : c.steps) {
                 switch (step.kind) {
-                case Step::Reserve:
-                    filler->reserveFor(step.amount, 16);
-                    break;
+                case Step::Reserve: filler->reserveFor(step.amount, 16); break;
                 case Step::Append:
                     for (size_t i = 0; i < step.amount; ++i, ++next) {
                         const Entry e{next, next * 0.25};
