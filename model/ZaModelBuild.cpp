@@ -408,18 +408,25 @@ bool ZaModelData::buildSkeleton(ZaModel& model) const {
     return !mark.errorAdded();
 }
 
-bool ZaModelData::buildModel(ZaModel& model) const {
-    ZtErrorMark mark;
-    ZaMDWarningScope repeatedWarnings;
-    buildSkeleton(model);
-    addGeometryTo(model, true);
-    return !mark.errorAdded();
-}
-
 // ---------------------------------------------------------------------------
 // Geometry
 
-bool ZaModelData::addGeometryTo(ZaModel& model, bool withBones) const {
+namespace {
+
+// Room in the model's list of a kind for n more elements, so that the list
+// is not copied as it grows record by record.
+template <class T>
+void reserveMore(std::vector<T*>& list, size_t n) {
+    if (n > 0)
+        list.reserve(list.size() + n);
+}
+
+// The geometry of every GEOMETRY record of the data (ZaModelData::
+// addGeometryTo). With `releasing` (the data itself), each record's groups
+// and texture coordinates are freed once its elements are built, and a
+// vertex set's points and effects after the last record that uses it.
+bool buildGeometry(const ZaModelData& data, ZaModel& model, bool withBones,
+                   ZaModelData* releasing) {
     ZtErrorMark mark;
     ZaMDWarningScope repeatedWarnings;
     // The bodies give back the spare room of their element lists once all
@@ -436,8 +443,8 @@ bool ZaModelData::addGeometryTo(ZaModel& model, bool withBones) const {
     // The first vertex set and material of each name, in record order.
     std::map<ZtStr, const ZaMDVertices*> setsByName;
     const ZaMDVertices* unnamedSet = nullptr;
-    for (int v = 0; v < vertices.count; ++v) {
-        const ZaMDVertices* set = vertices.items[v];
+    for (int v = 0; v < data.vertices.count; ++v) {
+        const ZaMDVertices* set = data.vertices.items[v];
         if (set->name.isNull()) {
             if (!unnamedSet)
                 unnamedSet = set;
@@ -445,41 +452,99 @@ bool ZaModelData::addGeometryTo(ZaModel& model, bool withBones) const {
             setsByName.emplace(set->name, set);
         }
     }
+    const auto setOf = [&](const ZaMDGeometry& geometry) {
+        if (geometry.vertices.isNull())
+            return unnamedSet;
+        auto found = setsByName.find(geometry.vertices);
+        return found == setsByName.end() ? nullptr : found->second;
+    };
     std::map<ZtStr, const ZaMaterial*> materialsByName;
     for (ZaMaterial* m : model.materials.items())
         if (!m->name.isNull())
             materialsByName.emplace(m->name, m);
+    // The last record using each vertex set, and the primitives of each
+    // kind over all records.
+    std::map<const ZaMDVertices*, int> lastUse;
+    size_t polygons = 0, texturedPolygons = 0, strips = 0, texturedStrips = 0, lines = 0;
+    for (int i = 0; i < data.geometries.count; ++i) {
+        const ZaMDGeometry& geometry = *data.geometries.items[i];
+        lastUse[setOf(geometry)] = i;
+        for (int g = 0; g < geometry.materialGroups.count; ++g) {
+            const ZaMDMaterialGroup& group = *geometry.materialGroups.items[g];
+            polygons += static_cast<size_t>(group.polygons.primitiveCount());
+            texturedPolygons += static_cast<size_t>(group.texturedPolygons.primitiveCount());
+            strips += static_cast<size_t>(group.triangleStrips.primitiveCount());
+            texturedStrips += static_cast<size_t>(group.texturedTriangleStrips.primitiveCount());
+            lines += static_cast<size_t>(group.lines.primitiveCount());
+        }
+    }
+    reserveMore(model.polygons, polygons);
+    reserveMore(model.texturedPolygons, texturedPolygons);
+    reserveMore(model.tmeshes, strips);
+    reserveMore(model.texturedTMeshes, texturedStrips);
+    reserveMore(model.lines, lines);
     EffectTemplates effects;
-    for (int i = 0; i < geometries.count; ++i) {
-        const ZaMDGeometry& geometry = *geometries.items[i];
+    for (int i = 0; i < data.geometries.count; ++i) {
+        const ZaMDGeometry& geometry = *data.geometries.items[i];
         ZaBody* body = bodies.find(geometry.body);
         if (!body) {
             ZtError("GEOMETRY section specifies a body, \"%s\", that does not exist.",
                     textOf(geometry.body));
             return false;
         }
-        const ZaMDVertices* set = unnamedSet;
-        if (!geometry.vertices.isNull()) {
-            auto found = setsByName.find(geometry.vertices);
-            set = found == setsByName.end() ? nullptr : found->second;
-        }
+        const ZaMDVertices* set = setOf(geometry);
         effects.clear();
         if (set && !makeEffectTemplates(bodies, *body, *set, effects))
             return false;
-        GeometryBuilder builder(model, *body, geometry, set, effects);
-        for (int g = 0; g < geometry.materialGroups.count; ++g) {
-            const ZaMDMaterialGroup& group = *geometry.materialGroups.items[g];
-            const auto found = group.material.isNull() ? materialsByName.end()
-                                                       : materialsByName.find(group.material);
-            const ZaMaterial* material = found == materialsByName.end() ? nullptr : found->second;
-            if (!material) {
-                ZtError("MATERIAL_GROUP specifies a material, \"%s\", that does not exist.",
-                        textOf(group.material));
-                return false;
+        {
+            GeometryBuilder builder(model, *body, geometry, set, effects);
+            for (int g = 0; g < geometry.materialGroups.count; ++g) {
+                const ZaMDMaterialGroup& group = *geometry.materialGroups.items[g];
+                const auto found = group.material.isNull() ? materialsByName.end()
+                                                           : materialsByName.find(group.material);
+                const ZaMaterial* material =
+                    found == materialsByName.end() ? nullptr : found->second;
+                if (!material) {
+                    ZtError("MATERIAL_GROUP specifies a material, \"%s\", that does not exist.",
+                            textOf(group.material));
+                    return false;
+                }
+                if (!builder.addGroup(group, material->id, withBones))
+                    return false;
             }
-            if (!builder.addGroup(group, material->id, withBones))
-                return false;
+        }
+        if (releasing) {
+            // The names stay: the look-up maps above hold copies of them.
+            ZaMDGeometry& done = *releasing->geometries.items[i];
+            done.materialGroups.deleteAll();
+            done.textureCoords.freeStorage();
+            if (set && lastUse[set] == i) {
+                // The set is one of `releasing`'s own.
+                ZaMDVertices& used = const_cast<ZaMDVertices&>(*set);
+                used.coordinates.freeStorage();
+                used.clearEffects();
+            }
         }
     }
     return !mark.errorAdded();
+}
+
+// buildSkeleton, then the geometry with bones, releasing the data as it
+// goes when asked.
+bool buildFrom(const ZaModelData& data, ZaModel& model, ZaModelData* releasing) {
+    ZtErrorMark mark;
+    ZaMDWarningScope repeatedWarnings;
+    data.buildSkeleton(model);
+    buildGeometry(data, model, true, releasing);
+    return !mark.errorAdded();
+}
+
+}  // namespace
+
+bool ZaModelData::buildModel(ZaModel& model) const { return buildFrom(*this, model, nullptr); }
+
+bool ZaModelData::buildModelReleasing(ZaModel& model) { return buildFrom(*this, model, this); }
+
+bool ZaModelData::addGeometryTo(ZaModel& model, bool withBones) const {
+    return buildGeometry(*this, model, withBones, nullptr);
 }

@@ -227,6 +227,13 @@ public:
     // of both kinds and lines of every GEOMETRY record; FLEX weights toward
     // the body's parent become flex effects, others flex2 effects.
     bool addGeometryTo(ZaModel& model, bool withBones) const;
+    // buildModel for data that is read only to be built: the primitives and
+    // texture coordinates of each GEOMETRY record are released once its
+    // elements are built, and a vertex set once no later record uses it, so
+    // that the whole data and the whole model are never held together. The
+    // records stay in their lists, emptied; messages and the model built
+    // are those of buildModel.
+    bool buildModelReleasing(ZaModel& model);
     // The name of the first MATERIAL record that is, as a material, equal
     // to the record (textures compared when asked); null when none.
     ZtStr findEqualMaterialName(const ZaMDMaterial& record, bool compareTextures) const;

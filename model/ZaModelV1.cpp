@@ -529,7 +529,7 @@ bool ZaModel::readOpened(const ZaOpenedModelFile& file, const ZtIncludeChain* ch
             data.read(file.text, file.directory, true, file.cacheKey, file.cached, chain);
         file.textDone();
         if (dataRead)
-            data.buildModel(*this);
+            data.buildModelReleasing(*this);
     }
     if (mark.errorAdded()) {
         clear();

@@ -622,3 +622,117 @@ TEST_F(ZaModelBuildTest, CornersOfOneVertexAreEditedApart) {
         ZtGlobalErrorState.clear();
     }
 }
+
+namespace {
+
+// elementCornersOf, then one line per textured polygon and textured
+// triangle mesh: "TP" or "TT", cornersOf and the pairs "s/t".
+std::string allCornersOf(const ZaModel& model) {
+    std::ostringstream os;
+    auto pairs = [&](const ZtDArray<ZaTextureCoords>& coords) {
+        for (int k = 0; k < coords.count; ++k)
+            os << " " << coords.items[k].s << "/" << coords.items[k].t;
+        os << "\n";
+    };
+    for (const ZaTexturedPolygon* p : model.texturedPolygons) {
+        os << "TP " << cornersOf(p->vertices) << " |";
+        pairs(p->textureCoords);
+    }
+    for (const ZaTexturedTMesh* t : model.texturedTMeshes) {
+        os << "TT " << cornersOf(t->vertices) << " |";
+        pairs(t->textureCoords);
+    }
+    return elementCornersOf(model) + os.str();
+}
+
+}  // namespace
+
+TEST_F(ZaModelBuildTest, ReleasingTheDataAsItIsBuiltBuildsTheSameModel) {
+    // Each file is built once by buildModel and once by buildModelReleasing
+    // from its own reading: the results, models and messages must agree. A
+    // vertex set or texture pairs released too early would leave a later
+    // record without its points (an index error) or with other corners.
+    const std::string bodies = body("a", "GLOBAL") + body("b", "a") + material("skin");
+    const std::string unnamed =
+        "VERTICES {\n  COORDINATES {\n    0 0 0\n    0 1 0\n    0 1 1\n  }\n}\n";
+    const std::string humanoid = vtest::humanoidModelText();
+    const std::string textured =
+        "GEOMETRY {\n  BODY: a\n  VERTICES: s\n  TEXTURE_COORDINATES {\n    0 0\n    1 1\n  }\n" +
+        group("skin",
+              "    TEXTURED_POLYGONS {\n      1/1 2/2 3/1\n    }\n"
+              "    TEXTURED_TRIANGLE_STRIPS {\n      3/2 2/1 1/2\n    }\n") +
+        "}\n";
+    // Model data the reader refuses is spoiled after reading.
+    const struct {
+        const char* name;
+        std::string sections;
+        void (*spoil)(ZaModelData&);
+    } cases[] = {
+        {"aSetUsedAgainAfterAnother",
+         bodies + vertices("s", flex("a", "        0.5 1\n") + flex("b", "        0.25 2\n")) +
+             vertices("t") +
+             geometry("a", "s", group("skin", "    POLYGONS {\n      1 2 3\n    }\n").c_str()) +
+             geometry("b", "t", group("skin", "    POLYGONS {\n      1 2 5\n    }\n").c_str()) +
+             geometry("a", "s",
+                      group("skin",
+                            "    TRIANGLE_STRIPS {\n      3 2 1 5\n    }\n"
+                            "    LINES {\n      1 2 3\n    }\n")
+                          .c_str()),
+         nullptr},
+        {"theUnnamedSetInTwoRecords",
+         bodies + unnamed + "GEOMETRY {\n  BODY: a\n" +
+             group("skin", "    POLYGONS {\n      1 2 3\n    }\n") + "}\n" +
+             "GEOMETRY {\n  BODY: b\n" + group("skin", "    LINES {\n      3 1\n    }\n") + "}\n",
+         nullptr},
+        {"texturePairsOfEachRecord",
+         bodies + vertices("s") + textured +
+             "GEOMETRY {\n  BODY: b\n  VERTICES: s\n  TEXTURE_COORDINATES {\n    0.5 0.25\n  }\n" +
+             group("skin", "    TEXTURED_POLYGONS {\n      5/1 2/1 3/1\n    }\n") + "}\n" +
+             textured,
+         nullptr},
+        {"twoSetsOfOneNameTheFirstServes",
+         bodies + vertices("s") + unnamed + vertices("s") +
+             geometry("a", "s", group("skin", "    POLYGONS {\n      1 2 5\n    }\n").c_str()) +
+             geometry("b", "s", group("skin", "    POLYGONS {\n      5 2 3\n    }\n").c_str()),
+         nullptr},
+        {"aLaterRecordStopsAtAMissingMaterial",
+         "MATERIALS: EXTERNAL\n" + bodies + vertices("s") +
+             geometry("a", "s", group("skin", "    POLYGONS {\n      1 2 3\n    }\n").c_str()) +
+             geometry("b", "s",
+                      (group("skin", "    LINES {\n      1 5\n    }\n") +
+                       group("metal", "    POLYGONS {\n      1 2 5\n    }\n"))
+                          .c_str()) +
+             geometry("a", "s", group("skin", "    POLYGONS {\n      3 2 1\n    }\n").c_str()),
+         nullptr},
+        {"aLaterRecordOfAMissingBody",
+         "MATERIALS: EXTERNAL\n" + bodies + vertices("s") +
+             geometry("a", "s", group("skin", "    POLYGONS {\n      1 2 3\n    }\n").c_str()) +
+             geometry("b", "s", group("skin", "    POLYGONS {\n      3 2 1\n    }\n").c_str()),
+         [](ZaModelData& md) { md.geometries.items[1]->body = "nobody"; }},
+        {"aLaterRecordWithoutItsSet",
+         "MATERIALS: EXTERNAL\n" + bodies + vertices("s") +
+             geometry("a", "s", group("skin", "    POLYGONS {\n      1 2 3\n    }\n").c_str()) +
+             geometry("b", "s", group("skin", "    POLYGONS {\n      3 2 1\n    }\n").c_str()),
+         [](ZaModelData& md) { md.geometries.items[1]->vertices = "missing"; }},
+        {"theHumanoid", humanoid.substr(humanoid.find("v2.00\n") + 6), nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string results[2];
+        for (int releasing = 0; releasing < 2; ++releasing) {
+            ZaModelData md;
+            std::string readMessages;
+            ASSERT_TRUE(readModelText(md, modelText(c.sections), &readMessages))
+                << c.name << ": " << readMessages;
+            if (c.spoil)
+                c.spoil(md);
+            ZaModel model;
+            const bool ok = releasing ? md.buildModelReleasing(model) : md.buildModel(model);
+            results[releasing] = std::string(ok ? "built\n" : "failed\n") +
+                                 messagesOf(ZtGlobalErrorState) + dumpOf(model) +
+                                 allCornersOf(model);
+            ZtGlobalErrorState.clear();
+        }
+        EXPECT_EQ(results[1], results[0]) << c.name;
+        EXPECT_NE(results[0].find("\nmodel | "), std::string::npos) << c.name << ": " << results[0];
+    }
+}
