@@ -92,6 +92,8 @@ public:
     }
     bool ok() const { return ok_; }
     void swap() { glXSwapBuffers(x_.display(), x_.window()); }
+    // Makes the context current again after another window's drew.
+    void makeCurrent() { glXMakeCurrent(x_.display(), x_.window(), context_); }
 
 private:
     XGLWindow x_;

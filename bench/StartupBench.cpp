@@ -8,8 +8,12 @@
 // the window was shown and the files loaded. The programs are then killed.
 // Counters: varko_ms and plain_ms (medians) and ratio_plain (varko over
 // plain); skipped without a display or without the programs.
+#include "bench/BenchLoad.h"
 #include "bench/BenchRatio.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,7 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -70,47 +77,96 @@ int countLines(const std::string& text, const char* prefix) {
     return n;
 }
 
+// A program started for one round, with the test hook's dump file set:
+// dumps on demand, killed and waited for when it goes.
+class Started {
+public:
+    explicit Started(const std::vector<std::string>& argv)
+        : dump_("/tmp/varko-startup-bench-" + std::to_string(getpid()) + ".txt"),
+          t0_(std::chrono::steady_clock::now()),
+          deadline_(t0_ + std::chrono::seconds(30)) {
+        unlink(dump_.c_str());
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("VARKO_TEST_DUMP", dump_.c_str(), 1);
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    ~Started() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        unlink(dump_.c_str());
+    }
+
+    // Seconds since the start.
+    double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    }
+    // Whether the program still runs and its 30 s have not passed.
+    bool alive() {
+        if (pid_ <= 0 || std::chrono::steady_clock::now() > deadline_)
+            return false;
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+    // The dump the program writes on the signal; false when it ended or
+    // its time ran out first.
+    bool dump(std::string* text) {
+        while (alive() && !catchesSignal(pid_))
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (!alive())
+            return false;
+        kill(pid_, SIGUSR1);
+        while (!exists(dump_)) {
+            if (!alive())
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        *text = readText(dump_);
+        unlink(dump_.c_str());
+        return true;
+    }
+    // Dumps until done(dump) holds, a millisecond apart (each dump is work
+    // for the program); false when it never did.
+    bool dumpUntil(const std::function<bool(const std::string&)>& done, std::string* text) {
+        while (dump(text)) {
+            if (done(*text))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+private:
+    std::string dump_;
+    std::chrono::steady_clock::time_point t0_, deadline_;
+    pid_t pid_ = -1;
+};
+
 // Starts the program, signals it until its dump satisfies done, kills it;
 // the seconds that took, or -1.
 double startUp(const std::vector<std::string>& argv,
                const std::function<bool(const std::string&)>& done,
                std::string* dumpText = nullptr) {
-    const std::string dump = "/tmp/varko-startup-bench-" + std::to_string(getpid()) + ".txt";
-    unlink(dump.c_str());
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("VARKO_TEST_DUMP", dump.c_str(), 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    double seconds = -1;
-    const auto deadline = t0 + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return -1;
-        if (!catchesSignal(pid)) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-            continue;
-        }
-        kill(pid, SIGUSR1);
-        while (!exists(dump) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        const std::string text = readText(dump);
-        unlink(dump.c_str());
-        if (done(text)) {
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            if (dumpText)
-                *dumpText = text;
-            break;
-        }
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    Started program(argv);
+    std::string text;
+    if (!program.dumpUntil(done, &text))
+        return -1;
+    const double seconds = program.elapsed();
+    if (dumpText)
+        *dumpText = text;
     return seconds;
 }
 
@@ -167,10 +223,284 @@ void startupAgainstPlainWindow(benchmark::State& state, bool withExamples) {
     unlink(file.c_str());
 }
 
+// --- With the 3-D view
+
+// A W record of a dump, split at its tabs: W, path, class, managed,
+// mapped, sensitive, rectangle, text.
+using Fields = std::vector<std::string>;
+
+// The first W record whose name path ends in "." + tail and whose class
+// is cls (any when empty); empty when there is none.
+Fields widgetRecord(const std::string& dump, const std::string& tail, const std::string& cls = "") {
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("W\t", 0) != 0)
+            continue;
+        Fields f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            f.push_back(field);
+        if (f.size() < 7)
+            continue;
+        const std::string& path = f[1];
+        const bool pathMatches =
+            path.size() > tail.size() &&
+            path.compare(path.size() - tail.size() - 1, std::string::npos, "." + tail) == 0;
+        if (pathMatches && (cls.empty() || f[2] == cls))
+            return f;
+    }
+    return {};
+}
+
+bool isMapped(const Fields& w) { return w.size() > 6 && w[4] == "1"; }
+bool isSensitive(const Fields& w) { return w.size() > 6 && w[5] == "1"; }
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool rectOf(const Fields& w, Rect* r) {
+    return w.size() > 6 &&
+           std::sscanf(w[6].c_str(), "%d,%d,%d,%d", &r->x, &r->y, &r->width, &r->height) == 4 &&
+           r->width > 0 && r->height > 0;
+}
+
+// The benchmark's own connection to the display: pixels of the screen and
+// XTest clicks, as a user's eye and hand.
+class Screen {
+public:
+    Screen() : display_(XOpenDisplay(nullptr)) {}
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    ~Screen() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool ok() const { return display_ != nullptr; }
+
+    // The pixels of r (clipped to the screen), row by row.
+    std::vector<uint32_t> grab(Rect r) {
+        std::vector<uint32_t> pixels;
+        const int screen = DefaultScreen(display_);
+        r.width = std::min(r.width, DisplayWidth(display_, screen) - r.x);
+        r.height = std::min(r.height, DisplayHeight(display_, screen) - r.y);
+        if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0)
+            return pixels;
+        XImage* image = XGetImage(display_, RootWindow(display_, screen), r.x, r.y,
+                                  static_cast<unsigned>(r.width), static_cast<unsigned>(r.height),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        pixels.resize(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(r.width) +
+                       static_cast<size_t>(x)] = static_cast<uint32_t>(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // A click of button 1 at the centre of the record's rectangle; false
+    // when it has none.
+    bool click(const Fields& w) {
+        Rect r;
+        if (!rectOf(w, &r))
+            return false;
+        XTestFakeMotionEvent(display_, -1, r.x + r.width / 2, r.y + r.height / 2, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+        return true;
+    }
+
+private:
+    Display* display_;
+};
+
+// Whether two grabs show the same picture: all but a few pixels alike
+// (none of the views draws anything that changes between frames).
+bool samePicture(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size() || a.empty())
+        return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differ += a[i] != b[i];
+    return differ * 200 <= a.size();
+}
+
+bool oneColour(const std::vector<uint32_t>& pixels) {
+    for (uint32_t p : pixels)
+        if (p != pixels.front())
+            return false;
+    return true;
+}
+
+// The picture the area settles on: grabs until two, 300 ms apart, agree.
+std::vector<uint32_t> settledPicture(Screen& screen, const Rect& area, Started& program) {
+    std::vector<uint32_t> last = screen.grab(area);
+    while (program.alive()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<uint32_t> now = screen.grab(area);
+        if (samePicture(now, last))
+            return now;
+        last = std::move(now);
+    }
+    return {};
+}
+
+// Grabs the area until it shows the picture; false when the program ended
+// or its time ran out first.
+bool waitForPicture(Screen& screen, const Rect& area, const std::vector<uint32_t>& picture,
+                    Started& program) {
+    while (program.alive()) {
+        if (samePicture(screen.grab(area), picture))
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+}
+
+// After a program was killed: waits until the server has taken its window
+// away, so that the next round does not see its picture.
+void waitUntilGone(Screen& screen, const Rect& area, const std::vector<uint32_t>& picture) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (samePicture(screen.grab(area), picture) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Switches the editor's 3-D view on as a user does, View and then "3D",
+// as soon as the tree shows all its rows and "3D" is sensitive (a model
+// with bodies is loaded). ready: the seconds until then. False when a
+// step failed.
+bool switchViewOn(Screen& screen, Started& editor, int rows, double* ready) {
+    std::string text;
+    if (!editor.dumpUntil(
+            [rows](const std::string& t) {
+                return countLines(t, "R\t") == rows && isSensitive(widgetRecord(t, "glTgl"));
+            },
+            &text))
+        return false;
+    *ready = editor.elapsed();
+    if (!screen.click(widgetRecord(text, "menuBar.viewCascade")))
+        return false;
+    if (!editor.dumpUntil([](const std::string& t) { return isMapped(widgetRecord(t, "glTgl")); },
+                          &text))
+        return false;
+    return screen.click(widgetRecord(text, "glTgl"));
+}
+
+// The editor with the example files up to the first complete paint of its
+// 3-D view, against the plain program that opens a GLw drawing area of
+// the view's size and draws one frame.
+void BM_StartupWithView(benchmark::State& state) {
+    const std::string varko = buildDir() + "/app/varko";
+    const std::string plain = buildDir() + "/bench/varko_plain_gl_window";
+    if (!std::getenv("DISPLAY") || !exists(varko) || !exists(plain)) {
+        state.SkipWithError(
+            "needs $DISPLAY and the programs app/varko and bench/varko_plain_gl_window");
+        return;
+    }
+    Screen screen;
+    if (!screen.ok()) {
+        state.SkipWithError("cannot open the display");
+        return;
+    }
+    const std::vector<std::string> varkoArgs{varko, "-model", sourceDir() + "/examples/example.mdl",
+                                             sourceDir() + "/examples/example.dof"};
+    // A first run of each learns where the drawing area is and the picture
+    // it settles on; the timed runs wait for that picture.
+    Rect varkoArea, plainArea;
+    std::vector<uint32_t> varkoPicture, plainPicture;
+    int rows = 0;
+    {
+        Started editor(varkoArgs);
+        std::string text;
+        editor.dumpUntil([](const std::string& t) { return isSensitive(widgetRecord(t, "glTgl")); },
+                         &text);
+        rows = countLines(text, "R\t");
+        double ready = 0;
+        if (!switchViewOn(screen, editor, rows, &ready) ||
+            !editor.dumpUntil(
+                [&](const std::string& t) {
+                    const Fields area = widgetRecord(t, "glWidget", "GLwMDrawingArea");
+                    return isMapped(area) && rectOf(area, &varkoArea);
+                },
+                &text)) {
+            state.SkipWithError("the editor's 3-D view did not come up (View > 3D)");
+            return;
+        }
+        varkoPicture = settledPicture(screen, varkoArea, editor);
+    }
+    waitUntilGone(screen, varkoArea, varkoPicture);
+    const std::vector<std::string> plainArgs{plain, std::to_string(varkoArea.width),
+                                             std::to_string(varkoArea.height)};
+    {
+        Started baseline(plainArgs);
+        std::string text;
+        if (baseline.dumpUntil(
+                [&](const std::string& t) {
+                    const Fields area = widgetRecord(t, "glArea", "GLwMDrawingArea");
+                    return isMapped(area) && rectOf(area, &plainArea);
+                },
+                &text))
+            plainPicture = settledPicture(screen, plainArea, baseline);
+    }
+    waitUntilGone(screen, plainArea, plainPicture);
+    if (oneColour(varkoPicture) || oneColour(plainPicture)) {
+        state.SkipWithError("a drawing area shows one colour only: nothing was drawn");
+        return;
+    }
+
+    double varkoSeconds = -1, plainSeconds = -1;
+    std::vector<double> readyTimes, viewTimes;
+    const std::vector<std::vector<double>> times = bench::runRounds(
+        state, {{"varko",
+                 [&] {
+                     {
+                         Started editor(varkoArgs);
+                         double ready = 0;
+                         varkoSeconds = -1;
+                         if (switchViewOn(screen, editor, rows, &ready) &&
+                             waitForPicture(screen, varkoArea, varkoPicture, editor)) {
+                             varkoSeconds = editor.elapsed();
+                             readyTimes.push_back(ready);
+                             viewTimes.push_back(varkoSeconds - ready);
+                         }
+                     }
+                     waitUntilGone(screen, varkoArea, varkoPicture);
+                 },
+                 [&] { return varkoSeconds; }},
+                {"plain",
+                 [&] {
+                     {
+                         Started baseline(plainArgs);
+                         plainSeconds = waitForPicture(screen, plainArea, plainPicture, baseline)
+                                            ? baseline.elapsed()
+                                            : -1;
+                     }
+                     waitUntilGone(screen, plainArea, plainPicture);
+                 },
+                 [&] { return plainSeconds; }}});
+    state.counters["varko_ms"] = bench::median(times[0]) * 1e3;
+    state.counters["plain_ms"] = bench::median(times[1]) * 1e3;
+    bench::ratioCounters(state, "ratio_plain", times[0], times[1]);
+    state.counters["ready_ms"] = bench::median(readyTimes) * 1e3;
+    state.counters["ready_max_ms"] =
+        readyTimes.empty() ? 0 : *std::max_element(readyTimes.begin(), readyTimes.end()) * 1e3;
+    state.counters["view_ms"] = bench::median(viewTimes) * 1e3;
+    state.counters["rows"] = rows;
+    state.counters["load_avg"] = bench::loadAverage();
+    const auto failed = std::count(times[0].begin(), times[0].end(), -1.0) +
+                        std::count(times[1].begin(), times[1].end(), -1.0);
+    if (failed > 0)
+        state.SkipWithError("a program did not reach its picture within 30 s");
+}
+
 void BM_StartupWithExamples(benchmark::State& state) { startupAgainstPlainWindow(state, true); }
 void BM_StartupEmpty(benchmark::State& state) { startupAgainstPlainWindow(state, false); }
 
 BENCHMARK(BM_StartupWithExamples)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupWithView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -29,38 +29,25 @@
 // whole frame counts, whatever its other threads would have had to wait
 // for on a busy machine. Needs an X server with GLX ($DISPLAY, e.g. through
 // scripts/with-xvfb.sh) and a direct context; skipped without one.
-#include "base/ZtErrorState.h"
 #include "bench/BenchGLWindow.h"
+#include "bench/BenchHumanoidScene.h"
 #include "bench/BenchRatio.h"
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaMapping.h"
 #include "bodymap/ZaMotion.h"
 #include "drawing/ZagAnim.h"
-#include "drawing/ZagBody.h"
-#include "drawing/ZagBodyDraw.h"
-#include "drawing/ZagBodyFaceIterator.h"
-#include "drawing/ZagMaterial.h"
 #include "drawing/ZagModel.h"
-#include "drawing/ZagVertex.h"
-#include "graphics/ZgGL.h"
-#include "tests/model/HumanoidModel.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// 21 bodies x 2 x 24 x 30 = 30,240 triangles of quads between the rings.
-const int kSegments = 24;
-const int kRings = 31;
 const int kFrames = 60;
 const int kFramesPerRun = 10;
 const int kWidth = 640, kHeight = 480;
@@ -88,41 +75,13 @@ bench::GLWindow& glWindow() {
     return *window;
 }
 
-// What the plain program draws for one body: its faces as triangles over
-// positions and normals of the loaded model at rest.
-struct PlainBody {
-    ZtCoordSystem matrix;  // the body's rest world matrix
-    ZagMaterial* material = nullptr;
-    std::vector<float> positions, normals;
-    std::vector<unsigned> indices;
-};
-
 // The humanoid loaded, mapped and given frames; the plain program's
 // arrays made from it.
 class Scene {
 public:
     explicit Scene(bench::GLWindow& window) : window_(window) {
-        char pattern[] = "/tmp/varko-anim-draw-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        dir_ = pattern;
-        path_ = dir_ + "/humanoid.mdl";
-        std::ofstream(path_) << vtest::humanoidModelText(kSegments, kRings);
-        model_.load(path_.c_str());
-        // The humanoid's texture file is missing: a warning, not an error.
-        if (ZtGlobalErrorState.isError() || model_.isEmpty())
-            std::abort();
-        ZtGlobalErrorState.clear();
-        int sysvars = 0;
-        for (int id = 1; id < model_.bodies.count; ++id) {
-            if (!model_.body(id))
-                continue;
-            ZaUnlockedBodyMap map;
-            map.bodyId = id;
-            map.appendSimple(4, ++sysvars);  // about x
-            map.appendSimple(6, ++sysvars);  // about z
-            mapping_.addBodyMap(map);
-        }
+        file_.load(model_);
+        const int sysvars = bench::mapEveryBody(model_, mapping_);
         for (int f = 1; f <= kFrames; ++f) {
             ZaFrame frame(f, sysvars);
             for (int k = 0; k < sysvars; ++k)
@@ -134,20 +93,14 @@ public:
         anim_.setFrames(&motion_);
         anim_.createGLResources(false);
         anim_.poseBodies(model_.body(0), nullptr);
-        for (int id = 0; id < model_.bodies.count; ++id)
-            if (ZagBody* body = model_.body(id))
-                addPlainBody(*body);
+        plain_ = std::make_unique<bench::PlainModelDraw>(model_);
         // One pass first: the GL state the animation sets is the plain
         // program's too.
         drawAnimated();
     }
-    ~Scene() {
-        anim_.freeGLResources(false);
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
+    ~Scene() { anim_.freeGLResources(false); }
 
-    int triangles() const { return triangles_; }
+    int triangles() const { return plain_->triangles(); }
 
     void drawAnimated() {
         for (int i = 0; i < kFramesPerRun; ++i) {
@@ -161,23 +114,7 @@ public:
     void drawPlain() {
         for (int i = 0; i < kFramesPerRun; ++i) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            ZgSetBackFaceCulling(anim_.cullingApplied);
-            ZgSetFlatShading(anim_.flatShading != 0);
-            ZgSetTwoSidedLighting(anim_.twoSidedLighting);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glEnableClientState(GL_NORMAL_ARRAY);
-            for (const PlainBody& b : plain_) {
-                glPushMatrix();
-                glMultMatrixf(b.matrix.s);
-                ZagBindMaterial(b.material);
-                glVertexPointer(3, GL_FLOAT, 0, b.positions.data());
-                glNormalPointer(GL_FLOAT, 0, b.normals.data());
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()),
-                               GL_UNSIGNED_INT, b.indices.data());
-                glPopMatrix();
-            }
-            glDisableClientState(GL_NORMAL_ARRAY);
-            glDisableClientState(GL_VERTEX_ARRAY);
+            plain_->draw(anim_.cullingApplied, anim_.flatShading != 0, anim_.twoSidedLighting);
             window_.swap();
         }
         glFinish();
@@ -199,37 +136,13 @@ private:
         return frame_;
     }
 
-    void addPlainBody(ZagBody& body) {
-        PlainBody b;
-        b.matrix = body.restWorld;
-        b.material = body.dominantMaterial;
-        for (ZagBodyFaceIterator faces(body); !faces.atEnd();) {
-            int count = 0;
-            ZagVertex* const* face = faces.next(count);
-            // Each face as the fan of triangles (0, k - 1, k).
-            const auto first = static_cast<unsigned>(b.positions.size() / 3);
-            for (int k = 0; k < count; ++k) {
-                const ZagVertex& v = *face[k];
-                b.positions.insert(b.positions.end(), {v.x, v.y, v.z});
-                b.normals.insert(b.normals.end(), {v.normal.x, v.normal.y, v.normal.z});
-            }
-            for (int k = 2; k < count; ++k) {
-                b.indices.insert(b.indices.end(), {first, first + k - 1, first + k});
-                ++triangles_;
-            }
-        }
-        if (!b.indices.empty())
-            plain_.push_back(std::move(b));
-    }
-
     bench::GLWindow& window_;
-    std::string dir_, path_;
+    bench::HumanoidFile file_;
     ZagModel model_;
     ZaLockableMapping mapping_;
     ZaMotion motion_;
     ZagAnim anim_;
-    std::vector<PlainBody> plain_;
-    int triangles_ = 0;
+    std::unique_ptr<bench::PlainModelDraw> plain_;
     int frame_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // user through menus, keys, the file dialog, the tree and the panels,
 // checked through the test hook's dumps, window titles, standard error,
 // exit statuses and the bytes of saved files.
+#include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
 
 #include "base/ZtErrorState.h"
@@ -22,13 +23,8 @@ namespace {
 
 using vedit::Dump;
 using vedit::Editor;
-
-// Absolute, as the editor names the files it opened.
-std::string examplePath(const char* name) {
-    const std::string path = vtest::dataPath(std::string("../../examples/") + name);
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? resolved : path;
-}
+using vedit::examplePath;
+using vedit::rowsUnder;
 
 const char kUsage[] =
     "\nUsage: varko [-model <mdl file>] [<dof file>]\nUsage: varko -v\nUsage: varko -h\n\n";
@@ -36,85 +32,7 @@ const char kUsage[] =
 // The file dialog's name field (one dialog serves open and save).
 const char kSelection[] = "selectionForm.selectionText";
 
-class EditorProgramGuiTest : public vgui::GuiTest {
-protected:
-    void SetUp() override {
-        vgui::GuiTest::SetUp();
-        vgui::setWatchdog(180);
-    }
-
-    // The dump once the widget at path is managed and mapped.
-    static Dump shown(Editor& editor, const std::string& path) {
-        return editor.waitFor([&](const Dump& d) { return d.shown(path); });
-    }
-    static Dump gone(Editor& editor, const std::string& path) {
-        return editor.waitFor([&](const Dump& d) { return !d.shown(path); });
-    }
-    static bool clickOn(Editor& editor, const std::string& path) {
-        return vedit::click(shown(editor, path).visible(path));
-    }
-    // Clicks the row with the label once it is there, scrolling the tree a
-    // page at a time (a click in the scroll bar's trough) until it is in
-    // view.
-    static bool clickRow(Editor& editor, const std::string& label) {
-        for (int page = 0; page < 40; ++page) {
-            Dump d = editor.waitFor([&](const Dump& dump) { return rowOf(dump, label) >= 0; });
-            const int row = rowOf(d, label);
-            if (row < 0)
-                return false;
-            if (d.row(row)[5] != "-")
-                return vedit::click(d.row(row));
-            int first = -1;
-            for (const vedit::Record& r : d.records)
-                if (r[0] == "R" && r.size() == 7 && r[5] != "-" && first < 0)
-                    first = std::stoi(r[1]);
-            int x, y, w, h;
-            const vedit::Record bar = d.visible("hList.verticalScrollBar");
-            if (bar.empty() || std::sscanf(bar[6].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
-                return false;
-            // The trough just inside the arrows: below or above the slider.
-            vgui::clickRoot(x + w / 2, row > first ? y + h - w - 3 : y + w + 3);
-        }
-        return false;
-    }
-    static int rowOf(const Dump& d, const std::string& label) {
-        const std::vector<std::string> labels = d.rowLabels();
-        for (size_t i = 0; i < labels.size(); ++i)
-            if (labels[i] == label)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // Replaces the text of a field and presses Return.
-    // A dialog may still fill its fields just after it is shown, so the
-    // text is typed again until the field holds it.
-    static bool typeInto(Editor& editor, const std::string& path, const std::string& text) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!clickOn(editor, path))
-                return false;
-            vgui::pressKey("End");
-            vgui::pressKey("Home", {"Shift_L"});
-            vgui::pressKey("Delete");
-            vgui::typeText(text.c_str());
-            const Dump d =
-                editor.waitFor([&](const Dump& dump) { return dump.text(path) == text; }, 2000);
-            if (!d.records.empty()) {
-                vgui::typeText("\n");
-                return true;
-            }
-        }
-        return false;
-    }
-    // A key with Control over the tree (keys go to the window under the
-    // pointer).
-    static void controlKey(Editor& editor, const char* key) {
-        vedit::pointAt(shown(editor, "hList.rowWindow").visible("hList.rowWindow"));
-        vgui::pressKey(key, {"Control_L"});
-    }
-    // Answers the question box on the screen: Yes or No.
-    static bool answer(Editor& editor, bool yes) {
-        return clickOn(editor, yes ? "questionMessageBox.OK" : "questionMessageBox.Cancel");
-    }
-};
+class EditorProgramGuiTest : public vedit::EditorJourneyTest {};
 
 // --- The command line
 
@@ -285,25 +203,6 @@ TEST_F(EditorProgramGuiTest, OpenByTheMenuKeysEditSaveAndExit) {
     EXPECT_EQ(editor.wait(), 0);
     EXPECT_EQ(editor.err(), "");
     EXPECT_EQ(vtest::readFile(dof), expected) << "Exit saves nothing";
-}
-
-// The labels of the rows under the body row with the label, up to the next
-// body row.
-std::vector<std::string> rowsUnder(const Dump& d, const std::string& body) {
-    std::vector<std::string> out;
-    const std::vector<std::string> labels = d.rowLabels();
-    bool in = false;
-    for (const std::string& label : labels) {
-        if (label.rfind("(0", 0) == 0) {
-            if (in)
-                break;
-            in = label == body;
-            continue;
-        }
-        if (in)
-            out.push_back(label);
-    }
-    return out;
 }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
