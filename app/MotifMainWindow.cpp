@@ -1,6 +1,7 @@
 #include "app/MotifMainWindow.h"
 
 #include "base/ZtFiles.h"
+#include "drawing/ZagBody.h"
 #include "drawing/ZagModel.h"
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
@@ -35,6 +36,9 @@ MotifMainWindow::~MotifMainWindow() {
     tree.list.dropCheck = nullptr;
     tree.list.dropCallback = nullptr;
     listChangedHook = nullptr;
+    viewPanel.selectionChanged = {};
+    // The view's animated model lets go of the model before it goes.
+    viewPanel.setModel(nullptr);
     delete model;
 }
 
@@ -351,7 +355,10 @@ void MotifMainWindow::hideView() {
 
 bool MotifMainWindow::isModelLoaded() { return model && !model->isEmpty(); }
 
-void MotifMainWindow::setViewActive(bool active) { viewActive = active; }
+void MotifMainWindow::setViewActive(bool active) {
+    viewActive = active;
+    viewPanel.active = active;
+}
 
 void MotifMainWindow::clearViewSelection() { viewClear(); }
 
@@ -458,26 +465,34 @@ void MotifMainWindow::listChangedByTree(DofList*, void* window) {
 // --- The 3-D view's place
 
 void MotifMainWindow::createViewPanel(Widget form) {
-    ZwArgList args;
-    args.attachForm("LRTB");
-    glPanel = ZwCreateManagedFromArgList(XmCreateForm, form, "glPanel", args);
+    viewPanel.selectionChanged = {viewSelectionMade, this};
+    viewPanel.create(form, "glPanel");
+    glPanel = viewPanel.form;
+    viewPluggedIn = true;
 }
 
-void MotifMainWindow::viewSetMapping(const ZaMapping&) {}
+void MotifMainWindow::viewSetMapping(const ZaMapping& mapping) { viewPanel.setMapping(mapping); }
 
-void MotifMainWindow::viewRedraw() {}
+void MotifMainWindow::viewRedraw() { viewPanel.redraw(); }
 
-void MotifMainWindow::viewSelectBody(int) {}
+void MotifMainWindow::viewSelectBody(int bodyId) { viewPanel.selectBody(bodyId); }
 
-void MotifMainWindow::viewShowSysVars(const ZtDArray<int>&, int) {}
+void MotifMainWindow::viewShowSysVars(const ZtDArray<int>& ids, int sysVarId) {
+    viewPanel.showSysVars(ids, sysVarId);
+}
 
-void MotifMainWindow::viewClear() {}
+void MotifMainWindow::viewClear() { viewPanel.clear(); }
 
-void MotifMainWindow::viewResetHighlight() {}
+void MotifMainWindow::viewResetHighlight() { viewPanel.resetHighlight(); }
 
-void MotifMainWindow::viewSetModel(ZagModel*) {}
+void MotifMainWindow::viewSetModel(ZagModel* model) { viewPanel.setModel(model); }
 
-void MotifMainWindow::viewSetAxesSizePercent(int percent) { viewAxesSize = percent; }
+void MotifMainWindow::viewSetAxesSizePercent(int percent) { viewPanel.setAxesSizePercent(percent); }
+
+void MotifMainWindow::viewSelectionMade(SceneViewPanel* panel, void* window) {
+    ZagBody* body = panel->view.hasSelection() ? panel->view.selectedBody() : nullptr;
+    static_cast<MotifMainWindow*>(window)->viewSelectionChanged(body ? body->id() : -1);
+}
 
 void MotifMainWindow::viewSelectionChanged(int selectedBodyId) {
     hidePanels();

@@ -25,6 +25,7 @@
 #include "app/DofList.h"
 #include "app/EditPanels.h"
 #include "app/MainWindow.h"
+#include "app/SceneViewPanel.h"
 
 #include "base/ZtArray.h"
 #include "base/ZtErrorState.h"
@@ -169,12 +170,10 @@ public:
     // -----------------------------------------------------------------------
     // [SECTION] The 3-D view's place
     //
-    // "glForm" holds the view panel "glPanel". Until the view exists it is
-    // an empty form, the "3D" toggle stays insensitive and the calls below
-    // do nothing but keep what the view will need; the view panel plugs in
-    // here: created in createViewPanel, fed by the list-changed hook
-    // (viewSetMapping, viewRedraw) and reporting its selection through
-    // viewSelectionChanged.
+    // "glForm" holds the view panel "glPanel", created in createViewPanel,
+    // fed by the list-changed hook (viewSetMapping, viewRedraw) and
+    // reporting its selection through viewSelectionChanged. The "3D" toggle
+    // stays insensitive until a model with bodies is loaded.
 
     void createViewPanel(Widget glForm);
     void viewSetMapping(const ZaMapping& mapping);
@@ -185,7 +184,7 @@ public:
     void viewResetHighlight();
     void viewSetModel(ZagModel* model);
     void viewSetAxesSizePercent(int percent);
-    int viewAxesSizePercent() const { return viewAxesSize; }
+    int viewAxesSizePercent() const { return viewPanel.axesSizePercent; }
     // The view's selection hook: the body selected in the view, or -1 when
     // its selection became empty.
     void viewSelectionChanged(int selectedBodyId);
@@ -216,6 +215,7 @@ public:
     CombPanel combPanel;
     SimplePanel simplePanel;
     BodyPanel bodyPanel;
+    SceneViewPanel viewPanel;
     UnMappedBodyPanel unmappedBodyPanel;
 
     DofList tree;
@@ -231,10 +231,8 @@ public:
 
     ZagModel* model = nullptr;  // owned
 
-    // What the view is handed until it exists.
-    bool viewPluggedIn = false;  // a view panel lives in "glForm"
-    bool viewActive = false;
-    int viewAxesSize = 100;
+    bool viewPluggedIn = false;  // the view panel lives in "glForm"
+    bool viewActive = false;     // the view is shown
 
 private:
     // The body item the item belongs to (the item itself for a body).
@@ -250,6 +248,7 @@ private:
     static bool addBodyMapsApplied(AddBodyMapsDialog* dialog, void* window);
     static void axesSizeChanged(AxesSizeDialog* dialog, void* window);
     static void boneOptionsChanged(ZwBoneDialog* dialog, void* window);
+    static void viewSelectionMade(SceneViewPanel* panel, void* window);
     // Creates the shared DOF dialog on first use under that name.
     void prepareDofDialog(const char* name, const char* pattern);
     bool modelHasBodies() const;

@@ -278,10 +278,8 @@ TEST_F(MainWindowGuiTest, OpenModelListsItsBodiesAndKeepsTheBodyMaps) {
     EXPECT_TRUE(window->tree.findBodyItem(3)->mapped);
     EXPECT_TRUE(window->tree.findBodyItem(7)->mapped);
     EXPECT_EQ(window->currentMapping(), window->savedMapping);
-    // No view yet: "3D" stays insensitive; with one it follows the model.
-    EXPECT_FALSE(XtIsSensitive(find("glTgl")));
-    window->viewPluggedIn = true;
-    window->updateViewToggle();
+    // "3D" may be used once a model with bodies is there.
+    EXPECT_TRUE(window->viewPluggedIn);
     EXPECT_TRUE(XtIsSensitive(find("glTgl")));
     EXPECT_TRUE(XtIsSensitive(window->bodyPanel.removeDescendantsButton));
 }

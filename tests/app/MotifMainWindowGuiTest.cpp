@@ -1,12 +1,19 @@
 // The Motif main window on a real X server: its widget tree and menus,
 // the title, the accelerators, the tree and the panels, the view's half of
-// the window, and the selection the 3-D view reports.
+// the window, and the 3-D view plugged in: posed by the tree's document,
+// selecting with the tree both ways.
 #include "tests/app/MainWindowSupport.h"
 
+#include "tests/drawing/TwoQuadsModel.h"
+#include "tests/graphics/GLTestSupport.h"
+
+#include "drawing/ZagBody.h"
 #include "widgets/ZwXmStr.h"
 
 #include <Xm/RowColumn.h>
 
+#include <cmath>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -188,6 +195,129 @@ TEST_F(MainWindowGuiTest, AcceleratorsWorkAnywhereInTheWindow) {
     vgui::moveTo(field);
     vgui::pressKey("x", {"Control_L"});
     EXPECT_TRUE(vgui::waitUntil([&] { return lines().size() == 6; }, 3000));
+}
+
+// --- The 3-D view in the window
+
+// The two-quad model (Torso 1 magenta, Head 2 cyan) with a document that
+// moves the torso by sysvar 1 and the head by sysvars 2 and 3.
+class MainWindowViewGuiTest : public MainWindowGuiTest {
+protected:
+    void SetUp() override {
+        MainWindowGuiTest::SetUp();
+        window->viewPanel.view.setSize(40, 40, 400);
+        window->viewPanel.view.postRenderCallback = [](ZagScene*, void* self) {
+            ++static_cast<MainWindowViewGuiTest*>(self)->renders;
+            return 0;
+        };
+        window->viewPanel.view.postRenderData = this;
+        using namespace doftest;
+        openDoc(mappingOf({fullBodyMap(1, {S(TX, 1)}), fullBodyMap(2, {S(TX, 2), S(TZ, 3)})}));
+        const std::string model = dir.file("quads.mdl");
+        std::ofstream(model) << vtest::twoQuadsText();
+        ASSERT_TRUE(window->openModel(model.c_str(), ZtGlobalErrorState));
+    }
+    SceneViewPanel& panel() { return window->viewPanel; }
+    // Runs the action and waits for the picture it asks for.
+    void redrawn(const std::function<void()>& action) {
+        const int before = renders;
+        action();
+        ASSERT_TRUE(vgl::waitIdle([&] { return renders > before; }));
+        vgl::settle();
+    }
+    // The view's pixel showing a scene point.
+    uint32_t pixelOf(const ZtPoint& point) {
+        float x = 0, y = 0;
+        EXPECT_TRUE(panel().view.projectToWindow(x, y, point));
+        const vgui::Image image = vgui::capture(panel().view.glWidget());
+        return image.at(static_cast<int>(std::lround(x)),
+                        image.height - 1 - static_cast<int>(std::lround(y)));
+    }
+    void middleClickOn(const ZtPoint& point) {
+        float x = 0, y = 0;
+        ASSERT_TRUE(panel().view.projectToWindow(x, y, point));
+        redrawn([&] {
+            vgui::clickAt(panel().view.glWidget(), static_cast<int>(std::lround(x)),
+                          panel().view.mainWindow().height - 1 - static_cast<int>(std::lround(y)),
+                          2);
+        });
+    }
+    int selectedBodyRow() {
+        const auto items = window->tree.list.selectedItems();
+        if (items.count != 1)
+            return -items.count;
+        auto* body = dynamic_cast<MotifBodyItem*>(DofItemOf(items.items[0]));
+        return body ? body->bodyId : 0;
+    }
+
+    int renders = 0;
+};
+
+TEST_F(MainWindowViewGuiTest, TheToggleShowsTheModelPosedByTheDocument) {
+    EXPECT_TRUE(XtIsSensitive(find("glTgl")));
+    redrawn([&] { toggle("glTgl", true); });
+    EXPECT_TRUE(panel().active);
+    EXPECT_TRUE(vgui::isViewable(panel().view.glWidget()));
+    EXPECT_EQ(XtParent(panel().form), window->glForm);
+    EXPECT_STREQ(XtName(panel().form), "glPanel");
+    ASSERT_TRUE(panel().frame());
+    EXPECT_EQ(panel().frame()->numValues(), 3);
+    EXPECT_EQ(pixelOf(ZtPoint(-2, 0, 0)) >> 16, 0xffu) << "magenta torso";
+    EXPECT_EQ(pixelOf(ZtPoint(2, 0, 0)) & 0xffffu, 0xffffu) << "cyan head";
+    vgui::reviewShot("main_window_view", shell);
+
+    // An edit in the tree reaches the view through the list-changed hook:
+    // a rotation added to the torso (its next free sysvar, 4).
+    select({"(001) Torso"});
+    ASSERT_EQ(shownPanel(), "bodyPanel");
+    EXPECT_EQ(panel().animation()->bodyMaps()->bodyMap(1)->sysVarIdRY(), 0);
+    redrawn([&] { vgui::click(window->bodyPanel.dofButtons[ZaDofRY]); });
+    EXPECT_EQ(panel().animation()->bodyMaps()->bodyMap(1)->sysVarIdRY(), 4);
+    EXPECT_EQ(panel().frame()->numValues(), 4);
+
+    toggle("glTgl", false);
+    EXPECT_FALSE(panel().active);
+    EXPECT_FALSE(XtIsManaged(window->glForm));
+    const int before = renders;
+    window->viewRedraw();
+    vgl::settle();
+    EXPECT_EQ(renders, before) << "no redraw while the view is off";
+}
+
+TEST_F(MainWindowViewGuiTest, TreeAndViewSelectEachOther) {
+    redrawn([&] { toggle("glTgl", true); });
+    // Tree to view: the body with its sysvars on the wheel.
+    redrawn([&] { window->tree.list.selectItem(window->tree.findBodyItem(2), true); });
+    ASSERT_TRUE(panel().view.selectedBody());
+    EXPECT_EQ(panel().view.selectedBody()->id(), 2);
+    EXPECT_EQ(panel().selectionName(), ZtStr("Head"));
+    EXPECT_EQ(panel().sysVarCombo.itemCount(), 2);
+    EXPECT_EQ(panel().sysVarCombo.text(), ZtStr("2"));
+    // The wheel poses the head: 4 along x (probed off its axes).
+    const uint32_t background = pixelOf(ZtPoint(6, 0.6f, 0));
+    const uint32_t head = pixelOf(ZtPoint(2, 0.6f, 0));
+    redrawn([&] {
+        vgui::click(panel().wheel.textField);
+        XmTextFieldSetString(panel().wheel.textField, const_cast<char*>(""));
+        vgui::typeText("4");
+        vgui::pressKey("Return");
+    });
+    EXPECT_EQ(pixelOf(ZtPoint(6, 0.6f, 0)), head);
+    EXPECT_EQ(pixelOf(ZtPoint(2, 0.6f, 0)), background);
+
+    // View to tree: a middle click on the torso selects its row and panel.
+    middleClickOn(ZtPoint(-2, 0, 0));
+    EXPECT_EQ(selectedBodyRow(), 1);
+    EXPECT_EQ(shownPanel(), "bodyPanel");
+    ASSERT_TRUE(panel().view.selectedBody());
+    EXPECT_EQ(panel().view.selectedBody()->id(), 1);
+    EXPECT_EQ(panel().sysVarCombo.itemCount(), 1);
+
+    // Empty space deselects the tree and hides the panels.
+    middleClickOn(ZtPoint(0, 10, 0));
+    EXPECT_EQ(selectedBodyRow(), 0);
+    EXPECT_EQ(shownPanel(), "");
+    EXPECT_FALSE(panel().view.hasSelection());
 }
 
 }  // namespace
