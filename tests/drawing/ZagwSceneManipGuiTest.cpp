@@ -824,7 +824,10 @@ TEST_F(ZagwSceneManipGuiTest, DestroyingTheViewWithARedrawPendingLeavesNothingBe
         vgui::processEvents();  // events only: the drag step waits for a work procedure
         EXPECT_TRUE(v.eventHandler.motionPending());
         freeSceneResources();
-        const int squares = square.draws;
+        // Counted when the view goes: the pending drag step may still draw
+        // while the view lives (before the dispatch reaches the destroying
+        // event), never after.
+        int squares = -1;
         std::function<void()> destroy = [&] {
             v.requestRedraw();
             if (c.parentFirst) {
@@ -835,6 +838,7 @@ TEST_F(ZagwSceneManipGuiTest, DestroyingTheViewWithARedrawPendingLeavesNothingBe
                 XtDestroyWidget(form);
             }
             form = nullptr;
+            squares = square.draws;
         };
         if (c.duringDispatch) {
             XtAddEventHandler(shell, NoEventMask, True, runAction, &destroy);
