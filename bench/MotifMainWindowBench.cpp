@@ -4,23 +4,29 @@
 // the same file: opening the file into the window (read, stored document,
 // tree rebuilt, title), and one panel edit, a new id typed into "SysVar
 // ID:" and Return, up to the new row and the document handed to the view.
-// Needs an X server ($DISPLAY, e.g. through scripts/with-xvfb.sh); skipped
-// without one.
+// The edit again with the 3-D view shown (View > 3D, the example model of
+// about 30,000 triangles loaded): then up to the view's new frame, drawn
+// and finished (glFinish), as the user sees it. Needs an X server
+// ($DISPLAY, e.g. through scripts/with-xvfb.sh); skipped without one.
 #include "bench/BenchDisplay.h"
 #include "bench/BenchDofText.h"
+#include "bench/BenchLoad.h"
 #include "bench/BenchRatio.h"
 
 #include "app/MotifMainWindow.h"
 
 #include "bodymap/ZaMapping.h"
 
+#include <GL/gl.h>
 #include <X11/Shell.h>
 #include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -85,8 +91,45 @@ void BM_MainWindowOpenDof(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
+// The example model beside the checkout (examples/); the build tree lies
+// in <source>/build/<name>.
+std::string exampleModelPath() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+    for (int up = 0; up < 4; ++up)  // bench, <name>, build, <source>
+        path = path.substr(0, path.rfind('/'));
+    return path + "/examples/example.mdl";
+}
+
+// Counts the renders of the main window's 3-D view.
+int countRender(ZagScene*, void* renders) {
+    ++*static_cast<int*>(renders);
+    return 0;
+}
+
+// Runs the event loop until the view rendered after before, then finishes
+// its frame; false when no render came within 10 s.
+bool waitForViewFrame(MotifMainWindow& m, const int& renders, int before) {
+    XtAppContext app = bench::xSession()->app;
+    bool timedOut = false;
+    const XtIntervalId guard = XtAppAddTimeOut(
+        app, 10000, [](XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; },
+        &timedOut);
+    while (renders == before && !timedOut)
+        XtAppProcessEvent(app, XtIMAll);
+    if (timedOut)
+        return false;
+    XtRemoveTimeOut(guard);
+    m.viewPanel.view.makeCurrent();
+    glFinish();
+    m.viewPanel.view.doneCurrent();
+    return true;
+}
+
 // One simple transform selected; its id alternates between two values.
-void BM_MainWindowSysVarEdit(benchmark::State& state) {
+// withView: the example model loaded and the 3-D view shown first.
+void sysVarEdit(benchmark::State& state, bool withView) {
     if (!bench::needX(state))
         return;
     const int bodies = static_cast<int>(state.range(0));
@@ -95,30 +138,70 @@ void BM_MainWindowSysVarEdit(benchmark::State& state) {
         state.SkipWithError("cannot write the DOF file");
         return;
     }
+    // llvmpipe rasterises in the drawing thread, so that the frame counts
+    // in its time (bench/BenchRatio.h measures the thread's CPU time).
+    if (withView)
+        setenv("LP_NUM_THREADS", "0", 0);
     {
         Window w;
         MotifMainWindow& m = *w.window;
         m.openDofFile(path.c_str(), ZtGlobalErrorState);
+        int renders = 0;
+        if (withView) {
+            if (!m.openModel(exampleModelPath().c_str(), ZtGlobalErrorState) ||
+                !XtIsSensitive(m.viewToggle)) {
+                state.SkipWithError("the example model did not load (examples/example.mdl)");
+                std::remove(path.c_str());
+                return;
+            }
+            // The model's texture file may be missing: a warning.
+            ZtGlobalErrorState.clear();
+            m.viewPanel.view.postRenderCallback = countRender;
+            m.viewPanel.view.postRenderData = &renders;
+            XmToggleButtonSetState(m.viewToggle, True, True);
+            bench::drainX();
+            if (!waitForViewFrame(m, renders, 0)) {
+                state.SkipWithError("the 3-D view did not draw");
+                std::remove(path.c_str());
+                return;
+            }
+        }
         MotifBodyItem* body = m.tree.findBodyItem(bodies / 2);
         m.tree.list.selectItem(body->child(0), true);
         bench::drainX();
         Widget field = m.simplePanel.textField;
         int next = bodies + 1;
+        bool drawn = true;
         bench::runAgainstBaseline(
             state,
             [&] {
                 const std::string text = std::to_string(next);
+                const int before = renders;
                 XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
                 XtCallCallbacks(field, XmNactivateCallback, nullptr);
                 bench::drainX();
+                if (withView)
+                    drawn = waitForViewFrame(m, renders, before) && drawn;
                 next = next == bodies + 1 ? bodies + 2 : bodies + 1;
             },
             [&] { benchmark::DoNotOptimize(readBaseline(path)); });
+        if (!drawn)
+            state.SkipWithError("an edit was not drawn by the 3-D view");
+        if (withView)
+            m.viewPanel.view.postRenderCallback = nullptr;
+        state.counters["load_avg"] = bench::loadAverage();
     }
     std::remove(path.c_str());
 }
 
+void BM_MainWindowSysVarEdit(benchmark::State& state) { sysVarEdit(state, false); }
+void BM_MainWindowSysVarEditWithView(benchmark::State& state) { sysVarEdit(state, true); }
+
 BENCHMARK(BM_MainWindowOpenDof)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainWindowSysVarEdit)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainWindowSysVarEditWithView)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

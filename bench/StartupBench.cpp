@@ -8,6 +8,18 @@
 // the window was shown and the files loaded. The programs are then killed.
 // Counters: varko_ms and plain_ms (medians) and ratio_plain (varko over
 // plain); skipped without a display or without the programs.
+//
+// BM_StartupWithView: the editor with the example files up to the first
+// complete paint of its 3-D view, which a user switches on: View > 3D is
+// clicked through XTest as soon as the tree shows its rows and "3D" is
+// sensitive (the model is loaded); the paint is complete when the view's
+// drawing area on the screen shows the picture it settles on (learnt by a
+// first run). The baseline opens a GLw drawing area of the view's size,
+// takes a direct context and draws one frame (bench/startup/). Counters
+// beside those above: ready_ms (start to the tree and model ready, with
+// its largest value ready_max_ms), view_ms (from then to the paint),
+// ratio_plain_lo, _hi and _min (bench/BenchRatio.h), failed_rounds and
+// load_avg.
 #include "bench/BenchLoad.h"
 #include "bench/BenchRatio.h"
 
@@ -348,11 +360,14 @@ std::vector<uint32_t> settledPicture(Screen& screen, const Rect& area, Started& 
     return {};
 }
 
+// How long a timed run waits for the picture after the start.
+const double kPictureSeconds = 10;
+
 // Grabs the area until it shows the picture; false when the program ended
-// or its time ran out first.
+// or kPictureSeconds passed first.
 bool waitForPicture(Screen& screen, const Rect& area, const std::vector<uint32_t>& picture,
                     Started& program) {
-    while (program.alive()) {
+    while (program.alive() && program.elapsed() < kPictureSeconds) {
         if (samePicture(screen.grab(area), picture))
             return true;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -451,18 +466,24 @@ void BM_StartupWithView(benchmark::State& state) {
         return;
     }
 
-    double varkoSeconds = -1, plainSeconds = -1;
+    // A run whose program does not show its picture in time counts
+    // kPictureSeconds and its round is left out of the figures (counted as
+    // failed_rounds): the editor's view has been seen to stay unpainted
+    // after its first size now and then, and that is reported, not hidden.
+    double varkoSeconds = 0, plainSeconds = 0;
     std::vector<double> readyTimes, viewTimes;
+    std::vector<bool> varkoFailed, plainFailed;
     const std::vector<std::vector<double>> times = bench::runRounds(
         state, {{"varko",
                  [&] {
                      {
                          Started editor(varkoArgs);
                          double ready = 0;
-                         varkoSeconds = -1;
-                         if (switchViewOn(screen, editor, rows, &ready) &&
-                             waitForPicture(screen, varkoArea, varkoPicture, editor)) {
-                             varkoSeconds = editor.elapsed();
+                         const bool shown = switchViewOn(screen, editor, rows, &ready) &&
+                                            waitForPicture(screen, varkoArea, varkoPicture, editor);
+                         varkoSeconds = shown ? editor.elapsed() : kPictureSeconds;
+                         varkoFailed.push_back(!shown);
+                         if (shown) {
                              readyTimes.push_back(ready);
                              viewTimes.push_back(varkoSeconds - ready);
                          }
@@ -474,26 +495,37 @@ void BM_StartupWithView(benchmark::State& state) {
                  [&] {
                      {
                          Started baseline(plainArgs);
-                         plainSeconds = waitForPicture(screen, plainArea, plainPicture, baseline)
-                                            ? baseline.elapsed()
-                                            : -1;
+                         const bool shown =
+                             waitForPicture(screen, plainArea, plainPicture, baseline);
+                         plainSeconds = shown ? baseline.elapsed() : kPictureSeconds;
+                         plainFailed.push_back(!shown);
                      }
                      waitUntilGone(screen, plainArea, plainPicture);
                  },
                  [&] { return plainSeconds; }}});
-    state.counters["varko_ms"] = bench::median(times[0]) * 1e3;
-    state.counters["plain_ms"] = bench::median(times[1]) * 1e3;
-    bench::ratioCounters(state, "ratio_plain", times[0], times[1]);
+    std::vector<double> varkoTimes, plainTimes;
+    int failed = 0;
+    for (size_t r = 0; r < times[0].size(); ++r) {
+        if (varkoFailed[r] || plainFailed[r]) {
+            ++failed;
+            continue;
+        }
+        varkoTimes.push_back(times[0][r]);
+        plainTimes.push_back(times[1][r]);
+    }
+    state.counters["failed_rounds"] = failed;
+    state.counters["load_avg"] = bench::loadAverage();
+    if (varkoTimes.empty()) {
+        state.SkipWithError("no round showed both pictures");
+        return;
+    }
+    state.counters["varko_ms"] = bench::median(varkoTimes) * 1e3;
+    state.counters["plain_ms"] = bench::median(plainTimes) * 1e3;
+    bench::ratioCounters(state, "ratio_plain", varkoTimes, plainTimes);
     state.counters["ready_ms"] = bench::median(readyTimes) * 1e3;
-    state.counters["ready_max_ms"] =
-        readyTimes.empty() ? 0 : *std::max_element(readyTimes.begin(), readyTimes.end()) * 1e3;
+    state.counters["ready_max_ms"] = *std::max_element(readyTimes.begin(), readyTimes.end()) * 1e3;
     state.counters["view_ms"] = bench::median(viewTimes) * 1e3;
     state.counters["rows"] = rows;
-    state.counters["load_avg"] = bench::loadAverage();
-    const auto failed = std::count(times[0].begin(), times[0].end(), -1.0) +
-                        std::count(times[1].begin(), times[1].end(), -1.0);
-    if (failed > 0)
-        state.SkipWithError("a program did not reach its picture within 30 s");
 }
 
 void BM_StartupWithExamples(benchmark::State& state) { startupAgainstPlainWindow(state, true); }

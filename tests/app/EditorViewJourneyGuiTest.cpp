@@ -1,0 +1,318 @@
+// Journeys through the editor program with its 3-D view: the view switched
+// on with the example files (View > 3D), the model posed by a value typed
+// into the thumb wheel and put back by Reset Motion, a middle click on a
+// body in the view selecting its tree row, and edits of the tree (Convert
+// to Combination, a row dragged to a new place) reaching the pose. What
+// the view shows is read as a user sees it: the pixels of its drawing area
+// on the screen.
+#include "tests/app/EditorJourney.h"
+#include "tests/app/EditorProgram.h"
+
+#include "tests/support/gui/GuiTestSupport.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vedit::Dump;
+using vedit::Editor;
+using vedit::examplePath;
+using vedit::Record;
+
+// The view's OpenGL drawing area in the panel "glPanel".
+const char kViewArea[] = "glPanel.SceneManip.glWidget";
+const char kWheelText[] = "glPanel.ThumbWheel.text";
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The place of a dumped widget on the screen; false when it has none.
+bool rectOf(const Record& widget, Rect* r) {
+    return widget.size() == 8 &&
+           std::sscanf(widget[6].c_str(), "%d,%d,%d,%d", &r->x, &r->y, &r->width, &r->height) ==
+               4 &&
+           r->width > 0;
+}
+
+// A picture of the screen inside a rectangle, row by row (0xRRGGBB).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    bool operator==(const Picture& o) const {
+        return width == o.width && height == o.height && pixels == o.pixels;
+    }
+    bool operator!=(const Picture& o) const { return !(*this == o); }
+    // The pixels of another colour than the top left corner's, which shows
+    // the view's background (the model never reaches the corner).
+    int drawnPixels() const {
+        int n = 0;
+        for (uint32_t p : pixels)
+            n += p != pixels.front();
+        return n;
+    }
+};
+
+class EditorViewJourneyGuiTest : public vedit::EditorJourneyTest {
+protected:
+    // The drawing area's place on the screen once it is shown.
+    static Rect viewArea(Editor& editor) {
+        Rect r;
+        return rectOf(shown(editor, kViewArea).visible(kViewArea), &r) ? r : Rect();
+    }
+
+    static Picture picture(const Rect& r) {
+        const vgui::Image screen = vgui::capture(nullptr);
+        Picture p;
+        if (r.width <= 0 || r.x + r.width > screen.width || r.y + r.height > screen.height)
+            return p;
+        p.width = r.width;
+        p.height = r.height;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                p.pixels.push_back(screen.at(r.x + x, r.y + y));
+        return p;
+    }
+
+    // The picture once it has stopped changing (the same on two looks a
+    // dump apart) and differs from unlike (none when empty).
+    static Picture settled(Editor& editor, const Rect& r, const Picture& unlike = Picture()) {
+        Picture last = picture(r);
+        Picture now;
+        const bool done = vgui::waitUntil(
+            [&] {
+                editor.dump();
+                now = picture(r);
+                const bool same = now == last && now != unlike && now.drawnPixels() > 0;
+                last = now;
+                return same;
+            },
+            20000);
+        return done ? now : Picture();
+    }
+
+    // View > 3D once the model is loaded ("3D" is sensitive); the view's
+    // first settled picture.
+    static Picture switchViewOn(Editor& editor, Rect* area) {
+        if (editor
+                .waitFor([](const Dump& d) {
+                    const Record toggle = d.widget("glTgl");
+                    return toggle.size() == 8 && toggle[5] == "1";
+                })
+                .records.empty())
+            return Picture();
+        if (!clickOn(editor, "viewCascade") || !clickOn(editor, "glTgl"))
+            return Picture();
+        *area = viewArea(editor);
+        return settled(editor, *area);
+    }
+
+    // Starts the editor on the example files and shows the view.
+    static Picture startWithView(Editor& editor, Rect* area) {
+        if (editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 90; })
+                .records.empty())
+            return Picture();
+        return switchViewOn(editor, area);
+    }
+
+    // The wheel's field of the view panel to a value, through the keyboard.
+    static bool typeWheel(Editor& editor, const std::string& value) {
+        return typeInto(editor, kWheelText, value);
+    }
+
+    // The label of the index-th row under the body row; empty when there
+    // is none.
+    static std::string rowUnder(const Dump& d, const std::string& body, size_t index) {
+        const std::vector<std::string> rows = vedit::rowsUnder(d, body);
+        return index < rows.size() ? rows[index] : "";
+    }
+
+    static bool aimAtSelectionSensitive(const Dump& d) {
+        const Record button = d.widget("glPanel.aimAtSelButton");
+        return button.size() == 8 && button[5] == "1";
+    }
+
+    static std::vector<std::string> selectedRows(const Dump& d) {
+        std::vector<std::string> out;
+        for (const Record& r : d.records)
+            if (r[0] == "R" && r.size() == 7 && r[4] == "1")
+                out.push_back(r[6]);
+        return out;
+    }
+};
+
+TEST_F(EditorViewJourneyGuiTest, TheViewShowsTheExamplesAndTheWheelPosesThem) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    Rect area;
+    const Picture rest = startWithView(editor, &area);
+    ASSERT_GT(rest.drawnPixels(), 0) << "the view shows nothing\n" << editor.err();
+    vgui::reviewShot("editor-view-examples");
+
+    // The view takes the right half of the window: the tree's side ends
+    // where the view's form begins.
+    Dump d = editor.dump();
+    Rect left, right;
+    ASSERT_TRUE(rectOf(d.visible("workArea.leftForm"), &left));
+    ASSERT_TRUE(rectOf(d.visible("workArea.glForm"), &right));
+    EXPECT_LE(left.x + left.width, right.x);
+    EXPECT_GT(area.x, left.x + left.width);
+
+    // The pelvis turned about z: the whole figure moves. The wheel shows
+    // the sysvar of the selected transform; the view marks the pelvis.
+    ASSERT_TRUE(clickRow(editor, "RZ: 4"));
+    EXPECT_FALSE(editor
+                     .waitFor([](const Dump& dump) {
+                         return dump.text("SysVars.innerForm.comboBoxText") == "4" &&
+                                dump.text(kWheelText) == "0.00";
+                     })
+                     .records.empty())
+        << editor.dump().text("SysVars.innerForm.comboBoxText");
+    const Picture selected = settled(editor, area);
+    ASSERT_TRUE(typeWheel(editor, "30"));
+    const Picture posed = settled(editor, area, selected);
+    ASSERT_GT(posed.drawnPixels(), 0) << "the typed value did not move the view's pixels";
+    vgui::reviewShot("editor-view-posed");
+
+    // Another transform of the same body, then the first again: the wheel
+    // shows each one's value.
+    ASSERT_TRUE(clickRow(editor, "RX: 6"));
+    EXPECT_FALSE(editor
+                     .waitFor([](const Dump& dump) {
+                         return dump.text("SysVars.innerForm.comboBoxText") == "6" &&
+                                dump.text(kWheelText) == "0.00";
+                     })
+                     .records.empty());
+    ASSERT_TRUE(clickRow(editor, "RZ: 4"));
+    EXPECT_FALSE(editor.waitFor([](const Dump& dump) { return dump.text(kWheelText) == "30.00"; })
+                     .records.empty())
+        << editor.dump().text(kWheelText);
+    EXPECT_EQ(settled(editor, area), posed);
+
+    // Reset Motion: the rest pose again, the wheel at 0.
+    ASSERT_TRUE(clickOn(editor, "glPanel.resetMotionBtn"));
+    EXPECT_EQ(settled(editor, area, posed), selected);
+    EXPECT_EQ(editor.dump().text(kWheelText), "0.00");
+    EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorViewJourneyGuiTest, AMiddleClickOnABodySelectsItsRowAndOneOnTheBackgroundDeselects) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    Rect area;
+    const Picture rest = startWithView(editor, &area);
+    ASSERT_GT(rest.drawnPixels(), 0) << editor.err();
+
+    // The middle of what the view draws: the centre of the figure's
+    // drawn pixels. The view looks down on the standing figure (z up), so
+    // the body nearest the camera there is the head.
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < rest.height; ++y)
+        for (int x = 0; x < rest.width; ++x)
+            if (rest.at(x, y) != rest.pixels.front()) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    ASSERT_GT(n, 0);
+    const int px = area.x + static_cast<int>(sx / n), py = area.y + static_cast<int>(sy / n);
+    vgui::clickRoot(px, py, 2);
+    Dump d = editor.waitFor([](const Dump& dump) { return selectedRows(dump).size() == 1; });
+    ASSERT_FALSE(d.records.empty())
+        << "no tree row selected after a middle click at " << px << "," << py;
+    EXPECT_EQ(selectedRows(d)[0], "(005) head");
+    // The body's panel is shown, and the view marks the selection (the
+    // highlight and the body's name in its corner); aiming at the
+    // selection becomes possible.
+    EXPECT_TRUE(d.shown("bodyPanel"));
+    EXPECT_NE(settled(editor, area, rest), rest);
+    EXPECT_FALSE(editor.waitFor([](const Dump& dump) { return aimAtSelectionSensitive(dump); })
+                     .records.empty());
+    vgui::reviewShot("editor-view-picked");
+
+    // A click on the background: nothing selected, no panel, the rest
+    // picture again.
+    vgui::clickRoot(area.x + 3, area.y + 3, 2);
+    d = editor.waitFor([](const Dump& dump) { return selectedRows(dump).empty(); });
+    ASSERT_FALSE(d.records.empty());
+    EXPECT_FALSE(d.shown("bodyPanel"));
+    EXPECT_EQ(settled(editor, area), rest);
+    EXPECT_FALSE(editor.waitFor([](const Dump& dump) { return !aimAtSelectionSensitive(dump); })
+                     .records.empty());
+}
+
+TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
+    // A wider window, as a user would make it: at the first width the
+    // simple panel's Convert button lies beyond the half the view leaves
+    // to the tree.
+    vtest::TempDir dir;
+    const std::string resources = dir.file("resources");
+    vtest::writeFile(resources, "Varko.geometry: 1000x880\n");
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")},
+                  {"XENVIRONMENT=" + resources});
+    Rect area;
+    const Picture rest = startWithView(editor, &area);
+    ASSERT_GT(rest.drawnPixels(), 0) << editor.err();
+
+    // The pelvis turned about z and about x.
+    ASSERT_TRUE(clickRow(editor, "RZ: 4"));
+    ASSERT_FALSE(editor
+                     .waitFor([](const Dump& dump) {
+                         return dump.text("SysVars.innerForm.comboBoxText") == "4";
+                     })
+                     .records.empty());
+    const Picture selected = settled(editor, area);
+    ASSERT_TRUE(typeWheel(editor, "30"));
+    const Picture turnedZ = settled(editor, area, selected);
+    ASSERT_TRUE(clickRow(editor, "RX: 6"));
+    ASSERT_TRUE(typeWheel(editor, "30"));
+    const Picture turned = settled(editor, area, turnedZ);
+    ASSERT_GT(turned.drawnPixels(), 0);
+
+    // The combination made of the z rotation poses as the simple one did:
+    // the view takes the new mapping and keeps the wheel's values.
+    ASSERT_TRUE(clickRow(editor, "RZ: 4"));
+    ASSERT_TRUE(clickOn(editor, "simplePanel.convertButton"));
+    ASSERT_FALSE(editor
+                     .waitFor([](const Dump& dump) {
+                         return rowUnder(dump, "(001) pelvis", 3) == "RZ: sv(4)*1";
+                     })
+                     .records.empty())
+        << rowUnder(editor.dump(), "(001) pelvis", 3);
+    // Its term's coefficient doubled: the view follows the edit.
+    ASSERT_TRUE(clickRow(editor, " SV Term: sv(4)*1"));
+    ASSERT_TRUE(typeInto(editor, "svTermPanel.bottomForm.textField", "2"));
+    const Picture doubled = settled(editor, area, turned);
+    ASSERT_GT(doubled.drawnPixels(), 0)
+        << "the combination's new coefficient did not move the view";
+    ASSERT_TRUE(typeInto(editor, "svTermPanel.bottomForm.textField", "1"));
+    EXPECT_EQ(settled(editor, area, doubled), turned);
+
+    // RX dragged before the other transforms with the middle button (dropped
+    // on the body's row: its first child): x is now applied first.
+    Dump d = editor.dump();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(vedit::centreOf(d.row(rowOf(d, "RX: 6"))[5], &x0, &y0));
+    ASSERT_TRUE(vedit::centreOf(d.row(rowOf(d, "(001) pelvis"))[5], &x1, &y1));
+    vgui::movePointer(x0, y0);
+    XTestFakeButtonEvent(vgui::display(), 2, True, CurrentTime);
+    for (int step = 1; step <= 8; ++step)
+        vgui::movePointer(x0, y0 + (y1 - y0) * step / 8);
+    XTestFakeButtonEvent(vgui::display(), 2, False, CurrentTime);
+    XSync(vgui::display(), False);
+    ASSERT_FALSE(
+        editor
+            .waitFor([](const Dump& dump) { return rowUnder(dump, "(001) pelvis", 0) == "RX: 6"; })
+            .records.empty())
+        << rowUnder(editor.dump(), "(001) pelvis", 0);
+    const Picture reordered = settled(editor, area, turned);
+    EXPECT_GT(reordered.drawnPixels(), 0) << "the new order did not reach the view";
+    vgui::reviewShot("editor-view-reordered");
+}
+
+}  // namespace
