@@ -56,7 +56,7 @@ public:
     int magic = kMagic;            // kMagic while alive, 0 after destruction
     int vertexCount = 0;           // corners as read or set; sizes the texture pairs
     int smooth = 0;                // non-zero: smooth shaded ("S" before the letter)
-    ZtDArray<ZaVertex> vertices;   // owned
+    ZaCornerArray vertices;        // owned; a triangle's or quad's inside the polygon
 
 protected:
     // Takes corner `from` into place `to` (to < from), with its texture pair.

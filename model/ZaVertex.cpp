@@ -20,6 +20,7 @@
 #include "model/ZaV1Text.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <set>
 
@@ -502,4 +503,48 @@ void ZaRenumberFlex2Body(ZtArray<ZaVertex>& corners, int oldId, int newId) {
 void ZaReverseCorners(ZtArray<ZaVertex>& corners) {
     for (int i = 0, j = corners.count - 1; i < j; ++i, --j)
         corners.items[i].swap(corners.items[j]);
+}
+
+// ---------------------------------------------------------------------------
+// Storage of vertex arrays
+
+template <>
+void ZtArray<ZaVertex>::reallocStorage(int n) {
+    ZaVertex* room = ZaCornerArray::roomOf(this);
+    if (items == room && n <= ZaCornerArray::kInline) {
+        count = n < 0 ? 0 : n;
+        return;
+    }
+    if (n <= 0) {
+        std::free(static_cast<void*>(items));
+        items = nullptr;
+        count = 0;
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(n) * sizeof(ZaVertex);
+    void* p = nullptr;
+    if (items == room) {
+        // Out of the room: the corners move bitwise, as realloc would.
+        p = std::malloc(bytes);
+        if (p)
+            std::memcpy(p, static_cast<void*>(items),
+                        static_cast<size_t>(count) * sizeof(ZaVertex));
+    } else {
+        p = items ? std::realloc(static_cast<void*>(items), bytes) : std::malloc(bytes);
+    }
+    if (!p)
+        ZtArrayAllocFailure(n, static_cast<long long>(bytes));
+    items = static_cast<ZaVertex*>(p);
+    count = n;
+}
+
+template <>
+void ZtArray<ZaVertex>::freeStorage() {
+    for (int i = 0; i < count; ++i)
+        items[i].~ZaVertex();
+    if (items != ZaCornerArray::roomOf(this)) {
+        std::free(static_cast<void*>(items));
+        items = nullptr;
+    }
+    count = 0;
 }

@@ -247,6 +247,14 @@ public:
 };
 ZT_BITWISE_MOVABLE(ZaVertex);
 
+// Arrays of vertices allocate through these two steps, which leave the room
+// a ZaCornerArray keeps inside itself to that array instead of handing it to
+// realloc and free (see ZaCornerArray below).
+template <>
+void ZtArray<ZaVertex>::reallocStorage(int n);
+template <>
+void ZtArray<ZaVertex>::freeStorage();
+
 template <class Test>
 bool ZaVertex::deleteFlex2Effects(Test named) {
     bool deleted = false;
@@ -285,6 +293,46 @@ ZT_BITWISE_MOVABLE(ZaFlexibleVertex);
 ZtPoint ZaVertexArrayNormal(const ZtArray<ZaVertex>& vertices);
 
 // --- [SECTION] Corner arrays of the elements
+
+// The corners of a polygon: an array of vertices that keeps up to kInline
+// corners in room inside itself, so that a triangle or a quad needs no
+// storage block of its own. Beyond kInline corners they move to allocated
+// storage as in any array, and stay in allocated storage from then on. An
+// empty corner array's items point at its room rather than being null.
+class ZaCornerArray : public ZtDArray<ZaVertex> {
+public:
+    static constexpr int kInline = 4;
+
+    ZaCornerArray() { items = roomOf(this); }
+    ZaCornerArray(const ZaCornerArray& other) : ZaCornerArray() {
+        ZtArray<ZaVertex>::operator=(other);
+    }
+    ZaCornerArray& operator=(const ZaCornerArray& other) {
+        ZtArray<ZaVertex>::operator=(other);
+        return *this;
+    }
+    // A copy of any array of vertices.
+    ZaCornerArray& operator=(const ZtArray<ZaVertex>& other) {
+        ZtArray<ZaVertex>::operator=(other);
+        return *this;
+    }
+    ~ZaCornerArray() override = default;
+
+    // Where the room of a corner array at that address starts: right after
+    // its array part. For any other array of vertices this is an address
+    // its storage never has (the bytes after the array belong to something
+    // else, and an allocator's blocks never start there).
+    static ZaVertex* roomOf(const ZtArray<ZaVertex>* array) {
+        const char* end = reinterpret_cast<const char*>(array) + sizeof(ZtDArray<ZaVertex>);
+        return reinterpret_cast<ZaVertex*>(const_cast<char*>(end));
+    }
+
+private:
+    alignas(ZaVertex) unsigned char room_[kInline * sizeof(ZaVertex)];
+};
+static_assert(sizeof(ZaCornerArray) ==
+                  sizeof(ZtDArray<ZaVertex>) + ZaCornerArray::kInline * sizeof(ZaVertex),
+              "the room of a corner array must follow its array part directly");
 
 void ZaRenumberFlex2Body(ZtArray<ZaVertex>& corners, int oldId, int newId);
 // The corners in reverse order (effects move with them).

@@ -10,6 +10,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -323,4 +324,121 @@ TEST_F(ZaPolygonTest, FlexibleNormalFollowsTheCornerOrder) {
     g = f;
     EXPECT_EQ(g.vertices.items[0].mode, 2);
     EXPECT_EQ(cornersOf(g.vertices), cornersOf(f.vertices));
+}
+
+namespace {
+
+// Corner i at (i, i * i, 1) with a flex2 effect naming body i + 1.
+ZtDArray<ZaVertex> numberedCorners(int n) {
+    ZtDArray<ZaVertex> v;
+    for (int i = 0; i < n; ++i) {
+        v.append(ZaVertex(static_cast<float>(i), static_cast<float>(i * i), 1));
+        v.items[i].addEffect(new ZaVertexFlex2Effect(0.5f, i + 1));
+    }
+    return v;
+}
+
+// cornersOf with each corner's flex2 bodies.
+std::string cornersAndEffectsOf(const ZtArray<ZaVertex>& vertices) {
+    std::ostringstream os;
+    for (int i = 0; i < vertices.count; ++i) {
+        const ZaVertex& v = vertices.items[i];
+        os << (i ? " " : "") << v.x << ',' << v.y << ',' << v.z;
+        for (const Za_VertexEffect* e : v.effects)
+            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(e))
+                os << '@' << f->bodyId;
+    }
+    return os.str();
+}
+
+// An edit of the first corner's position and effect, when there is one.
+void editFirstCorner(ZtArray<ZaVertex>& vertices) {
+    if (vertices.count == 0)
+        return;
+    vertices.items[0].x = 99;
+    ZaAsFlex2Effect(vertices.items[0].effects.edit(0))->bodyId = 77;
+}
+
+}  // namespace
+
+TEST_F(ZaPolygonTest, CornersBelowAtAndBeyondTheInlineRoom) {
+    // A polygon keeps its first few corners inside itself; past that they
+    // move to storage of their own. For counts on both sides of the bound,
+    // copies, assignments between polygons of other counts, growth and
+    // shrinking keep every corner and its effects, and an edit of one
+    // polygon's corners leaves every other polygon as it was. Under the
+    // address sanitizer a corner storage freed twice, freed while inside
+    // its polygon, or lost, fails here too.
+    const int counts[] = {0, 2, 3, ZaCornerArray::kInline, ZaCornerArray::kInline + 1, 9};
+    for (int n : counts) {
+        const std::string expected = cornersAndEffectsOf(numberedCorners(n));
+        ZaPolygon p;
+        p.setVertices(numberedCorners(n));
+        EXPECT_EQ(p.vertexCount, n);
+        EXPECT_EQ(cornersAndEffectsOf(p.vertices), expected) << n;
+        {
+            ZaPolygon copy(p);
+            EXPECT_EQ(cornersAndEffectsOf(copy.vertices), expected) << n;
+            editFirstCorner(copy.vertices);
+            EXPECT_EQ(cornersAndEffectsOf(p.vertices), expected) << n;
+            ZaPolygon copyOfCopy(copy);
+            editFirstCorner(p.vertices);
+            EXPECT_EQ(cornersAndEffectsOf(copyOfCopy.vertices), cornersAndEffectsOf(copy.vertices))
+                << n;
+            p.setVertices(numberedCorners(n));
+        }
+        for (int m : counts) {
+            ZaPolygon q;
+            q.setVertices(numberedCorners(m));
+            q = p;
+            EXPECT_EQ(cornersAndEffectsOf(q.vertices), expected) << n << " over " << m;
+            editFirstCorner(q.vertices);
+            EXPECT_EQ(cornersAndEffectsOf(p.vertices), expected) << n << " over " << m;
+            // The corner array itself, assigned from any array of vertices.
+            q.vertices = numberedCorners(m);
+            EXPECT_EQ(cornersAndEffectsOf(q.vertices), cornersAndEffectsOf(numberedCorners(m)))
+                << m << " over " << n;
+        }
+
+        // Growing one corner at a time past the bound keeps what was there.
+        ZaPolygon grown(p);
+        ZtDArray<ZaVertex> more = numberedCorners(n + 6);
+        for (int i = n; i < n + 6; ++i)
+            grown.vertices.append(more.items[i]);
+        EXPECT_EQ(cornersAndEffectsOf(grown.vertices), cornersAndEffectsOf(more)) << n;
+        // Shrinking, emptying and filling again.
+        grown.vertices.setSize(2);
+        EXPECT_EQ(cornersAndEffectsOf(grown.vertices), cornersAndEffectsOf(numberedCorners(2)))
+            << n;
+        grown.clear();
+        EXPECT_EQ(grown.vertices.count, 0);
+        grown.setVertices(numberedCorners(n));
+        EXPECT_EQ(cornersAndEffectsOf(grown.vertices), expected) << n;
+        grown.vertices.resize(n + 1);
+        EXPECT_EQ(cornersAndEffectsOf(grown.vertices), expected + (n ? " " : "") + "0,0,0") << n;
+
+        // Textured copies, reversed apart from their original.
+        ZtDArray<ZaTextureCoords> pairs;
+        for (int i = 0; i < n; ++i)
+            pairs.append(ZaTextureCoords(static_cast<float>(i), 0));
+        ZaTexturedPolygon textured(p, pairs);
+        ZaTexturedPolygon reversed(textured);
+        reversed.reverse();
+        EXPECT_EQ(cornersAndEffectsOf(textured.vertices), expected) << n;
+        EXPECT_EQ(pairsOf(textured.textureCoords), pairsOf(pairs)) << n;
+        reversed.reverse();
+        EXPECT_EQ(cornersAndEffectsOf(reversed.vertices), expected) << n;
+        EXPECT_EQ(pairsOf(reversed.textureCoords), pairsOf(pairs)) << n;
+    }
+
+    // Polygons held by value move by copying as their vector grows.
+    std::vector<ZaPolygon> held;
+    for (int n : counts) {
+        held.emplace_back();
+        held.back().setVertices(numberedCorners(n));
+    }
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(cornersAndEffectsOf(held[i].vertices),
+                  cornersAndEffectsOf(numberedCorners(counts[i])))
+            << i;
 }
