@@ -138,13 +138,20 @@ bool isBlockMark(char c) {
 // that most lines of a large block are passed over sixteen bytes at a time.
 const char* findBlockMark(const char* p, const char* end) {
 #ifdef __SSE2__
-    const __m128i marks[] = {_mm_set1_epi8('{'),  _mm_set1_epi8('}'),  _mm_set1_epi8('#'),
-                             _mm_set1_epi8('\r'), _mm_set1_epi8('\\'), _mm_setzero_si128()};
+    // Each mark in a register of its own, compared in two independent
+    // halves joined at the end.
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+    const __m128i hash = _mm_set1_epi8('#'), cr = _mm_set1_epi8('\r');
+    const __m128i backslash = _mm_set1_epi8('\\'), zero = _mm_setzero_si128();
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i found = _mm_setzero_si128();
-        for (const __m128i& mark : marks)
-            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, mark));
+        const __m128i braces =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close));
+        const __m128i lineMarks =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, hash), _mm_cmpeq_epi8(bytes, cr));
+        const __m128i others =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, zero));
+        const __m128i found = _mm_or_si128(_mm_or_si128(braces, lineMarks), others);
         if (const int bits = _mm_movemask_epi8(found))
             return p + __builtin_ctz(static_cast<unsigned>(bits));
     }

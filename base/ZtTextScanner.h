@@ -16,6 +16,9 @@
 
 class ZtStr;
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "ZtTextScanner reads eight characters at a time as a little-endian word");
+
 class ZtTextScanner {
 public:
     // The text runs from text to end (a zero byte inside it is an ordinary
@@ -49,6 +52,46 @@ public:
             return End;
         return readShortInt(value) ? Ok : readFullInt(value);
     }
+    // A text of plain ints only, read in one go: unsigned numbers of one to
+    // seven digits separated by blanks and tabs, up to the end of the text
+    // (the line of a list, say). Their count, each in values as readInt
+    // reads it, with the position at the end; or -1, with nothing moved,
+    // for a text that holds anything else (a sign, a longer number, any
+    // other character, more than maxValues numbers), which readInt then
+    // reads number by number.
+    int readPlainInts(int* values, int maxValues) {
+        const char* p = pos_;
+        int n = 0;
+        for (;;) {
+            while (end_ - p >= 8) {
+                const uint64_t notBlank = load8(p) ^ kEightBytes * ' ';
+                if (notBlank != 0) {
+                    p += __builtin_ctzll(notBlank) >> 3;
+                    break;
+                }
+                p += 8;
+            }
+            while (p < end_ && (*p == ' ' || *p == '\t'))
+                ++p;
+            if (p == end_)
+                break;
+            // The number and the character that ends it lie within reach.
+            if (n == maxValues || limit_ - p < 8)
+                return -1;
+            const uint64_t bytes = load8(p);
+            const int digits = digitRun(bytes);
+            if (digits == 0 || digits == 8 || digits > end_ - p)
+                return -1;
+            values[n++] = static_cast<int>(digitsValue(bytes, digits));
+            p += digits;
+            if (p < end_ && *p != ' ' && *p != '\t')
+                return -1;
+        }
+        pos_ = p;
+        hitEnd_ = true;
+        return n;
+    }
+
     // One character after white space, as `is >> c`.
     Result readChar(char* c);
 
@@ -69,15 +112,55 @@ private:
 
     // Skips white space; false (with hitEnd set) at the end.
     bool skipSpace() {
-        // Indentation four blanks at a time, then character by character.
-        const uint32_t fourBlanks = 0x20202020u;
-        uint32_t bytes;
-        while (end_ - pos_ >= 4 && (std::memcpy(&bytes, pos_, 4), bytes == fourBlanks))
-            pos_ += 4;
-        while (pos_ < end_ && isSpace(*pos_))
+        // Runs of blanks (indentation, separators) eight at a time: the
+        // first byte that is not a blank ends the run; any other white
+        // space is passed one character at a time.
+        while (pos_ < end_) {
+            if (end_ - pos_ >= 8) {
+                const uint64_t notBlank = load8(pos_) ^ kEightBytes * ' ';
+                if (notBlank == 0) {
+                    pos_ += 8;
+                    continue;
+                }
+                pos_ += __builtin_ctzll(notBlank) >> 3;
+            }
+            if (!isSpace(*pos_))
+                break;
             ++pos_;
+        }
         hitEnd_ = pos_ == end_;
         return !hitEnd_;
+    }
+
+    static constexpr uint64_t kEightBytes = 0x0101010101010101u;
+
+    // The eight bytes at p, the first in the lowest byte (the scanner
+    // runs on little-endian machines only).
+    static uint64_t load8(const char* p) {
+        uint64_t bytes;
+        std::memcpy(&bytes, p, 8);
+        return bytes;
+    }
+    // How many of the eight bytes, from the lowest on, are decimal digits
+    // before the first one that is not (8 when all are). A byte is a digit
+    // when its high nibble and that of the byte plus 6 are both 3; the
+    // carry of a byte of 0xfa and above only reaches bytes after it, past
+    // the first non-digit.
+    static int digitRun(uint64_t bytes) {
+        const uint64_t high = kEightBytes * 0xf0;
+        const uint64_t nibbles = (bytes & high) | (((bytes + kEightBytes * 6) & high) >> 4);
+        const uint64_t notDigit = nibbles ^ kEightBytes * 0x33;
+        return notDigit ? __builtin_ctzll(notDigit) >> 3 : 8;
+    }
+    // The value of the first n (1 to 8) bytes, all digits: moved up to the
+    // top of the word, the bytes below them read as leading zeros; then
+    // pairs, quadruples and the halves are joined by one multiplication
+    // each.
+    static uint64_t digitsValue(uint64_t bytes, int n) {
+        uint64_t v = (bytes << (8 * (8 - n))) & kEightBytes * 0x0f;
+        v = (v * (10 * 256 + 1)) >> 8;
+        v = ((v & 0x00ff00ff00ff00ffu) * (100 * 65536 + 1)) >> 16;
+        return ((v & 0x0000ffff0000ffffu) * (10000 * (uint64_t(1) << 32) + 1)) >> 32;
     }
 
     // The number at the position when it has the form most numbers of a
@@ -96,17 +179,35 @@ private:
         if (*p == '-' || *p == '+')
             ++p;
         uint64_t mantissa = 0;
-        // At most 19 digits, the room checked above.
-        const char* const digitsStart = p;
-        for (const char* stop = p + 19; p < stop && isDigit(*p); ++p)
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-        int digits = static_cast<int>(p - digitsStart), fraction = 0;
-        if (*p == '.') {
-            const char* const fractionStart = ++p;
-            for (const char* stop = p + (19 - digits); p < stop && isDigit(*p); ++p)
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            fraction = static_cast<int>(p - fractionStart);
-            digits += fraction;
+        int digits = 0, fraction = 0;
+        // Up to seven digits before the point and seven after it (most
+        // numbers of a file) are taken eight bytes at a time; more go one
+        // by one. Either way at most 19 digits, the room checked above.
+        const uint64_t whole = load8(p);
+        const int wholeDigits = digitRun(whole);
+        if (wholeDigits < 8) {
+            if (wholeDigits > 0)
+                mantissa = digitsValue(whole, wholeDigits);
+            p += wholeDigits;
+            digits = wholeDigits;
+            if (*p == '.') {
+                const uint64_t part = load8(++p);
+                fraction = digitRun(part);
+                if (fraction < 8) {
+                    if (fraction > 0)
+                        mantissa = mantissa * kPowersOfTen[fraction] + digitsValue(part, fraction);
+                    p += fraction;
+                } else {
+                    p = scanDigits(p, p + (19 - digits), &mantissa, &fraction);
+                }
+                digits += fraction;
+            }
+        } else {
+            p = scanDigits(p, p + 19, &mantissa, &digits);
+            if (*p == '.') {
+                p = scanDigits(p + 1, p + 1 + (19 - digits), &mantissa, &fraction);
+                digits += fraction;
+            }
         }
         // A number that runs on past the end of the text, or up to a
         // character at the end that would have continued it, is read in
@@ -134,11 +235,20 @@ private:
         const bool negative = *p == '-';
         if (*p == '-' || *p == '+')
             ++p;
-        const char* const digitsStart = p;
+        // Up to seven digits at once, eight or nine one by one.
+        const uint64_t bytes = load8(p);
+        const int n = digitRun(bytes);
         int v = 0;
-        for (const char* stop = p + 9; p < stop && isDigit(*p); ++p)
-            v = v * 10 + (*p - '0');
-        if (p == digitsStart || p > end_ || isDigit(*p))
+        if (n < 8) {
+            if (n == 0)
+                return false;
+            v = static_cast<int>(digitsValue(bytes, n));
+            p += n;
+        } else {
+            for (const char* stop = p + 9; p < stop && isDigit(*p); ++p)
+                v = v * 10 + (*p - '0');
+        }
+        if (p > end_ || isDigit(*p))
             return false;
         *value = negative ? -v : v;
         pos_ = p;
@@ -146,6 +256,18 @@ private:
         return true;
     }
     Result readFullInt(int* value);
+
+    // Adds the digits from p on (up to stop) to *mantissa and counts them
+    // in *count; the position after them.
+    static const char* scanDigits(const char* p, const char* stop, uint64_t* mantissa, int* count) {
+        const char* const start = p;
+        for (; p < stop && isDigit(*p); ++p)
+            *mantissa = *mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        *count = static_cast<int>(p - start);
+        return p;
+    }
+
+    static constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
     // The powers of ten a double holds exactly.
     static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,

@@ -50,6 +50,10 @@ namespace {
 
 const char kTooManyIndices[] = "A list holds more than %d entries.";
 
+// The most entries of a line read in one go (longer lines are read entry
+// by entry).
+const int kPlainLineLength = 32;
+
 bool testStream(std::ostream& os) {
     if (os)
         return true;
@@ -63,7 +67,7 @@ int vertexOf(const ZaMDTVertexIndex& p) { return p.vertexIndex; }
 
 // Reads one entry of a primitive line. Ok, End (the line is over) or Bad
 // after a message.
-ZtTextScanner::Result readEntry(ZtTextScanner& in, int& entry) {
+inline ZtTextScanner::Result readEntry(ZtTextScanner& in, int& entry) {
     ZtTextScanner::Result r = in.readInt(&entry);
     if (r != ZtTextScanner::Ok) {
         if (in.hitEnd())
@@ -74,7 +78,7 @@ ZtTextScanner::Result readEntry(ZtTextScanner& in, int& entry) {
     return ZtTextScanner::Ok;
 }
 
-ZtTextScanner::Result readEntry(ZtTextScanner& in, ZaMDTVertexIndex& entry) {
+inline ZtTextScanner::Result readEntry(ZtTextScanner& in, ZaMDTVertexIndex& entry) {
     ZtTextScanner::Result r = readEntry(in, entry.vertexIndex);
     if (r != ZtTextScanner::Ok)
         return r;
@@ -135,14 +139,28 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
         const int lineStart = indices.count();
         int count = 0;  // the line's entries so far, duplicates left out
         Index first{}, last{};
-        for (;;) {
+        // Most lines of plain indices are read in one go, any other line
+        // entry by entry; either way the entries then go through the same
+        // checks one by one.
+        [[maybe_unused]] int plain[kPlainLineLength];
+        int plainCount = -1;
+        if constexpr (std::is_same_v<Index, int>)
+            plainCount = in.readPlainInts(plain, kPlainLineLength);
+        for (int next = 0;; ++next) {
             Index entry{};
-            ZtTextScanner::Result r = readEntry(in, entry);
-            if (r == ZtTextScanner::End)
-                break;
-            if (r == ZtTextScanner::Bad) {
-                indices.truncate(lineStart);
-                return false;
+            if (plainCount >= 0) {
+                if (next == plainCount)
+                    break;
+                if constexpr (std::is_same_v<Index, int>)
+                    entry = plain[next];
+            } else {
+                ZtTextScanner::Result r = readEntry(in, entry);
+                if (r == ZtTextScanner::End)
+                    break;
+                if (r == ZtTextScanner::Bad) {
+                    indices.truncate(lineStart);
+                    return false;
+                }
             }
             if (vertexOf(entry) < 1) {
                 ZtError("Indices must be greater than zero.");

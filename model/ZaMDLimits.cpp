@@ -1,6 +1,9 @@
 #include "model/ZaMDLimits.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -11,6 +14,21 @@ namespace {
 thread_local std::map<std::string, int, std::less<>>* openCounts = nullptr;
 
 }  // namespace
+
+void ZaMDPrepareStorage(void* p, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    // The whole pages inside the range; a page it shares with other blocks
+    // comes as it always did.
+    static const uintptr_t pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + pageSize - 1) & ~(pageSize - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(pageSize - 1);
+    if (end > start + pageSize)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
 
 ZaMDWarningScope::ZaMDWarningScope() {
     if (!openCounts) {

@@ -37,6 +37,18 @@ void ZaMDAppendCopies(ZtDArray<T*>& to, const ZtDArray<T*>& from) {
             to.items[old + i] = new T(*from.items[i]);
 }
 
+// How much of a list's storage is made ready ahead of the values written
+// into it (see ZaMDPrepareStorage).
+const size_t ZaMDPreparedBytes = size_t(256) << 10;
+
+// Asks the system to fault in, writable, the pages of the bytes at p, all
+// in one call, ahead of the values a list is about to write there: fresh
+// storage for a large list would otherwise take one page fault per page as
+// it fills, each dear compared with the few values it holds. A hint: where
+// the system does not offer it (or for a small range) the pages come one
+// by one as before. The contents do not change.
+void ZaMDPrepareStorage(void* p, size_t bytes);
+
 // Appends to a ZtArray of records with geometric growth and trims the
 // storage to the exact count at the end, so that a list of n entries costs
 // O(n) however it arrives. While filling, the array's count is its capacity
@@ -68,18 +80,21 @@ public:
         const size_t room = std::min(most, textBytes / bytesPerEntry + 1);
         // At least twice the storage, so that many short blocks appended
         // to one list one after the other still cost O(n) in all.
-        if (room > static_cast<size_t>(array_.count - used_))
+        if (room > static_cast<size_t>(array_.count - used_)) {
             array_.reallocStorage(
                 static_cast<int>(std::max(static_cast<size_t>(used_) + room,
                                           std::min(static_cast<size_t>(ZaMDMaxListLength),
                                                    2 * static_cast<size_t>(array_.count)))));
+            ready_ = used_;  // the storage may have moved
+        }
     }
     // False, with nothing stored, when the list is already at its bound.
     bool append(const T& value) {
-        if (used_ >= ZaMDMaxListLength)
-            return false;
-        if (used_ == array_.count)
-            array_.reallocStorage(std::min(ZaMDMaxListLength, std::max(16, array_.count * 2)));
+        if (used_ >= ready_) {
+            if (used_ >= ZaMDMaxListLength)
+                return false;
+            makeReady();
+        }
         new (static_cast<void*>(array_.items + used_++)) T(value);
         return true;
     }
@@ -90,11 +105,23 @@ public:
     void finish() {
         if (array_.count != used_)
             array_.reallocStorage(used_);
+        ready_ = used_;
     }
 
 private:
+    // Room for the next value: the storage grows when it is full, and the
+    // pages the next values go to are made ready ahead of them.
+    void makeReady() {
+        if (used_ == array_.count)
+            array_.reallocStorage(std::min(ZaMDMaxListLength, std::max(16, array_.count * 2)));
+        const int ahead = static_cast<int>(std::max<size_t>(1, ZaMDPreparedBytes / sizeof(T)));
+        ready_ = used_ + std::min(ahead, array_.count - used_);
+        ZaMDPrepareStorage(array_.items + used_, static_cast<size_t>(ready_ - used_) * sizeof(T));
+    }
+
     ZtArray<T>& array_;
     int used_ = 0;
+    int ready_ = 0;  // the slots below this one are in storage made ready
 };
 
 // The most copies of one warning text a model file adds while it is read

@@ -59,13 +59,37 @@ ZtTextScanner scannerOf(const ZaMDEntries& entries) {
     return ZtTextScanner(text.data(), text.data() + text.size());
 }
 
+// One point as ZaMDReadPoint reads it.
+inline bool readPoint(ZtTextScanner& in, ZtPoint& point) {
+    double x = 0, y = 0, z = 0;
+    ZtTextScanner::Result r = in.readDouble(&x);
+    if (in.hitEnd())
+        return false;  // the list is over; an X that ends the text goes with it
+    if (r != ZtTextScanner::Ok) {
+        ZtError("Error reading X coordinate.");
+        return false;
+    }
+    if (in.readDouble(&y) != ZtTextScanner::Ok) {
+        ZtError("Error reading Y coordinate.");
+        return false;
+    }
+    if (in.readDouble(&z) != ZtTextScanner::Ok) {
+        ZtError("Error reading Z coordinate.");
+        return false;
+    }
+    point = ZtPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    return true;
+}
+
 // The points of a COORDINATES text into coordinates (emptied first).
-bool readPoints(ZtTextScanner& in, ZtDArray<ZtPoint>& coordinates) {
+bool readPoints(std::string_view text, ZtDArray<ZtPoint>& coordinates) {
     ZtErrorMark mark;
     ZaMDArrayFiller<ZtPoint> filler(coordinates);
-    filler.reserveFor(static_cast<size_t>(in.end() - in.position()), 6);  // "0 0 0" and a separator
+    filler.reserveFor(text.size(), 6);  // "0 0 0" and a separator
+    // The scanner is this function's own, so that it lives in registers.
+    ZtTextScanner in(text.data(), text.data() + text.size());
     ZtPoint p;
-    while (ZaMDReadPoint(in, p))
+    while (readPoint(in, p))
         if (!filler.append(p)) {
             ZtError(kListTooLong, ZaMDMaxListLength);
             break;
@@ -88,26 +112,7 @@ ZtStr ZaMDVerticesName(const ZtStr& bodyName) { return bodyName + "_vertices"; }
 // ---------------------------------------------------------------------------
 // Points
 
-bool ZaMDReadPoint(ZtTextScanner& in, ZtPoint& point) {
-    double x = 0, y = 0, z = 0;
-    ZtTextScanner::Result r = in.readDouble(&x);
-    if (in.hitEnd())
-        return false;   // the list is over; an X that ends the text goes with it
-    if (r != ZtTextScanner::Ok) {
-        ZtError("Error reading X coordinate.");
-        return false;
-    }
-    if (in.readDouble(&y) != ZtTextScanner::Ok) {
-        ZtError("Error reading Y coordinate.");
-        return false;
-    }
-    if (in.readDouble(&z) != ZtTextScanner::Ok) {
-        ZtError("Error reading Z coordinate.");
-        return false;
-    }
-    point = ZtPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    return true;
-}
+bool ZaMDReadPoint(ZtTextScanner& in, ZtPoint& point) { return readPoint(in, point); }
 
 // ---------------------------------------------------------------------------
 // FLEX
@@ -400,8 +405,8 @@ bool ZaMDVertices::readCoordinates(std::istream& is) {
 }
 
 bool ZaMDVertices::readCoordinates(const ZtStr& text) {
-    ZtTextScanner in(text);
-    return readPoints(in, coordinates);
+    return readPoints(std::string_view(text.chars(), static_cast<size_t>(text.length())),
+                      coordinates);
 }
 
 bool ZaMDVertices::read(std::istream& is) { return read(ZaMDReadAll(is)); }
@@ -420,8 +425,7 @@ bool ZaMDVertices::readText(std::string_view text) {
                               "Invalid value for NAME in VERTICES section."))
                 return false;
         } else if (ZaMDIsKey(key, "COORDINATES")) {
-            ZtTextScanner in = scannerOf(entries);
-            if (!readPoints(in, coordinates)) {
+            if (!readPoints(entries.text(), coordinates)) {
                 ZtError("Unable to read values for COORDINATES.");
                 return false;
             }

@@ -245,6 +245,34 @@ std::string readTreeCopying(const std::string& text) {
 
 }  // namespace
 
+// The search for the end of a block passes over its lines several bytes at
+// a time: a line that keeps a block from being taken in place, or that
+// nests or closes one, must be found wherever it falls among those bytes.
+TEST(ZtReadTag, LinesThatMatterAreFoundAtEveryPlace) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string line;
+        int inPlace;  // the block is taken where it stands
+    };
+    const Case cases[] = {
+        {"# comment", 0},       {"x\r", 0},      {"a \\\n b", 0}, {"a\0b"s, 0}, {"S {\n y\n }", 1},
+        {"S { # c\n y\n }", 1}, {"f(x) { y", 1}, {"a } b", 1},    {"}", 1},
+    };
+    for (const Case& c : cases)
+        for (int before = 0; before <= 40; ++before)
+            for (int indent : {0, 3, 17}) {
+                // Lines of numbers before and after, so that the line starts
+                // at every place relative to the bytes taken at once.
+                const std::string text = "B {\n" + std::string(static_cast<size_t>(before), '1') +
+                                         "\n" + std::string(static_cast<size_t>(indent), ' ') +
+                                         c.line + "\n 2 3 4 5 6 7 8 9 10 11 12 13 14\n}\nC: 1\n";
+                SCOPED_TRACE(text);
+                int inPlace = 0;
+                EXPECT_EQ(readAll(text, &inPlace), readAll(text));
+                EXPECT_EQ(inPlace, c.inPlace);
+            }
+}
+
 // Inside a scope opened for a text in memory, the blocks inside a block
 // taken in place are found from the lines the search for the outer block
 // noted: every level must read as the copying reader reads it.

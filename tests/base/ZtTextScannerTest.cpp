@@ -181,3 +181,134 @@ TEST(ZtTextScanner, CharactersAfterWhiteSpace) {
     EXPECT_EQ(scan.readChar(&c), ZtTextScanner::End);
     EXPECT_TRUE(scan.hitEnd());
 }
+
+// Numbers are taken several characters at a time: every count of digits
+// before and after the point (on both sides of eight), with and without a
+// sign, ended by every kind of character that can follow a number (and by
+// the end of the text), must read as the stream reads it.
+TEST(ZtTextScanner, NumbersOfEveryWidthAndEndingReadAsTheStreamReadsThem) {
+    const std::string endings[] = {
+        " ",    "\n",   "\t", ":", "/", ".", "e", "E", "x", "-", std::string(1, '\0'),
+        "\xfa", "\xff", ""};
+    const char* const signs[] = {"", "-", "+"};
+    std::vector<std::string> numbers;
+    for (int whole = 0; whole <= 12; ++whole)
+        for (int fraction = -1; fraction <= 12; ++fraction)
+            for (const char* sign : signs) {
+                std::string n = sign;
+                for (int d = 0; d < whole; ++d)
+                    n += static_cast<char>('1' + (d * 7) % 9);
+                if (fraction >= 0) {
+                    n += '.';
+                    for (int d = 0; d < fraction; ++d)
+                        n += static_cast<char>('0' + (d * 3 + 5) % 10);
+                }
+                numbers.push_back(n);
+            }
+    for (const std::string& number : numbers)
+        for (const std::string& ending : endings)
+            for (bool room : {false, true}) {
+                // With room, more text follows; without, the text ends there.
+                const std::string text =
+                    number + ending + (room ? std::string(" 7") + std::string(30, ' ') : "");
+                for (int kind = 0; kind < 2; ++kind) {
+                    std::istringstream in(text);
+                    ZtTextScanner scan(text.data(), text.data() + text.size());
+                    for (int step = 0; step < 3; ++step) {
+                        std::string expected = kind ? streamRead<int>(in) : streamRead<double>(in);
+                        ASSERT_EQ(kind ? scannerInt(scan) : scannerDouble(scan), expected)
+                            << '"' << text << "\" read " << step
+                            << (kind ? " as int" : " as double");
+                        if (expected.compare(0, 4, "fail") == 0)
+                            break;
+                    }
+                }
+            }
+}
+
+// White space is passed over several blanks at a time: runs of every length,
+// with tabs and line ends at every place in them, between numbers and up to
+// the end of the text.
+TEST(ZtTextScanner, RunsOfWhiteSpaceOfEveryLengthAreSkipped) {
+    std::vector<std::string> runs;
+    for (int length = 0; length <= 20; ++length) {
+        runs.push_back(std::string(static_cast<size_t>(length), ' '));
+        for (int at = 0; at < length; ++at)
+            for (char other : {'\t', '\n', '\r', '\v', '\f'}) {
+                std::string run(static_cast<size_t>(length), ' ');
+                run[static_cast<size_t>(at)] = other;
+                runs.push_back(run);
+            }
+    }
+    for (const std::string& run : runs)
+        for (const std::string& text :
+             {"1" + run + "-2.5" + run, run + "3" + run + "4", run, "5" + run + "x"}) {
+            for (int kind = 0; kind < 2; ++kind) {
+                std::istringstream in(text);
+                ZtTextScanner scan(text.data(), text.data() + text.size());
+                for (int step = 0; step < 4; ++step) {
+                    std::string expected = kind ? streamRead<int>(in) : streamRead<double>(in);
+                    ASSERT_EQ(kind ? scannerInt(scan) : scannerDouble(scan), expected)
+                        << '"' << text << "\" read " << step << (kind ? " as int" : " as double");
+                    if (expected.compare(0, 4, "fail") == 0)
+                        break;
+                }
+            }
+        }
+}
+
+// A line of plain ints is read in one go, or refused with nothing moved:
+// what it reads must be what readInt reads number by number, up to the end.
+TEST(ZtTextScanner, PlainIntsReadInOneGoAsReadIntReadsThem) {
+    struct Case {
+        std::string line;
+        bool plain;  // read in one go (with room after the line)
+    };
+    std::string many;
+    for (int i = 1; i <= 40; ++i)
+        many += std::to_string(i) + " ";
+    const Case cases[] = {
+        {"1 2 66 65", true},
+        {"            1 2 66 65", true},
+        {" \t 12\t7   0 0000001 1234567  ", true},
+        {"", true},
+        {"          ", true},
+        {"1 -2", false},
+        {"+1 2", false},
+        {"1/2 3/4", false},
+        {"12345678 1", false},
+        {"1 123456789", false},
+        {"1.5 2", false},
+        {"1 x", false},
+        {"1 2\r", false},
+        {"1\v2", false},
+        {many, false},
+    };
+    for (const Case& c : cases)
+        for (bool room : {true, false}) {
+            // The line as the list reader gives it: a line end and more text
+            // after it that may be looked at, or the end of the text itself.
+            const std::string memory = c.line + (room ? "\n99 99 99 99" : "");
+            const char* end = memory.data() + c.line.size();
+            ZtTextScanner plain(memory.data(), end, memory.data() + memory.size());
+            int values[32];
+            const int n = plain.readPlainInts(values, 32);
+            if (room) {
+                EXPECT_EQ(n >= 0, c.plain) << '"' << c.line << '"';
+            }
+            ZtTextScanner single(memory.data(), end, memory.data() + memory.size());
+            if (n < 0) {
+                EXPECT_EQ(plain.position(), memory.data()) << '"' << c.line << '"';
+                continue;
+            }
+            for (int i = 0; i < n; ++i) {
+                int v = 0;
+                ASSERT_EQ(single.readInt(&v), ZtTextScanner::Ok) << '"' << c.line << "\" " << i;
+                EXPECT_EQ(values[i], v) << '"' << c.line << "\" " << i;
+            }
+            int v = 0;
+            EXPECT_EQ(single.readInt(&v), ZtTextScanner::End) << '"' << c.line << '"';
+            EXPECT_EQ(plain.position(), end);
+            EXPECT_TRUE(plain.hitEnd());
+        }
+}
