@@ -216,6 +216,8 @@ void ZgwGLWidget::Window::initializeGL(const void* callData) {
     width = glwCall(callData)->width;
     height = glwCall(callData)->height;
     viewportDirty_ = true;
+    buffersWidth_ = width;
+    buffersHeight_ = height;
     setup2D();
     doneCurrent();
 
@@ -274,6 +276,7 @@ void ZgwGLWidget::Window::paint() {
     if (!widget_ || !glInitialized_ || !context_.valid)
         return;
     makeCurrent();
+    const bool staleBuffers = width != buffersWidth_ || height != buffersHeight_;
     if (viewportDirty_) {
         ZgSetViewport(0, width - 1, 0, height - 1);
         viewportDirty_ = false;
@@ -291,6 +294,13 @@ void ZgwGLWidget::Window::paint() {
     else
         glFlush();
     doneCurrent();
+    // A frame drawn while the buffers still had the old size shows only part
+    // of the window (the rest keeps the background); the swap made the
+    // driver read the new size, so one more frame shows it whole.
+    buffersWidth_ = width;
+    buffersHeight_ = height;
+    if (staleBuffers && widget_)
+        requestRedraw();
 }
 
 bool ZgwGLWidget::Window::RedrawClient::scheduleTimedEvent() {

@@ -211,6 +211,12 @@ private:
     ZtTimedEvent* timedEvent_ = nullptr;
     bool glInitialized_ = false;
     bool viewportDirty_ = false;
+    // The window size the GL buffers were last sized at. Mesa's software
+    // drivers read a window's size when the context is first bound and
+    // after each buffer swap, so a frame drawn after a size change may
+    // still reach the screen at the old size.
+    int buffersWidth_ = -1;
+    int buffersHeight_ = -1;
     ZtList<ZgDrawable*> overlayDrawables_;
     int attributes_[16] = {};  // the GLX attribute list of the widget
 };

@@ -20,6 +20,7 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,12 @@ public:
         ++resizes;
         log.push_back("resize");
     }
-    void initGL() override { ++initGLs; }
+    void initGL() override {
+        ++initGLs;
+        if (afterInitGL)
+            afterInitGL();
+    }
+    std::function<void()> afterInitGL;
     void input(XEvent*) override { ++inputs; }
     void setupProjection() override {
         log.push_back("projection " + std::to_string(mainWindow().width) + "x" +
@@ -262,6 +268,42 @@ TEST_F(ZgwGLXWidgetGuiTest, ResizeSetsTheProjectionFirstAndTheViewportOnce) {
     EXPECT_EQ(view.viewport[2], 300);
     EXPECT_EQ(view.viewport[3], 120);
     EXPECT_EQ(glPixel(view, 299, 119), view.color);
+}
+
+// A window that grows after its GL set-up and before its first frame: the
+// first frame may reach the screen at the size the GL buffers had at the
+// set-up (Mesa's software drivers read the new size at the swap), so the
+// window draws once more and the screen shows it whole, bottom row too.
+TEST_F(ZgwGLXWidgetGuiTest, AWindowGrownBeforeItsFirstFrameIsShownWhole) {
+    XtVaSetValues(shell, XmNallowShellResize, True, nullptr);
+    TestView& view = makeView();
+    // Grown as soon as the GL set-up has returned, before the exposure's
+    // frame (a timer runs before the idle work procedure that draws).
+    static Widget frame = nullptr;
+    frame = view.frame();
+    view.afterInitGL = [&] {
+        XtAppAddTimeOut(
+            XtWidgetToApplicationContext(shell), 0,
+            [](XtPointer, XtIntervalId*) {
+                XtVaSetValues(frame, XmNwidth, 260 + 8, XmNheight, 240 + 8, nullptr);
+            },
+            nullptr);
+    };
+    ASSERT_TRUE(vgui::show(shell));
+    ASSERT_TRUE(waitIdle([&] { return view.draws > 0; }));
+    vgl::settle();
+    const vgui::Image shown = vgui::capture(view.glWidget());
+    ASSERT_EQ(shown.width, 260);
+    ASSERT_EQ(shown.height, 240);
+    for (const int y : {0, 150, 239})
+        for (const int x : {0, 130, 259})
+            EXPECT_EQ(shown.at(x, y), view.color) << x << "," << y;
+    // At an unchanged size a frame is drawn once.
+    const int before = view.draws;
+    view.mainWindow().requestRedraw();
+    ASSERT_TRUE(waitIdle([&] { return view.draws > before; }));
+    vgl::settle();
+    EXPECT_EQ(view.draws, before + 1);
 }
 
 TEST_F(ZgwGLXWidgetGuiTest, OnlyACopiedWidgetHearsThePointerCross) {
