@@ -15,6 +15,12 @@
 // folder (bench/CMakeLists.txt); without it its figures are missing and the
 // benchmark says so in its label.
 //
+// BM_ModelReadOwnProcess: the same reads, each run in a process of its own
+// (this program started again to run BM_ReadOnce, which reads the file once
+// and ends), as a user's program reads a file: no subject inherits the heap
+// another left. In one process fast_obj's time was seen to triple with a
+// change of our block sizes, its own code unchanged. No peaks here.
+//
 // BM_ModelSave: the body-level model written as version 2 (conversion into
 // model data, then the text) and as version 1, into memory, against a
 // plain number writer of the same bytes: the text cut into its literal runs
@@ -42,6 +48,8 @@
 #include <fast_obj.h>
 #endif
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <charconv>
 #include <cstdint>
@@ -79,7 +87,11 @@ double loadAverage() {
 // removed at exit, and the body-level model the saves write.
 struct Humanoid {
     std::string dir, model, obj;
+    bool owner = true;  // removes the files
     ZaModel built;
+    // The files another process of this benchmark wrote into dir (kept).
+    explicit Humanoid(const char* existing)
+        : dir(existing), model(dir + "/humanoid.mdl"), obj(dir + "/humanoid.obj"), owner(false) {}
     Humanoid(int rings) {
         char pattern[] = "/tmp/varko-speed-XXXXXX";
         if (!mkdtemp(pattern))
@@ -94,6 +106,8 @@ struct Humanoid {
             std::abort();
     }
     ~Humanoid() {
+        if (!owner)
+            return;
         std::remove(model.c_str());
         std::remove(obj.c_str());
         rmdir(dir.c_str());
@@ -172,6 +186,100 @@ void BM_ModelRead(benchmark::State& state) {
 #if VARKO_HAVE_FAST_OBJ
     state.counters["fast_obj_peak_MB"] = bench::memoryUseOf([&h] { return readFastObj(h); }).peakMB;
 #endif
+}
+
+// --- Reading, each run in a process of its own
+
+// The reads by name, for the process that runs one of them.
+bool readOnce(const std::string& subject, const Humanoid& h) {
+    if (subject == "ours_model_data")
+        return readModelData(h) > 0;
+    if (subject == "ours_model")
+        return readModel(h) > 0;
+    if (subject == "tinyobjloader")
+        return readTinyObj(h) > 0;
+#if VARKO_HAVE_FAST_OBJ
+    if (subject == "fast_obj")
+        return readFastObj(h) > 0;
+#endif
+    return false;
+}
+
+// Run by the benchmark program started again for one read (see
+// BM_ModelReadOwnProcess): VARKO_SPEED_READ names the subject and the
+// folder of the files, VARKO_SPEED_FD the pipe that takes the read's
+// thread CPU time in seconds. Without them it does nothing.
+void BM_ReadOnce(benchmark::State& state) {
+    const char* subject = std::getenv("VARKO_SPEED_READ");
+    const char* dir = std::getenv("VARKO_SPEED_DIR");
+    const char* fd = std::getenv("VARKO_SPEED_FD");
+    for (auto _ : state) {
+        if (!subject || !dir || !fd)
+            continue;
+        Humanoid h(dir);
+        const double t0 = bench::threadSeconds();
+        const bool ok = readOnce(subject, h);
+        const double t = ok ? bench::threadSeconds() - t0 : 0;
+        const bool written = write(std::atoi(fd), &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+        (void)written;
+    }
+}
+
+// One read of the subject in this benchmark program started again: the
+// read's thread CPU time in seconds, 0 when it failed.
+double readInOwnProcess(const std::string& subject, const Humanoid& h) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        setenv("VARKO_SPEED_READ", subject.c_str(), 1);
+        setenv("VARKO_SPEED_DIR", h.dir.c_str(), 1);
+        setenv("VARKO_SPEED_FD", std::to_string(fds[1]).c_str(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execl("/proc/self/exe", "bench_ZaModelSpeedBench", "--benchmark_filter=^BM_ReadOnce/",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    double t = 0;
+    if (pid < 0 || read(fds[0], &t, sizeof t) != static_cast<ssize_t>(sizeof t))
+        t = 0;
+    close(fds[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    return t;
+}
+
+void BM_ModelReadOwnProcess(benchmark::State& state) {
+    const Humanoid& h = humanoid(static_cast<int>(state.range(0)));
+    std::vector<std::string> names = {"ours_model_data", "ours_model", "tinyobjloader"};
+#if VARKO_HAVE_FAST_OBJ
+    names.push_back("fast_obj");
+#else
+    state.SetLabel("fast_obj not built (no fast_obj.c in VARKO_FAST_OBJ_DIR): baseline skipped");
+#endif
+    std::vector<bench::Subject> subjects;
+    for (const std::string& name : names) {
+        auto last = std::make_shared<double>(0.0);
+        subjects.push_back({name, [name, &h, last] { *last = readInOwnProcess(name, h); },
+                            [last] { return *last; }});
+    }
+    const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
+    for (size_t i = 0; i < subjects.size(); ++i)
+        state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
+    bench::ratioCounters(state, "model_data_per_tinyobjloader", t[0], t[2]);
+    bench::ratioCounters(state, "model_per_tinyobjloader", t[1], t[2]);
+#if VARKO_HAVE_FAST_OBJ
+    bench::ratioCounters(state, "model_data_per_fast_obj", t[0], t[3]);
+    bench::ratioCounters(state, "model_per_fast_obj", t[1], t[3]);
+#endif
+    state.counters["load1"] = loadAverage();
 }
 
 // --- Saving
@@ -386,6 +494,13 @@ BENCHMARK(BM_ModelRead)
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelReadOwnProcess)
+    ->Arg(744)
+    ->Arg(1488)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOnce)->Iterations(1);
 BENCHMARK(BM_ModelSave)
     ->Arg(744)
     ->Arg(1488)
