@@ -156,6 +156,22 @@ unsigned readFastObj(const Humanoid& h) {
 }
 #endif
 
+// The rounds of the read subjects (ours into model data, ours into a
+// body-level model, tinyobjloader, then fast_obj when built) and their
+// counters: medians, ratios, the load.
+void readRounds(benchmark::State& state, const std::vector<bench::Subject>& subjects) {
+    const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
+    for (size_t i = 0; i < subjects.size(); ++i)
+        state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
+    bench::ratioCounters(state, "model_data_per_tinyobjloader", t[0], t[2]);
+    bench::ratioCounters(state, "model_per_tinyobjloader", t[1], t[2]);
+#if VARKO_HAVE_FAST_OBJ
+    bench::ratioCounters(state, "model_data_per_fast_obj", t[0], t[3]);
+    bench::ratioCounters(state, "model_per_fast_obj", t[1], t[3]);
+#endif
+    state.counters["load1"] = loadAverage();
+}
+
 void BM_ModelRead(benchmark::State& state) {
     const Humanoid& h = humanoid(static_cast<int>(state.range(0)));
     std::vector<bench::Subject> subjects = {
@@ -168,16 +184,7 @@ void BM_ModelRead(benchmark::State& state) {
 #else
     state.SetLabel("fast_obj not built (no fast_obj.c in VARKO_FAST_OBJ_DIR): baseline skipped");
 #endif
-    const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
-    for (size_t i = 0; i < subjects.size(); ++i)
-        state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
-    bench::ratioCounters(state, "model_data_per_tinyobjloader", t[0], t[2]);
-    bench::ratioCounters(state, "model_per_tinyobjloader", t[1], t[2]);
-#if VARKO_HAVE_FAST_OBJ
-    bench::ratioCounters(state, "model_data_per_fast_obj", t[0], t[3]);
-    bench::ratioCounters(state, "model_per_fast_obj", t[1], t[3]);
-#endif
-    state.counters["load1"] = loadAverage();
+    readRounds(state, subjects);
     state.counters["ours_model_data_peak_MB"] =
         bench::memoryUseOf([&h] { return readModelData(h); }).peakMB;
     state.counters["ours_model_peak_MB"] = bench::memoryUseOf([&h] { return readModel(h); }).peakMB;
@@ -270,16 +277,7 @@ void BM_ModelReadOwnProcess(benchmark::State& state) {
         subjects.push_back({name, [name, &h, last] { *last = readInOwnProcess(name, h); },
                             [last] { return *last; }});
     }
-    const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
-    for (size_t i = 0; i < subjects.size(); ++i)
-        state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
-    bench::ratioCounters(state, "model_data_per_tinyobjloader", t[0], t[2]);
-    bench::ratioCounters(state, "model_per_tinyobjloader", t[1], t[2]);
-#if VARKO_HAVE_FAST_OBJ
-    bench::ratioCounters(state, "model_data_per_fast_obj", t[0], t[3]);
-    bench::ratioCounters(state, "model_per_fast_obj", t[1], t[3]);
-#endif
-    state.counters["load1"] = loadAverage();
+    readRounds(state, subjects);
 }
 
 // --- Saving
