@@ -276,7 +276,17 @@ void ZgwGLWidget::Window::paint() {
     if (!widget_ || !glInitialized_ || !context_.valid)
         return;
     makeCurrent();
-    const bool staleBuffers = width != buffersWidth_ || height != buffersHeight_;
+    bool staleBuffers = width != buffersWidth_ || height != buffersHeight_;
+    if (staleBuffers && doubleBuffer) {
+        // The driver reads the window's size again after a swap: swapping
+        // the buffers of the old size first (they hold the last frame, or
+        // nothing before the first) lets this frame be drawn whole at once,
+        // instead of one that shows only part of the window and then another.
+        GLwDrawingAreaSwapBuffers(widget_);
+        buffersWidth_ = width;
+        buffersHeight_ = height;
+        staleBuffers = false;
+    }
     if (viewportDirty_) {
         ZgSetViewport(0, width - 1, 0, height - 1);
         viewportDirty_ = false;
@@ -294,9 +304,10 @@ void ZgwGLWidget::Window::paint() {
     else
         glFlush();
     doneCurrent();
-    // A frame drawn while the buffers still had the old size shows only part
-    // of the window (the rest keeps the background); the swap made the
-    // driver read the new size, so one more frame shows it whole.
+    // A single-buffered frame drawn while the buffers still had the old
+    // size shows only part of the window (the rest keeps the background);
+    // the flush made the driver read the new size, so one more frame shows
+    // it whole.
     buffersWidth_ = width;
     buffersHeight_ = height;
     if (staleBuffers && widget_)

@@ -271,9 +271,9 @@ TEST_F(ZgwGLXWidgetGuiTest, ResizeSetsTheProjectionFirstAndTheViewportOnce) {
 }
 
 // A window that grows after its GL set-up and before its first frame: the
-// first frame may reach the screen at the size the GL buffers had at the
-// set-up (Mesa's software drivers read the new size at the swap), so the
-// window draws once more and the screen shows it whole, bottom row too.
+// GL buffers still have the size of the set-up (Mesa's software drivers
+// read the new size at a swap), yet the first frame reaches the screen
+// whole, bottom row too, and it is the only one drawn.
 TEST_F(ZgwGLXWidgetGuiTest, AWindowGrownBeforeItsFirstFrameIsShownWhole) {
     XtVaSetValues(shell, XmNallowShellResize, True, nullptr);
     TestView& view = makeView();
@@ -298,6 +298,7 @@ TEST_F(ZgwGLXWidgetGuiTest, AWindowGrownBeforeItsFirstFrameIsShownWhole) {
     for (const int y : {0, 150, 239})
         for (const int x : {0, 130, 259})
             EXPECT_EQ(shown.at(x, y), view.color) << x << "," << y;
+    EXPECT_EQ(view.draws, 1);
     // At an unchanged size a frame is drawn once.
     const int before = view.draws;
     view.mainWindow().requestRedraw();
