@@ -16,6 +16,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/ToggleBG.h>
 #include <Xm/Xm.h>
+#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,6 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 const char* const TestDump::kVariable = "VARKO_TEST_DUMP";
 
@@ -117,32 +121,137 @@ std::string widgetText(Widget w) {
     return "";
 }
 
-bool windowMapped(Widget w) {
-    if (!XtIsRealized(w))
-        return false;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes))
-        return false;
-    return attributes.map_state == IsViewable;
-}
+// Whether each window is viewable (mapped, with every ancestor mapped) and
+// where its origin lies on the root window: asked of the server for all the
+// windows of a dump at once. The dump's own connection sends every question
+// before it reads the first answer, so a dump costs two round trips rather
+// than two for every widget (the benchmarks poll the running editor with
+// dumps). Without that connection each window is asked on the program's.
+class WindowFacts {
+public:
+    struct Facts {
+        bool viewable = false;
+        bool placed = false;  // false: the window is gone or on no screen
+        int x = 0, y = 0;
+    };
 
-// Where the window's origin is on the root window; false before it exists.
-bool rootOrigin(Widget w, int* x, int* y) {
-    if (!XtIsRealized(w))
-        return false;
-    Window child = 0;
-    Display* display = XtDisplay(w);
-    return XTranslateCoordinates(display, XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0, 0, x, y,
-                                 &child);
-}
+    void add(Widget w) {
+        if (w && XtIsRealized(w) && index_.emplace(XtWindow(w), windows_.size()).second)
+            windows_.push_back({XtWindow(w), RootWindowOfScreen(XtScreen(w))});
+    }
+
+    // Answers for every window added; display is the program's connection.
+    void ask(Display* display) {
+        facts_.assign(windows_.size(), Facts());
+        if (windows_.empty())
+            return;
+        // Whatever the program has asked of the server is done before the
+        // other connection's questions are answered.
+        XSync(display, False);
+        xcb_connection_t* c = connection(display);
+        if (!c) {
+            for (size_t i = 0; i < windows_.size(); ++i)
+                facts_[i] = askOneByOne(display, windows_[i]);
+            return;
+        }
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        std::vector<xcb_translate_coordinates_cookie_t> origins;
+        for (const Entry& e : windows_) {
+            attributes.push_back(xcb_get_window_attributes(c, e.window));
+            origins.push_back(xcb_translate_coordinates(c, e.window, e.root, 0, 0));
+        }
+        for (size_t i = 0; i < windows_.size(); ++i) {
+            Facts& f = facts_[i];
+            if (auto* a = xcb_get_window_attributes_reply(c, attributes[i], nullptr)) {
+                f.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+                free(a);
+            }
+            if (auto* o = xcb_translate_coordinates_reply(c, origins[i], nullptr)) {
+                f.placed = o->same_screen != 0;
+                f.x = o->dst_x;
+                f.y = o->dst_y;
+                free(o);
+            }
+        }
+    }
+
+    Facts of(Widget w) const {
+        if (!w || !XtIsRealized(w))
+            return Facts();
+        const auto at = index_.find(XtWindow(w));
+        return at != index_.end() && at->second < facts_.size() ? facts_[at->second] : Facts();
+    }
+
+private:
+    struct Entry {
+        Window window;
+        Window root;
+    };
+
+    // Opened on the first dump, kept for the process; null when the display
+    // cannot be reached that way.
+    static xcb_connection_t* connection(Display* display) {
+        static xcb_connection_t* c = nullptr;
+        static std::string name;
+        if (c && name == DisplayString(display))
+            return c;
+        if (c)
+            xcb_disconnect(c);
+        name = DisplayString(display);
+        c = xcb_connect(name.c_str(), nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            c = nullptr;
+        }
+        return c;
+    }
+
+    static Facts askOneByOne(Display* display, const Entry& e) {
+        Facts f;
+        XWindowAttributes attributes;
+        f.viewable = XGetWindowAttributes(display, e.window, &attributes) &&
+                     attributes.map_state == IsViewable;
+        Window child = 0;
+        f.placed = XTranslateCoordinates(display, e.window, e.root, 0, 0, &f.x, &f.y, &child);
+        return f;
+    }
+
+    std::vector<Entry> windows_;
+    std::unordered_map<Window, size_t> index_;  // place of each window in windows_
+    std::vector<Facts> facts_;
+};
 
 class Writer {
 public:
     std::string widgets, lists, rows;
 
+    // The shell's widgets (and its popups), the tree's rows, then the
+    // answers of the server for all their windows at once.
+    void write(Widget shell, ZwHList2* tree) {
+        if (shell)
+            walk(shell, "");
+        ZwTreeGrid* grid = tree ? tree->treeGrid() : nullptr;
+        Widget rowWindow = grid ? grid->rowWindow() : nullptr;
+        windows_.add(rowWindow);
+        if (shell)
+            windows_.ask(XtDisplay(shell));
+        else if (rowWindow)
+            windows_.ask(XtDisplay(rowWindow));
+        for (const Shown& s : shown_)
+            addWidget(s.widget, s.path);
+        addRows(grid, rowWindow);
+    }
+
+private:
+    struct Shown {
+        Widget widget;
+        std::string path;
+    };
+
     void walk(Widget w, const std::string& parentPath) {
         const std::string path = parentPath.empty() ? XtName(w) : parentPath + "." + XtName(w);
-        addWidget(w, path);
+        shown_.push_back({w, path});
+        windows_.add(XtIsWidget(w) ? w : XtParent(w));
         if (XmIsList(w))
             addList(w, path);
         if (XtIsComposite(w)) {
@@ -155,12 +264,12 @@ public:
                 walk(w->core.popup_list[i], "");
     }
 
-    void addRows(ZwHList2* tree) {
-        ZwTreeGrid* grid = tree ? tree->treeGrid() : nullptr;
+    void addRows(ZwTreeGrid* grid, Widget rowWindow) {
         if (!grid)
             return;
-        int originX = 0, originY = 0;
-        const bool placed = grid->rowWindow() && rootOrigin(grid->rowWindow(), &originX, &originY);
+        const WindowFacts::Facts origin = windows_.of(rowWindow);
+        const bool placed = rowWindow && origin.placed;
+        const int originX = origin.x, originY = origin.y;
         for (int row = 0; row < grid->rowCount(); ++row) {
             XRectangle r;
             const std::string rect = placed && grid->rowRect(row, &r)
@@ -174,18 +283,22 @@ public:
         }
     }
 
-private:
     static std::string flag(bool on) { return on ? "1" : "0"; }
 
     void addWidget(Widget w, const std::string& path) {
         const bool windowed = XtIsWidget(w);
         Widget holder = windowed ? w : XtParent(w);
+        const WindowFacts::Facts facts = windows_.of(holder);
         int x = 0, y = 0;
-        if (rootOrigin(holder, &x, &y) && !windowed) {
-            x += w->core.x;
-            y += w->core.y;
+        if (facts.placed) {
+            x = facts.x;
+            y = facts.y;
+            if (!windowed) {
+                x += w->core.x;
+                y += w->core.y;
+            }
         }
-        const bool mapped = windowed ? windowMapped(w) : XtIsManaged(w) && windowMapped(holder);
+        const bool mapped = windowed ? facts.viewable : XtIsManaged(w) && facts.viewable;
         widgets += "W\t" + TestDump::escape(path.c_str()) + "\t" +
                    TestDump::escape(XtClass(w)->core_class.class_name) + "\t" +
                    flag(XtIsManaged(w)) + "\t" + flag(mapped) + "\t" + flag(XtIsSensitive(w)) +
@@ -202,6 +315,9 @@ private:
                      flag(XmListPosSelected(list, i + 1)) + "\t" +
                      TestDump::escape(ownedText(ZwUnparseXmString(items[i])).c_str()) + "\n";
     }
+
+    std::vector<Shown> shown_;  // in the order of the dump
+    WindowFacts windows_;
 };
 
 }  // namespace
@@ -247,9 +363,7 @@ void TestDump::detach() {
 
 std::string TestDump::text(Widget shell, ZwHList2* tree) {
     Writer writer;
-    if (shell)
-        writer.walk(shell, "");
-    writer.addRows(tree);
+    writer.write(shell, tree);
     return writer.widgets + writer.lists + writer.rows + "END\n";
 }
 
