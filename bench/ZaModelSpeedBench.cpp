@@ -19,7 +19,15 @@
 // (this program started again to run BM_ReadOnce, which reads the file once
 // and ends), as a user's program reads a file: no subject inherits the heap
 // another left. In one process fast_obj's time was seen to triple with a
-// change of our block sizes, its own code unchanged. No peaks here.
+// change of our block sizes, its own code unchanged; and there the polygons
+// of a body-level read reuse the block pool's chunks (base/ZtBlockPool.h)
+// that earlier rounds left, in time and in BM_ModelRead's peaks, as a
+// program reading a second model does. Here each subject's peak resident
+// memory beyond what was resident before the read is measured in its own
+// process too (<subject>_peak_MB, medians; model_peak_per_tinyobjloader).
+// A fifth subject, ours_model_unpooled, is the body-level read with the
+// block pool off (every polygon a heap block of its own), the baseline of
+// model_per_model_unpooled.
 //
 // BM_ModelSave: the body-level model written as version 2 (conversion into
 // model data, then the text) and as version 1, into memory, against a
@@ -35,6 +43,7 @@
 //
 // Every round runs each subject once, starting with a different one each
 // time (bench::runRounds). The load average at the end is given as load1.
+#include "base/ZtBlockPool.h"
 #include "base/ZtErrorState.h"
 #include "bench/BenchRatio.h"
 #include "bench/HumanoidObj.h"
@@ -157,18 +166,26 @@ unsigned readFastObj(const Humanoid& h) {
 #endif
 
 // The rounds of the read subjects (ours into model data, ours into a
-// body-level model, tinyobjloader, then fast_obj when built) and their
-// counters: medians, ratios, the load.
+// body-level model, tinyobjloader, then fast_obj when built, then in a
+// process of its own the body-level read with the block pool off) and
+// their counters: medians, ratios, the load.
 void readRounds(benchmark::State& state, const std::vector<bench::Subject>& subjects) {
     const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
-    for (size_t i = 0; i < subjects.size(); ++i)
+    std::map<std::string, const std::vector<double>*> times;
+    for (size_t i = 0; i < subjects.size(); ++i) {
         state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
-    bench::ratioCounters(state, "model_data_per_tinyobjloader", t[0], t[2]);
-    bench::ratioCounters(state, "model_per_tinyobjloader", t[1], t[2]);
-#if VARKO_HAVE_FAST_OBJ
-    bench::ratioCounters(state, "model_data_per_fast_obj", t[0], t[3]);
-    bench::ratioCounters(state, "model_per_fast_obj", t[1], t[3]);
-#endif
+        times[subjects[i].name] = &t[i];
+    }
+    auto ratio = [&](const char* name, const char* subject, const char* baseline) {
+        if (times.count(subject) && times.count(baseline))
+            bench::ratioCounters(state, name, *times[subject], *times[baseline]);
+    };
+    ratio("model_data_per_tinyobjloader", "ours_model_data", "tinyobjloader");
+    ratio("model_per_tinyobjloader", "ours_model", "tinyobjloader");
+    ratio("model_data_per_fast_obj", "ours_model_data", "fast_obj");
+    ratio("model_per_fast_obj", "ours_model", "fast_obj");
+    ratio("model_unpooled_per_fast_obj", "ours_model_unpooled", "fast_obj");
+    ratio("model_per_model_unpooled", "ours_model", "ours_model_unpooled");
     state.counters["load1"] = loadAverage();
 }
 
@@ -203,6 +220,10 @@ bool readOnce(const std::string& subject, const Humanoid& h) {
         return readModelData(h) > 0;
     if (subject == "ours_model")
         return readModel(h) > 0;
+    if (subject == "ours_model_unpooled") {
+        ZtBlockPool::setEnabled(false);
+        return readModel(h) > 0;
+    }
     if (subject == "tinyobjloader")
         return readTinyObj(h) > 0;
 #if VARKO_HAVE_FAST_OBJ
@@ -212,10 +233,18 @@ bool readOnce(const std::string& subject, const Humanoid& h) {
     return false;
 }
 
+// What one read in a process of its own cost: the read's thread CPU time
+// in seconds (0 when it failed) and the peak resident memory beyond what
+// was resident before it.
+struct OwnProcessRead {
+    double seconds = 0;
+    double peakMB = 0;
+};
+
 // Run by the benchmark program started again for one read (see
 // BM_ModelReadOwnProcess): VARKO_SPEED_READ names the subject and the
-// folder of the files, VARKO_SPEED_FD the pipe that takes the read's
-// thread CPU time in seconds. Without them it does nothing.
+// folder of the files, VARKO_SPEED_FD the pipe that takes an
+// OwnProcessRead. Without them it does nothing.
 void BM_ReadOnce(benchmark::State& state) {
     const char* subject = std::getenv("VARKO_SPEED_READ");
     const char* dir = std::getenv("VARKO_SPEED_DIR");
@@ -224,20 +253,28 @@ void BM_ReadOnce(benchmark::State& state) {
         if (!subject || !dir || !fd)
             continue;
         Humanoid h(dir);
+        {
+            std::ofstream clear("/proc/self/clear_refs");
+            clear << "5";  // the peak starts again from the current size
+        }
+        const long long before = bench::statusKb("VmRSS:");
+        OwnProcessRead result;
         const double t0 = bench::threadSeconds();
         const bool ok = readOnce(subject, h);
-        const double t = ok ? bench::threadSeconds() - t0 : 0;
-        const bool written = write(std::atoi(fd), &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+        result.seconds = ok ? bench::threadSeconds() - t0 : 0;
+        result.peakMB = static_cast<double>(bench::statusKb("VmHWM:") - before) / 1024.0;
+        const bool written =
+            write(std::atoi(fd), &result, sizeof result) == static_cast<ssize_t>(sizeof result);
         (void)written;
     }
 }
 
-// One read of the subject in this benchmark program started again: the
-// read's thread CPU time in seconds, 0 when it failed.
-double readInOwnProcess(const std::string& subject, const Humanoid& h) {
+// One read of the subject in this benchmark program started again.
+OwnProcessRead readInOwnProcess(const std::string& subject, const Humanoid& h) {
+    OwnProcessRead result;
     int fds[2];
     if (pipe(fds) != 0)
-        return 0;
+        return result;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -254,13 +291,12 @@ double readInOwnProcess(const std::string& subject, const Humanoid& h) {
         _exit(127);
     }
     close(fds[1]);
-    double t = 0;
-    if (pid < 0 || read(fds[0], &t, sizeof t) != static_cast<ssize_t>(sizeof t))
-        t = 0;
+    if (pid < 0 || read(fds[0], &result, sizeof result) != static_cast<ssize_t>(sizeof result))
+        result = OwnProcessRead();
     close(fds[0]);
     if (pid > 0)
         waitpid(pid, nullptr, 0);
-    return t;
+    return result;
 }
 
 void BM_ModelReadOwnProcess(benchmark::State& state) {
@@ -271,13 +307,27 @@ void BM_ModelReadOwnProcess(benchmark::State& state) {
 #else
     state.SetLabel("fast_obj not built (no fast_obj.c in VARKO_FAST_OBJ_DIR): baseline skipped");
 #endif
+    names.push_back("ours_model_unpooled");
     std::vector<bench::Subject> subjects;
+    std::vector<std::shared_ptr<std::vector<double>>> peaks;
     for (const std::string& name : names) {
         auto last = std::make_shared<double>(0.0);
-        subjects.push_back({name, [name, &h, last] { *last = readInOwnProcess(name, h); },
+        auto peak = std::make_shared<std::vector<double>>();
+        peaks.push_back(peak);
+        subjects.push_back({name,
+                            [name, &h, last, peak] {
+                                const OwnProcessRead r = readInOwnProcess(name, h);
+                                *last = r.seconds;
+                                peak->push_back(r.peakMB);
+                            },
                             [last] { return *last; }});
     }
     readRounds(state, subjects);
+    for (size_t i = 0; i < names.size(); ++i)
+        state.counters[names[i] + "_peak_MB"] = bench::median(*peaks[i]);
+    const double tiny = bench::median(*peaks[2]);
+    if (tiny > 0)
+        state.counters["model_peak_per_tinyobjloader"] = bench::median(*peaks[1]) / tiny;
 }
 
 // --- Saving

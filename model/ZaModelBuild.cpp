@@ -10,6 +10,7 @@
 #include "model/ZaModel.h"
 #include "model/ZaModelElements.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -104,6 +105,16 @@ bool makeEffectTemplates(const BodiesByName& bodies, const ZaBody& body, const Z
         }
     }
     return true;
+}
+
+// Room in a list of elements for n more, so that the list is not copied as
+// it grows (the model's lists record by record, a record's group by group);
+// the room at least doubles, so that many small groups cost no more than
+// one large one.
+template <class T>
+void reserveMore(std::vector<T*>& list, size_t n) {
+    if (n > 0 && list.capacity() - list.size() < n)
+        list.reserve(std::max(list.size() + n, 2 * list.capacity()));
 }
 
 // The elements of one GEOMETRY record, gathered per kind and handed to the
@@ -210,6 +221,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
             model_.addBone(bone);
         }
 
+    reserveMore(polygons_, static_cast<size_t>(group.polygons.primitiveCount()));
     for (int k = 0; k < group.polygons.primitiveCount(); ++k) {
         auto p = std::make_unique<ZaPolygon>();
         if (!corners(group.polygons.primitive(k), group.polygons.primitiveSize(k), p->vertices))
@@ -225,6 +237,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
         p->bodyId = bodyId;
         polygons_.push_back(p.release());
     }
+    reserveMore(texturedPolygons_, static_cast<size_t>(group.texturedPolygons.primitiveCount()));
     for (int k = 0; k < group.texturedPolygons.primitiveCount(); ++k) {
         auto p = std::make_unique<ZaTexturedPolygon>();
         if (!corners(group.texturedPolygons.primitive(k), group.texturedPolygons.primitiveSize(k),
@@ -241,6 +254,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
         p->bodyId = bodyId;
         texturedPolygons_.push_back(p.release());
     }
+    reserveMore(tmeshes_, static_cast<size_t>(group.triangleStrips.primitiveCount()));
     for (int k = 0; k < group.triangleStrips.primitiveCount(); ++k) {
         auto m = std::make_unique<ZaTMesh>();
         if (!corners(group.triangleStrips.primitive(k), group.triangleStrips.primitiveSize(k),
@@ -251,6 +265,8 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
         m->bodyId = bodyId;
         tmeshes_.push_back(m.release());
     }
+    reserveMore(texturedTMeshes_,
+                static_cast<size_t>(group.texturedTriangleStrips.primitiveCount()));
     for (int k = 0; k < group.texturedTriangleStrips.primitiveCount(); ++k) {
         auto m = std::make_unique<ZaTexturedTMesh>();
         if (!corners(group.texturedTriangleStrips.primitive(k),
@@ -261,6 +277,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
         m->bodyId = bodyId;
         texturedTMeshes_.push_back(m.release());
     }
+    reserveMore(lines_, static_cast<size_t>(group.lines.primitiveCount()));
     for (int k = 0; k < group.lines.primitiveCount(); ++k) {
         auto l = std::make_unique<ZaLine>();
         if (!corners(group.lines.primitive(k), group.lines.primitiveSize(k), l->vertices))
@@ -412,14 +429,6 @@ bool ZaModelData::buildSkeleton(ZaModel& model) const {
 // Geometry
 
 namespace {
-
-// Room in the model's list of a kind for n more elements, so that the list
-// is not copied as it grows record by record.
-template <class T>
-void reserveMore(std::vector<T*>& list, size_t n) {
-    if (n > 0)
-        list.reserve(list.size() + n);
-}
 
 // The geometry of every GEOMETRY record of the data (ZaModelData::
 // addGeometryTo). With `releasing` (the data itself), each record's groups

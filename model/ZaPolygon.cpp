@@ -29,6 +29,10 @@
 // ---------------------------------------------------------------------------
 // Polygon
 
+static_assert(alignof(ZaPolygon) <= ZtBlockPool::kAlignment &&
+                  alignof(ZaTexturedPolygon) <= ZtBlockPool::kAlignment,
+              "polygons live in the block pool, whose blocks are 8-byte aligned");
+
 ZaPolygon::ZaPolygon(const ZaPolygon& other)
     : bodyId(other.bodyId), materialId(other.materialId), smooth(other.smooth) {
     setVertices(other.vertices);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/ZtArray.h"
+#include "base/ZtBlockPool.h"
 #include "base/ZtPoint.h"
 #include "model/ZaTexture.h"
 #include "model/ZaVertex.h"
@@ -25,6 +26,11 @@ public:
     // The same values; the magic word stays.
     ZaPolygon& operator=(const ZaPolygon& other);
     virtual ~ZaPolygon();
+
+    // Polygons (and textured polygons) live in the block pool: a large
+    // model holds about one per vertex.
+    static void* operator new(size_t size) { return ZtBlockPool::allocate(size); }
+    static void operator delete(void* block, size_t size) { ZtBlockPool::release(block, size); }
 
     // How the record reader and writer handle one corner; a textured
     // polygon adds its texture pair. False after a message.

@@ -1,13 +1,19 @@
 // Polygon elements: the "F", "P" and "f" records read and written byte for
 // byte, the repeated-corner removal of the reader and of
 // ZaRemoveDuplicateVertices (which differ on runs), every message, copies,
-// renumbering, reversing and the flexible-polygon normal.
+// renumbering, reversing and the flexible-polygon normal; polygons from
+// the block pool against polygons from the heap.
 #include "model/ZaPolygon.h"
 
+#include "base/ZtBlockPool.h"
+#include "model/ZaModel.h"
+#include "model/ZaModelData.h"
+#include "tests/model/HumanoidModel.h"
 #include "tests/model/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -441,4 +447,52 @@ TEST_F(ZaPolygonTest, CornersBelowAtAndBeyondTheInlineRoom) {
         EXPECT_EQ(cornersAndEffectsOf(held[i].vertices),
                   cornersAndEffectsOf(numberedCorners(counts[i])))
             << i;
+}
+
+TEST_F(ZaPolygonTest, PolygonsFromTheBlockPoolBuildAndEditAsHeapPolygonsDo) {
+    // The humanoid built, a body removed, triangulated, copied and built
+    // again over the freed polygons: each stage's model data must be the
+    // same whether the polygons come from the block pool or from the heap.
+    // Under AddressSanitizer freed pool blocks stay poisoned, so a polygon
+    // used after its deletion is reported here.
+    const std::string text = vtest::humanoidModelText();
+    auto stages = [&text] {
+        std::vector<std::string> dumps;
+        auto dump = [&dumps](const ZaModel& model) {
+            ZaModelData md;
+            EXPECT_TRUE(md.setFromModel(model, false));
+            dumps.push_back(vtest::dumpOf(md) + messagesOf(ZtGlobalErrorState));
+            ZtGlobalErrorState.clear();
+        };
+        ZaModelData md;
+        EXPECT_TRUE(vtest::readModelText(md, text, nullptr));
+        auto model = std::make_unique<ZaModel>();
+        EXPECT_TRUE(md.buildModel(*model));
+        EXPECT_GT(model->polygons.size(), 100u);
+        dump(*model);
+        EXPECT_TRUE(model->removeBody(model->body(3)));
+        dump(*model);
+        model->triangulate();
+        dump(*model);
+        ZaModel copy(*model);
+        model.reset();
+        dump(copy);
+        ZaModel again;
+        EXPECT_TRUE(md.buildModel(again));
+        dump(again);
+        return dumps;
+    };
+    const bool wasEnabled = ZtBlockPool::enabled();
+    ZtBlockPool::setEnabled(false);
+    const std::vector<std::string> fromHeap = stages();
+    ZtBlockPool::setEnabled(true);
+    const std::vector<std::string> fromPool = stages();
+    // A second round finds every block it needs among the freed ones.
+    const size_t chunks = ZtBlockPool::chunkBytes();
+    EXPECT_EQ(stages(), fromPool);
+    EXPECT_EQ(ZtBlockPool::chunkBytes(), chunks);
+    ZtBlockPool::setEnabled(wasEnabled);
+    ASSERT_EQ(fromPool.size(), fromHeap.size());
+    for (size_t i = 0; i < fromPool.size(); ++i)
+        EXPECT_EQ(fromPool[i], fromHeap[i]) << "stage " << i;
 }

@@ -1,0 +1,165 @@
+#include "base/ZtBlockPool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_POOL_ASAN 1
+#endif
+#endif
+
+#ifdef ZT_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define ZT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ZT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ZT_POISON(p, n) ((void)(p), (void)(n))
+#define ZT_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define ZT_ON_VALGRIND() (RUNNING_ON_VALGRIND != 0)
+#else
+#define ZT_ON_VALGRIND() false
+#endif
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace {
+
+constexpr size_t kGrain = ZtBlockPool::kAlignment;
+constexpr size_t kClasses = ZtBlockPool::kMaxBlock / kGrain + 1;
+
+struct Pool {
+    Pool() {
+#ifdef ZT_POOL_ASAN
+        enabled = false;
+#else
+        enabled = !ZT_ON_VALGRIND();
+#endif
+    }
+    bool enabled = true;
+    char* next = nullptr;  // the unused rest of the newest chunk
+    char* end = nullptr;
+    std::vector<char*> chunks;  // by address
+    // Freed blocks by size class. Under AddressSanitizer they are listed
+    // outside the blocks, so that a freed block stays poisoned whole;
+    // otherwise each freed block holds the next one.
+#ifdef ZT_POOL_ASAN
+    std::vector<void*> freed[kClasses];
+#else
+    void* freed[kClasses] = {};
+#endif
+};
+
+// The freed-block list of a size class: take one (null when none) or add.
+void* takeFreed(Pool& p, size_t cls) {
+#ifdef ZT_POOL_ASAN
+    if (p.freed[cls].empty())
+        return nullptr;
+    void* block = p.freed[cls].back();
+    p.freed[cls].pop_back();
+    return block;
+#else
+    void* block = p.freed[cls];
+    if (block)
+        p.freed[cls] = *static_cast<void**>(block);
+    return block;
+#endif
+}
+
+void addFreed(Pool& p, size_t cls, void* block) {
+#ifdef ZT_POOL_ASAN
+    p.freed[cls].push_back(block);
+#else
+    *static_cast<void**>(block) = p.freed[cls];
+    p.freed[cls] = block;
+#endif
+}
+
+Pool& pool() {
+    static Pool* p = new Pool;  // never destroyed: blocks may be freed at exit
+    return *p;
+}
+
+// A chunk of kChunk bytes at a kChunk boundary, so that the kernel can back
+// it with one huge page; its pages are asked for at once (kernels before
+// 5.14 refuse that advice and fault them in as they are touched).
+char* newChunk() {
+    const size_t size = ZtBlockPool::kChunk;
+    void* m = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED)
+        throw std::bad_alloc();
+    char* raw = static_cast<char*>(m);
+    char* base =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + size - 1) & ~(size - 1));
+    if (base > raw)
+        munmap(raw, static_cast<size_t>(base - raw));
+    if (base + size < raw + 2 * size)
+        munmap(base + size, static_cast<size_t>(raw + 2 * size - (base + size)));
+    madvise(base, size, MADV_HUGEPAGE);
+    madvise(base, size, MADV_POPULATE_WRITE);
+    ZT_POISON(base, size);
+    return base;
+}
+
+}  // namespace
+
+void* ZtBlockPool::allocate(size_t size) {
+    Pool& p = pool();
+    if (!p.enabled || size == 0 || size > kMaxBlock)
+        return ::operator new(size);
+    const size_t cls = (size + kGrain - 1) / kGrain;
+    const size_t bytes = cls * kGrain;
+    if (void* block = takeFreed(p, cls)) {
+        ZT_UNPOISON(block, bytes);
+        return block;
+    }
+    if (static_cast<size_t>(p.end - p.next) < bytes) {
+        char* chunk = newChunk();
+        p.chunks.insert(std::upper_bound(p.chunks.begin(), p.chunks.end(), chunk), chunk);
+        p.next = chunk;
+        p.end = chunk + kChunk;
+    }
+    void* block = p.next;
+    p.next += bytes;
+    ZT_UNPOISON(block, bytes);
+    return block;
+}
+
+void ZtBlockPool::release(void* block, size_t size) {
+    if (!block)
+        return;
+    if (!owns(block)) {
+        ::operator delete(block);
+        return;
+    }
+    const size_t cls = (size + kGrain - 1) / kGrain;
+    ZT_POISON(block, cls * kGrain);
+    addFreed(pool(), cls, block);
+}
+
+bool ZtBlockPool::owns(const void* block) {
+    const std::vector<char*>& chunks = pool().chunks;
+    const char* b = static_cast<const char*>(block);
+    auto it = std::upper_bound(chunks.begin(), chunks.end(), b,
+                               [](const char* x, const char* chunk) { return x < chunk; });
+    if (it == chunks.begin())
+        return false;
+    --it;
+    return b < *it + kChunk;
+}
+
+bool ZtBlockPool::enabled() { return pool().enabled; }
+void ZtBlockPool::setEnabled(bool on) { pool().enabled = on; }
+size_t ZtBlockPool::chunkBytes() { return pool().chunks.size() * kChunk; }

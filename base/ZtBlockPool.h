@@ -1,0 +1,45 @@
+// Storage for the many small objects a large model is made of (a
+// million-vertex model has about a million polygons): blocks carved one
+// after the other from chunks of 2 MB, and a list of freed blocks per size
+// to serve the next block of that size. Against one heap block per object
+// this saves the allocator's header per block and, above all, the page
+// faults of memory touched one 4 KB page at a time: a chunk asks the
+// kernel for transparent huge pages and for its pages at once. Chunks are
+// kept for the life of the program; freed blocks serve later objects.
+//
+// Blocks up to kMaxBlock bytes come from chunks; larger ones, and every
+// block while the pool is off, from the global operator new. release()
+// takes a block from either source (it looks its address up among the
+// chunks), so turning the pool off or on never strands a block.
+//
+// Not thread-safe: the model library runs on the program's one thread.
+// Under AddressSanitizer free and unused bytes of the chunks are poisoned,
+// so a use after release is still reported; the pool is off by default
+// under AddressSanitizer and valgrind, so that their leak checks see every
+// object, and the tests turn it on where they exercise it.
+#pragma once
+
+#include <cstddef>
+
+class ZtBlockPool {
+public:
+    static constexpr size_t kMaxBlock = 512;
+    static constexpr size_t kChunk = size_t(2) << 20;
+    static constexpr size_t kAlignment = 8;
+
+    // A block of at least `size` bytes, 8-byte aligned (sizes are rounded
+    // up to a multiple of 8: a 152-byte polygon takes 152 bytes, where the
+    // heap takes 160), so only for objects whose alignment is at most 8;
+    // throws std::bad_alloc as operator new does.
+    static void* allocate(size_t size);
+    // Gives back a block that allocate(size) returned (the same size).
+    static void release(void* block, size_t size);
+
+    // Whether new blocks come from chunks.
+    static bool enabled();
+    static void setEnabled(bool on);
+    // Whether the block lies in one of the pool's chunks.
+    static bool owns(const void* block);
+    // Bytes of chunks taken from the kernel so far.
+    static size_t chunkBytes();
+};

@@ -1,0 +1,114 @@
+// The block pool: blocks of every small size from chunks, distinct and
+// aligned, freed blocks served again by size, large blocks and blocks made
+// while the pool is off from the heap, and release() taking each kind back
+// whatever the pool's state is then.
+#include "base/ZtBlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The pool on for one test, as it was afterwards.
+class ZtBlockPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wasEnabled_ = ZtBlockPool::enabled();
+        ZtBlockPool::setEnabled(true);
+    }
+    void TearDown() override { ZtBlockPool::setEnabled(wasEnabled_); }
+
+private:
+    bool wasEnabled_ = false;
+};
+
+}  // namespace
+
+TEST_F(ZtBlockPoolTest, SmallBlocksComeFromChunksDistinctAlignedAndWhole) {
+    // Every size up to the largest pooled one, twice, each block filled with
+    // its own byte: a block that overlapped another or was shorter than
+    // asked would spoil a neighbour's bytes.
+    std::vector<std::pair<unsigned char*, size_t>> blocks;
+    for (int round = 0; round < 2; ++round)
+        for (size_t size = 1; size <= ZtBlockPool::kMaxBlock; ++size) {
+            auto* b = static_cast<unsigned char*>(ZtBlockPool::allocate(size));
+            EXPECT_TRUE(ZtBlockPool::owns(b)) << size;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % ZtBlockPool::kAlignment, 0u) << size;
+            std::memset(b, static_cast<int>(blocks.size() & 0xff), size);
+            blocks.emplace_back(b, size);
+        }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const auto [b, size] = blocks[i];
+        EXPECT_TRUE(std::all_of(b, b + size, [i](unsigned char c) { return c == (i & 0xff); }))
+            << "block " << i << " of " << size << " bytes";
+    }
+    for (const auto& [b, size] : blocks)
+        ZtBlockPool::release(b, size);
+}
+
+TEST_F(ZtBlockPoolTest, FreedBlocksServeTheirSizeClassAgain) {
+    // 152 and 160 bytes are classes apart (sizes are rounded up to 8); a
+    // freed block comes back for any size of its class and for no other.
+    void* a = ZtBlockPool::allocate(152);
+    void* b = ZtBlockPool::allocate(160);
+    ZtBlockPool::release(a, 152);
+    ZtBlockPool::release(b, 160);
+    EXPECT_EQ(ZtBlockPool::allocate(150), a);
+    EXPECT_EQ(ZtBlockPool::allocate(160), b);
+    void* c = ZtBlockPool::allocate(152);
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    ZtBlockPool::release(a, 150);
+    ZtBlockPool::release(b, 160);
+    ZtBlockPool::release(c, 152);
+
+    // Blocks enough for several chunks; once freed they serve the same
+    // number again without a new chunk.
+    const size_t n = 3 * ZtBlockPool::kChunk / 184;
+    std::vector<void*> many(n);
+    for (void*& p : many)
+        p = ZtBlockPool::allocate(184);
+    const size_t chunkBytes = ZtBlockPool::chunkBytes();
+    EXPECT_GE(chunkBytes, 3 * ZtBlockPool::kChunk);
+    for (void* p : many)
+        ZtBlockPool::release(p, 184);
+    for (void*& p : many)
+        p = ZtBlockPool::allocate(184);
+    EXPECT_EQ(ZtBlockPool::chunkBytes(), chunkBytes);
+    for (void* p : many)
+        ZtBlockPool::release(p, 184);
+}
+
+TEST_F(ZtBlockPoolTest, HeapBlocksAndSwitchingThePoolOffOrOn) {
+    // Larger than pooled, or made while the pool is off: a heap block, which
+    // release() gives back to the heap (under AddressSanitizer a heap block
+    // put in a free list, or a chunk block given to the heap, is reported).
+    void* large = ZtBlockPool::allocate(ZtBlockPool::kMaxBlock + 1);
+    EXPECT_FALSE(ZtBlockPool::owns(large));
+    void* pooled = ZtBlockPool::allocate(64);
+    ZtBlockPool::setEnabled(false);
+    void* fromHeap = ZtBlockPool::allocate(64);
+    EXPECT_FALSE(ZtBlockPool::owns(fromHeap));
+    EXPECT_TRUE(ZtBlockPool::owns(pooled));
+    ZtBlockPool::release(pooled, 64);  // still a pool block
+    ZtBlockPool::setEnabled(true);
+    ZtBlockPool::release(fromHeap, 64);  // still a heap block
+    ZtBlockPool::release(large, ZtBlockPool::kMaxBlock + 1);
+    ZtBlockPool::release(nullptr, 64);
+    EXPECT_EQ(ZtBlockPool::allocate(64), pooled);
+    ZtBlockPool::release(pooled, 64);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(ZtBlockPoolTest, AReadOfAFreedBlockIsReported) {
+    auto* block = static_cast<volatile char*>(ZtBlockPool::allocate(152));
+    block[151] = 1;
+    ZtBlockPool::release(const_cast<char*>(block), 152);
+    EXPECT_DEATH((void)block[0], "use-after-poison");
+}
+#endif
