@@ -74,7 +74,11 @@ void ZgDrawingArea::clear() {
     } else {
         ZgClearIndex(clearColor);
     }
-    glClear(GL_COLOR_BUFFER_BIT | (depthBuffer ? GL_DEPTH_BUFFER_BIT : 0));
+    // The stencil goes with the depth: no drawing keeps stencil values from
+    // one frame to the next, and where the two share their memory (24-bit
+    // depth, 8-bit stencil) clearing both is a plain fill, clearing the
+    // depth alone a masked one.
+    glClear(GL_COLOR_BUFFER_BIT | (depthBuffer ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
     drawBackgroundImages(false);
     if (depthImagesAtClear) drawBackgroundImages(true);
 }

@@ -88,9 +88,9 @@ public:
     static void forgetCurrentWindow();
 
     // --- Clearing and the background
-    // Clears the colour buffer (and the depth buffer when the window has
-    // one) with the clear colour, then draws the first image pass, and the
-    // second when depthImagesAtClear is set.
+    // Clears the colour buffer (and the depth and stencil buffers when the
+    // window has a depth buffer) with the clear colour, then draws the
+    // first image pass, and the second when depthImagesAtClear is set.
     void clear();
     // The first pass (secondPass false) draws the opaque images, then the
     // blended images without depth, then the opaque images with depth again

@@ -1,6 +1,8 @@
 // Timed events on the Xt loop: the Xt implementation of the toolkit's
-// one-shot timers (base/ZtTimedEvent.h). Each event is an Xt timeout; when
-// it expires the event's callback runs once and the event is deleted.
+// one-shot timers (base/ZtTimedEvent.h). An event with a delay is a
+// kernel timer (timerfd) that the Xt loop watches as an input source, an
+// event without one an Xt timeout; when it expires the event's callback
+// runs once and the event is deleted.
 // ZwAddTimedEvent installs the allocator on first use, after which
 // ZtAddTimedEvent and ZtRemoveTimedEvent work anywhere in the program.
 #pragma once
@@ -14,14 +16,21 @@ public:
     ZwTimedEvent(unsigned long milliseconds, ZtTimedEventCallback callback, void* clientData)
         : ZtTimedEvent(milliseconds, callback, clientData) {}
 
-    XtIntervalId timeoutId = 0;
+    XtIntervalId timeoutId = 0;  // an event without delay
+    XtInputId inputId = 0;       // an event with a delay: its timer's input
+    int timerFd = -1;            // that timer, or -1
 };
 
 class ZwTimedEventAllocator : public ZtTimedEventAllocator {
 public:
     explicit ZwTimedEventAllocator(XtAppContext appContext) : appContext(appContext) {}
 
-    // A new event armed as an Xt timeout of appContext.
+    // A new event armed on the Xt loop of appContext. Xt waits for its own
+    // timeouts in whole milliseconds rounded down, so the loop polls
+    // without sleeping through the last millisecond of each one (the whole
+    // of the GL view's 1 ms deferred redraw): a delay is therefore waited
+    // for by a timer of the kernel, whose expiry wakes the loop's poll.
+    // Without such a timer (or without delay) the event is an Xt timeout.
     ZtTimedEvent* create(unsigned long milliseconds, ZtTimedEventCallback callback,
                          void* clientData) override;
     // Disarms and deletes a pending event of this allocator: its callback

@@ -68,10 +68,20 @@ TEST_F(ZgDrawingAreaGuiTest, SavedContextIsMadeCurrentAgain) {
     window->makeCurrentDirect();
 }
 
-TEST_F(ZgDrawingAreaGuiTest, ClearUsesTheClearColourAndTheDepthBuffer) {
+// Depth 0.25 and stencil 5 everywhere, as an earlier frame may leave them.
+void fillDepthAndStencil() {
     glClearDepth(0.25);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearStencil(5);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glClearDepth(1.0);
+    glClearStencil(0);
+}
+
+// The stencil goes with the depth: nothing keeps it from frame to frame
+// (the shadow passes clear it before each light), and a depth buffer that
+// shares its memory with the stencil is cleared faster whole.
+TEST_F(ZgDrawingAreaGuiTest, ClearUsesTheClearColourAndTheDepthAndStencilBuffers) {
+    fillDepthAndStencil();
     window->clearColor = 0x00c08040;   // red 0x40, green 0x80, blue 0xc0
     window->clear();
     EXPECT_EQ(pixelAt(0, 0), 0x4080c0u);
@@ -79,17 +89,18 @@ TEST_F(ZgDrawingAreaGuiTest, ClearUsesTheClearColourAndTheDepthBuffer) {
     float depth = 0;
     ZgReadDepth(&depth, 10, 10, 10, 10);
     EXPECT_EQ(depth, 1.0f);
+    EXPECT_EQ(stencilAt(10, 10), 0);
+    EXPECT_EQ(stencilAt(Width - 1, Height - 1), 0);
 
     // Without a depth buffer only the colour is cleared.
-    glClearDepth(0.25);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glClearDepth(1.0);
+    fillDepthAndStencil();
     window->depthBuffer = false;
     window->clearColor = 0x000000ff;
     window->clear();
     EXPECT_EQ(pixelAt(5, 5), 0xff0000u);
     ZgReadDepth(&depth, 10, 10, 10, 10);
     EXPECT_NEAR(depth, 0.25f, 1e-6f);
+    EXPECT_EQ(stencilAt(10, 10), 5);
 }
 
 TEST_F(ZgDrawingAreaGuiTest, ImageIsCentredAndMovedByItsOffsets) {

@@ -3,6 +3,9 @@
 
 #include "widgets/ZwTimedEvent.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <vector>
 
 namespace {
@@ -16,6 +19,17 @@ void record(ZtTimedEvent* event, void* client) {
     auto* fired = static_cast<Fired*>(client);
     fired->events.push_back(event);
     fired->data.push_back(client);
+}
+
+// The descriptors the process has open.
+int openDescriptors() {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++n;
+        closedir(dir);
+    }
+    return n;
 }
 
 class ZwTimedEventGuiTest : public vgui::GuiTest {};
@@ -75,6 +89,42 @@ TEST_F(ZwTimedEventGuiTest, CallbackMayRemoveItsOwnEventAndAddANewOne) {
     owner.pending = ZwAddTimedEvent(vgui::app(), 5, callback, &owner);
     ASSERT_TRUE(vgui::waitUntil([&] { return owner.fired == 3; }));
     EXPECT_EQ(owner.pending, nullptr);
+}
+
+TEST_F(ZwTimedEventGuiTest, EventsFireInTheOrderOfTheirDelays) {
+    Fired fired;
+    ZtTimedEvent* second = ZwAddTimedEvent(vgui::app(), 30, record, &fired);
+    ZtTimedEvent* first = ZtAddTimedEvent(10, record, &fired);
+    ASSERT_TRUE(vgui::waitUntil([&] { return fired.events.size() == 2; }));
+    EXPECT_EQ(fired.events, std::vector<ZtTimedEvent*>({first, second}));
+}
+
+// Two events due in the same pass of the loop, each removing the other
+// when it fires: only one fires, and no timer of theirs stays open.
+TEST_F(ZwTimedEventGuiTest, EventRemovedByOneDueWithItNeverFiresAndLeavesNothingOpen) {
+    vgui::processEvents();
+    const int before = openDescriptors();
+    struct Pair {
+        ZtTimedEvent* events[2] = {nullptr, nullptr};
+        int fired = 0;
+    } pair;
+    auto fire = [](ZtTimedEvent* e, void* data) {
+        auto* p = static_cast<Pair*>(data);
+        ++p->fired;
+        ZtRemoveTimedEvent(p->events[0] == e ? p->events[1] : p->events[0]);
+    };
+    pair.events[0] = ZwAddTimedEvent(vgui::app(), 2, fire, &pair);
+    pair.events[1] = ZtAddTimedEvent(3, fire, &pair);
+    // A third is removed before it is due.
+    ZtRemoveTimedEvent(ZtAddTimedEvent(4, fire, &pair));
+    usleep(20000);  // both due before the loop looks
+    vgui::processEvents();
+    EXPECT_EQ(pair.fired, 1);
+    Fired marker;
+    ZtAddTimedEvent(30, record, &marker);
+    ASSERT_TRUE(vgui::waitUntil([&] { return !marker.events.empty(); }));
+    EXPECT_EQ(pair.fired, 1);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(ZwTimedEventGuiTest, LaterCallsKeepTheFirstApplicationContext) {
