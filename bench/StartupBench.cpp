@@ -17,7 +17,8 @@
 // first run). The baseline opens a GLw drawing area of the view's size,
 // takes a direct context and draws one frame (bench/startup/). Counters
 // beside those above: ready_ms (start to the tree and model ready, with
-// its largest value ready_max_ms), view_ms (from then to the paint),
+// its largest value ready_max_ms), view_ms (from then to the paint; split
+// into menu_ms, up to the click on "3D", and paint_ms, from the click),
 // ratio_plain_lo, _hi and _min (bench/BenchRatio.h), failed_rounds and
 // load_avg.
 #include "bench/BenchLoad.h"
@@ -385,9 +386,10 @@ void waitUntilGone(Screen& screen, const Rect& area, const std::vector<uint32_t>
 
 // Switches the editor's 3-D view on as a user does, View and then "3D",
 // as soon as the tree shows all its rows and "3D" is sensitive (a model
-// with bodies is loaded). ready: the seconds until then. False when a
-// step failed.
-bool switchViewOn(Screen& screen, Started& editor, int rows, double* ready) {
+// with bodies is loaded). ready: the seconds until then; clicked: until
+// the click on "3D". False when a step failed.
+bool switchViewOn(Screen& screen, Started& editor, int rows, double* ready,
+                  double* clicked = nullptr) {
     std::string text;
     if (!editor.dumpUntil(
             [rows](const std::string& t) {
@@ -401,7 +403,11 @@ bool switchViewOn(Screen& screen, Started& editor, int rows, double* ready) {
     if (!editor.dumpUntil([](const std::string& t) { return isMapped(widgetRecord(t, "glTgl")); },
                           &text))
         return false;
-    return screen.click(widgetRecord(text, "glTgl"));
+    if (!screen.click(widgetRecord(text, "glTgl")))
+        return false;
+    if (clicked)
+        *clicked = editor.elapsed();
+    return true;
 }
 
 // The editor with the example files up to the first complete paint of its
@@ -485,21 +491,23 @@ void BM_StartupWithView(benchmark::State& state) {
     // failed_rounds): the editor's view has been seen to stay unpainted
     // after its first size now and then, and that is reported, not hidden.
     double varkoSeconds = 0, plainSeconds = 0;
-    std::vector<double> readyTimes, viewTimes;
+    std::vector<double> readyTimes, viewTimes, menuTimes, paintTimes;
     std::vector<bool> varkoFailed, plainFailed;
     const std::vector<std::vector<double>> times = bench::runRounds(
         state, {{"varko",
                  [&] {
                      {
                          Started editor(varkoArgs);
-                         double ready = 0;
-                         const bool shown = switchViewOn(screen, editor, rows, &ready) &&
+                         double ready = 0, clicked = 0;
+                         const bool shown = switchViewOn(screen, editor, rows, &ready, &clicked) &&
                                             waitForPicture(screen, varkoArea, varkoPicture, editor);
                          varkoSeconds = shown ? editor.elapsed() : kPictureSeconds;
                          varkoFailed.push_back(!shown);
                          if (shown) {
                              readyTimes.push_back(ready);
                              viewTimes.push_back(varkoSeconds - ready);
+                             menuTimes.push_back(clicked - ready);
+                             paintTimes.push_back(varkoSeconds - clicked);
                          }
                      }
                      waitUntilGone(screen, varkoArea, varkoPicture);
@@ -539,6 +547,8 @@ void BM_StartupWithView(benchmark::State& state) {
     state.counters["ready_ms"] = bench::median(readyTimes) * 1e3;
     state.counters["ready_max_ms"] = *std::max_element(readyTimes.begin(), readyTimes.end()) * 1e3;
     state.counters["view_ms"] = bench::median(viewTimes) * 1e3;
+    state.counters["menu_ms"] = bench::median(menuTimes) * 1e3;
+    state.counters["paint_ms"] = bench::median(paintTimes) * 1e3;
     state.counters["rows"] = rows;
 }
 
