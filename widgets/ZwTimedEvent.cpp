@@ -31,10 +31,10 @@ int startTimer(unsigned long milliseconds) {
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0)
         return -1;
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
-    spec.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (timerfd_settime(fd, 0, &spec, nullptr) != 0) {
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    expiry.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (timerfd_settime(fd, 0, &expiry, nullptr) != 0) {
         close(fd);
         return -1;
     }
