@@ -2,9 +2,6 @@
 
 #include "graphics/ZgGL.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cfloat>
 
 ZagGLPicker ZagGlobalGLPicker;
@@ -38,14 +35,11 @@ void ZagGLPicker::begin(int x, int y) {
     ZgSetMatrixMode(ZgProjectionMode);
     ZgGetCurrentMatrix(savedProjection);
     selectBuffer_.assign(SelectBufferSize, 0);
-    glSelectBuffer(SelectBufferSize, selectBuffer_.data());
-    glRenderMode(GL_SELECT);
+    ZgBeginSelection(selectBuffer_.data(), SelectBufferSize);
     ZgInitNames();
     ZgPushName(kNoName);
     ZgLoadIdentity();
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    gluPickMatrix(x, y, regionWidth, regionHeight, viewport);
+    ZgPickMatrix(x, y, regionWidth, regionHeight);
     ZgMultMatrix(savedProjection);
     ZgSetMatrixMode(ZgModelviewMode);
 }
@@ -70,8 +64,8 @@ int ZagGLPicker::nameFor(ZagBody* body) {
 
 void ZagGLPicker::end() {
     // A GL error during the pick leaves the buffer's contents in doubt.
-    const bool glFailed = glGetError() != GL_NO_ERROR;
-    const int n = glRenderMode(GL_RENDER);
+    const bool glFailed = ZgCheckGLError();
+    const int n = ZgEndSelection();
     ZgSetMatrixMode(ZgProjectionMode);
     ZgLoadMatrix(savedProjection);
     ZgSetMatrixMode(ZgModelviewMode);

@@ -31,7 +31,6 @@ bool ZagLight::apply(int index) {
             return false;
         }
     }
-    GLenum light = static_cast<GLenum>(GL_LIGHT0 + index);
     for (int i = 0; i < attributes.count; ++i) {
         const Za_LightAttr* a = attributes.items[i];
         switch (a->typeId) {
@@ -39,48 +38,49 @@ bool ZagLight::apply(int index) {
         case Za_LightAttr::Ambient:
         case Za_LightAttr::Specular: {
             auto* c = static_cast<const Za_LightRGBAttr*>(a);
-            const GLfloat v[4] = {c->red * intensity, c->green * intensity, c->blue * intensity, 1};
-            GLenum what = a->typeId == Za_LightAttr::Diffuse
-                              ? GL_DIFFUSE
-                              : (a->typeId == Za_LightAttr::Ambient ? GL_AMBIENT : GL_SPECULAR);
-            glLightfv(light, what, v);
+            const float v[4] = {c->red * intensity, c->green * intensity, c->blue * intensity, 1};
+            const int what = a->typeId == Za_LightAttr::Diffuse
+                                 ? ZgLightDiffuse
+                                 : (a->typeId == Za_LightAttr::Ambient ? ZgLightAmbient
+                                                                       : ZgLightSpecular);
+            ZgSetLightParam(index, what, v);
             break;
         }
         case Za_LightAttr::Position: {
             auto* p = static_cast<const ZaLightPosAttr*>(a);
-            const GLfloat v[4] = {p->x, p->y, p->z, p->w};
-            glLightfv(light, GL_POSITION, v);
+            const float v[4] = {p->x, p->y, p->z, p->w};
+            ZgSetLightParam(index, ZgLightPosition, v);
             break;
         }
         case Za_LightAttr::LocalViewer: break;
         case Za_LightAttr::Attenuation: {
             auto* at = static_cast<const ZaLightAttenuationAttr*>(a);
-            glLightf(light, GL_CONSTANT_ATTENUATION, at->constant);
-            glLightf(light, GL_LINEAR_ATTENUATION, at->linear);
+            ZgSetLightParam(index, ZgLightConstantAttenuation, &at->constant);
+            ZgSetLightParam(index, ZgLightLinearAttenuation, &at->linear);
             break;
         }
         case Za_LightAttr::SpotDirection: {
             auto* d = static_cast<const ZaLightSpotDirectionAttr*>(a);
-            const GLfloat v[3] = {d->x, d->y, d->z};
-            glLightfv(light, GL_SPOT_DIRECTION, v);
+            const float v[3] = {d->x, d->y, d->z};
+            ZgSetLightParam(index, ZgLightSpotDirection, v);
             break;
         }
         case Za_LightAttr::SpotLight: {
             auto* s = static_cast<const ZaLightSpotLightAttr*>(a);
-            glLightf(light, GL_SPOT_EXPONENT, s->exponent);
-            glLightf(light, GL_SPOT_CUTOFF, s->cutoff);
+            ZgSetLightParam(index, ZgLightSpotExponent, &s->exponent);
+            ZgSetLightParam(index, ZgLightSpotCutoff, &s->cutoff);
             break;
         }
         default: break;
         }
     }
     ZgEnableLight(index);
-    glLight = static_cast<int>(light);
+    glLight = GL_LIGHT0 + index;
     return true;
 }
 
 void ZagLightingModel::applyAmbient() const {
     const ZaLightAmbientAttr* a = ambientAttr();
-    const GLfloat v[4] = {a ? a->red : 0, a ? a->green : 0, a ? a->blue : 0, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, v);
+    const float v[4] = {a ? a->red : 0, a ? a->green : 0, a ? a->blue : 0, 1};
+    ZgSetLightModelAmbient(v);
 }

@@ -9,8 +9,6 @@
 #include "graphics/ZgTexture.h"
 #include "model/ZaPolygon.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -148,14 +146,14 @@ void ZagTexturedPolygon::drawSmooth() {
         m[14] += before.z - after.z;
         ZgLoadMatrix(m);
     }
-    glBegin(GL_POLYGON);
+    ZgBeginPolygon();
     for (int i = 0; i < vertices.count; ++i) {
-        glNormal3fv(&vertices.items[i]->normal.x);
+        ZgNormal3fv(&vertices.items[i]->normal.x);
         if (i < texCoords.count)
-            glTexCoord2f(texCoords.items[i].s, texCoords.items[i].t);
-        glVertex3fv(&vertices.items[i]->x);
+            ZgTexCoord2f(texCoords.items[i].s, texCoords.items[i].t);
+        ZgVertex3fv(&vertices.items[i]->x);
     }
-    glEnd();
+    ZgEndPolygon();
     if (sFlag != 0)
         ZgPopMatrix(depth);
 }

@@ -17,8 +17,6 @@
 #include "graphics/ZgDrawingArea.h"
 #include "graphics/ZgGL.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 namespace {
@@ -32,10 +30,10 @@ ZtPoint direction(const ZaLightPosAttr& l) { return ZtPoint(l.x, l.y, l.z); }
 
 // v sent as the point at infinity away from the light.
 void vertexAtInfinity(const ZtPoint& v, const ZtPoint& light) {
-    glVertex4f(v.x - light.x, v.y - light.y, v.z - light.z, 0);
+    ZgVertex4f(v.x - light.x, v.y - light.y, v.z - light.z, 0);
 }
 
-void vertex(const ZtPoint& v) { glVertex3f(v.x, v.y, v.z); }
+void vertex(const ZtPoint& v) { ZgVertex3f(v.x, v.y, v.z); }
 
 // Draws with the projection pushed one depth step away from the viewer
 // when away is set.
@@ -286,10 +284,10 @@ void ZagShadowFaceSet::drawVolume(const ZagShadowState& state) const {
                 const ZagShadowFace& face = *faces.items[i];
                 if (face.lit)
                     continue;
-                glBegin(GL_POLYGON);
+                ZgBeginPolygon();
                 for (int k = face.vertices.count - 1; k >= 0; --k)
                     vertex(position(face, k));
-                glEnd();
+                ZgEndPolygon();
             }
         });
         // The lit faces lie on the very surfaces the scene drew, computed
@@ -302,10 +300,10 @@ void ZagShadowFaceSet::drawVolume(const ZagShadowState& state) const {
                     const ZagShadowFace& face = *faces.items[i];
                     if (!face.lit)
                         continue;
-                    glBegin(GL_POLYGON);
+                    ZgBeginPolygon();
                     for (int k = 0; k < face.vertices.count; ++k)
                         vertex(position(face, k));
-                    glEnd();
+                    ZgEndPolygon();
                 }
             });
     }
@@ -317,16 +315,16 @@ void ZagShadowFaceSet::drawVolume(const ZagShadowState& state) const {
             if (state.darkFacesOnly)
                 continue;
             if (state.farCap && pointLight) {
-                glBegin(GL_POLYGON);
+                ZgBeginPolygon();
                 for (int k = count - 1; k >= 0; --k)
                     vertexAtInfinity(position(face, k), light);
-                glEnd();
+                ZgEndPolygon();
             }
         } else if (state.farCap && pointLight) {
-            glBegin(GL_POLYGON);
+            ZgBeginPolygon();
             for (int k = 0; k < count; ++k)
                 vertexAtInfinity(position(face, k), light);
-            glEnd();
+            ZgEndPolygon();
         }
         if (!state.sides)
             continue;
@@ -337,33 +335,33 @@ void ZagShadowFaceSet::drawVolume(const ZagShadowState& state) const {
             const ZtPoint& p0 = *e.vertex0;
             const ZtPoint& p1 = *e.vertex1;
             if (state.silhouetteLines) {
-                glPushAttrib(GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT |
-                             GL_STENCIL_BUFFER_BIT);
-                glDisable(GL_STENCIL_TEST);
+                ZgPushAttributes(ZgAttribCurrent | ZgAttribDepth | ZgAttribEnable |
+                                 ZgAttribStencil);
+                ZgSetStencilTest(false);
                 ZgColorMask(true, true, true, true);
-                glDisable(GL_DEPTH_TEST);
+                ZgDisableDepthTest();
                 ZagSetFlatColorPacked(0xff00ff, 255);
-                glBegin(GL_LINE_STRIP);
+                ZgBeginLineStrip();
                 vertex(p0);
                 vertex(p1);
-                glEnd();
-                glPopAttrib();
+                ZgEndLineStrip();
+                ZgPopAttributes();
             }
             const ZtPoint& first = face.lit ? p1 : p0;
             const ZtPoint& second = face.lit ? p0 : p1;
             if (!pointLight) {
-                glBegin(GL_TRIANGLES);
+                ZgBeginTriangles();
                 vertex(first);
                 vertex(second);
-                glVertex4f(-light.x, -light.y, -light.z, 0);
-                glEnd();
+                ZgVertex4f(-light.x, -light.y, -light.z, 0);
+                ZgEndTriangles();
             } else {
-                glBegin(GL_POLYGON);
+                ZgBeginPolygon();
                 vertex(first);
                 vertex(second);
                 vertexAtInfinity(second, light);
                 vertexAtInfinity(first, light);
-                glEnd();
+                ZgEndPolygon();
             }
         }
     }
@@ -402,7 +400,7 @@ void ZagShadowData::drawVolumes(ZagShadowState& state) {
             set.drawVolume(state);
             continue;
         }
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        ZgPushAttributes(ZgAttribAll);
         ZgColorMask(true, true, true, true);
         ZgSetColorOverride(0xff000000u, 0x3f000000u);
         const ZaLightDiffuseAttr* c = state.lightColor;
@@ -410,6 +408,6 @@ void ZagShadowData::drawVolumes(ZagShadowState& state) {
         ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
         set.drawVolume(state);
         ZgSetColorOverride(0, 0);
-        glPopAttrib();
+        ZgPopAttributes();
     }
 }

@@ -3,9 +3,8 @@
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagVertex.h"
 #include "drawing/ZagVertexTree.h"
+#include "graphics/ZgGL.h"
 #include "model/ZaTMesh.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <new>
@@ -84,15 +83,15 @@ void ZagTMesh::toPolygons(ZtDArray<ZagPolygon>& out) const {
 bool ZagTMesh::hasEffects() const { return anyHasEffects(vertices.items, vertices.count); }
 
 void ZagTMesh::drawStrip(bool faceNormal, const ZaTextureCoords* pairs, int pairCount) const {
-    glBegin(GL_TRIANGLE_STRIP);
+    ZgBeginTriangleStrip();
     for (int i = 0; i < vertices.count; ++i) {
         const ZagVertex* v = vertices.items[i];
-        glNormal3fv(faceNormal ? &faceNormals.items[i].x : &v->normal.x);
+        ZgNormal3fv(faceNormal ? &faceNormals.items[i].x : &v->normal.x);
         if (i < pairCount)
-            glTexCoord2f(pairs[i].s, pairs[i].t);
-        glVertex3fv(&v->x);
+            ZgTexCoord2f(pairs[i].s, pairs[i].t);
+        ZgVertex3fv(&v->x);
     }
-    glEnd();
+    ZgEndTriangleStrip();
 }
 
 void ZagTMesh::drawSmooth() {

@@ -28,6 +28,17 @@ const GLenum blendFactors[] = {GL_ZERO,
                                GL_CONSTANT_COLOR};
 const GLenum matrixModes[] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
 const GLenum polygonModes[] = {GL_POINT, GL_LINE, GL_FILL};
+const GLenum faces[] = {GL_FRONT, GL_BACK};
+const GLenum stencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT};
+const GLenum lightParams[] = {GL_AMBIENT,
+                              GL_DIFFUSE,
+                              GL_SPECULAR,
+                              GL_POSITION,
+                              GL_SPOT_DIRECTION,
+                              GL_CONSTANT_ATTENUATION,
+                              GL_LINEAR_ATTENUATION,
+                              GL_SPOT_EXPONENT,
+                              GL_SPOT_CUTOFF};
 const int lightCount = 8;
 
 // The first push that OpenGL's model-view stack does not take.
@@ -171,6 +182,80 @@ void ZgSetClearColor(uint32_t packed) {
 
 void ZgClearIndex(unsigned index) { glClearIndex(static_cast<GLfloat>(index)); }
 
+namespace {
+
+void setCapability(GLenum capability, bool on) {
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+GLbitfield attributeBitsOf(uint32_t bits) {
+    if (bits == ZgAttribAll)
+        return GL_ALL_ATTRIB_BITS;
+    GLbitfield gl = 0;
+    if (bits & ZgAttribCurrent)
+        gl |= GL_CURRENT_BIT;
+    if (bits & ZgAttribDepth)
+        gl |= GL_DEPTH_BUFFER_BIT;
+    if (bits & ZgAttribEnable)
+        gl |= GL_ENABLE_BIT;
+    if (bits & ZgAttribStencil)
+        gl |= GL_STENCIL_BUFFER_BIT;
+    if (bits & ZgAttribPolygon)
+        gl |= GL_POLYGON_BIT;
+    return gl;
+}
+
+}  // namespace
+
+void ZgSetLighting(bool on) { setCapability(GL_LIGHTING, on); }
+void ZgSetTexturing(bool on) { setCapability(GL_TEXTURE_2D, on); }
+void ZgSetRescaleNormal(bool on) { setCapability(GL_RESCALE_NORMAL, on); }
+void ZgDisableBlending() { glDisable(GL_BLEND); }
+void ZgSetFaceCulling(bool on) { setCapability(GL_CULL_FACE, on); }
+void ZgCullFace(int faceIndex) { glCullFace(tableValue(faces, faceIndex, "ZgCullFace")); }
+void ZgPushAttributes(uint32_t bits) { glPushAttrib(attributeBitsOf(bits)); }
+void ZgPopAttributes() { glPopAttrib(); }
+
+// ---------------------------------------------------------------------------
+// Stencil
+
+void ZgSetStencilTest(bool on) { setCapability(GL_STENCIL_TEST, on); }
+
+void ZgStencilFunc(int comparisonIndex, int reference, uint32_t mask) {
+    glStencilFunc(tableValue(depthFunctions, comparisonIndex, "ZgStencilFunc"), reference, mask);
+}
+
+void ZgStencilOp(int failIndex, int depthFailIndex, int passIndex) {
+    glStencilOp(tableValue(stencilOps, failIndex, "ZgStencilOp"),
+                tableValue(stencilOps, depthFailIndex, "ZgStencilOp"),
+                tableValue(stencilOps, passIndex, "ZgStencilOp"));
+}
+
+void ZgStencilMask(uint32_t mask) { glStencilMask(mask); }
+void ZgClearStencil() { glClear(GL_STENCIL_BUFFER_BIT); }
+
+// ---------------------------------------------------------------------------
+// Lights and fog
+
+void ZgSetLightParam(int light, int paramIndex, const float* values) {
+    glLightfv(lightOf(light, "ZgSetLightParam"),
+              tableValue(lightParams, paramIndex, "ZgSetLightParam"), values);
+}
+
+void ZgSetLightModelAmbient(const float rgba[4]) { glLightModelfv(GL_LIGHT_MODEL_AMBIENT, rgba); }
+void ZgGetLightModelAmbient(float rgba[4]) { glGetFloatv(GL_LIGHT_MODEL_AMBIENT, rgba); }
+
+void ZgEnableFog(float density, const float rgba[4]) {
+    glEnable(GL_FOG);
+    glFogf(GL_FOG_DENSITY, density);
+    glFogfv(GL_FOG_COLOR, rgba);
+}
+
+void ZgDisableFog() { glDisable(GL_FOG); }
+
 // ---------------------------------------------------------------------------
 // Primitives
 
@@ -182,6 +267,10 @@ void ZgBeginLineLoop() { beginPrimitive(GL_LINE_LOOP); }
 void ZgEndLineLoop() { endPrimitive(); }
 void ZgBeginPoints() { beginPrimitive(GL_POINTS); }
 void ZgEndPoints() { endPrimitive(); }
+void ZgBeginTriangles() { beginPrimitive(GL_TRIANGLES); }
+void ZgEndTriangles() { endPrimitive(); }
+void ZgBeginTriangleStrip() { beginPrimitive(GL_TRIANGLE_STRIP); }
+void ZgEndTriangleStrip() { endPrimitive(); }
 int ZgInsideBegin() { return insideBegin; }
 void ZgNormal3fv(const float n[3]) { glNormal3fv(n); }
 void ZgNormal3f(float x, float y, float z) { glNormal3f(x, y, z); }
@@ -192,6 +281,7 @@ void ZgVertex2fv(const float v[2]) { glVertex2fv(v); }
 void ZgVertex2f(float x, float y) { glVertex2f(x, y); }
 void ZgVertex3fv(const float v[3]) { glVertex3fv(v); }
 void ZgVertex3f(float x, float y, float z) { glVertex3f(x, y, z); }
+void ZgVertex4f(float x, float y, float z, float w) { glVertex4f(x, y, z, w); }
 
 void ZgDrawCircle(float x, float y, float radius) {
     glBegin(GL_LINE_LOOP);
@@ -241,6 +331,7 @@ void ZgPopMatrix(uint16_t) {
 }
 
 void ZgLoadMatrix(const float m[16]) { glLoadMatrixf(m); }
+void ZgLoadMatrixd(const double m[16]) { glLoadMatrixd(m); }
 void ZgMultMatrix(const float m[16]) { glMultMatrixf(m); }
 void ZgLoadIdentity() { glLoadIdentity(); }
 
@@ -367,6 +458,19 @@ void ZgInitNames() { glInitNames(); }
 void ZgPushName(unsigned name) { glPushName(name); }
 void ZgPopName() { glPopName(); }
 void ZgLoadName(unsigned name) { glLoadName(name); }
+
+void ZgBeginSelection(unsigned* buffer, int size) {
+    glSelectBuffer(size, buffer);
+    glRenderMode(GL_SELECT);
+}
+
+int ZgEndSelection() { return glRenderMode(GL_RENDER); }
+
+void ZgPickMatrix(double x, double y, double width, double height) {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluPickMatrix(x, y, width, height, viewport);
+}
 
 // ---------------------------------------------------------------------------
 // Colours

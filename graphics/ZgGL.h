@@ -27,6 +27,11 @@
 //   lights           n (0..7) is LIGHT0 + n
 //   matrix modes     0 MODELVIEW 1 PROJECTION 2 TEXTURE
 //   polygon modes    0 POINT 1 LINE 2 FILL
+//   faces            0 FRONT 1 BACK
+//   stencil ops      0 KEEP 1 ZERO 2 REPLACE 3 INCR 4 DECR 5 INVERT
+//   light params     0 AMBIENT 1 DIFFUSE 2 SPECULAR 3 POSITION
+//                    4 SPOT_DIRECTION 5 CONSTANT_ATTENUATION
+//                    6 LINEAR_ATTENUATION 7 SPOT_EXPONENT 8 SPOT_CUTOFF
 #pragma once
 
 #include "base/ZtStr.h"
@@ -76,6 +81,46 @@ enum ZgPolygonModeIndex : int {
     ZgPolygonFill = 2,
 };
 
+// Faces (ZgCullFace).
+enum ZgFaceIndex : int {
+    ZgFaceFront = 0,
+    ZgFaceBack = 1,
+};
+
+// Stencil operations (ZgStencilOp).
+enum ZgStencilOpIndex : int {
+    ZgStencilKeep = 0,
+    ZgStencilZero = 1,
+    ZgStencilReplace = 2,
+    ZgStencilIncr = 3,
+    ZgStencilDecr = 4,
+    ZgStencilInvert = 5,
+};
+
+// Light parameters (ZgSetLightParam): the first five take four values (the
+// spot direction three), the others one.
+enum ZgLightParamIndex : int {
+    ZgLightAmbient = 0,
+    ZgLightDiffuse = 1,
+    ZgLightSpecular = 2,
+    ZgLightPosition = 3,
+    ZgLightSpotDirection = 4,
+    ZgLightConstantAttenuation = 5,
+    ZgLightLinearAttenuation = 6,
+    ZgLightSpotExponent = 7,
+    ZgLightSpotCutoff = 8,
+};
+
+// Groups of the attribute stack (ZgPushAttributes), OR-ed together.
+enum ZgAttributeBits : uint32_t {
+    ZgAttribCurrent = 1u << 0,   // current colour, normal, texture coordinate
+    ZgAttribDepth = 1u << 1,     // depth test, function, mask
+    ZgAttribEnable = 1u << 2,    // every enable flag
+    ZgAttribStencil = 1u << 3,   // stencil test, function, operations, mask
+    ZgAttribPolygon = 1u << 4,   // polygon mode, culling, offset
+    ZgAttribAll = 0xffffffffu,   // every group OpenGL keeps
+};
+
 // ---------------------------------------------------------------------------
 // [SECTION] State and capabilities
 
@@ -116,6 +161,40 @@ void ZgClearColorBuffer();                // clears the colour buffer only
 // Each byte divided by 255, alpha included.
 void ZgSetClearColor(uint32_t packed);
 void ZgClearIndex(unsigned index);
+void ZgSetLighting(bool on);              // GL_LIGHTING
+void ZgSetTexturing(bool on);             // GL_TEXTURE_2D
+void ZgSetRescaleNormal(bool on);         // GL_RESCALE_NORMAL
+// Blending off; the blend function stays as it was (ZgSetBlendFunc sets
+// both).
+void ZgDisableBlending();
+void ZgSetFaceCulling(bool on);           // GL_CULL_FACE, the culled face unchanged
+void ZgCullFace(int faceIndex);           // which faces culling removes
+// The attribute stack: a push saves the groups named by the bits
+// (ZgAttributeBits), the pop restores the newest push.
+void ZgPushAttributes(uint32_t bits);
+void ZgPopAttributes();
+
+// ---------------------------------------------------------------------------
+// [SECTION] Stencil
+
+void ZgSetStencilTest(bool on);
+// The comparison is an index of the depth-function table.
+void ZgStencilFunc(int comparisonIndex, int reference, uint32_t mask);
+void ZgStencilOp(int failIndex, int depthFailIndex, int passIndex);
+void ZgStencilMask(uint32_t mask);
+void ZgClearStencil();                    // clears the stencil buffer only
+
+// ---------------------------------------------------------------------------
+// [SECTION] Lights and fog
+
+// One parameter of light 0..7; values holds as many floats as the
+// parameter takes.
+void ZgSetLightParam(int light, int paramIndex, const float* values);
+void ZgSetLightModelAmbient(const float rgba[4]);
+void ZgGetLightModelAmbient(float rgba[4]);
+// Fog on, OpenGL's exponential fog with this density and colour; off.
+void ZgEnableFog(float density, const float rgba[4]);
+void ZgDisableFog();
 
 // ---------------------------------------------------------------------------
 // [SECTION] Primitives
@@ -130,6 +209,10 @@ void ZgBeginLineLoop();
 void ZgEndLineLoop();
 void ZgBeginPoints();
 void ZgEndPoints();
+void ZgBeginTriangles();
+void ZgEndTriangles();
+void ZgBeginTriangleStrip();
+void ZgEndTriangleStrip();
 int ZgInsideBegin();
 void ZgNormal3fv(const float n[3]);
 void ZgNormal3f(float x, float y, float z);
@@ -140,6 +223,7 @@ void ZgVertex2fv(const float v[2]);
 void ZgVertex2f(float x, float y);
 void ZgVertex3fv(const float v[3]);
 void ZgVertex3f(float x, float y, float z);
+void ZgVertex4f(float x, float y, float z, float w);   // w 0: a point at infinity
 // A line loop of 32 vertices around (x, y), the first at angle 0, begun and
 // ended directly (the inside-begin flag is not touched).
 void ZgDrawCircle(float x, float y, float radius);
@@ -158,6 +242,7 @@ uint16_t ZgPushMatrix();
 // carried for the caller's pairing only.
 void ZgPopMatrix(uint16_t depth);
 void ZgLoadMatrix(const float m[16]);
+void ZgLoadMatrixd(const double m[16]);   // kept in double precision
 void ZgMultMatrix(const float m[16]);
 void ZgLoadIdentity();
 // The model-view matrix when the remembered mode is 0, else the projection.
@@ -203,6 +288,13 @@ void ZgInitNames();
 void ZgPushName(unsigned name);
 void ZgPopName();
 void ZgLoadName(unsigned name);
+// Selection mode into the buffer of size entries, and back: the end
+// returns the hit count (negative when the buffer overflowed).
+void ZgBeginSelection(unsigned* buffer, int size);
+int ZgEndSelection();
+// Multiplies the current matrix by the pick matrix of the region of
+// width by height pixels centred on (x, y) in the current viewport.
+void ZgPickMatrix(double x, double y, double width, double height);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Colours

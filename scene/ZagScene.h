@@ -351,6 +351,17 @@ public:
 
 private:
     void initLighting();
+    // The passes of drawPasses, in the order it calls them.
+    struct FramePlan;
+    void beginFrame(const FramePlan& plan, const ZgGLConfig* camera, uint16_t& projectionDepth);
+    void drawOccluderPass();
+    void drawLightsFloorAndAxes(const FramePlan& plan);
+    void drawOpaquePass(const FramePlan& plan);
+    void drawShadowPasses(const ZgGLConfig& camera);
+    void drawTransparentPass(DrawCallback drawCallback, void* clientData);
+    void drawAttachmentPass();
+    void drawHighlightPass();
+    void endFrame(const FramePlan& plan, uint16_t projectionDepth);
     // The stencil passes of one shadow-casting light in slot.
     void drawShadowsOfLight(const ZgGLConfig& camera, ZagLight& light, int slot, int64_t w,
                             int64_t h);

@@ -6,8 +6,6 @@
 #include "graphics/ZgGLConfig.h"
 #include "scene/ZagSceneLights.h"
 
-#include <GL/gl.h>
-
 // The pass order of one frame:
 //   occluders (depth only) - lights, world-fixed then moving with the
 //   scene - floor and axes - fog - opaque - wireframe overlay - shadows
@@ -24,9 +22,7 @@ void colorWrites(bool on) { ZgColorMask(on, on, on, on); }
 void fogOn(const ZagScene& scene) {
     float c[4] = {0, 0, 0, 1};
     ZtUnpackColor(&c[0], &c[1], &c[2], static_cast<int>(scene.fogColor));
-    glEnable(GL_FOG);
-    glFogf(GL_FOG_DENSITY, scene.fogDensity);
-    glFogfv(GL_FOG_COLOR, c);
+    ZgEnableFog(scene.fogDensity, c);
 }
 
 // A perspective projection with the far plane at infinity, from the
@@ -41,7 +37,7 @@ void loadShadowProjection(const ZgGLConfig::Frustum& f) {
     m[10] = -0.9998;
     m[11] = -1;
     m[14] = -1.9998 * n;
-    glLoadMatrixd(m);
+    ZgLoadMatrixd(m);
 }
 
 }  // namespace
@@ -57,107 +53,143 @@ int ZagScene::render(const ZgGLConfig* camera, DrawCallback drawCallback, void* 
     return 0;
 }
 
+// What one frame draws, decided once before its first pass.
+struct ZagScene::FramePlan {
+    bool picking = false;         // a selection-mode frame of the picker
+    bool drawOpaqueTree = false;  // the animation tree in the opaque passes
+    bool shadowsDrawn = false;    // the stencil-shadow passes
+    bool lightsSkipped = false;   // the lights left to the shadow passes
+};
+
 void ZagScene::drawPasses(const ZgGLConfig* camera, DrawCallback drawCallback, void* clientData) {
     if (hidden)
         return;
-    const bool picking = ZagGlobalGLPicker.isPicking();
-    const bool drawOpaqueTree = !picking || isPickable();
-    const bool shadowsDrawn = !picking && shadowMode != 0 && !isOrthographic() && camera;
+    FramePlan plan;
+    plan.picking = ZagGlobalGLPicker.isPicking();
+    plan.drawOpaqueTree = !plan.picking || isPickable();
+    plan.shadowsDrawn = !plan.picking && shadowMode != 0 && !isOrthographic() && camera;
+    plan.lightsSkipped = plan.shadowsDrawn && shadowMode != 2;
 
     uint16_t shadowProjectionDepth = 0;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glEnable(GL_RESCALE_NORMAL);
-    if (shadowsDrawn) {
+    beginFrame(plan, camera, shadowProjectionDepth);
+    drawOccluderPass();
+    drawLightsFloorAndAxes(plan);
+    drawOpaquePass(plan);
+    if (plan.shadowsDrawn)
+        drawShadowPasses(*camera);
+    drawTransparentPass(drawCallback, clientData);
+    drawAttachmentPass();
+    drawHighlightPass();
+    endFrame(plan, shadowProjectionDepth);
+}
+
+// One attribute push around the whole frame; the shadow passes need a
+// projection whose far plane lies at infinity.
+void ZagScene::beginFrame(const FramePlan& plan, const ZgGLConfig* camera,
+                          uint16_t& projectionDepth) {
+    ZgPushAttributes(ZgAttribAll);
+    ZgSetRescaleNormal(true);
+    if (plan.shadowsDrawn) {
         ZgSetMatrixMode(ZgProjectionMode);
-        shadowProjectionDepth = ZgPushMatrix();
+        projectionDepth = ZgPushMatrix();
         loadShadowProjection(camera->frustum);
         ZgSetMatrixMode(ZgModelviewMode);
     }
+}
 
-    if (hasOccluders()) {
-        colorWrites(false);
-        ZgSetDepthFunc(ZgDepthLEqual);
-        drawOccluders(true);
-        colorWrites(true);
-        ZgSetDepthFunc(ZgDepthLess);
-    }
+// The occluders fill the depth buffer only.
+void ZagScene::drawOccluderPass() {
+    if (!hasOccluders())
+        return;
+    colorWrites(false);
+    ZgSetDepthFunc(ZgDepthLEqual);
+    drawOccluders(true);
+    colorWrites(true);
+    ZgSetDepthFunc(ZgDepthLess);
+}
 
-    // World-fixed lights under the view alone, the others with the scene.
-    const bool skip = shadowsDrawn && shadowMode != 2;
-    applyLighting(true, skip);
+// World-fixed lights under the view alone, the others with the scene.
+void ZagScene::drawLightsFloorAndAxes(const FramePlan& plan) {
+    applyLighting(true, plan.lightsSkipped);
     const uint16_t sceneDepth = ZgPushMatrix();
     ZgMultMatrix(&transform[0]);
-    applyLighting(false, skip);
-    if (!picking) {
+    applyLighting(false, plan.lightsSkipped);
+    if (!plan.picking) {
         if (!floor.hidden)
             floor.draw(true);
         if (!axes.hidden)
             axes.draw(true);
     }
     ZgPopMatrix(sceneDepth);
+}
 
+// The opaque bodies under fog, then the flat wireframe overlay over them.
+void ZagScene::drawOpaquePass(const FramePlan& plan) {
     uint16_t overlayDepth = 0;
     if (wireframeOverlayMode == 1)
         overlayDepth = ZgPushMatrix();
     if (fogEnabled)
         fogOn(*this);
-    if (drawOpaqueTree)
+    if (plan.drawOpaqueTree)
         drawOpaque(true);
     if (fogEnabled)
-        glDisable(GL_FOG);
+        ZgDisableFog();
 
-    if (wireframeOverlayMode == 1) {
-        ZgPopMatrix(overlayDepth);
-        depthBias = true;
-        setOverlayPass(true, true);
-        const bool wireframeBefore = display.wireframe;
-        if (!wireframeBefore)
-            setWireframe(true, true);
-        const int flatBefore = flatShading;
-        setFlatShading(1, false);
-        if (drawOpaqueTree)
-            drawOpaque(true);
-        if (!wireframeBefore)
-            setWireframe(false, true);
-        setFlatShading(flatBefore, false);
-        setOverlayPass(false, true);
-        depthBias = false;
+    if (wireframeOverlayMode != 1)
+        return;
+    ZgPopMatrix(overlayDepth);
+    depthBias = true;
+    setOverlayPass(true, true);
+    const bool wireframeBefore = display.wireframe;
+    if (!wireframeBefore)
+        setWireframe(true, true);
+    const int flatBefore = flatShading;
+    setFlatShading(1, false);
+    if (plan.drawOpaqueTree)
+        drawOpaque(true);
+    if (!wireframeBefore)
+        setWireframe(false, true);
+    setFlatShading(flatBefore, false);
+    setOverlayPass(false, true);
+    depthBias = false;
+}
+
+// Each shadow-casting light in turn, added over an ambient-free frame.
+void ZagScene::drawShadowPasses(const ZgGLConfig& camera) {
+    float ambient[4];
+    ZgGetLightModelAmbient(ambient);
+    const float black[4] = {0, 0, 0, 0};
+    ZgSetLightModelAmbient(black);
+    ZgSetStencilTest(true);
+    ZgSetBlendFunc(ZgBlendOne, ZgBlendOne);
+    ZgSetDepthMask(false);
+    for (int slot = 0; slot < lightTable->count(); ++slot) {
+        ZagLight* l = lightTable->light(slot);
+        if (l && !l->castsShadows)
+            ZgDisableLight(slot);
     }
-
-    if (shadowsDrawn) {
-        float ambient[4];
-        glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        const float black[4] = {0, 0, 0, 0};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-        glEnable(GL_BLEND);
-        glEnable(GL_STENCIL_TEST);
-        glBlendFunc(GL_ONE, GL_ONE);
-        ZgSetDepthMask(false);
-        for (int slot = 0; slot < lightTable->count(); ++slot) {
-            ZagLight* l = lightTable->light(slot);
-            if (l && !l->castsShadows)
-                ZgDisableLight(slot);
-        }
-        int64_t w = 0, h = 0;
-        ZgViewportSize(w, h);
-        shadowPasses->animation = this;
-        for (int slot = 0; slot < lightTable->count(); ++slot) {
-            ZagLight* l = lightTable->light(slot);
-            if (!l || !l->on || !l->castsShadows)
-                continue;
-            drawShadowsOfLight(*camera, *l, slot, w, h);
-        }
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        for (int slot = 0; slot < lightTable->count(); ++slot) {
-            ZagLight* l = lightTable->light(slot);
-            if (l && l->on)
-                ZgEnableLight(slot);
-        }
-        glDisable(GL_BLEND);
-        glDisable(GL_STENCIL_TEST);
-        ZgSetDepthMask(true);
+    int64_t w = 0, h = 0;
+    ZgViewportSize(w, h);
+    shadowPasses->animation = this;
+    for (int slot = 0; slot < lightTable->count(); ++slot) {
+        ZagLight* l = lightTable->light(slot);
+        if (!l || !l->on || !l->castsShadows)
+            continue;
+        drawShadowsOfLight(camera, *l, slot, w, h);
     }
+    ZgSetLightModelAmbient(ambient);
+    for (int slot = 0; slot < lightTable->count(); ++slot) {
+        ZagLight* l = lightTable->light(slot);
+        if (l && l->on)
+            ZgEnableLight(slot);
+    }
+    ZgDisableBlending();
+    ZgSetStencilTest(false);
+    ZgSetDepthMask(true);
+}
 
+// The transparent bodies, then whatever the client draws.
+void ZagScene::drawTransparentPass(DrawCallback drawCallback, void* clientData) {
     if (transparentBlendMode == 1) {
         ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
         ZgSetDepthMask(false);
@@ -169,54 +201,63 @@ void ZagScene::drawPasses(const ZgGLConfig* camera, DrawCallback drawCallback, v
         drawCallback(this, clientData);
     ZgSetDepthMask(true);
     ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
+}
 
-    if (hasAttachmentsToDraw(true)) {
-        // The parts hidden behind the model show faintly through it.
-        ZgSetColorOverride(0xFF000000u, 0x3F000000u);
-        ZgSetDepthMask(false);
-        ZgSetDepthFunc(ZgDepthGreater);
-        ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
-        drawAllBodyAttachments(true);
-        ZgSetColorOverride(0, 0);
-        ZgSetDepthMask(true);
-        ZgSetDepthFunc(ZgDepthLess);
-        ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
-        drawAllBodyAttachments(true);
-    }
+// The attachments: the parts hidden behind the model show faintly through
+// it, then all of them plainly.
+void ZagScene::drawAttachmentPass() {
+    if (!hasAttachmentsToDraw(true))
+        return;
+    ZgSetColorOverride(0xFF000000u, 0x3F000000u);
+    ZgSetDepthMask(false);
+    ZgSetDepthFunc(ZgDepthGreater);
+    ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
+    drawAllBodyAttachments(true);
+    ZgSetColorOverride(0, 0);
+    ZgSetDepthMask(true);
+    ZgSetDepthFunc(ZgDepthLess);
+    ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
+    drawAllBodyAttachments(true);
+}
 
-    if (highlightOverlay && isAnyBodyHighlighted(true)) {
-        ZagMaterial::unbindCurrent();
-        freeTreeGLResources();
-        applyAlpha(HighlightAlpha, true);
-        createTreeGLResources();
-        ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
-        ZgSetDepthMask(false);
-        drawHighlighted(true);
-        ZgSetDepthMask(true);
-        ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
-        ZagMaterial::unbindCurrent();
-        freeTreeGLResources();
-        reapplyAlpha(true);
-        createTreeGLResources();
-    }
+// The highlighted bodies again, see-through over the frame.
+void ZagScene::drawHighlightPass() {
+    if (!highlightOverlay || !isAnyBodyHighlighted(true))
+        return;
+    ZagMaterial::unbindCurrent();
+    freeTreeGLResources();
+    applyAlpha(HighlightAlpha, true);
+    createTreeGLResources();
+    ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
+    ZgSetDepthMask(false);
+    drawHighlighted(true);
+    ZgSetDepthMask(true);
+    ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
+    ZagMaterial::unbindCurrent();
+    freeTreeGLResources();
+    reapplyAlpha(true);
+    createTreeGLResources();
+}
 
+// All eight lights off and the GL state as the frame found it.
+void ZagScene::endFrame(const FramePlan& plan, uint16_t projectionDepth) {
     for (int i = 0; i < 8; ++i)
         ZgDisableLight(i);
-    if (shadowsDrawn) {
+    if (plan.shadowsDrawn) {
         ZgSetMatrixMode(ZgProjectionMode);
-        ZgPopMatrix(shadowProjectionDepth);
+        ZgPopMatrix(projectionDepth);
         ZgSetMatrixMode(ZgModelviewMode);
     }
-    glPopAttrib();
+    ZgPopAttributes();
     ZagMaterial::unbindCurrent();
 }
 
 void ZagScene::drawShadowsOfLight(const ZgGLConfig& camera, ZagLight& light, int slot, int64_t w,
                                   int64_t h) {
     ZagShadowPasses& s = *shadowPasses;
-    glClear(GL_STENCIL_BUFFER_BIT);
+    ZgClearStencil();
     colorWrites(false);
-    glDisable(GL_LIGHTING);
+    ZgSetLighting(false);
     ZgSetFlatShading(true);
     ZagMaterial::unbindCurrent();
     if (light.fixedToViewer) {
@@ -234,9 +275,9 @@ void ZagScene::drawShadowsOfLight(const ZgGLConfig& camera, ZagLight& light, int
     s.zNear = camera.frustum.closest;
     s.zFar = camera.frustum.farthest;
     s.prepareForLight(light);
-    glEnable(GL_CULL_FACE);
-    glStencilFunc(GL_ALWAYS, 0, ~0u);
-    glStencilMask(~0u);
+    ZgSetFaceCulling(true);
+    ZgStencilFunc(ZgDepthAlways, 0, ~0u);
+    ZgStencilMask(~0u);
 
     auto volumes = [&s](bool zPass, bool sides, bool nearCap, bool farCap, bool bias) {
         s.zPassGroup = zPass;
@@ -248,33 +289,33 @@ void ZagScene::drawShadowsOfLight(const ZgGLConfig& camera, ZagLight& light, int
     };
     if (shadowMode == 2) {
         // Depth-fail counting for every silhouette set.
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
+        ZgCullFace(ZgFaceFront);
+        ZgStencilOp(ZgStencilKeep, ZgStencilIncr, ZgStencilKeep);
         volumes(true, true, true, true, true);
         volumes(false, true, true, true, true);
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
+        ZgCullFace(ZgFaceBack);
+        ZgStencilOp(ZgStencilKeep, ZgStencilDecr, ZgStencilKeep);
         volumes(true, true, true, true, true);
         volumes(false, true, true, true, true);
         darkenShadowedPixels(w, h);
     } else {
         // Depth-pass counting for the sets marked safe, depth-fail with caps
         // for the others.
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        ZgCullFace(ZgFaceBack);
+        ZgStencilOp(ZgStencilKeep, ZgStencilKeep, ZgStencilIncr);
         volumes(true, true, false, false, false);
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+        ZgCullFace(ZgFaceFront);
+        ZgStencilOp(ZgStencilKeep, ZgStencilKeep, ZgStencilDecr);
         volumes(true, true, false, false, false);
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_INCR, GL_INCR);
+        ZgCullFace(ZgFaceFront);
+        ZgStencilOp(ZgStencilKeep, ZgStencilIncr, ZgStencilIncr);
         volumes(false, false, true, true, false);
-        glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
+        ZgStencilOp(ZgStencilKeep, ZgStencilIncr, ZgStencilKeep);
         volumes(false, true, false, false, false);
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
+        ZgCullFace(ZgFaceBack);
+        ZgStencilOp(ZgStencilKeep, ZgStencilDecr, ZgStencilKeep);
         volumes(false, false, true, false, false);
-        glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
+        ZgStencilOp(ZgStencilKeep, ZgStencilDecr, ZgStencilKeep);
         volumes(false, true, false, false, false);
         if (shadowMode == 1)
             drawLitPass();
@@ -288,10 +329,10 @@ void ZagScene::drawShadowsOfLight(const ZgGLConfig& camera, ZagLight& light, int
 void ZagScene::darkenShadowedPixels(int64_t w, int64_t h) {
     colorWrites(true);
     ZgSetDepthMask(false);
-    glDisable(GL_DEPTH_TEST);
-    glStencilMask(0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glStencilFunc(GL_NOTEQUAL, 0, ~0u);
+    ZgDisableDepthTest();
+    ZgStencilMask(0);
+    ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
+    ZgStencilFunc(ZgDepthNotEqual, 0, ~0u);
     ZagSetFlatColor(0, 0, 0, shadowDarkness);
     ZgSetMatrixMode(ZgProjectionMode);
     const uint16_t projectionDepth = ZgPushMatrix();
@@ -311,22 +352,22 @@ void ZagScene::darkenShadowedPixels(int64_t w, int64_t h) {
     ZgPopMatrix(projectionDepth);
     ZgSetMatrixMode(ZgModelviewMode);
     ZgPopMatrix(modelviewDepth);
-    glStencilMask(~0u);
-    glEnable(GL_DEPTH_TEST);
+    ZgStencilMask(~0u);
+    ZgEnableDepthTest();
 }
 
 void ZagScene::drawLitPass() {
-    glEnable(GL_LIGHTING);
-    glStencilFunc(GL_EQUAL, 0, ~0u);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    glEnable(GL_CULL_FACE);
+    ZgSetLighting(true);
+    ZgStencilFunc(ZgDepthEqual, 0, ~0u);
+    ZgStencilOp(ZgStencilKeep, ZgStencilKeep, ZgStencilIncr);
+    ZgSetFaceCulling(true);
     ZgSetDepthFunc(ZgDepthEqual);
     colorWrites(true);
-    glCullFace(GL_BACK);
+    ZgCullFace(ZgFaceBack);
     ZgSetFlatShading(false);
     if (fogEnabled)
         fogOn(*this);
     drawBodiesOnly(true);
     if (fogEnabled)
-        glDisable(GL_FOG);
+        ZgDisableFog();
 }

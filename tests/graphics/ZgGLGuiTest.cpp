@@ -133,6 +133,59 @@ TEST_F(ZgGLGuiTest, IndexTablesReachTheirOpenGLValues) {
     }
 }
 
+// The tables the scene's stencil, culling and light code reach OpenGL by.
+TEST_F(ZgGLGuiTest, StencilFaceAndLightTablesReachTheirOpenGLValues) {
+    const GLenum stencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT};
+    for (int i = 0; i < 6; ++i) {
+        const int depthFail = (i + 1) % 6, pass = (i + 2) % 6;
+        ZgStencilOp(i, depthFail, pass);
+        GLint fail = 0, zFail = 0, zPass = 0;
+        glGetIntegerv(GL_STENCIL_FAIL, &fail);
+        glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &zFail);
+        glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &zPass);
+        EXPECT_EQ(static_cast<GLenum>(fail), stencilOps[i]) << "stencil op " << i;
+        EXPECT_EQ(static_cast<GLenum>(zFail), stencilOps[depthFail]) << "stencil op " << depthFail;
+        EXPECT_EQ(static_cast<GLenum>(zPass), stencilOps[pass]) << "stencil op " << pass;
+    }
+    ZgStencilFunc(ZgDepthNotEqual, 3, 0x0fu);
+    GLint function = 0, reference = 0, mask = 0;
+    glGetIntegerv(GL_STENCIL_FUNC, &function);
+    glGetIntegerv(GL_STENCIL_REF, &reference);
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &mask);
+    EXPECT_EQ(static_cast<GLenum>(function), static_cast<GLenum>(GL_NOTEQUAL));
+    EXPECT_EQ(reference, 3);
+    EXPECT_EQ(mask, 0x0f);
+
+    ZgCullFace(ZgFaceFront);
+    GLint face = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &face);
+    EXPECT_EQ(static_cast<GLenum>(face), static_cast<GLenum>(GL_FRONT));
+    ZgCullFace(ZgFaceBack);
+    glGetIntegerv(GL_CULL_FACE_MODE, &face);
+    EXPECT_EQ(static_cast<GLenum>(face), static_cast<GLenum>(GL_BACK));
+
+    const struct {
+        int param;
+        GLenum gl;
+        int count;
+    } params[] = {{ZgLightAmbient, GL_AMBIENT, 4},
+                  {ZgLightDiffuse, GL_DIFFUSE, 4},
+                  {ZgLightSpecular, GL_SPECULAR, 4},
+                  {ZgLightSpotDirection, GL_SPOT_DIRECTION, 3},
+                  {ZgLightConstantAttenuation, GL_CONSTANT_ATTENUATION, 1},
+                  {ZgLightLinearAttenuation, GL_LINEAR_ATTENUATION, 1},
+                  {ZgLightSpotExponent, GL_SPOT_EXPONENT, 1},
+                  {ZgLightSpotCutoff, GL_SPOT_CUTOFF, 1}};
+    for (const auto& p : params) {
+        const float values[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        ZgSetLightParam(5, p.param, values);
+        float read[4] = {0, 0, 0, 0};
+        glGetLightfv(GL_LIGHT5, p.gl, read);
+        for (int k = 0; k < p.count; ++k)
+            EXPECT_EQ(read[k], values[k]) << "light parameter " << p.param << " value " << k;
+    }
+}
+
 TEST_F(ZgGLGuiTest, BlendingIsOffOnlyForOneAndZero) {
     const struct {
         int source, destination;
