@@ -57,7 +57,6 @@ class ZwFSDialogGuiTest : public vgui::GuiTest {
 protected:
     void SetUp() override {
         vgui::GuiTest::SetUp();
-        setenv("LANG", "C", 1);
         root = t.path() + "/";
         vtest::writeFile(t.file("a.dof"), "a");
         vtest::writeFile(t.file("b.txt"), "b");
