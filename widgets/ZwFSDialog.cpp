@@ -253,6 +253,13 @@ void ZwFSDialog::createContents(Widget area) {
     paned.manage();
 }
 
+void ZwFSDialog::forgetContents() {
+    for (Widget* w :
+         {&showHiddenToggle, &sortByNameToggle, &sortByModTimeToggle, &filterText, &dirsText,
+          &childAreaForm, &selectionText, &popupMenu, &fileHiddenToggle, &fileListWidget_})
+        *w = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Showing and hiding
 

@@ -109,6 +109,7 @@ public:
     // says so; No refuses OK.
     bool canOk() override;
     void createContents(Widget childArea) override;
+    void forgetContents() override;
 
     // -----------------------------------------------------------------------
     // [SECTION] State, history and directories
@@ -178,7 +179,7 @@ private:
     static void newDirectoryOk(ZwStrDialog* dialog, void* self);
     static void fileListButtonPress(Widget, XtPointer self, XEvent* event, Boolean*);
 
-    Widget fileListWidget_ = nullptr;  // where fileListButtonPress is
+    Widget fileListWidget_ = nullptr;  // where fileListButtonPress is; null once gone
     // The names of the items of the two lists, position by position, as
     // they are on disk: what is chosen never depends on how a list shows
     // a name.
