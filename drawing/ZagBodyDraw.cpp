@@ -206,7 +206,7 @@ void ZagDrawBody(ZagBody& body, ZagDrawContext& context) {
         if (body.pickable && ZagGlobalGLPicker.isPicking() && hasSkinOrBones(body))
             ZgLoadName(static_cast<unsigned>(ZagGlobalGLPicker.nameFor(&body)));
         if (!body.boxMode && body.wireframe) {
-            ZgSetPolygonMode(1);
+            ZgSetPolygonMode(ZgPolygonLine);
             ZgSetLineWidth(1);
         }
         if (body.bonesShown && (ZagGlobalGLPicker.isPicking() || !body.bonesPickOnly))
@@ -221,7 +221,7 @@ void ZagDrawBody(ZagBody& body, ZagDrawContext& context) {
                 drawOpaqueSkin(body);
         }
         if (body.wireframe)
-            ZgSetPolygonMode(2);
+            ZgSetPolygonMode(ZgPolygonFill);
     }
     if (body.axesMode != 0 && !context.transparentPass &&
         (!body.highlighted || context.axesOnHighlighted))
