@@ -32,6 +32,8 @@ MotifMainWindow::MotifMainWindow(Widget topLevel) : topLevel(topLevel) {
 // The bindings of the dialogs and panels go with their objects; the model
 // is the window's own.
 MotifMainWindow::~MotifMainWindow() {
+    if (mainForm)
+        XtRemoveCallback(mainForm, XmNdestroyCallback, mainFormDestroyed, this);
     tree.list.selectionChangedCallback = nullptr;
     tree.list.dropCheck = nullptr;
     tree.list.dropCallback = nullptr;
@@ -81,6 +83,7 @@ Widget MotifMainWindow::addMenuButton(Widget menu, const char* name, const char*
 
 void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
     mainForm = ZwCreateNoArgs(XmCreateForm, shell, name);
+    XtAddCallback(mainForm, XmNdestroyCallback, mainFormDestroyed, this);
 
     ZwArgList barArgs;
     barArgs.attachForm("LRT");
@@ -263,9 +266,23 @@ void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
     XtManageChild(workArea);
 }
 
-void MotifMainWindow::manage() { XtManageChild(mainForm); }
+void MotifMainWindow::mainFormDestroyed(Widget, XtPointer window, XtPointer) {
+    auto* w = static_cast<MotifMainWindow*>(window);
+    for (Widget* field :
+         {&w->topLevel, &w->mainForm, &w->hierarchyToggle, &w->viewToggle, &w->glForm, &w->leftForm,
+          &w->workArea, &w->menuBar, &w->panelForm, &w->glPanel})
+        *field = nullptr;
+}
 
-void MotifMainWindow::unmanage() { XtUnmanageChild(mainForm); }
+void MotifMainWindow::manage() {
+    if (mainForm)
+        XtManageChild(mainForm);
+}
+
+void MotifMainWindow::unmanage() {
+    if (mainForm)
+        XtUnmanageChild(mainForm);
+}
 
 void MotifMainWindow::showPanel(Panel* panel) {
     for (int i = 0; i < panels.count; ++i) {
@@ -322,7 +339,8 @@ void MotifMainWindow::updateTitle() {
     if (!dofPath.isNull())
         title += dofPath;
     ZwXmStr text(title);
-    XtVaSetValues(mainForm, XmNdialogTitle, text.xmString(), nullptr);
+    if (mainForm)
+        XtVaSetValues(mainForm, XmNdialogTitle, text.xmString(), nullptr);
 }
 
 bool MotifMainWindow::isViewShown() { return viewToggle && XmToggleButtonGetState(viewToggle); }

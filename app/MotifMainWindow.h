@@ -240,6 +240,9 @@ private:
     // Rebuilds the tree from its own export (body maps survive).
     void rebuildTree();
     void firstSelectedBodies(ZtDArray<MotifBodyItem*>& out);
+    // The main form went (with the shell, say): every widget field is
+    // forgotten, so that no later call and no destructor touches one.
+    static void mainFormDestroyed(Widget, XtPointer window, XtPointer);
     static void treeSelectionChanged(ZwHList2* list, void* window);
     static void listChangedByTree(DofList* tree, void* window);
     static void openDofChosen(ZwFSDialog* dialog, void* window);

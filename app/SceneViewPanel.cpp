@@ -213,36 +213,14 @@ SceneViewPanel::~SceneViewPanel() {
     wheel.valueChangedCallback = {};
     sysVarCombo.valueCallback = nullptr;
 
-    // The highlight material is forgotten while the animated model is still
-    // in the scene (its model's bodies may hold it as their override); the
+    // The highlight material goes while the animated model is still in the
+    // scene (its model's bodies may hold it as their override); the
     // animated model then leaves the scene and its selection.
-    ZagMaterial* old = highlight;
+    view.deleteMaterial(highlight);
     highlight = nullptr;
-    forgetHighlight(old);
+    view.removeAnimation(anim);
     delete anim;
     anim = nullptr;
-    deleteHighlight(old);
-}
-
-void SceneViewPanel::forgetHighlight(ZagMaterial* material) {
-    if (!material)
-        return;
-    if (ZagAnim::currentSelectionMaterial == material)
-        ZagAnim::currentSelectionMaterial = nullptr;
-    view.forgetMaterial(material, true);
-}
-
-void SceneViewPanel::deleteHighlight(ZagMaterial* material) {
-    if (!material)
-        return;
-    const bool hasContext = view.mainWindow().isInitialized();
-    if (hasContext)
-        view.makeCurrent();
-    else
-        material->displayList = 0;  // went with its context
-    delete material;
-    if (hasContext)
-        view.doneCurrent();
 }
 
 // --- Building
@@ -250,7 +228,7 @@ void SceneViewPanel::deleteHighlight(ZagMaterial* material) {
 void SceneViewPanel::create(Widget parent, const char* name) {
     ZwArgList formArgs;
     formArgs.attachForm("LRTB");
-    form = ZwCreateFromArgList(XmCreateForm, parent, name, formArgs);
+    watchForm(ZwCreateFromArgList(XmCreateForm, parent, name, formArgs));
 
     ZwArgList skinArgs;
     skinArgs.attachForm("TL");
@@ -379,10 +357,7 @@ void SceneViewPanel::redraw() {
 void SceneViewPanel::resetHighlight() {
     // Every body override, animation field and current-material pointer to
     // the old material goes before the material does.
-    ZagMaterial* old = highlight;
-    highlight = nullptr;
-    forgetHighlight(old);
-    deleteHighlight(old);
+    view.deleteMaterial(highlight);
     highlight = new ZagMaterial;
     float red = 0, green = 0, blue = 0;
     ZtUnpackColor(&red, &green, &blue, static_cast<int>(kHighlightSpecular));
@@ -395,12 +370,7 @@ void SceneViewPanel::resetHighlight() {
     highlight->addAmbientAttr();  // black
     highlight->addShininessAttr()->value = 0.5f;
     ZagAnim::currentSelectionMaterial = highlight;
-    if (view.mainWindow().isInitialized()) {
-        view.makeCurrent();
-        highlight->makeGLResources();
-        view.createGLResources();
-        view.doneCurrent();
-    }
+    view.updateGLResources();
 }
 
 void SceneViewPanel::setAxesSizePercent(int percent) {
@@ -490,6 +460,10 @@ void SceneViewPanel::viewSelectionChanged() {
     setSelectionNameFromScene();
     if (selectionChanged.function)
         selectionChanged.function(this, selectionChanged.data);
+}
+
+void SceneViewPanel::forgetWidgets() {
+    boneToggle = skinToggle = aimAtRootButton = aimAtSelButton = resetMotionButton = nullptr;
 }
 
 void SceneViewPanel::refreshAimButton() {

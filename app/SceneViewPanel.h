@@ -130,6 +130,9 @@ public:
     // and redraw ask for a redraw.
     bool active = false;
 
+protected:
+    void forgetWidgets() override;
+
 private:
     // --- Handlers
     void skinToggled();
@@ -146,11 +149,6 @@ private:
     // frame grown to it; 0 otherwise.
     int reachableSysVarId();
     void setSelectionNameFromScene();
-    // No pointer of the scene, its animations or their bodies refers to
-    // the material any more.
-    void forgetHighlight(ZagMaterial* material);
-    // Deleted with the view's context current (its list goes with it).
-    void deleteHighlight(ZagMaterial* material);
 
     static void viewSelected(ZagSceneManip* scene, void* panel);
     static int beforeRender(ZagScene* scene, void* panel);

@@ -34,11 +34,13 @@ struct ZaBone;
 class ZaMDVertices;
 struct ZaMDMaterialGroup;
 class ZaFlexiblePolygon;
+class ZaLine;
 class ZaPolygon;
 class ZaTMesh;
 class ZaTexturedPolygon;
 class ZaTexturedTMesh;
 class ZtMatrix3;
+class ZagLine;
 class ZagMaterial;
 class ZagModel;
 class ZagPolygon;
@@ -191,6 +193,7 @@ public:
     ZagTMesh* newTMesh(const ZaTMesh& mesh, ZagMaterial* m, const ZtArray<ZagSliderGroup*>& groups);
     ZagTexturedTMesh* newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMaterial* m,
                                        const ZtArray<ZagSliderGroup*>& groups);
+    ZagLine* newLine(const ZaLine& line, ZagMaterial* m, const ZtArray<ZagSliderGroup*>& groups);
     // The tree's vertices join the vertex array (owned), the element array
     // is trimmed and the effect-vertex records rebuilt.
     void adoptVertexTree();
@@ -240,16 +243,22 @@ public:
     void computeNormalsIfVertices();
     // The root of this body's tree.
     ZagBody* root();
-    // A scaling applied to the tree: corrections and earlierWorld hold, by
-    // body id, each body's correction and its rest world matrix before the
-    // scaling moved the origins (the present rest world matrices are the
-    // new ones). Every vertex p goes to c = correction x p, plus w x (q - c)
-    // for each flex or flex2 effect of weight w toward a body T, q being p
-    // carried from this body's earlier frame into T's, through T's
-    // correction, and back through the present frames. The bones' end
-    // points take the correction and are rebuilt.
-    void applyScalingCorrection(const ZtArray<ZtCoordSystem>& corrections,
-                                const ZtArray<ZtCoordSystem>& earlierWorld);
+    // A scaling of the whole tree as the bodies see it, by body id: each
+    // body's correction, and its rest world matrix before and after the
+    // scaling moved the origins.
+    struct ScalingFrames {
+        ZtDArray<ZtCoordSystem> corrections;
+        ZtDArray<ZtCoordSystem> worldBefore;
+        ZtDArray<ZtCoordSystem> worldAfter;
+    };
+    // Every vertex p goes to c = correction x p, plus w x (q - c) for each
+    // flex or flex2 effect of weight w toward a body T, q being p carried
+    // from this body's frame before into T's, through T's correction, and
+    // back through the frames after (flexedScalingMove). The bones' end
+    // points take the correction and are rebuilt. undo takes every vertex
+    // and end point back exactly (the frames are the scaling's own, not
+    // swapped).
+    void applyScalingCorrection(const ScalingFrames& frames, bool undo);
 
     // --- [SECTION] Shadow data (ZagBodyMaintenance.cpp)
     // The scene builds the data when its shadows are switched on and frees
@@ -366,6 +375,13 @@ public:
     // reported on standard error and left out.
     void scaleFlexEffects(const ZtPoint& f1, const ZtMatrix3& r1, const ZtPoint& t,
                           const ZtPoint& f2, const ZtMatrix3& r2);
+    // The move every scaling path gives a vertex flexed toward other
+    // bodies: the own map moved toward each other map by its weight
+    // ((1 - sum of weights) x own + sum of weight x other), applied to p;
+    // with undo, the blend's exact inverse (a blend that cannot be undone
+    // undoes the own map alone).
+    static ZtPoint flexedScalingMove(const ZtCoordSystem& own, const ZtCoordSystem* others,
+                                     const float* weights, int count, const ZtPoint& p, bool undo);
     // Each ends with the effect bases taken again from the scaled vertices
     // and the geometry refreshed (the listed children's too).
     void applyScaling(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);

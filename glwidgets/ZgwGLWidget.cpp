@@ -140,11 +140,19 @@ void ZgwGLWidget::Window::forgetWidget() {
 
 void ZgwGLWidget::Window::destroyContext() {
     if (context_.context) {
-        // The font lists of the context go while it is still current, the
-        // only time they can be reached; then nothing is current.
-        const bool current = glXGetCurrentContext() == context_.context;
+        // The listeners told of the context's end (the font lists, a
+        // scene's display lists) delete what they keep through it: it is
+        // made current on its window for them, and afterwards the context
+        // that was current before is again, or none.
+        GLXContext own = context_.context;
+        GLXContext previous = glXGetCurrentContext();
+        GLXDrawable previousDrawable = glXGetCurrentDrawable();
+        if (previous != own && xWindow_)
+            ZgxMakeCurrent(xWindow_, own);
         context_.release();
-        if (current)
+        if (previous && previous != own)
+            ZgxMakeCurrent(previousDrawable, previous);
+        else
             ZgxMakeCurrent(0, nullptr);
     }
     context_.valid = false;

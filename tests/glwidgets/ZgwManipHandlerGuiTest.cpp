@@ -226,6 +226,27 @@ TEST_F(ZgwManipHandlerGuiTest, MotionIsCoalescedIntoOneDragStep) {
     EXPECT_LE(view->draws, drawsBefore + 2);
 }
 
+// The widgets destroyed with their shell while a drag step waits: the step
+// never runs against the gone widget, and the handler and the view go
+// afterwards without touching it.
+TEST_F(ZgwManipHandlerGuiTest, ParentDestroyedFirstWithADragStepPending) {
+    XEvent press = event(ButtonPress, 50, 100);
+    handler->handleEvent(&press);
+    XEvent motion = event(MotionNotify, 60, 90);
+    handler->handleEvent(&motion);
+    ASSERT_TRUE(handler->motionPending());
+    const int drags = square.drags;
+    XtDestroyWidget(XtParent(XtParent(view->frame())));
+    vgl::settle();
+    EXPECT_EQ(square.drags, drags);
+    EXPECT_EQ(view->glWidget(), nullptr);
+    handler->handleEvent(&motion);
+    vgl::settle();
+    handler.reset();
+    view.reset();
+    vgl::settle();
+}
+
 // A release that comes before the event loop was idle once used to throw
 // the pending motion away: the drag ended short of where the button went up.
 TEST_F(ZgwManipHandlerGuiTest, ReleaseEndsTheDragWhereThePointerWasLetGo) {
