@@ -246,15 +246,20 @@ private:
         const XtIntervalId guard = XtAppAddTimeOut(app, 10000, setFlag, &timedOut);
         while (renders_ == before && !timedOut)
             XtAppProcessEvent(app, XtIMAll);
-        if (timedOut) {
+        if (renders_ == before) {
             std::fputs("bench_SceneViewWheelBench: the view did not redraw\n", stderr);
             std::abort();
         }
-        XtRemoveTimeOut(guard);
+        if (!timedOut)
+            XtRemoveTimeOut(guard);
     }
 
+    // Counts the render and wakes the event loop: a step of the loop that
+    // ran a work procedure goes on waiting for an event, a timer or input,
+    // and a timer already due ends that step at once.
     static int countRender(ZagScene*, void* self) {
         ++static_cast<WheelScene*>(self)->renders_;
+        XtAppAddTimeOut(bench::xSession()->app, 0, [](XtPointer, XtIntervalId*) {}, nullptr);
         return 0;
     }
     static void setFlag(XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; }
