@@ -259,7 +259,8 @@ private:
     // and a timer already due ends that step at once.
     static int countRender(ZagScene*, void* self) {
         ++static_cast<WheelScene*>(self)->renders_;
-        XtAppAddTimeOut(bench::xSession()->app, 0, [](XtPointer, XtIntervalId*) {}, nullptr);
+        XtAppAddTimeOut(
+            bench::xSession()->app, 0, [](XtPointer, XtIntervalId*) {}, nullptr);
         return 0;
     }
     static void setFlag(XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; }
