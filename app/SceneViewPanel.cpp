@@ -205,10 +205,6 @@ SceneViewPanel::SceneViewPanel()
 SceneViewPanel::~SceneViewPanel() {
     // Nothing of the view may call back into a panel that is going.
     view.selectionChanged.clear();
-    if (view.preRenderData == this) {
-        view.preRenderCallback = nullptr;
-        view.preRenderData = nullptr;
-    }
     view.removeOverlayDrawable(&nameLabel);
     wheel.valueChangedCallback = {};
     sysVarCombo.valueCallback = nullptr;
@@ -298,8 +294,6 @@ void SceneViewPanel::create(Widget parent, const char* name) {
     view.setSkinShown(true, true);
     view.setBonesShown(true, true);
     view.selectionChanged.set(viewSelected, this);
-    view.preRenderCallback = beforeRender;
-    view.preRenderData = this;
 
     // Below the taller of the top rows, above the combo box.
     Widget top = heightOf(skinToggle) > heightOf(aimAtRootButton) ? skinToggle : aimAtRootButton;
@@ -334,6 +328,7 @@ void SceneViewPanel::setMapping(const ZaMapping& mapping) {
 void SceneViewPanel::setModel(ZagModel* model) {
     clear();
     anim->setModel(model);
+    refreshAimButton();
     // Names belong to the bodies of the model that goes.
     selectedName = ZtStr();
     resetHighlight();
@@ -359,6 +354,7 @@ void SceneViewPanel::selectBody(int bodyId) {
         return;
     anim->setBodyAxesShown(bodyId, true);
     view.selectBody(anim, bodyId, 0);
+    refreshAimButton();
     setSelectionNameFromScene();
     view.requestRedraw();
 }
@@ -367,6 +363,7 @@ void SceneViewPanel::clear() {
     sysVarCombo.deleteAllItems();
     view.setAllBodyAxesShown(false);
     view.clearSelection();
+    refreshAimButton();
     if (active)
         view.requestRedraw();
 }
@@ -487,6 +484,7 @@ void SceneViewPanel::setSelectionNameFromScene() {
 }
 
 void SceneViewPanel::viewSelectionChanged() {
+    refreshAimButton();
     setSelectionNameFromScene();
     if (selectionChanged.function)
         selectionChanged.function(this, selectionChanged.data);
@@ -499,11 +497,6 @@ void SceneViewPanel::refreshAimButton() {
 
 void SceneViewPanel::viewSelected(ZagSceneManip*, void* panel) {
     static_cast<SceneViewPanel*>(panel)->viewSelectionChanged();
-}
-
-int SceneViewPanel::beforeRender(ZagScene*, void* panel) {
-    static_cast<SceneViewPanel*>(panel)->refreshAimButton();
-    return 0;
 }
 
 void SceneViewPanel::wheelMoved(ZuThumbWheelText*, void* panel) {
