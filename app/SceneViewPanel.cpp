@@ -205,10 +205,6 @@ SceneViewPanel::SceneViewPanel()
 SceneViewPanel::~SceneViewPanel() {
     // Nothing of the view may call back into a panel that is going.
     view.selectionChanged.clear();
-    if (view.preRenderData == this) {
-        view.preRenderCallback = nullptr;
-        view.preRenderData = nullptr;
-    }
     view.removeOverlayDrawable(&nameLabel);
     wheel.valueChangedCallback = {};
     sysVarCombo.valueCallback = nullptr;
@@ -276,8 +272,6 @@ void SceneViewPanel::create(Widget parent, const char* name) {
     view.setSkinShown(true, true);
     view.setBonesShown(true, true);
     view.selectionChanged.set(viewSelected, this);
-    view.preRenderCallback = beforeRender;
-    view.preRenderData = this;
 
     // Below the taller of the top rows, above the combo box.
     Widget top = heightOf(skinToggle) > heightOf(aimAtRootButton) ? skinToggle : aimAtRootButton;
@@ -312,6 +306,7 @@ void SceneViewPanel::setMapping(const ZaMapping& mapping) {
 void SceneViewPanel::setModel(ZagModel* model) {
     clear();
     anim->setModel(model);
+    refreshAimButton();
     // Names belong to the bodies of the model that goes.
     selectedName = ZtStr();
     resetHighlight();
@@ -337,6 +332,7 @@ void SceneViewPanel::selectBody(int bodyId) {
         return;
     anim->setBodyAxesShown(bodyId, true);
     view.selectBody(anim, bodyId, 0);
+    refreshAimButton();
     setSelectionNameFromScene();
     view.requestRedraw();
 }
@@ -345,6 +341,7 @@ void SceneViewPanel::clear() {
     sysVarCombo.deleteAllItems();
     view.setAllBodyAxesShown(false);
     view.clearSelection();
+    refreshAimButton();
     if (active)
         view.requestRedraw();
 }
@@ -457,6 +454,7 @@ void SceneViewPanel::setSelectionNameFromScene() {
 }
 
 void SceneViewPanel::viewSelectionChanged() {
+    refreshAimButton();
     setSelectionNameFromScene();
     if (selectionChanged.function)
         selectionChanged.function(this, selectionChanged.data);
@@ -473,11 +471,6 @@ void SceneViewPanel::refreshAimButton() {
 
 void SceneViewPanel::viewSelected(ZagSceneManip*, void* panel) {
     static_cast<SceneViewPanel*>(panel)->viewSelectionChanged();
-}
-
-int SceneViewPanel::beforeRender(ZagScene*, void* panel) {
-    static_cast<SceneViewPanel*>(panel)->refreshAimButton();
-    return 0;
 }
 
 void SceneViewPanel::wheelMoved(ZuThumbWheelText*, void* panel) {

@@ -142,8 +142,8 @@ private:
     void resetMotionPressed() { resetMotion(); }
     // The view reported a click or rectangle selection.
     void viewSelectionChanged();
-    // Before every render: the aim-at-selection button follows whether the
-    // scene has a selection.
+    // The aim-at-selection button follows whether the scene has a
+    // selection; called wherever the selection may have changed.
     void refreshAimButton();
     // The chosen id when the frame may hold it (1 to ZaMaxSysVarId), the
     // frame grown to it; 0 otherwise.
@@ -151,7 +151,6 @@ private:
     void setSelectionNameFromScene();
 
     static void viewSelected(ZagSceneManip* scene, void* panel);
-    static int beforeRender(ZagScene* scene, void* panel);
     static void wheelMoved(ZuThumbWheelText* wheel, void* panel);
     static void sysVarChosen(ZwComboBox2* box, void* panel);
 

@@ -68,6 +68,24 @@ struct ZagBody_EffectVertex {
     ZagVertex* vertex;
 };
 
+// One draw of the opaque skin drawn smooth: a run of consecutive render
+// elements of one material and one texture-coordinate state, as triangles
+// into the body's client arrays, or a render element that draws itself.
+struct ZagBody_SkinBatch {
+    Zag_BodyRenderElement* element;  // non-null: drawn by its own drawSmooth
+    ZagMaterial* material;           // bound first (null: none of its own)
+    bool texCoords;                  // the texture-coordinate array is on
+    int first, count;                // the run's indices in skinBatchIndices
+    unsigned minSlot, maxSlot;       // the slots the run reads
+};
+
+// A slot of the client arrays that follows a vertex of a moving element:
+// its position and normal are copied in before each smooth draw.
+struct ZagBody_MovingSlot {
+    const ZagVertex* vertex;
+    int slot;
+};
+
 class ZagBody : public ZaGenericBody, public Zag_ModelComponent {
 public:
     static constexpr int kMagic = 15633055;
@@ -352,6 +370,12 @@ public:
     Zag_BodyRenderElement* renderElement(int i) const { return renderElements.items[i]; }
     // The number of slots in the client arrays.
     int vertexKeyCount() const { return vertexArray.count / 3; }
+    // The opaque skin's smooth draws, in render-element order.
+    int skinBatchCount() const { return skinBatches.count; }
+    const ZagBody_SkinBatch& skinBatch(int i) const { return skinBatches.items[i]; }
+    const unsigned* skinBatchIndices() const { return skinIndices.items; }
+    // The moving slots take their vertices' present positions and normals.
+    void refreshMovingSlots();
 
     // --- [SECTION] Body scaling (ZagBodyScaling.cpp)
     // A scaling record stretches this body's skin by its factors along the
@@ -432,7 +456,9 @@ public:
     ZtDArray<Zag_BodyElement*> opaqueElements;       // drawn in the opaque pass; not owned
     bool subtreeTransparent = false;  // this body or a descendant draws in the transparent pass
     // The client arrays, one slot per distinct (vertex, texture coordinates,
-    // normal) of the static skin; empty (null) when there is none.
+    // normal) of the static skin, then one per distinct (vertex, texture
+    // coordinates) of the moving elements the skin batches draw; empty
+    // (null) when there is none.
     ZtDArray<float> vertexArray;       // 3 per slot
     ZtDArray<float> normalArray;       // 3 per slot
     ZtDArray<float> texCoordArray;     // 2 per slot (0, 0 for slots without)
@@ -448,6 +474,9 @@ private:
     int elementCount_ = 0;
     ZtDArray<Zag_BodyRenderElement*> renderElements;  // owned; renderElementCount_ used
     int renderElementCount_ = 0;
+    ZtDArray<ZagBody_SkinBatch> skinBatches;
+    ZtDArray<unsigned> skinIndices;  // the batches' triangles, three slots each
+    ZtDArray<ZagBody_MovingSlot> movingSlots;
     // Builds the shadow data again when there is any.
     void shadowGeometryChanged();
 
@@ -455,6 +484,9 @@ private:
     void addRenderElement(Zag_BodyRenderElement* r);
     void buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool skip,
                                const ZagVertexKeyMap& keys);
+    // The skin batches over the opaque render elements; moving elements
+    // take their slots from movingKeys, numbered from movingBase.
+    void buildSkinBatches(const ZagVertexKeyMap& movingKeys, int movingBase);
 
     void resetBounds();
     void applyBlendEffects(int start, int count);

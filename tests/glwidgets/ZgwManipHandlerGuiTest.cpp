@@ -221,7 +221,7 @@ TEST_F(ZgwManipHandlerGuiTest, MotionIsCoalescedIntoOneDragStep) {
     EXPECT_EQ(square.lastDragX, 55);
     EXPECT_EQ(square.lastDragY, height() - 90);
     // The press and the drag each ask for a redraw; two requests before
-    // the timed event fires are one redraw.
+    // the redraw's work procedure runs are one redraw.
     EXPECT_GE(view->draws, drawsBefore + 1);
     EXPECT_LE(view->draws, drawsBefore + 2);
 }
