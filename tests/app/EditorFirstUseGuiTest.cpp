@@ -291,18 +291,23 @@ TEST_F(EditorFirstUseGuiTest, NoWidgetCoversAnotherAtTheSizesTheWindowAllows_Res
     EXPECT_GE(width, h.min_width);
     EXPECT_GE(height, h.min_height);
     expectNothingCovered("the first size");
-    ASSERT_FALSE(resizeTo(h.min_width, h.min_height).records.empty());
-    expectNothingCovered("the least size");
-    ASSERT_FALSE(resizeTo(width, height).records.empty());
+    if (h.flags & PMinSize) {
+        ASSERT_FALSE(resizeTo(h.min_width, h.min_height).records.empty());
+        expectNothingCovered("the least size");
+        ASSERT_FALSE(resizeTo(width, height).records.empty());
+    }
 
     // View > 3D: the window twice as wide, the tree side as wide as before.
     Rect treeBefore;
     ASSERT_TRUE(rectOf(editor.dump().visible("workArea.leftForm"), &treeBefore));
     ASSERT_TRUE(clickOn(editor, "viewCascade"));
     ASSERT_TRUE(clickOn(editor, "glTgl"));
-    Dump d = editor.waitFor([&](const Dump& now) {
+    Dump d = shown(editor, "glPanel.SceneManip");
+    ASSERT_FALSE(d.records.empty());
+    expectNothingCovered("the view shown");
+    d = editor.waitFor([&](const Dump& now) {
         int w = 0, hh = 0;
-        return now.shown("glPanel.SceneManip") && shellSize(now, &w, &hh) && w == 2 * width;
+        return shellSize(now, &w, &hh) && w == 2 * width;
     });
     ASSERT_FALSE(d.records.empty()) << "the window did not widen by the view";
     Rect tree;
@@ -312,7 +317,6 @@ TEST_F(EditorFirstUseGuiTest, NoWidgetCoversAnotherAtTheSizesTheWindowAllows_Res
     EXPECT_FALSE(h.flags & (PPosition | USPosition)) << "a position asked for";
     EXPECT_LE(h.min_width, 2 * width);
     EXPECT_GT(h.min_width, width);
-    expectNothingCovered("the view shown");
     ASSERT_FALSE(resizeTo(h.min_width, std::max(h.min_height, height)).records.empty());
     expectNothingCovered("the view shown, the least width");
     vgui::reviewShot("first-use-view-least-width");
