@@ -23,157 +23,76 @@ namespace {
 // --- The aim buttons' pictures: a sight on the whole model (a square at
 // its centre) and on the selected body (a yellow diamond, the colour of
 // the selection's highlight); the insensitive ones in the shadow colour.
+// The four share the sight's rows.
 
 // clang-format off
+#define VARKO_AIM_TOP \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "             ......             ", \
+    "          ............          ", \
+    "         ..    ..    ..         ", \
+    "        ..     ..     ..        ", \
+    "       ..      ..      ..       ", \
+    "      ..                ..      ", \
+    "     ..                  ..     "
+#define VARKO_AIM_ROOT_MIDDLE \
+    "     .                    .     ", \
+    "     .                    .     ", \
+    "    ..       ......       ..    ", \
+    "    ..       ......       ..    ", \
+    ".........    ......    .........", \
+    ".........    ......    .........", \
+    "    ..       ......       ..    ", \
+    "    ..       ......       ..    ", \
+    "     .                    .     ", \
+    "     .                    .     "
+#define VARKO_AIM_SEL_MIDDLE \
+    "     .         oo         .     ", \
+    "     .        oooo        .     ", \
+    "    ..       oooooo       ..    ", \
+    "    ..      oooooooo      ..    ", \
+    ".........  oooooooooo  .........", \
+    ".........  oooooooooo  .........", \
+    "    ..      oooooooo      ..    ", \
+    "    ..       oooooo       ..    ", \
+    "     .        oooo        .     ", \
+    "     .         oo         .     "
+#define VARKO_AIM_BOTTOM \
+    "     ..                  ..     ", \
+    "      ..                ..      ", \
+    "       ..      ..      ..       ", \
+    "        ..     ..     ..        ", \
+    "         ..    ..    ..         ", \
+    "          ............          ", \
+    "             ......             ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               "
+
 const char* const aimRootXpm[] = {
-    "32 32 2 1",
-    "  c none",
-    ". c foreground",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "             ......             ",
-    "          ............          ",
-    "         ..    ..    ..         ",
-    "        ..     ..     ..        ",
-    "       ..      ..      ..       ",
-    "      ..                ..      ",
-    "     ..                  ..     ",
-    "     .                    .     ",
-    "     .                    .     ",
-    "    ..       ......       ..    ",
-    "    ..       ......       ..    ",
-    ".........    ......    .........",
-    ".........    ......    .........",
-    "    ..       ......       ..    ",
-    "    ..       ......       ..    ",
-    "     .                    .     ",
-    "     .                    .     ",
-    "     ..                  ..     ",
-    "      ..                ..      ",
-    "       ..      ..      ..       ",
-    "        ..     ..     ..        ",
-    "         ..    ..    ..         ",
-    "          ............          ",
-    "             ......             ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
+    "32 32 2 1", "  c none", ". c foreground",
+    VARKO_AIM_TOP, VARKO_AIM_ROOT_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimRootInsensitiveXpm[] = {
-    "32 32 2 1",
-    "  c none",
-    ". c bottomShadowColor",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "             ......             ",
-    "          ............          ",
-    "         ..    ..    ..         ",
-    "        ..     ..     ..        ",
-    "       ..      ..      ..       ",
-    "      ..                ..      ",
-    "     ..                  ..     ",
-    "     .                    .     ",
-    "     .                    .     ",
-    "    ..       ......       ..    ",
-    "    ..       ......       ..    ",
-    ".........    ......    .........",
-    ".........    ......    .........",
-    "    ..       ......       ..    ",
-    "    ..       ......       ..    ",
-    "     .                    .     ",
-    "     .                    .     ",
-    "     ..                  ..     ",
-    "      ..                ..      ",
-    "       ..      ..      ..       ",
-    "        ..     ..     ..        ",
-    "         ..    ..    ..         ",
-    "          ............          ",
-    "             ......             ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
+    "32 32 2 1", "  c none", ". c bottomShadowColor",
+    VARKO_AIM_TOP, VARKO_AIM_ROOT_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimSelXpm[] = {
-    "32 32 3 1",
-    "  c none",
-    ". c foreground",
-    "o c #e0c000",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "             ......             ",
-    "          ............          ",
-    "         ..    ..    ..         ",
-    "        ..     ..     ..        ",
-    "       ..      ..      ..       ",
-    "      ..                ..      ",
-    "     ..                  ..     ",
-    "     .         oo         .     ",
-    "     .        oooo        .     ",
-    "    ..       oooooo       ..    ",
-    "    ..      oooooooo      ..    ",
-    ".........  oooooooooo  .........",
-    ".........  oooooooooo  .........",
-    "    ..      oooooooo      ..    ",
-    "    ..       oooooo       ..    ",
-    "     .        oooo        .     ",
-    "     .         oo         .     ",
-    "     ..                  ..     ",
-    "      ..                ..      ",
-    "       ..      ..      ..       ",
-    "        ..     ..     ..        ",
-    "         ..    ..    ..         ",
-    "          ............          ",
-    "             ......             ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
+    "32 32 3 1", "  c none", ". c foreground", "o c #e0c000",
+    VARKO_AIM_TOP, VARKO_AIM_SEL_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimSelInsensitiveXpm[] = {
-    "32 32 2 1",
-    "  c none",
-    ". c bottomShadowColor",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "             ......             ",
-    "          ............          ",
-    "         ..    ..    ..         ",
-    "        ..     ..     ..        ",
-    "       ..      ..      ..       ",
-    "      ..                ..      ",
-    "     ..                  ..     ",
-    "     .         ..         .     ",
-    "     .        ....        .     ",
-    "    ..       ......       ..    ",
-    "    ..      ........      ..    ",
-    ".........  ..........  .........",
-    ".........  ..........  .........",
-    "    ..      ........      ..    ",
-    "    ..       ......       ..    ",
-    "     .        ....        .     ",
-    "     .         ..         .     ",
-    "     ..                  ..     ",
-    "      ..                ..      ",
-    "       ..      ..      ..       ",
-    "        ..     ..     ..        ",
-    "         ..    ..    ..         ",
-    "          ............          ",
-    "             ......             ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
-    "               ..               ",
+    "32 32 3 1", "  c none", ". c bottomShadowColor", "o c bottomShadowColor",
+    VARKO_AIM_TOP, VARKO_AIM_SEL_MIDDLE, VARKO_AIM_BOTTOM,
 };
+#undef VARKO_AIM_TOP
+#undef VARKO_AIM_ROOT_MIDDLE
+#undef VARKO_AIM_SEL_MIDDLE
+#undef VARKO_AIM_BOTTOM
 // clang-format on
 
 // Made for the first panel, kept for the process as the other pictures.

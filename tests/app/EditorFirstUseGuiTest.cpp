@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,33 +23,12 @@ using vedit::Dump;
 using vedit::Editor;
 using vedit::examplePath;
 using vedit::Record;
+using vedit::Rect;
+using vedit::rectOf;
 
 const char kSelection[] = "selectionForm.selectionText";
 const char kQuestion[] = "questionMessageBox";
 const char kErrorText[] = "exceptionDialog.innerForm.childArea.textSW.text";
-
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool overlaps(const Rect& o) const {
-        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
-    }
-    bool inside(const Rect& o) const {
-        return x >= o.x && y >= o.y && x + width <= o.x + o.width && y + height <= o.y + o.height;
-    }
-    std::string text() const {
-        return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," +
-               std::to_string(height);
-    }
-};
-
-// The place of a dumped widget or row on the screen; false without one.
-bool rectOf(const Record& r, Rect* out) {
-    const size_t field = r.empty() ? 0 : r[0] == "R" ? 5 : 6;
-    return r.size() > field &&
-           std::sscanf(r[field].c_str(), "%d,%d,%d,%d", &out->x, &out->y, &out->width,
-                       &out->height) == 4 &&
-           out->width > 0 && out->height > 0;
-}
 
 // The pixels of the screen inside a rectangle.
 struct Picture {
@@ -136,6 +114,13 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 class EditorFirstUseGuiTest : public vedit::EditorJourneyTest {
 protected:
+    // The pelvis's TX ("TX: 1", the second row) to a sysvar id typed into
+    // the simple panel; true once the row shows it.
+    static bool setPelvisTx(Editor& editor, const std::string& id) {
+        return clickRow(editor, "TX: 1") && typeInto(editor, "simplePanel.textField", id) &&
+               !editor.waitFor([&](const Dump& d) { return d.rowLabels()[1] == "TX: " + id; })
+                    .records.empty();
+    }
     // Once the example DOF's 90 rows are in the tree.
     static bool startOnExamples(Editor& editor) {
         return !editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 90; })
@@ -177,10 +162,7 @@ TEST_F(EditorFirstUseGuiTest, ReturnOnAQuestionThatDropsEditsKeepsThem_YesWasThe
     vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
     Editor editor({"-model", examplePath("example.mdl"), dof});
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();
-    ASSERT_TRUE(clickRow(editor, "TX: 1"));
-    ASSERT_TRUE(typeInto(editor, "simplePanel.textField", "40"));
-    ASSERT_FALSE(
-        editor.waitFor([](const Dump& d) { return d.rowLabels()[1] == "TX: 40"; }).records.empty());
+    ASSERT_TRUE(setPelvisTx(editor, "40"));
 
     const struct {
         const char* what;
@@ -422,10 +404,7 @@ TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed)
 
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();
-    ASSERT_TRUE(clickRow(editor, "TX: 1"));
-    ASSERT_TRUE(typeInto(editor, "simplePanel.textField", "-4"));
-    ASSERT_FALSE(
-        editor.waitFor([](const Dump& d) { return d.rowLabels()[1] == "TX: -4"; }).records.empty());
+    ASSERT_TRUE(setPelvisTx(editor, "-4"));
 
     const struct {
         const char* key;

@@ -13,7 +13,6 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,22 +22,12 @@ using vedit::Dump;
 using vedit::Editor;
 using vedit::examplePath;
 using vedit::Record;
+using vedit::Rect;
+using vedit::rectOf;
 
 // The view's OpenGL drawing area in the panel "glPanel".
 const char kViewArea[] = "glPanel.SceneManip.glWidget";
 const char kWheelText[] = "glPanel.ThumbWheel.text";
-
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The place of a dumped widget on the screen; false when it has none.
-bool rectOf(const Record& widget, Rect* r) {
-    return widget.size() == 8 &&
-           std::sscanf(widget[6].c_str(), "%d,%d,%d,%d", &r->x, &r->y, &r->width, &r->height) ==
-               4 &&
-           r->width > 0;
-}
 
 // A picture of the screen inside a rectangle, row by row (0xRRGGBB).
 struct Picture {
