@@ -1,10 +1,10 @@
 #include "app/SceneViewPanel.h"
 
 #include "bodymap/ZaFrame.h"
-#include "drawing/ZagAnim.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagModel.h"
+#include "scene/ZagAnim.h"
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwLook.h"
 #include "widgets/ZwWidgetBuilders.h"

@@ -34,8 +34,8 @@
 #include "bench/BenchLoad.h"
 #include "bench/BenchRatio.h"
 #include "bodymap/ZaMapping.h"
-#include "drawing/ZagAnim.h"
 #include "drawing/ZagModel.h"
+#include "scene/ZagAnim.h"
 
 #include <GL/gl.h>
 #include <X11/Intrinsic.h>

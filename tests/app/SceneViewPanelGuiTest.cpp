@@ -7,18 +7,18 @@
 // destroyed while a redraw waits.
 #include "tests/support/gui/GuiTestSupport.h"
 
-#include "tests/drawing/AnimFixtures.h"
-#include "tests/drawing/SceneFixtures.h"
 #include "tests/drawing/TwoQuadsModel.h"
 #include "tests/graphics/GLTestSupport.h"
+#include "tests/scene/AnimFixtures.h"
+#include "tests/scene/SceneFixtures.h"
 
 #include "app/SceneViewPanel.h"
 
 #include "bodymap/ZaFrame.h"
-#include "drawing/ZagAnim.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagModel.h"
+#include "scene/ZagAnim.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

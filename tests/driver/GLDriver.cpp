@@ -9,11 +9,11 @@
 //         bottom left); "closed" at the window manager's close.
 #include "tests/driver/GLDriver.h"
 
+#include "glwidgets/ZgwGLXWidget.h"
+#include "glwidgets/ZgwManipHandler.h"
 #include "graphics/ZgArrow.h"
 #include "graphics/ZgGL.h"
 #include "graphics/ZgManipulator.h"
-#include "graphics/ZgwGLXWidget.h"
-#include "graphics/ZgwManipHandler.h"
 #include "tests/driver/DialogDriver.h"
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwWindows.h"
