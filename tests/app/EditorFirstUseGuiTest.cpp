@@ -110,7 +110,8 @@ std::vector<std::string> coveredWidgets(const Dump& d) {
     return out;
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+// The dump writes a line break inside a text as "\n".
+std::string firstLine(const std::string& text) { return text.substr(0, text.find("\\n")); }
 
 class EditorFirstUseGuiTest : public vedit::EditorJourneyTest {
 protected:

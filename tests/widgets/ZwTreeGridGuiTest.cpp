@@ -248,7 +248,8 @@ TEST_F(ZwTreeGridGuiTest, ClicksSelectAndCallBack) {
     // that the owner can show it again (a row left selected by an edit
     // answered no click).
     clickRow(5);
-    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Select, 5, ButtonPress}, {Changed, 5, ButtonPress}}));
+    EXPECT_EQ(takeCalls(),
+              (std::vector<Call>{{Select, 5, ButtonPress}, {Changed, 5, ButtonPress}}));
     // Below the last row: no row, no call.
     Dimension h = 0;
     XtVaGetValues(grid->rowWindow(), XmNheight, &h, nullptr);
@@ -289,7 +290,8 @@ TEST_F(ZwTreeGridGuiTest, DoubleClickActivates) {
     // Two single clicks are no double click: the second selects the row
     // again.
     clickRow(1);
-    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Select, 1, ButtonPress}, {Changed, 1, ButtonPress}}));
+    EXPECT_EQ(takeCalls(),
+              (std::vector<Call>{{Select, 1, ButtonPress}, {Changed, 1, ButtonPress}}));
 }
 
 TEST_F(ZwTreeGridGuiTest, ExpandControlShowsAndHidesDescendants) {

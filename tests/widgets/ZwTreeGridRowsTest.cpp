@@ -91,11 +91,12 @@ TEST(ZwTreeGridRowsTest, CollapsedRowsHideTheirDescendants) {
 TEST(ZwTreeGridRowsTest, AnExpandingRowHasAControlOnlyOverRowsBelowIt) {
     auto controls = [](const ZwTreeGridRows& rows) {
         std::vector<bool> out;
-        for (int i = 0; i < rows.count(); ++i) out.push_back(rows.hasControl(i));
+        for (int i = 0; i < rows.count(); ++i)
+            out.push_back(rows.hasControl(i));
         return out;
     };
     ZwTreeGridRows rows;
-    fill(rows, "0+ 1 1+ 2 0");   // every row expands
+    fill(rows, "0+ 1 1+ 2 0");  // every row expands
     EXPECT_EQ(controls(rows), (std::vector<bool>{true, false, true, false, false}));
     rows.erase(3, 1);
     EXPECT_EQ(controls(rows), (std::vector<bool>{true, false, false, false}));
