@@ -14,6 +14,7 @@
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -22,105 +23,76 @@ namespace {
 // --- The aim buttons' pictures: a sight on the whole model (a square at
 // its centre) and on the selected body (a yellow diamond, the colour of
 // the selection's highlight); the insensitive ones in the shadow colour.
+// The four share the sight's rows.
 
 // clang-format off
+#define VARKO_AIM_TOP \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "             ......             ", \
+    "          ............          ", \
+    "         ..    ..    ..         ", \
+    "        ..     ..     ..        ", \
+    "       ..      ..      ..       ", \
+    "      ..                ..      ", \
+    "     ..                  ..     "
+#define VARKO_AIM_ROOT_MIDDLE \
+    "     .                    .     ", \
+    "     .                    .     ", \
+    "    ..       ......       ..    ", \
+    "    ..       ......       ..    ", \
+    ".........    ......    .........", \
+    ".........    ......    .........", \
+    "    ..       ......       ..    ", \
+    "    ..       ......       ..    ", \
+    "     .                    .     ", \
+    "     .                    .     "
+#define VARKO_AIM_SEL_MIDDLE \
+    "     .         oo         .     ", \
+    "     .        oooo        .     ", \
+    "    ..       oooooo       ..    ", \
+    "    ..      oooooooo      ..    ", \
+    ".........  oooooooooo  .........", \
+    ".........  oooooooooo  .........", \
+    "    ..      oooooooo      ..    ", \
+    "    ..       oooooo       ..    ", \
+    "     .        oooo        .     ", \
+    "     .         oo         .     "
+#define VARKO_AIM_BOTTOM \
+    "     ..                  ..     ", \
+    "      ..                ..      ", \
+    "       ..      ..      ..       ", \
+    "        ..     ..     ..        ", \
+    "         ..    ..    ..         ", \
+    "          ............          ", \
+    "             ......             ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               "
+
 const char* const aimRootXpm[] = {
-    "19 19 2 1",
-    "  c none",
-    ". c foreground",
-    "         .         ",
-    "         .         ",
-    "       .....       ",
-    "     ..  .  ..     ",
-    "    .    .    .    ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "  .             .  ",
-    "  .     ...     .  ",
-    "....... ... .......",
-    "  .     ...     .  ",
-    "  .             .  ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "    .    .    .    ",
-    "     ..  .  ..     ",
-    "       .....       ",
-    "         .         ",
-    "         .         ",
+    "32 32 2 1", "  c none", ". c foreground",
+    VARKO_AIM_TOP, VARKO_AIM_ROOT_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimRootInsensitiveXpm[] = {
-    "19 19 2 1",
-    "  c none",
-    ". c bottomShadowColor",
-    "         .         ",
-    "         .         ",
-    "       .....       ",
-    "     ..  .  ..     ",
-    "    .    .    .    ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "  .             .  ",
-    "  .     ...     .  ",
-    "....... ... .......",
-    "  .     ...     .  ",
-    "  .             .  ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "    .    .    .    ",
-    "     ..  .  ..     ",
-    "       .....       ",
-    "         .         ",
-    "         .         ",
+    "32 32 2 1", "  c none", ". c bottomShadowColor",
+    VARKO_AIM_TOP, VARKO_AIM_ROOT_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimSelXpm[] = {
-    "19 19 3 1",
-    "  c none",
-    ". c foreground",
-    "o c #e0c000",
-    "         .         ",
-    "         .         ",
-    "       .....       ",
-    "     ..  .  ..     ",
-    "    .    .    .    ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "  .      o      .  ",
-    "  .     ooo     .  ",
-    ".......ooooo.......",
-    "  .     ooo     .  ",
-    "  .      o      .  ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "    .    .    .    ",
-    "     ..  .  ..     ",
-    "       .....       ",
-    "         .         ",
-    "         .         ",
+    "32 32 3 1", "  c none", ". c foreground", "o c #e0c000",
+    VARKO_AIM_TOP, VARKO_AIM_SEL_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimSelInsensitiveXpm[] = {
-    "19 19 2 1",
-    "  c none",
-    ". c bottomShadowColor",
-    "         .         ",
-    "         .         ",
-    "       .....       ",
-    "     ..  .  ..     ",
-    "    .    .    .    ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "  .      .      .  ",
-    "  .     ...     .  ",
-    "...................",
-    "  .     ...     .  ",
-    "  .      .      .  ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "    .    .    .    ",
-    "     ..  .  ..     ",
-    "       .....       ",
-    "         .         ",
-    "         .         ",
+    "32 32 3 1", "  c none", ". c bottomShadowColor", "o c bottomShadowColor",
+    VARKO_AIM_TOP, VARKO_AIM_SEL_MIDDLE, VARKO_AIM_BOTTOM,
 };
+#undef VARKO_AIM_TOP
+#undef VARKO_AIM_ROOT_MIDDLE
+#undef VARKO_AIM_SEL_MIDDLE
+#undef VARKO_AIM_BOTTOM
 // clang-format on
 
 // Made for the first panel, kept for the process as the other pictures.
@@ -285,6 +257,35 @@ void SceneViewPanel::create(Widget parent, const char* name) {
     nameLabel.sizeIndex = 1;
 
     XtManageChild(form);
+}
+
+namespace {
+
+XtWidgetGeometry preferredGeometry(Widget widget) {
+    XtWidgetGeometry preferred{};
+    XtQueryGeometry(widget, nullptr, &preferred);
+    return preferred;
+}
+
+constexpr int kMinDrawingHeight = 120;  // the view's drawing area at the least
+constexpr int kRowGap = 10;             // between the controls of a row
+
+}  // namespace
+
+void SceneViewPanel::minimumSize(Dimension* width, Dimension* height) const {
+    const XtWidgetGeometry skin = preferredGeometry(skinToggle);
+    const XtWidgetGeometry bones = preferredGeometry(boneToggle);
+    const XtWidgetGeometry sel = preferredGeometry(aimAtSelButton);
+    const XtWidgetGeometry root = preferredGeometry(aimAtRootButton);
+    const XtWidgetGeometry combo = preferredGeometry(sysVarCombo.widget());
+    const XtWidgetGeometry reset = preferredGeometry(resetMotionButton);
+    const XtWidgetGeometry wheelForm = preferredGeometry(wheel.form);
+    const int top = skin.width + bones.width + sel.width + root.width + kRowGap;
+    const int bottom = reset.width + wheelForm.width + kRowGap;
+    *width = static_cast<Dimension>(std::max({top, bottom, static_cast<int>(combo.width)}));
+    *height =
+        static_cast<Dimension>(std::max({skin.height, root.height, sel.height}) + combo.height +
+                               std::max(reset.height, wheelForm.height) + kMinDrawingHeight);
 }
 
 // --- What the main window hands over

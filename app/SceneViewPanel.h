@@ -57,6 +57,9 @@ public:
     // Bones toggles, the two aim buttons, the view "SceneManip", the combo
     // box "SysVars", the wheel "ThumbWheel" and "Reset Motion".
     void create(Widget parent, const char* name) override;
+    // The least size of the form: its rows of controls side by side
+    // without touching, and some height left to the drawing area.
+    void minimumSize(Dimension* width, Dimension* height) const;
 
     // --- [SECTION] What the main window hands over
     // A copy of the mapping poses the model; the one frame is made on the

@@ -284,7 +284,9 @@ void ZwFSDialog::show() {
         }
         selectPath(selectionPath, false);
     } else {
-        currentDirectory = defaultDirectory();
+        // Declined (or not made): a directory that exists, so that nothing
+        // asks again.
+        currentDirectory = existingDefaultDirectory();
         refresh();
     }
     XmProcessTraversal(selectionText, XmTRAVERSE_CURRENT);

@@ -90,8 +90,9 @@ void ZwFSDialog::refresh() {
             currentDirectory = ZtAbsolutePath(dir);
         }
     }
+    // A directory the user declined to create, or none: one that exists.
     if (currentDirectory.isNull())
-        currentDirectory = defaultDirectory();
+        currentDirectory = existingDefaultDirectory();
     currentDirectory = withTrailingSlash(currentDirectory);
     if (dirPattern.isNull())
         dirPattern = "*";
