@@ -84,10 +84,52 @@ Widget MotifMainWindow::addMenuButton(Widget menu, const char* name, const char*
     return button;
 }
 
+// The window is a form: the menu bar along the top, below it the work area
+// with the tree over the edit panels on the left and the 3-D view's form on
+// the right.
 void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
     mainForm = ZwCreateNoArgs(XmCreateForm, shell, name);
     XtAddCallback(mainForm, XmNdestroyCallback, mainFormDestroyed, this);
 
+    buildMenuBar();
+
+    ZwArgList workArgs;
+    workArgs.attachForm("LRB");
+    workArgs.attachWidget("T", menuBar);
+    workArea = ZwCreateFromArgList(XmCreateForm, mainForm, "workArea", workArgs);
+
+    ZwArgList leftArgs;
+    leftArgs.attachForm("LRTB");
+    leftForm = ZwCreateFromArgList(XmCreateForm, workArea, "leftForm", leftArgs);
+
+    ZwArgList panelArgs;
+    panelArgs.attachFormOffset("L", 15);
+    panelArgs.attachFormOffset("R", 15);
+    panelArgs.attachFormOffset("B", 10);
+    panelForm = ZwCreateFromArgList(XmCreateForm, leftForm, "panelForm", panelArgs);
+    buildPanels();
+    XtManageChild(panelForm);
+
+    configureTree();
+    ZwArgList listArgs;
+    listArgs.attachForm("LTR");
+    listArgs.attachWidget("B", panelForm);
+    tree.create(leftForm, "hList", listArgs);
+    tree.list.manage();
+    XtManageChild(leftForm);
+
+    ZwArgList glArgs;
+    glArgs.attachWidgetOffset("L", leftForm, 5);
+    glArgs.attachFormOffset("T", 15);
+    glArgs.attachFormOffset("R", 15);
+    glArgs.attachFormOffset("B", 10);
+    glForm = ZwCreateFromArgList(XmCreateForm, workArea, "glForm", glArgs);
+    createViewPanel(glForm);
+    XtManageChild(workArea);
+}
+
+// The menu bar and its five menus, each item wired to its command.
+void MotifMainWindow::buildMenuBar() {
     ZwArgList barArgs;
     barArgs.attachForm("LRT");
     barArgs.add(XmNshadowThickness, ZwShadowThickness());
@@ -181,20 +223,11 @@ void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
     XtSetSensitive(viewToggle, False);
     XtManageChild(menuBar);
 
-    ZwArgList workArgs;
-    workArgs.attachForm("LRB");
-    workArgs.attachWidget("T", menuBar);
-    workArea = ZwCreateFromArgList(XmCreateForm, mainForm, "workArea", workArgs);
+}
 
-    ZwArgList leftArgs;
-    leftArgs.attachForm("LRTB");
-    leftForm = ZwCreateFromArgList(XmCreateForm, workArea, "leftForm", leftArgs);
-
-    ZwArgList panelArgs;
-    panelArgs.attachFormOffset("L", 15);
-    panelArgs.attachFormOffset("R", 15);
-    panelArgs.attachFormOffset("B", 10);
-    panelForm = ZwCreateFromArgList(XmCreateForm, leftForm, "panelForm", panelArgs);
+// The edit panels, all children of the panel form; each panel's callbacks
+// lead to the window's edit commands.
+void MotifMainWindow::buildPanels() {
     constPanel.userData = svTermPanel.userData = combPanel.userData = simplePanel.userData =
         bodyPanel.userData = unmappedBodyPanel.userData = this;
     constPanel.constantChanged = [](ConstPanel*, void* w) {
@@ -237,8 +270,10 @@ void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
         static_cast<MotifMainWindow*>(w)->addBodyMap();
     };
     unmappedBodyPanel.create(panelForm, "unmappedBodyPanel");
-    XtManageChild(panelForm);
+}
 
+// The tree's selection rules, buttons, drag-and-drop checks and hooks.
+void MotifMainWindow::configureTree() {
     tree.list.setSelectionPolicy(2);
     tree.list.selectionButtons = true;
     tree.list.unselectButton = true;
@@ -252,21 +287,6 @@ void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
     listChangedData = this;
     tree.list.outerShadow = false;
     tree.list.visibleRowCount = 40;
-    ZwArgList listArgs;
-    listArgs.attachForm("LTR");
-    listArgs.attachWidget("B", panelForm);
-    tree.create(leftForm, "hList", listArgs);
-    tree.list.manage();
-    XtManageChild(leftForm);
-
-    ZwArgList glArgs;
-    glArgs.attachWidgetOffset("L", leftForm, 5);
-    glArgs.attachFormOffset("T", 15);
-    glArgs.attachFormOffset("R", 15);
-    glArgs.attachFormOffset("B", 10);
-    glForm = ZwCreateFromArgList(XmCreateForm, workArea, "glForm", glArgs);
-    createViewPanel(glForm);
-    XtManageChild(workArea);
 }
 
 void MotifMainWindow::mainFormDestroyed(Widget, XtPointer window, XtPointer) {

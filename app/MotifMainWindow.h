@@ -255,6 +255,10 @@ public:
     int viewGrowth = 0;          // pixels the window widened by for the view
 
 private:
+    // The parts of buildWidgets.
+    void buildMenuBar();
+    void buildPanels();
+    void configureTree();
     // The body item the item belongs to (the item itself for a body).
     static MotifBodyItem* owningBody(ListItem* item);
     // Rebuilds the tree from its own export (body maps survive).

@@ -31,6 +31,7 @@
 class ZaBodyObj;
 class ZaBodyScaling;
 struct ZaBone;
+class ZaMDVEffects;
 class ZaMDVertices;
 struct ZaMDMaterialGroup;
 class ZaFlexiblePolygon;
@@ -494,4 +495,22 @@ private:
     void applyFlex2Effects(int start, int count);
     template <class E>
     E* added(E* e, ZagMaterial* m);
+
+    // The parts of buildGeometry, for one material group.
+    class GroupBuild;
+    void addGroupBones(const ZaMDMaterialGroup& group, ZagMaterial* material);
+    void addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& group,
+                            ZagMaterial* material);
+    // The vertex set's flex and blend effects on the vertices the group
+    // made; warn: report indices outside the set.
+    void addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bool warn,
+                         const ZtArray<ZagBody*>& modelBodies,
+                         const ZtArray<ZagSliderGroup*>& sliderGroups);
 };
+
+template <class E>
+E* ZagBody::added(E* e, ZagMaterial* m) {
+    e->material = m;
+    addElement(e);
+    return e;
+}

@@ -10,8 +10,6 @@
 #include "graphics/ZgArrow.h"
 #include "graphics/ZgGL.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -97,23 +95,16 @@ void drawRenderElements(ZagBody& body, bool bindEach, bool flat) {
     if (arrays) {
         if (!flat)
             body.refreshMovingSlots();
-        glEnableClientState(GL_VERTEX_ARRAY);
+        ZgVertexArray(body.vertexArray.items);
         if (!flat)
-            glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, body.vertexArray.items);
-        glNormalPointer(GL_FLOAT, 0, body.normalArray.items);
-        glTexCoordPointer(2, GL_FLOAT, 0, body.texCoordArray.items);
+            ZgNormalArray(body.normalArray.items);
     }
     bool texCoordsOn = false;
     auto texCoordsFor = [&](bool wanted) {
         if (!arrays || wanted == texCoordsOn)
             return;
-        glClientActiveTexture(GL_TEXTURE0);
         texCoordsOn = wanted;
-        if (texCoordsOn)
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        else
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        ZgTexCoordArray(texCoordsOn ? body.texCoordArray.items : nullptr);
     };
     if (flat) {
         for (int i = 0; i < body.renderElementCount(); ++i) {
@@ -121,12 +112,8 @@ void drawRenderElements(ZagBody& body, bool bindEach, bool flat) {
             if (r->skip)
                 continue;
             texCoordsFor(r->usesTexCoords());
-            if (arrays) {
-                if (r->flatUsesNormalArray())
-                    glEnableClientState(GL_NORMAL_ARRAY);
-                else
-                    glDisableClientState(GL_NORMAL_ARRAY);
-            }
+            if (arrays)
+                ZgNormalArray(r->flatUsesNormalArray() ? body.normalArray.items : nullptr);
             r->drawFlat();
         }
     } else {
@@ -140,17 +127,14 @@ void drawRenderElements(ZagBody& body, bool bindEach, bool flat) {
             }
             if (bindEach)
                 ZagBindMaterial(b.material);
-            glDrawRangeElements(GL_TRIANGLES, b.minSlot, b.maxSlot, b.count, GL_UNSIGNED_INT,
-                                indices + b.first);
+            ZgDrawIndexedTriangleRange(b.minSlot, b.maxSlot, indices + b.first, b.count);
         }
     }
-    if (texCoordsOn) {
-        glClientActiveTexture(GL_TEXTURE0);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
+    if (texCoordsOn)
+        ZgTexCoordArray(nullptr);
     if (arrays) {
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
+        ZgNormalArray(nullptr);
+        ZgVertexArray(nullptr);
     }
 }
 

@@ -5,8 +5,6 @@
 #include "graphics/ZgGL.h"
 #include "model/ZaBone.h"
 
-#include <GL/gl.h>
-
 #include <cfloat>
 
 float ZagBoneRadius = 0.15f;
@@ -141,20 +139,18 @@ void ZagBone::draw(const ZtArray<ZagMaterial*>* perFace, ZagMaterial* with) {
     }
     if (triangleCount == 0)
         return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions.items);
-    glNormalPointer(GL_FLOAT, 0, normals.items);
-    glDrawElements(GL_TRIANGLES, 3 * triangleCount, GL_UNSIGNED_INT, indices.items);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    ZgVertexArray(positions.items);
+    ZgNormalArray(normals.items);
+    ZgDrawIndexedTriangles(indices.items, 3 * triangleCount);
+    ZgNormalArray(nullptr);
+    ZgVertexArray(nullptr);
 }
 
 void ZagBone::drawOutline(const ZtArray<ZagMaterial*>* perFace, ZagMaterial* with) {
-    glPushAttrib(GL_POLYGON_BIT);
+    ZgPushAttributes(ZgAttribPolygon);
     ZgSetPolygonMode(ZgPolygonLine);
     draw(perFace, with);
-    glPopAttrib();
+    ZgPopAttributes();
 }
 
 void ZagBone::prismBounds(float radius, int sideCount, float& xmin, float& xmax, float& ymin,

@@ -1,13 +1,14 @@
 #include "drawing/ZagDisplayList.h"
 
-#include <GL/gl.h>
+#include "graphics/ZgGL.h"
+
 #include <GL/glx.h>
 
-int ZagNewDisplayList() { return static_cast<int>(glGenLists(1)); }
+int ZagNewDisplayList() { return static_cast<int>(ZgNewList()); }
 
 bool ZagDeleteDisplayList(int id) {
     if (id <= 0 || !glXGetCurrentContext())
         return false;
-    glDeleteLists(static_cast<GLuint>(id), 1);
+    ZgDeleteList(static_cast<unsigned>(id));
     return true;
 }

@@ -8,8 +8,6 @@
 #include "model/ZaMDMaterial.h"
 #include "model/ZaTexture.h"
 
-#include <GL/gl.h>
-
 ZagMaterial* ZagCurrentMaterial = nullptr;
 
 namespace {
@@ -39,9 +37,9 @@ void setTextureUnit(ZgTexture* texture, int unit) {
             setTextureUnit(frames.items[i], unit);
 }
 
-void emitColor(GLenum what, const ZtFColor& c, float alpha) {
-    const GLfloat v[4] = {c.red, c.green, c.blue, alpha};
-    glMaterialfv(GL_FRONT_AND_BACK, what, v);
+void emitColor(int what, const ZtFColor& c, float alpha) {
+    const float v[4] = {c.red, c.green, c.blue, alpha};
+    ZgSetMaterialColor(what, v);
 }
 
 }  // namespace
@@ -321,14 +319,14 @@ void ZagMaterial::compileList() {
         alpha = alphaOverride.value();
     diffuse = ZtBlendColor(diffuse, tint, tintWeight);
 
-    glNewList(static_cast<GLuint>(displayList), GL_COMPILE);
-    glEnable(GL_LIGHTING);
-    emitColor(GL_EMISSION, emission, 1);
-    emitColor(GL_AMBIENT, ambient, 1);
-    emitColor(GL_DIFFUSE, diffuse, alpha);
-    emitColor(GL_SPECULAR, specular, 1);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
-    glEndList();
+    ZgBeginList(static_cast<unsigned>(displayList));
+    ZgSetLighting(true);
+    emitColor(ZgMaterialEmission, emission, 1);
+    emitColor(ZgMaterialAmbient, ambient, 1);
+    emitColor(ZgMaterialDiffuse, diffuse, alpha);
+    emitColor(ZgMaterialSpecular, specular, 1);
+    ZgSetMaterialShininess(shininess);
+    ZgEndList();
 }
 
 void ZagMaterial::uploadTextures() {
@@ -360,7 +358,7 @@ void ZagMaterial::bind() {
         return;
     }
     if (displayList > 0)
-        glCallList(static_cast<GLuint>(displayList));
+        ZgCallList(static_cast<unsigned>(displayList));
     ZagCurrentMaterial = this;
     bindTextures();
 }
@@ -379,8 +377,8 @@ void ZagMaterial::unbindCurrent() {
         return;
     ZgUnbindAllTextures();
     ZagCurrentMaterial = nullptr;
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    ZgSetLighting(false);
+    ZgSetTexturing(false);
 }
 
 bool ZagMaterial::isTransparent() const {

@@ -7,8 +7,6 @@
 #include "drawing/ZagVertexKeyMap.h"
 #include "graphics/ZgGL.h"
 
-#include <GL/gl.h>
-
 #include <type_traits>
 
 namespace {
@@ -116,8 +114,10 @@ bool ZagTMeshRenderElement::usesTexCoords() const {
 ZagMaterial* ZagTMeshRenderElement::material() const { return element->material; }
 
 void ZagTMeshRenderElement::drawIndices(const ZtDArray<unsigned>& indices) const {
-    glDrawElements(separateTriangles ? GL_TRIANGLES : GL_TRIANGLE_STRIP, count, GL_UNSIGNED_INT,
-                   indices.items);
+    if (separateTriangles)
+        ZgDrawIndexedTriangles(indices.items, count);
+    else
+        ZgDrawIndexedTriangleStrip(indices.items, count);
 }
 
 void ZagTMeshRenderElement::drawSmooth(bool bindMaterial) {
@@ -191,14 +191,13 @@ void ZagPolyGroupRenderElement::drawSmooth(bool bindMaterial) {
     if (bindMaterial)
         bindUnlessCurrent(groupMaterial);
     if (triangles.triangleCount() > 0)
-        glDrawElements(GL_TRIANGLES, 3 * triangles.triangleCount(), GL_UNSIGNED_INT,
-                       triangles.triangle(0));
+        ZgDrawIndexedTriangles(triangles.triangle(0), 3 * triangles.triangleCount());
 }
 
 void ZagPolyGroupRenderElement::drawFlat() {
     bindUnlessCurrent(groupMaterial);
     for (int t = 0; t < triangles.triangleCount(); ++t) {
         ZgNormal3fv(&faceNormals.items[t].x);
-        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, triangles.triangle(t));
+        ZgDrawIndexedTriangles(triangles.triangle(t), 3);
     }
 }

@@ -39,6 +39,7 @@ const GLenum lightParams[] = {GL_AMBIENT,
                               GL_LINEAR_ATTENUATION,
                               GL_SPOT_EXPONENT,
                               GL_SPOT_CUTOFF};
+const GLenum materialParams[] = {GL_EMISSION, GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR};
 const int lightCount = 8;
 
 // The first push that OpenGL's model-view stack does not take.
@@ -290,6 +291,70 @@ void ZgDrawCircle(float x, float y, float radius) {
         glVertex2f(x + radius * std::cos(a), y + radius * std::sin(a));
     }
     glEnd();
+}
+
+// ---------------------------------------------------------------------------
+// Vertex arrays
+
+namespace {
+
+void clientArray(GLenum array, bool on) {
+    if (on)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+}
+
+}  // namespace
+
+void ZgVertexArray(const float* xyz) {
+    clientArray(GL_VERTEX_ARRAY, xyz);
+    if (xyz)
+        glVertexPointer(3, GL_FLOAT, 0, xyz);
+}
+
+void ZgNormalArray(const float* xyz) {
+    clientArray(GL_NORMAL_ARRAY, xyz);
+    if (xyz)
+        glNormalPointer(GL_FLOAT, 0, xyz);
+}
+
+void ZgTexCoordArray(const float* st) {
+    glClientActiveTexture(GL_TEXTURE0);
+    clientArray(GL_TEXTURE_COORD_ARRAY, st);
+    if (st)
+        glTexCoordPointer(2, GL_FLOAT, 0, st);
+}
+
+void ZgDrawIndexedTriangles(const unsigned* indices, int indexCount) {
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, indices);
+}
+
+void ZgDrawIndexedTriangleStrip(const unsigned* indices, int indexCount) {
+    glDrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_INT, indices);
+}
+
+void ZgDrawIndexedTriangleRange(unsigned minIndex, unsigned maxIndex, const unsigned* indices,
+                                int indexCount) {
+    glDrawRangeElements(GL_TRIANGLES, minIndex, maxIndex, indexCount, GL_UNSIGNED_INT, indices);
+}
+
+// ---------------------------------------------------------------------------
+// Display lists and materials
+
+unsigned ZgNewList() { return glGenLists(1); }
+void ZgBeginList(unsigned list) { glNewList(list, GL_COMPILE); }
+void ZgEndList() { glEndList(); }
+void ZgCallList(unsigned list) { glCallList(list); }
+void ZgDeleteList(unsigned list) { glDeleteLists(list, 1); }
+
+void ZgSetMaterialColor(int paramIndex, const float rgba[4]) {
+    glMaterialfv(GL_FRONT_AND_BACK, tableValue(materialParams, paramIndex, "ZgSetMaterialColor"),
+                 rgba);
+}
+
+void ZgSetMaterialShininess(float shininess) {
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
 }
 
 // ---------------------------------------------------------------------------

@@ -32,6 +32,14 @@
 //   light params     0 AMBIENT 1 DIFFUSE 2 SPECULAR 3 POSITION
 //                    4 SPOT_DIRECTION 5 CONSTANT_ATTENUATION
 //                    6 LINEAR_ATTENUATION 7 SPOT_EXPONENT 8 SPOT_CUTOFF
+//   material params  0 EMISSION 1 AMBIENT 2 DIFFUSE 3 SPECULAR
+//
+// Direct OpenGL calls outside this layer: the GLX widgets (glwidgets/)
+// ask the context for its depth bits and flush it as part of their GLX
+// set-up, next to the glX calls that make the context; graphics/ itself
+// (textures, fonts, the drawing areas, extensions) is the layer. Code of
+// drawing/, scene/ and app/ reaches OpenGL only through the functions
+// here (drawing/ZagDisplayList.cpp asks GLX whether a context is current).
 #pragma once
 
 #include "base/ZtStr.h"
@@ -109,6 +117,14 @@ enum ZgLightParamIndex : int {
     ZgLightLinearAttenuation = 6,
     ZgLightSpotExponent = 7,
     ZgLightSpotCutoff = 8,
+};
+
+// Material colours (ZgSetMaterialColor), four values each.
+enum ZgMaterialParamIndex : int {
+    ZgMaterialEmission = 0,
+    ZgMaterialAmbient = 1,
+    ZgMaterialDiffuse = 2,
+    ZgMaterialSpecular = 3,
 };
 
 // Groups of the attribute stack (ZgPushAttributes), OR-ed together.
@@ -227,6 +243,37 @@ void ZgVertex4f(float x, float y, float z, float w);   // w 0: a point at infini
 // A line loop of 32 vertices around (x, y), the first at angle 0, begun and
 // ended directly (the inside-begin flag is not touched).
 void ZgDrawCircle(float x, float y, float radius);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Vertex arrays
+// Client arrays of floats: three per vertex and per normal, two per texture
+// coordinate (texture unit 0). A pointer switches the array on and points it
+// there; null switches it off. The draws take unsigned indices into the
+// arrays that are on.
+
+void ZgVertexArray(const float* xyz);
+void ZgNormalArray(const float* xyz);
+void ZgTexCoordArray(const float* st);
+void ZgDrawIndexedTriangles(const unsigned* indices, int indexCount);
+void ZgDrawIndexedTriangleStrip(const unsigned* indices, int indexCount);
+// The same as ZgDrawIndexedTriangles, telling OpenGL the least and the
+// greatest index among them.
+void ZgDrawIndexedTriangleRange(unsigned minIndex, unsigned maxIndex, const unsigned* indices,
+                                int indexCount);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Display lists and materials
+
+// A new list name in the current context (0 when OpenGL has none left).
+unsigned ZgNewList();
+// Compiles the calls between the two into the list (without running them).
+void ZgBeginList(unsigned list);
+void ZgEndList();
+void ZgCallList(unsigned list);
+void ZgDeleteList(unsigned list);
+// Material colours and shininess of both faces.
+void ZgSetMaterialColor(int paramIndex, const float rgba[4]);
+void ZgSetMaterialShininess(float shininess);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Matrices

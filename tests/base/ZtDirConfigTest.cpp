@@ -131,8 +131,9 @@ TEST(ZtDirConfig, LoadingWithoutAFile) {
     // the reason.
     ASSERT_EQ(mkfifo(t.file(".halvern_dir_config").c_str(), 0600), 0);
     c.setHidden("stale", true);
-    EXPECT_EQ(loadCapturing(c, t.path()), "\n\nERROR: File \"" + t.file(".halvern_dir_config") +
-                                              "\" is not a regular\n       file.\n\n");
+    // The report wraps where the path's length puts the line end.
+    EXPECT_EQ(vtest::collapseBlanks(loadCapturing(c, t.path())),
+              " ERROR: File \"" + t.file(".halvern_dir_config") + "\" is not a regular file. ");
     EXPECT_EQ(c.count(), 0);
     ASSERT_EQ(unlink(t.file(".halvern_dir_config").c_str()), 0);
     ASSERT_EQ(mkdir(t.file(".halvern_dir_config").c_str(), 0755), 0);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -89,7 +90,9 @@ const std::string& runFolder() {
         removeAbandonedRunFolders(dir);
         runFolderPid = ::getpid();
         auto* path = new std::string(dir + "/" + kRunPrefix + std::to_string(runFolderPid));
-        if (::mkdir(path->c_str(), 0700) != 0 && errno != EEXIST)
+        // Others may pass through (not list): tests that run a step as
+        // another user reach their own folder inside.
+        if (::mkdir(path->c_str(), 0711) != 0 && errno != EEXIST)
             throw std::runtime_error("mkdir " + *path + " failed: " + std::strerror(errno));
         std::atexit(removeRunFolder);
         return path;
@@ -110,6 +113,17 @@ std::string TempDir::file(const std::string& name) const { return path_ + "/" + 
 
 std::string dataPath(const std::string& name) {
     return std::string(VARKO_TEST_DATA_DIR) + "/" + name;
+}
+
+std::string collapseBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (blank && !out.empty() && out.back() == ' ')
+            continue;
+        out += blank ? ' ' : c;
+    }
+    return out;
 }
 
 std::string readFile(const std::string& path) {

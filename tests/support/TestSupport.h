@@ -33,6 +33,9 @@ private:
 std::string dataPath(const std::string& name);
 
 std::string readFile(const std::string& path);
+// The text with every run of blanks and line ends made one blank: error
+// reports wrap long lines where the length of a path puts them.
+std::string collapseBlanks(const std::string& text);
 void writeFile(const std::string& path, const std::string& contents);
 bool fileExists(const std::string& path);
 // The permission bits of path itself (not what a link leads to), -1 when

@@ -372,10 +372,7 @@ TEST_F(ZwFSDialogGuiTest, AFailedSaveLeavesTheOldFileAndUpdatesTheList) {
     releaseOn(toggle);
     ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList).size() == 1; }));
     // The report wraps long lines; the words are compared without the wraps.
-    std::string said;
-    for (char c : err.finish())
-        if (!(std::isspace(static_cast<unsigned char>(c)) && !said.empty() && said.back() == ' '))
-            said += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+    const std::string said = vtest::collapseBlanks(err.finish());
     EXPECT_NE(said.find("Unable to save file \"" + config + "\"."), std::string::npos) << said;
     EXPECT_EQ(vtest::readFile(t.file("kept.cfg")), kept);
     struct stat st;

@@ -1,0 +1,282 @@
+#include "drawing/ZagBody.h"
+
+#include "base/ZtErrorState.h"
+#include "drawing/ZagLine.h"
+#include "drawing/ZagMaterial.h"
+#include "drawing/ZagPolygon.h"
+#include "drawing/ZagTMesh.h"
+#include "drawing/ZagVertex.h"
+#include "model/ZaMDGeometry.h"
+#include "model/ZaMDVertices.h"
+
+#include <algorithm>
+#include <vector>
+
+// The bones, primitives and vertex effects of a body built from the
+// GEOMETRY record of a model file.
+
+namespace {
+
+// The vertices one material group made, by model vertex. They join the
+// body's vertex array, in the order they were made, when the group is done
+// (one growth of the array instead of one per vertex).
+class GroupVertices {
+public:
+    GroupVertices(const ZaMDVertices* set, ZtDArray<ZagVertex*>& bodyVertices)
+        : set_(set), vertices_(bodyVertices) {
+        map_.setSizeFill(set ? set->coordinates.count : 0, nullptr);
+    }
+    ~GroupVertices() {
+        const int old = vertices_.count;
+        vertices_.setSize(old + static_cast<int>(made_.size()));
+        std::copy(made_.begin(), made_.end(), vertices_.items + old);
+    }
+    GroupVertices(const GroupVertices&) = delete;
+    GroupVertices& operator=(const GroupVertices&) = delete;
+
+    // The vertex of 1-based model index i, made on first use; null for an
+    // index the set does not have.
+    ZagVertex* at(int i) {
+        if (i < 1 || i > map_.count)
+            return nullptr;
+        ZagVertex*& v = map_.items[i - 1];
+        if (!v) {
+            v = new ZagVertex(set_->coordinates.items[i - 1]);
+            made_.push_back(v);
+        }
+        return v;
+    }
+    bool holds(int i) const { return i >= 1 && i <= map_.count; }
+    // The vertex already made for index i, or null.
+    ZagVertex* made(int i) const { return holds(i) ? map_.items[i - 1] : nullptr; }
+
+private:
+    const ZaMDVertices* set_;
+    ZtDArray<ZagVertex*>& vertices_;
+    ZtDArray<ZagVertex*> map_;
+    std::vector<ZagVertex*> made_;
+};
+
+// Drops each corner at the position of the one before it, then a last
+// corner at the first one's; the pairs, when there are, follow.
+void removeRepeatedCorners(ZtDArray<ZagVertex*>& corners, ZtDArray<ZaTextureCoords>* pairs) {
+    int kept = 0;
+    for (int i = 0; i < corners.count; ++i) {
+        if (kept > 0 && ZtPoint(*corners.items[i]) == ZtPoint(*corners.items[kept - 1]))
+            continue;
+        corners.items[kept] = corners.items[i];
+        if (pairs)
+            pairs->items[kept] = pairs->items[i];
+        ++kept;
+    }
+    if (kept > 1 && ZtPoint(*corners.items[kept - 1]) == ZtPoint(*corners.items[0]))
+        --kept;
+    corners.setSize(kept);
+    if (pairs)
+        pairs->setSize(kept);
+}
+
+void warnIndex(const ZtStr& body, const char* what, int index) {
+    ZtWarning(
+        "Body \"%s\": a %s names vertex %d, which its vertex set does not have; it is left out.",
+        body.chars(), what, index);
+}
+
+}  // namespace
+
+// One material group under construction: its vertices and the corners of
+// its primitives, looked up by the group's 1-based indices.
+class ZagBody::GroupBuild {
+public:
+    GroupBuild(const ZtStr& bodyName, const ZaMDVertices* vertexSet,
+               const ZtArray<ZaTextureCoords>& texCoords, ZtDArray<ZagVertex*>& bodyVertices)
+        : made(vertexSet, bodyVertices), bodyName_(bodyName), texCoords_(texCoords) {}
+
+    // The corners of primitive k of a plain list; false with a warning
+    // when an index is outside the vertex set.
+    bool corners(const ZaMDIndexLists& list, int k, const char* what, ZtDArray<ZagVertex*>& out) {
+        const int* index = list.primitive(k);
+        out.setSize(list.primitiveSize(k));
+        for (int n = 0; n < out.count; ++n) {
+            ZagVertex* v = made.at(index[n]);
+            if (!v) {
+                warnIndex(bodyName_, what, index[n]);
+                return false;
+            }
+            out.items[n] = v;
+        }
+        return true;
+    }
+
+    // The corners and texture coordinates of primitive k of a textured
+    // list; false with a warning when an index is outside its table.
+    bool texturedCorners(const ZaMDTIndexLists& list, int k, const char* what,
+                         ZtDArray<ZagVertex*>& out, ZtDArray<ZaTextureCoords>& pairs) {
+        const ZaMDTVertexIndex* index = list.primitive(k);
+        out.setSize(list.primitiveSize(k));
+        pairs.setSize(out.count);
+        for (int n = 0; n < out.count; ++n) {
+            int t = index[n].texCoordIndex;
+            if (t < 1 || t > texCoords_.count) {
+                ZtWarning(
+                    "Body \"%s\": a %s names texture coordinates %d, which its geometry "
+                    "does not have; it is left out.",
+                    bodyName_.chars(), what, t);
+                return false;
+            }
+            ZagVertex* v = made.at(index[n].vertexIndex);
+            if (!v) {
+                warnIndex(bodyName_, what, index[n].vertexIndex);
+                return false;
+            }
+            out.items[n] = v;
+            pairs.items[n] = texCoords_.items[t - 1];
+        }
+        return true;
+    }
+
+    GroupVertices made;
+
+private:
+    const ZtStr& bodyName_;
+    const ZtArray<ZaTextureCoords>& texCoords_;
+};
+
+void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
+                            const ZaMDVertices* vertexSet,
+                            const ZtArray<ZaTextureCoords>& texCoords,
+                            const ZtArray<ZagBody*>& modelBodies,
+                            const ZtArray<ZagMaterial*>& materials,
+                            const ZtArray<ZagSliderGroup*>& sliderGroups) {
+    for (int g = 0; g < groups.count; ++g) {
+        const ZaMDMaterialGroup& group = *groups.items[g];
+        GroupBuild build(name_, vertexSet, texCoords, vertices);
+        ZagMaterial* material = findMaterialByName(materials, group.material);
+        addGroupBones(group, material);
+        addGroupPrimitives(build, group, material);
+        // Effects name a vertex index once for all groups: an index outside
+        // the set is reported with the first group only.
+        if (vertexSet)
+            addGroupEffects(build, vertexSet->effects, g == 0, modelBodies, sliderGroups);
+    }
+}
+
+void ZagBody::addGroupBones(const ZaMDMaterialGroup& group, ZagMaterial* material) {
+    for (int i = 0; i < group.bones.count; ++i) {
+        bones.resize(bones.count + 1);
+        ZagBone& bone = bones.items[bones.count - 1];
+        bone.start = group.bones.items[i].first;
+        bone.end = group.bones.items[i].second;
+        bone.material = material;
+        bone.rebuild();
+    }
+}
+
+void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& group,
+                                 ZagMaterial* material) {
+    ZtDArray<ZagVertex*> list;
+    ZtDArray<ZaTextureCoords> pairs;
+    for (int k = 0; k < group.polygons.primitiveCount(); ++k) {
+        if (!build.corners(group.polygons, k, "polygon", list))
+            continue;
+        removeRepeatedCorners(list, nullptr);
+        if (list.count > 2) {
+            auto* p = new ZagPolygon;
+            p->setVertices(list);
+            added(p, material);
+        }
+    }
+    for (int k = 0; k < group.texturedPolygons.primitiveCount(); ++k) {
+        if (!build.texturedCorners(group.texturedPolygons, k, "textured polygon", list, pairs))
+            continue;
+        removeRepeatedCorners(list, &pairs);
+        if (list.count > 2) {
+            auto* p = new ZagTexturedPolygon;
+            p->setVertices(list);
+            p->setTextureCoords(pairs);
+            added(p, material);
+        }
+    }
+    ZtDArray<int> noSwaps;
+    for (int k = 0; k < group.triangleStrips.primitiveCount(); ++k) {
+        if (!build.corners(group.triangleStrips, k, "triangle strip", list))
+            continue;
+        removeRepeatedCorners(list, nullptr);
+        if (list.count > 2) {
+            auto* m = new ZagTMesh;
+            m->setVertices(list, noSwaps);
+            added(m, material);
+        }
+    }
+    for (int k = 0; k < group.texturedTriangleStrips.primitiveCount(); ++k) {
+        if (!build.texturedCorners(group.texturedTriangleStrips, k, "textured triangle strip",
+                                   list, pairs))
+            continue;
+        removeRepeatedCorners(list, &pairs);
+        if (list.count > 2) {
+            auto* m = new ZagTexturedTMesh;
+            m->setVertices(list, noSwaps);
+            m->setTextureCoords(pairs);
+            added(m, material);
+        }
+    }
+    for (int k = 0; k < group.lines.primitiveCount(); ++k) {
+        if (!build.corners(group.lines, k, "line", list))
+            continue;
+        removeRepeatedCorners(list, nullptr);
+        if (list.count > 1) {
+            auto* l = new ZagLine;
+            l->setVertices(list);
+            l->width = group.lineWidth;
+            added(l, material);
+        }
+    }
+}
+
+void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bool warn,
+                              const ZtArray<ZagBody*>& modelBodies,
+                              const ZtArray<ZagSliderGroup*>& sliderGroups) {
+    GroupVertices& made = build.made;
+    for (int f = 0; f < effects.flexEffects.count; ++f) {
+        const ZaMDFlexVEffects& flex = *effects.flexEffects.items[f];
+        const ZagBody* other = nullptr;
+        if (!parent_ || flex.body != parent_->name_)
+            for (int b = 0; b < modelBodies.count && !other; ++b)
+                if (modelBodies.items[b] && modelBodies.items[b]->name_ == flex.body)
+                    other = modelBodies.items[b];
+        for (int w = 0; w < flex.weights.count; ++w) {
+            const auto& pair = flex.weights.items[w];
+            if (!made.holds(pair.vertexIndex)) {
+                if (warn)
+                    warnIndex(name_, "flex effect", pair.vertexIndex);
+                continue;
+            }
+            ZagVertex* v = made.made(pair.vertexIndex);
+            if (pair.weight == 0 || !v)
+                continue;
+            if (other)
+                v->addEffect(new ZagVertexFlex2Effect(pair.weight, other->id_));
+            else
+                v->addEffect(new ZagVertexFlexEffect(pair.weight));
+        }
+    }
+    for (int b = 0; b < effects.blendEffects.count; ++b) {
+        const ZaMDBlendVEffects& blend = *effects.blendEffects.items[b];
+        ZaVertexBlendEffect model;
+        model.sliderGroup = blend.sliderGroup;
+        model.sliderName = blend.sliderName;
+        for (int k = 0; k < blend.vectors.count; ++k) {
+            const auto& vector = blend.vectors.items[k];
+            if (!made.holds(vector.vertexIndex)) {
+                if (warn)
+                    warnIndex(name_, "blend effect", vector.vertexIndex);
+                continue;
+            }
+            ZagVertex* v = made.made(vector.vertexIndex);
+            if (!v)
+                continue;
+            model.vector = ZtPoint(vector.x, vector.y, vector.z);
+            v->addEffect(new ZagVertexBlendEffect(model, sliderGroups));
+        }
+    }
+}
