@@ -32,7 +32,7 @@ void BM_ChainRead(benchmark::State& state) {
     for (auto _ : state) {
         std::istringstream in(text);
         ZaModelData data;
-        if (!data.read(in, ZtStr("."), false))
+        if (!data.readWithHeader(in, ZtStr("."), false))
             state.SkipWithError("the chain was not read");
         benchmark::DoNotOptimize(data.bodies.count);
     }
@@ -43,7 +43,7 @@ void BM_ChainRead(benchmark::State& state) {
 void BM_ChainBuild(benchmark::State& state) {
     std::istringstream in(chainText(static_cast<int>(state.range(0))));
     ZaModelData data;
-    if (!data.read(in, ZtStr("."), false)) {
+    if (!data.readWithHeader(in, ZtStr("."), false)) {
         state.SkipWithError("the chain was not read");
         return;
     }
