@@ -6,6 +6,7 @@
 #include "bodymap/ZaUnlockedTransformList.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -83,29 +84,46 @@ void DofList::buildFlat(const ZaMapping& mapping, ZtDArray<ZwHListItem*>& top) c
         topId = std::max(topId, ids.items[i]);
     if (hasModel())
         topId = std::max(topId, modelBodies.bodies.count - 1);
+    // Appended in one step: the table of a large model is not grown item
+    // by item.
+    std::vector<ZwHListItem*> items;
     for (int id = 1; id <= topId; ++id) {
         if (mapping.bodyMap(id) || hasModel())
-            top.append(newBodyItem(id, mapping));
+            items.push_back(newBodyItem(id, mapping));
     }
+    const int from = top.count;
+    top.setSize(from + static_cast<int>(items.size()));
+    std::copy(items.begin(), items.end(), top.items + from);
 }
 
 void DofList::buildNested(ZaMapping& copy, MotifBodyItem* parent, const ZaBodyObj* body,
                           ZtDArray<ZwHListItem*>& top) const {
-    const int id = body->id();
-    MotifBodyItem* item = nullptr;
-    if (id == 0) {
-        // The model's root: its body map is dropped, it gets no item.
-        copy.removeBodyMap(0);
-    } else {
-        item = newBodyItem(id, copy);
-        copy.removeBodyMap(id);
-        if (body->parentId() == 0 || !parent)
-            top.append(item);
-        else
-            parent->addChild(item);
-    }
-    for (const ZaBodyObj* child : body->children())
-        buildNested(copy, item, child, top);
+    // The item of each open body, under which its children's items go.
+    std::vector<MotifBodyItem*> open{parent};
+    ZtWalkTree(
+        body, [](const ZaBodyObj* b) { return static_cast<int>(b->children().size()); },
+        [](const ZaBodyObj* b, int i) -> const ZaBodyObj* {
+            return b->children()[static_cast<size_t>(i)];
+        },
+        [&](const ZaBodyObj* b) {
+            const int id = b->id();
+            MotifBodyItem* item = nullptr;
+            MotifBodyItem* above = open.back();
+            if (id == 0) {
+                // The model's root: its body map is dropped, it gets no item.
+                copy.removeBodyMap(0);
+            } else {
+                item = newBodyItem(id, copy);
+                copy.removeBodyMap(id);
+                if (b->parentId() == 0 || !above)
+                    top.append(item);
+                else
+                    above->addChild(item);
+            }
+            open.push_back(item);
+            return ZtWalkStep::Into;
+        },
+        [&](const ZaBodyObj*) { open.pop_back(); });
 }
 
 void DofList::clear() {
@@ -171,7 +189,14 @@ void DofList::exportMapping(ZaMapping& out) const {
     out.recountSysVars();
 }
 
-void DofList::exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const {
+void DofList::exportBodyItem(ZaMapping& out, const MotifBodyItem* top) const {
+    // A body's map once the maps of the body items below it are out.
+    const_cast<MotifBodyItem*>(top)->walkSubtree(
+        [](ZwHListItem* item) { return BodyItemOf(item) ? ZtWalkStep::Into : ZtWalkStep::Over; },
+        [&](ZwHListItem* item) { exportOneBodyItem(out, BodyItemOf(item)); });
+}
+
+void DofList::exportOneBodyItem(ZaMapping& out, const MotifBodyItem* item) const {
     ZaExtBodyMap map;
     map.bodyId = item->mapped ? item->bodyId : -1;
     for (ZwHListItem* child : item->constChildren().items()) {
@@ -180,8 +205,6 @@ void DofList::exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const {
         } else if (auto* comb = dynamic_cast<const CombinationTransformItem*>(child)) {
             map.appendCombination(codeOf(comb->dofType), comb->sysVarIds, comb->coefficients,
                                   comb->constant);
-        } else if (auto* body = dynamic_cast<const MotifBodyItem*>(child)) {
-            exportBodyItem(out, body);
         }
     }
     if (!map.hasTX())
@@ -207,16 +230,19 @@ void DofList::exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const {
 MotifBodyItem* DofList::findBodyItem(int bodyId, ZwHListItem* start) const {
     if (!start)
         start = list.root();
-    for (ZwHListItem* child : start->children().items()) {
-        MotifBodyItem* body = BodyItemOf(child);
+    MotifBodyItem* found = nullptr;
+    start->walkSubtree([&](ZwHListItem* item) {
+        if (item == start)
+            return ZtWalkStep::Into;
+        MotifBodyItem* body = BodyItemOf(item);
         if (!body)
-            continue;
-        if (body->bodyId == bodyId)
-            return body;
-        if (MotifBodyItem* found = findBodyItem(bodyId, body))
-            return found;
-    }
-    return nullptr;
+            return ZtWalkStep::Over;
+        if (body->bodyId != bodyId)
+            return ZtWalkStep::Into;
+        found = body;
+        return ZtWalkStep::Stop;
+    });
+    return found;
 }
 
 MotifBodyItem* DofList::addBodyMap(int bodyId, ZwHListItem* start) {
@@ -237,34 +263,32 @@ MotifBodyItem* DofList::addBodyMap(int bodyId, ZwHListItem* start) {
 }
 
 MotifBodyItem* DofList::addBodyMapIn(int bodyId, ZwHListItem* start, int* smaller, bool* stop) {
-    for (ZwHListItem* child : start->children().items()) {
-        MotifBodyItem* body = BodyItemOf(child);
+    // The first body item of the id below start; smaller counts the body
+    // items directly under start with a smaller id that come before it.
+    MotifBodyItem* found = nullptr;
+    start->walkSubtree([&](ZwHListItem* item) {
+        if (item == start)
+            return ZtWalkStep::Into;
+        MotifBodyItem* body = BodyItemOf(item);
         if (!body)
-            continue;
-        if (smaller && body->bodyId < bodyId)
+            return ZtWalkStep::Over;
+        if (smaller && item->parent() == start && body->bodyId < bodyId)
             ++*smaller;
-        if (body->bodyId == bodyId) {
-            *stop = true;
-            if (body->mapped) {
-                ZtError("Body ID already exists");
-                return nullptr;
-            }
-            body->mapped = true;
-            list.updateItem(body);
-            return body;
-        }
-        // Judged by what this search added, never by what the state held
-        // before it.
-        ZtErrorMark mark;
-        MotifBodyItem* found = addBodyMapIn(bodyId, body, nullptr, stop);
-        if (found || *stop)
-            return found;
-        if (mark.errorAdded()) {
-            *stop = true;
-            return nullptr;
-        }
+        if (body->bodyId != bodyId)
+            return ZtWalkStep::Into;
+        found = body;
+        return ZtWalkStep::Stop;
+    });
+    if (!found)
+        return nullptr;
+    *stop = true;
+    if (found->mapped) {
+        ZtError("Body ID already exists");
+        return nullptr;
     }
-    return nullptr;
+    found->mapped = true;
+    list.updateItem(found);
+    return found;
 }
 
 ZwHListItem* DofList::rowParent(ZwHListItem* item) const {
@@ -273,13 +297,39 @@ ZwHListItem* DofList::rowParent(ZwHListItem* item) const {
 }
 
 void DofList::removeBody(int bodyId, bool withDescendants) {
-    if (withDescendants) {
-        if (const ZaBodyObj* body = modelBody(bodyId)) {
-            for (const ZaBodyObj* child : body->children())
-                removeBody(child->id(), true);
-        }
+    const ZaBodyObj* body = withDescendants ? modelBody(bodyId) : nullptr;
+    if (!body) {
+        removeOneBody(bodyId, findBodyItem(bodyId));
+        return;
     }
-    MotifBodyItem* item = findBodyItem(bodyId);
+    // The model's descendants of the body, each before its parent, and
+    // the first item of each id found in one walk over the tree: the
+    // bodies all have model bodies, so no removal deletes a body item.
+    std::vector<int> ids;
+    ZtWalkTree(
+        body, [](const ZaBodyObj* b) { return static_cast<int>(b->children().size()); },
+        [](const ZaBodyObj* b, int i) -> const ZaBodyObj* {
+            return b->children()[static_cast<size_t>(i)];
+        },
+        [](const ZaBodyObj*) { return ZtWalkStep::Into; },
+        [&](const ZaBodyObj* b) { ids.push_back(b->id()); });
+    std::unordered_map<int, MotifBodyItem*> firstItem;
+    list.root()->walkSubtree([&](ZwHListItem* item) {
+        if (item == list.root())
+            return ZtWalkStep::Into;
+        MotifBodyItem* each = BodyItemOf(item);
+        if (!each)
+            return ZtWalkStep::Over;
+        firstItem.emplace(each->bodyId, each);
+        return ZtWalkStep::Into;
+    });
+    for (int id : ids) {
+        const auto at = firstItem.find(id);
+        removeOneBody(id, at == firstItem.end() ? nullptr : at->second);
+    }
+}
+
+void DofList::removeOneBody(int bodyId, MotifBodyItem* item) {
     if (!item)
         return;
     for (ZwHListItem* child : childrenOf(item)) {
@@ -313,18 +363,21 @@ void DofList::collectBodyItems(ZtDArray<MotifBodyItem*>& out, ZwHListItem* start
                                bool notInModel) const {
     if (!start)
         start = list.root();
-    bool hasOther = false;
-    for (ZwHListItem* child : start->children().items()) {
-        if (BodyItemOf(child))
-            collectBodyItems(out, child, noTransform, notInModel);
-        else
-            hasOther = true;
-    }
-    MotifBodyItem* self = start == list.root() ? nullptr : BodyItemOf(start);
-    if (!self || !self->mapped)
-        return;
-    if ((noTransform && !hasOther) || (notInModel && !modelBody(self->bodyId)))
-        out.append(self);
+    // Each body item after the body items below it.
+    start->walkSubtree(
+        [&](ZwHListItem* item) {
+            return item == start || BodyItemOf(item) ? ZtWalkStep::Into : ZtWalkStep::Over;
+        },
+        [&](ZwHListItem* item) {
+            MotifBodyItem* self = item == list.root() ? nullptr : BodyItemOf(item);
+            if (!self || !self->mapped)
+                return;
+            bool hasOther = false;
+            for (ZwHListItem* child : item->children().items())
+                hasOther = hasOther || !BodyItemOf(child);
+            if ((noTransform && !hasOther) || (notInModel && !modelBody(self->bodyId)))
+                out.append(self);
+        });
 }
 
 // --- Transform items
@@ -385,7 +438,14 @@ void DofList::renumberSysVars(const ZtArray<int>& table) {
         renumberIn(child, table, 0, 0);
 }
 
-void DofList::renumberIn(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId) {
+void DofList::renumberIn(ZwHListItem* top, const ZtArray<int>& table, int oldId, int newId) {
+    top->walkSubtree([&](ZwHListItem* item) {
+        renumberItem(item, table, oldId, newId);
+        return ZtWalkStep::Into;
+    });
+}
+
+void DofList::renumberItem(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId) {
     const IdMap map{table.count > 0 ? &table : nullptr, oldId, newId};
     if (auto* term = dynamic_cast<CoefficientItem*>(item)) {
         const int id = map(term->sysVarId);
@@ -409,6 +469,4 @@ void DofList::renumberIn(ZwHListItem* item, const ZtArray<int>& table, int oldId
         if (changed)
             list.updateItem(comb);
     }
-    for (ZwHListItem* child : item->children().items())
-        renumberIn(child, table, oldId, newId);
 }

@@ -115,8 +115,15 @@ private:
     void buildFlat(const ZaMapping& mapping, ZtDArray<ZwHListItem*>& top) const;
     void buildNested(ZaMapping& copy, MotifBodyItem* parent, const ZaBodyObj* body,
                      ZtDArray<ZwHListItem*>& top) const;
+    // The maps of the body item and the body items below it, each after
+    // those below it.
     void exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const;
+    void exportOneBodyItem(ZaMapping& out, const MotifBodyItem* item) const;
     MotifBodyItem* addBodyMapIn(int bodyId, ZwHListItem* start, int* smaller, bool* stop);
     void renumberIn(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId);
+    void renumberItem(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId);
+    // The removal of one body's map (the transform items, and the item
+    // itself when the model lacks the body); nothing for a null item.
+    void removeOneBody(int bodyId, MotifBodyItem* item);
     ZwHListItem* rowParent(ZwHListItem* item) const;
 };

@@ -17,14 +17,17 @@
 #include <Xm/ToggleBG.h>
 #include <Xm/Xm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -160,19 +163,39 @@ public:
             attributes.push_back(xcb_get_window_attributes(c, e.window));
             origins.push_back(xcb_translate_coordinates(c, e.window, e.root, 0, 0));
         }
-        for (size_t i = 0; i < windows_.size(); ++i) {
+        xcb_flush(c);
+        // The answers may never come while the program holds a grab of the
+        // server (Motif's drag and drop does): after a while the connection
+        // is given up and the program's own, which the grab lets through,
+        // asks the rest.
+        const long deadline = nowMs() + kAnswerWaitMs;
+        size_t i = 0;
+        for (; i < windows_.size(); ++i) {
             Facts& f = facts_[i];
-            if (auto* a = xcb_get_window_attributes_reply(c, attributes[i], nullptr)) {
+            auto* a = static_cast<xcb_get_window_attributes_reply_t*>(
+                replyBy(c, attributes[i].sequence, deadline));
+            if (!a && timedOut_)
+                break;
+            if (a) {
                 f.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
                 free(a);
             }
-            if (auto* o = xcb_translate_coordinates_reply(c, origins[i], nullptr)) {
+            auto* o = static_cast<xcb_translate_coordinates_reply_t*>(
+                replyBy(c, origins[i].sequence, deadline));
+            if (!o && timedOut_)
+                break;
+            if (o) {
                 f.placed = o->same_screen != 0;
                 f.x = o->dst_x;
                 f.y = o->dst_y;
                 free(o);
             }
         }
+        if (i == windows_.size())
+            return;
+        dropConnection();
+        for (; i < windows_.size(); ++i)
+            facts_[i] = askOneByOne(display, windows_[i]);
     }
 
     Facts of(Widget w) const {
@@ -188,15 +211,53 @@ private:
         Window root;
     };
 
-    // Opened on the first dump, kept for the process; null when the display
-    // cannot be reached that way.
-    static xcb_connection_t* connection(Display* display) {
+    static constexpr long kAnswerWaitMs = 3000;
+
+    static long nowMs() {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+    }
+
+    // The reply to the request, null for an error or once the deadline
+    // has passed (timedOut_ set).
+    void* replyBy(xcb_connection_t* c, unsigned sequence, long deadline) {
+        for (;;) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(c, sequence, &reply, &error)) {
+                free(error);
+                return reply;
+            }
+            const long left = deadline - nowMs();
+            if (left <= 0 || xcb_connection_has_error(c)) {
+                timedOut_ = true;
+                return nullptr;
+            }
+            pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left));
+        }
+    }
+
+    static xcb_connection_t*& openConnection() {
         static xcb_connection_t* c = nullptr;
+        return c;
+    }
+    static void dropConnection() {
+        xcb_connection_t*& c = openConnection();
+        if (c)
+            xcb_disconnect(c);
+        c = nullptr;
+    }
+
+    // Opened on the first dump, kept for the process (opened again after a
+    // dump gave it up); null when the display cannot be reached that way.
+    static xcb_connection_t* connection(Display* display) {
+        xcb_connection_t*& c = openConnection();
         static std::string name;
         if (c && name == DisplayString(display))
             return c;
-        if (c)
-            xcb_disconnect(c);
+        dropConnection();
         name = DisplayString(display);
         c = xcb_connect(name.c_str(), nullptr);
         if (xcb_connection_has_error(c)) {
@@ -219,6 +280,7 @@ private:
     std::vector<Entry> windows_;
     std::unordered_map<Window, size_t> index_;  // place of each window in windows_
     std::vector<Facts> facts_;
+    bool timedOut_ = false;
 };
 
 class Writer {

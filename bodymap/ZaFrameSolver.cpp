@@ -277,14 +277,12 @@ void ZaApplyBodyMotionDeltaFrame(ZaFrame& out, ZaWritableBodyMapHandle map,
 void ZaApplyBodyMotionDeltaToTree(ZaFrame& out, const ZaGenericBody& body,
                                   const ZaLockableMapping& mapping, const ZaFrame& delta,
                                   const ZaFrame& base, int type, bool withDescendants) {
-    if (ZaUnlockedBodyMap* m = mapping.bodyMap(body.id()))
-        ZaApplyBodyMotionDeltaFrame(out, ZaWritableBodyMap(m, &mapping.sysVarLocks), delta, base,
-                                    type);
-    if (!withDescendants)
-        return;
-    for (int i = 0; i < body.numChildren(); ++i)
-        if (const ZaGenericBody* child = body.child(i))
-            ZaApplyBodyMotionDeltaToTree(out, *child, mapping, delta, base, type, true);
+    ZaWalkBodies(body, [&](const ZaGenericBody* b) {
+        if (ZaUnlockedBodyMap* m = mapping.bodyMap(b->id()))
+            ZaApplyBodyMotionDeltaFrame(out, ZaWritableBodyMap(m, &mapping.sysVarLocks), delta,
+                                        base, type);
+        return withDescendants ? ZtWalkStep::Into : ZtWalkStep::Over;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -295,23 +293,18 @@ namespace {
 void copyPose(const ZaGenericBody& sourceBody, const ZaMapping& sourceMapping,
               const ZaFrame& sourceFrame, const ZaGenericBody& targetBody,
               const ZaLockableMapping& targetMapping, ZaFrame& out, bool withDescendants) {
-    const ZaUnlockedBodyMap* source = sourceMapping.bodyMap(sourceBody.id());
-    ZaUnlockedBodyMap* target = targetMapping.bodyMap(targetBody.id());
-    if (source && target) {
-        ZtCoordSystem L;
-        ZaLocalTransform(L, sourceFrame, ZaReadOnlyBodyMap(source));
-        ZaSolveFrame(L, out, ZaWritableBodyMap(target, &targetMapping.sysVarLocks), nullptr,
-                     ZaDefaultSolveOptions, ZaDefaultTranslationTolerance);
-    }
-    if (!withDescendants)
-        return;
-    const int n = sourceBody.numChildren();
-    for (int i = 0; i < n && i < targetBody.numChildren(); ++i) {
-        const ZaGenericBody* s = sourceBody.child(i);
-        const ZaGenericBody* t = targetBody.child(i);
-        if (s && t)
-            copyPose(*s, sourceMapping, sourceFrame, *t, targetMapping, out, true);
-    }
+    // Child i of the source onto child i of the target, as far as both go.
+    ZaWalkBodyPairs(sourceBody, targetBody, [&](const ZaBodyPair& p) {
+        const ZaUnlockedBodyMap* source = sourceMapping.bodyMap(p.first->id());
+        ZaUnlockedBodyMap* target = targetMapping.bodyMap(p.second->id());
+        if (source && target) {
+            ZtCoordSystem L;
+            ZaLocalTransform(L, sourceFrame, ZaReadOnlyBodyMap(source));
+            ZaSolveFrame(L, out, ZaWritableBodyMap(target, &targetMapping.sysVarLocks), nullptr,
+                         ZaDefaultSolveOptions, ZaDefaultTranslationTolerance);
+        }
+        return withDescendants ? ZtWalkStep::Into : ZtWalkStep::Over;
+    });
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "base/ZtStr.h"
+#include "base/ZtTreeWalk.h"
+
+#include <algorithm>
 
 class ZtCoordSystem;
 
@@ -34,3 +37,34 @@ protected:
     ZaGenericBody(const ZaGenericBody&) = default;
     ZaGenericBody& operator=(const ZaGenericBody&) = default;
 };
+
+// Depth-first walks over a body and its subtree through the interface
+// (ZtWalkTree): enter answers a ZtWalkStep for each body, null children are
+// passed by, and however deep the tree the path is never on the call stack.
+template <class Enter>
+bool ZaWalkBodies(const ZaGenericBody& root, Enter enter) {
+    return ZtWalkTree(
+        &root, [](const ZaGenericBody* b) { return b->numChildren(); },
+        [](const ZaGenericBody* b, int i) -> const ZaGenericBody* { return b->child(i); }, enter);
+}
+
+// Two bodies walked side by side: child i of one with child i of the
+// other, as far as both have children; a pair with a null child is passed
+// by. enter(pair) answers a ZtWalkStep.
+struct ZaBodyPair {
+    const ZaGenericBody* first;
+    const ZaGenericBody* second;
+    explicit operator bool() const { return first && second; }
+};
+template <class Enter>
+bool ZaWalkBodyPairs(const ZaGenericBody& first, const ZaGenericBody& second, Enter enter) {
+    return ZtWalkTree(
+        ZaBodyPair{&first, &second},
+        [](const ZaBodyPair& p) {
+            return std::min(p.first->numChildren(), p.second->numChildren());
+        },
+        [](const ZaBodyPair& p, int i) {
+            return ZaBodyPair{p.first->child(i), p.second->child(i)};
+        },
+        enter);
+}

@@ -157,9 +157,9 @@ bool ZaTransformSelected(const ZaDofSelection& selection, const ZaTransformWrapp
 
 namespace {
 
-void collectUsages(ZaSysVarUsageMap& usages, const ZaGenericBody& body, const ZaMapping& mapping,
-                   const ZaSysVarLocks* locks, bool withDescendants,
-                   const ZaDofSelection& selection) {
+void collectBodyUsages(ZaSysVarUsageMap& usages, const ZaGenericBody& body,
+                       const ZaMapping& mapping, const ZaSysVarLocks* locks,
+                       const ZaDofSelection& selection) {
     if (const ZaUnlockedBodyMap* map = mapping.bodyMap(body.id())) {
         for (int i = 0; i < map->count; ++i) {
             const ZaUnlockedTransform* x = map->items[i];
@@ -184,11 +184,15 @@ void collectUsages(ZaSysVarUsageMap& usages, const ZaGenericBody& body, const Za
             }
         }
     }
-    if (!withDescendants)
-        return;
-    for (int i = 0; i < body.numChildren(); ++i)
-        if (const ZaGenericBody* child = body.child(i))
-            collectUsages(usages, *child, mapping, locks, true, selection);
+}
+
+void collectUsages(ZaSysVarUsageMap& usages, const ZaGenericBody& body, const ZaMapping& mapping,
+                   const ZaSysVarLocks* locks, bool withDescendants,
+                   const ZaDofSelection& selection) {
+    ZaWalkBodies(body, [&](const ZaGenericBody* b) {
+        collectBodyUsages(usages, *b, mapping, locks, selection);
+        return withDescendants ? ZtWalkStep::Into : ZtWalkStep::Over;
+    });
 }
 
 // The target sysvars with a usage on the body of the same kind and exactly
@@ -252,10 +256,9 @@ const char* descendantsSuffix(bool withDescendants) {
 }
 
 // False after an error that ends the pairing.
-bool pairByPosition(ZaSysVarPairs& pairs, const ZaGenericBody& dBody,
-                    const ZaLockableMapping& dMapping, const ZaGenericBody& sBody,
-                    const ZaMapping& sMapping, bool withDescendants,
-                    const ZaDofSelection& selection) {
+bool pairBodies(ZaSysVarPairs& pairs, const ZaGenericBody& dBody, const ZaLockableMapping& dMapping,
+                const ZaGenericBody& sBody, const ZaMapping& sMapping,
+                const ZaDofSelection& selection) {
     const ZaUnlockedBodyMap* md = dMapping.bodyMap(dBody.id());
     const ZaUnlockedBodyMap* ms = sMapping.bodyMap(sBody.id());
     const char* dName = dBody.name().chars();
@@ -307,20 +310,29 @@ bool pairByPosition(ZaSysVarPairs& pairs, const ZaGenericBody& dBody,
         }
         ZaAddSysVarPair(pairs, sourceId, destinationId);
     }
-    if (!withDescendants)
-        return true;
-    if (sBody.numChildren() != dBody.numChildren()) {
-        ZtError("Source body '%s' and destination body '%s' have a different number of children.",
-                sName, dName);
-        return false;
-    }
-    for (int i = 0; i < sBody.numChildren(); ++i) {
-        const ZaGenericBody* dc = dBody.child(i);
-        const ZaGenericBody* sc = sBody.child(i);
-        if (dc && sc && !pairByPosition(pairs, *dc, dMapping, *sc, sMapping, true, selection))
-            return false;
-    }
     return true;
+}
+
+bool pairByPosition(ZaSysVarPairs& pairs, const ZaGenericBody& dBody,
+                    const ZaLockableMapping& dMapping, const ZaGenericBody& sBody,
+                    const ZaMapping& sMapping, bool withDescendants,
+                    const ZaDofSelection& selection) {
+    return ZaWalkBodyPairs(dBody, sBody, [&](const ZaBodyPair& p) {
+        const ZaGenericBody& d = *p.first;
+        const ZaGenericBody& s = *p.second;
+        if (!pairBodies(pairs, d, dMapping, s, sMapping, selection))
+            return ZtWalkStep::Stop;
+        if (!withDescendants)
+            return ZtWalkStep::Over;
+        if (s.numChildren() != d.numChildren()) {
+            ZtError(
+                "Source body '%s' and destination body '%s' have a different number of "
+                "children.",
+                s.name().chars(), d.name().chars());
+            return ZtWalkStep::Stop;
+        }
+        return ZtWalkStep::Into;
+    });
 }
 
 bool selectsEveryDof(const ZaDofSelection& selection) {
@@ -344,38 +356,31 @@ void ZaCollectSysVarUsages(ZaSysVarUsageMap& usages, const ZaGenericBody& body,
 
 bool ZaMatchBodyTrees(ZaBodyCorrespondence& correspondence, const ZaGenericBody& targetBody,
                       const ZaGenericBody& sourceBody, bool withDescendants) {
-    correspondence.emplace(sourceBody.id(), targetBody.id());
-    if (!withDescendants)
-        return true;
-    if (sourceBody.numChildren() != targetBody.numChildren())
-        return false;
-    for (int i = 0; i < sourceBody.numChildren(); ++i) {
-        const ZaGenericBody* t = targetBody.child(i);
-        const ZaGenericBody* s = sourceBody.child(i);
-        if (t && s && !ZaMatchBodyTrees(correspondence, *t, *s, true))
-            return false;
-    }
-    return true;
+    return ZaWalkBodyPairs(targetBody, sourceBody, [&](const ZaBodyPair& p) {
+        const ZaGenericBody& t = *p.first;
+        const ZaGenericBody& s = *p.second;
+        correspondence.emplace(s.id(), t.id());
+        if (!withDescendants)
+            return ZtWalkStep::Over;
+        return s.numChildren() == t.numChildren() ? ZtWalkStep::Into : ZtWalkStep::Stop;
+    });
 }
 
 bool ZaCheckChildCounts(const ZaGenericBody& sourceBody, const ZaGenericBody& targetBody,
                         bool withDescendants) {
     if (!withDescendants)
         return true;
-    if (sourceBody.numChildren() != targetBody.numChildren()) {
-        ZtError("The number of children (%d) of body %s does not match the number of children "
-                "(%d) of body %s.",
-                sourceBody.numChildren(), sourceBody.name().chars(), targetBody.numChildren(),
-                targetBody.name().chars());
-        return false;
-    }
-    for (int i = 0; i < sourceBody.numChildren(); ++i) {
-        const ZaGenericBody* s = sourceBody.child(i);
-        const ZaGenericBody* t = targetBody.child(i);
-        if (s && t && !ZaCheckChildCounts(*s, *t, true))
-            return false;
-    }
-    return true;
+    return ZaWalkBodyPairs(sourceBody, targetBody, [](const ZaBodyPair& p) {
+        const ZaGenericBody& s = *p.first;
+        const ZaGenericBody& t = *p.second;
+        if (s.numChildren() == t.numChildren())
+            return ZtWalkStep::Into;
+        ZtError(
+            "The number of children (%d) of body %s does not match the number of children "
+            "(%d) of body %s.",
+            s.numChildren(), s.name().chars(), t.numChildren(), t.name().chars());
+        return ZtWalkStep::Stop;
+    });
 }
 
 void ZaPairSysVarsByPosition(ZaSysVarPairs& pairs, const ZaGenericBody& destinationBody,

@@ -70,15 +70,18 @@ void ZagBody::addChild(ZagBody* child) {
 // Tree and matrices
 
 void ZagBody::updateRestWorld() {
-    if (parent_) {
-        restWorld.setConcatenation(restLocal, parent_->restWorld);
-        model = parent_->model;
-    } else {
-        restWorld = restLocal;
-    }
-    restWorld.scaleLocal(scale_, scale_, scale_);
-    for (int i = 0; i < children.count; ++i)
-        children.items[i]->updateRestWorld();
+    // Each body before its children, so that a child reads its parent's
+    // new matrix.
+    walkSubtree([](ZagBody* b) {
+        if (b->parent_) {
+            b->restWorld.setConcatenation(b->restLocal, b->parent_->restWorld);
+            b->model = b->parent_->model;
+        } else {
+            b->restWorld = b->restLocal;
+        }
+        b->restWorld.scaleLocal(b->scale_, b->scale_, b->scale_);
+        return ZtWalkStep::Into;
+    });
 }
 
 void ZagBody::toRootMatrix(ZtCoordSystem& out) const {
@@ -109,12 +112,14 @@ bool ZagBody::isDescendantOf(const ZaGenericBody* other) const {
 }
 
 ZagBody* ZagBody::findBody(int bodyId) {
-    if (id_ == bodyId)
-        return this;
-    for (int i = 0; i < children.count; ++i)
-        if (ZagBody* found = children.items[i]->findBody(bodyId))
-            return found;
-    return nullptr;
+    ZagBody* found = nullptr;
+    walkSubtree([&](ZagBody* b) {
+        if (b->id_ != bodyId)
+            return ZtWalkStep::Into;
+        found = b;
+        return ZtWalkStep::Stop;
+    });
+    return found;
 }
 
 bool ZagBody::hasChildWithId(int bodyId) const {
@@ -140,8 +145,12 @@ void ZagBody::removeChildrenWithId(int bodyId) {
 }
 
 bool ZagBody::anyInSubtree(bool (ZagBody::*predicate)() const) const {
-    bool any = (this->*predicate)();
-    return anyInChildren(predicate) || any;
+    bool any = false;
+    walkSubtree([&](const ZagBody* b) {
+        any = (b->*predicate)() || any;
+        return ZtWalkStep::Into;
+    });
+    return any;
 }
 
 bool ZagBody::anyInChildren(bool (ZagBody::*predicate)() const) const {
@@ -152,10 +161,11 @@ bool ZagBody::anyInChildren(bool (ZagBody::*predicate)() const) const {
 }
 
 void ZagBody::forEachVertexInSubtree(ZagVertexVisitor& visitor) {
-    for (int i = 0; i < vertices.count; ++i)
-        visitor.visit(*vertices.items[i]);
-    for (int i = 0; i < children.count; ++i)
-        children.items[i]->forEachVertexInSubtree(visitor);
+    walkSubtree([&](ZagBody* b) {
+        for (int i = 0; i < b->vertices.count; ++i)
+            visitor.visit(*b->vertices.items[i]);
+        return ZtWalkStep::Into;
+    });
 }
 
 void ZagBody::ancestorPath(ZtDArray<ZagBody*>& path) {
@@ -419,17 +429,16 @@ bool ZagBody::elementsValid() const {
 }
 
 bool ZagBody::isValid() const {
-    if (magic != kMagic || !elementsValid())
-        return false;
-    for (int i = 0; i < vertices.count; ++i)
-        if (!vertices.items[i]->effectsValid())
-            return false;
-    if (overrideMaterial && overrideMaterial->tag != ZagMaterial::kMagic)
-        return false;
-    for (int i = 0; i < children.count; ++i)
-        if (!children.items[i]->isValid())
-            return false;
-    return true;
+    return walkSubtree([](const ZagBody* b) {
+        if (b->magic != kMagic || !b->elementsValid())
+            return ZtWalkStep::Stop;
+        for (int i = 0; i < b->vertices.count; ++i)
+            if (!b->vertices.items[i]->effectsValid())
+                return ZtWalkStep::Stop;
+        if (b->overrideMaterial && b->overrideMaterial->tag != ZagMaterial::kMagic)
+            return ZtWalkStep::Stop;
+        return ZtWalkStep::Into;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "base/ZtOptional.h"
 #include "base/ZtPoint.h"
 #include "base/ZtStr.h"
+#include "base/ZtTreeWalk.h"
 #include "bodymap/ZaGenericBody.h"
 #include "drawing/ZagBone.h"
 #include "drawing/ZagVertexTree.h"
@@ -124,6 +125,25 @@ public:
     void addChild(ZagBody* child);
 
     // --- [SECTION] Tree and matrices
+    // Depth-first walks over this body and its subtree (ZtWalkTree): enter
+    // answers a ZtWalkStep for each body, leave follows a body's children.
+    // However deep the tree, the walk's path is never on the call stack.
+    template <class Enter, class Leave>
+    bool walkSubtree(Enter enter, Leave leave) {
+        return ZtWalkTree(
+            this, [](ZagBody* b) { return b->children.count; },
+            [](ZagBody* b, int i) { return b->children.items[i]; }, enter, leave);
+    }
+    template <class Enter>
+    bool walkSubtree(Enter enter) {
+        return walkSubtree(enter, [](ZagBody*) {});
+    }
+    template <class Enter>
+    bool walkSubtree(Enter enter) const {
+        return ZtWalkTree(
+            this, [](const ZagBody* b) { return b->children.count; },
+            [](const ZagBody* b, int i) -> const ZagBody* { return b->children.items[i]; }, enter);
+    }
     // restWorld = parent's restWorld x restLocal, scaled; the model is the
     // parent's; then the children, recursively.
     void updateRestWorld();

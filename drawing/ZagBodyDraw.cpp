@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -167,12 +168,15 @@ void drawOpaqueSkin(ZagBody& body) {
 // ---------------------------------------------------------------------------
 // Visiting and drawing
 
-void ZagVisitBody(ZagBody& body, ZagDrawContext& context, bool pushMatrix) {
-    if (!context.highlightPass && context.transparentPass && !body.subtreeTransparent)
-        return;
-    uint16_t depth = 0;
-    if (pushMatrix)
-        depth = ZgPushMatrix();
+namespace {
+
+// Whether the pass draws something of the body's subtree.
+bool passVisits(const ZagBody& body, const ZagDrawContext& context) {
+    return context.highlightPass || !context.transparentPass || body.subtreeTransparent;
+}
+
+// A body's visit up to its children.
+void enterBody(ZagBody& body, ZagDrawContext& context) {
     ZgMultMatrix(body.drawMatrix.s);
     if (body.pickable && body.highlighted == context.highlightPass &&
         ZagGlobalGLPicker.isPicking() && hasSkinOrBones(body))
@@ -194,15 +198,48 @@ void ZagVisitBody(ZagBody& body, ZagDrawContext& context, bool pushMatrix) {
         ZagDrawBody(body, context);
     if (context.afterDrawHook)
         context.afterDrawHook(&body, context, body.numChildren() > 0, context.hookData);
-    for (int i = 0; i < body.numChildren(); ++i)
-        ZagVisitBody(*body.childBody(i), context, i + 1 < body.numChildren());
+}
+
+// After the children: the per-frame flags back to their defaults.
+void leaveBody(ZagBody& body) {
     body.boxMode = body.wireframe = body.flatShading = false;
     body.bonesShown = body.skinShown = body.selectionBox = false;
     body.highlighted = body.bonesPickOnly = false;
     body.axesMode = 0;
     body.pickable = true;
-    if (pushMatrix)
-        ZgPopMatrix(depth);
+}
+
+}  // namespace
+
+void ZagVisitBody(ZagBody& body, ZagDrawContext& context, bool pushMatrix) {
+    // Every child but the last brackets its subtree with a push, so that
+    // its matrices do not reach the siblings after it; the last one needs
+    // none. The pushes of the open bodies wait on a stack of their own.
+    struct Push {
+        bool pushed;
+        uint16_t depth;
+    };
+    std::vector<Push> pushes;
+    body.walkSubtree(
+        [&](ZagBody* b) {
+            // A skipped subtree leaves the matrix as it found it.
+            if (!passVisits(*b, context))
+                return ZtWalkStep::Over;
+            const ZagBody* parent = b == &body ? nullptr : b->parentBody();
+            const bool push = parent && parent->children.count > 0
+                                  ? parent->children.items[parent->children.count - 1] != b
+                                  : pushMatrix;
+            pushes.push_back({push, push ? ZgPushMatrix() : uint16_t(0)});
+            enterBody(*b, context);
+            return ZtWalkStep::Into;
+        },
+        [&](ZagBody* b) {
+            leaveBody(*b);
+            const Push p = pushes.back();
+            pushes.pop_back();
+            if (p.pushed)
+                ZgPopMatrix(p.depth);
+        });
 }
 
 void ZagDrawBody(ZagBody& body, ZagDrawContext& context) {

@@ -5,9 +5,10 @@
 void ZagAppendSubtree(ZtList<ZagBody*>& list, ZagBody* body) {
     if (!body)
         return;
-    list.append(body);
-    for (int i = 0; i < body->numChildren(); ++i)
-        ZagAppendSubtree(list, body->childBody(i));
+    body->walkSubtree([&](ZagBody* b) {
+        list.append(b);
+        return ZtWalkStep::Into;
+    });
 }
 
 void ZagAppendAncestors(ZtList<ZagBody*>& list, ZagBody* body) {

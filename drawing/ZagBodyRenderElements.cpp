@@ -267,12 +267,20 @@ void ZagBody::updateRenderElements() {
 }
 
 bool ZagBody::updateTransparencyTree(ZagRebuildBatch& batch) {
-    sortElementsByTransparency(batch);
-    bool childTransparent = false;
-    for (int i = 0; i < children.count; ++i)
-        childTransparent = children.items[i]->updateTransparencyTree(batch) || childTransparent;
-    subtreeTransparent =
-        transparentElements.count > 0 || childTransparent ? true : anyBoneTransparent();
+    // A body's flag once its children have theirs.
+    walkSubtree(
+        [&](ZagBody* b) {
+            b->sortElementsByTransparency(batch);
+            return ZtWalkStep::Into;
+        },
+        [](ZagBody* b) {
+            bool childTransparent = false;
+            for (int i = 0; i < b->children.count; ++i)
+                childTransparent = childTransparent || b->children.items[i]->subtreeTransparent;
+            b->subtreeTransparent = b->transparentElements.count > 0 || childTransparent
+                                        ? true
+                                        : b->anyBoneTransparent();
+        });
     return subtreeTransparent;
 }
 

@@ -490,15 +490,17 @@ void ZagModel::applyScaling(const ZaScaling& s, bool undo) {
 // Editing the body tree
 
 void ZagModel::linkBody(ZagBody* b, ZagBody* parent) {
+    attachBody(b, parent);
+    b->updateRestWorld();
+}
+
+void ZagModel::attachBody(ZagBody* b, ZagBody* parent) {
     b->defaultMaterials = defaultMaterials.items;
     b->model = this;
-    if (!parent) {
-        b->updateRestWorld();
+    if (!parent)
         return;
-    }
     parent->addChild(b);
     b->setStoredParentId(parent->id());
-    b->updateRestWorld();
 }
 
 void ZagModel::trimBodyTable() { bodies.trimTrailingNulls(); }

@@ -15,6 +15,7 @@
 #include "base/ZtArray.h"
 #include "base/ZtList.h"
 #include "base/ZtStr.h"
+#include "bodymap/ZaBodyNameIndex.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -255,8 +256,12 @@ public:
 
 private:
     void makeBase();
-    bool buildBodies(const ZaModelData& data);
+    // The bodies of the records, linked; byName gets every body, the root
+    // included, for the lookups of the rest of the build.
+    bool buildBodies(const ZaModelData& data, ZaBodyNameIndex<ZagBody>& byName);
     void linkBody(ZagBody* body, ZagBody* parent);
+    // linkBody without the rest matrices of the body's subtree.
+    void attachBody(ZagBody* body, ZagBody* parent);
     void trimBodyTable();
     // Sets the scaling, or with undo takes back the one the record undoes.
     void applyScaling(const ZaScaling& s, bool undo);

@@ -16,6 +16,7 @@
 
 #include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
+#include "base/ZtTreeWalk.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagLight.h"
 #include "drawing/ZagLine.h"
@@ -191,11 +192,10 @@ private:
 
 using VertexLists = std::map<int, BodyVertexList>;  // by body id
 
-// The body, then its children in order, depth first. With geometry, the
-// body's vertices go back to their base positions and its elements and
-// bones are added too.
-void addBodyTree(ZaModel& model, ZagBody& b, const ZagModel::ExportOptions& options,
-                 VertexLists* lists) {
+// The body; with geometry, its vertices go back to their base positions
+// and its elements and bones are added too.
+void addBody(ZaModel& model, ZagBody& b, const ZagModel::ExportOptions& options,
+             VertexLists* lists) {
     model.createBody(b.id(), b.parentId(), b.name().chars(), b.restLocal);
     if (options.withGeometry) {
         b.resetAllEffectVertices();
@@ -205,16 +205,23 @@ void addBodyTree(ZaModel& model, ZagBody& b, const ZagModel::ExportOptions& opti
         body.addBones();
         body.finish();
     }
-    for (int i = 0; i < b.children.count; ++i)
-        addBodyTree(model, *b.children.items[i], options, lists);
+}
+
+// The body, then its children in order, depth first.
+void addBodyTree(ZaModel& model, ZagBody& top, const ZagModel::ExportOptions& options,
+                 VertexLists* lists) {
+    top.walkSubtree([&](ZagBody* b) {
+        addBody(model, *b, options, lists);
+        return ZtWalkStep::Into;
+    });
 }
 
 // The BODY record of the model's body and, with geometry, its VERTICES
 // record (when it has elements) and GEOMETRY record (when it has elements
-// or bones); then its children's, in order. The VERTICES record lists the
-// body's own vertex array, each vertex once.
-void addRecordTree(ZaModelData& data, const ZaModel& model, const ZaBody& b, bool withGeometry,
-                   VertexLists& lists) {
+// or bones). The VERTICES record lists the body's own vertex array, each
+// vertex once.
+void addRecords(ZaModelData& data, const ZaModel& model, const ZaBody& b, bool withGeometry,
+                VertexLists& lists) {
     data.addBodyRecord(b);
     if (withGeometry) {
         if (b.hasGeometry()) {
@@ -229,9 +236,18 @@ void addRecordTree(ZaModelData& data, const ZaModel& model, const ZaBody& b, boo
             data.addGeometryRecord(model, b, nullptr);
         }
     }
-    for (int i = 0; i < b.numChildren(); ++i)
-        if (const ZaBody* child = b.child(i))
-            addRecordTree(data, model, *child, withGeometry, lists);
+}
+
+// The records of the body, then its children's in order, depth first.
+void addRecordTree(ZaModelData& data, const ZaModel& model, const ZaBody& top, bool withGeometry,
+                   VertexLists& lists) {
+    ZtWalkTree(
+        &top, [](const ZaBody* b) { return b->numChildren(); },
+        [](const ZaBody* b, int i) -> const ZaBody* { return b->child(i); },
+        [&](const ZaBody* b) {
+            addRecords(data, model, *b, withGeometry, lists);
+            return ZtWalkStep::Into;
+        });
 }
 
 void fillModelIn(ZagModel& source, ZaModel& model, const ZagModel::ExportOptions& options,

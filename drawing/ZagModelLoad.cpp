@@ -181,7 +181,11 @@ void ZagModel::makeBase() {
     linkBody(root, nullptr);
 }
 
-bool ZagModel::buildBodies(const ZaModelData& data) {
+bool ZagModel::buildBodies(const ZaModelData& data, ZaBodyNameIndex<ZagBody>& byName) {
+    // A parent is found among the bodies built before its child, the first
+    // of its name in slot order, as bodyByName would find it then.
+    byName.reserve(static_cast<size_t>(data.bodies.count) + 1);
+    byName.add(bodies.items[0]);
     int largestExplicit = 0;
     for (int i = 0; i < data.bodies.count; ++i)
         if (!data.bodies.items[i]->id.isEmpty() &&
@@ -212,7 +216,7 @@ bool ZagModel::buildBodies(const ZaModelData& data) {
         int parentId = -1;
         if (record.parentName == "GLOBAL") {
             parentId = 0;
-        } else if (const ZagBody* parent = bodyByName(record.parentName.chars())) {
+        } else if (const ZagBody* parent = byName.find(record.parentName)) {
             parentId = parent->id();
         } else {
             ZtError("Body \"%s\" specifies a parent body, \"%s\", that does not exist.",
@@ -232,20 +236,26 @@ bool ZagModel::buildBodies(const ZaModelData& data) {
         record.getCoordSystem(local);
         b->setRestLocal(local);
         b->updateRestWorld();
+        // Grown by half at least, so that a long run of ids past the table
+        // costs few moves; trimmed to the largest id below.
         if (id >= bodies.count)
-            bodies.setSizeFill(id + kBodySlotStep, nullptr);
+            bodies.setSizeFill(std::max(id + kBodySlotStep, bodies.count + bodies.count / 2),
+                               nullptr);
         bodies.items[id] = b;
+        byName.add(b);
         largest = std::max(largest, id);
         ++runningId;
         ++bodyCount;
     }
     bodies.setSize(largest + 1);
 
-    // In slot order, so that a parent with a larger id than its child still
-    // passes its final matrix down when it is linked.
+    // Linked in slot order, then every rest matrix from the root down in
+    // one walk: a parent with a larger id than its child, linked after it,
+    // still passes its matrix down, and no subtree is walked twice.
     for (int i = 1; i < bodies.count; ++i)
         if (ZagBody* b = bodies.items[i])
-            linkBody(b, bodies.items[b->storedParentId]);
+            attachBody(b, bodies.items[b->storedParentId]);
+    bodies.items[0]->updateRestWorld();
     return true;
 }
 
@@ -270,7 +280,8 @@ bool ZagModel::build(const ZaModelData& data) {
         }
     }
 
-    if (!buildBodies(data)) {
+    ZaBodyNameIndex<ZagBody> byName;
+    if (!buildBodies(data, byName)) {
         clear();
         return false;
     }
@@ -284,7 +295,7 @@ bool ZagModel::build(const ZaModelData& data) {
 
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& g = *data.geometries.items[i];
-        ZagBody* b = bodyByName(g.body.chars());
+        ZagBody* b = byName.find(g.body);
         if (!b)
             continue;
         b->buildGeometry(g.materialGroups, vertexSetOf(data, g), g.textureCoords, bodies, materials,

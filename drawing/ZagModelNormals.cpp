@@ -77,16 +77,54 @@ ZtPoint rotatedBack(const ZtCoordSystem& m, const ZtPoint& v) {
                    s[8] * v.x + s[9] * v.y + s[10] * v.z);
 }
 
-// W(body) = W(parent) x rest local, down from the root (identity); the
-// bodies' scales are left out.
-void restWorldMatrices(ZagBody* b, const ZtCoordSystem& parentWorld,
-                       std::vector<ZtCoordSystem>& out) {
-    ZtCoordSystem world;
-    world.setConcatenation(b->restLocal, parentWorld);
-    if (b->id() >= 0 && b->id() < static_cast<int>(out.size()))
-        out[b->id()] = world;
-    for (int i = 0; i < b->numChildren(); ++i)
-        restWorldMatrices(b->childBody(i), world, out);
+// W(body) = W(parent) x rest local, down from the root's children (the
+// root counts as identity); the bodies' scales are left out. A body whose
+// id has no slot still passes its matrix down.
+void restWorldMatrices(ZagBody* root, std::vector<ZtCoordSystem>& out) {
+    std::vector<ZtCoordSystem> path;  // the matrices of the open bodies
+    root->walkSubtree(
+        [&](ZagBody* b) {
+            if (b == root) {
+                path.emplace_back();
+                return ZtWalkStep::Into;
+            }
+            ZtCoordSystem world;
+            world.setConcatenation(b->restLocal, path.back());
+            if (b->id() >= 0 && b->id() < static_cast<int>(out.size()))
+                out[b->id()] = world;
+            path.push_back(world);
+            return ZtWalkStep::Into;
+        },
+        [&](ZagBody*) { path.pop_back(); });
+}
+
+// For each body, the other bodies whose boxes come within margin of its
+// box. A sweep along x over the boxes that hold vertices tests only the
+// pairs that overlap in x, so that a model of many bodies apart from one
+// another is not a test of every pair.
+std::vector<std::vector<const WorldBox*>> nearBoxes(const std::vector<WorldBox>& boxes,
+                                                    float margin) {
+    std::vector<int> order;
+    for (size_t i = 1; i < boxes.size(); ++i)
+        if (boxes[i].lo.x <= boxes[i].hi.x)
+            order.push_back(static_cast<int>(i));
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return boxes[a].lo.x < boxes[b].lo.x; });
+    std::vector<std::vector<const WorldBox*>> near(boxes.size());
+    std::vector<int> open;  // boxes that may still meet the ones to come
+    for (int i : order) {
+        const WorldBox& box = boxes[static_cast<size_t>(i)];
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [&](int j) { return boxes[j].hi.x + margin < box.lo.x; }),
+                   open.end());
+        for (int j : open)
+            if (boxes[j].meets(box, margin)) {
+                near[static_cast<size_t>(i)].push_back(&boxes[static_cast<size_t>(j)]);
+                near[static_cast<size_t>(j)].push_back(&box);
+            }
+        open.push_back(i);
+    }
+    return near;
 }
 
 }  // namespace
@@ -96,8 +134,7 @@ void ZagModel::combineNormals() {
     if (!root)
         return;
     std::vector<ZtCoordSystem> world(static_cast<size_t>(bodies.count));
-    for (int i = 0; i < root->numChildren(); ++i)
-        restWorldMatrices(root->childBody(i), ZtCoordSystem(), world);
+    restWorldMatrices(root, world);
 
     // Only a vertex near another body's box can be near one of its
     // vertices: the others keep their own normal (turned to the world and
@@ -119,15 +156,12 @@ void ZagModel::combineNormals() {
     points.setSize(total);  // room for all; only what is used is touched
     infos.setSize(total);
     int n = 0;
-    std::vector<const WorldBox*> near;
+    const std::vector<std::vector<const WorldBox*>> nearOf = nearBoxes(boxes, margin);
     for (int i = 1; i < bodies.count; ++i) {
         const ZagBody* b = bodies.items[i];
         if (!b)
             continue;
-        near.clear();
-        for (int j = 1; j < bodies.count; ++j)
-            if (j != i && bodies.items[j] && boxes[j].meets(boxes[i], margin))
-                near.push_back(&boxes[j]);
+        const std::vector<const WorldBox*>& near = nearOf[static_cast<size_t>(i)];
         for (int k = 0; k < b->vertices.count; ++k) {
             ZagVertex* v = b->vertices.items[k];
             ZtPoint p;

@@ -52,7 +52,9 @@ struct OverflowNode {
 };
 
 uint32_t matrixMode = ZgModelviewMode;  // remembered index of the current mode
-uint16_t stackDepth[3] = {0, 0, 0};    // pushes not yet popped, per mode
+// Pushes not yet popped, per mode: wider than the depth handed back, so
+// that a body tree deeper than 65,535 pushes still finds its saved matrices.
+uint32_t stackDepth[3] = {0, 0, 0};
 OverflowNode* overflowHead = nullptr;  // newest saved matrix first
 
 uint32_t overrideMask = 0;
@@ -367,7 +369,7 @@ void ZgSetMatrixMode(uint32_t index) {
 }
 
 uint16_t ZgPushMatrix() {
-    uint16_t depth = ++stackDepth[matrixMode];
+    const uint32_t depth = ++stackDepth[matrixMode];
     if (matrixMode == ZgModelviewMode && depth >= firstOverflowDepth) {
         auto* node = new OverflowNode;
         glGetFloatv(GL_MODELVIEW_MATRIX, node->matrix);
@@ -376,7 +378,7 @@ uint16_t ZgPushMatrix() {
     } else {
         glPushMatrix();
     }
-    return depth;
+    return static_cast<uint16_t>(depth);
 }
 
 void ZgPopMatrix(uint16_t) {

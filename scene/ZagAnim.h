@@ -904,4 +904,7 @@ private:
     void forgetDrawable(const ZagDrawable* d);
     void forgetChild(const ZagAnim* child);
     void visitBodies(ZagBody* body, ZagAnimBodySets& sets, const ZagBodyFilter& filter);
+    // interpolateBodyFrames for one body (null: every sysvar).
+    bool interpolateOneBody(ZaMotion& out, ZagBody* body, int b, int c, const ZtInterpCurve* easing,
+                            MotionProgress callback, void* data);
 };

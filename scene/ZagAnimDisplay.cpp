@@ -85,9 +85,16 @@ void ZagAnim::setBodyDisplaySettings(int bodyId, const ZagDisplaySettings& s, bo
     ZagBody* body = recursive && model_ ? model_->body(bodyId) : nullptr;
     if (!body)
         return;
-    for (int i = 0; i < body->children.count; ++i)
-        if (body->children.items[i])
-            setBodyDisplaySettings(body->children.items[i]->id(), s, true);
+    // Down each branch to the first body without an entry.
+    body->walkSubtree([&](ZagBody* b) {
+        if (b == body)
+            return ZtWalkStep::Into;
+        ZagAnimBodyData_t* below = bodyEntry(b->id());
+        if (!below)
+            return ZtWalkStep::Over;
+        below->display = s;
+        return ZtWalkStep::Into;
+    });
 }
 
 void ZagAnim::clearBodyOverrides(bool recursive) {

@@ -57,12 +57,14 @@ bool ZagAnim::poseMatrix(ZtCoordSystem& out, const ZagBody* body, const ZaFrame*
 void ZagAnim::poseBodies(ZagBody* body, const ZaFrame* frame) {
     if (!body)
         return;
-    ZtCoordSystem a;
-    if (!frame || !poseMatrix(a, body, frame))
-        a = ZtCoordSystem();
-    body->setAnimatedTransform(a);
-    for (int i = 0; i < body->children.count; ++i)
-        poseBodies(body->children.items[i], frame);
+    // Parents first: a body's posed matrix builds on its parent's.
+    body->walkSubtree([&](ZagBody* b) {
+        ZtCoordSystem a;
+        if (!frame || !poseMatrix(a, b, frame))
+            a = ZtCoordSystem();
+        b->setAnimatedTransform(a);
+        return ZtWalkStep::Into;
+    });
 }
 
 void ZagAnim::applyBodyMap(ZtCoordSystem& m, const ZaFrame& frame,

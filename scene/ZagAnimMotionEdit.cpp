@@ -156,27 +156,26 @@ void ZagAnim::blendBodySubtree(ZagBody* body, ZaMotion& motion, const ZaMapping*
                                const ZtInterpCurve* easing) {
     if (!body)
         return;
-    const ZaWritableBodyMapWrapper ref = mapIn(mapping, bodyMaps_, body);
-    if (ref.bodyMap)
-        blendBodyMapFrames(motion, startId, endId, ref, easing);
-    if (recursive)
-        for (int i = 0; i < body->children.count; ++i)
-            blendBodySubtree(body->children.items[i], motion, mapping, startId, endId, true,
-                             easing);
+    body->walkSubtree([&](ZagBody* b) {
+        const ZaWritableBodyMapWrapper ref = mapIn(mapping, bodyMaps_, b);
+        if (ref.bodyMap)
+            blendBodyMapFrames(motion, startId, endId, ref, easing);
+        return recursive ? ZtWalkStep::Into : ZtWalkStep::Over;
+    });
 }
 
 void ZagAnim::splineBodySubtree(ZagBody* body, ZaMotion& motion, const ZaMapping* mapping,
                                 const ZtArray<int>& keyIds, bool recursive) {
     if (!body)
         return;
-    const ZaWritableBodyMapWrapper ref = mapIn(mapping, bodyMaps_, body);
-    if (ref.bodyMap) {
-        ZtDArray<int> keys(keyIds);
-        ZaSplineBodyMotion(motion, keys, handleOf(ref));
-    }
-    if (recursive)
-        for (int i = 0; i < body->children.count; ++i)
-            splineBodySubtree(body->children.items[i], motion, mapping, keyIds, true);
+    body->walkSubtree([&](ZagBody* b) {
+        const ZaWritableBodyMapWrapper ref = mapIn(mapping, bodyMaps_, b);
+        if (ref.bodyMap) {
+            ZtDArray<int> keys(keyIds);
+            ZaSplineBodyMotion(motion, keys, handleOf(ref));
+        }
+        return recursive ? ZtWalkStep::Into : ZtWalkStep::Over;
+    });
 }
 
 // --- Another motion onto this animation
@@ -299,17 +298,14 @@ bool ZagAnim::smoothBodyPass(ZaMotion& out, ZagBody* body, bool recursive, int f
                              int pass, MotionProgress callback, void* data) {
     if (!body)
         return true;
-    const ZaWritableBodyMapWrapper ref = mapIn(bodyMaps_, bodyMaps_, body);
-    if (ref.bodyMap && frames_)
-        smoothBodyMotion(out, *frames_, first, last, ref);
-    if (!report(callback, this, out, data, pass))
-        return false;
-    if (recursive)
-        for (int i = 0; i < body->children.count; ++i)
-            if (!smoothBodyPass(out, body->children.items[i], true, first, last, pass, callback,
-                                data))
-                return false;
-    return true;
+    return body->walkSubtree([&](ZagBody* b) {
+        const ZaWritableBodyMapWrapper ref = mapIn(bodyMaps_, bodyMaps_, b);
+        if (ref.bodyMap && frames_)
+            smoothBodyMotion(out, *frames_, first, last, ref);
+        if (!report(callback, this, out, data, pass))
+            return ZtWalkStep::Stop;
+        return recursive ? ZtWalkStep::Into : ZtWalkStep::Over;
+    });
 }
 
 bool ZagAnim::smoothBodySubtree(ZaMotion& out, ZagBody* body, bool recursive, int first, int last,
@@ -348,6 +344,17 @@ bool ZagAnim::smoothMotion(ZaMotion& out, int first, int last, int passes, Motio
 bool ZagAnim::interpolateBodyFrames(ZaMotion& out, ZagBody* body, bool recursive, int b, int c,
                                     const ZtInterpCurve* easing, MotionProgress callback,
                                     void* data) {
+    if (!body)
+        return interpolateOneBody(out, nullptr, b, c, easing, callback, data);
+    return body->walkSubtree([&](ZagBody* each) {
+        if (!interpolateOneBody(out, each, b, c, easing, callback, data))
+            return ZtWalkStep::Stop;
+        return recursive ? ZtWalkStep::Into : ZtWalkStep::Over;
+    });
+}
+
+bool ZagAnim::interpolateOneBody(ZaMotion& out, ZagBody* body, int b, int c,
+                                 const ZtInterpCurve* easing, MotionProgress callback, void* data) {
     ZaWritableBodyMapWrapper ref;
     if (body) {
         ref = mapIn(bodyMaps_, nullptr, body);  // no lock record
@@ -376,11 +383,6 @@ bool ZagAnim::interpolateBodyFrames(ZaMotion& out, ZagBody* body, bool recursive
                 q->copyValues(*from);
         }
     }
-    if (body && recursive)
-        for (int i = 0; i < body->children.count; ++i)
-            if (!interpolateBodyFrames(out, body->children.items[i], true, b, c, easing, callback,
-                                       data))
-                return false;
     return true;
 }
 

@@ -63,33 +63,31 @@ bool ZagAnim::collectFirstMovers(ZagBody* body, ZtList<ZagBody*>& list,
     if (!body)
         return false;
     bool found = false;
-    for (int i = 0; i < body->children.count; ++i) {
-        ZagBody* c = body->children.items[i];
-        if (isMover(*this, c, skipHighlighted)) {
-            list.append(c);
-            found = true;
-        } else if (collectFirstMovers(c, list, skipHighlighted)) {
-            found = true;
-        }
-    }
+    body->walkSubtree([&](ZagBody* c) {
+        if (c == body || !isMover(*this, c, skipHighlighted))
+            return ZtWalkStep::Into;
+        list.append(c);
+        found = true;
+        return ZtWalkStep::Over;
+    });
     return found;
 }
 
 void ZagAnim::collectTopMovers(ZagBody* body, ZtList<ZagBody*>& list, bool skipHighlighted) const {
     if (!body)
         return;
-    for (int i = 0; i < body->children.count; ++i) {
-        ZagBody* c = body->children.items[i];
+    // A skipped highlighted body hands the question to its children.
+    body->walkSubtree([&](ZagBody* c) {
+        if (c == body)
+            return ZtWalkStep::Into;
         const ZagAnimBodyData_t* entry = bodyEntry(c->id());
-        if (skipHighlighted && entry && entry->highlighted) {
-            collectTopMovers(c, list, true);
-            continue;
-        }
-        if (bodyMaps_ && !bodyHasMappedTransforms(c) &&
-            collectFirstMovers(c, list, skipHighlighted))
-            continue;
-        list.append(c);
-    }
+        if (skipHighlighted && entry && entry->highlighted)
+            return ZtWalkStep::Into;
+        if (!(bodyMaps_ && !bodyHasMappedTransforms(c) &&
+              collectFirstMovers(c, list, skipHighlighted)))
+            list.append(c);
+        return ZtWalkStep::Over;
+    });
 }
 
 ZtList<ZagBody*> ZagAnim::topMovers(bool skipHighlighted) const {

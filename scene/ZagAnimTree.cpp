@@ -375,10 +375,11 @@ void ZagAnim::collectBodies(ZagAnimBodySets& sets, const ZagBodyFilter& filter, 
 }
 
 void ZagAnim::visitBodies(ZagBody* b, ZagAnimBodySets& sets, const ZagBodyFilter& filter) {
-    for (int i = 0; i < b->children.count; ++i) {
-        ZagBody* c = b->children.items[i];
-        if (!c)
-            continue;
+    // The bodies below b; a body that passes, or a highlighted one that is
+    // skipped, keeps the walk out of its subtree.
+    b->walkSubtree([&](ZagBody* c) {
+        if (c == b)
+            return ZtWalkStep::Into;
         bool descend = true;
         bool passes = c->id() != 0;
         if (filter.topLevelOnly)
@@ -405,7 +406,6 @@ void ZagAnim::visitBodies(ZagBody* b, ZagAnimBodySets& sets, const ZagBodyFilter
             sets.addBody(this, c);
             descend = false;
         }
-        if (descend)
-            visitBodies(c, sets, filter);
-    }
+        return descend ? ZtWalkStep::Into : ZtWalkStep::Over;
+    });
 }

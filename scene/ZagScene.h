@@ -290,6 +290,9 @@ public:
                                  const ZtCoordSystem& matrix);
     static void hitTestBody(ZagAnim* animation, ZagBody* body, HitTestParams params,
                             const ZtCoordSystem& matrix);
+    // The tests of the body itself in the parent's matrix; the body's matrix.
+    static ZtCoordSystem hitTestOneBody(ZagAnim* animation, ZagBody* body,
+                                        const HitTestParams& params, const ZtCoordSystem& matrix);
     // The first piece of the polygon above the plane; false (out unchanged)
     // when nothing is above.
     static bool clipPolygonAtNearPlane(ZtDArray<ZtPoint>& out, const ZtArray<ZtPoint>& points,

@@ -14,6 +14,7 @@
 #include "graphics/ZgGL.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -342,6 +343,26 @@ void ZagScene::hitTestAnimation(ZagAnim* animation, HitTestParams params,
 
 void ZagScene::hitTestBody(ZagAnim* animation, ZagBody* body, HitTestParams params,
                            const ZtCoordSystem& matrix) {
+    // The matrices of the open bodies; a body's children and then the
+    // animations it carries are tested in its matrix.
+    std::vector<ZtCoordSystem> path;
+    body->walkSubtree(
+        [&](ZagBody* b) {
+            path.push_back(
+                hitTestOneBody(animation, b, params, path.empty() ? matrix : path.back()));
+            return ZtWalkStep::Into;
+        },
+        [&](ZagBody* b) {
+            const ZtCoordSystem carrier = path.back();
+            path.pop_back();
+            if (const ZagAnimBodyData_t* entry = animation->bodyEntry(b->id()))
+                for (ZagAnim* child : entry->childAnimations.items())
+                    hitTestAnimation(child, params, carrier);
+        });
+}
+
+ZtCoordSystem ZagScene::hitTestOneBody(ZagAnim* animation, ZagBody* body,
+                                       const HitTestParams& params, const ZtCoordSystem& matrix) {
     ZtCoordSystem local;
     bodyMatrix(local, animation, body);
     HitRegion region;
@@ -384,13 +405,7 @@ void ZagScene::hitTestBody(ZagAnim* animation, ZagBody* body, HitTestParams para
         if (testBoneFaces && params.faceCallback && animation->bonesShown)
             testBones(animation, body, region, inverse, params);
     }
-
-    for (int i = 0; i < body->children.count; ++i)
-        hitTestBody(animation, body->children.items[i], params, region.matrix);
-    if (entry) {
-        for (ZagAnim* child : entry->childAnimations.items())
-            hitTestAnimation(child, params, region.matrix);
-    }
+    return region.matrix;
 }
 
 // --- Clipping

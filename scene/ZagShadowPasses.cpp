@@ -12,6 +12,8 @@
 #include "graphics/ZgGL.h"
 #include "scene/ZagAnim.h"
 
+#include <vector>
+
 ZagShadowPasses::~ZagShadowPasses() = default;
 
 void ZagShadowPasses::prepareForLight(ZagLight& light) { ZagShadowLightPosition(*this, light); }
@@ -29,6 +31,8 @@ struct ShadowWalk {
 
     void visitAnimation(ZagAnim& animation);
     void visitBody(ZagAnim& animation, const ZaFrame* frame, bool bodiesShown, ZagBody& body);
+    // One body in the matrix of its parent, before its children.
+    void enterBody(ZagAnim& animation, const ZaFrame* frame, bool bodiesShown, ZagBody& body);
 };
 
 void ShadowWalk::visitAnimation(ZagAnim& animation) {
@@ -52,8 +56,23 @@ void ShadowWalk::visitAnimation(ZagAnim& animation) {
 }
 
 void ShadowWalk::visitBody(ZagAnim& animation, const ZaFrame* frame, bool bodiesShown,
+                           ZagBody& top) {
+    // Each body in its own push, popped once its children are done.
+    std::vector<uint16_t> depths;
+    top.walkSubtree(
+        [&](ZagBody* body) {
+            depths.push_back(ZgPushMatrix());
+            enterBody(animation, frame, bodiesShown, *body);
+            return ZtWalkStep::Into;
+        },
+        [&](ZagBody*) {
+            ZgPopMatrix(depths.back());
+            depths.pop_back();
+        });
+}
+
+void ShadowWalk::enterBody(ZagAnim& animation, const ZaFrame* frame, bool bodiesShown,
                            ZagBody& body) {
-    const uint16_t depth = ZgPushMatrix();
     ZgMultMatrix(body.drawMatrix.s);
     ZtCoordSystem pose;
     if (frame && animation.poseMatrix(pose, &body, frame))
@@ -74,9 +93,6 @@ void ShadowWalk::visitBody(ZagAnim& animation, const ZaFrame* frame, bool bodies
             visitAnimation(*child);
             state.darkFacesOnly = animation.display.backFaceCulling;
         }
-    for (int i = 0; i < body.numChildren(); ++i)
-        visitBody(animation, frame, bodiesShown, *body.childBody(i));
-    ZgPopMatrix(depth);
 }
 
 void walk(ZagShadowPasses& state, bool prepare) {

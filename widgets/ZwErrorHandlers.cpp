@@ -1,8 +1,12 @@
 #include "widgets/ZwErrorHandlers.h"
 
+#include "base/ZtErrorState.h"
+
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -146,15 +150,50 @@ const char* ZwRequestName(int majorOpcode) {
     return "Unknown";
 }
 
-int ZwXErrorHandler(Display* display, XErrorEvent* event) {
-    char text[256];
+namespace {
+
+// The three lines of the report on standard error; the error's text.
+void printXError(Display* display, XErrorEvent* event, char (&text)[256]) {
     XGetErrorText(display, event->error_code, text, sizeof text);
     std::fprintf(stderr, "\nX Error of failed request:   %s\n", text);
     std::fprintf(stderr, "  Major opcode of failed request:   %d (%s)\n", event->request_code,
                  ZwRequestName(event->request_code));
     std::fprintf(stderr, "  Serial number of failed request:   %lu\n", event->serial);
     std::fflush(stderr);
+}
+
+void (*afterXError)(void*) = nullptr;
+void* afterXErrorData = nullptr;
+
+}  // namespace
+
+int ZwXErrorHandler(Display* display, XErrorEvent* event) {
+    char text[256];
+    printXError(display, event, text);
     std::abort();
+}
+
+int ZwReportingXErrorHandler(Display* display, XErrorEvent* event) {
+    char text[256];
+    printXError(display, event, text);
+    // Once for each error of each request: a window drawn again and again
+    // would otherwise bring the same message without end.
+    static std::set<std::pair<int, int>> reported;
+    if (!reported.emplace(event->error_code, event->request_code).second)
+        return 0;
+    ZtError(
+        "The X server refused a request of the program (%s, request %d %s); the program "
+        "goes on, but a window may not show what it should.",
+        text, event->request_code, ZwRequestName(event->request_code));
+    if (afterXError)
+        afterXError(afterXErrorData);
+    return 0;
+}
+
+void ZwContinueAfterXErrors(void (*reported)(void* data), void* data) {
+    afterXError = reported;
+    afterXErrorData = data;
+    XSetErrorHandler(ZwReportingXErrorHandler);
 }
 
 int ZwXIOErrorHandler(Display*) {

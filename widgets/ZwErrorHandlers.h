@@ -3,6 +3,8 @@
 // handler prints a short report on standard error and aborts, so that a
 // debugger or a core file catches the failing state. Not installed by
 // default; the toolkit's own handlers apply until ZwInstallErrorHandlers.
+// Beside them, a protocol-error handler that reports and goes on, for a
+// program whose user would lose work if it stopped (ZwContinueAfterXErrors).
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -19,6 +21,20 @@ void ZwInstallErrorHandlers(XtAppContext appContext);
 // "XtError" and the message. Marked with X's own no-return attribute, which
 // XtErrorHandler carries in its type (clang will not convert otherwise).
 void ZwXtErrorHandler(String message) _X_NORETURN;
+
+// For a program that goes on after the X server refuses one of its
+// requests (a window destroyed under it, a request too long): the report of
+// ZwXErrorHandler on standard error and the same as an error in the global
+// error state (ZtError), then the handler returns and Xlib carries on. The
+// state gets each kind of failure (the error and the request) once, so
+// that a window drawn again and again does not repeat it there; standard
+// error gets every one.
+int ZwReportingXErrorHandler(Display* display, XErrorEvent* event);
+// Sets ZwReportingXErrorHandler as Xlib's protocol-error handler; after each
+// report it calls reported(data) (when not null) from inside Xlib, where no
+// X request may be made: a work procedure that shows the state later is the
+// way to tell the user.
+void ZwContinueAfterXErrors(void (*reported)(void* data), void* data);
 
 // The core protocol's name of a major opcode ("X_MapWindow" for 8);
 // "Unknown" for opcodes without one and for extension requests.

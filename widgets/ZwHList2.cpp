@@ -7,6 +7,7 @@
 #include "widgets/ZwPatternDialog.h"
 #include "widgets/ZwWidgetBuilders.h"
 #include "widgets/ZwWidgetUtils.h"
+#include "widgets/ZwXmStr.h"
 
 #include "base/ZtFatal.h"
 
@@ -16,6 +17,18 @@
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// A row's text as one line (a line break drawn as a glyph), cut as the
+// server can draw it.
+XmString rowString(const ZtStr& label) {
+    const ZtStr shown = ZwShownText(label.isNull() ? "" : label.chars());
+    return XmStringCreate(const_cast<char*>(shown.chars()),
+                          const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+}
+
+}  // namespace
 
 // The rows of one insertion: a definition and the item of each, in
 // pre-order, and the compound strings made for them.
@@ -389,19 +402,21 @@ int ZwHList2::insertPosition(ZwHListItem* parent, int index) {
     return parent == root_ ? 0 : requireRow(parent, "cannot find closure.") + 1;
 }
 
-void ZwHList2::collect(ZwHListItem* item, int level, RowBatch& batch) {
-    ZwTreeGridRowDef d;
-    d.level = level;
-    d.expands = !item->leaf;
-    d.isExpanded = !item->leaf && item->isExpanded();
-    d.pixmap = item->pixmap();
-    d.mask = item->mask();
-    d.string = XmStringCreate(const_cast<char*>(item->label().chars()),
-                              const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
-    batch.defs.push_back(d);
-    batch.items.push_back(item);
-    for (ZwHListItem* child : item->children().items())
-        collect(child, level + 1, batch);
+void ZwHList2::collect(ZwHListItem* top, int level, RowBatch& batch) {
+    top->walkSubtree(
+        [&](ZwHListItem* item) {
+            ZwTreeGridRowDef d;
+            d.level = level++;
+            d.expands = !item->leaf;
+            d.isExpanded = !item->leaf && item->isExpanded();
+            d.pixmap = item->pixmap();
+            d.mask = item->mask();
+            d.string = rowString(item->label());
+            batch.defs.push_back(d);
+            batch.items.push_back(item);
+            return ZtWalkStep::Into;
+        },
+        [&](ZwHListItem*) { --level; });
 }
 
 // The rows of the batch go in at position, in one call to the grid and one
@@ -455,8 +470,16 @@ void ZwHList2::getPosRange(int* first, int* last, ZwHListItem* item) {
         *first = row;
     if (*last < 0 || row > *last)
         *last = row;
-    for (ZwHListItem* child : item->children().items())
-        getPosRange(first, last, child);
+    item->walkSubtree([&](ZwHListItem* each) {
+        if (each == item)
+            return ZtWalkStep::Into;
+        const int at = rowOfItem(each);
+        if (at < 0)
+            ZtFatal("HList getPosRange: unable to find closure\n");
+        *first = std::min(*first, at);
+        *last = std::max(*last, at);
+        return ZtWalkStep::Into;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -562,14 +585,13 @@ void ZwHList2::removeTopItems(const ZtArray<ZwHListItem*>& items) {
 void ZwHList2::updateItem(ZwHListItem* item) {
     int row = requireRow(item, "cannot find closure.");
     ZtStr text = tree_->rowText(row);
-    ZtStr label = item->label();
+    ZtStr label = ZwShownText(item->label().chars());
     bool expands = !item->leaf;
     if (text == label.chars() && tree_->rowExpands(row) == expands &&
         (!tree_->rowExpands(row) || tree_->rowIsExpanded(row) == item->isExpanded()) &&
         tree_->rowPixmap(row) == item->pixmap())
         return;
-    XmString s =
-        XmStringCreate(const_cast<char*>(label.chars()), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+    XmString s = rowString(label);
     tree_->setRowString(row, s);
     XmStringFree(s);
     tree_->setRowPixmap(row, item->pixmap(), item->mask());
@@ -609,11 +631,13 @@ ZwHListItem* ZwHList2::sibling(ZwHListItem* item, int direction) const {
 }
 
 namespace {
-bool parentsCorrect(const ZwHListItem* item) {
-    for (ZwHListItem* child : item->constChildren().items())
-        if (child->parent() != item || !parentsCorrect(child))
-            return false;
-    return true;
+bool parentsCorrect(ZwHListItem* top) {
+    return top->walkSubtree([](ZwHListItem* item) {
+        for (ZwHListItem* child : item->children().items())
+            if (child->parent() != item)
+                return ZtWalkStep::Stop;
+        return ZtWalkStep::Into;
+    });
 }
 }  // namespace
 
@@ -803,14 +827,16 @@ bool ZwHList2::setPattern(const char* pattern, bool convert) {
 }
 
 namespace {
-void collectMatches(ZwHListItem* item, ZtStrMatcher& matcher, ZtDArray<ZwHListItem*>& items) {
-    for (ZwHListItem* child : item->children().items()) {
-        ZtStr label = child->label();
+void collectMatches(ZwHListItem* top, ZtStrMatcher& matcher, ZtDArray<ZwHListItem*>& items) {
+    top->walkSubtree([&](ZwHListItem* item) {
+        if (item == top)
+            return ZtWalkStep::Into;
+        ZtStr label = item->label();
         label.toUpper();
         if (matcher.match(label.chars()))
-            items.append(child);
-        collectMatches(child, matcher, items);
-    }
+            items.append(item);
+        return ZtWalkStep::Into;
+    });
 }
 }  // namespace
 
@@ -927,11 +953,13 @@ void ZwHList2::gridExpanded(ZwTreeGrid*, void* self, const ZwTreeGrid::CallbackI
 // target state takes it; a child already in it is passed over with its
 // subtree. Leaves have no expand control and are left alone.
 void ZwHList2::expandDescendants(ZwHListItem* item, bool expand) {
-    for (ZwHListItem* child : item->children().items()) {
+    item->walkSubtree([&](ZwHListItem* child) {
+        if (child == item)
+            return ZtWalkStep::Into;
         if (child->isExpanded() == expand || child->leaf)
-            continue;
+            return ZtWalkStep::Over;
         child->setExpanded(expand);
         tree_->setRowExpanded(requireRow(child, "cannot find closure."), expand);
-        expandDescendants(child, expand);
-    }
+        return ZtWalkStep::Into;
+    });
 }

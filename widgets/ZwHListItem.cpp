@@ -4,6 +4,8 @@
 
 #include <Xm/Xm.h>
 
+#include <vector>
+
 ZwHListItem::ZwHListItem() = default;
 
 ZwHListItem::~ZwHListItem() {
@@ -87,17 +89,19 @@ int ZwHListItem::index() const {
 }
 
 int ZwHListItem::descendantCount() const {
-    int n = 0;
-    for (ZwHListItem* c : children_.items())
-        n += 1 + c->descendantCount();
+    int n = -1;  // not counting this item
+    const_cast<ZwHListItem*>(this)->walkSubtree([&](ZwHListItem*) {
+        ++n;
+        return ZtWalkStep::Into;
+    });
     return n;
 }
 
 bool ZwHListItem::hasDescendant(const ZwHListItem* item) const {
-    for (ZwHListItem* c : children_.items())
-        if (c == item || c->hasDescendant(item))
-            return true;
-    return false;
+    const ZwHListItem* self = this;
+    return !const_cast<ZwHListItem*>(this)->walkSubtree([&](ZwHListItem* each) {
+        return each != self && each == item ? ZtWalkStep::Stop : ZtWalkStep::Into;
+    });
 }
 
 void ZwHListItem::removeAllChildren() {
@@ -106,12 +110,20 @@ void ZwHListItem::removeAllChildren() {
 }
 
 void ZwHListItem::deleteChildren() {
-    while (ZtDLListNode* node = children_.last()) {
-        ZwHListItem* c = *static_cast<ZwHListItem**>(node->data);
-        c->deleteChildren();
-        delete c;
-        delete static_cast<ZwHListItem**>(children_.remove(node));
+    // Backwards through the items in tree order: the last child first, and
+    // every item after the items below it. Each item is emptied before it
+    // is deleted, as if its own subtree had been deleted by this call.
+    std::vector<ZwHListItem*> below;
+    walkSubtree([&](ZwHListItem* item) {
+        if (item != this)
+            below.push_back(item);
+        return ZtWalkStep::Into;
+    });
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+        (*it)->removeAllChildren();
+        delete *it;
     }
+    removeAllChildren();
 }
 
 ZtStr ZwHList2_RootItem::label() const { return ZtStr("$$ ROOT HLIST ITEM $$"); }

@@ -15,6 +15,7 @@
 
 #include "base/ZtList.h"
 #include "base/ZtStr.h"
+#include "base/ZtTreeWalk.h"
 
 #include <X11/X.h>
 
@@ -79,6 +80,16 @@ public:
     // Deletes the whole subtree below the item, the last child first (each
     // child's own subtree before the child), and empties the child list.
     void deleteChildren();
+    // Depth-first walk over this item and the items below it (ZtWalkTree's
+    // steps): enter before an item's children, leave after them. However
+    // deep the tree, the path is never on the call stack. The tree must not
+    // change during the walk.
+    template <class Enter, class Leave>
+    bool walkSubtree(Enter enter, Leave leave);
+    template <class Enter>
+    bool walkSubtree(Enter enter) {
+        return walkSubtree(enter, [](ZwHListItem*) {});
+    }
 
     // --- Display states
     bool isExpanded() const { return expanded_; }
@@ -104,6 +115,23 @@ private:
     // list checks against its row vector before it trusts it.
     int listRow_ = -1;
 };
+
+template <class Enter, class Leave>
+bool ZwHListItem::walkSubtree(Enter enter, Leave leave) {
+    // The cursor is the node of the next child, deleted nodes passed by.
+    return ZtWalkTreeWith(
+        this, [](ZwHListItem* item) { return item->children_.firstNode(); },
+        [](ZtDLListNode*& node) -> ZwHListItem* {
+            while (node && node->deleted)
+                node = node->next;
+            if (!node)
+                return nullptr;
+            ZwHListItem* child = *static_cast<ZwHListItem**>(node->data);
+            node = node->next;
+            return child;
+        },
+        enter, leave);
+}
 
 // The invisible root of each list, above the top-level items; it never has
 // a row of its own.

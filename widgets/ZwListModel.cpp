@@ -1,5 +1,6 @@
 #include "widgets/ZwListModel.h"
 
+#include "widgets/ZwWidgetUtils.h"
 #include "widgets/ZwXmStr.h"
 
 #include "base/ZtCString.h"
@@ -112,8 +113,7 @@ void ZwListModel::replaceAt(const int* positions, const ZtStr* const* texts, int
         if (positions[i] < 1 || positions[i] > items)
             continue;
         valid.push_back(positions[i]);
-        strings.push_back(XmStringCreateLtoR(const_cast<char*>(texts[i]->chars()),
-                                             const_cast<char*>(XmFONTLIST_DEFAULT_TAG)));
+        strings.push_back(ZwCreateXmString(texts[i]->chars()));
     }
     if (!valid.empty()) {
         int* selected = nullptr;

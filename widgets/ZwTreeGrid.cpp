@@ -11,6 +11,7 @@
 #include <Xm/XmP.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -605,8 +606,11 @@ void ZwTreeGrid::drawRow(int row, int k) {
     XSetForeground(display, gc_, fore);
     XSetBackground(display, gc_, back);
 
+    // X coordinates are 16 bits on the wire: a part of a row outside the
+    // clip is not sent, so that a row thousands of levels deep never shows
+    // at a wrapped place.
     int x = slotX(row);
-    if (rows_.hasControl(row)) {
+    if (rows_.hasControl(row) && x + kIndent > clip.x && x < clip.x + clip.width) {
         int bx = x + (kIndent - kControl) / 2, by = y + (rowHeight_ - kControl) / 2;
         int mid = kControl / 2;
         XDrawRectangle(display, window, gc_, bx, by, kControl - 1, kControl - 1);
@@ -636,7 +640,7 @@ void ZwTreeGrid::drawRow(int row, int k) {
     }
 
     // Drawn from its start: the width only bounds the text, the clip cuts it.
-    if (r.string && x < clip.x + clip.width)
+    if (r.string && x < clip.x + clip.width && x >= SHRT_MIN)
         XmStringDraw(display, window, renderTable_, r.string, gc_, static_cast<Position>(x),
                      static_cast<Position>(y + (rowHeight_ - fontHeight_) / 2),
                      static_cast<Dimension>(std::max(r.width, clip.x + clip.width - x)),

@@ -71,8 +71,12 @@ void ZwGetSize(Widget widget, Dimension* width, Dimension* height) {
 }
 
 XmString ZwCreateXmString(const char* text) {
-    // Line breaks become separators, as in ZwXmStr.
-    return XmStringCreateLtoR(const_cast<char*>(text), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+    // Line breaks become separators, so that a text of several lines (a
+    // wrapped message) shows as lines, not as one line with the breaks
+    // drawn as glyphs; each line as the server can draw it.
+    const ZtStr shown = ZwShownText(text);
+    return XmStringCreateLtoR(const_cast<char*>(shown.isNull() ? "" : shown.chars()),
+                              const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
 }
 
 void ZwFreeXmString(XmString string) { XmStringFree(string); }

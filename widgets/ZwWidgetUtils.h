@@ -30,8 +30,8 @@ void ZwSetValues(Widget widget, const char* name, ...) __attribute__((sentinel))
 void ZwGetSize(Widget widget, Dimension* width, Dimension* height);
 
 // --- Labels and compound strings
-// Made with the default font-list tag, line breaks as separators; the caller
-// frees it (ZwFreeXmString).
+// Made with the default font-list tag, line breaks as separators, each line
+// cut as ZwShownText cuts it; the caller frees it (ZwFreeXmString).
 XmString ZwCreateXmString(const char* text);
 void ZwFreeXmString(XmString string);
 // The text of a compound string, kept in one process-wide slot: valid until

@@ -1,5 +1,6 @@
 #include "widgets/ZwXmList.h"
 
+#include "widgets/ZwWidgetUtils.h"
 #include "widgets/ZwXmStr.h"
 
 #include "base/ZtCString.h"
@@ -163,8 +164,7 @@ void ZwXmList::insertItems(const char* const* texts, void* const* data, int n, i
         data_.insert(data_.begin() + static_cast<long>(at), static_cast<size_t>(n), nullptr);
     std::vector<XmString> strings(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        strings[static_cast<size_t>(i)] = XmStringCreateLtoR(
-            const_cast<char*>(texts[i] ? texts[i] : ""), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+        strings[static_cast<size_t>(i)] = ZwCreateXmString(texts[i] ? texts[i] : "");
     XmListAddItemsUnselected(list_, strings.data(), n, append ? 0 : position);
     for (XmString s : strings)
         XmStringFree(s);

@@ -1,14 +1,38 @@
 #include "widgets/ZwXmStr.h"
 
+#include "widgets/ZwWidgetUtils.h"
+
+#include <cstring>
+#include <string>
+
 namespace {
 XmString copyOf(XmString s) { return s ? XmStringCopy(s) : nullptr; }
-// Line breaks become separators, so that a text of several lines (a wrapped
-// message) shows as lines, not as one line with the breaks drawn as glyphs.
-XmString create(const char* text) {
-    return text ? XmStringCreateLtoR(const_cast<char*>(text), const_cast<char*>(XmFONTLIST_DEFAULT_TAG))
-                : nullptr;
-}
+XmString create(const char* text) { return text ? ZwCreateXmString(text) : nullptr; }
 }  // namespace
+
+ZtStr ZwShownText(const char* text) {
+    if (!text)
+        return ZtStr();
+    static const char kEllipsis[] = "...";
+    const int64_t keep = ZwMaxShownLine - (sizeof kEllipsis - 1);
+    std::string shown;
+    bool cut = false;
+    for (const char* line = text;;) {
+        const char* end = std::strchr(line, '\n');
+        const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
+        if (length > static_cast<size_t>(ZwMaxShownLine)) {
+            shown.append(line, static_cast<size_t>(keep)).append(kEllipsis);
+            cut = true;
+        } else {
+            shown.append(line, length);
+        }
+        if (!end)
+            break;
+        shown += '\n';
+        line = end + 1;
+    }
+    return cut ? ZtStr(shown.c_str()) : ZtStr(text);
+}
 
 ZwXmStr::ZwXmStr(XmString s) : string_(copyOf(s)) {}
 ZwXmStr::ZwXmStr(const ZwXmStr& other) : string_(copyOf(other.string_)) {}

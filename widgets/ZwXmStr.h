@@ -43,3 +43,14 @@ private:
 // The text of a compound string, separators as line breaks (XtMalloc'ed,
 // freed with XtFree); null for a null string.
 char* ZwUnparseXmString(XmString string);
+
+// --- Texts the server draws
+// A line of a compound string is drawn with one request, and the server
+// refuses a request of more than about 256 KB (BadLength): a row showing a
+// combination of 25,000 terms would end the program. The compound strings
+// the library makes from texts (labels, list items, tree rows) hold lines
+// of at most ZwMaxShownLine bytes; a longer line is cut and ends in "...".
+// The full text stays with whoever keeps it (the panels show it).
+constexpr int ZwMaxShownLine = 4000;
+// The text with each line cut to ZwMaxShownLine bytes; null for null.
+ZtStr ZwShownText(const char* text);

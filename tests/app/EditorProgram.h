@@ -175,8 +175,10 @@ class Editor {
 public:
     // Starts the program with the arguments; extraEnv entries are
     // "NAME=value" ("NAME=" with nothing after it unsets NAME).
+    // workDir, when not empty, is the program's working folder.
     explicit Editor(const std::vector<std::string>& args,
-                    const std::vector<std::string>& extraEnv = {}) {
+                    const std::vector<std::string>& extraEnv = {},
+                    const std::string& workDir = "") {
         dumpPath_ = dir_.file("dump.txt");
         // A home of its own with the data folders, so that no dialog asks
         // to create one.
@@ -206,6 +208,8 @@ public:
                 else
                     setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
             }
+            if (!workDir.empty() && chdir(workDir.c_str()) != 0)
+                _exit(126);
             const std::string program = editorPath();
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& a : args)

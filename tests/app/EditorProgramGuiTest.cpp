@@ -111,6 +111,74 @@ TEST_F(EditorProgramGuiTest, WithoutFilesTheTreeIsEmptyUnderTheFallbackTitle) {
     EXPECT_EQ(editor.err(), "");
 }
 
+TEST_F(EditorProgramGuiTest, ACombinationOf25000TermsShowsACutRowAndTheEditorGoesOn) {
+    // Its row's text is longer than one X request takes.
+    const int terms = 25000;
+    std::string text = "Zelk Graphic Mapping File\nv1.0\n" + std::to_string(terms) +
+                       "\n1\n1\n1 2 3 6 5 4\n-" + std::to_string(terms + 1) + " 0.5 ";
+    for (int i = 1; i <= terms; ++i)
+        text += std::to_string(i) + " 1 ";
+    text += "\n0\n0\n0\n0\n0\n";
+    vtest::TempDir dir;
+    const std::string dof = dir.file("long.dof");
+    vtest::writeFile(dof, text);
+    Editor editor({dof});
+    const Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() > 1; });
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    const std::string row = d.rowLabels()[1];
+    EXPECT_EQ(row.rfind("TX:", 0), 0u) << row.substr(0, 80);
+    EXPECT_LE(row.size(), 4000u);
+    EXPECT_EQ(row.substr(row.size() - 3), "...");
+    ASSERT_TRUE(clickRow(editor, row));
+    EXPECT_FALSE(editor.dump().records.empty());
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorProgramGuiTest, AnXErrorIsReportedAndTheEditorGoesOn) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 90; });
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    // Another client destroys the window the tree draws its rows in, then
+    // changes the size of the editor's window: the editor's next requests
+    // on the destroyed window fail.
+    int x = 0, y = 0;
+    ASSERT_TRUE(vedit::centreOf(d.visible("hList.rowWindow")[6], &x, &y));
+    Display* display = vgui::display();
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> under;
+    for (Window at = root;;) {
+        int cx = 0, cy = 0;
+        Window child = None;
+        XTranslateCoordinates(display, root, at, x, y, &cx, &cy, &child);
+        if (child == None)
+            break;
+        under.push_back(child);
+        at = child;
+    }
+    ASSERT_GE(under.size(), 2u);
+    XDestroyWindow(display, under.back());
+    XResizeWindow(display, under.front(), 700, 500);
+    XSync(display, False);
+    d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    EXPECT_NE(d.text("exceptionDialog.innerForm.childArea.textSW.text")
+                  .find("The X server refused a request of the program"),
+              std::string::npos)
+        << d.text("exceptionDialog.innerForm.childArea.textSW.text");
+    EXPECT_NE(editor.err().find("X Error of failed request:"), std::string::npos) << editor.err();
+    // Each kind of failure is told once: the boxes end.
+    const char close[] = "exceptionDialog.innerForm.btnForm.CloseBtn";
+    for (int box = 0;
+         box < 10 &&
+         !editor.waitFor([&](const Dump& dump) { return dump.shown(close); }, 3000).records.empty();
+         ++box)
+        vedit::click(editor.dump().visible(close));
+    EXPECT_FALSE(
+        editor.waitFor([&](const Dump& dump) { return !dump.shown(close); }, 3000).records.empty());
+    EXPECT_TRUE(editor.running());
+}
+
 TEST_F(EditorProgramGuiTest, AnErrorInTheDofLeavesTheModelOutAWarningDoesNot) {
     vtest::TempDir dir;
     const std::string warning = dir.file("warning.dof");

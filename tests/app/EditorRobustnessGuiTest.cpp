@@ -1,26 +1,41 @@
 // A seeded run of random gestures over the editor and whatever dialogs it
-// opens: clicks on the widgets on the screen, keys, drags with the first
-// and middle buttons. The program must never abort, hang (every few
-// gestures it must answer the test hook) or print a sanitizer report; when
-// a gesture ends it through Exit, its status is 0 and it is started again.
-// At the end it is closed as a user would, and what it printed is checked.
+// opens: clicks on the widgets on the screen (mostly on what acts: buttons,
+// toggles, fields, rows, scroll bars, the view), keys, drags with the first
+// and middle buttons; between them, scripted steps reach what chance rarely
+// does: View > 3D, Stats, each Tools and Options dialog, Help, and a save
+// whose file must read back as the document. The program must never abort,
+// hang (every few gestures it must answer the test hook) or print a
+// sanitizer report; when a gesture ends it through Exit, its status is 0
+// and it is started again. At the end it is closed as a user would, and
+// what it printed is checked. It works in a folder of its own: the files it
+// opens are copies and it starts there, so no gesture writes elsewhere.
+// A gesture that stops the test (the editor holding a grab of the server
+// stops every request of the test's own connection) is reported with the
+// last gestures and the editor's stack.
 //
 //   VARKO_ROBUSTNESS_SECONDS   how long (20 by default; 600 for the long run)
 //   VARKO_ROBUSTNESS_SEED      the seed (52 by default)
 // The seed, the gestures and the restarts are printed.
+#include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
 #include <X11/extensions/XTest.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,11 +44,7 @@ using vedit::Dump;
 using vedit::Editor;
 using vedit::Record;
 
-std::string examplePath(const char* name) {
-    const std::string path = vtest::dataPath(std::string("../../examples/") + name);
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? resolved : path;
-}
+using vedit::examplePath;
 
 long envNumber(const char* name, long fallback) {
     const char* v = std::getenv(name);
@@ -64,7 +75,185 @@ std::string stackOf(int pid) {
     return out;
 }
 
-class EditorRobustnessGuiTest : public vgui::GuiTest {};
+// The last gestures, for the report of a hang.
+class GestureLog {
+public:
+    void add(const std::string& gesture) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        last_.push_back(gesture);
+        if (last_.size() > 20)
+            last_.pop_front();
+    }
+    std::string text() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string out;
+        for (const std::string& g : last_)
+            out += "  " + g + "\n";
+        return out;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::string> last_;
+};
+
+// Ends the test program with a report when the test stops moving for
+// kStallSeconds: a request of the test's own connection (a gesture, a
+// screenshot) waits without end while the editor holds a grab of the
+// server, and no timeout of the test's reaches into Xlib's wait.
+class StallGuard {
+public:
+    static constexpr int kStallSeconds = 90;
+
+    StallGuard(GestureLog& log, unsigned seed)
+        : log_(log), seed_(seed), thread_([this] { watch(); }) {}
+    ~StallGuard() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void moved(int editorPid) {
+        pid_ = editorPid;
+        last_ = now();
+    }
+
+private:
+    static long now() {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
+            if (now() - last_ < kStallSeconds)
+                continue;
+            const std::string report = "\nThe robustness test (seed " + std::to_string(seed_) +
+                                       ") stopped moving for " + std::to_string(kStallSeconds) +
+                                       " s. The last gestures:\n" + log_.text() +
+                                       "The editor's stack:\n" + stackOf(pid_);
+            std::fputs(report.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
+
+    GestureLog& log_;
+    unsigned seed_;
+    std::atomic<long> last_{now()};
+    std::atomic<int> pid_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Widgets a click on which does nothing of its own: the containers, the
+// plain labels and separators. A target is drawn from them one time in ten.
+bool isContainer(const Record& r) {
+    if (r[0] != "W")
+        return false;
+    for (const char* kind : {"Form", "RowColumn", "BulletinBoard", "Frame", "ScrolledWindow",
+                             "PanedWindow", "MainWindow", "Shell", "Separator", "Manager"})
+        if (r[2].find(kind) != std::string::npos)
+            return true;
+    return r[2] == "XmLabel" || r[2] == "XmLabelGadget";
+}
+
+class EditorRobustnessGuiTest : public vedit::EditorJourneyTest {
+protected:
+    // The steps between the random gestures: the menu entry of each (a
+    // cascade, then the entry), or a save checked by reading it back.
+    struct Step {
+        const char* cascade;
+        const char* entry;
+    };
+    static constexpr Step kSteps[] = {
+        {"viewCascade", "glTgl"},
+        {nullptr, nullptr},  // a save, read back
+        {"viewCascade", "showStatsBtn"},
+        {"toolsCascade", "addBodyMapsBtn"},
+        {"optionsCascade", "axesSizeBtn"},
+        {"helpCascade", "onVersionBtn"},
+        {nullptr, nullptr},
+        {"toolsCascade", "removeUnusedBodyMapsBtn"},
+        {"optionsCascade", "bonesBtn"},
+        {"toolsCascade", "removeBodyMapsNotInModelBtn"},
+        {"helpCascade", "onChangesBtn"},
+        {nullptr, nullptr},
+        {"toolsCascade", "unselectBodyMapsBtn"},
+        {"toolsCascade", "unselectTranslationsBtn"},
+        {"toolsCascade", "unselectRotationsBtn"},
+        {"toolsCascade", "renumberSysVarIdsBtn"},
+    };
+
+    // Clicks the Cancel, Close or OK button of a dialog on the screen;
+    // false when there is none.
+    static bool closeADialog(Editor& editor) {
+        for (const Record& r : editor.dump().records) {
+            if (r[0] != "W" || r.size() != 8 || r[3] != "1" || r[4] != "1" || r[5] != "1")
+                continue;
+            std::string name = r[1].substr(r[1].rfind('.') + 1);
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (name.find("cancel") != std::string::npos ||
+                name.find("close") != std::string::npos || name == "ok")
+                return vedit::click(r);
+        }
+        return false;
+    }
+
+    // Whether the menu entry was reached: a dialog or a menu left up by
+    // the random gestures may stand in the way.
+    static bool menuStep(Editor& editor, const Step& step) {
+        const Dump d = editor.dump();
+        const Record cascade = d.visible(step.cascade);
+        if (cascade.empty() || cascade[5] != "1" || !vedit::click(cascade))
+            return false;
+        const Dump menu =
+            editor.waitFor([&](const Dump& dump) { return dump.shown(step.entry); }, 3000);
+        const Record entry = menu.visible(step.entry);
+        if (entry.empty() || entry[5] != "1") {
+            vgui::pressKey("Escape");
+            return false;
+        }
+        return vedit::click(entry);
+    }
+
+    // Save As to a new name, then that file opened again: the rows must be
+    // the document's as it was saved. False when the save could not be
+    // reached; a file that does not read back fails the test.
+    bool saveAndReadBack(Editor& editor, const std::string& path) {
+        const std::vector<std::string> before = editor.dump().rowLabels();
+        controlKey(editor, "s");
+        const char selection[] = "selectionForm.selectionText";
+        if (editor.waitFor([&](const Dump& d) { return d.shown(selection); }, 3000).records.empty())
+            return false;
+        if (!typeInto(editor, selection, path))
+            return false;
+        if (editor.waitFor([&](const Dump& d) { return !d.shown(selection); }, 5000)
+                .records.empty() ||
+            !vtest::fileExists(path))
+            return false;
+        controlKey(editor, "o");
+        if (editor.waitFor([&](const Dump& d) { return d.shown(selection); }, 3000)
+                .records.empty() ||
+            !typeInto(editor, selection, path))
+            return false;
+        const Dump d = editor.waitFor(
+            [&](const Dump& dump) {
+                return !dump.shown(selection) && dump.text("varko").find(path) != std::string::npos;
+            },
+            10000);
+        EXPECT_FALSE(d.records.empty()) << "the saved " << path << " was not opened again\n"
+                                        << editor.err();
+        EXPECT_EQ(d.rowLabels(), before) << "the saved " << path << " reads back otherwise";
+        return true;
+    }
+};
 
 TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     const long seconds = envNumber("VARKO_ROBUSTNESS_SECONDS", 20);
@@ -73,11 +262,19 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     std::mt19937 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
 
-    // The files in a folder of the test's own: a save writes there.
+    // Copies of the files in a folder of the test's own, where the editor
+    // starts: a save or a new folder is made there.
     vtest::TempDir dir;
     const std::string dof = dir.file("walk.dof");
+    const std::string model = dir.file("body.mdl");
     vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
-    const std::vector<std::string> args{"-model", examplePath("example.mdl"), dof};
+    vtest::writeFile(model, vtest::readFile(examplePath("example.mdl")));
+    const std::vector<std::string> args{"-model", model, dof};
+    auto start = [&] {
+        return std::make_unique<Editor>(args, std::vector<std::string>{}, dir.path());
+    };
+    GestureLog log;
+    StallGuard guard(log, seed);
 
     // Keys that cannot make a path leave the folder: no slash, no dot.
     const char* const keys[] = {"Return", "Escape", "Tab",   "BackSpace", "Delete", "Up",
@@ -85,46 +282,73 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
                                 "x",      "1",      "7",     "0",         "minus",  "space"};
     const char* const controlKeys[] = {"n", "o", "s", "m", "x", "e"};
 
-    auto editor = std::make_unique<Editor>(args);
+    auto editor = start();
+    guard.moved(editor->pid());
     ASSERT_FALSE(
         editor->waitFor([](const Dump& d) { return !d.rowLabels().empty(); }).records.empty())
         << editor->err();
-    long gestures = 0, restarts = 0;
-    std::string output;
-    std::vector<Record> targets;
+    long gestures = 0, restarts = 0, steps = 0, stepsReached = 0, saves = 0;
+    std::string output, stepTrace;
+    std::vector<Record> targets, acting;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (gestures % 10 == 0 || targets.empty()) {
             const Dump d = editor->dump();
             if (d.records.empty()) {
-                if (editor->running()) {
-                    vgui::reviewShot("robustness-hang");
+                // No screenshot: it could wait on the editor's grab.
+                if (editor->running())
                     FAIL() << "no answer to the test hook after " << gestures << " gestures (seed "
-                           << seed << ")\n"
+                           << seed << "); the last gestures:\n"
+                           << log.text() << "the editor's stack:\n"
                            << stackOf(editor->pid());
-                }
                 const int status = editor->wait();
                 ASSERT_EQ(status, 0) << "after " << gestures << " gestures (seed " << seed << "):\n"
                                      << editor->err();
                 output += editor->err();
                 ASSERT_FALSE(hasReport(output)) << output;
-                editor = std::make_unique<Editor>(args);
+                editor = start();
+                guard.moved(editor->pid());
                 ++restarts;
                 targets.clear();
                 continue;
             }
             targets.clear();
+            acting.clear();
             for (const Record& r : d.records) {
                 const bool widget = r[0] == "W" && r.size() == 8 && r[3] == "1" && r[4] == "1";
-                if ((widget && r[5] == "1") || (r[0] == "R" && r.size() == 7 && r[5] != "-"))
+                if ((widget && r[5] == "1") || (r[0] == "R" && r.size() == 7 && r[5] != "-")) {
                     targets.push_back(r);
+                    if (!isContainer(r))
+                        acting.push_back(r);
+                }
             }
             if (targets.empty())
                 continue;
         }
         ++gestures;
+        guard.moved(editor->pid());
+        if (gestures % 10 == 0) {
+            // A scripted step, in turn, after Escape for whatever dialog or
+            // menu the random gestures left up.
+            const Step& step = kSteps[steps++ % (sizeof kSteps / sizeof *kSteps)];
+            vedit::pointAt(editor->dump().visible("hList.rowWindow"));
+            vgui::pressKey("Escape");
+            for (int round = 0; round < 4 && closeADialog(*editor); ++round) {}
+            log.add(std::string("step ") + (step.entry ? step.entry : "save"));
+            const bool reached =
+                step.entry ? menuStep(*editor, step)
+                           : saveAndReadBack(*editor,
+                                             dir.file("saved" + std::to_string(saves++) + ".dof"));
+            stepsReached += reached;
+            stepTrace += std::string(reached ? " +" : " -") + (step.entry ? step.entry : "save");
+            targets.clear();
+            continue;
+        }
         const int kind = pick(100);
-        const Record& target = targets[static_cast<size_t>(pick(static_cast<int>(targets.size())))];
+        const std::vector<Record>& from = acting.empty() || pick(10) == 0 ? targets : acting;
+        const Record& target = from[static_cast<size_t>(pick(static_cast<int>(from.size())))];
+        log.add(std::to_string(kind) + " on " + target[0] + " " + target[1] +
+                (target.size() > 6 ? " " + target[6].substr(0, 40) : ""));
         if (kind < 60) {
             vedit::click(target, pick(10) == 0 ? 3 : 1);
         } else if (kind < 80) {
@@ -166,8 +390,10 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     }
     const int status = editor->wait(5000);
     output += editor->err();
-    std::printf("seed %u: %ld gestures in %ld s, %ld restarts after Exit, status at the end %d\n",
-                seed, gestures, seconds, restarts, status);
+    std::printf(
+        "seed %u: %ld gestures in %ld s, %ld restarts after Exit, %ld of %ld scripted "
+        "steps reached (%s), status at the end %d\n",
+        seed, gestures, seconds, restarts, stepsReached, steps, stepTrace.c_str(), status);
     EXPECT_FALSE(hasReport(output)) << output;
     EXPECT_TRUE(status == 0 || status == -1) << "status " << status << "\n" << output;
 }

@@ -303,4 +303,63 @@ TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
     vgui::reviewShot("editor-view-reordered");
 }
 
+// A legal model whose bodies form one chain 200,000 levels deep, the last
+// one holding a square that fills the view: the load, the view's first
+// picture, a middle click on the square and a save all walk the whole
+// chain, and none of them may take the program down.
+TEST_F(EditorViewJourneyGuiTest, AChainOf200000BodiesLoadsShowsPicksAndSaves) {
+    vgui::setWatchdog(900);
+    const int depth = 200000;
+    vtest::TempDir dir;
+    std::string model =
+        "Zelk Graphic Model File, a chain\nv2.00\nMATERIAL {\n  NAME: m\n"
+        "  DIFFUSE: 0.8 0.6 0.5\n}\n";
+    model.reserve(static_cast<size_t>(depth) * 120);
+    for (int i = 0; i < depth; ++i)
+        model += "BODY {\n  NAME: b" + std::to_string(i) +
+                 "\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n"
+                 "  }\n  PARENT_NAME: " +
+                 (i == 0 ? std::string("GLOBAL") : "b" + std::to_string(i - 1)) + "\n}\n";
+    const std::string last = "b" + std::to_string(depth - 1);
+    model +=
+        "VERTICES {\n  NAME: v\n  COORDINATES {\n    -40 -40 0\n    40 -40 0\n"
+        "    40 40 0\n    -40 40 0\n  }\n}\nGEOMETRY {\n  BODY: " +
+        last +
+        "\n  VERTICES: v\n  MATERIAL_GROUP {\n    MATERIAL: m\n    POLYGONS {\n"
+        "      1 2 3 4\n    }\n  }\n}\n";
+    const std::string modelPath = dir.file("chain.mdl");
+    vtest::writeFile(modelPath, model);
+    model = std::string();
+    // The deepest body's translation along x driven by sysvar 1.
+    const std::string dofText = "Zelk Graphic Mapping File\nv1.0\n1\n1\n" + std::to_string(depth) +
+                                "\n1 2 3 6 5 4\n1\n0\n0\n0\n0\n0\n";
+    const std::string dof = dir.file("chain.dof");
+    vtest::writeFile(dof, dofText);
+
+    Editor editor({"-model", modelPath, dof});
+    const std::string lastRow = "(" + std::to_string(depth) + ") " + last;
+    ASSERT_FALSE(editor.waitFor([&](const Dump& d) { return rowOf(d, lastRow) >= 0; }, 600000)
+                     .records.empty())
+        << editor.err();
+    Rect area;
+    const Picture rest = switchViewOn(editor, &area);
+    ASSERT_GT(rest.drawnPixels(), 0) << "the view shows nothing\n" << editor.err();
+
+    // The square covers the view's centre: a middle click there picks the
+    // deepest body and selects its row.
+    vgui::clickRoot(area.x + area.width / 2, area.y + area.height / 2, 2);
+    const Dump d =
+        editor.waitFor([](const Dump& dump) { return selectedRows(dump).size() == 1; }, 120000);
+    ASSERT_FALSE(d.records.empty()) << "no row selected by the pick\n" << editor.err();
+    EXPECT_EQ(selectedRows(d)[0], lastRow);
+
+    controlKey(editor, "s");
+    const std::string saved = dir.file("saved.dof");
+    ASSERT_TRUE(typeInto(editor, "selectionForm.selectionText", saved));
+    gone(editor, "selectionForm.selectionText");
+    EXPECT_EQ(vtest::readFile(saved), dofText);
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.err(), "");
+}
+
 }  // namespace

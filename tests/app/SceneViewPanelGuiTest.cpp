@@ -360,6 +360,9 @@ TEST_F(SceneViewPanelGuiTest, AMiddleClickSelectsTheHeadNamesItAndHighlightsIt) 
 
 TEST_F(SceneViewPanelGuiTest, ASecondClickOnOverlappingQuadsSelectsTheOneBehind) {
     buildAndShow();
+    // The scene's clock stands still: the second click follows the first
+    // at once however slowly the test runs (valgrind).
+    panel->view.clock = {[]() -> clock_t { return 1000; }, []() -> long { return 100; }};
     panel->showSysVars(ids({1, 2, 3}), 0);
     setValues({{2, -4}, {3, -1}});  // the head right behind the torso
     EXPECT_EQ(centroidOf(isCyan).count, 0);

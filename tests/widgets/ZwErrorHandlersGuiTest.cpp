@@ -1,14 +1,18 @@
-// The aborting X and Xt error handlers, each met in a child process with a
+// The aborting X and Xt error handlers and the reporting one, each met in a child process with a
 // display connection of its own.
 #include "tests/support/gui/GuiTestSupport.h"
 
 #include "widgets/ZwErrorHandlers.h"
+
+#include "base/ZtErrorState.h"
 
 #include <X11/Xproto.h>
 #include <X11/extensions/XTest.h>
 
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -65,6 +69,32 @@ TEST_F(ZwErrorHandlersGuiTest, ALostConnectionPrintsIOErrorAndAborts) {
     });
     EXPECT_EQ(r.signal, SIGABRT) << r.output;
     EXPECT_NE(r.output.find("\nX IO-Error\n"), std::string::npos) << r.output;
+}
+
+TEST_F(ZwErrorHandlersGuiTest, TheReportingHandlerReportsThroughTheErrorStateAndGoesOn) {
+    vgui::ChildResult r = vgui::runInChildSession([] {
+        static int calls = 0;
+        ZwContinueAfterXErrors([](void* data) { ++*static_cast<int*>(data); }, &calls);
+        // A window that does not exist, then a pixmap that does not: both
+        // are reported, neither stops the program.
+        XMapWindow(vgui::display(), 0x7fffff0);
+        XSync(vgui::display(), False);
+        XFreePixmap(vgui::display(), 0x7fffff1);
+        XSync(vgui::display(), False);
+        std::printf("calls %d, error %d\n", calls, ZtGlobalErrorState.isError() ? 1 : 0);
+        std::fflush(stdout);
+        ZtGlobalErrorState.reportTo(std::cout);
+        std::cout.flush();
+        return 7;
+    });
+    EXPECT_EQ(r.signal, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 7) << r.output;
+    EXPECT_NE(r.output.find("calls 2, error 1\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nX Error of failed request:   BadWindow"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("Window parameter), request 8 X_MapWindow)"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("request 54 X_FreePixmap"), std::string::npos) << r.output;
 }
 
 TEST(ZwRequestName, CoversTheCoreProtocol) {
