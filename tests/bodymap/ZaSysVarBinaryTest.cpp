@@ -154,6 +154,11 @@ TEST_F(ZaSysVarBinary, FrameRecordErrors) {
          "Unable to read timecode (frame_rate).\n"},
         {"huge frame size", oneFrameFile(0x7fffffff, Bytes().u32(1).f32(1).u16(1).u8(0)),
          "Error reading 2147483647 bytes.\n"},
+        // The bits of an infinity or NaN are no value a pose can take.
+        {"infinite value", oneFrameFile(11, Bytes().u32(1).u32(0x7f800000).u16(1).u8(0)),
+         "The value of sysvar 1 is not finite.\n"},
+        {"NaN value", oneFrameFile(11, Bytes().u32(1).u32(0xffc00001).u16(1).u8(0)),
+         "The value of sysvar 1 is not finite.\n"},
     };
     for (const Case& c : cases) {
         ZaMotion m = vtest::motionOf({1});
