@@ -322,6 +322,19 @@ public:
     // material is an error and its elements are left out.
     bool addGeometryRecord(const ZaModel& model, const ZaBody& body,
                            const ZaBodyVertexTable* table);
+    // Whether this model data, converted from the body-level model, reads
+    // back with every body and effect where the model has it; otherwise an
+    // error for each that would not ("Body \"GLOBAL\" cannot be written: its
+    // child bodies would read back as root bodies.") and false:
+    // - a carried body named as the reference body ("ReferenceSystemZero"),
+    //   which a model built from the file finds first by that name;
+    // - a body named as the root word (GLOBAL in any letter case) with
+    //   children: their PARENT_NAME would read back as the root;
+    // - a FLEX record toward a body the data does not hold.
+    // Model data alone cannot tell such a parent from the root: every writer
+    // of a body-level model (ZaModel::writeV2, ZagModel::save and write)
+    // makes this check before anything is written.
+    bool checkReadsBackAs(const ZaModel& model) const;
     // Writes the whole file to path through a temporary file that replaces
     // it only when complete (a compression extension compresses it), then
     // stores the data in the installed model-data cache. "Unable to open
