@@ -89,7 +89,10 @@ const std::string& runFolder() {
         removeAbandonedRunFolders(dir);
         runFolderPid = ::getpid();
         auto* path = new std::string(dir + "/" + kRunPrefix + std::to_string(runFolderPid));
-        if (::mkdir(path->c_str(), 0700) != 0 && errno != EEXIST)
+        // Others may pass through but not list it: tests that drop to
+        // another user reach their own folders inside.
+        if ((::mkdir(path->c_str(), 0711) != 0 && errno != EEXIST) ||
+            ::chmod(path->c_str(), 0711) != 0)
             throw std::runtime_error("mkdir " + *path + " failed: " + std::strerror(errno));
         std::atexit(removeRunFolder);
         return path;
