@@ -422,7 +422,8 @@ public:
         }
         char chunk[65536];
         while (countedTo_ < at) {
-            const size_t want = static_cast<size_t>(std::min<std::streamoff>(at - countedTo_, sizeof chunk));
+            const size_t want =
+                static_cast<size_t>(std::min<std::streamoff>(at - countedTo_, sizeof chunk));
             const ssize_t n = ::pread(self->fd(), chunk, want, countedTo_);
             if (n <= 0)
                 return 0;

@@ -31,7 +31,10 @@ public:
     ZtErrorMessage() = default;
     // The text is kept with its control characters escaped.
     ZtErrorMessage(bool isWarning, const ZtStr& text, ZtErrorMessage* next)
-        : isWarning_(isWarning), text_(ZtEscapeControls(text)), next_(next), serial_(nextSerial()) {}
+        : isWarning_(isWarning),
+          text_(ZtEscapeControls(text)),
+          next_(next),
+          serial_(nextSerial()) {}
     // Copies the whole chain below this message.
     ZtErrorMessage(const ZtErrorMessage& other);
     ZtErrorMessage& operator=(const ZtErrorMessage&) = delete;

@@ -128,9 +128,7 @@ ZtDArray<ZtStr> ZtSplitLines(const ZtStr& text) {
 std::istream& ZtStr::getLine(std::istream& is) {
     std::string line;
     switch (ZtReadLine(is, line)) {
-    case ZtLineRead::TooLong:
-        release();
-        return is;
+    case ZtLineRead::TooLong: release(); return is;
     case ZtLineRead::Last:
         if (line.empty()) {
             release();

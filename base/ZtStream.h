@@ -75,10 +75,10 @@ protected:
     void restartCount();
 
 private:
-    int64_t linesBefore_ = 0;                      // line ends of the loads gone
-    mutable const char* countedFrom_ = nullptr;    // the load counted in, or null
-    mutable const char* countedTo_ = nullptr;      // counted up to here in it
-    mutable int64_t countedLines_ = 0;             // line ends from countedFrom_ to countedTo_
+    int64_t linesBefore_ = 0;                    // line ends of the loads gone
+    mutable const char* countedFrom_ = nullptr;  // the load counted in, or null
+    mutable const char* countedTo_ = nullptr;    // counted up to here in it
+    mutable int64_t countedLines_ = 0;           // line ends from countedFrom_ to countedTo_
 };
 
 // An input stream over its own copy of a text, handed out `load` bytes per

@@ -62,8 +62,8 @@ std::vector<Bomb> bombs() {
          false},
         {"OneCommentLine", std::string(kModelHead) + "COMMENT: ", 'c', "\n", false},
         {"OneBodyName", std::string(kModelHead) + "BODY {\n  NAME: ", 'n', "\n}\n", false},
-        {"DofOfBlanks", "Zelk Graphic Mapping File\nv1.0\n", ' ', "\n1\n1\n1\n1 2 3 6 5 4\n1\n0\n0\n0\n0\n0\n",
-         true},
+        {"DofOfBlanks", "Zelk Graphic Mapping File\nv1.0\n", ' ',
+         "\n1\n1\n1\n1 2 3 6 5 4\n1\n0\n0\n0\n0\n0\n", true},
     };
 }
 
@@ -93,8 +93,7 @@ void setRate(benchmark::State& state) {
 void inflate(const std::string& path) {
     ZtCompIFStream in(path.c_str());
     std::vector<char> chunk(1 << 16);
-    while (in.rdbuf()->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size())) > 0) {
-    }
+    while (in.rdbuf()->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size())) > 0) {}
     benchmark::DoNotOptimize(in.close());
 }
 

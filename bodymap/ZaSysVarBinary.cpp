@@ -20,9 +20,9 @@
 #include "base/ZtStream.h"
 #include "base/ZtTimecode.h"
 
-#include <cmath>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <istream>

@@ -23,9 +23,9 @@
 #include "base/ZtReadTag.h"
 #include "base/ZtSafeFileWriter.h"
 
-#include <cmath>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <istream>
 #include <ostream>
 

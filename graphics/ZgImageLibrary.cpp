@@ -253,8 +253,8 @@ bool jpegSize(const unsigned char* data, size_t size, uint64_t* width, uint64_t*
             continue;
         }
         const size_t length = bigEndian(data + at + 2, 2);
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 &&
-                           marker != 0xc8 && marker != 0xcc;
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame) {
             if (at + 9 > size)
                 return false;

@@ -144,7 +144,6 @@ TEST(ZtErrorState, FileTextIsNeverAFormat) {
     EXPECT_EQ(messagesOf(es), "100%s done %n %d\nWARNING: %x\n%s%s%s\n");
 }
 
-
 // Text from a file may hold any byte: every adder keeps the control
 // characters of a message escaped, so a report never sends an escape
 // sequence or a carriage return to a terminal or a dialog.
@@ -154,7 +153,8 @@ TEST(ZtErrorState, ControlCharactersOfFileTextAreEscaped) {
     };
     const Case cases[] = {
         {"Unrecognized key word \"a\x1b[2Jb\".", "Unrecognized key word \"a\\x1b[2Jb\"."},
-        {"tab\there, bell\a, return\r, delete\x7f", "tab\\x09here, bell\\x07, return\\x0d, delete\\x7f"},
+        {"tab\there, bell\a, return\r, delete\x7f",
+         "tab\\x09here, bell\\x07, return\\x0d, delete\\x7f"},
         {"two\nlines stay two", "two\nlines stay two"},
         {"t\xc3\xaate and \\x1b stay", "t\xc3\xaate and \\x1b stay"},
         {std::string("zero\0byte", 9), "zero\\x00byte"},

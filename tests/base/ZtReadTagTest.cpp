@@ -22,8 +22,7 @@ namespace {
 // be the value the copying reader gives, and *inPlace counts them. With
 // blankRunsAsOne a run of blank and comment lines in a block is one empty
 // line of its value.
-std::string readAll(const std::string& text, int* inPlace = nullptr,
-                    bool blankRunsAsOne = false) {
+std::string readAll(const std::string& text, int* inPlace = nullptr, bool blankRunsAsOne = false) {
     ZtGlobalErrorState.clear();
     std::istringstream copying(text);
     ZtISStream inMemory(text.data(), text.size());
@@ -48,8 +47,9 @@ std::string readAll(const std::string& text, int* inPlace = nullptr,
                 size_t eol = block.find('\n', pos);
                 pos = block.find_first_not_of(" \t", pos);
                 const bool empty = pos == eol;
-                const bool afterEmpty = lines == "\n" || (lines.size() >= 2 &&
-                                                          lines.compare(lines.size() - 2, 2, "\n\n") == 0);
+                const bool afterEmpty =
+                    lines == "\n" ||
+                    (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, "\n\n") == 0);
                 if (!(blankRunsAsOne && empty && afterEmpty))
                     lines.append(block.substr(pos, eol + 1 - pos));
                 pos = eol + 1;
@@ -151,10 +151,10 @@ TEST(ZtReadTag, RunsOfBlankLines) {
     const Case cases[] = {
         {"blank lines in a block", "B {\n x\n\n  \n\t\n y\n}\n", "B{x\n\n\n\ny\n} END",
          "B{x\n\ny\n} END"},
-        {"blank and comment lines mixed", "B {\n\n # a\n\n# b\n x\n}\n",
-         "B{\n\n\n\nx\n} END", "B{\nx\n} END"},
-        {"carriage returns of blank lines", "B {\r\n x\r\n\r\n\r\n y\r\n}\r\n",
-         "B{x\n\n\ny\n} END", "B{x\n\ny\n} END"},
+        {"blank and comment lines mixed", "B {\n\n # a\n\n# b\n x\n}\n", "B{\n\n\n\nx\n} END",
+         "B{\nx\n} END"},
+        {"carriage returns of blank lines", "B {\r\n x\r\n\r\n\r\n y\r\n}\r\n", "B{x\n\n\ny\n} END",
+         "B{x\n\ny\n} END"},
         {"a continuation ended by a blank line", "B {\n V: a\\\n\n\n W: b\n}\n",
          "B{V: a\\\n\n\nW: b\n} END", "B{V: a\\\n\nW: b\n} END"},
         {"a long run", "A: 1\n" + manyBlanks + "B {\n x" + manyBlanks + " y\n}\n" + manyBlanks,
@@ -193,8 +193,7 @@ TEST(ZtReadTag, LinesLongerThanTheBoundAreRefused) {
         {"a tag line without its end", "A: 1\n" + huge,
          "A:[1] ERROR Line longer than 4194304 characters: \"" + start + "...\". tag=(null)"},
         {"continuation lines", "V: " + joined + "end\n",
-         "ERROR Line longer than 4194304 characters: \" " + std::string(39, 'j') +
-             "...\". tag=V"},
+         "ERROR Line longer than 4194304 characters: \" " + std::string(39, 'j') + "...\". tag=V"},
         {"continuation lines in a block", "B {\n  V: " + joined + "end\n}\n",
          "ERROR Line longer than 4194304 characters: \"V: " + std::string(37, 'j') +
              "...\". tag=B"},

@@ -302,8 +302,9 @@ TEST(ZtReadLine, LinesTheLastLineAndTheBound) {
                 read += "TooLong";
                 EXPECT_TRUE(line.empty());
                 EXPECT_TRUE(in.fail() && !in.eof());
-                EXPECT_EQ(std::string(ZtGlobalErrorState.message()->text().chars()),
-                          "Line longer than 4194304 characters: \"" + std::string(40, 'm') + "...\".");
+                EXPECT_EQ(
+                    std::string(ZtGlobalErrorState.message()->text().chars()),
+                    "Line longer than 4194304 characters: \"" + std::string(40, 'm') + "...\".");
                 ZtGlobalErrorState.clear();
                 break;
             }

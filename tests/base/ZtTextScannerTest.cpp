@@ -323,9 +323,9 @@ TEST(ZtTextScanner, FloatsBeyondTheFloatRangeAreRefused) {
         const char* read;  // the value as the stream writes a float, or "fail"
     };
     const Case cases[] = {
-        {"1.5 ", "1.5"},       {"-2e3", "-2000"},        {"3.4028235e38", "3.40282e+38"},
-        {"1e39", "fail"},      {"-1e39 ", "fail"},       {"3.402823568e+38", "fail"},
-        {"1e300", "fail"},     {"1e999", "fail"},        {"1e-50", "0"},
+        {"1.5 ", "1.5"},   {"-2e3", "-2000"},  {"3.4028235e38", "3.40282e+38"},
+        {"1e39", "fail"},  {"-1e39 ", "fail"}, {"3.402823568e+38", "fail"},
+        {"1e300", "fail"}, {"1e999", "fail"},  {"1e-50", "0"},
     };
     for (const Case& c : cases) {
         ZtTextScanner scan(c.text, c.text + std::strlen(c.text));

@@ -505,7 +505,8 @@ TEST_F(ZaMappingFile, ReadByPath) {
               "Unable to read Body Map.  Last successfully read body map was for body 0.\n"
               "At line 7.\n"
               "Unable to read file.\n"
-              "Unable to read file '" + path + "'.\n");
+              "Unable to read file '" +
+                  path + "'.\n");
     ZtGlobalErrorState.clear();
 
     const std::string missing = dir.file("missing.dof");
@@ -538,8 +539,9 @@ TEST_F(ZaMappingFile, ReadErrorsNameTheLine) {
              "was for body 5.\nAt line 23.\nUnable to read file.\n"},
         {"a record given twice", dofText(4, 3, records + simpleRecord(4, 3, 0, 0, 0, 0, 0)),
          "The mapping for body 4 is specified multiple times.\nAt line 28.\n"},
-        {"a section", dofText(4, 2, records) + "\n# maps\nBLEND_EFFECT_MAP {\n  SLIDERS {\n"
-                                                "    smile 0\n  }\n}\n",
+        {"a section",
+         dofText(4, 2, records) + "\n# maps\nBLEND_EFFECT_MAP {\n  SLIDERS {\n"
+                                  "    smile 0\n  }\n}\n",
          "Invalid sysvar id '0' specified.\nUnable to blend effect map.\n"
          "At line 23, in the BLEND_EFFECT_MAP section.\n"},
         {"a line longer than any file holds",
@@ -557,7 +559,8 @@ TEST_F(ZaMappingFile, ReadErrorsNameTheLine) {
             ASSERT_TRUE(out.close());
             ZaMapping doc;
             EXPECT_FALSE(doc.read(ZtStr(path.c_str()), false));
-            EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages + "Unable to read file '" + path + "'.\n");
+            EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+                      c.messages + "Unable to read file '" + path + "'.\n");
             ZtGlobalErrorState.clear();
         }
 }

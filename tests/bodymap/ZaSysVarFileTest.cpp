@@ -254,7 +254,8 @@ TEST_F(ZaSysVarFileTest, FrameIdsTheReadersRefuseAreNotWritten) {
 // No reader takes a value that is not finite: neither file form is
 // written with one (the text form wrote "inf", the binary form its bits).
 TEST_F(ZaSysVarFileTest, ValuesThatAreNotFiniteAreNotWritten) {
-    for (float value : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    for (float value :
+         {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
         for (int type : {ZaSysVarTextFile, ZaSysVarBinaryFile}) {
             ZaMotion m = smallMotion();
             m.fileType = type;

@@ -332,9 +332,10 @@ TEST_F(ZgImageTest, DamagedAndOversizedImagesSayWhatIsWrong) {
         const std::string body = type + data;
         return be32(static_cast<uint32_t>(data.size())) + body +
                be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                               static_cast<uInt>(body.size()))));
+                                                static_cast<uInt>(body.size()))));
     };
-    const std::string ihdr = std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x02\x00\x00\x00", 13);
+    const std::string ihdr =
+        std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x02\x00\x00\x00", 13);
     vtest::writeFile(dir.file("huge.png"),
                      "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + chunk("IEND", ""));
     vtest::writeFile(dir.file("huge.gif"), std::string("GIF89a\xa0\x86\xa0\x86\x00\x00\x00", 13));
@@ -345,11 +346,13 @@ TEST_F(ZgImageTest, DamagedAndOversizedImagesSayWhatIsWrong) {
         std::vector<std::string> messages;  // the newest, "Unable to open", left out
     };
     const Case cases[] = {
-        {"huge.png", {"The PNG image is 100000 x 100000 pixels, beyond what textures are read at."}},
+        {"huge.png",
+         {"The PNG image is 100000 x 100000 pixels, beyond what textures are read at."}},
         {"huge.gif", {"The GIF image is 34464 x 34464 pixels, beyond what textures are read at."}},
         {"huge.pgm", {"The PGM image is 70000 x 70000 pixels, beyond what textures are read at."}},
         {"cut.ppm",
-         {"The image library says: unable to read image data.", "The PPM image is damaged or cut short."}},
+         {"The image library says: unable to read image data.",
+          "The PPM image is damaged or cut short."}},
     };
     for (const Case& c : cases) {
         ZtGlobalErrorState.clear();

@@ -141,7 +141,8 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
         {group + "    TEXTURED_TRIANGLE_STRIPS: 1/1 2/2 3/3\n  }\n  TEXTURE_COORDINATES: 0 0 1 0\n",
          "Invalid texture coordinate index.\nUnable to read GEOMETRY section \"b\".\n"
          "At line 18, in the GEOMETRY section.\n"},
-        {"  TEXTURE_COORDINATES: 0 0 1 0 1 1\n" + group + "    TEXTURED_POLYGONS: 1/1 2/2 3/3\n  }\n",
+        {"  TEXTURE_COORDINATES: 0 0 1 0 1 1\n" + group +
+             "    TEXTURED_POLYGONS: 1/1 2/2 3/3\n  }\n",
          ""},
         {"  TEXTURE_COORDINATES: 0 0 1 0 1\n",
          "Error reading texture coordinate.\nUnable to read GEOMETRY section \"b\".\n"
@@ -172,7 +173,8 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
          "Unable to read MATERIAL_GROUP section.\nUnable to read GEOMETRY section \"b\".\n"
          "At line 18, in the GEOMETRY section.\n"},
         {"  MATERIAL_GROUP {\n    POLYGONS: 1 2 3\n  }\n", ""},
-        {"  NORMALS: 1\n", "Unrecognized key word \"NORMALS\".\nUnable to read GEOMETRY section \"b\".\n"
+        {"  NORMALS: 1\n",
+         "Unrecognized key word \"NORMALS\".\nUnable to read GEOMETRY section \"b\".\n"
          "At line 18, in the GEOMETRY section.\n"},
         {"  VERTICES: my set\n",
          "Vertex group names cannot contain spaces.\nInvalid value for VERTICES.\n"
@@ -201,18 +203,22 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
         {"GEOMETRY {\n  VERTICES: v\n}\n",
          "No BODY specified in GEOMETRY section.\nUnable to read GEOMETRY section.\n"
          "At line 3, in the GEOMETRY section.\n"},
-        {"BODY {\n  NAME: b\n" + cs + "  PARENT_NAME: GLOBAL\n}\n"
-         "GEOMETRY {\n  BODY: b\n  VERTICES: missing\n  MATERIAL_GROUP {\n  }\n}\n",
+        {"BODY {\n  NAME: b\n" + cs +
+             "  PARENT_NAME: GLOBAL\n}\n"
+             "GEOMETRY {\n  BODY: b\n  VERTICES: missing\n  MATERIAL_GROUP {\n  }\n}\n",
          "GEOMETRY for body \"b\" specifies a VERTICES set (missing) that does not exist.\n"},
-        {"BODY {\n  NAME: b\n" + cs + "  PARENT_NAME: GLOBAL\n}\n"
-         "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    POLYGONS: 1 2 3\n  }\n}\n",
+        {"BODY {\n  NAME: b\n" + cs +
+             "  PARENT_NAME: GLOBAL\n}\n"
+             "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    POLYGONS: 1 2 3\n  }\n}\n",
          "GEOMETRY for body \"b\" names no VERTICES set, and there is no unnamed one.\n"},
-        {"BODY {\n  NAME: b\n" + cs + "  PARENT_NAME: GLOBAL\n}\n"
-         "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    BONES: 0 0 0 1 1 1\n  }\n}\n",
+        {"BODY {\n  NAME: b\n" + cs +
+             "  PARENT_NAME: GLOBAL\n}\n"
+             "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    BONES: 0 0 0 1 1 1\n  }\n}\n",
          ""},
-        {"BODY {\n  NAME: b\n" + cs + "  PARENT_NAME: GLOBAL\n}\n"
-         "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    POLYGONS: 1 2 3\n  }\n}\n"
-         "VERTICES {\n  COORDINATES: 0 0 0 1 0 0 1 1 0\n}\n",
+        {"BODY {\n  NAME: b\n" + cs +
+             "  PARENT_NAME: GLOBAL\n}\n"
+             "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    POLYGONS: 1 2 3\n  }\n}\n"
+             "VERTICES {\n  COORDINATES: 0 0 0 1 0 0 1 1 0\n}\n",
          ""},
         {"VERTICES {\n  NAME: v\n  COORDINATES: 0 0 0 1 0 0\n  EFFECTS {\n    FLEX {\n"
          "      BODY: b\n      WEIGHTS: 1 3\n    }\n  }\n}\n",
@@ -220,8 +226,9 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
         {"VERTICES {\n  COORDINATES: 0 0 0\n  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: f\n"
          "      SLIDER_NAME: s\n      VECTORS: 1 1 1 2\n    }\n  }\n}\n",
          "Invalid vertex index (2) in VECTORS section.\nUnable to read VERTICES section.\n"},
-        {"MATERIALS: EXTERNAL\nBODY {\n  NAME: b\n" + cs + "  PARENT_NAME: GLOBAL\n}\n"
-         "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    MATERIAL: anything\n  }\n}\n",
+        {"MATERIALS: EXTERNAL\nBODY {\n  NAME: b\n" + cs +
+             "  PARENT_NAME: GLOBAL\n}\n"
+             "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    MATERIAL: anything\n  }\n}\n",
          ""},
         {"GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    MATERIAL: skin\n  }\n}\n"
          "MATERIAL {\n  NAME: skin\n}\n",

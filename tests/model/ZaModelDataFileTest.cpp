@@ -145,21 +145,24 @@ TEST_F(ZaModelDataFile, NumbersAreWrittenWithSixSignificantDigits) {
 // ROTATION past the float range made the body's matrix NaN, which the
 // writer then wrote as "nan").
 TEST_F(ZaModelDataFile, NumbersBeyondTheFloatRangeAreRefused) {
-    const std::string cs = "  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n  }\n";
+    const std::string cs =
+        "  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n  }\n";
     struct Case {
         const char* name;
         std::string sections;
         std::string messages;
     };
     const Case cases[] = {
-        {"rotation", "BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
-                     "    ROTATION: 1e39 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n",
+        {"rotation",
+         "BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
+         "    ROTATION: 1e39 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n",
          "Floating point value out of range.\nInvalid X component\n"
          "Unable to read value for ROTATION.\n"
          "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
          "At line 3, in the BODY section.\n"},
-        {"translation", "BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 -3.5e38 0\n"
-                        "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n",
+        {"translation",
+         "BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 -3.5e38 0\n"
+         "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n",
          "Floating point value out of range.\nInvalid Y component\n"
          "Unable to read value for TRANSLATION.\n"
          "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
@@ -406,9 +409,9 @@ TEST_F(ZaModelDataFile, BodyTable) {
          ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections),
-                  c.stopsAt ? vtest::failedAt(c.messages, c.stopsAt, "BODY")
-                            : vtest::failedInLastEntry(c.sections, c.messages))
+        EXPECT_EQ(readMessages(c.sections), c.stopsAt
+                                                ? vtest::failedAt(c.messages, c.stopsAt, "BODY")
+                                                : vtest::failedInLastEntry(c.sections, c.messages))
             << c.sections;
 }
 
@@ -592,7 +595,8 @@ TEST_F(ZaModelDataFile, NumbersThatAreNotFiniteAreNotWritten) {
     const Case cases[] = {
         {"rotation", [&](ZaModelData& md) { md.bodies.items[1]->coordSystem.rotation.y = nan; },
          "Body \"thigh_L\" cannot be written: it holds a number that is not finite."},
-        {"coordinate", [&](ZaModelData& md) { md.vertices.items[0]->coordinates.items[1].z = -inf; },
+        {"coordinate",
+         [&](ZaModelData& md) { md.vertices.items[0]->coordinates.items[1].z = -inf; },
          "Vertex set \"pelvis_vertices\" cannot be written: it holds a number that is not finite."},
         {"material",
          [&](ZaModelData& md) {

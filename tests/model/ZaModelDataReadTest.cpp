@@ -429,8 +429,9 @@ TEST_F(ZaModelDataReadTest, LinesLongerThanAnyFileHoldsAreRefusedWithTheirPlace)
         {"name.mdl.gz", kHeader + "\n\nBODY {\n  NAME: " + longText + "\n}\n",
          "Line longer than 4194304 characters: \"NAME: " + std::string(34, 'n') +
              "...\".\nAt line 5, in the BODY section.\n"},
-        {"blanks.mdl.gz", kHeader + std::string(3000000, '\n') + std::string(3000000, ' ') + "\n" +
-                              bodySection("a", "GLOBAL"),
+        {"blanks.mdl.gz",
+         kHeader + std::string(3000000, '\n') + std::string(3000000, ' ') + "\n" +
+             bodySection("a", "GLOBAL"),
          ""},
     };
     for (const Case& c : cases) {

@@ -148,10 +148,11 @@ TEST_F(ZaModelV1Test, NumbersBeyondTheFloatRangeAreRefused) {
     EXPECT_GT(refused, 10);
     ZaModel model;
     std::string messages;
-    EXPECT_FALSE(readTextAsFile(model, header() + "X\n hips\n 1\n parent\n 0\n1 0 0\n0 1 0\n0 0 1e39\n0 0 0\n",
-                          &messages));
-    EXPECT_EQ(messages, "Unable to read matrix.\nUnable to read body data.\n"
-                        "Unable to read first object from file.\nAt line 10.\n");
+    EXPECT_FALSE(readTextAsFile(
+        model, header() + "X\n hips\n 1\n parent\n 0\n1 0 0\n0 1 0\n0 0 1e39\n0 0 0\n", &messages));
+    EXPECT_EQ(messages,
+              "Unable to read matrix.\nUnable to read body data.\n"
+              "Unable to read first object from file.\nAt line 10.\n");
 }
 
 // A number that is not finite, which only computation makes, is not
@@ -169,7 +170,8 @@ TEST_F(ZaModelV1Test, NumbersThatAreNotFiniteAreNotWritten) {
     EXPECT_EQ(messagesOf(ZtGlobalErrorState),
               "A number that is not finite cannot be written.\n"
               "Unable to write transformation row 4.\nUnable to write body.\n"
-              "Unable to write '" + path + "'.\n");
+              "Unable to write '" +
+                  path + "'.\n");
     ZtGlobalErrorState.clear();
     EXPECT_EQ(vtest::readFile(path), "the old file\n");
 }
@@ -260,10 +262,11 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
          "Unable to read first object from file.\n"},
         // A later record: the one before it as the writer writes it; a body
         // record is cut after five lines.
-        {12, header() + body1 + "Q", "Unknown object type 'Q'." +
-                                     context("   X\n hips\n 1\n <NOT_YET_ASSIGNED>\n 0\n"
-                                             "(subsequent lines omitted)\n") +
-                                     "\n"},
+        {12, header() + body1 + "Q",
+         "Unknown object type 'Q'." +
+             context("   X\n hips\n 1\n <NOT_YET_ASSIGNED>\n 0\n"
+                     "(subsequent lines omitted)\n") +
+             "\n"},
         {14, start + "F 2 1 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
          "Polygon has an undefined body id (2)." + context(materialWritten) + "\n"},
         {14, start + "F 1 2 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
@@ -278,8 +281,9 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
              context(materialWritten) + "\n"},
         {14, start + "B 2 1 0 0 0 1 1 1\n",
          "Bone has an unspecified body id (2)." + context(materialWritten) + "\n"},
-        {14, start + "B 1 3 0 0 0 1 1 1\n", "Bone of body id (1) uses an unspecified material id (3)." +
-                                            context(materialWritten) + "\n"},
+        {14, start + "B 1 3 0 0 0 1 1 1\n",
+         "Bone of body id (1) uses an unspecified material id (3)." + context(materialWritten) +
+             "\n"},
         {15, start + "B 1 1 0 0 0 1 1\n",
          "Unable to read second bone coordinate.\nUnable to read bone data." +
              context(materialWritten) + "\n"},
@@ -297,11 +301,14 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
          "Triangle mesh has an undefined material id (9)." + context(materialWritten) + "\n"},
         {14, start + "t 9 1 0\n",
          "Textured triangle mesh has an undefined body id (9)." + context(materialWritten) + "\n"},
-        {14, start + "t 1 9 0\n", "Textured triangle mesh has an undefined material id (9)." +
-                                  context(materialWritten) + "\n"},
-        {15, start + "M 1 again\n0\n", "Duplicate material id 1." + context(materialWritten) + "\n"},
-        {15, start + "M 2 x\n9\n", "Unknown material attribute 9.\nUnable to read material data." +
-                                   context(materialWritten) + "\n"},
+        {14, start + "t 1 9 0\n",
+         "Textured triangle mesh has an undefined material id (9)." + context(materialWritten) +
+             "\n"},
+        {15, start + "M 1 again\n0\n",
+         "Duplicate material id 1." + context(materialWritten) + "\n"},
+        {15, start + "M 2 x\n9\n",
+         "Unknown material attribute 9.\nUnable to read material data." + context(materialWritten) +
+             "\n"},
         {14, start + "G 1 x\n",
          "Unable to read lighting model on/off status.\n"
          "Unable to read lighting model data." +
