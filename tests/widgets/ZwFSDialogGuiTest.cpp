@@ -511,7 +511,10 @@ TEST_F(ZwFSDialogGuiTest, NamesWithControlCharactersAreRefused) {
     vgui::click(d.okButton());
     ASSERT_TRUE(vgui::waitUntil([&] { return refused.count == 1; }));
     vgui::processEvents();
-    EXPECT_EQ(refused.message, "The name \"" + root + "walk.dof\\x0f\" holds a control character.");
+    // The dialog wraps a long line; the path's length varies by run.
+    std::string shown = refused.message;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, "The name \"" + root + "walk.dof\\x0f\" holds a control character.");
     EXPECT_EQ(oks, 0);
     EXPECT_TRUE(d.isShown());
 
