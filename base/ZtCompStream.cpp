@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -69,12 +70,14 @@ void ZtCommandPipeBuf::attach(int fd, pid_t pid, bool output, const ZtStr& path,
     } else {
         setp(nullptr, nullptr);
         setg(buf_.data(), buf_.data(), buf_.data());
+        restartCount();
     }
 }
 
 ZtCommandPipeBuf::int_type ZtCommandPipeBuf::underflow() {
     if (fd_ < 0 || output_) return traits_type::eof();
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    countLoad();
     ssize_t n;
     do {
         n = ::read(fd_, buf_.data(), buf_.size());
@@ -302,7 +305,7 @@ private:
 // "gzip -d" reads them. Data that is not gzip, damaged or cut short is an
 // error at the point it shows; bytes after the last member that start no
 // new one are ignored, as gzip does.
-class GzipInBuf : public std::streambuf {
+class GzipInBuf : public ZtLineCountingBuf {
 public:
     GzipInBuf(int fd, const ZtStr& path, ZtErrorState& es) : fd_(fd), path_(path), es_(es) {
         in_.resize(kPipeBufferSize);
@@ -326,6 +329,7 @@ protected:
     int_type underflow() override {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
+        countLoad();
         while (!done_) {
             if (z_.avail_in == 0 && !atEnd_) {
                 ssize_t n;
@@ -397,6 +401,41 @@ private:
     ZtStr path_;
     ZtErrorState& es_;
     std::vector<char> in_, out_;
+};
+
+// A plain file read through the standard file buffer, which reads large
+// requests straight into the caller's memory. The line of its position is
+// counted only when asked, by reading the file again from the last place
+// asked about (or its start) up to the position.
+class PlainFileInBuf : public __gnu_cxx::stdio_filebuf<char>, public ZtLineSource {
+public:
+    explicit PlainFileInBuf(int fd) : stdio_filebuf(fd, std::ios_base::in) {}
+
+    int64_t lineOfNext() const override {
+        auto* self = const_cast<PlainFileInBuf*>(this);
+        const std::streamoff at = self->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        if (at < 0)
+            return 0;
+        if (at < countedTo_) {
+            countedTo_ = 0;
+            lines_ = 1;
+        }
+        char chunk[65536];
+        while (countedTo_ < at) {
+            const size_t want =
+                static_cast<size_t>(std::min<std::streamoff>(at - countedTo_, sizeof chunk));
+            const ssize_t n = ::pread(self->fd(), chunk, want, countedTo_);
+            if (n <= 0)
+                return 0;
+            lines_ += ZtCountLineEnds(chunk, chunk + n);
+            countedTo_ += n;
+        }
+        return lines_;
+    }
+
+private:
+    mutable std::streamoff countedTo_ = 0;  // the file is counted up to here
+    mutable int64_t lines_ = 1;             // the line at countedTo_
 };
 
 // Opens path for writing only when it is (or becomes) a regular file: a
@@ -558,7 +597,7 @@ bool ZtCompIFStream::openFile(const ZtStr& name, const ZtStr& extension, ZtError
         }
         file_ = std::move(gz);
     } else {
-        file_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::in);
+        file_ = std::make_unique<PlainFileInBuf>(fd);
     }
     std::basic_ios<char>::rdbuf(file_.get());
     return true;

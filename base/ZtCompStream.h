@@ -34,7 +34,7 @@ class ZtFileOutBuf;
 
 // The stream buffer over our end of a pipe to a command, which it waits for
 // once the pipe has reached its end (reading) or is closed (writing).
-class ZtCommandPipeBuf : public std::streambuf {
+class ZtCommandPipeBuf : public ZtLineCountingBuf {
 public:
     ZtCommandPipeBuf() = default;
     ~ZtCommandPipeBuf() override;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 ZtErrorState ZtGlobalErrorState;
 
@@ -23,7 +24,32 @@ ZtStr formatText(const char* format, va_list args) {
 const char* const kWarningPrefix = "WARNING: ";
 const char* const kErrorPrefix = "ERROR: ";
 
+bool isControl(unsigned char c) { return (c < 32 && c != '\n') || c == 127; }
+
 }  // namespace
+
+ZtStr ZtEscapeControls(const ZtStr& text) {
+    const char* const t = text.chars();
+    const char* const end = t + text.length();
+    const char* p = t;
+    while (p < end && !isControl(static_cast<unsigned char>(*p)))
+        ++p;
+    if (p == end)
+        return text;
+    std::string escaped(t, p);
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (isControl(c)) {
+            static const char hex[] = "0123456789abcdef";
+            escaped += "\\x";
+            escaped += hex[c >> 4];
+            escaped += hex[c & 15];
+        } else {
+            escaped += *p;
+        }
+    }
+    return ZtStr(escaped.data(), static_cast<int>(escaped.size()));
+}
 
 // ---------------------------------------------------------------------------
 // ZtErrorMessage
@@ -55,12 +81,12 @@ void ZtErrorMessage::deleteNext() {
 void ZtErrorMessage::appendLine(const ZtStr& line) {
     ZtStr t = text_.isNull() ? ZtStr("") : text_;
     t += "\n";
-    t += line;
+    t += ZtEscapeControls(line);
     text_ = t;
 }
 
 void ZtErrorMessage::prependLine(const ZtStr& line) {
-    ZtStr t = line.isNull() ? ZtStr("") : line;
+    ZtStr t = line.isNull() ? ZtStr("") : ZtEscapeControls(line);
     t += "\n";
     if (!text_.isNull())
         t += text_;

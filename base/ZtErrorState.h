@@ -8,7 +8,9 @@
 //
 // Text that comes from a file or the user is never a format string: pass it
 // as an argument ("%s") or through the non-formatting adders (addError,
-// ZtAddError, ...).
+// ZtAddError, ...). Such text may hold any byte: every message keeps its
+// control characters escaped (ZtEscapeControls), so that neither a terminal
+// nor a dialog is handed an escape sequence or a carriage return from a file.
 #pragma once
 
 #include "base/ZtStr.h"
@@ -18,11 +20,21 @@
 
 #define ZT_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 
+// The text with each control character other than the newline (the bytes
+// 0 to 31 and 127) written as "\x" and two lower-case hex digits: "\x1b"
+// for an escape. Other bytes, the backslash included, stay as they are, so
+// that escaping an escaped text changes nothing.
+ZtStr ZtEscapeControls(const ZtStr& text);
+
 class ZtErrorMessage {
 public:
     ZtErrorMessage() = default;
+    // The text is kept with its control characters escaped.
     ZtErrorMessage(bool isWarning, const ZtStr& text, ZtErrorMessage* next)
-        : isWarning_(isWarning), text_(text), next_(next), serial_(nextSerial()) {}
+        : isWarning_(isWarning),
+          text_(ZtEscapeControls(text)),
+          next_(next),
+          serial_(nextSerial()) {}
     // Copies the whole chain below this message.
     ZtErrorMessage(const ZtErrorMessage& other);
     ZtErrorMessage& operator=(const ZtErrorMessage&) = delete;

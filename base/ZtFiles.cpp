@@ -262,6 +262,7 @@ bool ZtCheckReadable(const char* path, ZtErrorState* state) {
     ZtErrorState& es = stateOr(state);
     const char* shown = path ? path : "";
     int fd = path ? openForReading(path) : -1;
+    const int err = path ? errno : ENOENT;
     if (fd >= 0) {
         struct stat st;
         bool isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -271,6 +272,12 @@ bool ZtCheckReadable(const char* path, ZtErrorState* state) {
             return false;
         }
         return true;
+    }
+    if (err != ENOENT && !ZtFileExists(path)) {
+        // The name leads nowhere for another reason than a missing file.
+        es.addError(ZtFileErrorText("File", err));
+        es.error("Unable to open \"%s\".", shown);
+        return false;
     }
     if (ZtFileExists(path)) {
         if (ZtFileReadable(path)) {
@@ -299,12 +306,23 @@ bool ZtCheckImageFile(const char* path, ZtErrorState* state) {
         return false;
     struct stat st;
     if (!statOk(path, &st)) {
-        es.addError(ZtStr("File \"") + path + "\" does not exist.");
+        es.addError(ZtFileErrorText(ZtStr("File \"") + path + "\"", errno));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
         es.addError(ZtStr("File \"") + path + "\" is not a regular file.");
         return false;
+    }
+    return true;
+}
+
+bool ZtCheckTypedName(const ZtStr& name, ZtErrorState* state) {
+    for (const char* p = name.chars(); *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 32 || c == 127) {
+            stateOr(state).addError(ZtStr("The name \"") + name + "\" holds a control character.");
+            return false;
+        }
     }
     return true;
 }
@@ -608,6 +626,15 @@ ZtStr ZtFindCompressedFile(const char* path) {
 }
 
 const char* ZtTempDir() { return "/var/tmp"; }
+
+ZtStr ZtFileErrorText(const ZtStr& subject, int err) {
+    if (err == ENOENT)
+        return subject + " does not exist.";
+    char* text = ZtErrorString(err);
+    ZtStr sentence = subject + " cannot be opened: " + text + ".";
+    std::free(text);
+    return sentence;
+}
 
 char* ZtErrorString(int errnum) {
     char buf[1024];

@@ -76,12 +76,30 @@ int64_t ZtFileModTime(const char* path, bool tryCompressed);
 
 // --- Checks with the messages the user sees (null state: the global one)
 
+// The sentence on a file that could not be opened or looked up, for errno
+// err, with subject naming it ("File", "Texture file \"x\""): subject +
+// " does not exist." for ENOENT; for any other reason (a loop of symbolic
+// links, a component that is no directory, a refusal) subject + " cannot
+// be opened: " and the system's own text, so that no such file is
+// reported as missing.
+ZtStr ZtFileErrorText(const ZtStr& subject, int err);
+// On a failure the reason first: "File does not exist." (ENOENT), the
+// system's text for another reason a name cannot be opened, or why an
+// existing file cannot be read; then "Unable to open" or "Unable to read"
+// with the path.
 bool ZtCheckReadable(const char* path, ZtErrorState* state);
 bool ZtCheckReadable(const char* path);
 bool ZtCheckWritable(const char* path, ZtErrorState* state);
 bool ZtCheckWritable(const char* path);
 
 // --- Files that data files name for a library to read
+
+// The check a file or directory name typed by a user passes before a file
+// is made or opened by it: a control character (bytes 1 to 31 and 127, which
+// Ctrl with a letter types into a text field) makes it refused, with "The
+// name \"<name>\" holds a control character." on state (the character
+// shown escaped, as every message shows it).
+bool ZtCheckTypedName(const ZtStr& name, ZtErrorState* state = nullptr);
 
 // The check a file name taken from a data file passes before a library that
 // reads more than a name into it is handed the file (an image library takes

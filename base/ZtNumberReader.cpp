@@ -1,6 +1,7 @@
 #include "base/ZtNumberReader.h"
 
 #include "base/ZtCLocale.h"
+#include "base/ZtStream.h"
 
 #include <charconv>
 #include <climits>
@@ -40,9 +41,12 @@ public:
     void add(char c) {
         if (n_ < kRoom)
             buf_[n_++] = c;
-        else
+        else if (static_cast<int64_t>(more_.size()) < ZtMaxTextLine)
             more_ += c;
+        else
+            tooLong_ = true;  // a number no file holds: the rest is not kept
     }
+    bool tooLong() const { return tooLong_; }
     // Zero-terminated.
     const char* chars() {
         if (more_.empty()) {
@@ -60,6 +64,7 @@ private:
     char buf_[kRoom + 1];
     int n_ = 0;
     std::string more_;
+    bool tooLong_ = false;
 };
 
 // The stream's conversion of the collected text: strtof in the "C" locale,
@@ -221,6 +226,12 @@ bool ZtNumberReader::read(float& v) {
         c = sb->snextc();
     }
     std::ios_base::iostate err = std::ios_base::goodbit;
-    convertFloat(text, v, err);
+    if (text.tooLong()) {
+        ZtAddTextTooLong("Number", text.chars(), text.length());
+        v = 0;
+        err = std::ios_base::failbit;
+    } else {
+        convertFloat(text, v, err);
+    }
     return finish(c, err);
 }

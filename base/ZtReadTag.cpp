@@ -33,17 +33,49 @@ bool onlyBlanksOrComment(const std::string& s, size_t pos) {
 }
 
 // One line of the block from the stream, without its line end ("\r\n" counts
-// as one). False when the input ended before a line end. std::getline
-// searches the stream's buffer in bulk, which matters for blocks of
-// millions of lines.
-bool readBlockLine(std::istream& in, std::string& line) {
-    line.clear();
-    if (!std::getline(in, line))
-        return false;   // nothing left at all
-    if (in.eof())
-        return false;   // the last line, without a line end
+// as one). False when the input ended before a line end, and when the line
+// is longer than a reader takes (*tooLong then set, the error reported).
+// ZtReadLine searches the stream's buffer in bulk, which matters for blocks
+// of millions of lines.
+bool readBlockLine(std::istream& in, std::string& line, bool* tooLong) {
+    switch (ZtReadLine(in, line)) {
+    case ZtLineRead::TooLong: *tooLong = true; return false;
+    case ZtLineRead::Last: return false;
+    case ZtLineRead::Line: break;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    return true;
+}
+
+// Passes over blanks, tabs and line ends up to the first other character
+// (or the end): runs of blank lines, and the blanks that start the next
+// line, which the readers skip anyway (anyWhiteSpace: every white-space
+// character, as the tag line's start is stripped of). The line ends among
+// them. Taken straight from the stream's buffer, so that a file
+// of millions of blank lines is passed at the speed its text arrives.
+int64_t skipBlankRun(std::istream& in, bool anyWhiteSpace) {
+    std::streambuf* buf = in.rdbuf();
+    if (!in.good() || !buf)
+        return 0;
+    int64_t lineEnds = 0;
+    int c = buf->sgetc();
+    while (c == ' ' || c == '\t' || c == '\n' ||
+           (anyWhiteSpace && c != std::char_traits<char>::eof() && std::isspace(c))) {
+        lineEnds += c == '\n';
+        c = buf->snextc();
+    }
+    if (c == std::char_traits<char>::eof())
+        in.setstate(std::ios_base::eofbit);
+    return lineEnds;
+}
+
+// A value joined from continuation lines grows past what a reader takes:
+// reported as a line too long, the value's start shown.
+bool joinedTooLong(const std::string& joined) {
+    if (static_cast<int64_t>(joined.size()) <= ZtMaxTextLine)
+        return false;
+    ZtAddTextTooLong("Line", joined.data(), joined.size());
     return true;
 }
 
@@ -57,7 +89,7 @@ const std::streamsize kMaxReserve = 1 << 26;
 thread_local std::string blockBuffer;
 thread_local int bufferScopes = 0;
 
-bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
+bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value, bool blankRunsAsOne) {
     std::string& collected = blockBuffer;
     collected.clear();
     struct Trim {
@@ -79,15 +111,32 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
                 collected.reserve(collected.size() + static_cast<size_t>(rest) + 1);
             reserved = true;
         }
-        bool ended = readBlockLine(in, line);
+        // Blank and comment lines contribute only their line ends; with
+        // blankRunsAsOne a run of them gives one empty line, so that it
+        // costs no memory however long it is.
+        const auto addEmptyLines = [&collected, blankRunsAsOne](int64_t n) {
+            const size_t size = collected.size();
+            if (!blankRunsAsOne)
+                collected.append(static_cast<size_t>(n), '\n');
+            else if (size == 0 || collected[size - 1] != '\n' ||
+                     (size >= 2 && collected[size - 2] != '\n'))
+                collected += '\n';
+        };
+        if (const int64_t blankLines = skipBlankRun(in, false))
+            addEmptyLines(blankLines);
+        bool tooLong = false;
+        bool ended = readBlockLine(in, line, &tooLong);
+        if (tooLong)
+            return false;
         if (!ended && line.empty())
             break;   // end of input before the closing '}'
         size_t i = 0;
         while (i < line.size() && isBlank(line[i]))
             ++i;
-        if (i < line.size() && line[i] == '#') {
-            // A comment line contributes only its line end.
-        } else if (i < line.size() && line[i] == '}') {
+        const bool nothing = i == line.size() || line[i] == '#';
+        if (nothing) {
+            // A blank or comment line.
+        } else if (line[i] == '}') {
             size_t k = i + 1;
             while (k < line.size() && isBlank(line[k]))
                 ++k;
@@ -109,11 +158,21 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
                     ++depth;
             if (ended && line.size() > i && line.back() == '\\') {
                 // The line end is kept and the following lines are copied
-                // as they are for as long as they continue.
+                // as they are for as long as they continue; together they
+                // are one line of the entry, bounded as one.
+                const size_t joinedFrom = collected.size() - (line.size() - i);
                 for (;;) {
                     collected += '\n';
-                    ended = readBlockLine(in, line);
+                    ended = readBlockLine(in, line, &tooLong);
+                    if (tooLong)
+                        return false;
                     collected += line;
+                    if (static_cast<int64_t>(collected.size() - joinedFrom) > ZtMaxTextLine) {
+                        ZtAddTextTooLong("Line", collected.data() + joinedFrom,
+                                         collected.size() - joinedFrom);
+                        in.setstate(std::ios_base::failbit);
+                        return false;
+                    }
                     if (!ended || line.empty() || line.back() != '\\')
                         break;
                 }
@@ -121,7 +180,10 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value) {
         }
         if (!ended)
             break;
-        collected += '\n';
+        if (nothing)
+            addEmptyLines(1);
+        else
+            collected += '\n';
     }
     ZtAddError(ZtStr("Hit end of file without reading '}' for tag ") + tag);
     return false;
@@ -291,18 +353,39 @@ ZtReadTagBufferScope::~ZtReadTagBufferScope() {
 }
 
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm) {
-    return ZtReadTag(in, tag, value, colonForm, nullptr, nullptr);
+    return ZtReadTag(in, tag, value, colonForm, ZtReadTagOptions());
 }
 
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
                bool (*inPlace)(const ZtStr& tag), std::string_view* block) {
+    ZtReadTagOptions options;
+    options.inPlace = inPlace;
+    options.block = block;
+    return ZtReadTag(in, tag, value, colonForm, options);
+}
+
+bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
+               const ZtReadTagOptions& options) {
+    bool (*const inPlace)(const ZtStr& tag) = options.inPlace;
+    std::string_view* const block = options.block;
+    int64_t* const entryLine = options.entryLine;
     if (block)
         *block = std::string_view();
     ZtStr line;
     for (;;) {
+        // Blank lines, and the blanks before a tag, are passed in bulk.
+        skipBlankRun(in, true);
+        if (entryLine)
+            *entryLine = ZtStreamLine(in);
+        ZtErrorMark mark;
         line.getLine(in);
-        if (line.isNull())
-            return true;
+        if (line.isNull()) {
+            if (!mark.errorAdded())
+                return true;  // the end of the input: nothing touched
+            if (colonForm)
+                *colonForm = false;
+            return false;  // a line too long
+        }
         line.stripLeading();
         if (colonForm)
             *colonForm = false;
@@ -321,11 +404,18 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
             std::string joined(value.chars(), static_cast<size_t>(value.length()));
             while (!joined.empty() && joined.back() == '\\') {
                 joined.back() = '\n';
+                ZtErrorMark mark;
                 ZtStr next;
                 next.getLine(in);
+                if (mark.errorAdded())
+                    return false;  // a line too long
                 if (next.isNull())
                     break;   // the input ends: so does the value
                 joined.append(next.chars(), static_cast<size_t>(next.length()));
+                if (joinedTooLong(joined)) {
+                    in.setstate(std::ios_base::failbit);
+                    return false;
+                }
             }
             value = ZtStr(joined.data(), static_cast<int>(joined.size()));
         }
@@ -347,7 +437,7 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
         }
         if (block && inPlace && inPlace(tag) && findBlockInPlace(in, block))
             return true;
-        return readBlock(in, tag, value);
+        return readBlock(in, tag, value, options.blankRunsAsOne);
     }
 
     ZtAddError(ZtStr("No ':' or '{' following tag '") + line + "'.");

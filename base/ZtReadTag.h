@@ -17,6 +17,7 @@
 
 #include "base/ZtStr.h"
 
+#include <cstdint>
 #include <istream>
 #include <string_view>
 
@@ -26,17 +27,40 @@
 // tag null before each call: a null tag after a true result is the end.
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm);
 
-// As above, except that a block whose tag inPlace accepts, read from a
-// ZtISStream, may be handed over where it stands in the input instead of
-// copied: *block then holds its lines as the input has them (from the line
-// after the '{' line up to the start of the closing line), value stays as
-// it was, and the stream continues after the closing line. That happens
-// only when those lines differ from the value the block would be given by
-// the blanks and tabs that start them: none is a comment line or ends
-// with '\' or a carriage return, an inner '}' stands alone on its line,
-// and no zero byte occurs. A reader that takes such a text must read it
-// the same with or without blanks and tabs at the start of its lines.
-// Otherwise *block is made empty (null data) and the entry read as above.
+// What a reader asks of ZtReadTag beyond the entry.
+struct ZtReadTagOptions {
+    // A block whose tag inPlace accepts, read from a ZtISStream, may be
+    // handed over where it stands in the input instead of copied: *block
+    // then holds its lines as the input has them (from the line after the
+    // '{' line up to the start of the closing line), value stays as it
+    // was, and the stream continues after the closing line. That happens
+    // only when those lines differ from the value the block would be given
+    // by the blanks and tabs that start them (and, with blankRunsAsOne, by
+    // runs of empty lines taken as one): none is a comment line or ends
+    // with '\' or a carriage return, an inner '}' stands alone on its line,
+    // and no zero byte occurs. A reader that takes such a text must read it
+    // the same with or without those blanks and tabs. Otherwise *block is
+    // made empty (null data) and the entry read as above. A line of the
+    // block longer than ZtMaxTextLine is not looked for: a block that holds
+    // one is handed over, and the reader of its text meets the line (a
+    // copied block fails on it).
+    bool (*inPlace)(const ZtStr& tag) = nullptr;
+    std::string_view* block = nullptr;
+    // The line the entry's tag stands on goes here (ZtStreamLine: 0 when
+    // the stream cannot tell), for a reader's messages.
+    int64_t* entryLine = nullptr;
+    // A run of blank and comment lines inside a block gives one empty line
+    // of its value instead of one per line, so that a run of any length
+    // costs the value nothing: for readers that skip empty lines anyway.
+    bool blankRunsAsOne = false;
+};
+
+// As above, with the options. Lines longer than ZtMaxTextLine, a value
+// joined from continuation lines included, fail with the error of
+// ZtReadLine; runs of blank lines are passed in bulk.
+bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
+               const ZtReadTagOptions& options);
+// The options inPlace and block alone.
 bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
                bool (*inPlace)(const ZtStr& tag), std::string_view* block);
 

@@ -179,8 +179,11 @@ public:
     bool parseBool(int* value);
     // Finite values only; the message only when report is true.
     bool parseDouble(double* value, bool report, ZtErrorState& es = ZtGlobalErrorState);
+    // A value a float holds as a finite value; one beyond the float range
+    // fails with "Floating point value out of range." (ZtFitsFloat).
     bool parseFloat(float* value, ZtErrorState& es = ZtGlobalErrorState);
-    // Three numbers, stored only when all three are read.
+    // Three numbers as parseFloat reads them, stored only when all three
+    // are read.
     bool parseXYZ(float xyz[3], ZtErrorState& es = ZtGlobalErrorState);
     bool parseXYZList(ZtList<ZtPoint>& list);
     bool parseToken(const char* delims, ZtStr* out, ZtErrorState& es = ZtGlobalErrorState);

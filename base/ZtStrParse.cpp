@@ -7,6 +7,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtList.h"
 #include "base/ZtPoint.h"
+#include "base/ZtTextScanner.h"
 #include "base/ZtTimecode.h"
 
 #include <cctype>
@@ -143,9 +144,28 @@ bool ZtStr::parseDouble(double* value, bool report, ZtErrorState& es) {
     return true;
 }
 
+namespace {
+
+// A double off the front of s that a float holds as a finite value; a
+// larger one fails with a message and is left in place.
+bool parseFloatValue(ZtStr& s, double* value, ZtErrorState& es) {
+    s.stripLeading();
+    const ZtStr before = s;
+    if (!s.parseDouble(value, true, es))
+        return false;
+    if (!ZtFitsFloat(*value)) {
+        s = before;
+        es.error("Floating point value out of range.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ZtStr::parseFloat(float* value, ZtErrorState& es) {
     double v = 0;
-    if (!parseDouble(&v, true, es))
+    if (!parseFloatValue(*this, &v, es))
         return false;
     *value = static_cast<float>(v);
     return true;
@@ -156,7 +176,7 @@ bool ZtStr::parseXYZ(float xyz[3], ZtErrorState& es) {
                                         "Invalid Z component"};
     double v[3];
     for (int i = 0; i < 3; ++i) {
-        if (!parseDouble(&v[i], true, es)) {
+        if (!parseFloatValue(*this, &v[i], es)) {
             es.error("%s", names[i]);
             return false;
         }

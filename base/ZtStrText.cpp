@@ -1,5 +1,7 @@
 #include "base/ZtStrText.h"
 
+#include "base/ZtStream.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,8 +16,6 @@ namespace {
 
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-const int kChunk = 256;  // line and word reading go through buffers of this size
 
 }  // namespace
 
@@ -126,54 +126,23 @@ ZtDArray<ZtStr> ZtSplitLines(const ZtStr& text) {
 // Stream reading
 
 std::istream& ZtStr::getLine(std::istream& is) {
-    // Chunks are gathered in one buffer and the string is set once: appending
-    // each chunk to the string would copy a long line once per chunk.
-    char buf[kChunk];
     std::string line;
-    bool first = true;
-    for (;;) {
-        buf[0] = '\0';
-        is.get(buf, kChunk, '\n');
-        size_t n = std::strlen(buf);
-        if (n == 0 && is.eof()) {
-            if (first)
-                release();
-            else
-                assign(line.data(), static_cast<int>(line.size()));
+    switch (ZtReadLine(is, line)) {
+    case ZtLineRead::TooLong: release(); return is;
+    case ZtLineRead::Last:
+        if (line.empty()) {
+            release();
             return is;
         }
-        if (n == 0 && is.fail()) {
-            if (is.bad()) {  // a broken stream is not an empty line
-                if (first)
-                    release();
-                else
-                    assign(line.data(), static_cast<int>(line.size()));
-                return is;
-            }
-            is.clear();  // an empty chunk: the next character is the newline
-        }
-        if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-        line.append(buf, n);
-        first = false;
-
-        int next = is.peek();
-        if (next == '\n') {
-            is.get();
-            break;
-        }
-        if (next == '\r') {
-            // A line that fills whole chunks ends here; its newline goes too.
-            is.get();
-            if (is.peek() == '\n') is.get();
-            is.clear(is.rdstate() & ~std::ios_base::eofbit & ~std::ios_base::failbit);
-            break;
-        }
-        if (next == std::char_traits<char>::eof()) {
-            is.clear();
-            break;
-        }
+        // The end shows on the next read.
+        is.clear(is.rdstate() & ~std::ios_base::eofbit);
+        break;
+    case ZtLineRead::Line: break;
     }
-    assign(line.data(), static_cast<int>(line.size()));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    // The string ends at a zero byte, as its text does.
+    assign(line.data(), static_cast<int>(::strnlen(line.data(), line.size())));
     return is;
 }
 
@@ -195,6 +164,12 @@ std::istream& ZtStr::readWord(std::istream& is) {
         }
         readAny = true;
         word += c;
+        if (static_cast<int64_t>(word.size()) > ZtMaxTextLine) {
+            ZtAddTextTooLong("Word", word.data(), word.size());
+            is.setstate(std::ios_base::failbit);
+            release();
+            return is;
+        }
     }
     assign(word.data(), static_cast<int>(word.size()));
     return is;

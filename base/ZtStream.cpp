@@ -1,6 +1,7 @@
 #include "base/ZtStream.h"
 
 #include "base/ZtCString.h"
+#include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
 
 #include <sys/mman.h>
@@ -9,6 +10,148 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// ---------------------------------------------------------------------------
+// Lines
+
+void ZtAddTextTooLong(const char* what, const char* start, size_t n) {
+    const size_t shown = std::min<size_t>(n, 40);
+    ZtAddError(ZtStr(what) + " longer than " + ZtStr(std::to_string(ZtMaxTextLine).c_str()) +
+               " characters: \"" + ZtStr(start, static_cast<int>(shown)) + "...\".");
+}
+
+ZtLineRead ZtReadLine(std::istream& in, std::string& line) {
+    line.clear();
+    // getline(char*) takes the text of the stream's buffer in bulk; a line
+    // longer than the chunk comes in several pieces.
+    char chunk[4096];
+    for (;;) {
+        in.getline(chunk, sizeof chunk);
+        const std::streamsize got = in.gcount();
+        const bool filled = in.fail() && !in.eof() && got == std::streamsize(sizeof chunk) - 1;
+        if (filled) {
+            line.append(chunk, static_cast<size_t>(got));
+            if (static_cast<int64_t>(line.size()) > ZtMaxTextLine) {
+                ZtAddTextTooLong("Line", line.data(), line.size());
+                line.clear();
+                return ZtLineRead::TooLong;  // failbit stays set
+            }
+            in.clear(in.rdstate() & ~std::ios_base::failbit);
+            continue;
+        }
+        if (in.eof()) {
+            line.append(chunk, static_cast<size_t>(got));
+            if (static_cast<int64_t>(line.size()) > ZtMaxTextLine) {
+                ZtAddTextTooLong("Line", line.data(), line.size());
+                line.clear();
+                in.clear(std::ios_base::failbit);  // not the end: the line was refused
+                return ZtLineRead::TooLong;
+            }
+            if (!line.empty())
+                in.clear(in.rdstate() & ~std::ios_base::failbit);
+            return ZtLineRead::Last;
+        }
+        if (in.fail())  // a stream that was not good to begin with
+            return ZtLineRead::Last;
+        // got counts the '\n', which getline takes out and does not store.
+        line.append(chunk, static_cast<size_t>(got - 1));
+        if (static_cast<int64_t>(line.size()) > ZtMaxTextLine) {
+            ZtAddTextTooLong("Line", line.data(), line.size());
+            line.clear();
+            in.setstate(std::ios_base::failbit);
+            return ZtLineRead::TooLong;
+        }
+        return ZtLineRead::Line;
+    }
+}
+
+void ZtAddLineContext(int64_t line, const char* section) {
+    if (line <= 0)
+        return;
+    if (section)
+        ZtAddError(ZtStr("At line ") + std::to_string(line).c_str() + ", in the " + section +
+                   " section.");
+    else
+        ZtError("At line %lld.", static_cast<long long>(line));
+}
+
+int64_t ZtCountLineEnds(const char* p, const char* end) {
+    int64_t n = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: a text of a gigabyte is counted in about a
+    // tenth of a second.
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        n += __builtin_popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))));
+    }
+#endif
+    for (; p < end; ++p)
+        n += *p == '\n';
+    return n;
+}
+
+int64_t ZtStreamLine(const std::istream& in) {
+    const ZtLineSource* source = dynamic_cast<const ZtLineSource*>(in.rdbuf());
+    return source ? source->lineOfNext() : 0;
+}
+
+int64_t ZtLineCountingBuf::lineOfNext() const {
+    const char* from = eback();
+    const char* to = gptr();
+    if (!from || !to)
+        return linesBefore_ + 1;
+    if (countedFrom_ != from || countedTo_ > to) {
+        countedFrom_ = from;
+        countedTo_ = from;
+        countedLines_ = 0;
+    }
+    countedLines_ += ZtCountLineEnds(countedTo_, to);
+    countedTo_ = to;
+    return linesBefore_ + countedLines_ + 1;
+}
+
+void ZtLineCountingBuf::countLoad() {
+    if (eback())
+        linesBefore_ += ZtCountLineEnds(eback(), egptr());
+    // Counted once: the get area is empty until the next load.
+    setg(egptr(), egptr(), egptr());
+    countedFrom_ = countedTo_ = nullptr;
+    countedLines_ = 0;
+}
+
+void ZtLineCountingBuf::restartCount() {
+    linesBefore_ = 0;
+    countedFrom_ = countedTo_ = nullptr;
+    countedLines_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// ZtTextStream
+
+ZtTextStream::ZtTextStream(std::string text, size_t load)
+    : std::istream(nullptr), buf_(std::move(text), load) {
+    rdbuf(&buf_);
+}
+
+ZtTextStream::Buf::int_type ZtTextStream::Buf::underflow() {
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    countLoad();
+    if (next_ >= text_.size())
+        return traits_type::eof();
+    char* start = &text_[next_];
+    const size_t n = std::min(load_, text_.size() - next_);
+    next_ += n;
+    setg(start, start, start + n);
+    return traits_type::to_int_type(*gptr());
+}
 
 // ---------------------------------------------------------------------------
 // ZtSStreamBuf
@@ -26,6 +169,7 @@ void ZtSStreamBuf::startInput(const char* text) {
     if (!text) text = "";
     char* p = const_cast<char*>(text);  // the get area is only read
     setg(p, p, p + std::strlen(text));
+    restartCount();
 }
 
 void ZtSStreamBuf::startInput(const char* text, size_t n) {
@@ -35,6 +179,7 @@ void ZtSStreamBuf::startInput(const char* text, size_t n) {
     }
     char* p = const_cast<char*>(text);  // the get area is only read
     setg(p, p, p + n);
+    restartCount();
 }
 
 bool ZtSStreamBuf::grow() {

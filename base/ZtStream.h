@@ -7,14 +7,108 @@
 
 #include "base/ZtStr.h"
 
+#include <cstdint>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <streambuf>
+#include <string>
+
+// --- Bounds and places of the text a reader reads
+
+// The longest line, name or word the readers of text files take, in
+// characters: far beyond any real file, it keeps a small compressed file
+// (a gigabyte of one comment line packs into a megabyte) from making a
+// reader hold gigabytes. Every line and word reader stops at it with an
+// error (ZtReadLine, ZtStr::getLine, ZtStr::readWord, the number readers).
+inline constexpr int64_t ZtMaxTextLine = int64_t(4) << 20;
+
+// Adds "<what> longer than <ZtMaxTextLine> characters: \"<its start>...\"."
+// to the global error state (what: "Line", "Word", "Number"); start holds
+// the first n characters of the text.
+void ZtAddTextTooLong(const char* what, const char* start, size_t n);
+
+// Reads one line into line, without its '\n', in chunks that the stream
+// searches in bulk. Line: a line ended by '\n'. Last: the input ended after
+// the characters in line (none: nothing was left, eofbit and failbit set).
+// TooLong: the line runs past ZtMaxTextLine characters: nothing more of it
+// is read, line is emptied, failbit is set (eofbit not) and the error is on
+// the global error state (ZtAddTextTooLong).
+enum class ZtLineRead { Line, Last, TooLong };
+ZtLineRead ZtReadLine(std::istream& in, std::string& line);
+
+// Adds where a reader stopped as an error of its own, for the line of a
+// message chain between the reader's own cause and its outer context: "At
+// line N." or, with a section, "At line N, in the <section> section.";
+// nothing when line is 0 (not known).
+void ZtAddLineContext(int64_t line, const char* section = nullptr);
+
+// The '\n' characters from p up to end.
+int64_t ZtCountLineEnds(const char* p, const char* end);
+
+// What a stream buffer that knows the line of the character it hands out
+// next implements, so that a reader's message can say where it stopped.
+class ZtLineSource {
+public:
+    virtual ~ZtLineSource() = default;
+    // The 1-based line of the next character; 0 when it cannot be told.
+    virtual int64_t lineOfNext() const = 0;
+};
+
+// The line of the stream's next character, 1 for the first; 0 when its
+// buffer is no ZtLineSource or cannot tell. A string stream over part of a
+// file counts from the start of its own text.
+int64_t ZtStreamLine(const std::istream& in);
+
+// A stream buffer that counts the line ends of what it hands out: each
+// load's when the next load replaces it (countLoad, which underflow calls
+// first), the current load's up to the position when asked.
+class ZtLineCountingBuf : public std::streambuf, public ZtLineSource {
+public:
+    int64_t lineOfNext() const override;
+
+protected:
+    // Counts the line ends of the whole get area and empties it; called
+    // before a new load is written over the buffer.
+    void countLoad();
+    // The get area is a new text: counting starts again at line 1.
+    void restartCount();
+
+private:
+    int64_t linesBefore_ = 0;                    // line ends of the loads gone
+    mutable const char* countedFrom_ = nullptr;  // the load counted in, or null
+    mutable const char* countedTo_ = nullptr;    // counted up to here in it
+    mutable int64_t countedLines_ = 0;           // line ends from countedFrom_ to countedTo_
+};
+
+// An input stream over its own copy of a text, handed out `load` bytes per
+// buffer load as a file or a pipe hands out its text, its lines counted as
+// the file streams count theirs: a reader reads it as it reads a file
+// (blocks copied, never taken in place). For tests and fuzz targets that
+// read a text both ways.
+class ZtTextStream : public std::istream {
+public:
+    explicit ZtTextStream(std::string text, size_t load = 7);
+
+private:
+    class Buf : public ZtLineCountingBuf {
+    public:
+        Buf(std::string text, size_t load) : text_(std::move(text)), load_(load ? load : 1) {}
+
+    protected:
+        int_type underflow() override;
+
+    private:
+        std::string text_;
+        size_t load_;
+        size_t next_ = 0;  // the first byte not loaded yet
+    };
+    Buf buf_;
+};
 
 // The buffer under both string streams. Output goes into malloc'ed memory
 // that grows 1024 bytes at a time; input reads a caller's text in place.
-class ZtSStreamBuf : public std::streambuf {
+class ZtSStreamBuf : public ZtLineCountingBuf {
 public:
     static const int kStep = 1024;  // first size and growth step of the buffer
 

@@ -10,11 +10,19 @@
 // text, which must stay alive and unchanged.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 class ZtStr;
+
+// Whether v, rounded to the nearest float, is a finite float: not NaN and
+// below 2^128 - 2^103 in magnitude, the point from which rounding gives an
+// infinity (a value between the largest float and it rounds down to the
+// largest float, as the text a writer makes of that float does). Readers
+// that read a number as a double and keep a float refuse any other.
+inline bool ZtFitsFloat(double v) { return std::fabs(v) < 0x1.ffffffp+127; }
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "ZtTextScanner reads eight characters at a time as a little-endian word");
@@ -44,6 +52,18 @@ public:
         if (!skipSpace())
             return End;
         return readShortDouble(value) ? Ok : readFullDouble(value);
+    }
+    // A double as readDouble reads it that a float holds as a finite value
+    // (ZtFitsFloat), rounded to the nearest float; a larger one is Bad.
+    Result readFloat(float* value) {
+        double v = 0;
+        const Result r = readDouble(&v);
+        if (r != Ok)
+            return r;
+        if (!ZtFitsFloat(v))
+            return Bad;
+        *value = static_cast<float>(v);
+        return Ok;
     }
     // A base-10 int as `is >> i` reads it: optional sign and digits; a value
     // outside int is Bad.

@@ -6,6 +6,7 @@
 // The *VsBaseline benchmarks time reading and writing against the plain
 // work on the same bytes (tokenising with strtod, formatting with to_chars)
 // in the same run and report the ratio.
+#include "bench/BenchDir.h"
 #include "bench/BenchRatio.h"
 
 #include "base/ZtCoordSystem.h"
@@ -61,26 +62,7 @@ ZaMapping& document(int n) {
     return doc;
 }
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-// A private directory, removed with its files when the program ends.
-struct BenchDir {
-    BenchDir() {
-        char templ[] = "/tmp/varko-bench-XXXXXX";
-        if (::mkdtemp(templ))
-            path = templ;
-    }
-    ~BenchDir() {
-        if (!path.empty())
-            ::nftw(path.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
-    }
-    std::string path;
-};
-
-std::string benchPath(const std::string& name) {
-    static BenchDir dir;
-    return dir.path + "/" + name;
-}
+std::string benchPath(const std::string& name) { return bench::benchDir() + "/" + name; }
 
 void perBody(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));

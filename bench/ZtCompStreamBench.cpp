@@ -11,6 +11,7 @@
 #include "base/ZtPathVariables.h"
 #include "base/ZtSafeFileWriter.h"
 #include "base/ZtSpawn.h"
+#include "bench/BenchDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,24 +36,7 @@ const std::string& text() {
     return t;
 }
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-// A private directory, removed with its files when the program ends.
-struct BenchDir {
-    BenchDir() {
-        char templ[] = "/tmp/varko-bench-XXXXXX";
-        if (::mkdtemp(templ)) path = templ;
-    }
-    ~BenchDir() {
-        if (!path.empty()) ::nftw(path.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
-    }
-    std::string path;
-};
-
-std::string benchDir() {
-    static BenchDir dir;
-    return dir.path;
-}
+std::string benchDir() { return bench::benchDir(); }
 
 void setRate(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text().size()) / 1e6 *

@@ -236,37 +236,49 @@ bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMark& mark) {
     bool includeSeen = false;
     for (;;) {
         ZtStr tag, value;
-        if (!ZtReadTag(is, tag, value, nullptr) || tag.isNull())
+        int64_t line = 0;
+        ZtReadTagOptions options;
+        options.entryLine = &line;
+        options.blankRunsAsOne = true;  // no section reader counts empty lines
+        if (!ZtReadTag(is, tag, value, nullptr, options)) {
+            // The tagged syntax failed (a line too long, a block without
+            // its end) on the entry that starts there.
+            ZtAddLineContext(line, tag.isNull() ? nullptr : tag.chars());
+            return true;
+        }
+        if (tag.isNull())
             return true;
         const bool beforeIncludeOnly =
             tag == "MATERIAL_TEXTURE_INDEX_MAPS" || tag == "BLEND_EFFECT_MAP";
         if (beforeIncludeOnly && includeSeen) {
             ZtError("%s must be specified before IMPORT.", tag.chars());
+            ZtAddLineContext(line, tag.chars());
             return false;
         }
+        // A section that fails names its first line after its own message.
+        const auto failed = [&](const char* message) {
+            ZtError("%s", message);
+            ZtAddLineContext(line, tag.chars());
+            return false;
+        };
         if (tag == "MATERIAL_TEXTURE_INDEX_MAPS") {
             readMaterialMaps(value, doc.materialTextureIndexMaps);
-            if (mark.errorAdded()) {
-                ZtError("Unable to read material texture index maps.");
-                return false;
-            }
+            if (mark.errorAdded())
+                return failed("Unable to read material texture index maps.");
         } else if (tag == "BLEND_EFFECT_MAP") {
             readBlendEffectMaps(value, doc.blendEffectMaps);
-            if (mark.errorAdded()) {
-                ZtError("Unable to blend effect map.");
-                return false;
-            }
+            if (mark.errorAdded())
+                return failed("Unable to blend effect map.");
         } else if (tag == "INCLUDE") {
             readInclude(value, doc.includes);
-            if (mark.errorAdded()) {
-                ZtError("Unable to read include.");
-                return false;
-            }
+            if (mark.errorAdded())
+                return failed("Unable to read include.");
             includeSeen = true;
         } else if (tag == "END") {
             return true;
         } else {
             ZtError("Invalid tag '%s' in mapping file.", tag.chars());
+            ZtAddLineContext(line);
             return true;
         }
     }
@@ -301,11 +313,13 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
     if (!in.read(numSysVars)) {
         numSysVars = 0;
         ZtError("Error reading number of variables\n");
+        ZtAddLineContext(ZtStreamLine(is));
         return;
     }
     int declaredMaps = 0;
     if (!in.read(declaredMaps)) {
         ZtError("Error reading number of bodies\n");
+        ZtAddLineContext(ZtStreamLine(is));
         return;
     }
 
@@ -317,14 +331,17 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
             map = nullptr;
         }
         if (!map) {
+            const int64_t stoppedAt = ZtStreamLine(is);
             clear();
             ZtError("Unable to read Body Map.  Last successfully read body map was for body %d.",
                     lastRead);
+            ZtAddLineContext(stoppedAt);
             ZtError("Unable to read file.");
             return;
         }
         if (bodyMap(map->bodyId)) {
             ZtError("The mapping for body %d is specified multiple times.", map->bodyId);
+            ZtAddLineContext(ZtStreamLine(is));
             delete map;
             return;
         }

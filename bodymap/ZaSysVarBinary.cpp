@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -257,7 +258,16 @@ void ZaReadBinaryFrame(ZaFrame& frame, std::istream& is, int numSysVars, bool ha
         return;
     }
     frame.values.setSize(numSysVars);   // raw slots, each written below
-    for (int i = 0; i < numSysVars; ++i, at += 4) frame.values.items[i] = getFloat(&r[at]);
+    for (int i = 0; i < numSysVars; ++i, at += 4) {
+        frame.values.items[i] = getFloat(&r[at]);
+        // The bits of an infinity or NaN are no value the text file or a
+        // pose can hold.
+        if (!std::isfinite(frame.values.items[i].value)) {
+            ZtError("The value of sysvar %d is not finite.", i + 1);
+            frame.clearValues();
+            return;
+        }
+    }
 
     if (size - at < 2) return;   // no tag block
     size_t n = getU16(&r[at]);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <istream>
 #include <ostream>
 
@@ -220,13 +221,21 @@ void ZaMotion::write(std::ostream& os, ZtErrorState& errors) {
         errors.error("Unable to write a system variable file of type %d.", fileType);
         return;
     }
-    // Frame ids the readers refuse are refused before anything is written.
+    // Frame ids and values the readers refuse are refused before anything
+    // is written.
     for (int i = 0; i < frames_.count; ++i) {
-        const int id = frames_.items[i]->frameId;
+        const ZaFrame& frame = *frames_.items[i];
+        const int id = frame.frameId;
         if (id < 1 || id > ZaMaxFrameId) {
             errors.error("Unable to write frame %d: frame ids run from 1 to %d.", id, ZaMaxFrameId);
             return;
         }
+        for (int k = 0; k < frame.numValues(); ++k)
+            if (!std::isfinite(frame.values.items[k].value)) {
+                errors.error("Unable to write frame %d: the value of sysvar %d is not finite.", id,
+                             k + 1);
+                return;
+            }
     }
     ZtErrorMark mark(errors);
     ZaWriteSysVarFileHeader(os, fileType, errors);

@@ -226,7 +226,10 @@ public:
     // root's children in child order, its BODY record and, unless
     // bodiesOnly, its VERTICES and GEOMETRY records. Body names are written
     // with blanks as underscores; the vertices go back to their base
-    // positions first.
+    // positions first. Bodies and effects that would not read back where
+    // they are (ZaModelData::checkReadsBackAs: a body named as the
+    // reference body, one named GLOBAL with children) are reported as
+    // errors, which save and write refuse.
     void toModelData(ZaModelData& data, bool bodiesOnly);
     // Fills an empty body-level model: the combine flag, the reference body,
     // the materials, lights and lighting models, then the bodies depth first

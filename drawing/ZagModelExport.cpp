@@ -303,12 +303,16 @@ void ZagModel::toModelData(ZaModelData& data, bool bodiesOnly) {
         for (int i = 0; i < root->numChildren(); ++i)
             if (const ZaBody* child = root->child(i))
                 addRecordTree(data, model, *child, !bodiesOnly, lists);
+    // The bodies that would not read back where they are refused here, as
+    // every writer of a body-level model refuses them.
+    data.checkReadsBackAs(model);
 }
 
 bool ZagModel::write(std::ostream& os) {
+    ZtErrorMark mark;
     ZaModelData data;
     toModelData(data, false);
-    return data.write(os);
+    return !mark.errorAdded() && data.write(os);
 }
 
 bool ZagModel::save(const char* path) {

@@ -30,6 +30,7 @@
 #include "model/ZaModelHeader.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,57 +38,20 @@ constexpr int kMaxBodyId = 1000000;
 constexpr int kFirstBodySlots = 101;  // the root and ids 1 to 100
 constexpr int kBodySlotStep = 11;     // a body past the table grows it to id + 11
 
-bool finite(const ZtPoint& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-// The numbers the build turns into geometry and matrices must be finite: a
-// number beyond the float range reads as an infinity.
+// The numbers the build turns into geometry and matrices must be finite:
+// no reader takes one that is not, but model data filled by other means
+// may hold one.
 bool checkFinite(const ZaModelData& data) {
-    auto refuse = [](const char* what, const ZtStr& name) {
+    const char* what = nullptr;
+    ZtStr name;
+    if (!data.findNotFinite(&what, &name))
+        return true;
+    if (std::strcmp(what, "Units") == 0)
+        ZtError("The units hold a number that is not finite.");
+    else
         ZtError("%s \"%s\" holds a number that is not finite.", what,
                 name.isNull() ? "" : name.chars());
-        return false;
-    };
-    for (int i = 0; i < data.bodies.count; ++i) {
-        const ZaMDBody& b = *data.bodies.items[i];
-        if (!finite(b.coordSystem.translation) || !finite(b.coordSystem.rotation))
-            return refuse("Body", b.name);
-    }
-    for (int i = 0; i < data.vertices.count; ++i) {
-        const ZaMDVertices& set = *data.vertices.items[i];
-        for (int k = 0; k < set.coordinates.count; ++k)
-            if (!finite(set.coordinates.items[k]))
-                return refuse("Vertex set", set.name);
-        for (int f = 0; f < set.effects.flexEffects.count; ++f) {
-            const ZaMDFlexVEffects& flex = *set.effects.flexEffects.items[f];
-            for (int k = 0; k < flex.weights.count; ++k)
-                if (!std::isfinite(flex.weights.items[k].weight))
-                    return refuse("Vertex set", set.name);
-        }
-        for (int e = 0; e < set.effects.blendEffects.count; ++e) {
-            const ZaMDBlendVEffects& blend = *set.effects.blendEffects.items[e];
-            for (int k = 0; k < blend.vectors.count; ++k) {
-                const auto& v = blend.vectors.items[k];
-                if (!finite(ZtPoint(v.x, v.y, v.z)))
-                    return refuse("Vertex set", set.name);
-            }
-        }
-    }
-    for (int i = 0; i < data.geometries.count; ++i) {
-        const ZaMDGeometry& g = *data.geometries.items[i];
-        for (int k = 0; k < g.textureCoords.count; ++k)
-            if (!std::isfinite(g.textureCoords.items[k].s) ||
-                !std::isfinite(g.textureCoords.items[k].t))
-                return refuse("Geometry of body", g.body);
-        for (int m = 0; m < g.materialGroups.count; ++m) {
-            const ZaMDMaterialGroup& group = *g.materialGroups.items[m];
-            for (int k = 0; k < group.bones.count; ++k)
-                if (!finite(group.bones.items[k].first) || !finite(group.bones.items[k].second))
-                    return refuse("Geometry of body", g.body);
-        }
-    }
-    return true;
+    return false;
 }
 
 // The vertex set a GEOMETRY record names: the first set of that name, or

@@ -46,7 +46,7 @@ std::string written(const ZaModelData& md) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::istringstream copying(text);
+    ZtTextStream copying(text, 4096);
     ZtISStream inMemory(text.data(), text.size());
     ZaModelData md, inPlace;
     std::string said, saidInPlace;

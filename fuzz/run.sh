@@ -3,8 +3,14 @@
 # project's limits: inputs up to 1 MB, 1 s and 256 MB each.
 #   fuzz/run.sh <name> [seconds] [extra libFuzzer options...]
 # The working corpus grows in build/fuzz/corpus/<name> (seeded from
-# tests/data/fuzz/<name>); crashes, hangs and leaks land in
+# tests/data/fuzz/<name>/corpus); crashes, hangs and leaks land in
 # build/fuzz/artifacts/<name>/. Without seconds it runs until stopped.
+#
+# The saved failures in tests/data/fuzz/<name>/regressions are not seeds
+# (the test run replays them): libFuzzer keeps every input it adds in
+# memory, and the mutations of those large inputs (256 KB ones) added
+# megabytes a minute, which ended long runs at the memory limit (a heap
+# profile at the limit showed the corpus as nearly all the live heap).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:?usage: fuzz/run.sh <name> [seconds] [libFuzzer options...]}
@@ -23,9 +29,7 @@ corpus=$build/corpus/$name
 artifacts=$build/artifacts/$name
 mkdir -p "$corpus" "$artifacts"
 seeds=()
-for kind in corpus regressions; do
-  [ -d "tests/data/fuzz/$name/$kind" ] && seeds+=("tests/data/fuzz/$name/$kind")
-done
+[ -d "tests/data/fuzz/$name/corpus" ] && seeds+=("tests/data/fuzz/$name/corpus")
 dict=()
 [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
 

@@ -126,15 +126,10 @@ Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif) {
     tiff.TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     // A size the conversion would refuse anyway is refused before its raster
     // is allocated, so a header cannot ask for gigabytes.
-    if (!ZgStartImageLibrary())
+    if (!ZgCheckImageSize("TIFF", width, height))
         return nullptr;
-    const ZgMagickCalls& mc = magick();
-    MagickSizeType maxWidth = mc.GetMagickResourceLimit(WidthResource);
-    MagickSizeType maxHeight = mc.GetMagickResourceLimit(HeightResource);
-    MagickSizeType maxArea = mc.GetMagickResourceLimit(AreaResource);
     uint64_t pixels = uint64_t(width) * height;
-    if (width == 0 || height == 0 || width > maxWidth || height > maxHeight || pixels > maxArea ||
-        pixels > uint64_t(INT_MAX) / 4) {
+    if (width == 0 || height == 0 || pixels > uint64_t(INT_MAX) / 4) {
         ZtError("The TIFF image is %u x %u pixels, beyond what textures are read at.", width,
                 height);
         return nullptr;
@@ -169,6 +164,7 @@ Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif) {
         bytes[4 * i + 2] = static_cast<unsigned char>(TIFFGetB(word));
         bytes[4 * i + 3] = static_cast<unsigned char>(TIFFGetA(word));
     }
+    const ZgMagickCalls& mc = magick();
     ExceptionInfo* exception = mc.AcquireExceptionInfo();
     Image* image = mc.ConstituteImage(width, height, "RGBA", CharPixel, bytes, exception);
     if (!image) {

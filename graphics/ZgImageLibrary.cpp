@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -197,14 +198,102 @@ bool startUnderPolicy(std::string& reason) {
     return true;
 }
 
-// Adds ImageMagick's reason for a failure, when it gave one.
-void addMagickReason(const ExceptionInfo* exception) {
-    if (!exception || exception->severity < ErrorException || !exception->reason)
-        return;
-    ZtStr text(exception->reason);
-    if (exception->description)
-        text = text + " (" + exception->description + ")";
-    ZtAddError(text);
+// Adds what the image library said about a failed decoding, its source
+// position (" @ error/png.c/...") and an empty file name left out, as the
+// detail under the program's own words; then those words, by the kind of
+// failure.
+void addDecodeFailure(const char* coder, const ExceptionInfo* exception) {
+    const ExceptionType kind = exception ? exception->severity : UndefinedException;
+    if (exception && exception->reason && *exception->reason) {
+        std::string reason = exception->reason;
+        const size_t at = reason.find(" @ ");
+        if (at != std::string::npos)
+            reason.resize(at);
+        const size_t noName = reason.find(" `'");
+        if (noName != std::string::npos)
+            reason.erase(noName, 3);
+        if (exception->description && *exception->description)
+            reason += std::string(" (") + exception->description + ")";
+        ZtAddError(ZtStr("The image library says: ") + reason.c_str() + ".");
+    }
+    const char* what = "could not be decoded";
+    if (kind == ResourceLimitError || kind == ResourceLimitWarning)
+        what = "too large to be read as a texture";
+    else if (kind == CorruptImageError || kind == CorruptImageWarning)
+        what = "damaged or cut short";
+    else if (kind == CoderError || kind == MissingDelegateError || kind == ImageError)
+        what = "in a form the texture reader does not take";
+    ZtError("The %s image is %s.", coder, what);
+}
+
+uint32_t bigEndian(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+uint32_t littleEndian(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// The width and height of a JPEG: those of its first start-of-frame
+// marker, found by walking the markers before it.
+bool jpegSize(const unsigned char* data, size_t size, uint64_t* width, uint64_t* height) {
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xff)
+            return false;
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xff) {
+            ++at;  // fill bytes
+            continue;
+        }
+        const size_t length = bigEndian(data + at + 2, 2);
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (at + 9 > size)
+                return false;
+            *height = bigEndian(data + at + 5, 2);
+            *width = bigEndian(data + at + 7, 2);
+            return true;
+        }
+        if (length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// The width and height of a PNM header: the magic, then two numbers, with
+// comments ('#' to the end of the line) and white space around them.
+bool pnmSize(const unsigned char* data, size_t size, uint64_t* width, uint64_t* height) {
+    size_t at = 2;
+    uint64_t values[2] = {0, 0};
+    for (uint64_t& v : values) {
+        for (;;) {
+            while (at < size && std::strchr(" \t\r\n\v\f", data[at]) && data[at])
+                ++at;
+            if (at < size && data[at] == '#') {
+                while (at < size && data[at] != '\n')
+                    ++at;
+                continue;
+            }
+            break;
+        }
+        if (at >= size || data[at] < '0' || data[at] > '9')
+            return false;
+        for (; at < size && data[at] >= '0' && data[at] <= '9'; ++at)
+            if ((v = v * 10 + (data[at] - '0')) > UINT32_MAX)
+                return false;
+    }
+    *width = values[0];
+    *height = values[1];
+    return true;
 }
 
 }  // namespace
@@ -270,8 +359,62 @@ bool ZgImageDataIsCoder(const char* coder, const unsigned char* data, size_t siz
     return false;
 }
 
+bool ZgImageDataSize(const char* coder, const unsigned char* data, size_t size, uint64_t* width,
+                     uint64_t* height) {
+    const std::string name(coder ? coder : "");
+    auto take = [&](size_t need, uint64_t w, uint64_t h) {
+        if (size < need)
+            return false;
+        *width = w;
+        *height = h;
+        return true;
+    };
+    if (name == "PNG")  // IHDR, the first chunk
+        return size >= 24 && take(24, bigEndian(data + 16, 4), bigEndian(data + 20, 4));
+    if (name == "GIF")  // the logical screen
+        return size >= 10 && take(10, littleEndian(data + 6, 2), littleEndian(data + 8, 2));
+    if (name == "BMP") {  // BITMAPINFOHEADER; a negative height is stored top row first
+        if (size < 26)
+            return false;
+        const auto w = static_cast<int32_t>(littleEndian(data + 18, 4));
+        const auto h = static_cast<int32_t>(littleEndian(data + 22, 4));
+        return take(26, static_cast<uint64_t>(w < 0 ? -int64_t(w) : w),
+                    static_cast<uint64_t>(h < 0 ? -int64_t(h) : h));
+    }
+    if (name == "TGA")
+        return size >= 16 && take(16, littleEndian(data + 12, 2), littleEndian(data + 14, 2));
+    if (name == "SGI")
+        return size >= 10 && take(10, bigEndian(data + 6, 2), bigEndian(data + 8, 2));
+    if (name == "JPEG")
+        return jpegSize(data, size, width, height);
+    if (name == "PPM" || name == "PGM" || name == "PBM" || name == "PNM")
+        return size >= 2 && data[1] != '7' && pnmSize(data, size, width, height);
+    return false;
+}
+
+bool ZgCheckImageSize(const char* kind, uint64_t width, uint64_t height) {
+    if (!ZgStartImageLibrary())
+        return false;
+    std::string unused;
+    const ZgMagickCalls& mc = *ZgMagick(unused);
+    const MagickSizeType maxWidth = mc.GetMagickResourceLimit(WidthResource);
+    const MagickSizeType maxHeight = mc.GetMagickResourceLimit(HeightResource);
+    const MagickSizeType maxArea = mc.GetMagickResourceLimit(AreaResource);
+    if (width <= maxWidth && height <= maxHeight && width * height <= maxArea)
+        return true;
+    ZtError("The %s image is %llu x %llu pixels, beyond what textures are read at.", kind,
+            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+    return false;
+}
+
 _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t size) {
     if (!ZgStartImageLibrary())
+        return nullptr;
+    // A header that asks for more pixels than a texture may have is refused
+    // before the decoder allocates them or reads on.
+    uint64_t width = 0, height = 0;
+    if (ZgImageDataSize(coder, data, size, &width, &height) &&
+        !ZgCheckImageSize(coder, width, height))
         return nullptr;
     std::string unused;
     const ZgMagickCalls& mc = *ZgMagick(unused);
@@ -301,7 +444,7 @@ _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t s
             image = mc.DestroyImage(image);
     }
     if (!image)
-        addMagickReason(exception);
+        addDecodeFailure(coder, exception);
     mc.DestroyExceptionInfo(exception);
     return image;
 }

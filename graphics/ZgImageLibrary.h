@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct _Image;  // MagickCore's Image
 
@@ -32,8 +33,22 @@ const char* ZgImageCoderExtensions();
 // format defines).
 bool ZgImageDataIsCoder(const char* coder, const unsigned char* data, size_t size);
 
+// The width and height the header of a file of that coder declares, read
+// without decoding anything; false when the data is too short to tell or
+// the coder keeps them elsewhere.
+bool ZgImageDataSize(const char* coder, const unsigned char* data, size_t size, uint64_t* width,
+                     uint64_t* height);
+// Whether an image of that size may be read as a texture: within the image
+// library's resource limits (width, height, area). False, with "The
+// image is <w> x <h> pixels, beyond what textures are read at." on the
+// global error state, when it is larger. kind names the format in the
+// message ("PNG" gives "The PNG image is ...").
+bool ZgCheckImageSize(const char* kind, uint64_t width, uint64_t height);
+
 // The first frame of data decoded by the coder's own decoder; the caller
-// destroys it. The data must pass ZgImageDataIsCoder first. Null, with
-// MagickCore's reason (when it gave one) added to the global error state,
-// when the data does not decode or the library did not start.
+// destroys it. The data must pass ZgImageDataIsCoder first, and a size its
+// header declares ZgCheckImageSize. Null when the data does not decode or
+// the library did not start: MagickCore's reason (when it gave one) goes to
+// the global error state, then what is wrong with the image in the
+// program's words ("The PNG image is damaged or cut short.").
 _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t size);

@@ -22,6 +22,7 @@
 #include "model/ZaLight.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtTextScanner.h"
 #include "model/ZaV1Text.h"
 
 #include <iomanip>
@@ -402,7 +403,7 @@ bool ZaLight::readV1(std::istream& is) {
             break;
         case 104: {
             double exponent = 0, cutoff = 0;
-            if (!(is >> exponent >> cutoff)) {
+            if (!(is >> exponent >> cutoff) || !ZtFitsFloat(exponent) || !ZtFitsFloat(cutoff)) {
                 ZtError("Unable to read light spot light attribute.");
                 return false;
             }

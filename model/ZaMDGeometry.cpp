@@ -565,18 +565,18 @@ bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materi
             ZaMDArrayFiller<ZaTextureCoords> filler(textureCoords);
             filler.reserveFor(entries.text().size(), 4);  // "s t" and a separator
             for (;;) {
-                double s = 0, t = 0;
-                if (in.readDouble(&s) != ZtTextScanner::Ok) {
+                float s = 0, t = 0;
+                if (in.readFloat(&s) != ZtTextScanner::Ok) {
                     if (in.hitEnd())
                         break;
                     ZtError("Error reading texture coordinate.");
                     return false;
                 }
-                if (in.readDouble(&t) != ZtTextScanner::Ok) {
+                if (in.readFloat(&t) != ZtTextScanner::Ok) {
                     ZtError("Error reading texture coordinate.");
                     return false;
                 }
-                if (!filler.append(ZaTextureCoords(static_cast<float>(s), static_cast<float>(t)))) {
+                if (!filler.append(ZaTextureCoords(s, t))) {
                     ZtError(kTooManyIndices, ZaMDMaxListLength);
                     return false;
                 }

@@ -55,17 +55,11 @@ void ZaMDUnrecognizedKey(const ZtStr& key, const char* tail) {
 
 namespace {
 
-// One float at p (32 characters are room enough); the end of its text. A
-// file number beyond the float range (1e46) is read as an infinity, which
-// has no number text the readers accept: it is written as a number that
-// overflows again, so that the file reads back to the same value.
+// One float at p (32 characters are room enough); the end of its text. No
+// reader takes a number that is not finite: the writer's check
+// (ZaModelData::checkWritable) refuses such a number before anything is
+// written.
 char* floatText(char* p, char* end, float value) {
-    if (std::isinf(value)) {
-        const char* text = value > 0 ? "1e+39" : "-1e+39";
-        const size_t n = std::strlen(text);
-        std::memcpy(p, text, n);
-        return p + n;
-    }
     return std::to_chars(p, end, static_cast<double>(value), std::chars_format::general, 6).ptr;
 }
 

@@ -62,6 +62,8 @@ bool ZaMDHasBlank(const ZtStr& name);
 bool ZaMDIsPrintableName(const ZtStr& name);
 // A PARENT_NAME that makes its body a root: "GLOBAL" in any letter case.
 bool ZaMDIsRootParentName(const ZtStr& name);
+// The name every model gives body 0, which no file carries.
+inline constexpr const char* ZaMDReferenceBodyName = "ReferenceSystemZero";
 // A name entry: colon form, no blank or tab. On success name becomes the
 // value; otherwise spaceMessage (when the value holds a blank or a tab)
 // and invalidMessage are added and the result is false.
@@ -76,8 +78,8 @@ void ZaMDUnrecognizedKey(const ZtStr& key, const char* tail);
 ZtStr ZaMDReadAll(std::istream& is);
 
 // "%g" with six significant digits, as `os << value` writes with the
-// stream's default settings; an infinity (a file number beyond the float
-// range) as 1e+39 or -1e+39, which read back as the same infinity.
+// stream's default settings. A number that is not finite reads back as
+// nothing: the writer refuses one before it writes (checkWritable).
 void ZaMDWriteFloat(std::ostream& os, float value);
 // The values separated by single blanks.
 void ZaMDWriteFloats(std::ostream& os, const float* values, int n);

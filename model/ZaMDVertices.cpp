@@ -61,23 +61,25 @@ ZtTextScanner scannerOf(const ZaMDEntries& entries) {
 
 // One point as ZaMDReadPoint reads it.
 inline bool readPoint(ZtTextScanner& in, ZtPoint& point) {
-    double x = 0, y = 0, z = 0;
-    ZtTextScanner::Result r = in.readDouble(&x);
+    // Numbers beyond the float range are refused like any other that is
+    // no coordinate.
+    float x = 0, y = 0, z = 0;
+    ZtTextScanner::Result r = in.readFloat(&x);
     if (in.hitEnd())
         return false;  // the list is over; an X that ends the text goes with it
     if (r != ZtTextScanner::Ok) {
         ZtError("Error reading X coordinate.");
         return false;
     }
-    if (in.readDouble(&y) != ZtTextScanner::Ok) {
+    if (in.readFloat(&y) != ZtTextScanner::Ok) {
         ZtError("Error reading Y coordinate.");
         return false;
     }
-    if (in.readDouble(&z) != ZtTextScanner::Ok) {
+    if (in.readFloat(&z) != ZtTextScanner::Ok) {
         ZtError("Error reading Z coordinate.");
         return false;
     }
-    point = ZtPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    point = ZtPoint(x, y, z);
     return true;
 }
 
@@ -135,9 +137,9 @@ bool ZaMDFlexVEffects::readText(std::string_view text) {
             ZaMDArrayFiller<Weight> filler(weights);
             filler.reserveFor(entries.text().size(), 4);  // "1 1" and a separator
             for (;;) {
-                double w = 0;
+                float w = 0;
                 int index = 0;
-                if (in.readDouble(&w) != ZtTextScanner::Ok) {
+                if (in.readFloat(&w) != ZtTextScanner::Ok) {
                     if (in.hitEnd())
                         break;
                     ZtError("Unable to read weighting in WEIGHTS section.");
@@ -151,7 +153,7 @@ bool ZaMDFlexVEffects::readText(std::string_view text) {
                     ZtError("Invalid vertex index (%d) in WEIGHTS section.", index);
                     return false;
                 }
-                if (!filler.append(Weight{static_cast<float>(w), index})) {
+                if (!filler.append(Weight{w, index})) {
                     ZtError(kListTooLong, ZaMDMaxListLength);
                     return false;
                 }
@@ -225,10 +227,10 @@ bool ZaMDBlendVEffects::readText(std::string_view text) {
             ZaMDArrayFiller<Vector> filler(vectors);
             filler.reserveFor(entries.text().size(), 8);  // "0 0 0 1" and a separator
             for (;;) {
-                double xyz[3];
+                float xyz[3];
                 bool complete = false;
                 for (int k = 0; k < 3; ++k) {
-                    if (in.readDouble(&xyz[k]) != ZtTextScanner::Ok) {
+                    if (in.readFloat(&xyz[k]) != ZtTextScanner::Ok) {
                         if (!in.hitEnd()) {
                             ZtError("Unable to read vector in VECTORS section.");
                             return false;
@@ -249,9 +251,9 @@ bool ZaMDBlendVEffects::readText(std::string_view text) {
                     return false;
                 }
                 Vector v;
-                v.x = static_cast<float>(xyz[0]);
-                v.y = static_cast<float>(xyz[1]);
-                v.z = static_cast<float>(xyz[2]);
+                v.x = xyz[0];
+                v.y = xyz[1];
+                v.z = xyz[2];
                 v.vertexIndex = index;
                 if (!filler.append(v)) {
                     ZtError(kListTooLong, ZaMDMaxListLength);

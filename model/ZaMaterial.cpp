@@ -14,6 +14,7 @@
 #include "model/ZaMaterial.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtTextScanner.h"
 #include "model/ZaV1Text.h"
 
 #include <iomanip>
@@ -205,7 +206,8 @@ bool ZaMaterial::readV1(std::istream& is) {
             return true;
         if (code >= 1 && code <= 4) {
             double rgb[3];
-            if (!(is >> rgb[0] >> rgb[1] >> rgb[2])) {
+            if (!(is >> rgb[0] >> rgb[1] >> rgb[2]) || !ZtFitsFloat(rgb[0]) ||
+                !ZtFitsFloat(rgb[1]) || !ZtFitsFloat(rgb[2])) {
                 ZtError("Unable to read material %s attribute.", kAttrNames[code - 1]);
                 return false;
             }
@@ -217,7 +219,7 @@ bool ZaMaterial::readV1(std::istream& is) {
         } else if (code == 5 || code == 7) {
             double v = 0;
             int typeId = code == 5 ? 4 : 5;
-            if (!(is >> v)) {
+            if (!(is >> v) || !ZtFitsFloat(v)) {
                 ZtError("Unable to read material %s attribute.", kAttrNames[typeId]);
                 return false;
             }

@@ -322,6 +322,19 @@ public:
     // material is an error and its elements are left out.
     bool addGeometryRecord(const ZaModel& model, const ZaBody& body,
                            const ZaBodyVertexTable* table);
+    // Whether this model data, converted from the body-level model, reads
+    // back with every body and effect where the model has it; otherwise an
+    // error for each that would not ("Body \"GLOBAL\" cannot be written: its
+    // child bodies would read back as root bodies.") and false:
+    // - a carried body named as the reference body ("ReferenceSystemZero"),
+    //   which a model built from the file finds first by that name;
+    // - a body named as the root word (GLOBAL in any letter case) with
+    //   children: their PARENT_NAME would read back as the root;
+    // - a FLEX record toward a body the data does not hold.
+    // Model data alone cannot tell such a parent from the root: every writer
+    // of a body-level model (ZaModel::writeV2, ZagModel::save and write)
+    // makes this check before anything is written.
+    bool checkReadsBackAs(const ZaModel& model) const;
     // Writes the whole file to path through a temporary file that replaces
     // it only when complete (a compression extension compresses it), then
     // stores the data in the installed model-data cache. "Unable to open
@@ -344,13 +357,21 @@ public:
     // as one name (no blank, line break, brace or trailing backslash, ASCII
     // letters, digits and punctuation only), each name once; texture paths
     // without blanks at their ends, line breaks, braces, '$' or a trailing
-    // backslash; and every blend effect's slider group and slider defined.
-    // Otherwise an error naming the body, material or group and the reason,
-    // and false. A body named GLOBAL passes: in model data a PARENT_NAME
-    // GLOBAL always names the root, so no body can hang below it and the
-    // text reads back as it is (ZaModel::writeV2 refuses such a body that
-    // has children in the body-level model).
+    // backslash; every blend effect's slider group and slider defined;
+    // every number finite (findNotFinite). Otherwise an error naming the
+    // body, material or group and the reason, and false. A body named
+    // GLOBAL passes: in model data a PARENT_NAME GLOBAL always names the
+    // root, so no body can hang below it and the text reads back as it is
+    // (the writers of a body-level model refuse such a body that has
+    // children: checkReadsBackAs).
     bool checkWritable() const;
+    // The first record that holds a number that is not finite (an infinity
+    // or NaN, which no reader takes: such numbers come only from
+    // computation), in the order bodies, materials, vertex sets, geometries:
+    // its kind ("Body", "Material", "Vertex set", "Geometry of body") in
+    // *what and its name in *name, and true. The units' scales come last
+    // (*what "Units", a null name). False when every number is finite.
+    bool findNotFinite(const char** what, ZtStr* name) const;
     bool readUnits(const ZtStr& text);
     bool writeUnits(std::ostream& os) const;
     bool writeVerticesAndGeometry(std::ostream& os) const;

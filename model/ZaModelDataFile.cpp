@@ -55,6 +55,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -557,6 +558,20 @@ struct SectionFillers {
     }
 };
 
+// Where the reading of the sections stopped: the entry being read (the
+// line its tag stands on, and the tag), named after the entry's own
+// messages when the reading ends before the end of the input.
+struct StopPlace {
+    int64_t line = 0;
+    ZtStr key;
+    bool reachedEnd = false;
+
+    ~StopPlace() {
+        if (!reachedEnd)
+            ZtAddLineContext(line, key.isNull() ? nullptr : key.chars());
+    }
+};
+
 // Orders names as == tells them apart: the null name before every text.
 struct NameOrder {
     bool operator()(const ZtStr& a, const ZtStr& b) const {
@@ -596,15 +611,25 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     auto inPlace = [](const ZtStr& key) {
         return ZaMDIsKey(key, "VERTICES") || ZaMDIsKey(key, "GEOMETRY");
     };
+    StopPlace stop;
     for (int entries = 1;; ++entries) {
         ZtStr key, value;
         bool colonForm = false;
         std::string_view block;
-        if (!ZtReadTag(is, key, value, &colonForm, inPlace, &block))
+        stop.key = ZtStr();
+        ZtReadTagOptions options;
+        options.inPlace = inPlace;
+        options.block = &block;
+        options.entryLine = &stop.line;
+        options.blankRunsAsOne = true;  // no section reader counts empty lines
+        if (!ZtReadTag(is, key, value, &colonForm, options)) {
+            stop.key = key;  // the tag, when the failure came after it
             return false;
+        }
         const std::string_view text = block.data() ? block : ZaMDTextOf(value);
         if (key.isNull() || ZaMDIsKey(key, "END"))
             break;
+        stop.key = key;
 
         if (ZaMDIsKey(key, "COMMENT")) {
             // Ignored.
@@ -712,6 +737,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
         if (ZaMDIsKey(key, "INCLUDE"))
             afterInclude = true;
     }
+    stop.reachedEnd = true;
 
     sections.finish();
     if (checkGeometry(ZtGlobalErrorState) && checkEffectIndices())
@@ -891,6 +917,84 @@ void refuse(const char* what, const ZtStr& name, const char* reason) {
 
 }  // namespace
 
+namespace {
+
+bool finite(const ZtPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool finite(const ZtOptional<ZtFColor>& c) {
+    return c.isEmpty() || (std::isfinite(c.value().red) && std::isfinite(c.value().green) &&
+                           std::isfinite(c.value().blue));
+}
+
+bool finite(const ZtOptional<float>& v) { return v.isEmpty() || std::isfinite(v.value()); }
+
+bool finite(const ZaMDVertices& set) {
+    for (int k = 0; k < set.coordinates.count; ++k)
+        if (!finite(set.coordinates.items[k]))
+            return false;
+    for (int f = 0; f < set.effects.flexEffects.count; ++f) {
+        const ZaMDFlexVEffects& flex = *set.effects.flexEffects.items[f];
+        for (int k = 0; k < flex.weights.count; ++k)
+            if (!std::isfinite(flex.weights.items[k].weight))
+                return false;
+    }
+    for (int e = 0; e < set.effects.blendEffects.count; ++e) {
+        const ZaMDBlendVEffects& blend = *set.effects.blendEffects.items[e];
+        for (int k = 0; k < blend.vectors.count; ++k) {
+            const auto& v = blend.vectors.items[k];
+            if (!finite(ZtPoint(v.x, v.y, v.z)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool finite(const ZaMDGeometry& g) {
+    for (int k = 0; k < g.textureCoords.count; ++k)
+        if (!std::isfinite(g.textureCoords.items[k].s) ||
+            !std::isfinite(g.textureCoords.items[k].t))
+            return false;
+    for (int m = 0; m < g.materialGroups.count; ++m) {
+        const ZaMDMaterialGroup& group = *g.materialGroups.items[m];
+        for (int k = 0; k < group.bones.count; ++k)
+            if (!finite(group.bones.items[k].first) || !finite(group.bones.items[k].second))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ZaModelData::findNotFinite(const char** what, ZtStr* name) const {
+    auto found = [&](const char* kind, const ZtStr& n) {
+        *what = kind;
+        *name = n;
+        return true;
+    };
+    for (int i = 0; i < bodies.count; ++i) {
+        const ZaMDBody& b = *bodies.items[i];
+        if (!finite(b.coordSystem.translation) || !finite(b.coordSystem.rotation))
+            return found("Body", b.name);
+    }
+    for (int i = 0; i < materials.count; ++i) {
+        const ZaMDMaterial& m = *materials.items[i];
+        if (!finite(m.emission) || !finite(m.ambient) || !finite(m.diffuse) ||
+            !finite(m.specular) || !finite(m.shininess) || !finite(m.alpha))
+            return found("Material", m.name);
+    }
+    for (int i = 0; i < vertices.count; ++i)
+        if (!finite(*vertices.items[i]))
+            return found("Vertex set", vertices.items[i]->name);
+    for (int i = 0; i < geometries.count; ++i)
+        if (!finite(*geometries.items[i]))
+            return found("Geometry of body", geometries.items[i]->body);
+    if (!std::isfinite(lengthScale) || !std::isfinite(angleScale))
+        return found("Units", ZtStr());
+    return false;
+}
+
 bool ZaModelData::checkWritable() const {
     ZtErrorMark mark;
     if (!bodiesExternal) {
@@ -902,6 +1006,14 @@ bool ZaModelData::checkWritable() const {
             else if (!names.insert(b.name).second)
                 refuse("Body", b.name, "another body has the same name");
         }
+    }
+    const char* what = nullptr;
+    ZtStr name;
+    if (findNotFinite(&what, &name)) {
+        if (std::strcmp(what, "Units") == 0)
+            ZtError("The units cannot be written: they hold a number that is not finite.");
+        else
+            refuse(what, name, "it holds a number that is not finite");
     }
     if (!materialsExternal) {
         std::set<ZtStr> names;

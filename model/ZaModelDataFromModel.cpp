@@ -32,9 +32,6 @@
 
 namespace {
 
-// The name every reader gives body 0, which no file carries.
-const char* const kReferenceBodyName = "ReferenceSystemZero";
-
 // A body name as version-2 names must be: without blanks.
 ZtStr v2Name(const ZtStr& name) {
     ZtStr s = name;
@@ -246,7 +243,7 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
         // Body 0 is not carried: a reader finds it only by the name it
         // gives it, whatever name it has been given here.
         entry.second.record->body =
-            entry.first == 0 ? ZtStr(kReferenceBodyName) : v2Name(toward->name());
+            entry.first == 0 ? ZtStr(ZaMDReferenceBodyName) : v2Name(toward->name());
         set->effects.flexEffects.append(entry.second.record.release());
     }
     if (!fits)
@@ -434,19 +431,16 @@ bool ZaModelData::writeFile(const char* path) const {
     return true;
 }
 
-namespace {
-
-// A body whose written name reads as the root word ("GLOBAL" in any letter
-// case) keeps the name in a file only while no body hangs below it: its
-// children's PARENT_NAME would read back as the root. A body named as the
-// reference body is found first by name when the file is built into a
-// model, so its children, geometry and flex effects would land on the
-// reference body. Each such carried body is refused with an error; true
-// when one was.
-bool bodiesThatWouldMoveRefused(const ZaModel& model) {
+bool ZaModelData::checkReadsBackAs(const ZaModel& model) const {
     ZtErrorMark mark;
+    // A body named as the reference body is found first by name when the
+    // file is built into a model, so its children, geometry and flex
+    // effects would land on the reference body. A body whose written name
+    // reads as the root word ("GLOBAL" in any letter case) keeps the name
+    // in a file only while no body hangs below it: its children's
+    // PARENT_NAME would read back as the root.
     std::set<const ZaBody*> refused;
-    const ZtStr referenceName(kReferenceBodyName);
+    const ZtStr referenceName(ZaMDReferenceBodyName);
     forEachCarriedBody(model, [&](const ZaBody* b) {
         if (v2Name(b->name()) == referenceName)
             ZtAddError(ZtStr("Body \"") + referenceName +
@@ -458,19 +452,13 @@ bool bodiesThatWouldMoveRefused(const ZaModel& model) {
         ZtAddError(ZtStr("Body \"") + v2Name(parent->name()) +
                    "\" cannot be written: its child bodies would read back as root bodies.");
     });
-    return mark.errorAdded();
-}
-
-// A FLEX record naming a body the file does not define (one hanging from no
-// carried body) would make the file unreadable; each is refused with an
-// error. True when one was.
-bool flexTargetsNotWrittenRefused(const ZaModelData& md) {
-    std::set<ZtStr> written{ZtStr(kReferenceBodyName)};
-    for (int i = 0; i < md.bodies.count; ++i)
-        written.insert(md.bodies.items[i]->name);
-    ZtErrorMark mark;
-    for (int i = 0; i < md.vertices.count; ++i) {
-        const ZaMDVertices& set = *md.vertices.items[i];
+    // A FLEX record naming a body the file does not define (one hanging
+    // from no carried body) would make the file unreadable.
+    std::set<ZtStr> written{referenceName};
+    for (int i = 0; i < bodies.count; ++i)
+        written.insert(bodies.items[i]->name);
+    for (int i = 0; i < vertices.count; ++i) {
+        const ZaMDVertices& set = *vertices.items[i];
         for (int f = 0; f < set.effects.flexEffects.count; ++f) {
             const ZtStr& toward = set.effects.flexEffects.items[f]->body;
             if (written.count(toward) == 0)
@@ -479,10 +467,8 @@ bool flexTargetsNotWrittenRefused(const ZaModelData& md) {
                            "\", which is not written.");
         }
     }
-    return mark.errorAdded();
+    return !mark.errorAdded();
 }
-
-}  // namespace
 
 bool ZaModel::writeV2(const char* path) const {
     ZaModelData md;
@@ -490,10 +476,7 @@ bool ZaModel::writeV2(const char* path) const {
         ZtError("Unable to convert to zelk format v2.0.");
         return false;
     }
-    // Model data cannot tell such a parent from the root, so the check is
-    // made on the bodies here, before anything is written.
-    const bool bodiesRefused = bodiesThatWouldMoveRefused(*this);
-    if (flexTargetsNotWrittenRefused(md) || bodiesRefused) {
+    if (!md.checkReadsBackAs(*this)) {
         ZtError("Unable to write file.");
         ZtError("Unable to write '%s'.", path ? path : "");
         return false;

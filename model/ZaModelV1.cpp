@@ -120,12 +120,14 @@ bool V1Reader::run() {
             if (is_.eof())
                 break;
             ZtError("Error reading file.");
+            ZtAddLineContext(ZtStreamLine(is_));
             return false;
         }
         ZtErrorMark recordMark;
         record(letter, smooth);
         if (recordMark.errorAdded()) {
             addErrorContext();
+            ZtAddLineContext(ZtStreamLine(is_));
             break;
         }
         if (stop_)

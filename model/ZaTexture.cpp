@@ -2,6 +2,7 @@
 
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtStream.h"
 
 #include <sys/stat.h>
 #include <istream>
@@ -66,6 +67,10 @@ bool ZaTexture::readV1(std::istream& is) {
                 }
             }
             name += static_cast<char>(c);
+            if (static_cast<int64_t>(name.size()) > ZtMaxTextLine) {
+                ZtAddTextTooLong("Name", name.data(), name.size());
+                break;
+            }
         }
     }
     if (mark.errorAdded()) {
@@ -133,7 +138,7 @@ bool ZaCheckTexturePath(const ZtStr& path, ZtStr* openPath, ZtErrorState& es) {
         return false;
     struct stat st;
     if (::stat(path.chars(), &st) != 0) {
-        es.addError(ZtStr("Texture file \"") + path + "\" does not exist.");
+        es.addError(ZtFileErrorText(ZtStr("Texture file \"") + path + "\"", errno));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {

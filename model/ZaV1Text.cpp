@@ -1,6 +1,7 @@
 #include "model/ZaV1Text.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtTextScanner.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,8 +14,12 @@ std::ostream& operator<<(std::ostream& os, ZaV1Float f) {
     char text[kZaV1FloatRoom];
     if (const char* end = ZaV1FloatText(os, f.value, text))
         return os.write(text, end - text);
-    if (std::isinf(f.value))
-        return os << (f.value > 0 ? "1e+39" : "-1e+39");
+    if (!std::isfinite(f.value)) {
+        if (os)
+            ZtError("A number that is not finite cannot be written.");
+        os.setstate(std::ios_base::failbit);
+        return os;
+    }
     return os << f.value;
 }
 
@@ -26,17 +31,11 @@ char* ZaV1FloatText(const std::ostream& os, float value, char* p) {
     const std::ios_base::fmtflags flags = os.flags();
     const std::ios_base::fmtflags notation = flags & std::ios_base::floatfield;
     const std::streamsize precision = os.precision();
-    if (std::isnan(value) || os.width() != 0 || precision < 0 || precision > 30 ||
+    if (!std::isfinite(value) || os.width() != 0 || precision < 0 || precision > 30 ||
         (flags & (std::ios_base::showpos | std::ios_base::showpoint | std::ios_base::uppercase)) ||
         (notation != std::ios_base::fixed && notation != std::ios_base::fmtflags()) ||
         os.getloc() != std::locale::classic())
         return nullptr;
-    if (std::isinf(value)) {
-        const char* text = value > 0 ? "1e+39" : "-1e+39";
-        const size_t n = std::strlen(text);
-        std::memcpy(p, text, n);
-        return p + n;
-    }
     const std::chars_format format =
         notation == std::ios_base::fixed ? std::chars_format::fixed : std::chars_format::general;
     return std::to_chars(p, p + kZaV1FloatRoom, static_cast<double>(value), format,
@@ -72,7 +71,7 @@ void ZaWriteV1Point(std::ostream& os, const ZtPoint& p) {
 bool ZaReadFloats(std::istream& is, float* out, int n) {
     double v[4];
     for (int i = 0; i < n; ++i)
-        if (!(is >> v[i]))
+        if (!(is >> v[i]) || !ZtFitsFloat(v[i]))
             return false;
     for (int i = 0; i < n; ++i)
         out[i] = static_cast<float>(v[i]);

@@ -10,10 +10,11 @@
 
 #include <iosfwd>
 
-// A float as the version-1 writers write it: in the stream's notation, but
-// an infinity (a number beyond the float range in the file it was read
-// from) as a number that overflows again, "1e+39" or "-1e+39", since no
-// reader takes "inf": the file then reads back to the same value.
+// A float as the version-1 writers write it: in the stream's notation. No
+// reader takes a number that is not finite (an infinity or NaN, which only
+// computation makes): writing one adds "A number that is not finite cannot
+// be written." and fails the stream instead, so that the record's writer
+// reports it and no file is made of it.
 struct ZaV1Float {
     float value;
 };
@@ -22,7 +23,8 @@ std::ostream& operator<<(std::ostream& os, ZaV1Float f);
 // The characters `os << ZaV1Float{value}` writes, put at p without going
 // through the stream: the end of them, or null when the stream is set up
 // in a way this does not follow (another locale, a field width, a sign or
-// point forced, a NaN), and the caller then writes through the stream.
+// point forced) or the value is not finite, and the caller then writes
+// through the stream.
 // kZaV1FloatRoom characters at p are room enough.
 const int kZaV1FloatRoom = 80;
 char* ZaV1FloatText(const std::ostream& os, float value, char* p);
@@ -34,7 +36,8 @@ char* ZaV1IntText(const std::ostream& os, int value, char* p);
 // `os << ZaV1Float{p.x} << "   " ...` writes them.
 void ZaWriteV1Point(std::ostream& os, const ZtPoint& p);
 
-// n numbers (n at most 4) read as doubles, stored as floats.
+// n numbers (n at most 4) read as doubles, stored as floats; a number a
+// float cannot hold as a finite value fails the read.
 bool ZaReadFloats(std::istream& is, float* out, int n);
 bool ZaReadPoint(std::istream& is, ZtPoint& p);
 bool ZaReadInt(std::istream& is, int& out);

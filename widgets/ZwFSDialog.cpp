@@ -304,6 +304,8 @@ bool ZwFSDialog::canOk() {
     if (!selectionText)
         return true;
     selectionPath = trimmedText(selectionText);
+    if (!acceptTypedName(XtParent(selectionText), selectionPath))
+        return false;
     ZtStr dir = ZtDirName(selectionPath.chars());
     if (!dir.isNull() && !ZtFileExists(dir.chars()))
         return askCreateDirectory(XtParent(selectionText), dir);
@@ -430,7 +432,17 @@ void ZwFSDialog::recordHistory(const char* dir) {
         refreshHistory();
 }
 
+bool ZwFSDialog::acceptTypedName(Widget parent, const ZtStr& name) {
+    ZtErrorState refusal;
+    if (ZtCheckTypedName(name, &refusal))
+        return true;
+    ZwShowErrorState(refusal, parent);
+    return false;
+}
+
 bool ZwFSDialog::askCreateDirectory(Widget parent, const ZtStr& dir) {
+    if (!acceptTypedName(parent, dir))
+        return false;
     ZtStr question;
     question.sprintf("Directory \"%s\" does not exist, create it?", dir.chars());
     if (ZwAskYesNo(parent, question.chars()) != 1)
@@ -571,6 +583,8 @@ void ZwFSDialog::newDirectoryOk(ZwStrDialog* dialog, void* self) {
         ZwShowErrorOk(dialog->dialog, "Enter a directory name.");
         return;
     }
+    if (!d->acceptTypedName(dialog->dialog, name))
+        return;
     ZtStr path = d->currentDirectory + name;
     if (ZtFileExists(path.chars())) {
         ZwShowErrorOk(dialog->dialog, ZtIsDirectory(path.chars())

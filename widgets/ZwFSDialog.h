@@ -122,8 +122,13 @@ public:
     // Puts the directory first in the history (its messages are dropped).
     void recordHistory(const char* directory);
     // "Directory \"%s\" does not exist, create it?"; Yes creates it with
-    // its parents. True when it exists afterwards.
+    // its parents. True when it exists afterwards. A name holding a control
+    // character is refused first (acceptTypedName).
     bool askCreateDirectory(Widget parent, const ZtStr& directory);
+    // A name typed into the dialog (the selection, a directory to make)
+    // with a control character in it is refused with a message
+    // (ZtCheckTypedName): false then.
+    bool acceptTypedName(Widget parent, const ZtStr& name);
     void goToDirectory(const ZtStr& path);
     // The selection field's text without leading blanks.
     ZtDArray<ZtStr> selectedPaths() const;

@@ -380,3 +380,43 @@ TEST(ZtCompStream, NoTemporaryFilesAndNoZombies) {
         }
     }
 }
+
+// Each kind of file stream tells the line of the character it reads next,
+// so that a reader can say where it stopped: counted across the buffer
+// loads of a plain file, of zlib's output and of a command's pipe alike.
+TEST(ZtCompStream, TheLineOfTheNextCharacterInEveryKindOfFile) {
+    vtest::TempDir dir;
+    // 200,000 lines: many buffer loads whatever the kind of file.
+    std::string text;
+    for (int i = 1; i <= 200000; ++i)
+        text += "line " + std::to_string(i) + (i % 7 == 0 ? "\n\n" : "\n");
+    for (const char* name : {"plain.txt", "packed.gz", "packed.Z"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        ZtErrorState es;
+        ASSERT_TRUE(writeThrough(path, text, &es)) << messagesOf(es);
+        ZtCompIFStream in(path.c_str(), &es);
+        ASSERT_TRUE(in) << messagesOf(es);
+        EXPECT_EQ(ZtStreamLine(in), 1);
+        std::string word;
+        int64_t expected = 1;
+        for (int i = 1; i <= 200000; ++i) {
+            in >> word >> word;
+            ASSERT_EQ(word, std::to_string(i));
+            if (i % 25013 == 0 || i == 200000) {
+                EXPECT_EQ(ZtStreamLine(in), expected) << "after line " << i;
+            }
+            expected += i % 7 == 0 ? 2 : 1;
+        }
+        in >> word;
+        EXPECT_EQ(ZtStreamLine(in), expected) << "at the end";
+        EXPECT_TRUE(in.close());
+    }
+    // A string stream counts from the start of its text.
+    ZtISStream inMemory(text.data(), text.size());
+    std::string word;
+    inMemory >> word >> word >> word >> word;
+    EXPECT_EQ(ZtStreamLine(inMemory), 2);
+    std::istringstream other(text);
+    EXPECT_EQ(ZtStreamLine(other), 0) << "a stream that counts no lines";
+}

@@ -25,17 +25,27 @@ V namesOf(const ZtDirConfig& c) {
 
 const std::string kHeader = "Halvern Directory Configuration File\nv1.00\n";
 
+// What went to standard error with the message lines that the printer
+// wraps at its width joined again, so that a message reads the same
+// whatever the length of the temporary folder's path.
+std::string unwrapped(std::string text) {
+    const std::string wrap = "\n       ";
+    for (size_t at; (at = text.find(wrap)) != std::string::npos;)
+        text.replace(at, wrap.size(), " ");
+    return text;
+}
+
 // Loads the configuration of dir and returns what went to standard error.
 std::string loadCapturing(ZtDirConfig& c, const std::string& dir) {
     testing::internal::CaptureStderr();
     c.load(dir.c_str());
-    return testing::internal::GetCapturedStderr();
+    return unwrapped(testing::internal::GetCapturedStderr());
 }
 
 std::string saveCapturing(ZtDirConfig& c, const std::string& dir) {
     testing::internal::CaptureStderr();
     c.save(dir.c_str());
-    return testing::internal::GetCapturedStderr();
+    return unwrapped(testing::internal::GetCapturedStderr());
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -131,9 +141,8 @@ TEST(ZtDirConfig, LoadingWithoutAFile) {
     // the reason.
     ASSERT_EQ(mkfifo(t.file(".halvern_dir_config").c_str(), 0600), 0);
     c.setHidden("stale", true);
-    // The report wraps where the path's length puts the line end.
-    EXPECT_EQ(vtest::collapseBlanks(loadCapturing(c, t.path())),
-              " ERROR: File \"" + t.file(".halvern_dir_config") + "\" is not a regular file. ");
+    EXPECT_EQ(loadCapturing(c, t.path()), "\n\nERROR: File \"" + t.file(".halvern_dir_config") +
+                                              "\" is not a regular file.\n\n");
     EXPECT_EQ(c.count(), 0);
     ASSERT_EQ(unlink(t.file(".halvern_dir_config").c_str()), 0);
     ASSERT_EQ(mkdir(t.file(".halvern_dir_config").c_str(), 0755), 0);

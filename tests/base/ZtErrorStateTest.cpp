@@ -144,6 +144,38 @@ TEST(ZtErrorState, FileTextIsNeverAFormat) {
     EXPECT_EQ(messagesOf(es), "100%s done %n %d\nWARNING: %x\n%s%s%s\n");
 }
 
+// Text from a file may hold any byte: every adder keeps the control
+// characters of a message escaped, so a report never sends an escape
+// sequence or a carriage return to a terminal or a dialog.
+TEST(ZtErrorState, ControlCharactersOfFileTextAreEscaped) {
+    struct Case {
+        std::string text, stored;
+    };
+    const Case cases[] = {
+        {"Unrecognized key word \"a\x1b[2Jb\".", "Unrecognized key word \"a\\x1b[2Jb\"."},
+        {"tab\there, bell\a, return\r, delete\x7f",
+         "tab\\x09here, bell\\x07, return\\x0d, delete\\x7f"},
+        {"two\nlines stay two", "two\nlines stay two"},
+        {"t\xc3\xaate and \\x1b stay", "t\xc3\xaate and \\x1b stay"},
+        {std::string("zero\0byte", 9), "zero\\x00byte"},
+    };
+    for (const Case& c : cases) {
+        const ZtStr text(c.text.data(), static_cast<int>(c.text.size()));
+        ZtErrorState es;
+        es.addError(text);
+        es.addWarning(text);
+        ZtAddErrorTo(es, "%s", c.text.c_str());
+        es.appendLine("%s", c.text.c_str());
+        es.prependLine("%s", c.text.c_str());
+        const std::string formatted = c.text.substr(0, c.text.find('\0'));
+        const std::string formattedStored = ZtEscapeControls(formatted.c_str()).chars();
+        EXPECT_EQ(messagesOf(es), c.stored + "\nWARNING: " + c.stored + "\n" + formattedStored +
+                                      "\n" + formattedStored + "\n" + formattedStored + "\n")
+            << c.stored;
+        EXPECT_EQ(ZtEscapeControls(ZtEscapeControls(text)), ZtEscapeControls(text)) << c.stored;
+    }
+    EXPECT_TRUE(ZtEscapeControls(ZtStr()).isNull());
+}
 TEST(ZtErrorState, FormattedTextIsCutAt1023Characters) {
     ZtErrorState es;
     std::string longText(2000, 'x');

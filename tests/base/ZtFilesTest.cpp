@@ -341,6 +341,26 @@ TEST(ZtFiles, CheckReadable) {
     EXPECT_TRUE(ZtGlobalErrorState.isError());
     ZtGlobalErrorState.clear();
 
+    // A name that leads nowhere for another reason than a missing file says
+    // what the system said, not that the file does not exist.
+    const std::string loop = dir.file("loop"), underFile = file + "/inside.dof";
+    ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
+    const struct {
+        std::string path, reason;
+    } elsewhere[] = {
+        {loop, "File cannot be opened: Too many levels of symbolic links."},
+        {underFile, "File cannot be opened: Not a directory."},
+        {dir.file(std::string(300, 'n')), "File cannot be opened: File name too long."},
+    };
+    for (const auto& c : elsewhere) {
+        EXPECT_FALSE(ZtCheckReadable(c.path.c_str(), &es));
+        EXPECT_EQ(messagesOf(es), c.reason + "\nUnable to open \"" + c.path + "\".\n");
+        es.clear();
+        EXPECT_FALSE(ZtCheckImageFile(c.path.c_str(), &es));
+        EXPECT_EQ(messagesOf(es), "File \"" + c.path + "\" " + c.reason.substr(5) + "\n");
+        es.clear();
+    }
+
     auto r = vtest::runInChild([&] {
         return asNobody([&] {
             ZtErrorState e;
@@ -624,4 +644,26 @@ TEST(ZtFiles, SystemTexts) {
     ZtSetFileCreationMode(0600);
     EXPECT_EQ(ZtFileCreationMode(), 0600);
     ZtSetFileCreationMode(0666);
+}
+
+// Ctrl with a letter types a control character into a name field; such a
+// name makes no file and no directory.
+TEST(ZtFiles, TypedNamesWithControlCharactersAreRefused) {
+    struct Case {
+        std::string name, message;
+    };
+    const Case cases[] = {
+        {"walk.dof", ""},
+        {"/tmp/dir with blanks/t\xc3\xaate.dof", ""},
+        {"walk.dof\017", "The name \"walk.dof\\x0f\" holds a control character."},
+        {"\005", "The name \"\\x05\" holds a control character."},
+        {"a\tb", "The name \"a\\x09b\" holds a control character."},
+        {"new\nline", "The name \"new\nline\" holds a control character."},  // kept as a line end
+        {"del\x7f", "The name \"del\\x7f\" holds a control character."},
+    };
+    for (const Case& c : cases) {
+        ZtErrorState es;
+        EXPECT_EQ(ZtCheckTypedName(c.name.c_str(), &es), c.message.empty()) << c.name;
+        EXPECT_EQ(messagesOf(es), c.message.empty() ? "" : c.message + "\n") << c.name;
+    }
 }

@@ -4,6 +4,10 @@
 // character at a time.
 #include "base/ZtNumberReader.h"
 
+#include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
+#include "tests/support/ErrorStateSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -187,6 +191,27 @@ TEST(ZtNumberReader, StreamsSetUpOtherwiseAreReadByTheStream) {
             EXPECT_EQ(restOf(plain), restOf(viaReader));
         }
     }
+}
+
+// A number of more characters than any file holds is refused after the
+// bound, with a message; the reader never gathers more of it.
+TEST(ZtNumberReader, ANumberLongerThanAnyFileHoldsIsRefused) {
+    ZtGlobalErrorState.clear();
+    const std::string digits = "1." + std::string(ZtMaxTextLine + 100, '5');
+    std::istringstream in(digits + " 7");
+    ZtNumberReader reader(in);
+    float v = 3;
+    EXPECT_FALSE(reader.read(v));
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState),
+              "Number longer than 4194304 characters: \"1." + std::string(38, '5') + "...\".\n");
+    ZtGlobalErrorState.clear();
+    // A long number within the bound reads as the stream reads it.
+    std::istringstream fits("0." + std::string(100000, '5') + " 7");
+    ZtNumberReader fitsReader(fits);
+    EXPECT_TRUE(fitsReader.read(v));
+    EXPECT_FLOAT_EQ(v, 0.5555556f);
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
 }
 
 TEST(ZtNumberReader, AFailedStreamReadsNothing) {

@@ -17,9 +17,12 @@ namespace {
 //
 // With inPlace, the text is read from memory and every block may be taken
 // where it stands; such a block is described by its lines without the
-// blanks and tabs that start them, which must be the value the copying
-// reader gives, and *inPlace counts them.
-std::string readAll(const std::string& text, int* inPlace = nullptr) {
+// blanks and tabs that start them (with blankRunsAsOne a run of empty lines
+// as one), which must
+// be the value the copying reader gives, and *inPlace counts them. With
+// blankRunsAsOne a run of blank and comment lines in a block is one empty
+// line of its value.
+std::string readAll(const std::string& text, int* inPlace = nullptr, bool blankRunsAsOne = false) {
     ZtGlobalErrorState.clear();
     std::istringstream copying(text);
     ZtISStream inMemory(text.data(), text.size());
@@ -29,9 +32,13 @@ std::string readAll(const std::string& text, int* inPlace = nullptr) {
         ZtStr tag, value;
         bool colon = true;
         std::string_view block;
-        bool ok = inPlace ? ZtReadTag(
-                                in, tag, value, &colon, [](const ZtStr&) { return true; }, &block)
-                          : ZtReadTag(in, tag, value, &colon);
+        ZtReadTagOptions options;
+        if (inPlace) {
+            options.inPlace = [](const ZtStr&) { return true; };
+            options.block = &block;
+        }
+        options.blankRunsAsOne = blankRunsAsOne;
+        bool ok = ZtReadTag(in, tag, value, &colon, options);
         if (block.data()) {
             EXPECT_TRUE(value.isNull());
             ++*inPlace;
@@ -39,7 +46,12 @@ std::string readAll(const std::string& text, int* inPlace = nullptr) {
             for (size_t pos = 0; pos < block.size();) {
                 size_t eol = block.find('\n', pos);
                 pos = block.find_first_not_of(" \t", pos);
-                lines.append(block.substr(pos, eol + 1 - pos));
+                const bool empty = pos == eol;
+                const bool afterEmpty =
+                    lines == "\n" ||
+                    (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, "\n\n") == 0);
+                if (!(blankRunsAsOne && empty && afterEmpty))
+                    lines.append(block.substr(pos, eol + 1 - pos));
                 pos = eol + 1;
             }
             value = ZtStr(lines.c_str());
@@ -122,6 +134,113 @@ TEST(ZtReadTag, ValueContinuedOverManyLines) {
     input += "last\nW: 2\n";
     value += "\nlast";
     EXPECT_EQ(readAll(input), "V:[" + value + "] W:[2] END");
+}
+
+// Blank lines are passed in bulk however many there are; inside a block
+// each still gives an empty line of its value (the directory history counts
+// them), and for readers that ask, a run of blank and comment lines gives
+// one, so that it costs the value nothing. Neither changes what a reader
+// that skips empty lines reads.
+TEST(ZtReadTag, RunsOfBlankLines) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string entries, asOne;
+    };
+    const std::string manyBlanks(100000, '\n');
+    const Case cases[] = {
+        {"blank lines in a block", "B {\n x\n\n  \n\t\n y\n}\n", "B{x\n\n\n\ny\n} END",
+         "B{x\n\ny\n} END"},
+        {"blank and comment lines mixed", "B {\n\n # a\n\n# b\n x\n}\n", "B{\n\n\n\nx\n} END",
+         "B{\nx\n} END"},
+        {"carriage returns of blank lines", "B {\r\n x\r\n\r\n\r\n y\r\n}\r\n", "B{x\n\n\ny\n} END",
+         "B{x\n\ny\n} END"},
+        {"a continuation ended by a blank line", "B {\n V: a\\\n\n\n W: b\n}\n",
+         "B{V: a\\\n\n\nW: b\n} END", "B{V: a\\\n\nW: b\n} END"},
+        {"a long run", "A: 1\n" + manyBlanks + "B {\n x" + manyBlanks + " y\n}\n" + manyBlanks,
+         "A:[1] B{x\n" + std::string(99999, '\n') + "y\n} END", "A:[1] B{x\n\ny\n} END"},
+        {"blanks and form feeds before a tag", " \t\f\v\r\n  A: 1\n", "A:[1] END", "A:[1] END"},
+        {"a form feed starting a block line stays text", "B {\n\f}\n}\n", "B{\f}\n} END",
+         "B{\f}\n} END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readAll(c.input), c.entries);
+        EXPECT_EQ(readAll(c.input, nullptr, true), c.asOne);
+        int inPlace = 0;
+        EXPECT_EQ(readAll(c.input, &inPlace), c.entries);
+        EXPECT_EQ(readAll(c.input, &inPlace, true), c.asOne);
+    }
+}
+
+// A line, or a value joined from continuation lines, longer than any file
+// holds is refused with the line's start: the reader never gathers more of
+// it than the bound.
+TEST(ZtReadTag, LinesLongerThanTheBoundAreRefused) {
+    const std::string huge(ZtMaxTextLine + 10, 'x');
+    std::string joined;
+    for (int i = 0; i < 70; ++i)
+        joined += std::string(65536, 'j') + "\\\n";
+    const std::string start = std::string(40, 'x');
+    struct Case {
+        const char* name;
+        std::string input, result;
+    };
+    const Case cases[] = {
+        {"a comment line", "COMMENT: " + huge + "\n",
+         "ERROR Line longer than 4194304 characters: \"COMMENT: " + std::string(31, 'x') +
+             "...\". tag=(null)"},
+        {"a tag line without its end", "A: 1\n" + huge,
+         "A:[1] ERROR Line longer than 4194304 characters: \"" + start + "...\". tag=(null)"},
+        {"continuation lines", "V: " + joined + "end\n",
+         "ERROR Line longer than 4194304 characters: \" " + std::string(39, 'j') + "...\". tag=V"},
+        {"continuation lines in a block", "B {\n  V: " + joined + "end\n}\n",
+         "ERROR Line longer than 4194304 characters: \"V: " + std::string(37, 'j') +
+             "...\". tag=B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readAll(c.input), c.result);
+        int inPlace = 0;
+        EXPECT_EQ(readAll(c.input, &inPlace), c.result);
+    }
+    // A line of a block: the copying reader refuses it; a block in memory
+    // that holds it is handed over whole, its reader meets the line.
+    const std::string inBlock = "B {\n  NAME: " + huge + "\n}\n";
+    EXPECT_EQ(readAll(inBlock), "ERROR Line longer than 4194304 characters: \"NAME: " +
+                                    std::string(34, 'x') + "...\". tag=B");
+    int inPlace = 0;
+    EXPECT_EQ(readAll(inBlock, &inPlace), "B{NAME: " + huge + "\n} END");
+    // A line just at the bound is read.
+    const std::string atBound(ZtMaxTextLine - 3, 'y');
+    EXPECT_EQ(readAll("A: " + atBound + "\n"), "A:[" + atBound + "] END");
+}
+
+// The line an entry's tag stands on, for the readers' messages, from a
+// text in memory and from a stream alike.
+TEST(ZtReadTag, TheLineOfEachEntry) {
+    const std::string text = "# comment\n\nA: 1\nB {\n  x\n\n  y\n}\n\n\n  C: 2\\\n3\nD: 4";
+    const int64_t lines[] = {3, 4, 11, 13};
+    ZtISStream in(text.data(), text.size());
+    for (int64_t expected : lines) {
+        ZtStr tag, value;
+        bool colon = false;
+        std::string_view block;
+        int64_t line = -1;
+        ZtReadTagOptions options;
+        options.inPlace = [](const ZtStr&) { return true; };
+        options.block = &block;
+        options.entryLine = &line;
+        ASSERT_TRUE(ZtReadTag(in, tag, value, &colon, options));
+        EXPECT_EQ(line, expected) << tag.chars();
+    }
+    std::istringstream other(text);
+    ZtStr tag, value;
+    int64_t line = -1;
+    ZtReadTagOptions options;
+    options.entryLine = &line;
+    ASSERT_TRUE(ZtReadTag(other, tag, value, nullptr, options));
+    EXPECT_EQ(line, 0) << "a stream that counts no lines";
 }
 
 TEST(ZtReadTag, ErrorMessages) {

@@ -1,6 +1,7 @@
 #include "base/ZtStream.h"
 
 #include "base/ZtChunkBuffer.h"
+#include "base/ZtErrorState.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +267,101 @@ TEST(ZtStreams, NumbersIgnoreTheGlobalLocale) {
         return 0;
     });
     EXPECT_EQ(r.output, "1234567 2.5 1234.2 7654321 0.75 1234567 0.5");
+}
+
+// ZtReadLine: a line ended by '\n', the last line without one, the end of
+// the input, and a line longer than the bound, which is not gathered past
+// it.
+TEST(ZtReadLine, LinesTheLastLineAndTheBound) {
+    ZtGlobalErrorState.clear();
+    const std::string chunkSized(4095, 'c'), twoChunks(8190, 'd');
+    struct Case {
+        std::string text;
+        std::string read;  // each read as "Line:<text>", "Last:<text>" or "TooLong"
+    };
+    const Case cases[] = {
+        {"a\n\nb", "Line:a Line: Last:b Last:"},
+        {"a\n", "Line:a Last:"},
+        {"", "Last:"},
+        {chunkSized + "\n" + twoChunks + "\nx",
+         "Line:" + chunkSized + " Line:" + twoChunks + " Last:x Last:"},
+        {chunkSized, "Last:" + chunkSized + " Last:"},
+        {"r\r\n", "Line:r\r Last:"},
+        {std::string(ZtMaxTextLine, 'm') + "\nnext\n",
+         "Line:" + std::string(ZtMaxTextLine, 'm') + " Line:next Last:"},
+        {std::string(ZtMaxTextLine + 1, 'm') + "\nnext\n", "TooLong"},
+        {std::string(ZtMaxTextLine + 5000, 'm'), "TooLong"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        std::string read, line;
+        for (int i = 0; i < 10; ++i) {
+            const ZtLineRead r = ZtReadLine(in, line);
+            read += read.empty() ? "" : " ";
+            if (r == ZtLineRead::TooLong) {
+                read += "TooLong";
+                EXPECT_TRUE(line.empty());
+                EXPECT_TRUE(in.fail() && !in.eof());
+                EXPECT_EQ(
+                    std::string(ZtGlobalErrorState.message()->text().chars()),
+                    "Line longer than 4194304 characters: \"" + std::string(40, 'm') + "...\".");
+                ZtGlobalErrorState.clear();
+                break;
+            }
+            read += (r == ZtLineRead::Line ? "Line:" : "Last:") + line;
+            if (r == ZtLineRead::Last) {
+                EXPECT_EQ(in.fail(), line.empty());
+                if (line.empty())
+                    break;
+            }
+        }
+        EXPECT_EQ(read, c.read) << c.text.substr(0, 20);
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    }
+}
+
+// The line and word readers of ZtStr stop at the bound with a message and
+// a null string, the stream failed.
+TEST(ZtReadLine, StringLinesAndWordsStopAtTheBound) {
+    ZtGlobalErrorState.clear();
+    const std::string huge(ZtMaxTextLine + 1, 'w');
+    std::istringstream lines(huge + "\nnext\n");
+    ZtStr s("before");
+    s.getLine(lines);
+    EXPECT_TRUE(s.isNull());
+    EXPECT_TRUE(lines.fail());
+    EXPECT_EQ(std::string(ZtGlobalErrorState.message()->text().chars()),
+              "Line longer than 4194304 characters: \"" + std::string(40, 'w') + "...\".");
+    ZtGlobalErrorState.clear();
+
+    std::istringstream words("  " + huge + " next");
+    s = "before";
+    s.readWord(words);
+    EXPECT_TRUE(s.isNull());
+    EXPECT_TRUE(words.fail());
+    EXPECT_EQ(std::string(ZtGlobalErrorState.message()->text().chars()),
+              "Word longer than 4194304 characters: \"" + std::string(40, 'w') + "...\".");
+    ZtGlobalErrorState.clear();
+
+    // Within the bound a zero byte ends the string as it ends its text.
+    std::istringstream zero(std::string("ab\0cd\r\nnext", 11));
+    s.getLine(zero);
+    EXPECT_EQ(str(s), "ab");
+    s.getLine(zero);
+    EXPECT_EQ(str(s), "next");
+    EXPECT_TRUE(zero.good());
+}
+
+TEST(ZtCountLineEnds, EveryPlaceAndLength) {
+    std::string text(100, 'x');
+    for (size_t i = 0; i < text.size(); i += 7)
+        text[i] = '\n';
+    for (size_t from = 0; from < 20; ++from)
+        for (size_t to = from; to <= text.size(); to += 3) {
+            int64_t expected = 0;
+            for (size_t i = from; i < to; ++i)
+                expected += text[i] == '\n';
+            EXPECT_EQ(ZtCountLineEnds(text.data() + from, text.data() + to), expected)
+                << from << " " << to;
+        }
 }

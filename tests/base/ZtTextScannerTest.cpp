@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,4 +312,35 @@ TEST(ZtTextScanner, PlainIntsReadInOneGoAsReadIntReadsThem) {
             EXPECT_EQ(plain.position(), end);
             EXPECT_TRUE(plain.hitEnd());
         }
+}
+
+// A float is kept only when it holds the number as a finite value: a
+// number past the float range is refused where a double would take it, as
+// the stream's float extraction refuses it.
+TEST(ZtTextScanner, FloatsBeyondTheFloatRangeAreRefused) {
+    struct Case {
+        const char* text;
+        const char* read;  // the value as the stream writes a float, or "fail"
+    };
+    const Case cases[] = {
+        {"1.5 ", "1.5"},   {"-2e3", "-2000"},  {"3.4028235e38", "3.40282e+38"},
+        {"1e39", "fail"},  {"-1e39 ", "fail"}, {"3.402823568e+38", "fail"},
+        {"1e300", "fail"}, {"1e999", "fail"},  {"1e-50", "0"},
+    };
+    for (const Case& c : cases) {
+        ZtTextScanner scan(c.text, c.text + std::strlen(c.text));
+        float v = -7;
+        const ZtTextScanner::Result r = scan.readFloat(&v);
+        std::ostringstream os;
+        os << v;
+        EXPECT_EQ(r == ZtTextScanner::Ok ? os.str() : "fail", c.read) << c.text;
+        if (r != ZtTextScanner::Ok) {
+            EXPECT_EQ(v, -7) << c.text;
+        }
+        float streamValue = 0;
+        std::istringstream in(c.text);
+        if (std::strcmp(c.text, "1e-50") != 0) {
+            EXPECT_EQ(static_cast<bool>(in >> streamValue), r == ZtTextScanner::Ok) << c.text;
+        }
+    }
 }

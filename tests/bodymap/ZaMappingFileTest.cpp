@@ -4,6 +4,8 @@
 // losing the file already there.
 #include "bodymap/ZaMapping.h"
 
+#include "base/ZtCompStream.h"
+
 #include "base/ZtStream.h"
 #include "tests/bodymap/DofTextSupport.h"
 #include "tests/support/ErrorStateSupport.h"
@@ -501,8 +503,10 @@ TEST_F(ZaMappingFile, ReadByPath) {
     EXPECT_EQ(messagesOf(ZtGlobalErrorState),
               "Cannot read transformation type for body id 2.\n"
               "Unable to read Body Map.  Last successfully read body map was for body 0.\n"
+              "At line 7.\n"
               "Unable to read file.\n"
-              "Unable to read file '" + path + "'.\n");
+              "Unable to read file '" +
+                  path + "'.\n");
     ZtGlobalErrorState.clear();
 
     const std::string missing = dir.file("missing.dof");
@@ -513,6 +517,52 @@ TEST_F(ZaMappingFile, ReadByPath) {
 
     EXPECT_FALSE(doc.read(ZtStr(), false));
     EXPECT_EQ(messagesOf(ZtGlobalErrorState), "File does not exist.\nUnable to open \"\".\n");
+}
+
+// A file read by path, plain or compressed, names the line where the
+// reading stopped: in a body map, where its record could not be read; in a
+// section, where the section starts.
+TEST_F(ZaMappingFile, ReadErrorsNameTheLine) {
+    vtest::TempDir dir;
+    const std::string records =
+        simpleRecord(4, 1, 0, 0, 0, 0, 0) + simpleRecord(5, 2, 0, 0, 0, 0, 0);
+    const std::string lastRead = "Unable to read Body Map.  Last successfully read body map ";
+    struct Case {
+        const char* name;
+        std::string text, messages;
+    };
+    const Case cases[] = {
+        {"a count", "Zelk Graphic Mapping File\nv1.0\n\n\nmany\n",
+         "Error reading number of variables\n\nAt line 5.\n"},
+        {"a record", dofText(4, 3, records + "\n9\n1 2 3 4 5 7\n"),
+         "Invalid transformation type (7) for body id 9.\n" + lastRead +
+             "was for body 5.\nAt line 23.\nUnable to read file.\n"},
+        {"a record given twice", dofText(4, 3, records + simpleRecord(4, 3, 0, 0, 0, 0, 0)),
+         "The mapping for body 4 is specified multiple times.\nAt line 28.\n"},
+        {"a section",
+         dofText(4, 2, records) + "\n# maps\nBLEND_EFFECT_MAP {\n  SLIDERS {\n"
+                                  "    smile 0\n  }\n}\n",
+         "Invalid sysvar id '0' specified.\nUnable to blend effect map.\n"
+         "At line 23, in the BLEND_EFFECT_MAP section.\n"},
+        {"a line longer than any file holds",
+         dofText(4, 2, records) + "INCLUDE {\n  FILE_NAME: " + std::string(ZtMaxTextLine, 'f') +
+             "\n}\n",
+         "Line longer than 4194304 characters: \"FILE_NAME: " + std::string(29, 'f') +
+             "...\".\nAt line 21, in the INCLUDE section.\nUnable to read file.\n"},
+    };
+    for (const Case& c : cases)
+        for (const char* name : {"walk.dof", "walk.dof.gz"}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + name);
+            const std::string path = dir.file(name);
+            ZtCompOFStream out(path.c_str());
+            out << c.text;
+            ASSERT_TRUE(out.close());
+            ZaMapping doc;
+            EXPECT_FALSE(doc.read(ZtStr(path.c_str()), false));
+            EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+                      c.messages + "Unable to read file '" + path + "'.\n");
+            ZtGlobalErrorState.clear();
+        }
 }
 
 // The editor shows a refused file's messages as the error state reports
@@ -675,20 +725,20 @@ TEST_F(ZaMappingFile, NamesThatWouldNotReadBackAreRefusedByTheWriter) {
          "Unable to write slider group \"my face\": it would not read back.\n"},
         {"group name with a tab",
          [](ZaMapping& d) { d.blendEffectMaps[0].sliderGroup = "my\tface"; },
-         "Unable to write slider group \"my\tface\": it would not read back.\n"},
+         "Unable to write slider group \"my\\x09face\": it would not read back.\n"},
         {"slider name with a vertical tab, read as two words",
          [](ZaMapping& d) { d.blendEffectMaps[0].sliders[0].slider = "sm\vile"; },
-         "Unable to write slider \"sm\vile\" of slider group \"face\": it would not read back.\n"},
+         "Unable to write slider \"sm\\x0bile\" of slider group \"face\": it would not read back.\n"},
         {"group name ending in a form feed, which the reader strips",
          [](ZaMapping& d) { d.blendEffectMaps[0].sliderGroup = "face\f"; },
-         "Unable to write slider group \"face\f\": it would not read back.\n"},
+         "Unable to write slider group \"face\\x0c\": it would not read back.\n"},
         {"slider twice in one group",
          [](ZaMapping& d) { d.blendEffectMaps[0].sliders[1].slider = "smile"; },
          "Unable to write slider group \"face\": slider \"smile\" appears more than once.\n"},
         {"include with a trailing blank", [](ZaMapping& d) { d.addInclude("/x/hand.dof ", 0, -1); },
          "Unable to write the include of \"/x/hand.dof \": it would not read back.\n"},
         {"include with a leading blank", [](ZaMapping& d) { d.addInclude("\t/x/hand.dof", 0, -1); },
-         "Unable to write the include of \"\t/x/hand.dof\": it would not read back.\n"},
+         "Unable to write the include of \"\\x09/x/hand.dof\": it would not read back.\n"},
         {"include naming a variable",
          [](ZaMapping& d) {
              ::setenv("VARKO_WRITER_TEST_DIR", "/elsewhere", 1);

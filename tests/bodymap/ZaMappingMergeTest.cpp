@@ -202,7 +202,7 @@ TEST_F(ZaMappingIncludes, Failures) {
         {"a broken file", includeSection(broken),
          "Cannot read transformation type for body id 3.\n"
          "Unable to read Body Map.  Last successfully read body map was for body 0.\n"
-         "Unable to read file.\nUnable to read file '" +
+         "At line 7.\nUnable to read file.\nUnable to read file '" +
              broken + "'.\nUnable to include sub-mapping.\n"},
         {"a merge that fails", includeSection(clash),
          "The resulting mapping would contain two mappings for body id 4.\n"

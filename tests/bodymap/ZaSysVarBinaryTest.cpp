@@ -131,17 +131,20 @@ TEST_F(ZaSysVarBinary, FrameRecordErrors) {
         std::string file;
         std::string messages;
     } cases[] = {
-        {"frame id 0", oneFrameFile(11, Bytes().u32(0).f32(1).u16(1).u8(0)), "Invalid frame id 0.\n"},
+        {"frame id 0", oneFrameFile(11, Bytes().u32(0).f32(1).u16(1).u8(0)),
+         "Invalid frame id 0.\n"},
         {"frame id too large", oneFrameFile(11, Bytes().u32(10000001).f32(1).u16(1).u8(0)),
          "Invalid frame id 10000001.\n"},
         {"negative frame id", oneFrameFile(11, Bytes().u32(0xffffffff).f32(1).u16(1).u8(0)),
          "Invalid frame id -1.\n"},
-        {"record too short for an id", oneFrameFile(3, Bytes().u8(0).u8(0).u8(1)), "Unable to read frame id.\n"},
+        {"record too short for an id", oneFrameFile(3, Bytes().u8(0).u8(0).u8(1)),
+         "Unable to read frame id.\n"},
         {"record cut short", oneFrameFile(11, Bytes().u32(1).f32(1)), "Error reading 11 bytes.\n"},
         {"no value", oneFrameFile(6, Bytes().u32(1).u16(0)), "Unable to read sys var value.\n"},
         {"tag block length 0", oneFrameFile(10, Bytes().u32(1).f32(1).u16(0)),
          "Unable to read the number of tag values.\n"},
-        {"tag name without its zero", oneFrameFile(13, Bytes().u32(1).f32(1).u16(3).u8(1).text("ab")),
+        {"tag name without its zero",
+         oneFrameFile(13, Bytes().u32(1).f32(1).u16(3).u8(1).text("ab")),
          "Unable to read the tag.\n"},
         {"last value without its zero",
          oneFrameFile(18, Bytes().u32(1).f32(1).u16(8).u8(2).text(std::string("a\0b\0c\0d", 7))),
@@ -150,10 +153,16 @@ TEST_F(ZaSysVarBinary, FrameRecordErrors) {
          "Unable to read existence of timecode.\n"},
         {"timecode cut after the hour", oneFrameFile(6, Bytes().u32(1).u8(1).u8(1), true),
          "Unable to read timecode (minute).\n"},
-        {"timecode cut before the rate", oneFrameFile(9, Bytes().u32(1).u8(1).u8(1).u8(2).u8(3).u8(4), true),
+        {"timecode cut before the rate",
+         oneFrameFile(9, Bytes().u32(1).u8(1).u8(1).u8(2).u8(3).u8(4), true),
          "Unable to read timecode (frame_rate).\n"},
         {"huge frame size", oneFrameFile(0x7fffffff, Bytes().u32(1).f32(1).u16(1).u8(0)),
          "Error reading 2147483647 bytes.\n"},
+        // The bits of an infinity or NaN are no value a pose can take.
+        {"infinite value", oneFrameFile(11, Bytes().u32(1).u32(0x7f800000).u16(1).u8(0)),
+         "The value of sysvar 1 is not finite.\n"},
+        {"NaN value", oneFrameFile(11, Bytes().u32(1).u32(0xffc00001).u16(1).u8(0)),
+         "The value of sysvar 1 is not finite.\n"},
     };
     for (const Case& c : cases) {
         ZaMotion m = vtest::motionOf({1});

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,6 +249,26 @@ TEST_F(ZaSysVarFileTest, FrameIdsTheReadersRefuseAreNotWritten) {
             EXPECT_EQ(std::string(os.str().chars()), "") << id << " " << type;
         }
     }
+}
+
+// No reader takes a value that is not finite: neither file form is
+// written with one (the text form wrote "inf", the binary form its bits).
+TEST_F(ZaSysVarFileTest, ValuesThatAreNotFiniteAreNotWritten) {
+    for (float value :
+         {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        for (int type : {ZaSysVarTextFile, ZaSysVarBinaryFile}) {
+            ZaMotion m = smallMotion();
+            m.fileType = type;
+            ZaFrame& frame = *m.frameAt(1);
+            frame.values.items[frame.numValues() - 1].value = value;
+            ZtErrorState es;
+            ZtOSStream os;
+            m.write(os, es);
+            EXPECT_EQ(messagesOf(es), "Unable to write frame " + std::to_string(frame.frameId) +
+                                          ": the value of sysvar " +
+                                          std::to_string(frame.numValues()) + " is not finite.\n");
+            EXPECT_EQ(std::string(os.str().chars()), "") << value << " " << type;
+        }
 }
 
 TEST_F(ZaSysVarFileTest, AMotionWithoutAFormIsNotWritten) {

@@ -363,6 +363,55 @@ TEST_F(ZagModelExportTest, TheVerticesRecordListsEveryVertexOnceInOrder) {
     EXPECT_EQ(dataOf(again, false), dataOf(model, false));
 }
 
+// The graphic model's writers refuse what the body-level model's writer
+// refuses, with the same messages: a body named GLOBAL whose children
+// would read back as root bodies (they did), and a body named as the
+// reference body. A leaf named GLOBAL reads back where it was.
+TEST_F(ZagModelExportTest, BodiesThatWouldReadBackElsewhereAreRefused) {
+    const std::string path = dir.file("saved.mdl");
+    struct Case {
+        int body;
+        const char* name;
+        std::string message;  // "" when the save succeeds
+    };
+    const Case cases[] = {
+        {1, "GLOBAL",
+         "Body \"GLOBAL\" cannot be written: its child bodies would read back as root bodies.\n"},
+        {1, "global",
+         "Body \"global\" cannot be written: its child bodies would read back as root bodies.\n"},
+        {2, "ReferenceSystemZero",
+         "Body \"ReferenceSystemZero\" cannot be written: it would read back as the reference "
+         "body.\n"},
+        {2, "GLOBAL", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZagModel model;
+        loadText(model, "quads.mdl", vtest::twoQuadsText());
+        model.body(c.body)->setName(c.name);
+        vtest::writeFile(path, "old contents\n");
+        const bool saved = model.save(path.c_str());
+        EXPECT_EQ(saved, c.message.empty());
+        if (!saved) {
+            EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+                      c.message + "Unable to save file \"" + path + "\".\n");
+            EXPECT_EQ(vtest::readFile(path), "old contents\n");
+            ZtGlobalErrorState.clear();
+            std::ostringstream os;
+            EXPECT_FALSE(model.write(os));
+            EXPECT_EQ(os.str(), "");
+            EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.message);
+            ZtGlobalErrorState.clear();
+            continue;
+        }
+        ZagModel again;
+        again.load(path.c_str());
+        EXPECT_FALSE(ZtGlobalErrorState.isError()) << messagesOf(ZtGlobalErrorState);
+        ASSERT_NE(again.bodyByName(c.name), nullptr);
+        EXPECT_EQ(again.bodyByName(c.name)->parentId(), 1);
+    }
+}
+
 TEST_F(ZagModelExportTest, AFailedSaveKeepsTheOldFileAndSaysSoLast) {
     ZagModel model;
     loadText(model, "quads.mdl", vtest::twoQuadsText());

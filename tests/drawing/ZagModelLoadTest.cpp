@@ -182,7 +182,12 @@ TEST_F(ZagModelLoadTest, FailuresGiveTheirMessagesAndLeaveTheModelCleared) {
         {"header.mdl", "File is not a valid Zelk Graphic Model File.\nUnable to read \"%s\".\n"},
         {"future.mdl", "File is not a valid Zelk Graphic Model File.\nUnable to read \"%s\".\n"},
         {"skin.mdl", "A skin file cannot be loaded as a model.\nUnable to read \"%s\".\n"},
-        {"huge.mdl", "Body \"a\" holds a number that is not finite.\nUnable to read \"%s\".\n"},
+        // The reader refuses a number past the float range where it stands.
+        {"huge.mdl",
+         "Floating point value out of range.\nInvalid X component\n"
+         "Unable to read value for TRANSLATION.\n"
+         "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
+         "At line 3, in the BODY section.\nUnable to read \"%s\".\n"},
     };
     writeText(dir.file("good.mdl"), v2(twoQuadsSections()));
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <magick/MagickCore.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,6 +315,53 @@ TEST_F(ZgImageTest, UnreadableFilesReportAndLeaveTheOutputsAlone) {
         EXPECT_EQ(r.width, -7) << c.path;
         EXPECT_EQ(r.height, -7) << c.path;
         EXPECT_EQ(r.components, -7) << c.path;
+    }
+}
+
+// A texture that does not decode says what is wrong with it in the
+// program's words, the image library's reason under them without its
+// source position; a header that asks for more pixels than a texture may
+// have is refused as too large before anything is decoded.
+TEST_F(ZgImageTest, DamagedAndOversizedImagesSayWhatIsWrong) {
+    // A PNG of one IHDR chunk claiming 100000 x 100000 pixels.
+    auto chunk = [](const std::string& type, const std::string& data) {
+        auto be32 = [](uint32_t v) {
+            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                               static_cast<char>(v >> 8), static_cast<char>(v)};
+        };
+        const std::string body = type + data;
+        return be32(static_cast<uint32_t>(data.size())) + body +
+               be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                static_cast<uInt>(body.size()))));
+    };
+    const std::string ihdr =
+        std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x02\x00\x00\x00", 13);
+    vtest::writeFile(dir.file("huge.png"),
+                     "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + chunk("IEND", ""));
+    vtest::writeFile(dir.file("huge.gif"), std::string("GIF89a\xa0\x86\xa0\x86\x00\x00\x00", 13));
+    vtest::writeFile(dir.file("cut.ppm"), "P6\n4 4\n255\nabc");
+    vtest::writeFile(dir.file("huge.pgm"), "P5\n# a comment\n70000 70000\n255\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> messages;  // the newest, "Unable to open", left out
+    };
+    const Case cases[] = {
+        {"huge.png",
+         {"The PNG image is 100000 x 100000 pixels, beyond what textures are read at."}},
+        {"huge.gif", {"The GIF image is 34464 x 34464 pixels, beyond what textures are read at."}},
+        {"huge.pgm", {"The PGM image is 70000 x 70000 pixels, beyond what textures are read at."}},
+        {"cut.ppm",
+         {"The image library says: unable to read image data.",
+          "The PPM image is damaged or cut short."}},
+    };
+    for (const Case& c : cases) {
+        ZtGlobalErrorState.clear();
+        const std::string path = dir.file(c.name);
+        Read r = read(path);
+        EXPECT_FALSE(r.ok) << c.name;
+        std::vector<std::string> expected = c.messages;
+        expected.push_back("Unable to open \"" + path + "\".");
+        EXPECT_EQ(globalMessages(), expected) << c.name;
     }
 }
 

@@ -32,9 +32,10 @@ inline std::string dumpOf(const ZaModelData& md);
 
 // Reads a whole file's text (header and sections) into md; the result of
 // the reading, with the messages in *messages (then cleared from the state).
-// The text is read twice, from a stream that copies each section out and
-// from memory, where the large sections are read in place; both readings
-// must give the same model data, result and messages.
+// The text is read twice, from a stream that copies each section out (a
+// few bytes per buffer load, lines counted as a file's are) and from
+// memory, where the large sections are read in place; both readings must
+// give the same model data, result and messages.
 inline bool readModelText(ZaModelData& md, const std::string& text, std::string* messages = nullptr,
                           const ZtStr& directory = ZtStr()) {
     ZaModelData inPlace(md);
@@ -45,7 +46,7 @@ inline bool readModelText(ZaModelData& md, const std::string& text, std::string*
         ZtGlobalErrorState.clear();
         return ok;
     };
-    std::istringstream copying(text);
+    vtest::TextStream copying(text);
     ZtISStream inMemory(text.data(), text.size());
     std::string said, saidInPlace;
     bool ok = read(copying, md, &said);
@@ -55,6 +56,51 @@ inline bool readModelText(ZaModelData& md, const std::string& text, std::string*
     if (messages)
         *messages = said;
     return ok;
+}
+
+// The messages of a read that failed in a section, as the reader ends
+// them: with the line the section starts on and its tag. Messages that
+// hold no error (none, or warnings alone) stay as they are.
+inline std::string failedAt(const std::string& messages, int line, const char* section) {
+    bool error = false;
+    for (size_t at = 0; at < messages.size() && !error;) {
+        error = messages.compare(at, 9, "WARNING: ") != 0;
+        at = messages.find('\n', at);
+        at = at == std::string::npos ? messages.size() : at + 1;
+    }
+    if (!error)
+        return messages;
+    return messages + "At line " + std::to_string(line) + ", in the " + section + " section.\n";
+}
+
+// failedAt for the last top-level entry of sections, the sections read
+// after a header of two lines: the line it starts on and its tag as
+// written. The tables of failing sections hold their messages without it.
+inline std::string failedInLastEntry(const std::string& sections, const std::string& messages) {
+    int line = 0, entryLine = 0, depth = 0;
+    std::string tag;
+    for (size_t at = 0; at < sections.size();) {
+        size_t end = sections.find('\n', at);
+        if (end == std::string::npos)
+            end = sections.size();
+        const std::string text = sections.substr(at, end - at);
+        ++line;
+        const size_t first = text.find_first_not_of(" \t\r");
+        if (first != std::string::npos && text[first] == '}') {
+            --depth;
+        } else if (first != std::string::npos && text[first] != '#') {
+            if (depth == 0) {
+                entryLine = line;
+                tag = text.substr(first, text.find_first_of(":{") - first);
+                tag.erase(tag.find_last_not_of(" \t") + 1);
+            }
+            const size_t last = text.find_last_not_of(" \t\r");
+            if (text[last] == '{')
+                ++depth;
+        }
+        at = end + 1;
+    }
+    return failedAt(messages, entryLine + 2, tag.c_str());
 }
 
 // The messages of reading the sections given (after a valid header).

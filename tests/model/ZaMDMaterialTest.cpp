@@ -83,9 +83,11 @@ TEST_F(ZaMDMaterialTest, ErrorTable) {
         {"NAME: m\nEMISSION: 1 2 3 bright\nVERTEX_SHADER {\n  void main() {}\n}\nFRAGMENT_SHADER: x\n", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(std::string("MATERIAL {\n") + c.block + "}\n"), c.messages) << c.block;
+        EXPECT_EQ(readMessages(std::string("MATERIAL {\n") + c.block + "}\n"),
+                  vtest::failedAt(c.messages, 3, "MATERIAL"))
+            << c.block;
     EXPECT_EQ(readMessages("MATERIAL {\n  NAME: m\n}\nMATERIAL {\n  NAME: m\n}\n"),
-              "Multiple materials have name \"m\".\n");
+              "Multiple materials have name \"m\".\nAt line 6, in the MATERIAL section.\n");
 }
 
 TEST_F(ZaMDMaterialTest, WrittenFormAndLaterValuesWin) {

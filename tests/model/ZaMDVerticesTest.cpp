@@ -160,7 +160,9 @@ TEST_F(ZaMDVerticesTest, ErrorTable) {
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(std::string("VERTICES {\n") + c.block + "}\n"), c.messages) << c.block;
+        EXPECT_EQ(readMessages(std::string("VERTICES {\n") + c.block + "}\n"),
+                  vtest::failedAt(c.messages, 3, "VERTICES"))
+            << c.block;
 }
 
 TEST_F(ZaMDVerticesTest, EffectListsEndAtTheEndOfTheirText) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -138,22 +140,42 @@ TEST_F(ZaModelDataFile, NumbersAreWrittenWithSixSignificantDigits) {
         << textOf(md);
 }
 
-// A number beyond the float range reads as an infinity; it is written so
-// that the file reads back to the same model data (found by the fuzzer: it
-// was written "inf", which no reader accepts).
-TEST_F(ZaModelDataFile, NumbersBeyondTheFloatRangeReadBack) {
-    ZaModelData md;
-    ASSERT_TRUE(
-        readModelText(md, modelText("BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n"
-                                    "    TRANSLATION: 1e46 -1e46 0\n"
-                                    "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"
-                                    "VERTICES {\n  COORDINATES: 1e40 0 0\n}\n")));
-    const std::string text = textOf(md);
-    EXPECT_NE(text.find("TRANSLATION: 1e+39 -1e+39 0\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("    1e+39 0 0\n"), std::string::npos) << text;
-    ZaModelData back;
-    ASSERT_TRUE(readModelText(back, text));
-    EXPECT_EQ(textOf(back), text);
+// A number no float holds as a finite value is refused by the reader, in
+// every section that takes numbers (it was once read as an infinity, and a
+// ROTATION past the float range made the body's matrix NaN, which the
+// writer then wrote as "nan").
+TEST_F(ZaModelDataFile, NumbersBeyondTheFloatRangeAreRefused) {
+    const std::string cs =
+        "  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n  }\n";
+    struct Case {
+        const char* name;
+        std::string sections;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"rotation",
+         "BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
+         "    ROTATION: 1e39 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n",
+         "Floating point value out of range.\nInvalid X component\n"
+         "Unable to read value for ROTATION.\n"
+         "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
+         "At line 3, in the BODY section.\n"},
+        {"translation",
+         "BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 -3.5e38 0\n"
+         "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n",
+         "Floating point value out of range.\nInvalid Y component\n"
+         "Unable to read value for TRANSLATION.\n"
+         "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
+         "At line 3, in the BODY section.\n"},
+        {"units", "UNITS {\n  LENGTH: 1e40 INCHES\n}\n",
+         "Floating point value out of range.\nUnable to read LENGTH scale factor.\n"
+         "Unable to read UNITS section.\nAt line 3, in the UNITS section.\n"},
+        {"coordinates", "VERTICES {\n  NAME: v\n  COORDINATES {\n    0 0 0\n    0 1e39 0\n  }\n}\n",
+         "Error reading Y coordinate.\nUnable to read values for COORDINATES.\n"
+         "Unable to read \"v\" VERTICES section.\nAt line 3, in the VERTICES section.\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readMessages(c.sections), c.messages) << c.name;
 }
 
 TEST_F(ZaModelDataFile, OnlyTheHeaderGivesEmptyModelDataWithDefaultUnits) {
@@ -271,7 +293,8 @@ TEST_F(ZaModelDataFile, TopLevelTable) {
         {"UNITS {\n  LENGTH: 1 INCHES\n", "Hit end of file without reading '}' for tag UNITS\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;
+        EXPECT_EQ(readMessages(c.sections), vtest::failedInLastEntry(c.sections, c.messages))
+            << c.sections;
 }
 
 TEST_F(ZaModelDataFile, AnIncludeFollowedByABodyKeepsTheBodyAndFails) {
@@ -342,6 +365,7 @@ TEST_F(ZaModelDataFile, BodyTable) {
     struct Case {
         std::string sections;
         const char* messages;
+        int stopsAt = 0;  // the line of the failing BODY when it is not the last
     };
     const Case cases[] = {
         {"BODY {\n" + cs + "  PARENT_NAME: GLOBAL\n}\n",
@@ -375,7 +399,7 @@ TEST_F(ZaModelDataFile, BodyTable) {
          "Body names cannot contain spaces.\nInvalid value for PARENT_NAME for body \"a\".\n"
          "Unable to read BODY section.\n"},
         {body("a", "GLOBAL") + body("b", "c") + body("c", "GLOBAL"),
-         "Body \"b\" specifies an undefined parent body \"c\".\n"},
+         "Body \"b\" specifies an undefined parent body \"c\".\n", 11},
         {body("a", "global") + body("b", "Global"), ""},
         {body("a", "GLOBAL") + body("a", "GLOBAL"), "Multiple bodies have name \"a\".\n"},
         {body("a", "GLOBAL", "  ID: 3\n") + body("b", "a", "  ID: 3\n"),
@@ -385,7 +409,10 @@ TEST_F(ZaModelDataFile, BodyTable) {
          ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;
+        EXPECT_EQ(readMessages(c.sections), c.stopsAt
+                                                ? vtest::failedAt(c.messages, c.stopsAt, "BODY")
+                                                : vtest::failedInLastEntry(c.sections, c.messages))
+            << c.sections;
 }
 
 TEST_F(ZaModelDataFile, CoordinateSystemTable) {
@@ -416,7 +443,7 @@ TEST_F(ZaModelDataFile, CoordinateSystemTable) {
         EXPECT_EQ(readMessages(sections),
                   std::string(c.messages) +
                       "Unable to read COORDINATE_SYSTEM section for body \"a\".\n"
-                      "Unable to read BODY section.\n")
+                      "Unable to read BODY section.\nAt line 3, in the BODY section.\n")
             << c.entries;
     }
 }
@@ -461,7 +488,8 @@ TEST_F(ZaModelDataFile, SliderGroupTable) {
          "Unrecognized key word \"KNOBS\" in SLIDER_GROUP section.\nUnable to read SLIDER_GROUP section.\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;
+        EXPECT_EQ(readMessages(c.sections), vtest::failedInLastEntry(c.sections, c.messages))
+            << c.sections;
 }
 
 TEST_F(ZaModelDataFile, SlidersAreStoredSortedWithoutDuplicates) {
@@ -519,10 +547,11 @@ TEST_F(ZaModelDataFile, RepeatedCleaningWarningsStopAtTheBound) {
 TEST_F(ZaModelDataFile, ALineEndInsideANameIsRefused) {
     EXPECT_EQ(readMessages("MATERIAL {\n  NAME: ab\\\ncd\n}\n"),
               "Material names cannot contain spaces.\nInvalid value for NAME in MATERIAL section.\n"
-              "Unable to read MATERIAL section.\n");
+              "Unable to read MATERIAL section.\nAt line 3, in the MATERIAL section.\n");
     EXPECT_EQ(readMessages("SLIDER_GROUP {\n  NAME: g\\\r\nh\n}\n"),
               "Slider group names cannot contain spaces.\nInvalid value for NAME in SLIDER_GROUP "
-              "section.\nUnable to read SLIDER_GROUP section.\n");
+              "section.\nUnable to read SLIDER_GROUP section.\n"
+              "At line 3, in the SLIDER_GROUP section.\n");
 }
 
 TEST_F(ZaModelDataFile, BlendSlidersMustBeInTheirGroup) {
@@ -547,6 +576,48 @@ TEST_F(ZaModelDataFile, AWriteThatFailsPartWayIsReportedWherever) {
         std::ostream os(&buf);
         EXPECT_FALSE(md.write(os)) << cut;
         EXPECT_TRUE(ZtGlobalErrorState.isError()) << cut;
+        ZtGlobalErrorState.clear();
+    }
+}
+
+// A number that is not finite, which no reader takes, is never written: the
+// writer refuses the record that holds it before it writes anything (it
+// once wrote an infinity as 1e+39, which read back as one).
+TEST_F(ZaModelDataFile, NumbersThatAreNotFiniteAreNotWritten) {
+    vtest::ScopedEnv noData("HALVERN_DATA_DIR", nullptr), noZelk("ZELK_DATA_DIR", nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(ZaModelData&)> edit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"rotation", [&](ZaModelData& md) { md.bodies.items[1]->coordSystem.rotation.y = nan; },
+         "Body \"thigh_L\" cannot be written: it holds a number that is not finite."},
+        {"coordinate",
+         [&](ZaModelData& md) { md.vertices.items[0]->coordinates.items[1].z = -inf; },
+         "Vertex set \"pelvis_vertices\" cannot be written: it holds a number that is not finite."},
+        {"material",
+         [&](ZaModelData& md) {
+             ZaMDMaterial skin;
+             skin.name = "skin";
+             skin.shininess = inf;
+             md.addMaterial(skin);
+         },
+         "Material \"skin\" cannot be written: it holds a number that is not finite."},
+        {"length scale", [&](ZaModelData& md) { md.lengthScale = nan; },
+         "The units cannot be written: they hold a number that is not finite."},
+    };
+    for (const Case& c : cases) {
+        ZaModelData md;
+        ASSERT_TRUE(readModelText(md, kFullFile));
+        c.edit(md);
+        std::ostringstream os;
+        EXPECT_FALSE(md.write(os)) << c.name;
+        EXPECT_EQ(os.str(), "") << c.name;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.message + "\nUnable to write file.\n")
+            << c.name;
         ZtGlobalErrorState.clear();
     }
 }

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -811,8 +812,15 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
          [](ZaModel& m) {
              m.materialByName("cloth")->textures.items[0].fileName = "/textures/cloth.tif\f";
          },
-         "A texture path of material \"cloth\", \"/textures/cloth.tif\f\" cannot be written: it "
-         "starts or ends with a blank."},
+         "A texture path of material \"cloth\", \"/textures/cloth.tif\\x0c\" cannot be written: "
+         "it starts or ends with a blank."},
+        {"numberThatIsNotFinite",
+         [](ZaModel& m) {
+             ZtCoordSystem cs = bodyNamed(m, "head")->coordSystem();
+             cs.s[12] = std::numeric_limits<float>::infinity();
+             bodyNamed(m, "head")->setCoordSystem(cs);
+         },
+         "Body \"head\" cannot be written: it holds a number that is not finite."},
         {"sliderGroupGoneButNotItsBlendEffects",
          [](ZaModel& m) { m.sliderGroupByName("face")->name = "faces"; },
          "Undefined slider group 'face' used in the blend effects."},

@@ -7,6 +7,7 @@
 #include "model/ZaModelData.h"
 #include "model/ZaModelDataCache.h"
 
+#include "base/ZtCompStream.h"
 #include "base/ZtFiles.h"
 
 #include "tests/model/ModelSections.h"
@@ -407,4 +408,46 @@ TEST_F(ZaModelDataReadTest, ACachedReadPointsWhereAFreshReadOfThatSpellingPoints
     ASSERT_TRUE(ZtChangeDir(before));
     // rel2 has no model: that spelling reads nothing, and nothing is served.
     EXPECT_NE(textureOf(dir.file("rel2/m.mdl")).find("no read"), std::string::npos);
+}
+
+// A small compressed file whose text is one comment line or one body name
+// of more characters than any file holds is refused after the bound, with
+// the file, the line and the section named: the reader never gathers the
+// whole line (a 1.2 MB file of a 1.2 GB line took 2.4 GB and 20 s). A file
+// of blank lines reads as the model it ends with.
+TEST_F(ZaModelDataReadTest, LinesLongerThanAnyFileHoldsAreRefusedWithTheirPlace) {
+    vtest::TempDir dir;
+    const std::string longText(ZtMaxTextLine + 1000, 'n');
+    struct Case {
+        const char* name;
+        std::string text, messages;
+    };
+    const Case cases[] = {
+        {"comment.mdl.gz", kHeader + "COMMENT: " + longText + "\n",
+         "Line longer than 4194304 characters: \"COMMENT: " + std::string(31, 'n') +
+             "...\".\nAt line 3.\n"},
+        {"name.mdl.gz", kHeader + "\n\nBODY {\n  NAME: " + longText + "\n}\n",
+         "Line longer than 4194304 characters: \"NAME: " + std::string(34, 'n') +
+             "...\".\nAt line 5, in the BODY section.\n"},
+        {"blanks.mdl.gz",
+         kHeader + std::string(3000000, '\n') + std::string(3000000, ' ') + "\n" +
+             bodySection("a", "GLOBAL"),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ZtCompOFStream out(path.c_str());
+        out << c.text;
+        ASSERT_TRUE(out.close());
+        ZaModelData md;
+        EXPECT_EQ(md.readFile(path.c_str(), true), c.messages.empty());
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+                  c.messages.empty() ? "" : c.messages + "Unable to read '" + path + "'.\n");
+        ZtGlobalErrorState.clear();
+        if (c.messages.empty()) {
+            ASSERT_EQ(md.bodies.count, 1);
+            EXPECT_EQ(md.bodies.items[0]->name, "a");
+        }
+    }
 }

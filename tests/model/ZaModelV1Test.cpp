@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,9 +40,20 @@ std::string bodyRecord(const std::string& name, int id, int parentId) {
            "\n1 0 0\n0 1 0\n0 0 1\n0 0 0\n";
 }
 
-// Reads the text with ZaModel::read; the messages (then cleared) in *messages.
+// Reads the text with ZaModel::read from a string stream, which knows no
+// lines; the messages (then cleared) in *messages.
 bool readText(ZaModel& model, const std::string& text, std::string* messages) {
     std::istringstream in(text);
+    bool ok = model.read(in, ".");
+    *messages = messagesOf(ZtGlobalErrorState);
+    ZtGlobalErrorState.clear();
+    return ok;
+}
+
+// The same, the text handed out as a file hands it out, its lines counted:
+// a failed read says where it stopped.
+bool readTextAsFile(ZaModel& model, const std::string& text, std::string* messages) {
+    vtest::TextStream in(text);
     bool ok = model.read(in, ".");
     *messages = messagesOf(ZtGlobalErrorState);
     ZtGlobalErrorState.clear();
@@ -116,27 +128,52 @@ TEST_F(ZaModelV1Test, EveryRecordIsReadAndWrittenBackByteForByte) {
     EXPECT_EQ(writtenV1(fromStream), file);
 }
 
-TEST_F(ZaModelV1Test, NumbersBeyondTheFloatRangeAreWrittenSoThatTheyReadBack) {
-    // Every 1 of the fixture as 1e300 and every 0.5 as -1e300, in every
-    // record kind: each reads as an infinity, which is written as a number
-    // that overflows again, and the file reads back to the same text.
-    auto everywhere = [](std::string text, const std::string& from, const std::string& to) {
-        for (size_t at = text.find(from); at != std::string::npos;
-             at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-        return text;
-    };
+// A number no float holds as a finite value fails its record, in every
+// record kind of the fixture (it was once read as an infinity). Every 1 of
+// the fixture in turn becomes 1e39: each such file is refused.
+TEST_F(ZaModelV1Test, NumbersBeyondTheFloatRangeAreRefused) {
     const std::string file = vtest::readFile(vtest::dataPath(kFixture));
-    const std::string huge =
-        everywhere(everywhere(file, "1.000000", "1e300"), "0.500000", "-1e300");
+    int refused = 0;
+    for (size_t at = file.find("1.000000"); at != std::string::npos;
+         at = file.find("1.000000", at + 1)) {
+        std::string huge = file;
+        huge.replace(at, 8, "1e39");
+        ZaModel model;
+        std::string messages;
+        EXPECT_FALSE(readTextAsFile(model, huge, &messages)) << huge.substr(0, at + 4);
+        EXPECT_NE(messages.find("\nAt line "), std::string::npos) << messages;
+        EXPECT_TRUE(model.isEmpty());
+        ++refused;
+    }
+    EXPECT_GT(refused, 10);
     ZaModel model;
     std::string messages;
-    ASSERT_TRUE(readText(model, huge, &messages)) << messages;
-    const std::string written = writtenV1(model);
-    EXPECT_EQ(written, everywhere(everywhere(file, "1.000000", "1e+39"), "0.500000", "-1e+39"));
-    ZaModel back;
-    ASSERT_TRUE(readText(back, written, &messages)) << messages;
-    EXPECT_EQ(writtenV1(back), written);
+    EXPECT_FALSE(readTextAsFile(
+        model, header() + "X\n hips\n 1\n parent\n 0\n1 0 0\n0 1 0\n0 0 1e39\n0 0 0\n", &messages));
+    EXPECT_EQ(messages,
+              "Unable to read matrix.\nUnable to read body data.\n"
+              "Unable to read first object from file.\nAt line 10.\n");
+}
+
+// A number that is not finite, which only computation makes, is not
+// written: the record that holds it fails and the old file stays.
+TEST_F(ZaModelV1Test, NumbersThatAreNotFiniteAreNotWritten) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("model.mdl");
+    vtest::writeFile(path, "the old file\n");
+    ZaModel model;
+    vtest::buildSmallModel(model);
+    ZtCoordSystem m = model.body(1)->coordSystem();
+    m.s[12] = std::numeric_limits<float>::infinity();
+    model.body(1)->setCoordSystem(m);
+    EXPECT_FALSE(model.writeV1(path.c_str()));
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "A number that is not finite cannot be written.\n"
+              "Unable to write transformation row 4.\nUnable to write body.\n"
+              "Unable to write '" +
+                  path + "'.\n");
+    ZtGlobalErrorState.clear();
+    EXPECT_EQ(vtest::readFile(path), "the old file\n");
 }
 
 TEST_F(ZaModelV1Test, CommentsPrefixesBlanksAndOrderAreReadAsTheWriterWouldWriteThem) {
@@ -211,89 +248,95 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
     const std::string triangle = "1 1 3\n0 0 0 -1\n1 0 0 -1\n1 1 0 -1\n";
     const std::string texturedCorners = " 0 0 0 0 0 -1 1 0 1 0 0 -1 1 1 1 1 0 -1\n";
     const struct {
+        int line;  // where the reader stopped
         std::string text;
         std::string messages;
     } cases[] = {
         // The first record.
-        {header() + "Q", "Unknown object type 'Q'.\nUnable to read first object from file.\n"},
-        {header() + "X\n hips\n x\n",
+        {3, header() + "Q", "Unknown object type 'Q'.\nUnable to read first object from file.\n"},
+        {5, header() + "X\n hips\n x\n",
          "Unable to read id.\nUnable to read body data.\n"
          "Unable to read first object from file.\n"},
-        {header() + "F" + triangle,
+        {6, header() + "F" + triangle,
          "Polygon has an undefined body id (1).\n"
          "Unable to read first object from file.\n"},
         // A later record: the one before it as the writer writes it; a body
         // record is cut after five lines.
-        {header() + body1 + "Q", "Unknown object type 'Q'." +
-                                     context("   X\n hips\n 1\n <NOT_YET_ASSIGNED>\n 0\n"
-                                             "(subsequent lines omitted)\n") +
-                                     "\n"},
-        {start + "F 2 1 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
+        {12, header() + body1 + "Q",
+         "Unknown object type 'Q'." +
+             context("   X\n hips\n 1\n <NOT_YET_ASSIGNED>\n 0\n"
+                     "(subsequent lines omitted)\n") +
+             "\n"},
+        {14, start + "F 2 1 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
          "Polygon has an undefined body id (2)." + context(materialWritten) + "\n"},
-        {start + "F 1 2 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
+        {14, start + "F 1 2 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
          "Polygon has an undefined material id (2)." + context(materialWritten) + "\n"},
-        {start + "F" + triangle + "F 1 1 2 0 0 0 -1\n",
+        {19, start + "F" + triangle + "F 1 1 2 0 0 0 -1\n",
          "Unable to read x,y and z.\nUnable to read vertex.\nUnable to read polygon data." +
              context("F   1   1   3\n0.000000   0.000000   0.000000   -1\n"
                      "1.000000   0.000000   0.000000   -1\n1.000000   1.000000   0.000000   -1\n") +
              "\n"},
-        {start + "F 1 1 3 0 0 0 -1 1 0 0 -1 1 1 0 3 0.5 7 -1\n",
+        {14, start + "F 1 1 3 0 0 0 -1 1 0 0 -1 1 1 0 3 0.5 7 -1\n",
          "Polygon has a flex2 vertex effect that references an undefined body. (7)" +
              context(materialWritten) + "\n"},
-        {start + "B 2 1 0 0 0 1 1 1\n",
+        {14, start + "B 2 1 0 0 0 1 1 1\n",
          "Bone has an unspecified body id (2)." + context(materialWritten) + "\n"},
-        {start + "B 1 3 0 0 0 1 1 1\n", "Bone of body id (1) uses an unspecified material id (3)." +
-                                            context(materialWritten) + "\n"},
-        {start + "B 1 1 0 0 0 1 1\n",
+        {14, start + "B 1 3 0 0 0 1 1 1\n",
+         "Bone of body id (1) uses an unspecified material id (3)." + context(materialWritten) +
+             "\n"},
+        {15, start + "B 1 1 0 0 0 1 1\n",
          "Unable to read second bone coordinate.\nUnable to read bone data." +
              context(materialWritten) + "\n"},
-        {start + "P 9 1 3" + texturedCorners,
+        {14, start + "P 9 1 3" + texturedCorners,
          "Textured Polygon has an undefined body id (9)." + context(materialWritten) + "\n"},
-        {start + "P 1 9 3" + texturedCorners,
+        {14, start + "P 1 9 3" + texturedCorners,
          "Textured Polygon has an undefined material id (9)." + context(materialWritten) + "\n"},
-        {start + "f 9 1 0 0\n",
+        {14, start + "f 9 1 0 0\n",
          "Flexible Polygon has an undefined body id (9)." + context(materialWritten) + "\n"},
-        {start + "f 1 9 0 0\n",
+        {14, start + "f 1 9 0 0\n",
          "Flexible Polygon has an undefined material id (9)." + context(materialWritten) + "\n"},
-        {start + "T 9 1 0\n",
+        {14, start + "T 9 1 0\n",
          "Triangle mesh has an undefined body id (9)." + context(materialWritten) + "\n"},
-        {start + "T 1 9 0\n",
+        {14, start + "T 1 9 0\n",
          "Triangle mesh has an undefined material id (9)." + context(materialWritten) + "\n"},
-        {start + "t 9 1 0\n",
+        {14, start + "t 9 1 0\n",
          "Textured triangle mesh has an undefined body id (9)." + context(materialWritten) + "\n"},
-        {start + "t 1 9 0\n", "Textured triangle mesh has an undefined material id (9)." +
-                                  context(materialWritten) + "\n"},
-        {start + "M 1 again\n0\n", "Duplicate material id 1." + context(materialWritten) + "\n"},
-        {start + "M 2 x\n9\n", "Unknown material attribute 9.\nUnable to read material data." +
-                                   context(materialWritten) + "\n"},
-        {start + "G 1 x\n",
+        {14, start + "t 1 9 0\n",
+         "Textured triangle mesh has an undefined material id (9)." + context(materialWritten) +
+             "\n"},
+        {15, start + "M 1 again\n0\n",
+         "Duplicate material id 1." + context(materialWritten) + "\n"},
+        {15, start + "M 2 x\n9\n",
+         "Unknown material attribute 9.\nUnable to read material data." + context(materialWritten) +
+             "\n"},
+        {14, start + "G 1 x\n",
          "Unable to read lighting model on/off status.\n"
          "Unable to read lighting model data." +
              context(materialWritten) + "\n"},
-        {start + "I x\n",
+        {14, start + "I x\n",
          "Unable to read light id.\nUnable to read light data." + context(materialWritten) + "\n"},
-        {start + "m x\n",
+        {14, start + "m x\n",
          "Unable to read material id for muscle data.\nUnable to read muscle data." +
              context(materialWritten) + "\n"},
-        {start + bodyRecord("again", 1, 0),
+        {22, start + bodyRecord("again", 1, 0),
          "Duplicate body id 1." + context(materialWritten) + "\n"},
-        {start + bodyRecord("zero", 0, -1),
+        {22, start + bodyRecord("zero", 0, -1),
          "Duplicate body id 0." + context(materialWritten) + "\n"},
         // The records that leave nothing to show: a comment and "V", whose
         // rest is read as the next record.
-        {start + "# note\nQ", "Unknown object type 'Q'." + context("") + "\n"},
-        {start + "V 1 2\n", "Unknown object type '1'." + context("") + "\n"},
+        {15, start + "# note\nQ", "Unknown object type 'Q'." + context("") + "\n"},
+        {14, start + "V 1 2\n", "Unknown object type '1'." + context("") + "\n"},
         // Only the first 80 characters of a comment are skipped.
-        {start + "#" + std::string(80, '-') + "Q\n",
+        {14, start + "#" + std::string(80, '-') + "Q\n",
          "Unknown object type 'Q'." + context("") + "\n"},
     };
     for (const auto& c : cases) {
         ZaModel model;
         std::string messages;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(readText(model, c.text, &messages)) << c.text;
+        EXPECT_FALSE(readTextAsFile(model, c.text, &messages)) << c.text;
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(messages, c.messages) << c.text;
+        EXPECT_EQ(messages, c.messages + "At line " + std::to_string(c.line) + ".\n") << c.text;
         EXPECT_TRUE(model.isEmpty()) << c.text;
         EXPECT_EQ(err, c.text.find("V 1") != std::string::npos ? "Unsupported Obj type 'V'\n" : "")
             << c.text;
@@ -634,7 +677,7 @@ TEST_F(ZaModelV1Test, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile) {
         {"blankAtTheEndOfABodyName", [](ZaModel& m) { m.body(1)->setName("hips "); },
          "Body \"hips \" cannot be written: its name starts or ends with a blank."},
         {"tabAtTheStartOfABodyName", [](ZaModel& m) { m.body(2)->setName("\trightLeg"); },
-         "Body \"\trightLeg\" cannot be written: its name starts or ends with a blank."},
+         "Body \"\\x09rightLeg\" cannot be written: its name starts or ends with a blank."},
         {"twoMaterialsOfOneId", [](ZaModel& m) { m.materialByName("tendon")->id = 1; },
          "Material \"tendon\" cannot be written: another material has the same id."},
         {"negativeMaterialId", [](ZaModel& m) { m.materialByName("tendon")->id = -3; },

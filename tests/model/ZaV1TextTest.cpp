@@ -1,8 +1,11 @@
 // The version-1 float writer: the characters it puts down without the
 // stream must be those the stream writes, in every setting the writers use,
-// and any other setting must go through the stream (an infinity keeps its
-// overflowing text, padded as the stream pads a text).
+// and any other setting must go through the stream; a number that is not
+// finite, which no reader takes, is refused.
 #include "model/ZaV1Text.h"
+
+#include "base/ZtErrorState.h"
+#include "tests/support/ErrorStateSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -77,18 +80,28 @@ TEST(ZaV1Float, WritesWhatTheStreamWritesInEverySetting) {
         }
 }
 
-TEST(ZaV1Float, InfinitiesOverflowAgainAndNaNGoesThroughTheStream) {
+// No reader takes an infinity or NaN: writing one fails the stream with a
+// message, once, so that the record's writer reports it and no file is made
+// of it.
+TEST(ZaV1Float, NumbersThatAreNotFiniteFailTheStream) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Setting& setting : kSettings) {
-        std::ostringstream ours, stream;
-        setting.apply(ours);
-        setting.apply(stream);
-        ours << ZaV1Float{inf} << ' ' << ZaV1Float{-inf} << ' ' << ZaV1Float{nan};
-        stream << "1e+39";
-        stream << " -1e+39 " << nan;
-        EXPECT_EQ(ours.str(), stream.str()) << setting.name;
-    }
+    for (const Setting& setting : kSettings)
+        for (float value : {inf, -inf, nan}) {
+            ZtGlobalErrorState.clear();
+            std::ostringstream os;
+            setting.apply(os);
+            os << ZaV1Float{1.5f} << ' ' << ZaV1Float{value} << ' ' << ZaV1Float{value};
+            const std::string before = os.str();
+            EXPECT_EQ(before.back(), ' ') << "nothing of the number was written";
+            EXPECT_TRUE(os.fail()) << setting.name << " " << value;
+            EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState),
+                      "A number that is not finite cannot be written.\n")
+                << setting.name << " " << value;
+            char text[kZaV1FloatRoom];
+            EXPECT_EQ(ZaV1FloatText(os, value, text), nullptr) << setting.name;
+        }
+    ZtGlobalErrorState.clear();
 }
 
 // A numeric punctuation of another locale (a comma for the point) is the
@@ -104,9 +117,7 @@ TEST(ZaV1Float, AnotherLocaleGoesThroughTheStream) {
 }
 
 TEST(ZaV1Float, PointsAsTheStreamWritesThem) {
-    const ZtPoint points[] = {{1, -2.5f, 0.1f},
-                              {std::numeric_limits<float>::infinity(), 0, -0.0f},
-                              {std::numeric_limits<float>::quiet_NaN(), 1, 2}};
+    const ZtPoint points[] = {{1, -2.5f, 0.1f}, {-1e38f, 0, -0.0f}, {1e-30f, 1, 2}};
     for (const Setting& setting : kSettings)
         for (const ZtPoint& p : points) {
             std::ostringstream ours, stream;

@@ -90,9 +90,10 @@ const std::string& runFolder() {
         removeAbandonedRunFolders(dir);
         runFolderPid = ::getpid();
         auto* path = new std::string(dir + "/" + kRunPrefix + std::to_string(runFolderPid));
-        // Others may pass through (not list): tests that run a step as
-        // another user reach their own folder inside.
-        if (::mkdir(path->c_str(), 0711) != 0 && errno != EEXIST)
+        // Others may pass through but not list it: tests that drop to
+        // another user reach their own folders inside.
+        if ((::mkdir(path->c_str(), 0711) != 0 && errno != EEXIST) ||
+            ::chmod(path->c_str(), 0711) != 0)
             throw std::runtime_error("mkdir " + *path + " failed: " + std::strerror(errno));
         std::atexit(removeRunFolder);
         return path;

@@ -4,8 +4,11 @@
 // state or must not run twice). Error states: ErrorStateSupport.h.
 #pragma once
 
+#include "base/ZtStream.h"
+
 #include <cstddef>
 #include <functional>
+#include <istream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -56,6 +59,12 @@ protected:
 private:
     size_t room_;
 };
+
+// A stream over a text that hands it out a few bytes per buffer load, as
+// a file or a pipe hands out its text, counting its lines as the system's
+// file streams do: readers that copy what they read, and say where they
+// stopped, read it as they read a file.
+using TextStream = ZtTextStream;
 
 struct ChildResult {
     int exitCode = -1;     // exit status, or -1 when killed by a signal

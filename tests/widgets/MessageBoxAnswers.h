@@ -73,4 +73,20 @@ inline void answerBox(Widget root, const char* boxName, const char* button, Answ
     answerBoxAfter(root, boxName, button, seen, 250);
 }
 
+// The same for the exception dialog (ZwShowErrorState): its text is
+// recorded and it is closed.
+inline void closeExceptionDialogAfter(Widget root, Answered* seen, int triesLeft = 250) {
+    after(20, [=] {
+        Widget box = findViewable(root, "exceptionDialog");
+        if (!box) {
+            if (triesLeft > 0)
+                closeExceptionDialogAfter(root, seen, triesLeft - 1);
+            return;
+        }
+        seen->message = fieldText(find(box, "text"));
+        ++seen->count;
+        click(find(box, "CloseBtn"));
+    });
+}
+
 }  // namespace vgui

@@ -487,6 +487,65 @@ TEST_F(ZwFSDialogGuiTest, NewDirectoriesAndTheirMessages) {
     EXPECT_EQ(items(d.dirList), (std::vector<std::string>{"..", "made", "sub", "zdir"}));
 }
 
+// Ctrl with a letter types a control character into a field; a name
+// holding one makes no file and no directory: the dialog says so and stays.
+TEST_F(ZwFSDialogGuiTest, NamesWithControlCharactersAreRefused) {
+    ZwFSDialog d;
+    int oks = 0;
+    d.okHook = [](ZwFSDialog*, void* n) { ++*static_cast<int*>(n); };
+    d.hookData = &oks;
+    open(d, "*", "controlDialog");
+
+    // The selection: Save As once wrote "walk.dof\017".
+    ZwSetText(d.selectionText, "");
+    vgui::typeInto(d.selectionText, (root + "walk.dof").c_str());
+    vgui::pressKey("o", {"Control_L"});
+    vgui::processEvents();
+    ASSERT_EQ(d.selection(), ZtStr((root + "walk.dof\017").c_str()))
+        << "the field took no control character";
+    vgui::Answered refused;
+    vgui::closeExceptionDialogAfter(parent, &refused);
+    vgui::click(d.okButton());
+    ASSERT_TRUE(vgui::waitUntil([&] { return refused.count == 1; }));
+    vgui::processEvents();
+    // The dialog wraps a long line; the path's length varies by run.
+    std::string shown = refused.message;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, "The name \"" + root + "walk.dof\\x0f\" holds a control character.");
+    EXPECT_EQ(oks, 0);
+    EXPECT_TRUE(d.isShown());
+
+    // A new directory: once made as "\005".
+    Widget newButton = vgui::find(d.dialog, "newDirBtn");
+    ASSERT_NE(newButton, nullptr);
+    vgui::click(newButton);
+    ASSERT_TRUE(vgui::waitUntil([&] { return d.newDirDialog.isShown(); }));
+    refused = vgui::Answered();
+    vgui::closeExceptionDialogAfter(parent, &refused);
+    vgui::typeInto(d.newDirDialog.valueText, "made");
+    vgui::pressKey("e", {"Control_L"});
+    vgui::pressKey("Return");
+    ASSERT_TRUE(vgui::waitUntil([&] { return refused.count == 1; }));
+    vgui::processEvents();
+    EXPECT_EQ(refused.message, "The name \"made\\x05\" holds a control character.");
+    EXPECT_TRUE(d.newDirDialog.isShown());
+    vgui::click(d.newDirDialog.cancelButton());
+
+    // A directory the filter would make.
+    refused = vgui::Answered();
+    vgui::closeExceptionDialogAfter(parent, &refused);
+    ZwSetText(d.filterText, "");
+    vgui::typeInto(d.filterText, (root + "new").c_str());
+    vgui::pressKey("o", {"Control_L"});
+    vgui::typeText("/\n");
+    ASSERT_TRUE(vgui::waitUntil([&] { return refused.count == 1; }));
+    vgui::processEvents();
+    EXPECT_EQ(refused.message, "The name \"" + root + "new\\x0f/\" holds a control character.");
+    EXPECT_EQ(vtest::listDirectory(t.path()),
+              (std::vector<std::string>{".halvern_dir_config", "a.dof", "b.txt", "c.dof", "d.dof",
+                                        "pipe.dof", "sub", "zdir"}));
+}
+
 TEST_F(ZwFSDialogGuiTest, DirectoriesAreEnteredWithReturnAndLeftThroughTheParent) {
     ZwFSDialog d;
     open(d, "*.dof", "enterDialog");
