@@ -124,7 +124,7 @@ private:
     // fraction are then exact doubles, so one division rounds once and
     // gives the correctly rounded value, the value readFullDouble gives.
     // False, with nothing moved, for every other number.
-    bool readShortDouble(double* value) {
+    __attribute__((always_inline)) bool readShortDouble(double* value) {
         // A sign, 19 digits and a point, then the character that ends them.
         if (limit_ - pos_ <= 21)
             return false;
