@@ -107,19 +107,19 @@ struct GroupFiller {
     ListFiller<int> lines;
 };
 
-// The corners (by place in the element) of one primitive that a model file
-// keeps when it is read, into kept (indices is room for their vertex
-// indices): a corner whose vertex index equals the one kept before it goes,
-// and for a closed kind (polygons, lines) a last corner whose index equals
-// the first's; empty when fewer than `needed` remain (a reader drops such a
-// line). Writing only these makes the text read back as written.
-template <class IndexOf>
-void cornersKept(int n, bool closed, int needed, IndexOf index, std::vector<int>& kept,
+// The corners (by place in the element) of one primitive of n corners with
+// the given vertex indices that a model file keeps when it is read, into
+// kept, and their vertex indices into indices: a corner whose vertex index
+// equals the one kept before it goes, and for a closed kind (polygons,
+// lines) a last corner whose index equals the first's; empty when fewer
+// than `needed` remain (a reader drops such a line). Writing only these
+// makes the text read back as written.
+void cornersKept(const int* vertexIndex, int n, bool closed, int needed, std::vector<int>& kept,
                  std::vector<int>& indices) {
     kept.clear();
     indices.clear();
     for (int k = 0; k < n; ++k) {
-        const int i = index(k);
+        const int i = vertexIndex[k];
         if (!indices.empty() && indices.back() == i)
             continue;
         kept.push_back(k);
@@ -317,19 +317,18 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
         std::vector<int> kept, keptIndices;
         auto indices = [&](ListFiller<int>& list, const int* vertexIndex, int n, bool closed,
                            int needed) {
-            cornersKept(n, closed, needed, [vertexIndex](int k) { return vertexIndex[k]; }, kept,
-                        keptIndices);
+            cornersKept(vertexIndex, n, closed, needed, kept, keptIndices);
             if (!kept.empty())
                 fits = fits && list.add(static_cast<int>(kept.size()),
                                         [&](int j) { return keptIndices[j] + 1; });
         };
         auto pairs = [&](ListFiller<ZaMDTVertexIndex>& list, const int* vertexIndex, int n,
                          const ZtArray<ZaTextureCoords>& st, bool closed) {
-            cornersKept(n, closed, 3, [vertexIndex](int k) { return vertexIndex[k]; }, kept,
-                        keptIndices);
+            cornersKept(vertexIndex, n, closed, 3, kept, keptIndices);
             if (!kept.empty())
                 fits = fits && list.add(static_cast<int>(kept.size()), [&](int j) {
-                    return ZaMDTVertexIndex{keptIndices[j] + 1, texCoords.add(st.items[kept[j]]) + 1};
+                    return ZaMDTVertexIndex{keptIndices[j] + 1,
+                                            texCoords.add(st.items[kept[j]]) + 1};
                 });
         };
         for (const ZaPolygon* p : body.polygons) {
