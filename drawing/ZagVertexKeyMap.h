@@ -1,13 +1,9 @@
 // The distinct (vertex, texture coordinates or none, normal) keys of a
 // drawable body's static skin, each with its slot in the body's client
 // arrays: slots are numbered from 0 in the order the keys were first added.
-// The keys of one vertex are chained from the first one's slot, which the
-// vertex itself holds while the map lives: adding and finding a key costs
-// a look at the vertex (which its normal is read from anyway) and a walk
-// over the few keys of that vertex, with no index whose probes would land
-// anywhere in memory however the vertices lie. Only one map at a time may
-// be made over a vertex (a body's render elements are built one body at a
-// time); a vertex must outlive the maps made over it.
+// The keys of one vertex are chained behind a hash on the vertex's address,
+// so adding and finding a key costs about one probe plus a walk over the
+// few keys of that vertex.
 //
 // Two keys are equal when they name the same vertex, both have texture
 // coordinates or neither, and their floats are equal exactly, 0 equal to -0
@@ -41,15 +37,7 @@ public:
         return k < pairs.count ? pairs.items + k : nullptr;
     }
 
-    // Takes the storage the last map of this thread left.
-    ZagVertexKeyMap();
-    // Gives the vertices their marks back and leaves its storage to the
-    // next map: a body's render elements are built again whenever its
-    // materials or colours change, and fresh storage for the keys of a
-    // large body would be faulted in page by page each time.
-    ~ZagVertexKeyMap();
-    ZagVertexKeyMap(const ZagVertexKeyMap&) = delete;
-    ZagVertexKeyMap& operator=(const ZagVertexKeyMap&) = delete;
+    ZagVertexKeyMap() = default;
 
     // Room for the keys of n vertices (one each) without growing.
     void reserveVertices(int n);
@@ -63,10 +51,19 @@ public:
     const ZagVertexKey& key(int i) const { return keys_[static_cast<size_t>(i)]; }
 
 private:
-    // The first slot of v's keys in this map; -1 when it has none. Aborts
-    // when the vertex is marked by another map.
-    int firstSlotOf(const ZagVertex* v) const;
+    struct Bucket {
+        const ZagVertex* vertex = nullptr;  // null: free
+        int first = -1;                     // the vertex's first slot
+    };
+    size_t bucketOf(const ZagVertex* v) const;
+    // The slot of key among the keys of its vertex, starting at slot first.
+    int findFrom(int first, const ZagVertexKey& key) const;
+    void grow();
+    // The buckets again, size of them (a power of two).
+    void rehash(size_t size);
 
     std::vector<ZagVertexKey> keys_;  // by slot
     std::vector<int> nextOfVertex_;   // by slot: the vertex's next slot, -1 at the end
+    std::vector<Bucket> buckets_;     // a power of two of them, at most half used
+    size_t usedBuckets_ = 0;
 };

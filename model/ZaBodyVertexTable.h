@@ -14,6 +14,7 @@
 #include "model/ZaVertex.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,13 @@ public:
     // the same for textured triangle meshes, then the lines' corners.
     // Flexible polygons and bones add nothing.
     explicit ZaBodyVertexTable(const ZaBody& body);
+    // A table of given vertices: the entries in their order, each once
+    // (the merge switch plays no part), and the entry of every corner of
+    // the body's elements, by the corner's address. A conversion whose
+    // corners are copies of shared vertices (the graphic model's) lists its
+    // own vertices this way.
+    ZaBodyVertexTable(int bodyId, const ZtArray<ZaVertex>& entries,
+                      std::unordered_map<const ZaVertex*, int> cornerEntries);
     ZaBodyVertexTable(const ZaBodyVertexTable&) = delete;
     ZaBodyVertexTable& operator=(const ZaBodyVertexTable&) = delete;
 
@@ -100,16 +108,22 @@ public:
     int addVertex(const ZaVertex& v);
     // The index of the first vertex at exactly p; -1 when there is none.
     int indexOf(const ZtPoint& p) const;
-    // indexOf for vertex i of the table, without a look-up.
-    int firstIndexOf(int i) const { return firstAt_[static_cast<size_t>(i)]; }
     // For every corner of the body's elements of the kind, element after
     // element in list order and corner after corner, the index of the
     // first vertex at its position (-1 where the table was full). A
     // triangle mesh gives one per vertex, in vertex order; one of fewer
-    // than three vertices gives none.
+    // than three vertices gives none. Empty for given vertices.
     const std::vector<int>& cornerIndices(Kind kind) const { return corners_[kind]; }
+    // The entry of a corner of the body's elements: the one it was given
+    // for, or else the first vertex at its position; -1 when there is none.
+    int indexOfCorner(const ZaVertex& corner) const;
+    // The entry that the effects of vertex i are filed under: i for given
+    // vertices, else the first vertex at its position.
+    int effectIndex(int i) const;
 
     int bodyId() const { return bodyId_; }
+    // Whether the table was made from given vertices.
+    bool given() const { return given_; }
     int vertexCount() const { return filler_.count(); }
     const ZaVertex& vertex(int i) const { return vertices_.items[i]; }
     // Whether every corner visited found its place (see addVertex).
@@ -125,7 +139,9 @@ private:
     ZaMDArrayFiller<ZaVertex> filler_{vertices_};  // trims vertices_ before it goes
     ZaExactFloatIndex<3> positions_;
     std::vector<int> firstAt_;          // by vertex: the first vertex at its position
-    std::vector<int> corners_[kKinds];  // see cornerIndices
+    std::vector<int> corners_[kKinds];  // see cornerIndices; empty for given vertices
+    bool given_ = false;  // made from given vertices
+    std::unordered_map<const ZaVertex*, int> cornerEntries_;
 };
 
 // ---------------------------------------------------------------------------

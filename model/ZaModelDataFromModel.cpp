@@ -218,7 +218,7 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
                                                    ZaMDArrayFiller<ZaMDBlendVEffects*>::Append());
         for (int i = 0; i < n && fits; ++i) {
             const ZaVertex& v = table.vertex(i);
-            const int vertexIndex = table.firstIndexOf(i) + 1;
+            const int vertexIndex = table.effectIndex(i) + 1;
             for (int k = 0; k < v.effects.count() && fits; ++k) {
                 const Za_VertexEffect* e = v.effects[k];
                 if (const ZaVertexFlex2Effect* flex2 = ZaAsFlex2Effect(e)) {
@@ -299,18 +299,28 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
     ZaTextureCoordTable texCoords;
     if (table) {
         // The vertex indices of the elements' corners, noted by the table
-        // in the order the lists below go through them.
+        // in the order the lists below go through them; a table of given
+        // vertices looks each corner up by its address.
         const int* next[ZaBodyVertexTable::kKinds];
         for (int kind = 0; kind < ZaBodyVertexTable::kKinds; ++kind)
             next[kind] = table->cornerIndices(static_cast<ZaBodyVertexTable::Kind>(kind)).data();
-        // The corners' vertex indices (from 1) of the next element of the
-        // kind, which has n corners.
-        auto take = [&next, table](ZaBodyVertexTable::Kind kind, int n) {
+        std::vector<int> looked;
+        // The corners' vertex indices (from 0) of the next element of the
+        // kind, the first n of its corners.
+        auto take = [&next, &looked, table](ZaBodyVertexTable::Kind kind,
+                                            const ZtArray<ZaVertex>& corners, int n) {
             const int* first = next[kind];
-            next[kind] += n;
+            if (table->given()) {
+                looked.resize(static_cast<size_t>(n));
+                for (int k = 0; k < n; ++k)
+                    looked[static_cast<size_t>(k)] = table->indexOfCorner(corners.items[k]);
+                first = looked.data();
+            } else {
+                next[kind] += n;
+            }
             for (int k = 0; k < n; ++k)
                 if (first[k] < 0)
-                    ZtFatal("A corner position is missing from the vertex table of body %d.",
+                    ZtFatal("A corner is missing from the vertex table of body %d.",
                             table->bodyId());
             return first;
         };
@@ -333,13 +343,13 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
         };
         for (const ZaPolygon* p : body.polygons) {
             const int n = p->vertices.count;
-            const int* corners = take(ZaBodyVertexTable::Polygons, n);
+            const int* corners = take(ZaBodyVertexTable::Polygons, p->vertices, n);
             if (GroupFiller* g = groupOf(p->materialId))
                 indices(g->polygons, corners, n, true, 3);
         }
         for (const ZaTexturedPolygon* p : body.texturedPolygons) {
             const int n = p->vertices.count;
-            const int* corners = take(ZaBodyVertexTable::TexturedPolygons, n);
+            const int* corners = take(ZaBodyVertexTable::TexturedPolygons, p->vertices, n);
             if (GroupFiller* g = groupOf(p->materialId)) {
                 if (hasPairPerCorner(*p))
                     pairs(g->texturedPolygons, corners, n, p->textureCoords, true);
@@ -350,14 +360,14 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
         // A strip of fewer than three vertices has none in the table.
         for (const ZaTMesh* m : body.tmeshes) {
             const int n = m->vertices.count >= 3 ? m->vertices.count : 0;
-            const int* corners = take(ZaBodyVertexTable::TMeshes, n);
+            const int* corners = take(ZaBodyVertexTable::TMeshes, m->vertices, n);
             if (GroupFiller* g = groupOf(m->materialId))
                 if (n > 0)
                     indices(g->strips, corners, n, false, 3);
         }
         for (const ZaTexturedTMesh* m : body.texturedTMeshes) {
             const int n = m->vertices.count >= 3 ? m->vertices.count : 0;
-            const int* corners = take(ZaBodyVertexTable::TexturedTMeshes, n);
+            const int* corners = take(ZaBodyVertexTable::TexturedTMeshes, m->vertices, n);
             if (GroupFiller* g = groupOf(m->materialId))
                 if (n > 0) {
                     if (hasPairPerCorner(*m))
@@ -368,7 +378,7 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
         }
         for (const ZaLine* l : body.lines) {
             const int n = l->vertices.count;
-            const int* corners = take(ZaBodyVertexTable::Lines, n);
+            const int* corners = take(ZaBodyVertexTable::Lines, l->vertices, n);
             if (GroupFiller* g = groupOf(l->materialId))
                 indices(g->lines, corners, n, true, 2);
         }
