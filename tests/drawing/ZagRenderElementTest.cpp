@@ -324,7 +324,9 @@ TEST(ZagRenderElement, MovingElementsStayInImmediateMode) {
             ->addEffect(new ZagVertexFlexEffect(0.5f));
         b.body.updateRenderElements();
         EXPECT_EQ(b.kinds(), std::vector<int>(2, Zag_BodyRenderElement::Basic));
-        EXPECT_EQ(b.body.vertexArray.items, nullptr);
+        // No static slots: the client arrays hold only the slots of the
+        // moving corners, one per vertex, that the skin batches refresh.
+        EXPECT_EQ(b.body.vertexArray.count, 3 * 7);
         EXPECT_EQ(b.body.renderElement(0)->material(), a.get());
     }
     {
