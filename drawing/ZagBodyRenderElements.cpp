@@ -342,7 +342,7 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
             addKeys(keys, *elements.items[i]);
     // The moving elements the skin batches draw get slots after the static
     // ones.
-    ZagVertexKeyMap movingKeys;
+    ZagVertexKeyMap movingKeys(ZagVertexKeyMap::Moving);
     for (int i = 0; i < opaqueElements.count; ++i) {
         const Zag_BodyElement& e = *opaqueElements.items[i];
         if (e.hasEffects() && batchesMoving(e))

@@ -183,6 +183,14 @@ public:
     void toModelVertex(ZaVertex& out, int ownId, int skipId, int flexId, int flexTargetId,
                        const ZtArray<int>* idMap, ZtDArray<ZagSliderGroup*>& groupsUsed) const;
 
+private:
+    friend class ZagVertexKeyMap;
+    // The first slot of the vertex's keys while a key map is being made
+    // over it in a lane (one per ZagVertexKeyMap::Lane), -1 at all other
+    // times.
+    mutable int keySlot_[2] = {-1, -1};
+
+public:
     ZtDArray<Zag_VertexEffect*> effects;  // owned, in the order added
     int magic = kMagic;                   // kMagic while alive, 0 after destruction
     ZtPoint normal;                       // set by the body or setNormal
