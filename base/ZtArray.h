@@ -39,6 +39,14 @@ template <class T> struct ZtBitwiseMovable<ZtDArray<T>> : std::true_type {};
 // Writes the "Unable to allocate memory!" report to standard error and aborts.
 [[noreturn]] void ZtArrayAllocFailure(long long count, long long bytes);
 
+// From this size on, the storage of an array asks for huge pages: a large
+// array is then faulted in a few hundred times instead of tens of thousands
+// (a page fault costs tens of microseconds on a virtual machine).
+const size_t ZtArrayHugePageBytes = size_t(2) << 20;
+// Advises the kernel to back the whole huge pages inside the bytes at p
+// with huge pages (a hint: without them all still works).
+void ZtArrayAdviseHugePages(void* p, size_t bytes);
+
 // ---------------------------------------------------------------------------
 template <class T>
 class ZtArray {
@@ -126,8 +134,14 @@ void ZtArray<T>::reallocStorage(int n) {
         return;
     }
     size_t bytes = static_cast<size_t>(n) * sizeof(T);
+    const size_t oldBytes = static_cast<size_t>(count) * sizeof(T);
     void* p = items ? std::realloc(static_cast<void*>(items), bytes) : std::malloc(bytes);
     if (!p) ZtArrayAllocFailure(n, static_cast<long long>(bytes));
+    // Once for new storage and once for each huge page an array growing in
+    // place reaches, not for every element appended.
+    if (bytes >= ZtArrayHugePageBytes &&
+        (p != items || bytes / ZtArrayHugePageBytes != oldBytes / ZtArrayHugePageBytes))
+        ZtArrayAdviseHugePages(p, bytes);
     items = static_cast<T*>(p);
     count = n;
 }

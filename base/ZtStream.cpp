@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -275,16 +277,62 @@ namespace {
 // From this size on, the text of a stream is kept in memory mapped for it
 // alone and asked for in huge pages: a large file is then read into a few
 // hundred pages instead of tens of thousands, each of which the kernel
-// would otherwise fault in and clear one by one, and it goes back to the
-// system as soon as the text goes.
+// would otherwise fault in and clear one by one.
 const size_t kMappedTextSize = size_t(4) << 20;
 
-char* mapText(size_t size) {
+// The mapping of the last large text that went is kept for the next one
+// (up to this size): a program that reads one large file after another, or
+// the same one again, then writes into pages it already has instead of
+// asking the system for fresh ones, which it would fault in and clear each
+// time. On a virtual machine that costs more than reading the text.
+const size_t kMostKeptText = size_t(512) << 20;
+
+struct KeptText {
+    std::mutex lock;
+    char* text = nullptr;
+    size_t size = 0;
+};
+
+KeptText& keptText() {
+    static KeptText* kept = new KeptText;  // never destroyed: texts may go at exit
+    return *kept;
+}
+
+// A mapping of at least size bytes: the kept one when it is large enough,
+// else a new one (*mapped: its size); null when the system has no memory.
+char* mapText(size_t size, size_t* mapped) {
+    {
+        KeptText& kept = keptText();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (kept.text && kept.size >= size) {
+            char* text = kept.text;
+            *mapped = kept.size;
+            kept.text = nullptr;
+            kept.size = 0;
+            return text;
+        }
+    }
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
     ::madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages all still works
+    *mapped = size;
     return static_cast<char*>(p);
+}
+
+// Keeps the mapping for the next text when it is larger than the one kept
+// (and not too large); unmaps whichever is not kept.
+void unmapText(char* text, size_t size) {
+    if (size <= kMostKeptText) {
+        KeptText& kept = keptText();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (size > kept.size) {
+            std::swap(text, kept.text);
+            std::swap(size, kept.size);
+        }
+    }
+    if (text)
+        ::munmap(text, size);
 }
 
 }  // namespace
@@ -306,12 +354,16 @@ ZtStreamText::ZtStreamText(std::istream& in, size_t sizeHint) {
 }
 
 void ZtStreamText::grow(size_t capacity) {
+    if (mapped_ >= capacity)
+        return;  // a kept mapping had room enough
     char* grown = nullptr;
+    size_t mapped = 0;
     if (mapped_) {
         void* p = ::mremap(text_, mapped_, capacity, MREMAP_MAYMOVE);
         grown = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+        mapped = capacity;
     } else if (capacity >= kMappedTextSize) {
-        grown = mapText(capacity);
+        grown = mapText(capacity, &mapped);
         if (grown && text_) {
             std::memcpy(grown, text_, size_);
             std::free(text_);
@@ -321,14 +373,13 @@ void ZtStreamText::grow(size_t capacity) {
     }
     if (!grown)
         ZtFatal("Unable to allocate %zu bytes for the text of a stream.", capacity);
-    if (mapped_ || capacity >= kMappedTextSize)
-        mapped_ = capacity;
+    mapped_ = mapped;
     text_ = grown;
 }
 
 ZtStreamText::~ZtStreamText() {
     if (mapped_)
-        ::munmap(text_, mapped_);
+        unmapText(text_, mapped_);
     else
         std::free(text_);
 }

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 class ZtStr;
 
@@ -72,43 +71,35 @@ public:
             return End;
         return readShortInt(value) ? Ok : readFullInt(value);
     }
-    // A text of plain ints only, read in one go: unsigned numbers of one to
-    // seven digits separated by blanks and tabs, up to the end of the text
-    // (the line of a list, say). Their count, each in values as readInt
-    // reads it, with the position at the end; or -1, with nothing moved,
-    // for a text that holds anything else (a sign, a longer number, any
-    // other character, more than maxValues numbers), which readInt then
-    // reads number by number.
+    // A line of plain ints only, read in one go: unsigned numbers of one
+    // to seven digits separated by blanks and tabs, up to the line end
+    // ('\n', which is left for the caller) or the end of the text. Their
+    // count, each in values as readInt reads it, with the position at the
+    // line end; or -1, with nothing moved, for a line that holds anything
+    // else (a sign, a longer number, any other character, more than
+    // maxValues numbers), which readInt then reads number by number.
     int readPlainInts(int* values, int maxValues) {
         const char* p = pos_;
         int n = 0;
         for (;;) {
-            while (end_ - p >= 8) {
-                const uint64_t notBlank = load8(p) ^ kEightBytes * ' ';
-                if (notBlank != 0) {
-                    p += __builtin_ctzll(notBlank) >> 3;
-                    break;
-                }
-                p += 8;
-            }
-            while (p < end_ && (*p == ' ' || *p == '\t'))
-                ++p;
-            if (p == end_)
+            p = skipBlanks(p);
+            if (p == end_ || *p == '\n')
                 break;
-            // The number and the character that ends it lie within reach.
-            if (n == maxValues || limit_ - p < 8)
+            if (n == maxValues || !isDigit(*p))
                 return -1;
-            const uint64_t bytes = load8(p);
-            const int digits = digitRun(bytes);
-            if (digits == 0 || digits == 8 || digits > end_ - p)
-                return -1;
-            values[n++] = static_cast<int>(digitsValue(bytes, digits));
-            p += digits;
-            if (p < end_ && *p != ' ' && *p != '\t')
+            const char* const start = p;
+            int v = 0;
+            for (; p < end_ && isDigit(*p); ++p) {
+                if (p - start == 7)
+                    return -1;
+                v = v * 10 + (*p - '0');
+            }
+            values[n++] = v;
+            if (p < end_ && *p != ' ' && *p != '\t' && *p != '\n')
                 return -1;
         }
         pos_ = p;
-        hitEnd_ = true;
+        hitEnd_ = p == end_;
         return n;
     }
 
@@ -130,57 +121,23 @@ private:
     }
     static bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
-    // Skips white space; false (with hitEnd set) at the end.
+    // Skips white space; false (with hitEnd set) at the end. One character
+    // at a time, here and in every loop of the scanner: the position then
+    // never waits for the characters it passes, only the branches do, and
+    // the texts of a file (indentation, digits per number) let them be
+    // foreseen.
     bool skipSpace() {
-        // Runs of blanks (indentation, separators) eight at a time: the
-        // first byte that is not a blank ends the run; any other white
-        // space is passed one character at a time.
-        while (pos_ < end_) {
-            if (end_ - pos_ >= 8) {
-                const uint64_t notBlank = load8(pos_) ^ kEightBytes * ' ';
-                if (notBlank == 0) {
-                    pos_ += 8;
-                    continue;
-                }
-                pos_ += __builtin_ctzll(notBlank) >> 3;
-            }
-            if (!isSpace(*pos_))
-                break;
+        while (pos_ < end_ && isSpace(*pos_))
             ++pos_;
-        }
         hitEnd_ = pos_ == end_;
         return !hitEnd_;
     }
-
-    static constexpr uint64_t kEightBytes = 0x0101010101010101u;
-
-    // The eight bytes at p, the first in the lowest byte (the scanner
-    // runs on little-endian machines only).
-    static uint64_t load8(const char* p) {
-        uint64_t bytes;
-        std::memcpy(&bytes, p, 8);
-        return bytes;
-    }
-    // How many of the eight bytes, from the lowest on, are decimal digits
-    // before the first one that is not (8 when all are). A byte is a digit
-    // when its high nibble and that of the byte plus 6 are both 3; the
-    // carry of a byte of 0xfa and above only reaches bytes after it, past
-    // the first non-digit.
-    static int digitRun(uint64_t bytes) {
-        const uint64_t high = kEightBytes * 0xf0;
-        const uint64_t nibbles = (bytes & high) | (((bytes + kEightBytes * 6) & high) >> 4);
-        const uint64_t notDigit = nibbles ^ kEightBytes * 0x33;
-        return notDigit ? __builtin_ctzll(notDigit) >> 3 : 8;
-    }
-    // The value of the first n (1 to 8) bytes, all digits: moved up to the
-    // top of the word, the bytes below them read as leading zeros; then
-    // pairs, quadruples and the halves are joined by one multiplication
-    // each.
-    static uint64_t digitsValue(uint64_t bytes, int n) {
-        uint64_t v = (bytes << (8 * (8 - n))) & kEightBytes * 0x0f;
-        v = (v * (10 * 256 + 1)) >> 8;
-        v = ((v & 0x00ff00ff00ff00ffu) * (100 * 65536 + 1)) >> 16;
-        return ((v & 0x0000ffff0000ffffu) * (10000 * (uint64_t(1) << 32) + 1)) >> 32;
+    // The first character from p on (up to the end) that is neither a
+    // blank nor a tab.
+    const char* skipBlanks(const char* p) const {
+        while (p < end_ && (*p == ' ' || *p == '\t'))
+            ++p;
+        return p;
     }
 
     // The number at the position when it has the form most numbers of a
@@ -190,7 +147,7 @@ private:
     // fraction are then exact doubles, so one division rounds once and
     // gives the correctly rounded value, the value readFullDouble gives.
     // False, with nothing moved, for every other number.
-    bool readShortDouble(double* value) {
+    __attribute__((always_inline)) bool readShortDouble(double* value) {
         // A sign, 19 digits and a point, then the character that ends them.
         if (limit_ - pos_ <= 21)
             return false;
@@ -200,34 +157,10 @@ private:
             ++p;
         uint64_t mantissa = 0;
         int digits = 0, fraction = 0;
-        // Up to seven digits before the point and seven after it (most
-        // numbers of a file) are taken eight bytes at a time; more go one
-        // by one. Either way at most 19 digits, the room checked above.
-        const uint64_t whole = load8(p);
-        const int wholeDigits = digitRun(whole);
-        if (wholeDigits < 8) {
-            if (wholeDigits > 0)
-                mantissa = digitsValue(whole, wholeDigits);
-            p += wholeDigits;
-            digits = wholeDigits;
-            if (*p == '.') {
-                const uint64_t part = load8(++p);
-                fraction = digitRun(part);
-                if (fraction < 8) {
-                    if (fraction > 0)
-                        mantissa = mantissa * kPowersOfTen[fraction] + digitsValue(part, fraction);
-                    p += fraction;
-                } else {
-                    p = scanDigits(p, p + (19 - digits), &mantissa, &fraction);
-                }
-                digits += fraction;
-            }
-        } else {
-            p = scanDigits(p, p + 19, &mantissa, &digits);
-            if (*p == '.') {
-                p = scanDigits(p + 1, p + 1 + (19 - digits), &mantissa, &fraction);
-                digits += fraction;
-            }
+        p = scanDigits(p, p + 19, &mantissa, &digits);
+        if (*p == '.') {
+            p = scanDigits(p + 1, p + 1 + (19 - digits), &mantissa, &fraction);
+            digits += fraction;
         }
         // A number that runs on past the end of the text, or up to a
         // character at the end that would have continued it, is read in
@@ -255,20 +188,11 @@ private:
         const bool negative = *p == '-';
         if (*p == '-' || *p == '+')
             ++p;
-        // Up to seven digits at once, eight or nine one by one.
-        const uint64_t bytes = load8(p);
-        const int n = digitRun(bytes);
         int v = 0;
-        if (n < 8) {
-            if (n == 0)
-                return false;
-            v = static_cast<int>(digitsValue(bytes, n));
-            p += n;
-        } else {
-            for (const char* stop = p + 9; p < stop && isDigit(*p); ++p)
-                v = v * 10 + (*p - '0');
-        }
-        if (p > end_ || isDigit(*p))
+        const char* const start = p;
+        for (const char* stop = p + 9; p < stop && isDigit(*p); ++p)
+            v = v * 10 + (*p - '0');
+        if (p == start || p > end_ || isDigit(*p))
             return false;
         *value = negative ? -v : v;
         pos_ = p;
@@ -286,8 +210,6 @@ private:
         *count = static_cast<int>(p - start);
         return p;
     }
-
-    static constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
     // The powers of ten a double holds exactly.
     static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,

@@ -35,6 +35,8 @@
 // and its numbers, written back by copying the runs and writing each number
 // with std::to_chars in the notation the file uses. The set-up checks that
 // it writes exactly our bytes. ours_v2_convert is the conversion alone.
+// Both sides write into a string kept from their previous round, so that
+// neither pays for the fresh pages of a growing text.
 //
 // BM_ManyEffectsRead: a small file (about 128 KB) whose one vertex carries
 // 600 blend effects and is every corner of 5,000 triangles, read into a
@@ -358,15 +360,15 @@ public:
         tail_ = literal;
     }
 
-    std::string write() const {
-        std::string out;
+    // Writes the text into out (emptied first; its storage is kept).
+    void write(std::string& out) const {
+        out.clear();
         char buf[64];
         for (const Piece& piece : pieces_) {
             out.append(text_, piece.literalStart, piece.literalLength);
             out.append(buf, static_cast<size_t>(number(buf, buf + sizeof buf, piece) - buf));
         }
         out.append(text_, tail_, std::string::npos);
-        return out;
     }
 
 private:
@@ -408,19 +410,43 @@ private:
     size_t tail_ = 0;
 };
 
-// The saves write into a string stream; the timed runs give only its
-// length, so that no copy of the text is made that the plain writer does
-// not make.
-void saveV2(const ZaModel& model, std::ostringstream& os) {
-    ZaModelData md;
-    if (!md.setFromModel(model, true) || !md.write(os))
-        std::abort();
-}
+// An output stream into a string whose storage is kept from one save to
+// the next, as the plain writer's is: neither side of a comparison then
+// pays for fresh pages, which on a virtual machine cost more than the
+// writing itself and would decide the figure.
+class KeptOutput : public std::streambuf {
+public:
+    std::ostream& start() {
+        setp(storage_.data(), storage_.data() + storage_.size());
+        stream_.clear();
+        return stream_;
+    }
+    size_t size() const { return static_cast<size_t>(pptr() - pbase()); }
+    std::string text() const { return std::string(pbase(), size()); }
 
-std::streamoff saveV2(const ZaModel& model) {
-    std::ostringstream os;
-    saveV2(model, os);
-    return os.tellp();
+protected:
+    // The put area is the storage; a full one doubles (only while the
+    // first save grows it).
+    int_type overflow(int_type c) override {
+        const size_t used = size();
+        storage_.resize(std::max<size_t>(size_t(1) << 20, 2 * storage_.size()));
+        setp(storage_.data(), storage_.data() + storage_.size());
+        pbump(static_cast<int>(used));
+        if (c != traits_type::eof())
+            sputc(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::vector<char> storage_;
+    std::ostream stream_{this};
+};
+
+size_t saveV2(const ZaModel& model, KeptOutput& out) {
+    ZaModelData md;
+    if (!md.setFromModel(model, true) || !md.write(out.start()))
+        std::abort();
+    return out.size();
 }
 
 int convertV2(const ZaModel& model) {
@@ -430,15 +456,10 @@ int convertV2(const ZaModel& model) {
     return md.vertices.count;
 }
 
-void saveV1(const ZaModel& model, std::ostringstream& os) {
-    if (!model.writeV1(os))
+size_t saveV1(const ZaModel& model, KeptOutput& out) {
+    if (!model.writeV1(out.start()))
         std::abort();
-}
-
-std::streamoff saveV1(const ZaModel& model) {
-    std::ostringstream os;
-    saveV1(model, os);
-    return os.tellp();
+    return out.size();
 }
 
 void BM_ModelSave(benchmark::State& state) {
@@ -447,19 +468,30 @@ void BM_ModelSave(benchmark::State& state) {
     // six decimals.
     static std::map<int, std::pair<std::string, std::string>> texts;
     std::pair<std::string, std::string>& text = texts[static_cast<int>(state.range(0))];
-    std::ostringstream v2, v1;
-    saveV2(h.built, v2);
-    saveV1(h.built, v1);
-    text = {v2.str(), v1.str()};
+    KeptOutput oursV2, oursV1;
+    std::string plainV2Out, plainV1Out;
+    saveV2(h.built, oursV2);
+    saveV1(h.built, oursV1);
+    text = {oursV2.text(), oursV1.text()};
     const PlainWriter plainV2(text.first, std::chars_format::general, 6);
     const PlainWriter plainV1(text.second, std::chars_format::fixed, 6);
-    if (plainV2.write() != text.first || plainV1.write() != text.second)
+    plainV2.write(plainV2Out);
+    plainV1.write(plainV1Out);
+    if (plainV2Out != text.first || plainV1Out != text.second)
         std::abort();
     const std::vector<bench::Subject> subjects = {
-        {"ours_v2", [&h] { benchmark::DoNotOptimize(saveV2(h.built)); }},
-        {"plain_v2", [&] { benchmark::DoNotOptimize(plainV2.write().size()); }},
-        {"ours_v1", [&h] { benchmark::DoNotOptimize(saveV1(h.built)); }},
-        {"plain_v1", [&] { benchmark::DoNotOptimize(plainV1.write().size()); }},
+        {"ours_v2", [&] { benchmark::DoNotOptimize(saveV2(h.built, oursV2)); }},
+        {"plain_v2",
+         [&] {
+             plainV2.write(plainV2Out);
+             benchmark::DoNotOptimize(plainV2Out.size());
+         }},
+        {"ours_v1", [&] { benchmark::DoNotOptimize(saveV1(h.built, oursV1)); }},
+        {"plain_v1",
+         [&] {
+             plainV1.write(plainV1Out);
+             benchmark::DoNotOptimize(plainV1Out.size());
+         }},
         {"ours_v2_convert", [&h] { benchmark::DoNotOptimize(convertV2(h.built)); }},
     };
     const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);

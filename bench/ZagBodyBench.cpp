@@ -4,6 +4,17 @@
 // and a frame's vertex effects when a fixed number of vertices move,
 // against moving those vertices in a plain loop, so that the vertices
 // without effects are seen to cost nothing.
+//
+// BM_BuildPolygonsPerDoubling: the polygon body built at 100,000, 200,000,
+// 400,000 and 800,000 triangles side by side in one run, each round
+// building every size once (starting with a different one each round, the
+// body of the size before destroyed untimed), beside the plain copy of the
+// same sizes. Counters: the median time of each (build_<n>k_ms,
+// copy_<n>k_ms), the median page faults of a build (build_<n>k_faults),
+// what each doubling multiplies the time by (build_x2_<n>k: the
+// time at 2n over the time at n; the copy's likewise) and the largest of
+// the build's (build_x2_max), which stays near 2 when the build is linear.
+#include "bench/BenchLoad.h"
 #include "bench/BenchRatio.h"
 
 #include "base/ZtCoordSystem.h"
@@ -15,8 +26,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -128,6 +143,63 @@ void buildAgainstCopy(benchmark::State& state, Build build) {
     state.counters["array_slots"] = body ? body->vertexKeyCount() : 0;
 }
 
+// Pages the thread has touched for the first time so far.
+long pageFaults() {
+    struct rusage use;
+    getrusage(RUSAGE_THREAD, &use);
+    return use.ru_minflt;
+}
+
+void BM_BuildPolygonsPerDoubling(benchmark::State& state) {
+    const int sizes[] = {100000, 200000, 400000, 800000};
+    const int n = sizeof sizes / sizeof sizes[0];
+    std::vector<std::unique_ptr<Grid>> grids;
+    for (int size : sizes)
+        grids.push_back(std::make_unique<Grid>(size));
+    ZagMaterial material;
+    std::unique_ptr<ZagBody> body;
+    std::vector<PlainArrays> plain(n);
+    std::vector<std::vector<double>> build(n), copy(n), faults(n);
+    int first = 0;
+    for (auto _ : state) {
+        double round = 0;
+        for (int k = 0; k < n; ++k) {
+            const int i = (first + k) % n;
+            body.reset();
+            const long faults0 = pageFaults();
+            const double t0 = bench::threadSeconds();
+            body = polygonBody(*grids[i], &material);
+            const double t1 = bench::threadSeconds();
+            faults[i].push_back(static_cast<double>(pageFaults() - faults0));
+            copyPlain(*grids[i], plain[i]);
+            benchmark::DoNotOptimize(plain[i].indices.data());
+            const double t2 = bench::threadSeconds();
+            build[i].push_back(t1 - t0);
+            copy[i].push_back(t2 - t1);
+            round += t1 - t0;
+        }
+        body.reset();
+        first = (first + 1) % n;
+        state.SetIterationTime(round);
+    }
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::string k = std::to_string(sizes[i] / 1000) + "k";
+        state.counters["build_" + k + "_ms"] = bench::median(build[i]) * 1e3;
+        state.counters["copy_" + k + "_ms"] = bench::median(copy[i]) * 1e3;
+        state.counters["build_" + k + "_faults"] = bench::median(faults[i]);
+        if (i == 0)
+            continue;
+        const std::string from = std::to_string(sizes[i - 1] / 1000) + "k";
+        const double x2 = bench::median(build[i]) / bench::median(build[i - 1]);
+        state.counters["build_x2_" + from] = x2;
+        state.counters["copy_x2_" + from] = bench::median(copy[i]) / bench::median(copy[i - 1]);
+        worst = std::max(worst, x2);
+    }
+    state.counters["build_x2_max"] = worst;
+    state.counters["load1"] = bench::loadAverage();
+}
+
 void BM_BuildPolygonsWithRenderElements(benchmark::State& state) {
     buildAgainstCopy(state, polygonBody);
 }
@@ -167,9 +239,16 @@ void BM_FrameEffects(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_BuildPolygonsPerDoubling)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPolygonsWithRenderElements)
     ->Arg(100000)
     ->Arg(200000)
+    ->Arg(400000)
+    ->Arg(800000)
+    ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStripsWithRenderElements)

@@ -329,8 +329,10 @@ void ZagBody::freeRenderElements() {
 }
 
 void ZagBody::addRenderElement(Zag_BodyRenderElement* r) {
+    // The list grows by doubling: a body of many meshes has one render
+    // element for each.
     if (renderElementCount_ >= renderElements.count)
-        renderElements.setSizeFill(renderElementCount_ + 1, nullptr);
+        renderElements.setSizeFill(std::max(8, 2 * renderElements.count), nullptr);
     renderElements.items[renderElementCount_++] = r;
 }
 
@@ -348,7 +350,7 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
             addKeys(keys, *elements.items[i]);
     // The moving elements the skin batches draw get slots after the static
     // ones.
-    ZagVertexKeyMap movingKeys;
+    ZagVertexKeyMap movingKeys(ZagVertexKeyMap::Moving);
     for (int i = 0; i < opaqueElements.count; ++i) {
         const Zag_BodyElement& e = *opaqueElements.items[i];
         if (e.hasEffects() && batchesMoving(e))
@@ -380,7 +382,6 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
         for (int i = 0; i < movingKeys.count(); ++i)
             movingSlots.items[i] = ZagBody_MovingSlot{movingKeys.key(i).vertex, n + i};
     }
-    renderElements.setSizeFill(elementCount_, nullptr);
     buildRenderElementsOf(opaqueElements, false, keys);
     buildRenderElementsOf(transparentElements, true, keys);
     buildSkinBatches(movingKeys, n);
@@ -445,34 +446,63 @@ void ZagBody::refreshMovingSlots() {
     }
 }
 
+namespace {
+
+// A run of polygons of one kind and material in an element list: the
+// list's own slots while nothing else lies between its polygons (a body's
+// polygons mostly follow each other), else a list of its own.
+class PolygonRun {
+public:
+    explicit PolygonRun(const ZtArray<Zag_BodyElement*>& list) : list_(list) {}
+
+    int count() const { return count_; }
+    Zag_BodyElement* first() const { return items()[0]; }
+    // Adds the element at index i of the list.
+    void add(int i) {
+        if (count_ == 0) {
+            start_ = i;
+            gathered_.clear();
+        } else if (gathered_.empty() && start_ + count_ != i) {
+            gathered_.assign(list_.items + start_, list_.items + start_ + count_);
+        }
+        if (!gathered_.empty() || start_ + count_ != i)
+            gathered_.push_back(list_.items[i]);
+        ++count_;
+    }
+    Zag_BodyElement* const* items() const {
+        return gathered_.empty() ? list_.items + start_ : gathered_.data();
+    }
+    void clear() { count_ = 0; }
+
+private:
+    const ZtArray<Zag_BodyElement*>& list_;
+    int start_ = 0;
+    int count_ = 0;
+    std::vector<Zag_BodyElement*> gathered_;  // empty while the run is the list's own slots
+};
+
+}  // namespace
+
 void ZagBody::buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool skip,
                                     const ZagVertexKeyMap& keys) {
     // Runs of polygons of one material, plain and textured apart; a run
-    // stays open across elements of other kinds. A run's array is given
-    // room for the rest of the list when it opens and cut to the run when
-    // it is emitted.
-    ZtDArray<ZagPolygon*> plain;
-    ZtDArray<ZagTexturedPolygon*> textured;
-    int plainCount = 0, texturedCount = 0;
+    // stays open across elements of other kinds.
+    PolygonRun plain(list), textured(list);
     auto emitPlain = [&] {
-        if (plainCount == 0)
+        if (plain.count() == 0)
             return;
-        plain.setSize(plainCount);
         auto* r = new ZagPolyGroupRenderElement(skip);
-        r->build(keys, plain);
+        r->build(keys, plain.items(), plain.count());
         addRenderElement(r);
-        plain.setSize(0);
-        plainCount = 0;
+        plain.clear();
     };
     auto emitTextured = [&] {
-        if (texturedCount == 0)
+        if (textured.count() == 0)
             return;
-        textured.setSize(texturedCount);
         auto* r = new ZagTPolyGroupRenderElement(skip);
-        r->build(keys, textured);
+        r->build(keys, textured.items(), textured.count());
         addRenderElement(r);
-        textured.setSize(0);
-        texturedCount = 0;
+        textured.clear();
     };
     for (int i = 0; i < list.count; ++i) {
         Zag_BodyElement* e = list.items[i];
@@ -483,21 +513,18 @@ void ZagBody::buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool 
             r->build(keys);
             addRenderElement(r);
         } else if (e->type == Zag_BodyElement::Polygon) {
-            auto* p = static_cast<ZagPolygon*>(e);
-            if (plainCount > 0 && plain.items[0]->material != p->material)
+            if (plain.count() > 0 && plain.first()->material != e->material)
                 emitPlain();
-            if (plainCount == 0)
-                plain.setSize(list.count - i);
-            plain.items[plainCount++] = p;
+            plain.add(i);
         } else if (e->type == Zag_BodyElement::TexturedPolygon) {
             auto* p = static_cast<ZagTexturedPolygon*>(e);
-            if (texturedCount > 0 &&
-                (textured.items[0]->material != p->material ||
-                 textured.items[0]->textureTransparent != p->textureTransparent))
-                emitTextured();
-            if (texturedCount == 0)
-                textured.setSize(list.count - i);
-            textured.items[texturedCount++] = p;
+            if (textured.count() > 0) {
+                auto* first = static_cast<ZagTexturedPolygon*>(textured.first());
+                if (first->material != p->material ||
+                    first->textureTransparent != p->textureTransparent)
+                    emitTextured();
+            }
+            textured.add(i);
         } else {
             addRenderElement(new ZagBasicRenderElement(e, skip));
         }

@@ -90,6 +90,9 @@ ZagVertex::ZagVertex(const ZaVertex& v, const ZtArray<ZagSliderGroup*>& groups) 
     }
 }
 
+static_assert(alignof(ZagFlexibleVertex) <= ZtBlockPool::kAlignment,
+              "vertices live in the block pool, whose blocks are 8-byte aligned");
+
 ZagVertex::~ZagVertex() {
     effects.deleteAll();
     magic = 0;

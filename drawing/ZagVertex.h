@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/ZtArray.h"
+#include "base/ZtBlockPool.h"
 #include "base/ZtPoint.h"
 #include "model/ZaVertex.h"
 
@@ -127,6 +128,14 @@ public:
     // Deletes every effect; the magic word becomes 0.
     virtual ~ZagVertex();
 
+    // Vertices live in the block pool: a large body holds hundreds of
+    // thousands, built again whenever its model is read again.
+    static void* operator new(size_t size) { return ZtBlockPool::allocate(size); }
+    static void operator delete(void* block, size_t size) { ZtBlockPool::release(block, size); }
+    // Construction in place stays as it is.
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
+
     // --- The effect list
     // Appends e, which the vertex owns from then on.
     void addEffect(Zag_VertexEffect* e);
@@ -174,6 +183,14 @@ public:
     void toModelVertex(ZaVertex& out, int ownId, int skipId, int flexId, int flexTargetId,
                        const ZtArray<int>* idMap, ZtDArray<ZagSliderGroup*>& groupsUsed) const;
 
+private:
+    friend class ZagVertexKeyMap;
+    // The first slot of the vertex's keys while a key map is being made
+    // over it in a lane (one per ZagVertexKeyMap::Lane), -1 at all other
+    // times.
+    mutable int keySlot_[2] = {-1, -1};
+
+public:
     ZtDArray<Zag_VertexEffect*> effects;  // owned, in the order added
     int magic = kMagic;                   // kMagic while alive, 0 after destruction
     ZtPoint normal;                       // set by the body or setNormal

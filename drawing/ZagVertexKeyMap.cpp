@@ -1,6 +1,7 @@
 #include "drawing/ZagVertexKeyMap.h"
 
-#include <cstdint>
+#include "base/ZtFatal.h"
+#include "drawing/ZagVertex.h"
 
 namespace {
 
@@ -16,12 +17,29 @@ bool sameKey(const ZagVertexKey& a, const ZagVertexKey& b) {
 
 }  // namespace
 
-// Vertices made one after the other lie near each other in memory, and an
-// element's corners are mostly such vertices: the address itself (less its
-// alignment bits) keeps their buckets near each other too.
-size_t ZagVertexKeyMap::bucketOf(const ZagVertex* v) const {
-    const uint64_t a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(v)) >> 4;
-    return static_cast<size_t>(a ^ (a >> 24)) & (buckets_.size() - 1);
+namespace {
+
+// The storage the last map of the thread left (empty, capacity kept).
+thread_local std::vector<ZagVertexKey> spareKeys;
+thread_local std::vector<int> spareNexts;
+
+}  // namespace
+
+ZagVertexKeyMap::ZagVertexKeyMap(Lane lane) : lane_(lane) {
+    keys_.swap(spareKeys);
+    nextOfVertex_.swap(spareNexts);
+}
+
+ZagVertexKeyMap::~ZagVertexKeyMap() {
+    for (const ZagVertexKey& key : keys_)
+        key.vertex->keySlot_[lane_] = -1;
+    // The larger storage is kept.
+    keys_.clear();
+    nextOfVertex_.clear();
+    if (keys_.capacity() > spareKeys.capacity())
+        keys_.swap(spareKeys);
+    if (nextOfVertex_.capacity() > spareNexts.capacity())
+        nextOfVertex_.swap(spareNexts);
 }
 
 void ZagVertexKeyMap::reserveVertices(int n) {
@@ -29,52 +47,24 @@ void ZagVertexKeyMap::reserveVertices(int n) {
         return;
     keys_.reserve(static_cast<size_t>(n));
     nextOfVertex_.reserve(static_cast<size_t>(n));
-    size_t wanted = 16;
-    while (wanted < 2 * static_cast<size_t>(n))
-        wanted *= 2;
-    if (wanted > buckets_.size())
-        rehash(wanted);
 }
 
-void ZagVertexKeyMap::grow() { rehash(buckets_.empty() ? 16 : 2 * buckets_.size()); }
-
-void ZagVertexKeyMap::rehash(size_t size) {
-    std::vector<Bucket> old;
-    old.swap(buckets_);
-    buckets_.assign(size, Bucket());
-    for (const Bucket& b : old) {
-        if (!b.vertex)
-            continue;
-        size_t i = bucketOf(b.vertex);
-        while (buckets_[i].vertex)
-            i = (i + 1) & (buckets_.size() - 1);
-        buckets_[i] = b;
-    }
-}
-
-int ZagVertexKeyMap::findFrom(int first, const ZagVertexKey& key) const {
-    for (int slot = first; slot >= 0; slot = nextOfVertex_[static_cast<size_t>(slot)])
-        if (sameKey(keys_[static_cast<size_t>(slot)], key))
-            return slot;
-    return -1;
+int ZagVertexKeyMap::firstSlotOf(const ZagVertex* v) const {
+    const int first = v->keySlot_[lane_];
+    if (first >= 0 && (first >= count() || keys_[static_cast<size_t>(first)].vertex != v))
+        ZtFatal("A vertex is marked by another key map.");
+    return first;
 }
 
 int ZagVertexKeyMap::add(const ZagVertex* v, const ZaTextureCoords* tc, const ZtPoint& normal) {
-    if (2 * (usedBuckets_ + 1) > buckets_.size())
-        grow();
     const ZagVertexKey key(v, tc, normal);
     const int slot = count();
-    size_t i = bucketOf(v);
-    while (buckets_[i].vertex && buckets_[i].vertex != v)
-        i = (i + 1) & (buckets_.size() - 1);
-    Bucket& b = buckets_[i];
-    if (!b.vertex) {
-        b.vertex = v;
-        b.first = slot;
-        ++usedBuckets_;
+    const int first = firstSlotOf(v);
+    if (first < 0) {
+        v->keySlot_[lane_] = slot;
     } else {
-        int last = b.first;
-        for (int at = b.first; at >= 0; at = nextOfVertex_[static_cast<size_t>(at)]) {
+        int last = first;
+        for (int at = first; at >= 0; at = nextOfVertex_[static_cast<size_t>(at)]) {
             if (sameKey(keys_[static_cast<size_t>(at)], key))
                 return at;
             last = at;
@@ -88,10 +78,9 @@ int ZagVertexKeyMap::add(const ZagVertex* v, const ZaTextureCoords* tc, const Zt
 
 int ZagVertexKeyMap::find(const ZagVertex* v, const ZaTextureCoords* tc,
                           const ZtPoint& normal) const {
-    if (buckets_.empty())
-        return -1;
-    size_t i = bucketOf(v);
-    while (buckets_[i].vertex && buckets_[i].vertex != v)
-        i = (i + 1) & (buckets_.size() - 1);
-    return buckets_[i].vertex ? findFrom(buckets_[i].first, ZagVertexKey(v, tc, normal)) : -1;
+    const ZagVertexKey key(v, tc, normal);
+    for (int at = firstSlotOf(v); at >= 0; at = nextOfVertex_[static_cast<size_t>(at)])
+        if (sameKey(keys_[static_cast<size_t>(at)], key))
+            return at;
+    return -1;
 }

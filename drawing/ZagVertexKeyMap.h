@@ -1,9 +1,14 @@
 // The distinct (vertex, texture coordinates or none, normal) keys of a
 // drawable body's static skin, each with its slot in the body's client
 // arrays: slots are numbered from 0 in the order the keys were first added.
-// The keys of one vertex are chained behind a hash on the vertex's address,
-// so adding and finding a key costs about one probe plus a walk over the
-// few keys of that vertex.
+// The keys of one vertex are chained from the first one's slot, which the
+// vertex itself holds while the map lives: adding and finding a key costs
+// a look at the vertex (which its normal is read from anyway) and a walk
+// over the few keys of that vertex, with no index whose probes would land
+// anywhere in memory however the vertices lie. A vertex holds one such
+// mark per lane: two maps may live over the same vertices at once when
+// they use different lanes (a body's static keys and its moving ones). A
+// vertex must outlive the maps made over it.
 //
 // Two keys are equal when they name the same vertex, both have texture
 // coordinates or neither, and their floats are equal exactly, 0 equal to -0
@@ -37,7 +42,19 @@ public:
         return k < pairs.count ? pairs.items + k : nullptr;
     }
 
-    ZagVertexKeyMap() = default;
+    // The lanes of the vertices' marks.
+    enum Lane { Static = 0, Moving = 1, kLanes = 2 };
+
+    // A map marking the vertices in the lane; it takes the storage the
+    // last map of this thread left.
+    explicit ZagVertexKeyMap(Lane lane = Static);
+    // Gives the vertices their marks back and leaves its storage to the
+    // next map: a body's render elements are built again whenever its
+    // materials or colours change, and fresh storage for the keys of a
+    // large body would be faulted in page by page each time.
+    ~ZagVertexKeyMap();
+    ZagVertexKeyMap(const ZagVertexKeyMap&) = delete;
+    ZagVertexKeyMap& operator=(const ZagVertexKeyMap&) = delete;
 
     // Room for the keys of n vertices (one each) without growing.
     void reserveVertices(int n);
@@ -51,19 +68,11 @@ public:
     const ZagVertexKey& key(int i) const { return keys_[static_cast<size_t>(i)]; }
 
 private:
-    struct Bucket {
-        const ZagVertex* vertex = nullptr;  // null: free
-        int first = -1;                     // the vertex's first slot
-    };
-    size_t bucketOf(const ZagVertex* v) const;
-    // The slot of key among the keys of its vertex, starting at slot first.
-    int findFrom(int first, const ZagVertexKey& key) const;
-    void grow();
-    // The buckets again, size of them (a power of two).
-    void rehash(size_t size);
+    // The first slot of v's keys in this map; -1 when it has none. Aborts
+    // when the vertex is marked by another map of the lane.
+    int firstSlotOf(const ZagVertex* v) const;
 
+    Lane lane_;
     std::vector<ZagVertexKey> keys_;  // by slot
     std::vector<int> nextOfVertex_;   // by slot: the vertex's next slot, -1 at the end
-    std::vector<Bucket> buckets_;     // a power of two of them, at most half used
-    size_t usedBuckets_ = 0;
 };

@@ -1,11 +1,17 @@
 #include "drawing/Zag_BodyElement.h"
 
+#include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
 
 #include <cfloat>
+
+static_assert(alignof(ZagTexturedPolygon) <= ZtBlockPool::kAlignment &&
+                  alignof(ZagTexturedTMesh) <= ZtBlockPool::kAlignment &&
+                  alignof(ZagLine) <= ZtBlockPool::kAlignment,
+              "elements live in the block pool, whose blocks are 8-byte aligned");
 
 Zag_BodyElement::~Zag_BodyElement() { magic = 0; }
 

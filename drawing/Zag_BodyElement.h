@@ -7,6 +7,10 @@
 // shade model first.
 #pragma once
 
+#include "base/ZtBlockPool.h"
+
+#include <cstddef>
+
 class ZagMaterial;
 class ZagVertex;
 
@@ -29,6 +33,14 @@ public:
         : type(typeValue), material(other.material) {}
     Zag_BodyElement& operator=(const Zag_BodyElement&) = delete;
     virtual ~Zag_BodyElement();
+
+    // Elements live in the block pool: a large body holds about one per
+    // vertex, built again whenever its model is read again.
+    static void* operator new(size_t size) { return ZtBlockPool::allocate(size); }
+    static void operator delete(void* block, size_t size) { ZtBlockPool::release(block, size); }
+    // Construction in place (arrays of bones by value) stays as it is.
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // The smallest or largest vertex coordinate on an axis; without
     // vertices the largest float for the minima and its negative for the

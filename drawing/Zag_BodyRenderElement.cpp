@@ -143,18 +143,19 @@ void ZagTriangleStore::init(int n) {
 unsigned* ZagTriangleStore::addTriangle() { return indices.items + 3 * used_++; }
 
 template <class P>
-void ZagPolyGroupRenderElement::buildFans(const ZagVertexKeyMap& keys, const ZtArray<P*>& polygons,
-                                          bool textured) {
-    int n = 0;
-    for (int i = 0; i < polygons.count; ++i)
-        if (polygons.items[i]->vertices.count >= 3)
-            n += polygons.items[i]->vertices.count - 2;
-    triangles.init(n);
+void ZagPolyGroupRenderElement::buildFans(const ZagVertexKeyMap& keys,
+                                          Zag_BodyElement* const* polygons, int n, bool textured) {
+    auto polygon = [polygons](int i) -> const P& { return *static_cast<const P*>(polygons[i]); };
+    int triangleCount = 0;
+    for (int i = 0; i < n; ++i)
+        if (polygon(i).vertices.count >= 3)
+            triangleCount += polygon(i).vertices.count - 2;
+    triangles.init(triangleCount);
     faceNormals.freeStorage();
-    faceNormals.setSize(n);  // every slot is written below, one per triangle
-    groupMaterial = polygons.count > 0 ? polygons.items[0]->material : nullptr;
-    for (int i = 0; i < polygons.count; ++i) {
-        const P& p = *polygons.items[i];
+    faceNormals.setSize(triangleCount);  // every slot is written below, one per triangle
+    groupMaterial = n > 0 ? polygon(0).material : nullptr;
+    for (int i = 0; i < n; ++i) {
+        const P& p = polygon(i);
         if (p.vertices.count < 3)
             continue;
         auto slot = [&](int k) {
@@ -177,14 +178,14 @@ void ZagPolyGroupRenderElement::buildFans(const ZagVertexKeyMap& keys, const ZtA
     }
 }
 
-void ZagPolyGroupRenderElement::build(const ZagVertexKeyMap& keys,
-                                      const ZtArray<ZagPolygon*>& polygons) {
-    buildFans(keys, polygons, false);
+void ZagPolyGroupRenderElement::build(const ZagVertexKeyMap& keys, Zag_BodyElement* const* polygons,
+                                      int n) {
+    buildFans<ZagPolygon>(keys, polygons, n, false);
 }
 
 void ZagTPolyGroupRenderElement::build(const ZagVertexKeyMap& keys,
-                                       const ZtArray<ZagTexturedPolygon*>& polygons) {
-    buildFans(keys, polygons, true);
+                                       Zag_BodyElement* const* polygons, int n) {
+    buildFans<ZagTexturedPolygon>(keys, polygons, n, true);
 }
 
 void ZagPolyGroupRenderElement::drawSmooth(bool bindMaterial) {

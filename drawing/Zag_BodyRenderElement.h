@@ -130,8 +130,9 @@ public:
         : Zag_BodyRenderElement(kindValue, skipValue) {}
 
     // The triangles, their face normals and the material (the first
-    // polygon's). A polygon of fewer than 3 vertices adds no triangle.
-    void build(const ZagVertexKeyMap& keys, const ZtArray<ZagPolygon*>& polygons);
+    // polygon's) of the n polygons (ZagPolygon elements). A polygon of
+    // fewer than 3 vertices adds no triangle.
+    void build(const ZagVertexKeyMap& keys, Zag_BodyElement* const* polygons, int n);
 
     bool usesTexCoords() const override { return false; }
     bool flatUsesNormalArray() const override { return false; }
@@ -148,7 +149,8 @@ public:
 
 protected:
     template <class P>
-    void buildFans(const ZagVertexKeyMap& keys, const ZtArray<P*>& polygons, bool textured);
+    void buildFans(const ZagVertexKeyMap& keys, Zag_BodyElement* const* polygons, int n,
+                   bool textured);
 };
 
 // The same for textured polygons, with each corner's texture coordinates.
@@ -157,6 +159,7 @@ public:
     explicit ZagTPolyGroupRenderElement(bool skipValue)
         : ZagPolyGroupRenderElement(skipValue, TexturedPolyGroup) {}
 
-    void build(const ZagVertexKeyMap& keys, const ZtArray<ZagTexturedPolygon*>& polygons);
+    // The same for n ZagTexturedPolygon elements.
+    void build(const ZagVertexKeyMap& keys, Zag_BodyElement* const* polygons, int n);
     bool usesTexCoords() const override { return true; }
 };

@@ -106,27 +106,34 @@ template class ZaExactFloatIndex<3>;
 bool ZaBodyVertexTable::mergeEqualPositions = true;
 
 ZaBodyVertexTable::ZaBodyVertexTable(const ZaBody& body) : bodyId_(body.id()) {
-    for (const ZaPolygon* p : body.polygons)
-        for (int k = 0; k < p->vertices.count; ++k)
-            add(p->vertices.items[k]);
-    for (const ZaTexturedPolygon* p : body.texturedPolygons)
-        for (int k = 0; k < p->vertices.count; ++k)
-            add(p->vertices.items[k]);
-    auto addTriangles = [this](const ZaTMesh& mesh) {
-        int corner[3];
-        for (ZaTMeshTriangleWalker walk(mesh); !walk.done();) {
-            walk.next(corner[0], corner[1], corner[2]);
-            for (int i : corner)
-                add(mesh.vertices.items[i]);
+    auto addCorners = [this](const auto& list, Kind kind) {
+        std::vector<int>& out = corners_[kind];
+        for (const auto* e : list)
+            for (int k = 0; k < e->vertices.count; ++k)
+                out.push_back(add(e->vertices.items[k]));
+    };
+    // A mesh's vertices are visited triangle by triangle; each keeps the
+    // first index at its position, whichever triangle reaches it.
+    auto addTriangles = [this](const auto& list, Kind kind) {
+        std::vector<int>& out = corners_[kind];
+        for (const ZaTMesh* mesh : list) {
+            if (mesh->vertices.count < 3)
+                continue;
+            const size_t first = out.size();
+            out.resize(first + static_cast<size_t>(mesh->vertices.count), -1);
+            int corner[3];
+            for (ZaTMeshTriangleWalker walk(*mesh); !walk.done();) {
+                walk.next(corner[0], corner[1], corner[2]);
+                for (int i : corner)
+                    out[first + static_cast<size_t>(i)] = add(mesh->vertices.items[i]);
+            }
         }
     };
-    for (const ZaTMesh* m : body.tmeshes)
-        addTriangles(*m);
-    for (const ZaTexturedTMesh* m : body.texturedTMeshes)
-        addTriangles(*m);
-    for (const ZaLine* l : body.lines)
-        for (int k = 0; k < l->vertices.count; ++k)
-            add(l->vertices.items[k]);
+    addCorners(body.polygons, Polygons);
+    addCorners(body.texturedPolygons, TexturedPolygons);
+    addTriangles(body.tmeshes, TMeshes);
+    addTriangles(body.texturedTMeshes, TexturedTMeshes);
+    addCorners(body.lines, Lines);
 }
 
 ZaBodyVertexTable::ZaBodyVertexTable(int bodyId, const ZtArray<ZaVertex>& entries,
@@ -152,24 +159,30 @@ int ZaBodyVertexTable::indexOfCorner(const ZaVertex& corner) const {
     return indexOf(corner);
 }
 
-int ZaBodyVertexTable::effectIndex(int i) const { return given_ ? i : indexOf(vertex(i)); }
-
-void ZaBodyVertexTable::add(const ZaVertex& v) {
-    if (addVertex(v) < 0)
-        complete_ = false;
+int ZaBodyVertexTable::effectIndex(int i) const {
+    return given_ ? i : firstAt_[static_cast<size_t>(i)];
 }
 
-int ZaBodyVertexTable::addVertex(const ZaVertex& v) {
+int ZaBodyVertexTable::add(const ZaVertex& v) {
     const float position[3] = {v.x, v.y, v.z};
     int& first = positions_.place(position);
     if (first >= 0 && mergeEqualPositions)
         return first;
     const int index = filler_.count();
-    if (!filler_.append(v))
-        return -1;
+    if (!filler_.append(v)) {
+        complete_ = false;
+        return first;
+    }
     if (first < 0)  // a position keeps the index of its first vertex
         first = index;
-    return index;
+    firstAt_.push_back(first);
+    return first;
+}
+
+int ZaBodyVertexTable::addVertex(const ZaVertex& v) {
+    const int before = filler_.count();
+    const int first = add(v);
+    return filler_.count() > before ? before : mergeEqualPositions ? first : -1;
 }
 
 int ZaBodyVertexTable::indexOf(const ZtPoint& p) const {

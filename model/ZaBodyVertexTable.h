@@ -70,11 +70,20 @@ private:
 // distinct position is listed once, in order of first appearance, keeping
 // the effects of the first corner met there; with it off, every corner
 // visited is listed (and the index still names the first of each position).
+//
+// While it is made the table also notes, for every corner of the body's
+// elements, the index of the first vertex at its position (what indexOf
+// gives for it), so that the GEOMETRY record of the same body takes its
+// indices in order from cornerIndices instead of looking each corner up
+// again in the index, whose probes land anywhere in memory.
 class ZaBodyVertexTable {
 public:
     // The process-wide merge switch: on at start; the conversions set it for
     // their duration and switch it on again when they finish.
     static bool mergeEqualPositions;
+
+    // The kinds of element, each with its own list of corner indices.
+    enum Kind { Polygons, TexturedPolygons, TMeshes, TexturedTMeshes, Lines, kKinds };
 
     // The table of the body: polygons' corners (list order, corner order),
     // textured polygons' corners, each triangle mesh of at least three
@@ -99,6 +108,12 @@ public:
     int addVertex(const ZaVertex& v);
     // The index of the first vertex at exactly p; -1 when there is none.
     int indexOf(const ZtPoint& p) const;
+    // For every corner of the body's elements of the kind, element after
+    // element in list order and corner after corner, the index of the
+    // first vertex at its position (-1 where the table was full). A
+    // triangle mesh gives one per vertex, in vertex order; one of fewer
+    // than three vertices gives none. Empty for given vertices.
+    const std::vector<int>& cornerIndices(Kind kind) const { return corners_[kind]; }
     // The entry of a corner of the body's elements: the one it was given
     // for, or else the first vertex at its position; -1 when there is none.
     int indexOfCorner(const ZaVertex& corner) const;
@@ -107,19 +122,24 @@ public:
     int effectIndex(int i) const;
 
     int bodyId() const { return bodyId_; }
+    // Whether the table was made from given vertices.
+    bool given() const { return given_; }
     int vertexCount() const { return filler_.count(); }
     const ZaVertex& vertex(int i) const { return vertices_.items[i]; }
     // Whether every corner visited found its place (see addVertex).
     bool complete() const { return complete_; }
 
 private:
-    void add(const ZaVertex& v);
+    // addVertex, noting the first index at the position; -1 when full.
+    int add(const ZaVertex& v);
 
     int bodyId_;
     bool complete_ = true;
     ZtArray<ZaVertex> vertices_;
     ZaMDArrayFiller<ZaVertex> filler_{vertices_};  // trims vertices_ before it goes
     ZaExactFloatIndex<3> positions_;
+    std::vector<int> firstAt_;          // by vertex: the first vertex at its position
+    std::vector<int> corners_[kKinds];  // see cornerIndices; empty for given vertices
     bool given_ = false;  // made from given vertices
     std::unordered_map<const ZaVertex*, int> cornerEntries_;
 };

@@ -131,21 +131,29 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (!eol)
-            eol = end;
+        // Most lines of plain indices are read in one go, which finds the
+        // line end on the way; any other line entry by entry up to the line
+        // end. Either way the entries then go through the same checks one
+        // by one.
+        [[maybe_unused]] int plain[kPlainLineLength];
+        int plainCount = -1;
+        const char* eol = nullptr;
+        if constexpr (std::is_same_v<Index, int>) {
+            ZtTextScanner line(p, end);
+            plainCount = line.readPlainInts(plain, kPlainLineLength);
+            if (plainCount >= 0)
+                eol = line.position();
+        }
+        if (!eol) {
+            eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (!eol)
+                eol = end;
+        }
         ZtTextScanner in(p, eol, end);
         p = eol < end ? eol + 1 : end;
         const int lineStart = indices.count();
         int count = 0;  // the line's entries so far, duplicates left out
         Index first{}, last{};
-        // Most lines of plain indices are read in one go, any other line
-        // entry by entry; either way the entries then go through the same
-        // checks one by one.
-        [[maybe_unused]] int plain[kPlainLineLength];
-        int plainCount = -1;
-        if constexpr (std::is_same_v<Index, int>)
-            plainCount = in.readPlainInts(plain, kPlainLineLength);
         for (int next = 0;; ++next) {
             Index entry{};
             if (plainCount >= 0) {

@@ -65,7 +65,8 @@ public:
     explicit ZaMDArrayFiller(ZtArray<T>& array) : array_(array) { array_.setSize(0); }
     // Appends after what the array holds.
     struct Append {};
-    ZaMDArrayFiller(ZtArray<T>& array, Append) : array_(array), used_(array.count) {}
+    ZaMDArrayFiller(ZtArray<T>& array, Append)
+        : array_(array), next_(array.items + array.count), ready_(next_) {}
     ~ZaMDArrayFiller() { finish(); }
     ZaMDArrayFiller(const ZaMDArrayFiller&) = delete;
     ZaMDArrayFiller& operator=(const ZaMDArrayFiller&) = delete;
@@ -76,52 +77,67 @@ public:
     // Pages never written are never touched, and finish() gives back what
     // was not used.
     void reserveFor(size_t textBytes, size_t bytesPerEntry) {
-        const size_t most = static_cast<size_t>(ZaMDMaxListLength - used_);
+        const int used = count();
+        const size_t most = static_cast<size_t>(ZaMDMaxListLength - used);
         const size_t room = std::min(most, textBytes / bytesPerEntry + 1);
         // At least twice the storage, so that many short blocks appended
         // to one list one after the other still cost O(n) in all.
-        if (room > static_cast<size_t>(array_.count - used_)) {
-            array_.reallocStorage(
-                static_cast<int>(std::max(static_cast<size_t>(used_) + room,
-                                          std::min(static_cast<size_t>(ZaMDMaxListLength),
-                                                   2 * static_cast<size_t>(array_.count)))));
-            ready_ = used_;  // the storage may have moved
+        if (room > static_cast<size_t>(array_.count - used)) {
+            resize(static_cast<int>(std::max(static_cast<size_t>(used) + room,
+                                             std::min(static_cast<size_t>(ZaMDMaxListLength),
+                                                      2 * static_cast<size_t>(array_.count)))));
+            ready_ = next_;  // the storage may have moved
         }
     }
     // False, with nothing stored, when the list is already at its bound.
     bool append(const T& value) {
-        if (used_ >= ready_) {
-            if (used_ >= ZaMDMaxListLength)
-                return false;
-            makeReady();
-        }
-        new (static_cast<void*>(array_.items + used_++)) T(value);
+        if (next_ >= ready_ && !makeReady())
+            return false;
+        new (static_cast<void*>(next_++)) T(value);
         return true;
     }
-    int count() const { return used_; }
+    int count() const { return static_cast<int>(next_ - array_.items); }
     // Forgets the values appended after the first n.
-    void truncate(int n) { used_ = std::min(used_, n); }
+    void truncate(int n) {
+        if (n < count())
+            next_ = array_.items + n;
+    }
     // The array's count becomes the number of values appended.
     void finish() {
-        if (array_.count != used_)
-            array_.reallocStorage(used_);
-        ready_ = used_;
+        const int used = count();
+        if (array_.count != used)
+            resize(used);
+        ready_ = next_;
     }
 
 private:
+    // Reallocates the storage to n slots, the appended values kept.
+    void resize(int n) {
+        const int used = count();
+        array_.reallocStorage(n);
+        next_ = array_.items + used;
+    }
     // Room for the next value: the storage grows when it is full, and the
-    // pages the next values go to are made ready ahead of them.
-    void makeReady() {
-        if (used_ == array_.count)
-            array_.reallocStorage(std::min(ZaMDMaxListLength, std::max(16, array_.count * 2)));
+    // pages the next values go to are made ready ahead of them. False at
+    // the list bound.
+    bool makeReady() {
+        const int used = count();
+        if (used >= ZaMDMaxListLength)
+            return false;
+        if (used == array_.count)
+            resize(std::min(ZaMDMaxListLength, std::max(16, array_.count * 2)));
         const int ahead = static_cast<int>(std::max<size_t>(1, ZaMDPreparedBytes / sizeof(T)));
-        ready_ = used_ + std::min(ahead, array_.count - used_);
-        ZaMDPrepareStorage(array_.items + used_, static_cast<size_t>(ready_ - used_) * sizeof(T));
+        ready_ = next_ + std::min(ahead, array_.count - used);
+        ZaMDPrepareStorage(next_, static_cast<size_t>(ready_ - next_) * sizeof(T));
+        return true;
     }
 
     ZtArray<T>& array_;
-    int used_ = 0;
-    int ready_ = 0;  // the slots below this one are in storage made ready
+    // The write position and the end of the storage made ready, as
+    // pointers: a stored value (an int, say) cannot then be taken for a
+    // change of the position, which stays in a register while a list fills.
+    T* next_ = nullptr;
+    T* ready_ = nullptr;  // the slots below it are in storage made ready
 };
 
 // The most copies of one warning text a model file adds while it is read

@@ -104,18 +104,19 @@ struct GroupFiller {
     ListFiller<int> lines;
 };
 
-// The corners (by place in the element) of one primitive that a model file
-// keeps when it is read: a corner whose vertex index equals the one kept
-// before it goes, and for a closed kind (polygons, lines) a last corner
-// whose index equals the first's; empty when fewer than `needed` remain (a
-// reader drops such a line). Writing only these makes the text read back
-// as written.
-template <class IndexOf>
-std::vector<int> cornersKept(int n, bool closed, int needed, IndexOf index) {
-    std::vector<int> kept;
-    std::vector<int> indices;
+// The corners (by place in the element) of one primitive of n corners with
+// the given vertex indices that a model file keeps when it is read, into
+// kept, and their vertex indices into indices: a corner whose vertex index
+// equals the one kept before it goes, and for a closed kind (polygons,
+// lines) a last corner whose index equals the first's; empty when fewer
+// than `needed` remain (a reader drops such a line). Writing only these
+// makes the text read back as written.
+void cornersKept(const int* vertexIndex, int n, bool closed, int needed, std::vector<int>& kept,
+                 std::vector<int>& indices) {
+    kept.clear();
+    indices.clear();
     for (int k = 0; k < n; ++k) {
-        const int i = index(k);
+        const int i = vertexIndex[k];
         if (!indices.empty() && indices.back() == i)
             continue;
         kept.push_back(k);
@@ -125,7 +126,6 @@ std::vector<int> cornersKept(int n, bool closed, int needed, IndexOf index) {
         kept.pop_back();
     if (static_cast<int>(kept.size()) < needed)
         kept.clear();
-    return kept;
 }
 
 // A textured element is written with its texture coordinates only when it
@@ -295,59 +295,90 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
 
     ZaTextureCoordTable texCoords;
     if (table) {
-        auto vertexIndex = [table](const ZaVertex& v) {
-            const int i = table->indexOfCorner(v);
-            if (i < 0)
-                ZtFatal("A corner is missing from the vertex table of body %d.", table->bodyId());
-            return i + 1;
+        // The vertex indices of the elements' corners, noted by the table
+        // in the order the lists below go through them; a table of given
+        // vertices looks each corner up by its address.
+        const int* next[ZaBodyVertexTable::kKinds];
+        for (int kind = 0; kind < ZaBodyVertexTable::kKinds; ++kind)
+            next[kind] = table->cornerIndices(static_cast<ZaBodyVertexTable::Kind>(kind)).data();
+        std::vector<int> looked;
+        // The corners' vertex indices (from 0) of the next element of the
+        // kind, the first n of its corners.
+        auto take = [&next, &looked, table](ZaBodyVertexTable::Kind kind,
+                                            const ZtArray<ZaVertex>& corners, int n) {
+            const int* first = next[kind];
+            if (table->given()) {
+                looked.resize(static_cast<size_t>(n));
+                for (int k = 0; k < n; ++k)
+                    looked[static_cast<size_t>(k)] = table->indexOfCorner(corners.items[k]);
+                first = looked.data();
+            } else {
+                next[kind] += n;
+            }
+            for (int k = 0; k < n; ++k)
+                if (first[k] < 0)
+                    ZtFatal("A corner is missing from the vertex table of body %d.",
+                            table->bodyId());
+            return first;
         };
-        // The corners a reader keeps; nothing when it would drop the line.
-        auto kept = [&](const ZtArray<ZaVertex>& corners, bool closed, int needed) {
-            return cornersKept(corners.count, closed, needed,
-                               [&](int k) { return vertexIndex(corners.items[k]); });
-        };
-        auto indices = [&](ListFiller<int>& list, const ZtArray<ZaVertex>& corners, bool closed,
+        std::vector<int> kept, keptIndices;
+        auto indices = [&](ListFiller<int>& list, const int* vertexIndex, int n, bool closed,
                            int needed) {
-            const std::vector<int> k = kept(corners, closed, needed);
-            if (!k.empty())
-                fits = fits && list.add(static_cast<int>(k.size()),
-                                        [&](int j) { return vertexIndex(corners.items[k[j]]); });
+            cornersKept(vertexIndex, n, closed, needed, kept, keptIndices);
+            if (!kept.empty())
+                fits = fits && list.add(static_cast<int>(kept.size()),
+                                        [&](int j) { return keptIndices[j] + 1; });
         };
-        auto pairs = [&](ListFiller<ZaMDTVertexIndex>& list, const ZtArray<ZaVertex>& corners,
+        auto pairs = [&](ListFiller<ZaMDTVertexIndex>& list, const int* vertexIndex, int n,
                          const ZtArray<ZaTextureCoords>& st, bool closed) {
-            const std::vector<int> k = kept(corners, closed, 3);
-            if (!k.empty())
-                fits = fits && list.add(static_cast<int>(k.size()), [&](int j) {
-                    return ZaMDTVertexIndex{vertexIndex(corners.items[k[j]]),
-                                            texCoords.add(st.items[k[j]]) + 1};
+            cornersKept(vertexIndex, n, closed, 3, kept, keptIndices);
+            if (!kept.empty())
+                fits = fits && list.add(static_cast<int>(kept.size()), [&](int j) {
+                    return ZaMDTVertexIndex{keptIndices[j] + 1,
+                                            texCoords.add(st.items[kept[j]]) + 1};
                 });
         };
-        for (const ZaPolygon* p : body.polygons)
+        for (const ZaPolygon* p : body.polygons) {
+            const int n = p->vertices.count;
+            const int* corners = take(ZaBodyVertexTable::Polygons, p->vertices, n);
             if (GroupFiller* g = groupOf(p->materialId))
-                indices(g->polygons, p->vertices, true, 3);
-        for (const ZaTexturedPolygon* p : body.texturedPolygons)
+                indices(g->polygons, corners, n, true, 3);
+        }
+        for (const ZaTexturedPolygon* p : body.texturedPolygons) {
+            const int n = p->vertices.count;
+            const int* corners = take(ZaBodyVertexTable::TexturedPolygons, p->vertices, n);
             if (GroupFiller* g = groupOf(p->materialId)) {
                 if (hasPairPerCorner(*p))
-                    pairs(g->texturedPolygons, p->vertices, p->textureCoords, true);
+                    pairs(g->texturedPolygons, corners, n, p->textureCoords, true);
                 else
-                    indices(g->polygons, p->vertices, true, 3);
+                    indices(g->polygons, corners, n, true, 3);
             }
+        }
         // A strip of fewer than three vertices has none in the table.
-        for (const ZaTMesh* m : body.tmeshes)
+        for (const ZaTMesh* m : body.tmeshes) {
+            const int n = m->vertices.count >= 3 ? m->vertices.count : 0;
+            const int* corners = take(ZaBodyVertexTable::TMeshes, m->vertices, n);
             if (GroupFiller* g = groupOf(m->materialId))
-                if (m->vertices.count >= 3)
-                    indices(g->strips, m->vertices, false, 3);
-        for (const ZaTexturedTMesh* m : body.texturedTMeshes)
+                if (n > 0)
+                    indices(g->strips, corners, n, false, 3);
+        }
+        for (const ZaTexturedTMesh* m : body.texturedTMeshes) {
+            const int n = m->vertices.count >= 3 ? m->vertices.count : 0;
+            const int* corners = take(ZaBodyVertexTable::TexturedTMeshes, m->vertices, n);
             if (GroupFiller* g = groupOf(m->materialId))
-                if (m->vertices.count >= 3) {
+                if (n > 0) {
                     if (hasPairPerCorner(*m))
-                        pairs(g->texturedStrips, m->vertices, m->textureCoords, false);
+                        pairs(g->texturedStrips, corners, n, m->textureCoords, false);
                     else
-                        indices(g->strips, m->vertices, false, 3);
+                        indices(g->strips, corners, n, false, 3);
                 }
-        for (const ZaLine* l : body.lines)
+        }
+        for (const ZaLine* l : body.lines) {
+            const int n = l->vertices.count;
+            const int* corners = take(ZaBodyVertexTable::Lines, l->vertices, n);
             if (GroupFiller* g = groupOf(l->materialId))
-                indices(g->lines, l->vertices, true, 2);
+                indices(g->lines, corners, n, true, 2);
+        }
     }
     fillers.clear();
     geometry->textureCoords = texCoords.pairs();

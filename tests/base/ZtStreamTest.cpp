@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstring>
 #include <iomanip>
@@ -147,6 +149,40 @@ TEST(ZtStreamText, LargeTextsWhateverTheSizeExpected) {
         ASSERT_EQ(whole.size(), text.size()) << "hint " << hint;
         EXPECT_EQ(std::memcmp(whole.text(), text.data(), text.size()), 0) << "hint " << hint;
     }
+}
+
+// Reading one large file after another must not ask the system for fresh
+// memory each time: the mapping of a large text that went serves the next
+// large text that fits in it (here a shorter one, which must hold exactly
+// its own bytes) without a page fault, where fresh memory takes one per
+// page or at least one per huge page; a text larger than it gets a mapping
+// of its own.
+TEST(ZtStreamText, ALargeTextThatWentLeavesItsMemoryToTheNext) {
+    const std::string first(12u << 20, 'a');
+    const std::string second(6u << 20, 'b');
+    const std::string third(24u << 20, 'c');
+    auto pageFaults = [] {
+        struct rusage use;
+        getrusage(RUSAGE_SELF, &use);
+        return use.ru_minflt;
+    };
+    {
+        ZtISStream in(first.data(), first.size());
+        const ZtStreamText text(in, first.size());
+        ASSERT_EQ(text.size(), first.size());
+    }
+    {
+        ZtISStream in(second.data(), second.size());
+        const long before = pageFaults();
+        const ZtStreamText text(in, second.size());
+        EXPECT_LT(pageFaults() - before, 3);
+        ASSERT_EQ(text.size(), second.size());
+        EXPECT_EQ(std::string(text.text(), text.size()), second);
+    }
+    ZtISStream in(third.data(), third.size());
+    const ZtStreamText text(in, 0);
+    ASSERT_EQ(text.size(), third.size());
+    EXPECT_EQ(std::string(text.text(), text.size()), third);
 }
 
 TEST(ZtOFStream, WritesAFile) {

@@ -167,6 +167,39 @@ TEST(ZagVertexKeyMap, ManyVerticesKeepTheirSlotsAsTheMapGrows) {
     EXPECT_EQ(keys.find(&stranger, nullptr, normals[0]), -1);
 }
 
+// The map marks each vertex with its first slot while it lives: the next
+// map over the same vertices must start from nothing, a map of the other
+// lane may live beside it, and a second live map of the same lane is an
+// error of the caller, not a key.
+TEST(ZagVertexKeyMap, MapsMarkTheVerticesOnlyWhileTheyLiveAndOnlyInTheirLane) {
+    ZagVertex a(ZtPoint(0, 0, 0)), b(ZtPoint(1, 0, 0));
+    const ZtPoint up(0, 0, 1), side(1, 0, 0);
+    {
+        ZagVertexKeyMap first;
+        first.add(&a, nullptr, up);
+        first.add(&b, nullptr, up);
+        first.add(&a, nullptr, side);
+    }
+    ZagVertexKeyMap second;
+    EXPECT_EQ(second.find(&a, nullptr, up), -1);
+    EXPECT_EQ(second.add(&b, nullptr, side), 0);
+    EXPECT_EQ(second.add(&a, nullptr, up), 1);
+    EXPECT_EQ(second.find(&a, nullptr, side), -1);
+    EXPECT_EQ(second.count(), 2);
+    {
+        ZagVertexKeyMap moving(ZagVertexKeyMap::Moving);
+        EXPECT_EQ(moving.add(&a, nullptr, side), 0);
+        EXPECT_EQ(moving.find(&a, nullptr, up), -1);
+    }
+    EXPECT_EQ(second.find(&a, nullptr, up), 1);
+    EXPECT_DEATH(
+        {
+            ZagVertexKeyMap third;
+            third.add(&a, nullptr, up);
+        },
+        "A vertex is marked by another key map.");
+}
+
 TEST(ZagRenderElement, TwoQuadrilateralsGiveFourFanTriangles) {
     BodyBuilder b;
     auto m = materialWithAlpha(1);
@@ -324,8 +357,8 @@ TEST(ZagRenderElement, MovingElementsStayInImmediateMode) {
             ->addEffect(new ZagVertexFlexEffect(0.5f));
         b.body.updateRenderElements();
         EXPECT_EQ(b.kinds(), std::vector<int>(2, Zag_BodyRenderElement::Basic));
-        // The arrays hold only the moving corners' slots, refilled with their
-        // present places before each draw.
+        // No static slots: the client arrays hold only the slots of the
+        // moving corners, one per vertex, that the skin batches refresh.
         EXPECT_EQ(b.body.vertexArray.count, 3 * 7);
         EXPECT_EQ(b.body.renderElement(0)->material(), a.get());
     }

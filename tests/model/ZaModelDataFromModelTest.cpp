@@ -704,6 +704,30 @@ TEST_F(ZaModelDataFromModel, ConvertingAgainWhatWasConvertedChangesNothing) {
     EXPECT_EQ(textOf(twice), textOf(once));
 }
 
+// The humanoid fixture as a body-level model converted, merging equal
+// positions and not: the bytes written must stay those committed, however
+// the conversion finds the index of each corner (every kind of element,
+// corners shared between elements, texture pairs, flex and blend effects).
+TEST_F(ZaModelDataFromModel, TheHumanoidConvertsToTheCommittedText) {
+    ZaModelData read;
+    std::string messages;
+    ASSERT_TRUE(vtest::readModelText(read, vtest::readFile(vtest::dataPath("model/humanoid.mdl")),
+                                     &messages))
+        << messages;
+    ZaModel model;
+    ASSERT_TRUE(read.buildModel(model)) << messagesOf(ZtGlobalErrorState);
+    const struct {
+        bool merge;
+        const char* fixture;
+    } cases[] = {{true, "model/humanoid.converted.mdl"},
+                 {false, "model/humanoid.converted-unmerged.mdl"}};
+    for (const auto& c : cases) {
+        ZaModelData converted;
+        ASSERT_TRUE(converted.setFromModel(model, c.merge)) << messagesOf(ZtGlobalErrorState);
+        EXPECT_EQ(textOf(converted), vtest::readFile(vtest::dataPath(c.fixture))) << c.fixture;
+    }
+}
+
 TEST_F(ZaModelDataFromModel, SavingAModelAsVersion2) {
     ZaModel model;
     buildModel(model);
