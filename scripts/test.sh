@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Varko with AddressSanitizer and
-# UndefinedBehaviorSanitizer (warnings are errors), runs every test against
-# a private Xvfb, and checks the formatting of the lines changed since main
-# (scripts/check-format.sh). Extra arguments go to ctest, e.g.
+# UndefinedBehaviorSanitizer (warnings are errors), runs every test (each
+# GUI test on a private Xvfb of its own), and checks the formatting of the
+# lines changed since main (scripts/check-format.sh). Extra arguments go to
+# ctest, e.g.
 #   scripts/test.sh -R base_ZtStr
 # CC=clang CXX=clang++ builds with clang instead, in build/asan-clang.
 # VARKO_JOBS=N limits the build and the tests to N jobs (default: all cores).
@@ -24,7 +25,9 @@ cmake -S . -B "$build" -G Ninja -Wno-dev \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$build"
 
+# Each GUI test starts an X server of its own (cmake/VarkoTargets.cmake);
+# no test may reach the display of the session the command runs in.
 status=0
-scripts/with-xvfb.sh ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" || status=$?
+env -u DISPLAY ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" || status=$?
 scripts/check-format.sh || status=1
 exit $status
