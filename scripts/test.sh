@@ -20,9 +20,14 @@ esac
 jobs=${VARKO_JOBS:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
+# -Og: optimised as far as debugging allows, which keeps the sanitized
+# tests fast at about half the compile time of -O1. -g1: line tables,
+# enough for the file and line of every frame in a sanitizer report, at a
+# fraction of the cost of full debug information (configure a tree of your
+# own with -g for a debugger session).
 cmake -S . -B "$build" -G Ninja -Wno-dev \
   -DVARKO_SANITIZE=ON -DVARKO_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAKE_C_FLAGS_DEBUG="-Og -g1" >/dev/null
 cmake --build "$build"
 
 # Each GUI test starts an X server of its own (cmake/VarkoTargets.cmake);
