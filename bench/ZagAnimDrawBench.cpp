@@ -35,8 +35,8 @@
 #include "bodymap/ZaFrame.h"
 #include "bodymap/ZaMapping.h"
 #include "bodymap/ZaMotion.h"
-#include "drawing/ZagAnim.h"
 #include "drawing/ZagModel.h"
+#include "scene/ZagAnim.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -12,14 +12,14 @@
 #include "bench/BenchRatio.h"
 
 #include "base/ZtErrorState.h"
-#include "drawing/ZagAnim.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagLight.h"
 #include "drawing/ZagModel.h"
-#include "drawing/ZagScene.h"
-#include "drawing/ZagSceneLights.h"
 #include "graphics/ZgGLConfig.h"
 #include "graphics/ZgxDrawingArea.h"
+#include "scene/ZagAnim.h"
+#include "scene/ZagScene.h"
+#include "scene/ZagSceneLights.h"
 #include "tests/model/HumanoidModel.h"
 
 #include <GL/gl.h>

@@ -3,8 +3,8 @@
 #         -P cmake/VarkoCheckLayers.cmake
 # A file in a library folder may include its own folder and the folders the
 # table lists for it; a test in tests/<lib>/ also the tests/ folders of
-# those libraries and the helpers (VARKO_TEST_HELPERS) whose libraries are
-# among them; a helper its libraries and the helpers within them; bench/
+# those libraries, the helpers (VARKO_TEST_HELPERS) whose libraries are
+# among them and those VARKO_TEST_EXTRA_HELPERS_<lib> adds; a helper its libraries and the helpers within them; bench/
 # and fuzz/ any library, the tests/ folder of any library and their own.
 # Quoted includes name their folder. An include that starts with "./" or
 # "../" is taken from the including file's folder, any other from the top
@@ -73,7 +73,7 @@ function(allowed_for path out)
     if(sub IN_LIST VARKO_LAYERS)
       set(libs ${sub} ${VARKO_USES_${sub}})
       helpers_within("${libs}" helpers)
-      set(allowed ${libs} ${helpers})
+      set(allowed ${libs} ${helpers} ${VARKO_TEST_EXTRA_HELPERS_${sub}})
       foreach(lib ${libs})
         list(APPEND allowed tests/${lib})
       endforeach()

@@ -5,25 +5,33 @@
 # Read by CMakeLists.txt and by scripts run with cmake -P.
 
 # The libraries, lowest first; a library uses only folders before it.
-set(VARKO_LAYERS base bodymap model widgets graphics drawing app)
+set(VARKO_LAYERS base bodymap model widgets graphics drawing scene glwidgets app)
 
 # For each library, the folders below it that it uses (its own is implied).
 set(VARKO_USES_base)
 set(VARKO_USES_bodymap  base)
 set(VARKO_USES_model    base bodymap)
 set(VARKO_USES_widgets  base)
-set(VARKO_USES_graphics base widgets)
-set(VARKO_USES_drawing  base bodymap model widgets graphics)
-set(VARKO_USES_app      base bodymap model widgets graphics drawing)
+set(VARKO_USES_graphics base)
+set(VARKO_USES_drawing  base bodymap model graphics)
+set(VARKO_USES_scene    base bodymap model graphics drawing)
+set(VARKO_USES_glwidgets base bodymap model widgets graphics drawing scene)
+set(VARKO_USES_app      base bodymap model widgets graphics drawing scene glwidgets)
 
 # System headers a library may not include, by the prefix of their path:
-# the data libraries know no X, Xt, Motif or OpenGL, the widgets no OpenGL.
+# the data libraries know no X, Xt, Motif or OpenGL, the widgets no OpenGL,
+# the OpenGL libraries no X, Xt or Motif (GLX comes through GL/glx.h; the
+# Motif widgets that hold a GL view are glwidgets/).
 # The tests of a library (tests/<library>/) keep to the same list.
-set(VARKO_TOOLKIT_HEADERS X11/ Xm/ Mrm/ GL/)
-set(VARKO_FORBIDS_base    ${VARKO_TOOLKIT_HEADERS})
-set(VARKO_FORBIDS_bodymap ${VARKO_TOOLKIT_HEADERS})
-set(VARKO_FORBIDS_model   ${VARKO_TOOLKIT_HEADERS})
-set(VARKO_FORBIDS_widgets GL/)
+set(VARKO_X_HEADERS X11/ Xm/ Mrm/)
+set(VARKO_TOOLKIT_HEADERS ${VARKO_X_HEADERS} GL/)
+set(VARKO_FORBIDS_base     ${VARKO_TOOLKIT_HEADERS})
+set(VARKO_FORBIDS_bodymap  ${VARKO_TOOLKIT_HEADERS})
+set(VARKO_FORBIDS_model    ${VARKO_TOOLKIT_HEADERS})
+set(VARKO_FORBIDS_widgets  GL/)
+set(VARKO_FORBIDS_graphics ${VARKO_X_HEADERS})
+set(VARKO_FORBIDS_drawing  ${VARKO_X_HEADERS})
+set(VARKO_FORBIDS_scene    ${VARKO_X_HEADERS})
 
 # The top-level folders that are no library. tests, bench and fuzz are
 # checked against the layers (see VarkoCheckLayers.cmake); scripts and
@@ -40,7 +48,13 @@ set(VARKO_CXX_PATTERNS *.h *.hh *.hpp *.inl *.ipp *.c *.cc *.cpp *.cxx)
 set(VARKO_TEST_HELPERS tests/support tests/support/gui tests/driver)
 set(VARKO_USES_tests/support base)
 set(VARKO_USES_tests/support/gui base widgets)
-set(VARKO_USES_tests/driver base bodymap model widgets graphics drawing app)
+# Helpers the tests of a library may include beyond those within its
+# libraries: the OpenGL libraries' tests draw on a real X server through
+# the GUI test harness, which stands on widgets/ (the libraries do not).
+set(VARKO_TEST_EXTRA_HELPERS_graphics tests/support/gui)
+set(VARKO_TEST_EXTRA_HELPERS_drawing  tests/support/gui)
+set(VARKO_TEST_EXTRA_HELPERS_scene    tests/support/gui)
+set(VARKO_USES_tests/driver base bodymap model widgets graphics drawing scene glwidgets app)
 
 # varko_layer_check_order(): stops when a library uses one that does not
 # come before it, so that the table can never describe a circle.

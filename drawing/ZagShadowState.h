@@ -1,15 +1,10 @@
-// What the scene hands to the stencil-shadow code for each light: the
-// animation tree that casts the shadows, the camera's frustum, and the
-// flags that choose which parts of the shadow volumes one drawing walk
-// puts into the stencil buffer. The scene sets the flags around each walk;
-// the shadow code fills the pointers during its walks.
-//
-// The walks are virtual so that the scene's pass plan can be followed
-// without real volumes.
+// What the stencil-shadow volumes of a body read for each light: the light
+// in the body's frame, the camera's frustum, and the flags that choose which
+// parts of the volumes one drawing walk puts into the stencil buffer. The
+// scene's shadow passes (scene/ZagShadowPasses.h) set the flags around each
+// walk and fill the pointers during their walks over the animation tree.
 #pragma once
 
-class ZagAnim;
-class ZagLight;
 class ZaLightPosAttr;
 class ZaLightDiffuseAttr;
 
@@ -18,15 +13,7 @@ public:
     ZagShadowState() = default;
     ZagShadowState(const ZagShadowState&) = delete;
     ZagShadowState& operator=(const ZagShadowState&) = delete;
-    virtual ~ZagShadowState();
 
-    // Brings the light into every shadow-casting body's frame and finds the
-    // silhouettes (ZagShadowLightPosition).
-    virtual void prepareForLight(ZagLight& light);
-    // One drawing walk with the current flags.
-    virtual void drawPass();
-
-    ZagAnim* animation = nullptr;              // root of the walks; not owned
     ZaLightPosAttr* lightPosition = nullptr;   // set during the preparation walk only
     ZaLightPosAttr* bodyLight = nullptr;       // the light in the current body's frame
     ZaLightDiffuseAttr* lightColor = nullptr;  // shown volumes take this colour
@@ -41,6 +28,3 @@ public:
     bool darkFacesOnly = false;                // per animation, from its culling switch
     float left = 0, right = 0, bottom = 0, top = 0, zNear = 0, zFar = 0;  // camera frustum
 };
-
-// The preparation walk for one light.
-void ZagShadowLightPosition(ZagShadowState& state, ZagLight& light);

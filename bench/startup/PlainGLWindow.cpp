@@ -7,7 +7,7 @@
 //
 //     varko_plain_gl_window [<width> <height>]      (default 640 x 480)
 #include "app/TestDump.h"
-#include "graphics/ZgwGLwDrawingArea.h"
+#include "glwidgets/ZgwGLwDrawingArea.h"
 
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
