@@ -20,11 +20,11 @@ esac
 jobs=${VARKO_JOBS:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
-# -Og: optimised as far as debugging allows, which keeps the sanitized
-# tests fast at about half the compile time of -O1. -g1: line tables,
-# enough for the file and line of every frame in a sanitizer report, at a
-# fraction of the cost of full debug information (configure a tree of your
-# own with -g for a debugger session).
+# -Og -g1: the libraries optimised as far as debugging allows, with line
+# tables only, which are enough for the file and line of every frame in a
+# sanitizer report (inlined frames too); they compile in about two thirds
+# of the time -O1 -g takes. Configure a tree of your own with -g for a
+# debugger session.
 cmake -S . -B "$build" -G Ninja -Wno-dev \
   -DVARKO_SANITIZE=ON -DVARKO_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAKE_C_FLAGS_DEBUG="-Og -g1" >/dev/null
