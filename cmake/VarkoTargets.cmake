@@ -45,9 +45,10 @@ endfunction()
 #   linked to varko_<folder> (and so to what it uses) and to LIBS, built
 #   with the shared precompiled header of tests/CMakeLists.txt; with
 #   VARKO_VALGRIND the test runs the program under valgrind.
-#   GUI tests need the X server that the test command starts; they take
-#   a shared lock because XTest input is global to a display, and link the
-#   GUI test harness (tests/support/gui).
+#   GUI tests (files whose name ends in GuiTest, or all with GUI) each run
+#   on an X server of their own, started for them by scripts/with-xvfb.sh:
+#   XTest input is global to a display, and with a display each they can
+#   run side by side. They link the GUI test harness (tests/support/gui).
 function(varko_tests folder)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -58,7 +59,9 @@ function(varko_tests folder)
     if(ARG_GUI OR stem MATCHES "GuiTest$")
       set(gui ON)
     endif()
+    set(with_display)
     if(gui)
+      set(with_display ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
       add_executable(${exe} ${file} $<TARGET_OBJECTS:varko_sanitizer_defaults_gui>)
     else()
       add_executable(${exe} ${file} $<TARGET_OBJECTS:varko_sanitizer_defaults>)
@@ -68,8 +71,9 @@ function(varko_tests folder)
     target_compile_options(${exe} PRIVATE ${VARKO_TEST_PROGRAM_OPTIONS})
     target_precompile_headers(${exe} REUSE_FROM varko_test_pch)
     if(VARKO_VALGRIND)
-      add_test(NAME ${exe} COMMAND valgrind -q --error-exitcode=99 --leak-check=full --num-callers=40
-               --suppressions=${CMAKE_SOURCE_DIR}/tests/valgrind.supp $<TARGET_FILE:${exe}>)
+      add_test(NAME ${exe} COMMAND ${with_display} valgrind -q --error-exitcode=99 --leak-check=full
+               --num-callers=40 --suppressions=${CMAKE_SOURCE_DIR}/tests/valgrind.supp
+               $<TARGET_FILE:${exe}>)
       # llvmpipe draws in the calling thread (LP_NUM_THREADS=0): a driver
       # report then shows the call of ours that caused it, which is what
       # the suppressions name; from the driver's worker threads it would
@@ -82,11 +86,11 @@ function(varko_tests folder)
                            "${VARKO_TEST_ENV};LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true"
                            TIMEOUT 1800)
     else()
-      add_test(NAME ${exe} COMMAND ${exe})
+      add_test(NAME ${exe} COMMAND ${with_display} $<TARGET_FILE:${exe}>)
       set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 300)
     endif()
     if(gui)
-      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK x11display LABELS gui)
+      set_tests_properties(${exe} PROPERTIES LABELS gui)
       target_link_libraries(${exe} PRIVATE varko_gui_test_support)
     endif()
   endforeach()

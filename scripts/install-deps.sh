@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang clang-format ccache pkg-config
+  cmake ninja-build g++ clang clang-format lld ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libmotif-dev libglw1-mesa-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
   libx11-dev libxt-dev libxmu-dev libxext-dev libxft-dev libxpm-dev libxtst-dev

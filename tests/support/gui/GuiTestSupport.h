@@ -10,8 +10,9 @@
 //   WM_DELETE_WINDOW unless a test does (sendDeleteWindow).
 // - The input focus is PointerRoot: keys go to the window under the
 //   pointer. The key helpers therefore move the pointer first.
-// - XTest input is global to the display. Test programs whose name ends in
-//   "GuiTest" take a ctest resource lock, so they never interleave.
+// - XTest input is global to the display. Each test file whose name ends
+//   in "GuiTest" runs on an X server of its own (ctest starts it through
+//   scripts/with-xvfb.sh), so nothing else types or clicks there.
 //
 // Using it:
 //
