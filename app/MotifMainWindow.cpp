@@ -222,7 +222,6 @@ void MotifMainWindow::buildMenuBar() {
     viewToggle = XtNameToWidget(menuBar, "*glTgl");
     XtSetSensitive(viewToggle, False);
     XtManageChild(menuBar);
-
 }
 
 // The edit panels, all children of the panel form; each panel's callbacks

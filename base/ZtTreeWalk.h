@@ -13,6 +13,36 @@ enum class ZtWalkStep {
     Stop,  // end the walk at once; no open node is left
 };
 
+// The path stacks of walks that ended, kept per thread for the next walk of
+// the same kind: walks made frame after frame (posing, drawing, the shadow
+// passes) allocate nothing once the first frames grew the stacks. A walk
+// started inside another takes a stack of its own.
+template <class Open>
+class ZtWalkStack {
+public:
+    ZtWalkStack() {
+        std::vector<std::vector<Open>>& kept = spare();
+        if (!kept.empty()) {
+            path = std::move(kept.back());
+            kept.pop_back();
+        }
+    }
+    ~ZtWalkStack() {
+        path.clear();
+        spare().push_back(std::move(path));
+    }
+    ZtWalkStack(const ZtWalkStack&) = delete;
+    ZtWalkStack& operator=(const ZtWalkStack&) = delete;
+
+    std::vector<Open> path;
+
+private:
+    static std::vector<std::vector<Open>>& spare() {
+        static thread_local std::vector<std::vector<Open>> kept;
+        return kept;
+    }
+};
+
 // Visits root and its descendants, each node before its children and the
 // children in order: enter(node) for every node, and leave(node) once the
 // children of a node that enter answered Into are done. The children come
@@ -33,7 +63,8 @@ bool ZtWalkTreeWith(Node root, First first, Next next, Enter enter, Leave leave)
     case ZtWalkStep::Over: return true;
     case ZtWalkStep::Into: break;
     }
-    std::vector<Open> path;
+    ZtWalkStack<Open> stack;
+    std::vector<Open>& path = stack.path;
     path.push_back({root, first(root)});
     while (!path.empty()) {
         Node child = next(path.back().children);

@@ -209,8 +209,8 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
         }
     }
     for (int k = 0; k < group.texturedTriangleStrips.primitiveCount(); ++k) {
-        if (!build.texturedCorners(group.texturedTriangleStrips, k, "textured triangle strip",
-                                   list, pairs))
+        if (!build.texturedCorners(group.texturedTriangleStrips, k, "textured triangle strip", list,
+                                   pairs))
             continue;
         removeRepeatedCorners(list, &pairs);
         if (list.count > 2) {

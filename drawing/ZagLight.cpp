@@ -33,10 +33,10 @@ bool ZagLight::apply(int index) {
         case Za_LightAttr::Specular: {
             auto* c = static_cast<const Za_LightRGBAttr*>(a);
             const float v[4] = {c->red * intensity, c->green * intensity, c->blue * intensity, 1};
-            const int what = a->typeId == Za_LightAttr::Diffuse
-                                 ? ZgLightDiffuse
-                                 : (a->typeId == Za_LightAttr::Ambient ? ZgLightAmbient
-                                                                       : ZgLightSpecular);
+            const int what =
+                a->typeId == Za_LightAttr::Diffuse
+                    ? ZgLightDiffuse
+                    : (a->typeId == Za_LightAttr::Ambient ? ZgLightAmbient : ZgLightSpecular);
             ZgSetLightParam(index, what, v);
             break;
         }

@@ -129,12 +129,12 @@ enum ZgMaterialParamIndex : int {
 
 // Groups of the attribute stack (ZgPushAttributes), OR-ed together.
 enum ZgAttributeBits : uint32_t {
-    ZgAttribCurrent = 1u << 0,   // current colour, normal, texture coordinate
-    ZgAttribDepth = 1u << 1,     // depth test, function, mask
-    ZgAttribEnable = 1u << 2,    // every enable flag
-    ZgAttribStencil = 1u << 3,   // stencil test, function, operations, mask
-    ZgAttribPolygon = 1u << 4,   // polygon mode, culling, offset
-    ZgAttribAll = 0xffffffffu,   // every group OpenGL keeps
+    ZgAttribCurrent = 1u << 0,  // current colour, normal, texture coordinate
+    ZgAttribDepth = 1u << 1,    // depth test, function, mask
+    ZgAttribEnable = 1u << 2,   // every enable flag
+    ZgAttribStencil = 1u << 3,  // stencil test, function, operations, mask
+    ZgAttribPolygon = 1u << 4,  // polygon mode, culling, offset
+    ZgAttribAll = 0xffffffffu,  // every group OpenGL keeps
 };
 
 // ---------------------------------------------------------------------------
@@ -177,14 +177,14 @@ void ZgClearColorBuffer();                // clears the colour buffer only
 // Each byte divided by 255, alpha included.
 void ZgSetClearColor(uint32_t packed);
 void ZgClearIndex(unsigned index);
-void ZgSetLighting(bool on);              // GL_LIGHTING
-void ZgSetTexturing(bool on);             // GL_TEXTURE_2D
-void ZgSetRescaleNormal(bool on);         // GL_RESCALE_NORMAL
+void ZgSetLighting(bool on);       // GL_LIGHTING
+void ZgSetTexturing(bool on);      // GL_TEXTURE_2D
+void ZgSetRescaleNormal(bool on);  // GL_RESCALE_NORMAL
 // Blending off; the blend function stays as it was (ZgSetBlendFunc sets
 // both).
 void ZgDisableBlending();
-void ZgSetFaceCulling(bool on);           // GL_CULL_FACE, the culled face unchanged
-void ZgCullFace(int faceIndex);           // which faces culling removes
+void ZgSetFaceCulling(bool on);  // GL_CULL_FACE, the culled face unchanged
+void ZgCullFace(int faceIndex);  // which faces culling removes
 // The attribute stack: a push saves the groups named by the bits
 // (ZgAttributeBits), the pop restores the newest push.
 void ZgPushAttributes(uint32_t bits);
@@ -198,7 +198,7 @@ void ZgSetStencilTest(bool on);
 void ZgStencilFunc(int comparisonIndex, int reference, uint32_t mask);
 void ZgStencilOp(int failIndex, int depthFailIndex, int passIndex);
 void ZgStencilMask(uint32_t mask);
-void ZgClearStencil();                    // clears the stencil buffer only
+void ZgClearStencil();  // clears the stencil buffer only
 
 // ---------------------------------------------------------------------------
 // [SECTION] Lights and fog
@@ -239,7 +239,7 @@ void ZgVertex2fv(const float v[2]);
 void ZgVertex2f(float x, float y);
 void ZgVertex3fv(const float v[3]);
 void ZgVertex3f(float x, float y, float z);
-void ZgVertex4f(float x, float y, float z, float w);   // w 0: a point at infinity
+void ZgVertex4f(float x, float y, float z, float w);  // w 0: a point at infinity
 // A line loop of 32 vertices around (x, y), the first at angle 0, begun and
 // ended directly (the inside-begin flag is not touched).
 void ZgDrawCircle(float x, float y, float radius);
@@ -289,7 +289,7 @@ uint16_t ZgPushMatrix();
 // carried for the caller's pairing only.
 void ZgPopMatrix(uint16_t depth);
 void ZgLoadMatrix(const float m[16]);
-void ZgLoadMatrixd(const double m[16]);   // kept in double precision
+void ZgLoadMatrixd(const double m[16]);  // kept in double precision
 void ZgMultMatrix(const float m[16]);
 void ZgLoadIdentity();
 // The model-view matrix when the remembered mode is 0, else the projection.

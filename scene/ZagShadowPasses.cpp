@@ -12,8 +12,6 @@
 #include "graphics/ZgGL.h"
 #include "scene/ZagAnim.h"
 
-#include <vector>
-
 ZagShadowPasses::~ZagShadowPasses() = default;
 
 void ZagShadowPasses::prepareForLight(ZagLight& light) { ZagShadowLightPosition(*this, light); }
@@ -57,8 +55,9 @@ void ShadowWalk::visitAnimation(ZagAnim& animation) {
 
 void ShadowWalk::visitBody(ZagAnim& animation, const ZaFrame* frame, bool bodiesShown,
                            ZagBody& top) {
-    // Each body in its own push, popped once its children are done.
-    std::vector<uint16_t> depths;
+    // Each body in its own push, popped once its children are done; a walk
+    // of a child animation, inside enterBody, pushes and pops above ours.
+    std::vector<uint16_t>& depths = state.walkDepths;
     top.walkSubtree(
         [&](ZagBody* body) {
             depths.push_back(ZgPushMatrix());

@@ -9,6 +9,9 @@
 
 #include "drawing/ZagShadowState.h"
 
+#include <cstdint>
+#include <vector>
+
 class ZagAnim;
 class ZagLight;
 
@@ -24,6 +27,9 @@ public:
     virtual void drawPass();
 
     ZagAnim* animation = nullptr;  // root of the walks; not owned
+    // The matrix depths of the bodies a walk is inside, kept from frame to
+    // frame so that the walks allocate nothing.
+    std::vector<uint16_t> walkDepths;
 };
 
 // The preparation walk for one light.
