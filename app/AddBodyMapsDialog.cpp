@@ -159,6 +159,10 @@ void AddBodyMapsDialog::createContents(Widget area) {
     refreshOrder();
 }
 
+void AddBodyMapsDialog::forgetContents() {
+    textField = addDofsToggle = addDofsForm = orderValueLabel = nullptr;
+}
+
 void AddBodyMapsDialog::show() {
     reset();
     ZwDialogBase::show();

@@ -20,6 +20,7 @@ public:
     ~AddBodyMapsDialog() override;
 
     void createContents(Widget childArea) override;
+    void forgetContents() override;
     // reset, then shown.
     void show() override;
     // Parses the ids; a rejected one is shown in an error box over the

@@ -196,6 +196,12 @@ void BodyPanel::setDescendantsAllowed(bool allowed) {
         XtSetSensitive(removeDescendantsButton, allowed);
 }
 
+void BodyPanel::forgetWidgets() {
+    for (Widget& button : dofButtons)
+        button = nullptr;
+    combinationToggle = removeDescendantsButton = nullptr;
+}
+
 bool BodyPanel::linearCombination() const {
     return combinationToggle && XmToggleButtonGetState(combinationToggle);
 }

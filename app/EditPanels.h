@@ -58,6 +58,9 @@ public:
     ZaDofType chosenDofType = ZaDofTX;
     bool withDescendants = false;
 
+protected:
+    void forgetWidgets() override;
+
 private:
     void makeDofRow(Widget parent, const char* label, const ZaDofType* dofs,
                     const char* const* names, const char* const* labels);
@@ -80,6 +83,9 @@ public:
 
     Widget textField = nullptr;
     int sysVarId = 0;
+
+protected:
+    void forgetWidgets() override { textField = nullptr; }
 
 private:
     void textActivated();
@@ -122,6 +128,9 @@ public:
     float coefficient = 0.0f;
     int sysVarId = 0;
 
+protected:
+    void forgetWidgets() override { sysVarIdField = coefficientField = nullptr; }
+
 private:
     void textActivated();
     void removePressed();
@@ -139,6 +148,9 @@ public:
 
     Widget textField = nullptr;
     float constant = 0.0f;
+
+protected:
+    void forgetWidgets() override { textField = nullptr; }
 
 private:
     void textActivated();

@@ -11,20 +11,34 @@
 
 namespace {
 
-// Bullets of the body rows; "none" takes the list's background.
+// Bullets of the body rows, 12 by 12 pixels, alike but for their
+// colours; "none" takes the list's background.
+// clang-format off
+#define VARKO_BULLET_ROWS \
+    "    oooo    ", \
+    "  oo....oo  ", \
+    " o........o ", \
+    " o........o ", \
+    "o..........o", \
+    "o..........o", \
+    "o..........o", \
+    "o..........o", \
+    " o........o ", \
+    " o........o ", \
+    "  oo....oo  ", \
+    "    oooo    "
 const char* const greenBullet[] = {
-    "9 9 3 1",   "  c none",  ". c #00b000", "o c #006000", "   ooo   ", "  o...o  ", " o.....o ",
-    "o.......o", "o.......o", "o.......o",   " o.....o ",   "  o...o  ", "   ooo   ",
+    "12 12 3 1", "  c none", ". c #00b000", "o c #006000", VARKO_BULLET_ROWS,
 };
 const char* const redBullet[] = {
-    "9 9 3 1",   "  c none",  ". c #e00000", "o c #800000", "   ooo   ", "  o...o  ", " o.....o ",
-    "o.......o", "o.......o", "o.......o",   " o.....o ",   "  o...o  ", "   ooo   ",
+    "12 12 3 1", "  c none", ". c #e00000", "o c #800000", VARKO_BULLET_ROWS,
 };
 // Defined with the others; no row shows it.
 [[maybe_unused]] const char* const grayBullet[] = {
-    "9 9 3 1",   "  c none",  ". c #a0a0a0", "o c #606060", "   ooo   ", "  o...o  ", " o.....o ",
-    "o.......o", "o.......o", "o.......o",   " o.....o ",   "  o...o  ", "   ooo   ",
+    "12 12 3 1", "  c none", ". c #a0a0a0", "o c #606060", VARKO_BULLET_ROWS,
 };
+#undef VARKO_BULLET_ROWS
+// clang-format on
 
 // Made the first time a body row asks, kept for the process.
 ZwButtonPixmaps& greenPixmaps() {

@@ -9,6 +9,7 @@
 #include "widgets/ZwMenus.h"
 #include "widgets/ZwMessageBox.h"
 #include "widgets/ZwWidgetBuilders.h"
+#include "widgets/ZwWindows.h"
 #include "widgets/ZwXmStr.h"
 
 #include <Xm/CascadeB.h>
@@ -18,6 +19,7 @@
 #include <Xm/Separator.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <vector>
 
 // --- Construction
@@ -34,6 +36,8 @@ MotifMainWindow::MotifMainWindow(Widget topLevel) : topLevel(topLevel) {
 // The bindings of the dialogs and panels go with their objects; the model
 // is the window's own.
 MotifMainWindow::~MotifMainWindow() {
+    if (mainForm)
+        XtRemoveCallback(mainForm, XmNdestroyCallback, mainFormDestroyed, this);
     tree.list.selectionChangedCallback = nullptr;
     tree.list.dropCheck = nullptr;
     tree.list.dropCallback = nullptr;
@@ -83,6 +87,7 @@ Widget MotifMainWindow::addMenuButton(Widget menu, const char* name, const char*
 
 void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
     mainForm = ZwCreateNoArgs(XmCreateForm, shell, name);
+    XtAddCallback(mainForm, XmNdestroyCallback, mainFormDestroyed, this);
 
     ZwArgList barArgs;
     barArgs.attachForm("LRT");
@@ -265,9 +270,23 @@ void MotifMainWindow::buildWidgets(Widget shell, const char* name) {
     XtManageChild(workArea);
 }
 
-void MotifMainWindow::manage() { XtManageChild(mainForm); }
+void MotifMainWindow::mainFormDestroyed(Widget, XtPointer window, XtPointer) {
+    auto* w = static_cast<MotifMainWindow*>(window);
+    for (Widget* field :
+         {&w->topLevel, &w->mainForm, &w->hierarchyToggle, &w->viewToggle, &w->glForm, &w->leftForm,
+          &w->workArea, &w->menuBar, &w->panelForm, &w->glPanel})
+        *field = nullptr;
+}
 
-void MotifMainWindow::unmanage() { XtUnmanageChild(mainForm); }
+void MotifMainWindow::manage() {
+    if (mainForm)
+        XtManageChild(mainForm);
+}
+
+void MotifMainWindow::unmanage() {
+    if (mainForm)
+        XtUnmanageChild(mainForm);
+}
 
 void MotifMainWindow::showPanel(Panel* panel) {
     for (int i = 0; i < panels.count; ++i) {
@@ -328,7 +347,8 @@ void MotifMainWindow::updateTitle() {
     if (!dofPath.isNull())
         title += dofPath;
     ZwXmStr text(title);
-    XtVaSetValues(mainForm, XmNdialogTitle, text.xmString(), nullptr);
+    if (mainForm)
+        XtVaSetValues(mainForm, XmNdialogTitle, text.xmString(), nullptr);
 }
 
 bool MotifMainWindow::isViewShown() { return viewToggle && XmToggleButtonGetState(viewToggle); }
@@ -348,15 +368,42 @@ void MotifMainWindow::setSimplePanelSysVarId(int id) { simplePanel.setSysVarId(i
 void MotifMainWindow::selectBodyInView(int bodyId) { viewSelectBody(bodyId); }
 
 void MotifMainWindow::showView() {
+    Dimension width = 0, height = 0;
+    XtVaGetValues(topLevel, XmNwidth, &width, XmNheight, &height, nullptr);
     XtVaSetValues(leftForm, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
                   XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 50, nullptr);
     XtManageChild(glForm);
+    updateSizeHints();
+    // The tree side keeps its width: the window doubles (at least to its
+    // new minimum), as far as the screen reaches right of it.
+    Dimension minWidth = 0, minHeight = 0;
+    minimumSize(true, &minWidth, &minHeight);
+    Position rootX = 0, rootY = 0;
+    XtTranslateCoords(topLevel, 0, 0, &rootX, &rootY);
+    const int room = WidthOfScreen(XtScreen(topLevel)) - std::max<int>(rootX, 0);
+    const int target = std::max<int>(std::min(std::max<int>(2 * width, minWidth), room), width);
+    viewGrowth = target - width;
+    if (viewGrowth > 0 || height < minHeight)
+        XtVaSetValues(topLevel, XmNwidth, static_cast<Dimension>(target), XmNheight,
+                      std::max(height, minHeight), nullptr);
+    updateSizeHints();
 }
 
 void MotifMainWindow::hideView() {
     XtUnmanageChild(glForm);
     XtVaSetValues(leftForm, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
                   XmNrightAttachment, XmATTACH_FORM, nullptr);
+    updateSizeHints();
+    if (viewGrowth > 0) {
+        Dimension width = 0, minWidth = 0, minHeight = 0;
+        XtVaGetValues(topLevel, XmNwidth, &width, nullptr);
+        minimumSize(false, &minWidth, &minHeight);
+        const int target = std::max<int>(width - viewGrowth, minWidth);
+        if (target < width)
+            XtVaSetValues(topLevel, XmNwidth, static_cast<Dimension>(target), nullptr);
+        updateSizeHints();
+    }
+    viewGrowth = 0;
 }
 
 bool MotifMainWindow::isModelLoaded() { return model && !model->isEmpty(); }
@@ -541,4 +588,47 @@ void MotifMainWindow::viewSelectionChanged(int selectedBodyId) {
 
 void MotifMainWindow::updateViewToggle() {
     XtSetSensitive(viewToggle, viewPluggedIn && modelHasBodies());
+}
+
+// --- The window's size
+
+namespace {
+
+XtWidgetGeometry preferredGeometry(Widget widget) {
+    XtWidgetGeometry preferred{};
+    XtQueryGeometry(widget, nullptr, &preferred);
+    return preferred;
+}
+
+// What the tree keeps in view at the least: its title line, a few rows and
+// its scroll bar.
+constexpr int kMinTreeHeight = 160;
+
+}  // namespace
+
+void MotifMainWindow::minimumSize(bool withView, Dimension* width, Dimension* height) const {
+    // The panels share "panelForm", which is as wide and as tall as the
+    // largest of them, 15 pixels from either side and 10 from the bottom.
+    const XtWidgetGeometry panels = preferredGeometry(panelForm);
+    const XtWidgetGeometry bar = preferredGeometry(menuBar);
+    const int treeSide = panels.width + 30;
+    int w = std::max<int>(treeSide, bar.width);
+    int h = bar.height + kMinTreeHeight + panels.height + 10;
+    if (withView) {
+        // The tree side takes half the width, the view's form the other
+        // half less its offsets (5 on the left, 15 on the right, 15 above
+        // and 10 below).
+        Dimension viewWidth = 0, viewHeight = 0;
+        viewPanel.minimumSize(&viewWidth, &viewHeight);
+        w = std::max({w, 2 * treeSide, 2 * (viewWidth + 20)});
+        h = std::max(h, bar.height + viewHeight + 25);
+    }
+    *width = static_cast<Dimension>(w);
+    *height = static_cast<Dimension>(h);
+}
+
+void MotifMainWindow::updateSizeHints() {
+    Dimension width = 0, height = 0;
+    minimumSize(glForm && XtIsManaged(glForm), &width, &height);
+    ZwSetShellMinimumSize(topLevel, width, height);
 }

@@ -196,6 +196,25 @@ public:
     void updateViewToggle();
 
     // -----------------------------------------------------------------------
+    // [SECTION] The window's size
+    //
+    // The shell's minimum size in its size hints (WM_NORMAL_HINTS) is the
+    // size below which a panel, the menu bar or the view's controls would
+    // be clipped or cover one another; larger while the view is shown. The
+    // hints carry no program-specified position, so that a window manager
+    // places the window. Showing the view widens the window by the tree
+    // side's width (as far as the screen allows), so that the tree keeps
+    // its room; hiding it gives that width back.
+
+    // The smallest width and height of the main form, with and without
+    // the view.
+    void minimumSize(bool withView, Dimension* width, Dimension* height) const;
+    // Puts the minimum size for the view's state in the hints and drops a
+    // program-specified position from them. Called before and after the
+    // shell is realized, and when the view is shown or hidden.
+    void updateSizeHints();
+
+    // -----------------------------------------------------------------------
     // [SECTION] Fields
 
     Widget topLevel;
@@ -237,6 +256,7 @@ public:
 
     bool viewPluggedIn = false;  // the view panel lives in "glForm"
     bool viewActive = false;     // the view is shown
+    int viewGrowth = 0;          // pixels the window widened by for the view
 
 private:
     // The body item the item belongs to (the item itself for a body).
@@ -244,6 +264,9 @@ private:
     // Rebuilds the tree from its own export (body maps survive).
     void rebuildTree();
     void firstSelectedBodies(ZtDArray<MotifBodyItem*>& out);
+    // The main form went (with the shell, say): every widget field is
+    // forgotten, so that no later call and no destructor touches one.
+    static void mainFormDestroyed(Widget, XtPointer window, XtPointer);
     static void treeSelectionChanged(ZwHList2* list, void* window);
     static void listChangedByTree(DofList* tree, void* window);
     static void openDofChosen(ZwFSDialog* dialog, void* window);

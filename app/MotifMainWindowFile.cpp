@@ -9,6 +9,44 @@
 #include "widgets/ZwMessageBox.h"
 
 #include <iostream>
+#include <vector>
+
+namespace {
+
+// A refused file shows what is wrong first. Its messages run from the
+// outermost context, which names the file ("Unable to read file '...'."),
+// down to the first cause, which says what is wrong, with the sections,
+// records or lines around it in between; the exception dialog shows only
+// the newest in full and the older ones behind "Show Details". The errors
+// become one message that starts at the first cause and ends with the
+// file; warnings stay behind the details.
+void leadWithTheCause(ZtErrorState& state) {
+    const ZtErrorMessage* newest = state.message();
+    if (!newest || !newest->isError() || !newest->hasNext())
+        return;
+    std::vector<const ZtErrorMessage*> chain;  // newest first
+    for (const ZtErrorMessage* m = newest; m; m = m->next())
+        chain.push_back(m);
+    ZtErrorState led;
+    ZtStr text;
+    for (auto m = chain.rbegin(); m != chain.rend(); ++m) {
+        if ((*m)->isWarning()) {
+            led.pushWarning((*m)->text());
+            continue;
+        }
+        if (!text.isNull())
+            text += "\n";
+        text += (*m)->text();
+    }
+    led.pushError(text);
+    state = led;
+}
+
+}  // namespace
+
+// A question whose Yes throws unsaved edits away (New DOF, Open DOF, Exit
+// and the window manager's close) has No as its default button: Return
+// pressed by reflex keeps the work.
 
 // --- New DOF
 
@@ -16,7 +54,7 @@ void MotifMainWindow::newDof() {
     ZaMapping empty;
     if (currentMapping() == empty)
         return;
-    if (ZwAskYesNo(mainForm, "Clear existing DOF data?") != 1)
+    if (ZwAskYesNoDefaultNo(mainForm, "Clear existing DOF data?") != 1)
         return;
     setMapping(empty, ZtStr());
 }
@@ -38,7 +76,7 @@ void MotifMainWindow::prepareDofDialog(const char* name, const char* pattern) {
 
 void MotifMainWindow::openDof() {
     if (!isListUnchanged(currentMapping()) &&
-        ZwAskYesNo(mainForm, "DOF data has changed.  Open file anyway?") != 1)
+        ZwAskYesNoDefaultNo(mainForm, "DOF data has changed.  Open file anyway?") != 1)
         return;
     prepareDofDialog("openFileDialog", "*.dof");
     dofDialog.okHook = openDofChosen;
@@ -48,6 +86,7 @@ void MotifMainWindow::openDof() {
 void MotifMainWindow::openDofChosen(ZwFSDialog* dialog, void* window) {
     auto* w = static_cast<MotifMainWindow*>(window);
     w->openDofFile(dialog->selection(), ZtGlobalErrorState);
+    leadWithTheCause(ZtGlobalErrorState);
     if (ZwShowErrorState(ZtGlobalErrorState, dialog->widget()) != 1)
         dialog->hide();
 }
@@ -76,6 +115,7 @@ void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
         mapping.addInclude(include->fileName, include->bodyIdOffset, include->sysVarIdOffset);
     mapping.recountSysVars();
     mapping.write(path.chars());
+    leadWithTheCause(ZtGlobalErrorState);
     if (ZwShowGlobalErrorState(dialog->widget()) == 1)
         return;
     dialog->hide();
@@ -104,8 +144,10 @@ void MotifMainWindow::openModelChosen(ZwFSDialog* dialog, void* window) {
 // The model file is read once: the body list comes from the loaded model.
 bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
     auto report = [&] {
-        if (modelDialog.isCreated())
+        if (modelDialog.isCreated()) {
+            leadWithTheCause(state);
             return ZwShowErrorState(state, modelDialog.widget()) == 1;
+        }
         return state.reportTo(std::cerr);
     };
     viewClear();
@@ -138,7 +180,7 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
 
 void MotifMainWindow::exitCommand() {
     if (!isListUnchanged(currentMapping()) &&
-        ZwAskYesNo(mainForm, "DOF data has changed.  Exit anyway?") != 1)
+        ZwAskYesNoDefaultNo(mainForm, "DOF data has changed.  Exit anyway?") != 1)
         return;
     exit();
 }

@@ -115,7 +115,9 @@ bool hasSelectedAncestor(ZwHList2& list, ZwHListItem* item) {
 }  // namespace
 
 // Bodies are removed by id: removing one body with its descendants may
-// delete the items of others that were selected too.
+// delete the items of others that were selected too. Unmapped rows are
+// removed as well: a placeholder for an id the model lacks goes, a model
+// body stays listed.
 void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants) {
     if (withDescendants && ZwAskYesNo(parent, "Remove body and descendants from the DOF?") != 1)
         return;
@@ -130,7 +132,7 @@ void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants) {
     for (int i = 0; i < ids.count; ++i) {
         int id = ids.items[i];
         MotifBodyItem* body = tree.findBodyItem(id);
-        if (!body || !body->mapped)
+        if (!body)
             continue;
         tree.removeBodyItem(body, withDescendants);
         listChanged();

@@ -5,6 +5,24 @@
 
 #include <Xm/Form.h>
 
+Panel::~Panel() {
+    if (form)
+        XtRemoveCallback(form, XmNdestroyCallback, formDestroyed, this);
+}
+
+void Panel::watchForm(Widget panelForm) {
+    if (form)
+        XtRemoveCallback(form, XmNdestroyCallback, formDestroyed, this);
+    form = panelForm;
+    XtAddCallback(form, XmNdestroyCallback, formDestroyed, this);
+}
+
+void Panel::formDestroyed(Widget, XtPointer panel, XtPointer) {
+    auto* p = static_cast<Panel*>(panel);
+    p->form = nullptr;
+    p->forgetWidgets();
+}
+
 void Panel::show() {
     if (form)
         XtVaSetValues(form, XmNmappedWhenManaged, True, nullptr);
@@ -21,8 +39,11 @@ Widget Panel::createForm(Widget parent, const char* name) {
     ZwArgList args;
     args.attachForm("LRT");
     args.add(XmNmappedWhenManaged, False);
-    form = ZwCreateFromArgList(XmCreateForm, parent, name, args);
+    watchForm(ZwCreateFromArgList(XmCreateForm, parent, name, args));
     return form;
 }
 
-void Panel::manageForm() { XtManageChild(form); }
+void Panel::manageForm() {
+    if (form)
+        XtManageChild(form);
+}

@@ -14,7 +14,9 @@ public:
     Panel() = default;
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
-    virtual ~Panel() = default;
+    // Takes its watch off the form that still exists; the widgets go with
+    // the main window's tree.
+    virtual ~Panel();
 
     virtual void show();
     virtual void hide();
@@ -31,4 +33,13 @@ protected:
     // mapped while managed; managed by manageForm once filled.
     Widget createForm(Widget parent, const char* name);
     void manageForm();
+    // The panel's form from now on: when it is destroyed (with an ancestor
+    // or alone) the panel forgets it and calls forgetWidgets.
+    void watchForm(Widget panelForm);
+    // The panel's widgets are gone: a panel forgets every widget of its
+    // form that it keeps, so that no later call touches one.
+    virtual void forgetWidgets() {}
+
+private:
+    static void formDestroyed(Widget, XtPointer panel, XtPointer);
 };

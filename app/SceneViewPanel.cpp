@@ -14,6 +14,7 @@
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -22,105 +23,76 @@ namespace {
 // --- The aim buttons' pictures: a sight on the whole model (a square at
 // its centre) and on the selected body (a yellow diamond, the colour of
 // the selection's highlight); the insensitive ones in the shadow colour.
+// The four share the sight's rows.
 
 // clang-format off
+#define VARKO_AIM_TOP \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "             ......             ", \
+    "          ............          ", \
+    "         ..    ..    ..         ", \
+    "        ..     ..     ..        ", \
+    "       ..      ..      ..       ", \
+    "      ..                ..      ", \
+    "     ..                  ..     "
+#define VARKO_AIM_ROOT_MIDDLE \
+    "     .                    .     ", \
+    "     .                    .     ", \
+    "    ..       ......       ..    ", \
+    "    ..       ......       ..    ", \
+    ".........    ......    .........", \
+    ".........    ......    .........", \
+    "    ..       ......       ..    ", \
+    "    ..       ......       ..    ", \
+    "     .                    .     ", \
+    "     .                    .     "
+#define VARKO_AIM_SEL_MIDDLE \
+    "     .         oo         .     ", \
+    "     .        oooo        .     ", \
+    "    ..       oooooo       ..    ", \
+    "    ..      oooooooo      ..    ", \
+    ".........  oooooooooo  .........", \
+    ".........  oooooooooo  .........", \
+    "    ..      oooooooo      ..    ", \
+    "    ..       oooooo       ..    ", \
+    "     .        oooo        .     ", \
+    "     .         oo         .     "
+#define VARKO_AIM_BOTTOM \
+    "     ..                  ..     ", \
+    "      ..                ..      ", \
+    "       ..      ..      ..       ", \
+    "        ..     ..     ..        ", \
+    "         ..    ..    ..         ", \
+    "          ............          ", \
+    "             ......             ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               ", \
+    "               ..               "
+
 const char* const aimRootXpm[] = {
-    "19 19 2 1",
-    "  c none",
-    ". c foreground",
-    "         .         ",
-    "         .         ",
-    "       .....       ",
-    "     ..  .  ..     ",
-    "    .    .    .    ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "  .             .  ",
-    "  .     ...     .  ",
-    "....... ... .......",
-    "  .     ...     .  ",
-    "  .             .  ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "    .    .    .    ",
-    "     ..  .  ..     ",
-    "       .....       ",
-    "         .         ",
-    "         .         ",
+    "32 32 2 1", "  c none", ". c foreground",
+    VARKO_AIM_TOP, VARKO_AIM_ROOT_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimRootInsensitiveXpm[] = {
-    "19 19 2 1",
-    "  c none",
-    ". c bottomShadowColor",
-    "         .         ",
-    "         .         ",
-    "       .....       ",
-    "     ..  .  ..     ",
-    "    .    .    .    ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "  .             .  ",
-    "  .     ...     .  ",
-    "....... ... .......",
-    "  .     ...     .  ",
-    "  .             .  ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "    .    .    .    ",
-    "     ..  .  ..     ",
-    "       .....       ",
-    "         .         ",
-    "         .         ",
+    "32 32 2 1", "  c none", ". c bottomShadowColor",
+    VARKO_AIM_TOP, VARKO_AIM_ROOT_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimSelXpm[] = {
-    "19 19 3 1",
-    "  c none",
-    ". c foreground",
-    "o c #e0c000",
-    "         .         ",
-    "         .         ",
-    "       .....       ",
-    "     ..  .  ..     ",
-    "    .    .    .    ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "  .      o      .  ",
-    "  .     ooo     .  ",
-    ".......ooooo.......",
-    "  .     ooo     .  ",
-    "  .      o      .  ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "    .    .    .    ",
-    "     ..  .  ..     ",
-    "       .....       ",
-    "         .         ",
-    "         .         ",
+    "32 32 3 1", "  c none", ". c foreground", "o c #e0c000",
+    VARKO_AIM_TOP, VARKO_AIM_SEL_MIDDLE, VARKO_AIM_BOTTOM,
 };
 const char* const aimSelInsensitiveXpm[] = {
-    "19 19 2 1",
-    "  c none",
-    ". c bottomShadowColor",
-    "         .         ",
-    "         .         ",
-    "       .....       ",
-    "     ..  .  ..     ",
-    "    .    .    .    ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "  .      .      .  ",
-    "  .     ...     .  ",
-    "...................",
-    "  .     ...     .  ",
-    "  .      .      .  ",
-    "   .     .     .   ",
-    "   .     .     .   ",
-    "    .    .    .    ",
-    "     ..  .  ..     ",
-    "       .....       ",
-    "         .         ",
-    "         .         ",
+    "32 32 3 1", "  c none", ". c bottomShadowColor", "o c bottomShadowColor",
+    VARKO_AIM_TOP, VARKO_AIM_SEL_MIDDLE, VARKO_AIM_BOTTOM,
 };
+#undef VARKO_AIM_TOP
+#undef VARKO_AIM_ROOT_MIDDLE
+#undef VARKO_AIM_SEL_MIDDLE
+#undef VARKO_AIM_BOTTOM
 // clang-format on
 
 // Made for the first panel, kept for the process as the other pictures.
@@ -205,44 +177,18 @@ SceneViewPanel::SceneViewPanel()
 SceneViewPanel::~SceneViewPanel() {
     // Nothing of the view may call back into a panel that is going.
     view.selectionChanged.clear();
-    if (view.preRenderData == this) {
-        view.preRenderCallback = nullptr;
-        view.preRenderData = nullptr;
-    }
     view.removeOverlayDrawable(&nameLabel);
     wheel.valueChangedCallback = {};
     sysVarCombo.valueCallback = nullptr;
 
-    // The highlight material is forgotten while the animated model is still
-    // in the scene (its model's bodies may hold it as their override); the
+    // The highlight material goes while the animated model is still in the
+    // scene (its model's bodies may hold it as their override); the
     // animated model then leaves the scene and its selection.
-    ZagMaterial* old = highlight;
+    view.deleteMaterial(highlight);
     highlight = nullptr;
-    forgetHighlight(old);
+    view.removeAnimation(anim);
     delete anim;
     anim = nullptr;
-    deleteHighlight(old);
-}
-
-void SceneViewPanel::forgetHighlight(ZagMaterial* material) {
-    if (!material)
-        return;
-    if (ZagAnim::currentSelectionMaterial == material)
-        ZagAnim::currentSelectionMaterial = nullptr;
-    view.forgetMaterial(material, true);
-}
-
-void SceneViewPanel::deleteHighlight(ZagMaterial* material) {
-    if (!material)
-        return;
-    const bool hasContext = view.mainWindow().isInitialized();
-    if (hasContext)
-        view.makeCurrent();
-    else
-        material->displayList = 0;  // went with its context
-    delete material;
-    if (hasContext)
-        view.doneCurrent();
 }
 
 // --- Building
@@ -250,7 +196,7 @@ void SceneViewPanel::deleteHighlight(ZagMaterial* material) {
 void SceneViewPanel::create(Widget parent, const char* name) {
     ZwArgList formArgs;
     formArgs.attachForm("LRTB");
-    form = ZwCreateFromArgList(XmCreateForm, parent, name, formArgs);
+    watchForm(ZwCreateFromArgList(XmCreateForm, parent, name, formArgs));
 
     ZwArgList skinArgs;
     skinArgs.attachForm("TL");
@@ -298,8 +244,6 @@ void SceneViewPanel::create(Widget parent, const char* name) {
     view.setSkinShown(true, true);
     view.setBonesShown(true, true);
     view.selectionChanged.set(viewSelected, this);
-    view.preRenderCallback = beforeRender;
-    view.preRenderData = this;
 
     // Below the taller of the top rows, above the combo box.
     Widget top = heightOf(skinToggle) > heightOf(aimAtRootButton) ? skinToggle : aimAtRootButton;
@@ -313,6 +257,35 @@ void SceneViewPanel::create(Widget parent, const char* name) {
     nameLabel.sizeIndex = 1;
 
     XtManageChild(form);
+}
+
+namespace {
+
+XtWidgetGeometry preferredGeometry(Widget widget) {
+    XtWidgetGeometry preferred{};
+    XtQueryGeometry(widget, nullptr, &preferred);
+    return preferred;
+}
+
+constexpr int kMinDrawingHeight = 120;  // the view's drawing area at the least
+constexpr int kRowGap = 10;             // between the controls of a row
+
+}  // namespace
+
+void SceneViewPanel::minimumSize(Dimension* width, Dimension* height) const {
+    const XtWidgetGeometry skin = preferredGeometry(skinToggle);
+    const XtWidgetGeometry bones = preferredGeometry(boneToggle);
+    const XtWidgetGeometry sel = preferredGeometry(aimAtSelButton);
+    const XtWidgetGeometry root = preferredGeometry(aimAtRootButton);
+    const XtWidgetGeometry combo = preferredGeometry(sysVarCombo.widget());
+    const XtWidgetGeometry reset = preferredGeometry(resetMotionButton);
+    const XtWidgetGeometry wheelForm = preferredGeometry(wheel.form);
+    const int top = skin.width + bones.width + sel.width + root.width + kRowGap;
+    const int bottom = reset.width + wheelForm.width + kRowGap;
+    *width = static_cast<Dimension>(std::max({top, bottom, static_cast<int>(combo.width)}));
+    *height =
+        static_cast<Dimension>(std::max({skin.height, root.height, sel.height}) + combo.height +
+                               std::max(reset.height, wheelForm.height) + kMinDrawingHeight);
 }
 
 // --- What the main window hands over
@@ -368,6 +341,7 @@ void SceneViewPanel::takeSysVarCount() {
 void SceneViewPanel::setModel(ZagModel* model) {
     clear();
     anim->setModel(model);
+    refreshAimButton();
     // Names belong to the bodies of the model that goes.
     selectedName = ZtStr();
     resetHighlight();
@@ -393,6 +367,7 @@ void SceneViewPanel::selectBody(int bodyId) {
         return;
     anim->setBodyAxesShown(bodyId, true);
     view.selectBody(anim, bodyId, 0);
+    refreshAimButton();
     setSelectionNameFromScene();
     view.requestRedraw();
 }
@@ -401,6 +376,7 @@ void SceneViewPanel::clear() {
     sysVarCombo.deleteAllItems();
     view.setAllBodyAxesShown(false);
     view.clearSelection();
+    refreshAimButton();
     if (active)
         view.requestRedraw();
 }
@@ -413,10 +389,7 @@ void SceneViewPanel::redraw() {
 void SceneViewPanel::resetHighlight() {
     // Every body override, animation field and current-material pointer to
     // the old material goes before the material does.
-    ZagMaterial* old = highlight;
-    highlight = nullptr;
-    forgetHighlight(old);
-    deleteHighlight(old);
+    view.deleteMaterial(highlight);
     highlight = new ZagMaterial;
     float red = 0, green = 0, blue = 0;
     ZtUnpackColor(&red, &green, &blue, static_cast<int>(kHighlightSpecular));
@@ -429,12 +402,7 @@ void SceneViewPanel::resetHighlight() {
     highlight->addAmbientAttr();  // black
     highlight->addShininessAttr()->value = 0.5f;
     ZagAnim::currentSelectionMaterial = highlight;
-    if (view.mainWindow().isInitialized()) {
-        view.makeCurrent();
-        highlight->makeGLResources();
-        view.createGLResources();
-        view.doneCurrent();
-    }
+    view.updateGLResources();
 }
 
 void SceneViewPanel::setAxesSizePercent(int percent) {
@@ -521,9 +489,14 @@ void SceneViewPanel::setSelectionNameFromScene() {
 }
 
 void SceneViewPanel::viewSelectionChanged() {
+    refreshAimButton();
     setSelectionNameFromScene();
     if (selectionChanged.function)
         selectionChanged.function(this, selectionChanged.data);
+}
+
+void SceneViewPanel::forgetWidgets() {
+    boneToggle = skinToggle = aimAtRootButton = aimAtSelButton = resetMotionButton = nullptr;
 }
 
 void SceneViewPanel::refreshAimButton() {
@@ -533,11 +506,6 @@ void SceneViewPanel::refreshAimButton() {
 
 void SceneViewPanel::viewSelected(ZagSceneManip*, void* panel) {
     static_cast<SceneViewPanel*>(panel)->viewSelectionChanged();
-}
-
-int SceneViewPanel::beforeRender(ZagScene*, void* panel) {
-    static_cast<SceneViewPanel*>(panel)->refreshAimButton();
-    return 0;
 }
 
 void SceneViewPanel::wheelMoved(ZuThumbWheelText*, void* panel) {

@@ -60,6 +60,9 @@ public:
     // Bones toggles, the two aim buttons, the view "SceneManip", the combo
     // box "SysVars", the wheel "ThumbWheel" and "Reset Motion".
     void create(Widget parent, const char* name) override;
+    // The least size of the form: its rows of controls side by side
+    // without touching, and some height left to the drawing area.
+    void minimumSize(Dimension* width, Dimension* height) const;
 
     // --- [SECTION] What the main window hands over
     // A copy of the mapping poses the model; the one frame is made on the
@@ -142,6 +145,9 @@ public:
     // and redraw ask for a redraw.
     bool active = false;
 
+protected:
+    void forgetWidgets() override;
+
 private:
     // --- Handlers
     void skinToggled();
@@ -151,8 +157,8 @@ private:
     void resetMotionPressed() { resetMotion(); }
     // The view reported a click or rectangle selection.
     void viewSelectionChanged();
-    // Before every render: the aim-at-selection button follows whether the
-    // scene has a selection.
+    // The aim-at-selection button follows whether the scene has a
+    // selection; called wherever the selection may have changed.
     void refreshAimButton();
     // The frame sized to the held document's sysvar count (made on the
     // first call), then the model posed.
@@ -161,14 +167,8 @@ private:
     // frame grown to it; 0 otherwise.
     int reachableSysVarId();
     void setSelectionNameFromScene();
-    // No pointer of the scene, its animations or their bodies refers to
-    // the material any more.
-    void forgetHighlight(ZagMaterial* material);
-    // Deleted with the view's context current (its list goes with it).
-    void deleteHighlight(ZagMaterial* material);
 
     static void viewSelected(ZagSceneManip* scene, void* panel);
-    static int beforeRender(ZagScene* scene, void* panel);
     static void wheelMoved(ZuThumbWheelText* wheel, void* panel);
     static void sysVarChosen(ZwComboBox2* box, void* panel);
 

@@ -112,6 +112,7 @@ public:
         XtAddEventHandler(window->mainForm, VisibilityChangeMask, True, loadOnFirstVisibility,
                           &record);
         XtRealizeWidget(shell);
+        window->updateSizeHints();
         setVarkoIcon(shell, window->mainForm);
         TestDump::attach(app_, shell, &window->tree.list);
         XtAppMainLoop(app_);

@@ -22,11 +22,13 @@ struct LayoutState {
     bool productMode = false;
     ZtStr productName;
     ZtStr auxPath;
+    bool dataDirVarAtStart;  // either value above was set at start-up
 
     LayoutState()
         : halvernDataDirAtStart(std::getenv("HALVERN_DATA_DIR")),
           zelkDataDirAtStart(std::getenv("ZELK_DATA_DIR")),
-          productName("Undefined") {}
+          productName("Undefined"),
+          dataDirVarAtStart(!halvernDataDirAtStart.isNull() || !zelkDataDirAtStart.isNull()) {}
 };
 
 LayoutState& state() {
@@ -178,6 +180,8 @@ bool ZtDataDirWasSet() {
     ZtDirLayout l = ZtProcessDirLayout();
     return !dataDirSlot(l).isNull();
 }
+
+bool ZtDataDirVarSetAtStart() { return state().dataDirVarAtStart; }
 
 bool ZtBaseDirVarIsSet() {
     return ZtIsEnvSet("HALVERN_DIR") || (state().productMode && ZtIsEnvSet("QU_DIR")) ||

@@ -95,6 +95,9 @@ void ZtSetDataDir(const ZtStr& path);
 // A data-directory variable was set at start-up, or the data directory has
 // been set or resolved since.
 bool ZtDataDirWasSet();
+// HALVERN_DATA_DIR or ZELK_DATA_DIR was set when the process started;
+// whatever was resolved or set since does not count.
+bool ZtDataDirVarSetAtStart();
 bool ZtBaseDirVarIsSet();
 bool ZtBaseDirKnown();
 bool ZtHasBaseDir();

@@ -16,7 +16,9 @@ bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-int compareByCollation(const ZtStr* a, const ZtStr* b) { return a->collate(b->chars()); }
+// Names compare by their bytes: the order is the same under every locale,
+// and sorting touches no locale set-up of the process.
+int compareByBytes(const ZtStr* a, const ZtStr* b) { return a->compare(b->chars()); }
 
 void checkSortMode(int sortMode) {
     if (sortMode != ZtSortNone && sortMode != ZtSortByName && sortMode != ZtSortByTime)
@@ -151,7 +153,7 @@ ZtDArray<ZtStr> ZtFilterDirEntries(const char* dir, const ZtArray<ZtStr>& names,
     }
 
     if (sortMode == ZtSortByName) {
-        kept.sort(compareByCollation, 0, 0, kept.count - 1);
+        kept.sort(compareByBytes, 0, 0, kept.count - 1);
     } else if (sortMode == ZtSortByTime) {
         ZtArray<int> order;
         order.setSize(kept.count);

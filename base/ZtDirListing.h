@@ -16,9 +16,9 @@ enum {
 
 // Sort modes; any other value is a programming error that aborts.
 enum {
-    ZtSortNone = 0,         // the order the directory gives
-    ZtSortByName = 1,       // ZtStr::collate, ascending
-    ZtSortByTime = 2,       // modification time, newest first
+    ZtSortNone = 0,    // the order the directory gives
+    ZtSortByName = 1,  // ascending by the names' bytes
+    ZtSortByTime = 2,  // modification time, newest first
 };
 
 // The names of dir's entries (empty when dir cannot be opened), filtered

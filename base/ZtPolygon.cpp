@@ -1,5 +1,6 @@
 #include "base/ZtPolygon.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -119,8 +120,37 @@ void ZtClosestPointOnSegment2D(ZtPoint2D& out, const ZtPoint2D& a, const ZtPoint
         out = ZtPoint2D(a.x + dx * s, a.y + dy * s);
 }
 
+namespace {
+
+// The weights of the point nearest p on the nearest edge of a triangle
+// without area: two weights on that edge, the third 0; a corner's alone
+// when the edge has no length. (1, 0, 0) when nothing compares (a NaN).
+ZtPoint nearestEdgeWeights(const ZtPoint& p, const ZtPoint* const corners[3]) {
+    ZtPoint weights(1, 0, 0);
+    float best = FLT_MAX;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const ZtPoint& a = *corners[i];
+        const ZtPoint ab = *corners[j] - a;
+        const float length2 = ab.dot(ab);
+        float s = length2 > 0.0f ? (p - a).dot(ab) / length2 : 0.0f;
+        s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+        const float d = distanceSquared(p, a + ab * s);
+        if (d < best) {
+            best = d;
+            weights = ZtPoint();
+            weights[i] = 1.0f - s;
+            weights[j] = s;
+        }
+    }
+    return weights;
+}
+
+}  // namespace
+
 void ZtBarycentric(ZtPoint& out, const ZtPoint& p, const ZtPoint& c0, const ZtPoint& c1,
                    const ZtPoint& c2) {
+    const ZtPoint* const corners[3] = {&c0, &c1, &c2};
     ZtPoint n;
     ZtTriangleNormal(n, c0, c1, c2);
     const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
@@ -137,9 +167,19 @@ void ZtBarycentric(ZtPoint& out, const ZtPoint& p, const ZtPoint& c0, const ZtPo
         v = 2;
     }
     const float d = (c1[u] - c2[u]) * (c2[v] - c0[v]) - (c1[v] - c2[v]) * (c2[u] - c0[u]);
+    // Collinear or coincident corners leave d at (or, after rounding, near)
+    // 0, and dividing by it gives weights without meaning or not finite.
+    const float longest2 =
+        std::max({distanceSquared(c0, c1), distanceSquared(c1, c2), distanceSquared(c2, c0)});
+    if (!(std::fabs(d) > FLT_EPSILON * longest2)) {
+        out = nearestEdgeWeights(p, corners);
+        return;
+    }
     const float w0 = ((c1[v] - c2[v]) * (p[u] - c2[u]) - (c1[u] - c2[u]) * (p[v] - c2[v])) / d;
     const float w1 = ((c2[v] - c0[v]) * (p[u] - c2[u]) - (p[v] - c2[v]) * (c2[u] - c0[u])) / d;
     out = ZtPoint(w0, w1, 1.0f - (w0 + w1));
+    if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z))
+        out = nearestEdgeWeights(p, corners);
 }
 
 bool ZtRayPlaneIntersection(float& t, const ZtPoint& origin, const ZtPoint& direction,

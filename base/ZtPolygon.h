@@ -42,7 +42,10 @@ void ZtClosestPointOnSegment2D(ZtPoint2D& out, const ZtPoint2D& a, const ZtPoint
 
 // The weights (w0, w1, w2) of c0, c1, c2 that give p, solved in the
 // coordinate plane most nearly parallel to the triangle (the dropped
-// coordinate of p plays no part). The triangle must have area.
+// coordinate of p plays no part). A triangle without area (collinear or
+// coincident corners) gives the weights of the point nearest p on its
+// nearest edge, or of a corner: the weights are always finite for finite
+// points.
 void ZtBarycentric(ZtPoint& out, const ZtPoint& p, const ZtPoint& c0, const ZtPoint& c1,
                    const ZtPoint& c2);
 

@@ -70,6 +70,9 @@ private:
 };
 
 // Such a window (no stencil) with its own context, current from the start.
+// Its display becomes the process display of the GLX layer
+// (graphics/ZgxGLContext.h) only when none is named yet: a view made
+// before keeps making its context current on its own connection.
 class GLWindow {
 public:
     GLWindow(int width, int height) : x_(width, height, false) {
@@ -78,7 +81,8 @@ public:
         context_ = glXCreateContext(x_.display(), x_.visual(), nullptr, True);
         if (!context_ || !glXMakeCurrent(x_.display(), x_.window(), context_))
             return;
-        ZgxSetDisplay(x_.display());
+        if (!ZgxDisplay())
+            ZgxSetDisplay(x_.display());
         glViewport(0, 0, width, height);
         ok_ = true;
     }
@@ -87,7 +91,11 @@ public:
     ~GLWindow() {
         if (context_) {
             glXMakeCurrent(x_.display(), None, nullptr);
+            // Destroyed on its own connection, which closes after.
+            Display* process = ZgxDisplay();
+            ZgxSetDisplay(x_.display());
             ZgxDestroyContext(context_);
+            ZgxSetDisplay(process == x_.display() ? nullptr : process);
         }
     }
     bool ok() const { return ok_; }

@@ -3,10 +3,13 @@
 // animation benchmark (bench/BenchHumanoidScene.h) in a window of the
 // view's size.
 //
-// The scene view panel shows the generated humanoid (about 30,000
-// triangles) with every body mapped, sysvar 1 chosen in its combo box, in
-// a shell of its own; the panel is active, as while the editor shows its
-// view. Each run makes 10 steps:
+// The scene view panel shows the example humanoid (examples/example.mdl,
+// about 30,000 triangles, flex effects at every joint) with every body
+// mapped, sysvar 1 chosen in its combo box, in a shell of its own sized so
+// that the view's drawing area has the size the arguments give: 180 x 739
+// is the view in the editor's default window (View > 3D), 1000 x 800 a
+// large view. The panel is active, as while the editor shows its view.
+// Each run makes 10 steps:
 //
 // - wheel: one wheel step as a drag reports it, through the wheel's
 //   value-changed path (the panel writes the frame value, rebuilds the
@@ -18,16 +21,18 @@
 // Counters: wheel_ms and plain_ms per run of 10 frames (medians of the
 // drawing thread's CPU time, bench/BenchRatio.h; llvmpipe rasterises in
 // that thread, LP_NUM_THREADS=0 unless already set), fps_ratio = the
-// wheel's frames per second over the plain program's (with _lo, _hi and
-// _min), wall_fps_ratio the same on wall-clock time (the view's redraw
-// waits for its deferred-redraw timer), view_pixels and plain_pixels
-// (pixels each covers: the same work for the rasteriser), burst_draws (the
+// wheel's frames per second over the plain program's on that CPU time,
+// wall_fps_ratio the same on wall-clock time, which also counts what the
+// view waits for (each with _lo, _hi and _min), view_pixels and
+// plain_pixels (pixels each covers: the same work for the rasteriser),
+// view_width and view_height (the drawing area's size), burst_draws (the
 // renders that a burst of 10 wheel steps between two frames causes; 1 when
 // the requests fold into one redraw) and load_avg. Needs an X server with
 // GLX ($DISPLAY, e.g. through scripts/with-xvfb.sh) and direct contexts;
 // skipped without one.
 #include "app/SceneViewPanel.h"
 
+#include "base/ZtErrorState.h"
 #include "bench/BenchDisplay.h"
 #include "bench/BenchGLWindow.h"
 #include "bench/BenchHumanoidScene.h"
@@ -41,10 +46,16 @@
 #include <X11/Intrinsic.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
+
+#ifndef VARKO_EXAMPLES_DIR
+#error "VARKO_EXAMPLES_DIR names the folder holding example.mdl"
+#endif
 
 namespace {
 
@@ -67,18 +78,37 @@ int coveredPixels(int width, int height) {
     return n;
 }
 
+Dimension widgetWidth(Widget w) {
+    Dimension value = 0;
+    XtVaGetValues(w, XmNwidth, &value, nullptr);
+    return value;
+}
+
+Dimension widgetHeight(Widget w) {
+    Dimension value = 0;
+    XtVaGetValues(w, XmNheight, &value, nullptr);
+    return value;
+}
+
 class WheelScene {
 public:
-    WheelScene() {
+    WheelScene(int viewWidth, int viewHeight) : wantedWidth_(viewWidth), wantedHeight_(viewHeight) {
         setenv("LP_NUM_THREADS", "0", 0);
         bench::XSession* x = bench::xSession(660, 640);
         if (!x->shell)
             return;
-        file_.load(model_);
+        const std::string path = std::string(VARKO_EXAMPLES_DIR) + "/example.mdl";
+        model_.load(path.c_str());
+        if (ZtGlobalErrorState.isError() || model_.isEmpty()) {
+            std::fprintf(stderr, "bench_SceneViewWheelBench: cannot load %s\n", path.c_str());
+            std::abort();
+        }
+        ZtGlobalErrorState.clear();
         const int sysvars = bench::mapEveryBody(model_, mapping_);
         panel_ = std::make_unique<SceneViewPanel>();
         panel_->create(x->form, "glPanel");
         bench::drainX();
+        sizeView(x->shell);
         panel_->setModel(&model_);
         panel_->setMapping(mapping_);
         ZtDArray<int> ids;
@@ -125,10 +155,19 @@ public:
     }
     ~WheelScene() {
         plainWindow_.reset();
+        Widget form = panel_ ? panel_->form : nullptr;
         panel_.reset();
+        if (form)
+            XtDestroyWidget(form);
+        bench::drainX();
     }
 
     bool ok() const { return ok_; }
+    bool hasSize(int width, int height) const {
+        return wantedWidth_ == width && wantedHeight_ == height;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
     int triangles() const { return plain_->triangles(); }
     int viewPixels() const { return viewPixels_; }
     int plainPixels() const { return plainPixels_; }
@@ -172,6 +211,21 @@ public:
     }
 
 private:
+    // Grows or shrinks the shell until the view's drawing area has the
+    // wanted size (the panel's other widgets keep theirs).
+    void sizeView(Widget shell) {
+        Widget area = panel_->view.glWidget();
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const int dw = wantedWidth_ - widgetWidth(area);
+            const int dh = wantedHeight_ - widgetHeight(area);
+            if (dw == 0 && dh == 0)
+                return;
+            XtVaSetValues(shell, XmNwidth, static_cast<Dimension>(widgetWidth(shell) + dw),
+                          XmNheight, static_cast<Dimension>(widgetHeight(shell) + dh), nullptr);
+            bench::drainX();
+        }
+    }
+
     // One wheel step, as the wheel reports a drag: up and down in turn,
     // so that the pose stays near the rest pose.
     void step() {
@@ -192,20 +246,26 @@ private:
         const XtIntervalId guard = XtAppAddTimeOut(app, 10000, setFlag, &timedOut);
         while (renders_ == before && !timedOut)
             XtAppProcessEvent(app, XtIMAll);
-        if (timedOut) {
+        if (renders_ == before) {
             std::fputs("bench_SceneViewWheelBench: the view did not redraw\n", stderr);
             std::abort();
         }
-        XtRemoveTimeOut(guard);
+        if (!timedOut)
+            XtRemoveTimeOut(guard);
     }
 
+    // Counts the render and wakes the event loop: a step of the loop that
+    // ran a work procedure goes on waiting for an event, a timer or input,
+    // and a timer already due ends that step at once.
     static int countRender(ZagScene*, void* self) {
         ++static_cast<WheelScene*>(self)->renders_;
+        XtAppAddTimeOut(
+            bench::xSession()->app, 0, [](XtPointer, XtIntervalId*) {}, nullptr);
         return 0;
     }
     static void setFlag(XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; }
 
-    bench::HumanoidFile file_;
+    int wantedWidth_, wantedHeight_;
     ZagModel model_;
     ZaMapping mapping_;
     std::unique_ptr<SceneViewPanel> panel_;
@@ -221,7 +281,12 @@ private:
 void BM_WheelStepFrames(benchmark::State& state) {
     if (!bench::needX(state))
         return;
-    static WheelScene* scene = new WheelScene;
+    static std::unique_ptr<WheelScene> scene;
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    if (!scene || !scene->hasSize(width, height)) {
+        scene.reset();
+        scene = std::make_unique<WheelScene>(width, height);
+    }
     if (!scene->ok()) {
         state.SkipWithError("no direct GLX context for the plain window ($DISPLAY)");
         return;
@@ -241,17 +306,23 @@ void BM_WheelStepFrames(benchmark::State& state) {
     state.counters["plain_ms"] = bench::median(times[1]) * 1e3;
     // Frames per second go as the inverse of the time per run.
     bench::ratioCounters(state, "fps_ratio", times[1], times[0]);
-    const double wheel = bench::median(wheelWall);
-    state.counters["wall_fps_ratio"] = wheel > 0 ? bench::median(plainWall) / wheel : 0;
+    bench::ratioCounters(state, "wall_fps_ratio", plainWall, wheelWall);
     int burst = 0;
     for (int i = 0; i < 3; ++i)
         burst = std::max(burst, scene->burstDraws());
     state.counters["burst_draws"] = burst;
+    state.counters["view_width"] = scene->width();
+    state.counters["view_height"] = scene->height();
     state.counters["view_pixels"] = scene->viewPixels();
     state.counters["plain_pixels"] = scene->plainPixels();
     state.counters["triangles"] = scene->triangles();
     state.counters["load_avg"] = bench::loadAverage();
 }
-BENCHMARK(BM_WheelStepFrames)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelStepFrames)
+    ->Args({180, 739})
+    ->Args({1000, 800})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,8 +19,10 @@
 // beside those above: ready_ms (start to the tree and model ready, with
 // its largest value ready_max_ms), view_ms (from then to the paint; split
 // into menu_ms, up to the click on "3D", and paint_ms, from the click),
-// ratio_plain_lo, _hi and _min (bench/BenchRatio.h), failed_rounds and
-// load_avg.
+// ratio_plain_lo, _hi and _min (bench/BenchRatio.h), varko_cpu_ms and
+// plain_cpu_ms (the CPU time of each program, all its threads, up to its
+// picture: what a busy machine disturbs less than the wall time) with
+// their ratio cpu_ratio, failed_rounds and load_avg.
 #include "bench/BenchLoad.h"
 #include "bench/BenchRatio.h"
 
@@ -120,6 +122,21 @@ public:
         unlink(dump_.c_str());
     }
 
+    // The CPU seconds the program has used so far, all its threads (the
+    // kernel counts them in ticks of 1/100 s or so).
+    double cpuSeconds() const {
+        const std::string stat = readText("/proc/" + std::to_string(pid_) + "/stat");
+        const size_t end = stat.rfind(')');
+        if (pid_ <= 0 || end == std::string::npos)
+            return 0;
+        std::istringstream fields(stat.substr(end + 2));
+        std::string field;
+        unsigned long long user = 0, system = 0;
+        // After the name: state, then 10 fields before utime and stime.
+        for (int i = 0; i < 11 && fields >> field; ++i) {}
+        fields >> user >> system;
+        return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     // Seconds since the start.
     double elapsed() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
@@ -348,13 +365,15 @@ bool oneColour(const std::vector<uint32_t>& pixels) {
     return true;
 }
 
-// The picture the area settles on: grabs until two, 300 ms apart, agree.
+// The picture the area settles on: grabs until two, 300 ms apart, agree
+// and show more than one colour (on a busy machine the first frame may
+// take longer than that, and an area not drawn yet is one colour).
 std::vector<uint32_t> settledPicture(Screen& screen, const Rect& area, Started& program) {
     std::vector<uint32_t> last = screen.grab(area);
     while (program.alive()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::vector<uint32_t> now = screen.grab(area);
-        if (samePicture(now, last))
+        if (samePicture(now, last) && !oneColour(now))
             return now;
         last = std::move(now);
     }
@@ -491,7 +510,7 @@ void BM_StartupWithView(benchmark::State& state) {
     // failed_rounds): the editor's view has been seen to stay unpainted
     // after its first size now and then, and that is reported, not hidden.
     double varkoSeconds = 0, plainSeconds = 0;
-    std::vector<double> readyTimes, viewTimes, menuTimes, paintTimes;
+    std::vector<double> readyTimes, viewTimes, menuTimes, paintTimes, varkoCpu, plainCpu;
     std::vector<bool> varkoFailed, plainFailed;
     const std::vector<std::vector<double>> times = bench::runRounds(
         state, {{"varko",
@@ -503,6 +522,7 @@ void BM_StartupWithView(benchmark::State& state) {
                                             waitForPicture(screen, varkoArea, varkoPicture, editor);
                          varkoSeconds = shown ? editor.elapsed() : kPictureSeconds;
                          varkoFailed.push_back(!shown);
+                         varkoCpu.push_back(editor.cpuSeconds());
                          if (shown) {
                              readyTimes.push_back(ready);
                              viewTimes.push_back(varkoSeconds - ready);
@@ -521,11 +541,12 @@ void BM_StartupWithView(benchmark::State& state) {
                              waitForPicture(screen, plainArea, plainPicture, baseline);
                          plainSeconds = shown ? baseline.elapsed() : kPictureSeconds;
                          plainFailed.push_back(!shown);
+                         plainCpu.push_back(baseline.cpuSeconds());
                      }
                      waitUntilGone(screen, plainArea, plainPicture);
                  },
                  [&] { return plainSeconds; }}});
-    std::vector<double> varkoTimes, plainTimes;
+    std::vector<double> varkoTimes, plainTimes, varkoCpuShown, plainCpuShown;
     int failed = 0;
     for (size_t r = 0; r < times[0].size(); ++r) {
         if (varkoFailed[r] || plainFailed[r]) {
@@ -534,6 +555,8 @@ void BM_StartupWithView(benchmark::State& state) {
         }
         varkoTimes.push_back(times[0][r]);
         plainTimes.push_back(times[1][r]);
+        varkoCpuShown.push_back(varkoCpu[r]);
+        plainCpuShown.push_back(plainCpu[r]);
     }
     state.counters["failed_rounds"] = failed;
     state.counters["load_avg"] = bench::loadAverage();
@@ -549,6 +572,11 @@ void BM_StartupWithView(benchmark::State& state) {
     state.counters["view_ms"] = bench::median(viewTimes) * 1e3;
     state.counters["menu_ms"] = bench::median(menuTimes) * 1e3;
     state.counters["paint_ms"] = bench::median(paintTimes) * 1e3;
+    state.counters["varko_cpu_ms"] = bench::median(varkoCpuShown) * 1e3;
+    state.counters["plain_cpu_ms"] = bench::median(plainCpuShown) * 1e3;
+    const double plainCpuMedian = bench::median(plainCpuShown);
+    state.counters["cpu_ratio"] =
+        plainCpuMedian > 0 ? bench::median(varkoCpuShown) / plainCpuMedian : 0;
     state.counters["rows"] = rows;
 }
 

@@ -62,7 +62,6 @@ void BM_FSDialogRefresh(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
-    setenv("LANG", "C", 1);
     const int n = static_cast<int>(state.range(0));
     Tree tree(n);
     ZwFSDialog dialog;

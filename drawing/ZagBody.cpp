@@ -491,6 +491,13 @@ ZagTexturedTMesh* ZagBody::newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMate
     return added(e, m);
 }
 
+ZagLine* ZagBody::newLine(const ZaLine& line, ZagMaterial* m,
+                          const ZtArray<ZagSliderGroup*>& groups) {
+    auto* e = new ZagLine;
+    e->buildFrom(line, vertexTree, groups);
+    return added(e, m);
+}
+
 void ZagBody::adoptVertexTree() {
     vertexTree.takeAdded(vertices);
     vertexTree.clear();
@@ -919,25 +926,23 @@ ZagBody* ZagBody::root() {
     return b;
 }
 
-void ZagBody::applyScalingCorrection(const ZtArray<ZtCoordSystem>& corrections,
-                                     const ZtArray<ZtCoordSystem>& earlierWorld) {
+void ZagBody::applyScalingCorrection(const ScalingFrames& frames, bool undo) {
     // A body outside the tables keeps its frame and is not corrected.
     static const ZtCoordSystem identity;
-    auto correctionOf = [&](const ZagBody* b) {
-        return b->id_ >= 0 && b->id_ < corrections.count ? corrections.items + b->id_ : &identity;
+    auto inTable = [](const ZtArray<ZtCoordSystem>& table, const ZagBody* b,
+                      const ZtCoordSystem* otherwise) {
+        return b->id_ >= 0 && b->id_ < table.count ? table.items + b->id_ : otherwise;
     };
-    auto earlierWorldOf = [&](const ZagBody* b) {
-        return b->id_ >= 0 && b->id_ < earlierWorld.count ? earlierWorld.items + b->id_
-                                                          : &b->restWorld;
-    };
-    const ZtCoordSystem& own = *correctionOf(this);
-    const ZtCoordSystem& ownEarlier = *earlierWorldOf(this);
+    const ZtCoordSystem& own = *inTable(frames.corrections, this, &identity);
+    const ZtCoordSystem& ownBefore = *inTable(frames.worldBefore, this, &restWorld);
+    const ZtCoordSystem& ownAfter = *inTable(frames.worldAfter, this, &restWorld);
     ZagBody* top = nullptr;
+    ZtDArray<ZtCoordSystem> others;
+    ZtDArray<float> weights;
     for (int i = 0; i < vertices.count; ++i) {
         ZagVertex& v = *vertices.items[i];
-        const ZtPoint p = v;
-        const ZtPoint c = transformed(own, p);
-        ZtPoint moved = c;
+        others.setSize(0);
+        weights.setSize(0);
         for (int k = 0; k < v.effects.count; ++k) {
             const Zag_VertexEffect* e = v.effects.items[k];
             const ZagBody* other = nullptr;
@@ -954,18 +959,42 @@ void ZagBody::applyScalingCorrection(const ZtArray<ZtCoordSystem>& corrections,
             }
             if (!other)
                 continue;
-            ZtPoint inOther = axisInverse(*earlierWorldOf(other), transformed(ownEarlier, p));
-            ZtPoint q = axisInverse(
-                restWorld,
-                transformed(other->restWorld, transformed(*correctionOf(other), inOther)));
-            moved += (q - c) * w;
+            const ZtCoordSystem& otherBefore =
+                *inTable(frames.worldBefore, other, &other->restWorld);
+            const ZtCoordSystem& otherAfter = *inTable(frames.worldAfter, other, &other->restWorld);
+            const ZtCoordSystem& otherCorrection = *inTable(frames.corrections, other, &identity);
+            // p from this body's frame into the other's, through its
+            // correction and back: an affine map, read off where it takes
+            // the origin and the three unit points.
+            auto toward = [&](const ZtPoint& p) {
+                const ZtPoint inOther = axisInverse(otherBefore, transformed(ownBefore, p));
+                return axisInverse(ownAfter,
+                                   transformed(otherAfter, transformed(otherCorrection, inOther)));
+            };
+            const ZtPoint origin = toward(ZtPoint());
+            ZtCoordSystem m;
+            for (int axis = 0; axis < 3; ++axis) {
+                ZtPoint unit;
+                unit[axis] = 1;
+                const ZtPoint column = toward(unit) - origin;
+                for (int row = 0; row < 3; ++row)
+                    m.s[4 * axis + row] = column[row];
+            }
+            for (int row = 0; row < 3; ++row)
+                m.s[12 + row] = origin[row];
+            others.append(m);
+            weights.append(w);
         }
-        static_cast<ZtPoint&>(v) = moved;
+        static_cast<ZtPoint&>(v) =
+            flexedScalingMove(own, others.items, weights.items, others.count, v, undo);
     }
+    ZtCoordSystem bonesMap = own;
+    if (undo)
+        bonesMap.setAffineInverse(own);
     for (int i = 0; i < bones.count; ++i) {
         ZagBone& bone = bones.items[i];
-        bone.start = transformed(own, bone.start);
-        bone.end = transformed(own, bone.end);
+        bone.start = transformed(bonesMap, bone.start);
+        bone.end = transformed(bonesMap, bone.end);
         bone.rebuild();
     }
     boundsValid = false;

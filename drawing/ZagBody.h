@@ -34,11 +34,13 @@ struct ZaBone;
 class ZaMDVertices;
 struct ZaMDMaterialGroup;
 class ZaFlexiblePolygon;
+class ZaLine;
 class ZaPolygon;
 class ZaTMesh;
 class ZaTexturedPolygon;
 class ZaTexturedTMesh;
 class ZtMatrix3;
+class ZagLine;
 class ZagMaterial;
 class ZagModel;
 class ZagPolygon;
@@ -64,6 +66,24 @@ struct ZagBody_EffectVertex {
     ZtPoint basePosition;
     ZtPoint baseNormal;
     ZagVertex* vertex;
+};
+
+// One draw of the opaque skin drawn smooth: a run of consecutive render
+// elements of one material and one texture-coordinate state, as triangles
+// into the body's client arrays, or a render element that draws itself.
+struct ZagBody_SkinBatch {
+    Zag_BodyRenderElement* element;  // non-null: drawn by its own drawSmooth
+    ZagMaterial* material;           // bound first (null: none of its own)
+    bool texCoords;                  // the texture-coordinate array is on
+    int first, count;                // the run's indices in skinBatchIndices
+    unsigned minSlot, maxSlot;       // the slots the run reads
+};
+
+// A slot of the client arrays that follows a vertex of a moving element:
+// its position and normal are copied in before each smooth draw.
+struct ZagBody_MovingSlot {
+    const ZagVertex* vertex;
+    int slot;
 };
 
 class ZagBody : public ZaGenericBody, public Zag_ModelComponent {
@@ -191,6 +211,7 @@ public:
     ZagTMesh* newTMesh(const ZaTMesh& mesh, ZagMaterial* m, const ZtArray<ZagSliderGroup*>& groups);
     ZagTexturedTMesh* newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMaterial* m,
                                        const ZtArray<ZagSliderGroup*>& groups);
+    ZagLine* newLine(const ZaLine& line, ZagMaterial* m, const ZtArray<ZagSliderGroup*>& groups);
     // The tree's vertices join the vertex array (owned), the element array
     // is trimmed and the effect-vertex records rebuilt.
     void adoptVertexTree();
@@ -240,16 +261,22 @@ public:
     void computeNormalsIfVertices();
     // The root of this body's tree.
     ZagBody* root();
-    // A scaling applied to the tree: corrections and earlierWorld hold, by
-    // body id, each body's correction and its rest world matrix before the
-    // scaling moved the origins (the present rest world matrices are the
-    // new ones). Every vertex p goes to c = correction x p, plus w x (q - c)
-    // for each flex or flex2 effect of weight w toward a body T, q being p
-    // carried from this body's earlier frame into T's, through T's
-    // correction, and back through the present frames. The bones' end
-    // points take the correction and are rebuilt.
-    void applyScalingCorrection(const ZtArray<ZtCoordSystem>& corrections,
-                                const ZtArray<ZtCoordSystem>& earlierWorld);
+    // A scaling of the whole tree as the bodies see it, by body id: each
+    // body's correction, and its rest world matrix before and after the
+    // scaling moved the origins.
+    struct ScalingFrames {
+        ZtDArray<ZtCoordSystem> corrections;
+        ZtDArray<ZtCoordSystem> worldBefore;
+        ZtDArray<ZtCoordSystem> worldAfter;
+    };
+    // Every vertex p goes to c = correction x p, plus w x (q - c) for each
+    // flex or flex2 effect of weight w toward a body T, q being p carried
+    // from this body's frame before into T's, through T's correction, and
+    // back through the frames after (flexedScalingMove). The bones' end
+    // points take the correction and are rebuilt. undo takes every vertex
+    // and end point back exactly (the frames are the scaling's own, not
+    // swapped).
+    void applyScalingCorrection(const ScalingFrames& frames, bool undo);
 
     // --- [SECTION] Shadow data (ZagBodyMaintenance.cpp)
     // The scene builds the data when its shadows are switched on and frees
@@ -343,6 +370,12 @@ public:
     Zag_BodyRenderElement* renderElement(int i) const { return renderElements.items[i]; }
     // The number of slots in the client arrays.
     int vertexKeyCount() const { return vertexArray.count / 3; }
+    // The opaque skin's smooth draws, in render-element order.
+    int skinBatchCount() const { return skinBatches.count; }
+    const ZagBody_SkinBatch& skinBatch(int i) const { return skinBatches.items[i]; }
+    const unsigned* skinBatchIndices() const { return skinIndices.items; }
+    // The moving slots take their vertices' present positions and normals.
+    void refreshMovingSlots();
 
     // --- [SECTION] Body scaling (ZagBodyScaling.cpp)
     // A scaling record stretches this body's skin by its factors along the
@@ -366,6 +399,13 @@ public:
     // reported on standard error and left out.
     void scaleFlexEffects(const ZtPoint& f1, const ZtMatrix3& r1, const ZtPoint& t,
                           const ZtPoint& f2, const ZtMatrix3& r2);
+    // The move every scaling path gives a vertex flexed toward other
+    // bodies: the own map moved toward each other map by its weight
+    // ((1 - sum of weights) x own + sum of weight x other), applied to p;
+    // with undo, the blend's exact inverse (a blend that cannot be undone
+    // undoes the own map alone).
+    static ZtPoint flexedScalingMove(const ZtCoordSystem& own, const ZtCoordSystem* others,
+                                     const float* weights, int count, const ZtPoint& p, bool undo);
     // Each ends with the effect bases taken again from the scaled vertices
     // and the geometry refreshed (the listed children's too).
     void applyScaling(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
@@ -416,7 +456,9 @@ public:
     ZtDArray<Zag_BodyElement*> opaqueElements;       // drawn in the opaque pass; not owned
     bool subtreeTransparent = false;  // this body or a descendant draws in the transparent pass
     // The client arrays, one slot per distinct (vertex, texture coordinates,
-    // normal) of the static skin; empty (null) when there is none.
+    // normal) of the static skin, then one per distinct (vertex, texture
+    // coordinates) of the moving elements the skin batches draw; empty
+    // (null) when there is none.
     ZtDArray<float> vertexArray;       // 3 per slot
     ZtDArray<float> normalArray;       // 3 per slot
     ZtDArray<float> texCoordArray;     // 2 per slot (0, 0 for slots without)
@@ -432,6 +474,9 @@ private:
     int elementCount_ = 0;
     ZtDArray<Zag_BodyRenderElement*> renderElements;  // owned; renderElementCount_ used
     int renderElementCount_ = 0;
+    ZtDArray<ZagBody_SkinBatch> skinBatches;
+    ZtDArray<unsigned> skinIndices;  // the batches' triangles, three slots each
+    ZtDArray<ZagBody_MovingSlot> movingSlots;
     // Builds the shadow data again when there is any.
     void shadowGeometryChanged();
 
@@ -439,6 +484,9 @@ private:
     void addRenderElement(Zag_BodyRenderElement* r);
     void buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool skip,
                                const ZagVertexKeyMap& keys);
+    // The skin batches over the opaque render elements; moving elements
+    // take their slots from movingKeys, numbered from movingBase.
+    void buildSkinBatches(const ZagVertexKeyMap& movingKeys, int movingBase);
 
     void resetBounds();
     void applyBlendEffects(int start, int count);

@@ -83,15 +83,20 @@ void drawTransparentSkin(ZagBody& body, const ZagDrawContext& context) {
     ZagDrawElements(body.transparentElements, bindEach, body.flatShading);
 }
 
-// The render elements over the body's client arrays; the texture
-// coordinate array is switched only when the next element needs another
-// state. Flat: each element binds its materials and gets the normal array
-// only when its flat drawing reads it.
+// The opaque skin over the body's client arrays; the texture coordinate
+// array is switched only when the next draw needs another state. Smooth:
+// the skin batches, one draw per run of render elements of one material
+// (bound first when bindEach) after the moving slots took their vertices'
+// present places. Flat: render element by render element, each binding its
+// materials and getting the normal array only when its flat drawing reads
+// it.
 void drawRenderElements(ZagBody& body, bool bindEach, bool flat) {
     if (body.vertices.count == 0)
         return;
     const bool arrays = body.vertexArray.count > 0;
     if (arrays) {
+        if (!flat)
+            body.refreshMovingSlots();
         glEnableClientState(GL_VERTEX_ARRAY);
         if (!flat)
             glEnableClientState(GL_NORMAL_ARRAY);
@@ -100,19 +105,22 @@ void drawRenderElements(ZagBody& body, bool bindEach, bool flat) {
         glTexCoordPointer(2, GL_FLOAT, 0, body.texCoordArray.items);
     }
     bool texCoordsOn = false;
-    for (int i = 0; i < body.renderElementCount(); ++i) {
-        Zag_BodyRenderElement* r = body.renderElement(i);
-        if (r->skip)
-            continue;
-        if (arrays && r->usesTexCoords() != texCoordsOn) {
-            glClientActiveTexture(GL_TEXTURE0);
-            texCoordsOn = !texCoordsOn;
-            if (texCoordsOn)
-                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            else
-                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-        if (flat) {
+    auto texCoordsFor = [&](bool wanted) {
+        if (!arrays || wanted == texCoordsOn)
+            return;
+        glClientActiveTexture(GL_TEXTURE0);
+        texCoordsOn = wanted;
+        if (texCoordsOn)
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        else
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    };
+    if (flat) {
+        for (int i = 0; i < body.renderElementCount(); ++i) {
+            Zag_BodyRenderElement* r = body.renderElement(i);
+            if (r->skip)
+                continue;
+            texCoordsFor(r->usesTexCoords());
             if (arrays) {
                 if (r->flatUsesNormalArray())
                     glEnableClientState(GL_NORMAL_ARRAY);
@@ -120,8 +128,20 @@ void drawRenderElements(ZagBody& body, bool bindEach, bool flat) {
                     glDisableClientState(GL_NORMAL_ARRAY);
             }
             r->drawFlat();
-        } else {
-            r->drawSmooth(bindEach);
+        }
+    } else {
+        const unsigned* indices = body.skinBatchIndices();
+        for (int i = 0; i < body.skinBatchCount(); ++i) {
+            const ZagBody_SkinBatch& b = body.skinBatch(i);
+            texCoordsFor(b.texCoords);
+            if (b.element) {
+                b.element->drawSmooth(bindEach);
+                continue;
+            }
+            if (bindEach)
+                ZagBindMaterial(b.material);
+            glDrawRangeElements(GL_TRIANGLES, b.minSlot, b.maxSlot, b.count, GL_UNSIGNED_INT,
+                                indices + b.first);
         }
     }
     if (texCoordsOn) {
@@ -206,7 +226,7 @@ void ZagDrawBody(ZagBody& body, ZagDrawContext& context) {
         if (body.pickable && ZagGlobalGLPicker.isPicking() && hasSkinOrBones(body))
             ZgLoadName(static_cast<unsigned>(ZagGlobalGLPicker.nameFor(&body)));
         if (!body.boxMode && body.wireframe) {
-            ZgSetPolygonMode(1);
+            ZgSetPolygonMode(ZgPolygonLine);
             ZgSetLineWidth(1);
         }
         if (body.bonesShown && (ZagGlobalGLPicker.isPicking() || !body.bonesPickOnly))
@@ -221,7 +241,7 @@ void ZagDrawBody(ZagBody& body, ZagDrawContext& context) {
                 drawOpaqueSkin(body);
         }
         if (body.wireframe)
-            ZgSetPolygonMode(2);
+            ZgSetPolygonMode(ZgPolygonFill);
     }
     if (body.axesMode != 0 && !context.transparentPass &&
         (!body.highlighted || context.axesOnHighlighted))

@@ -12,7 +12,10 @@
 #include "drawing/Zag_BodyRenderElement.h"
 #include "graphics/ZgGL.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,100 @@ void addKeys(ZagVertexKeyMap& keys, const Zag_BodyElement& e) {
     }
     default: break;
     }
+}
+
+// Whether the skin batches draw a moving element (one with a vertex that
+// has effects) as its own smooth immediate-mode drawing does, from slots
+// that follow its vertices: a polygon, a textured polygon with coordinates
+// for every corner and no billboard flag, a strip without swap flags, a
+// textured strip (drawn as a plain strip whatever its flags). The others
+// stay render elements that draw themselves (a plain strip with swap flags
+// draws nothing smooth).
+bool batchesMoving(const Zag_BodyElement& e) {
+    switch (e.type) {
+    case Zag_BodyElement::Polygon: return true;
+    case Zag_BodyElement::TexturedPolygon: {
+        const auto& p = static_cast<const ZagTexturedPolygon&>(e);
+        return p.sFlag == 0 && p.texCoords.count >= p.vertices.count;
+    }
+    case Zag_BodyElement::TMesh: return !static_cast<const ZagTMesh&>(e).hasSwaps;
+    case Zag_BodyElement::TexturedTMesh: return true;
+    default: return false;
+    }
+}
+
+// The texture coordinates of corner k of a moving element the batches
+// draw; null for an untextured one.
+const ZaTextureCoords* movingPair(const Zag_BodyElement& e, int k) {
+    if (e.type == Zag_BodyElement::TexturedPolygon)
+        return pairAt(static_cast<const ZagTexturedPolygon&>(e).texCoords, k);
+    if (e.type == Zag_BodyElement::TexturedTMesh)
+        return pairAt(static_cast<const ZagTexturedTMesh&>(e).texCoords, k);
+    return nullptr;
+}
+
+// One moving key per corner: the vertex and its texture coordinates, the
+// normal left out (the slot takes the vertex's present one).
+void addMovingKeys(ZagVertexKeyMap& keys, const Zag_BodyElement& e) {
+    int n = 0;
+    ZagVertex* const* corners = e.vertexArray(n);
+    for (int k = 0; k < n; ++k)
+        keys.add(corners[k], movingPair(e, k), ZtPoint());
+}
+
+// Appends a strip's triangles by the strip rule without swap flags, the
+// order OpenGL draws a triangle strip in: (0,1,2), (2,1,3), (2,3,4), ...
+void appendStripTriangles(std::vector<unsigned>& out, const unsigned* strip, int count) {
+    int a, b, c;
+    for (ZagStripWalker walk(nullptr, 0, count); !walk.done();) {
+        walk.next(a, b, c);
+        out.insert(out.end(), {strip[a], strip[b], strip[c]});
+    }
+}
+
+// Appends the triangles a render element draws smooth, in the order it
+// draws them; false when it is not drawn from triangles of the client
+// arrays (it then draws itself).
+bool appendSmoothTriangles(std::vector<unsigned>& out, Zag_BodyRenderElement& r,
+                           const ZagVertexKeyMap& movingKeys, int movingBase) {
+    switch (r.kind) {
+    case Zag_BodyRenderElement::PolyGroup:
+    case Zag_BodyRenderElement::TexturedPolyGroup: {
+        const ZagTriangleStore& t = static_cast<ZagPolyGroupRenderElement&>(r).triangles;
+        const unsigned* first = t.triangle(0);
+        out.insert(out.end(), first, first + 3 * t.triangleCount());
+        return true;
+    }
+    case Zag_BodyRenderElement::TriangleMesh: {
+        auto& mesh = static_cast<ZagTMeshRenderElement&>(r);
+        if (mesh.separateTriangles)
+            out.insert(out.end(), mesh.smoothIndices.items, mesh.smoothIndices.items + mesh.count);
+        else
+            appendStripTriangles(out, mesh.smoothIndices.items, mesh.count);
+        return true;
+    }
+    default: break;
+    }
+    const Zag_BodyElement& e = *static_cast<ZagBasicRenderElement&>(r).element;
+    if (!e.hasEffects() || !batchesMoving(e))
+        return false;
+    int n = 0;
+    ZagVertex* const* corners = e.vertexArray(n);
+    std::vector<unsigned> slots(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        slots[static_cast<size_t>(k)] = static_cast<unsigned>(
+            movingBase + movingKeys.find(corners[k], movingPair(e, k), ZtPoint()));
+    if (e.type == Zag_BodyElement::Polygon || e.type == Zag_BodyElement::TexturedPolygon) {
+        // A polygon as a fan around its first corner, each triangle ending
+        // there, as OpenGL splits a polygon: that corner stays the one
+        // whose colour a flat shade model takes.
+        for (int k = 2; k < n; ++k)
+            out.insert(out.end(), {slots[static_cast<size_t>(k - 1)], slots[static_cast<size_t>(k)],
+                                   slots[0]});
+    } else {
+        appendStripTriangles(out, slots.data(), n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -214,6 +311,9 @@ void ZagBody::freeRenderElements() {
     vertexArray.freeStorage();
     normalArray.freeStorage();
     texCoordArray.freeStorage();
+    skinBatches.freeStorage();
+    skinIndices.freeStorage();
+    movingSlots.freeStorage();
     for (int i = 0; i < renderElementCount_; ++i)
         delete renderElements.items[i];
     renderElements.freeStorage();
@@ -238,30 +338,103 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
     for (int i = 0; i < elementCount_; ++i)
         if (!elements.items[i]->hasEffects())
             addKeys(keys, *elements.items[i]);
-    int n = keys.count();
-    if (n > 0) {
-        vertexArray.setSize(3 * n);
-        normalArray.setSize(3 * n);
-        texCoordArray.setSizeFill(2 * n, 0.0f);
-        for (int i = 0; i < n; ++i) {
-            const ZagVertexKey& key = keys.key(i);
+    // The moving elements the skin batches draw get slots after the static
+    // ones.
+    ZagVertexKeyMap movingKeys;
+    for (int i = 0; i < opaqueElements.count; ++i) {
+        const Zag_BodyElement& e = *opaqueElements.items[i];
+        if (e.hasEffects() && batchesMoving(e))
+            addMovingKeys(movingKeys, e);
+    }
+    const int n = keys.count();
+    const int slots = n + movingKeys.count();
+    if (slots > 0) {
+        vertexArray.setSize(3 * slots);
+        normalArray.setSize(3 * slots);
+        texCoordArray.setSizeFill(2 * slots, 0.0f);
+        for (int i = 0; i < slots; ++i) {
+            const ZagVertexKey& key = i < n ? keys.key(i) : movingKeys.key(i - n);
             float* position = vertexArray.items + 3 * i;
             float* normal = normalArray.items + 3 * i;
             position[0] = key.vertex->x;
             position[1] = key.vertex->y;
             position[2] = key.vertex->z;
-            normal[0] = key.normal.x;
-            normal[1] = key.normal.y;
-            normal[2] = key.normal.z;
+            const ZtPoint& from = i < n ? key.normal : key.vertex->normal;
+            normal[0] = from.x;
+            normal[1] = from.y;
+            normal[2] = from.z;
             if (key.hasTexCoords) {
                 texCoordArray.items[2 * i] = key.s;
                 texCoordArray.items[2 * i + 1] = key.t;
             }
         }
+        movingSlots.setSize(movingKeys.count());
+        for (int i = 0; i < movingKeys.count(); ++i)
+            movingSlots.items[i] = ZagBody_MovingSlot{movingKeys.key(i).vertex, n + i};
     }
     renderElements.setSizeFill(elementCount_, nullptr);
     buildRenderElementsOf(opaqueElements, false, keys);
     buildRenderElementsOf(transparentElements, true, keys);
+    buildSkinBatches(movingKeys, n);
+}
+
+void ZagBody::buildSkinBatches(const ZagVertexKeyMap& movingKeys, int movingBase) {
+    std::vector<ZagBody_SkinBatch> batches;
+    std::vector<unsigned> indices;
+    bool open = false;  // the last batch takes more triangles
+    for (int i = 0; i < renderElementCount_; ++i) {
+        Zag_BodyRenderElement* r = renderElements.items[i];
+        if (r->skip)
+            continue;
+        const size_t before = indices.size();
+        if (!appendSmoothTriangles(indices, *r, movingKeys, movingBase)) {
+            batches.push_back(ZagBody_SkinBatch{r, r->material(), r->usesTexCoords(), 0, 0, 0, 0});
+            open = false;
+            continue;
+        }
+        ZagMaterial* m = r->material();
+        const bool texCoords = r->usesTexCoords();
+        if (!open || batches.back().material != m || batches.back().texCoords != texCoords) {
+            batches.push_back(
+                ZagBody_SkinBatch{nullptr, m, texCoords, static_cast<int>(before), 0, 0, 0});
+            open = true;
+        }
+        batches.back().count += static_cast<int>(indices.size() - before);
+    }
+    // Runs without triangles draw nothing.
+    batches.erase(
+        std::remove_if(batches.begin(), batches.end(),
+                       [](const ZagBody_SkinBatch& b) { return !b.element && b.count == 0; }),
+        batches.end());
+    for (ZagBody_SkinBatch& b : batches) {
+        if (b.element)
+            continue;
+        const auto range =
+            std::minmax_element(indices.begin() + b.first, indices.begin() + b.first + b.count);
+        b.minSlot = *range.first;
+        b.maxSlot = *range.second;
+    }
+    skinBatches.setSize(static_cast<int>(batches.size()));
+    if (!batches.empty())
+        std::memcpy(static_cast<void*>(skinBatches.items), batches.data(),
+                    batches.size() * sizeof(ZagBody_SkinBatch));
+    skinIndices.setSize(static_cast<int>(indices.size()));
+    if (!indices.empty())
+        std::memcpy(skinIndices.items, indices.data(), indices.size() * sizeof(unsigned));
+}
+
+void ZagBody::refreshMovingSlots() {
+    for (int i = 0; i < movingSlots.count; ++i) {
+        const ZagBody_MovingSlot& m = movingSlots.items[i];
+        float* position = vertexArray.items + 3 * m.slot;
+        float* normal = normalArray.items + 3 * m.slot;
+        position[0] = m.vertex->x;
+        position[1] = m.vertex->y;
+        position[2] = m.vertex->z;
+        normal[0] = m.vertex->normal.x;
+        normal[1] = m.vertex->normal.y;
+        normal[2] = m.vertex->normal.z;
+    }
 }
 
 void ZagBody::buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool skip,

@@ -108,8 +108,7 @@ float determinant3(const ZtCoordSystem& m) {
 
 // The exact inverse of scaleFlexEffects with the same factors and the
 // translation it was given (now restLocal's), the origin before it at
-// `earlier`: each effect vertex went from p0 to A p0 with A = (1 - w) x own
-// scaling + w x follow, so it comes back as inverse(A) applied to its base.
+// `earlier`.
 void unscaleFlexEffects(ZagBody& body, const ZtPoint& f1, const ZtMatrix3& r1,
                         const ZtPoint& earlier, const ZtPoint& f2, const ZtMatrix3& r2) {
     const ZtCoordSystem own = axesScaling(r1, f1);
@@ -119,19 +118,11 @@ void unscaleFlexEffects(ZagBody& body, const ZtPoint& f1, const ZtMatrix3& r1,
     ZtCoordSystem intoScaled;
     intoScaled.setRigidInverse(body.restLocal);
     const ZtCoordSystem follow = then(then(before, parentScaling), intoScaled);
-    ZtCoordSystem ownInverse;
-    ownInverse.setAffineInverse(own);
     for (int i = 0; i < body.effectVertices.count; ++i) {
         const ZagBody_EffectVertex& r = body.effectVertices.items[i];
-        ZagVertex& v = *r.vertex;
-        const float w = flexWeightOf(v);
-        ZtCoordSystem a;
-        for (int k = 0; k < 16; ++k)
-            a.s[k] = (1 - w) * own.s[k] + w * follow.s[k];
-        ZtCoordSystem undo = ownInverse;
-        if (std::fabs(determinant3(a)) > 1e-12f)
-            undo.setAffineInverse(a);
-        static_cast<ZtPoint&>(v) = transformed(undo, r.basePosition);
+        const float w = flexWeightOf(*r.vertex);
+        static_cast<ZtPoint&>(*r.vertex) =
+            ZagBody::flexedScalingMove(own, &follow, &w, 1, r.basePosition, true);
     }
 }
 
@@ -209,11 +200,23 @@ void ZagBody::scaleFlexEffects(const ZtPoint& f1, const ZtMatrix3& r1, const ZtP
     const ZtCoordSystem follow = then(then(restLocal, parentScaling), intoMoved);
     for (int i = 0; i < effectVertices.count; ++i) {
         const ZagBody_EffectVertex& r = effectVertices.items[i];
-        ZagVertex& v = *r.vertex;
-        const float w = flexWeightOf(v);
-        const ZtPoint p1 = transformed(own, r.basePosition);
-        static_cast<ZtPoint&>(v) = p1 + (transformed(follow, r.basePosition) - p1) * w;
+        const float w = flexWeightOf(*r.vertex);
+        static_cast<ZtPoint&>(*r.vertex) =
+            flexedScalingMove(own, &follow, &w, 1, r.basePosition, false);
     }
+}
+
+ZtPoint ZagBody::flexedScalingMove(const ZtCoordSystem& own, const ZtCoordSystem* others,
+                                   const float* weights, int count, const ZtPoint& p, bool undo) {
+    ZtCoordSystem blend = own;
+    for (int k = 0; k < count; ++k)
+        for (int e = 0; e < 16; ++e)
+            blend.s[e] += weights[k] * (others[k].s[e] - own.s[e]);
+    if (!undo)
+        return transformed(blend, p);
+    ZtCoordSystem inverse;
+    inverse.setAffineInverse(std::fabs(determinant3(blend)) > 1e-12f ? blend : own);
+    return transformed(inverse, p);
 }
 
 void ZagBody::applyScaling(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies) {

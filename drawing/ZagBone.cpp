@@ -152,7 +152,7 @@ void ZagBone::draw(const ZtArray<ZagMaterial*>* perFace, ZagMaterial* with) {
 
 void ZagBone::drawOutline(const ZtArray<ZagMaterial*>* perFace, ZagMaterial* with) {
     glPushAttrib(GL_POLYGON_BIT);
-    ZgSetPolygonMode(1);
+    ZgSetPolygonMode(ZgPolygonLine);
     draw(perFace, with);
     glPopAttrib();
 }

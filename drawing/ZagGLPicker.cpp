@@ -35,7 +35,7 @@ void ZagGLPicker::reset() {
 }
 
 void ZagGLPicker::begin(int x, int y) {
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     ZgGetCurrentMatrix(savedProjection);
     selectBuffer_.assign(SelectBufferSize, 0);
     glSelectBuffer(SelectBufferSize, selectBuffer_.data());
@@ -47,7 +47,7 @@ void ZagGLPicker::begin(int x, int y) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     gluPickMatrix(x, y, regionWidth, regionHeight, viewport);
     ZgMultMatrix(savedProjection);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
 }
 
 void ZagGLPicker::pushAnimation(ZagAnim* animation) { animationStack.append(animation); }
@@ -72,9 +72,9 @@ void ZagGLPicker::end() {
     // A GL error during the pick leaves the buffer's contents in doubt.
     const bool glFailed = glGetError() != GL_NO_ERROR;
     const int n = glRenderMode(GL_RENDER);
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     ZgLoadMatrix(savedProjection);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     recordHits(selectBuffer_.data(), glFailed ? 0 : n, static_cast<int>(selectBuffer_.size()));
     selectBuffer_.clear();
     selectBuffer_.shrink_to_fit();

@@ -5,16 +5,10 @@
 
 #include <GL/gl.h>
 
-ZagLight::ZagLight(const ZaLight& light) : ZaLight(light) {
-    castsShadows = light.castsShadows;
-    sceneFlag = light.sceneFlag;
-}
+ZagLight::ZagLight(const ZaLight& light) : ZaLight(light) {}
 
 ZagLight::ZagLight(const ZagLight& other)
-    : ZaLight(other), glLight(other.glLight), intensity(other.intensity) {
-    castsShadows = other.castsShadows;
-    sceneFlag = other.sceneFlag;
-}
+    : ZaLight(other), glLight(other.glLight), intensity(other.intensity) {}
 
 bool ZagLight::apply(int index) {
     if (!on)

@@ -2,9 +2,19 @@
 
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagVertex.h"
+#include "drawing/ZagVertexTree.h"
 #include "graphics/ZgGL.h"
+#include "model/ZaLine.h"
 
 #include <algorithm>
+
+void ZagLine::buildFrom(const ZaLine& line, ZagVertexTree& tree,
+                        const ZtArray<ZagSliderGroup*>& groups) {
+    vertices.setSize(0);
+    vertices.setSize(line.vertices.count);
+    for (int i = 0; i < line.vertices.count; ++i)
+        vertices.items[i] = tree.share(new ZagVertex(line.vertices.items[i], groups));
+}
 
 void ZagLine::remapFlex2Target(int oldId, int newId) {
     remapFlex2Targets(vertices.items, vertices.count, oldId, newId);

@@ -5,6 +5,10 @@
 #include "base/ZtArray.h"
 #include "drawing/Zag_BodyElement.h"
 
+class ZaLine;
+class ZagSliderGroup;
+class ZagVertexTree;
+
 class ZagLine : public Zag_BodyElement {
 public:
     ZagLine() : Zag_BodyElement(Line) {}
@@ -14,6 +18,9 @@ public:
         : Zag_BodyElement(other, typeValue), vertices(other.vertices) {}
 
     void setVertices(const ZtArray<ZagVertex*>& from) { vertices = from; }
+    // The model line's corners converted and shared through the tree. The
+    // material is the caller's to set.
+    void buildFrom(const ZaLine& line, ZagVertexTree& tree, const ZtArray<ZagSliderGroup*>& groups);
     void remapFlex2Target(int oldId, int newId);
 
     float minX() const override { return extent(vertices.items, vertices.count, 0, false); }

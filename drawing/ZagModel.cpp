@@ -424,18 +424,18 @@ void ZagModel::setScaling(const ZaScaling& given) {
         undo->add(inverse);
     }
     scaling = undo;
-    applyScaling(given);
+    applyScaling(given, false);
 }
 
 void ZagModel::removeScaling() {
     if (!scaling)
         return;
-    applyScaling(*scaling);
+    applyScaling(*scaling, true);
     delete scaling;
     scaling = nullptr;
 }
 
-void ZagModel::applyScaling(const ZaScaling& s) {
+void ZagModel::applyScaling(const ZaScaling& s, bool undo) {
     ZagBody* root = body(0);
     if (!root)
         return;
@@ -443,13 +443,13 @@ void ZagModel::applyScaling(const ZaScaling& s) {
         if (bodies.items[i])
             bodies.items[i]->resetAllEffectVertices();
     root->updateRestWorld();
-    ZtDArray<ZtCoordSystem> earlierWorld;
-    ZtDArray<ZtCoordSystem> corrections;
-    earlierWorld.resize(bodies.count);
-    corrections.resize(bodies.count);
+    ZtDArray<ZtCoordSystem> before;
+    ZagBody::ScalingFrames frames;
+    before.resize(bodies.count);
+    frames.corrections.resize(bodies.count);
     for (int i = 0; i < bodies.count; ++i)
         if (bodies.items[i])
-            earlierWorld.items[i] = bodies.items[i]->restWorld;
+            before.items[i] = bodies.items[i]->restWorld;
     for (int i = 1; i < bodies.count; ++i) {
         ZagBody* b = bodies.items[i];
         const ZaBodyScaling* bodyScaling = s.scaling(i);
@@ -458,12 +458,28 @@ void ZagModel::applyScaling(const ZaScaling& s) {
         ZtCoordSystem local = b->restLocal;
         local.setTranslation(bodyScaling->correction);
         b->setRestLocal(local);
-        bodyScaling->scalingMatrix(corrections.items[i]);
+        ZtCoordSystem m;
+        bodyScaling->scalingMatrix(m);
+        // The undoing record holds the reciprocal factors: the scaling it
+        // undoes is its inverse.
+        if (undo)
+            frames.corrections.items[i].setAffineInverse(m);
+        else
+            frames.corrections.items[i] = m;
     }
     root->updateRestWorld();
+    ZtDArray<ZtCoordSystem> after;
+    after.resize(bodies.count);
     for (int i = 0; i < bodies.count; ++i)
         if (bodies.items[i])
-            bodies.items[i]->applyScalingCorrection(corrections, earlierWorld);
+            after.items[i] = bodies.items[i]->restWorld;
+    // Undone, the frames the scaling went from are the ones now, and the
+    // ones it went to those before this call.
+    frames.worldBefore = undo ? after : before;
+    frames.worldAfter = undo ? before : after;
+    for (int i = 0; i < bodies.count; ++i)
+        if (bodies.items[i])
+            bodies.items[i]->applyScalingCorrection(frames, undo);
     for (int i = 0; i < bodies.count; ++i)
         if (bodies.items[i])
             bodies.items[i]->captureEffectVertexBases();

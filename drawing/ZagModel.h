@@ -167,7 +167,10 @@ public:
     // in its own frame; flex and flex2 effects carry their share of the
     // other body's scaling.
     void setScaling(const ZaScaling& given);
-    // Applies the scaling held (which undoes the last one set) and drops it.
+    // Takes every body back to where it was before the last scaling set
+    // (the scaling held names the origins to restore; each vertex and bone
+    // end goes through the exact inverse of the move it was given) and
+    // drops the scaling.
     void removeScaling();
 
     // --- [SECTION] Materials
@@ -226,9 +229,15 @@ public:
     void toModelData(ZaModelData& data, bool bodiesOnly);
     // Fills an empty body-level model: the combine flag, the reference body,
     // the materials, lights and lighting models, then the bodies depth first
-    // with their polygons, meshes (both kinds textured or not) and bones.
-    // Flexible polygons and lines are not carried.
+    // with their polygons, flexible polygons, meshes (both kinds textured or
+    // not), lines and bones.
     void toModel(ZaModel& model);
+
+    // What an export to a body-level model carries.
+    struct ExportOptions {
+        bool withGeometry = true;         // elements and bones, not only bodies
+        bool flexibleAsPolygons = false;  // for model data, which has no such kind
+    };
 
     // --- [SECTION] Fields
     uint64_t magic = kMagic;                   // 0 after destruction
@@ -249,8 +258,6 @@ private:
     bool buildBodies(const ZaModelData& data);
     void linkBody(ZagBody* body, ZagBody* parent);
     void trimBodyTable();
-    void applyScaling(const ZaScaling& s);
-    // toModel, with or without the elements and bones, with or without
-    // the lines.
-    void fillModel(ZaModel& model, bool withGeometry, bool withLines);
+    // Sets the scaling, or with undo takes back the one the record undoes.
+    void applyScaling(const ZaScaling& s, bool undo);
 };

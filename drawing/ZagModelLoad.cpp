@@ -24,6 +24,7 @@
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagRebuildBatch.h"
 #include "drawing/ZagSliderGroup.h"
+#include "model/ZaLine.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
 #include "model/ZaModelHeader.h"
@@ -383,6 +384,9 @@ void ZagModel::addGeometryFromModel(const ZaModel& model) {
     for (const ZaTexturedTMesh* t : model.texturedTMeshes)
         if (ZagBody* b = target(t->bodyId, t->materialId, m))
             b->newTexturedTMesh(*t, m, sliderGroups);
+    for (const ZaLine* l : model.lines)
+        if (ZagBody* b = target(l->bodyId, l->materialId, m))
+            b->newLine(*l, m, sliderGroups);
     for (int i = 0; i < bodies.count; ++i)
         if (bodies.items[i])
             bodies.items[i]->adoptVertexTree();

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr float LightTolerance = 0.001f;
-constexpr int SrcAlpha = 6;
-constexpr int OneMinusSrcAlpha = 7;
 
 const ZtPoint& position(const ZagShadowFace& face, int i) { return *face.vertices.items[i]; }
 
@@ -45,19 +43,19 @@ template <class Draw>
 void pushedAway(bool away, const Draw& draw) {
     uint16_t depth = 0;
     if (away) {
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         depth = ZgPushMatrix();
         float m[16];
         ZgGetCurrentMatrix(m);
         ZgApplyDepthBias(m, -1);
         ZgLoadMatrix(m);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
     }
     draw();
     if (away) {
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         ZgPopMatrix(depth);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
     }
 }
 
@@ -409,7 +407,7 @@ void ZagShadowData::drawVolumes(ZagShadowState& state) {
         ZgSetColorOverride(0xff000000u, 0x3f000000u);
         const ZaLightDiffuseAttr* c = state.lightColor;
         ZagSetFlatColor(c ? c->red : 1, c ? c->green : 1, c ? c->blue : 1, 1);
-        ZgSetBlendFunc(SrcAlpha, OneMinusSrcAlpha);
+        ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
         set.drawVolume(state);
         ZgSetColorOverride(0, 0);
         glPopAttrib();

@@ -1,6 +1,7 @@
 #include "glwidgets/ZagwSceneManip.h"
 
 #include "drawing/ZagMaterial.h"
+#include "graphics/ZgxGLContext.h"
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwLook.h"
 #include "widgets/ZwMenus.h"
@@ -42,12 +43,61 @@ ZagwSceneManip::ZagwSceneManip() {
     Window& main = mainWindow();
     main.depthBuffer = true;
     main.depthImagesAtClear = false;  // passCallback draws the second image pass
+    ZgxAddContextDestroyedListener(contextDestroyed, this);
 }
 
 ZagwSceneManip::~ZagwSceneManip() {
     detachFromView();
     removeWidgetHooks();
     eventHandler.detachWindow();
+    // The contexts go now, while the scene whose lists they hold still
+    // exists: the listener deletes them.
+    impl().destroyContexts();
+    ZgxRemoveContextDestroyedListener(contextDestroyed, this);
+}
+
+void ZagwSceneManip::contextDestroyed(GLXContext context, void* view) {
+    auto* self = static_cast<ZagwSceneManip*>(view);
+    // The window makes its context current for its listeners; a context
+    // that is not current cannot be reached.
+    if (context != self->mainWindow().contextRecord().context || glXGetCurrentContext() != context)
+        return;
+    self->ZagScene::freeGLResources();
+}
+
+template <class Work>
+void ZagwSceneManip::inContext(Work work) {
+    const bool hasContext = mainWindow().isInitialized();
+    if (hasContext)
+        makeCurrent();
+    work();
+    if (hasContext)
+        doneCurrent();
+}
+
+void ZagwSceneManip::updateGLResources() {
+    if (mainWindow().isInitialized())
+        inContext([this] { ZagScene::createGLResources(); });
+}
+
+void ZagwSceneManip::deleteMaterial(ZagMaterial* material) {
+    if (!material)
+        return;
+    if (ZagAnim::currentSelectionMaterial == material)
+        ZagAnim::currentSelectionMaterial = nullptr;
+    if (ZagAnim::selectionMaterial == material)
+        ZagAnim::selectionMaterial = nullptr;
+    forgetMaterial(material, true);
+    // Without a context its list went with the last one (the listener
+    // deleted it).
+    inContext([material] { delete material; });
+}
+
+void ZagwSceneManip::removeAnimation(ZagAnim* animation) {
+    if (!animation)
+        return;
+    inContext([animation] { animation->freeGLResources(true); });
+    detachChild(animation);
 }
 
 void ZagwSceneManip::removeWidgetHooks() {

@@ -16,7 +16,9 @@
 // The camera (ZgGLConfig) is one virtual base shared by the GL widget and
 // the manipulator. Destroying the view (or the widget tree it lives in
 // first) leaves no callback, event handler, cursor or overlay drawable of
-// it behind.
+// it behind, and no display list: the scene's GL resources are deleted in
+// the view's context just before the context goes (the next context
+// compiles them again).
 #pragma once
 
 #include "glwidgets/ZgwGLXWidget.h"
@@ -27,6 +29,7 @@
 
 #include <vector>
 
+class ZagMaterial;
 class ZwArgList;
 
 class ZagwSceneManip : public ZgwGLXWidget, public ZagSceneManip {
@@ -73,6 +76,16 @@ public:
     // The scene's GL resources, the initGL callback, then the cursor.
     void initGL() override;
     void freeGLResources();
+    // The GL resources the scene lacks (a material new to it), made in the
+    // view's context when the view has one; otherwise its initGL makes them.
+    void updateGLResources();
+    // Deletes a material the scene may draw with: every pointer of the
+    // scene to it goes first, and its display list is deleted in the
+    // view's context.
+    void deleteMaterial(ZagMaterial* material);
+    // Takes an animation added with addChild out of the scene, its GL
+    // resources deleted in the view's context.
+    void removeAnimation(ZagAnim* animation);
     void resize() override;
     // Whether the main window clears the depth buffer with the colour.
     void setClearDepth(bool on);
@@ -149,6 +162,10 @@ public:
 private:
     void buildPopupMenu();
     void removeWidgetHooks();
+    // Runs the work with the view's context current, when it has one.
+    template <class Work>
+    void inContext(Work work);
+    static void contextDestroyed(GLXContext context, void* view);
     static void passCallback(ZagScene* scene, void* view);
     static void crossingHandler(Widget widget, XtPointer view, XEvent* event, Boolean* goOn);
     static void popupHandler(Widget widget, XtPointer view, XEvent* event, Boolean* goOn);

@@ -1,7 +1,6 @@
 #include "glwidgets/ZgwGLWidget.h"
 
 #include "base/ZtErrorState.h"
-#include "base/ZtTimedEvent.h"
 #include "glwidgets/ZgwGLwDrawingArea.h"
 #include "graphics/ZgDrawable.h"
 #include "graphics/ZgFontText.h"
@@ -10,7 +9,6 @@
 #include "graphics/ZgLRect.h"
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwShortCuts.h"
-#include "widgets/ZwTimedEvent.h"
 
 #include <X11/Xutil.h>
 #include <Xm/Xm.h>
@@ -126,9 +124,6 @@ void ZgwGLWidget::Window::detachCallbacks() {
 }
 
 void ZgwGLWidget::Window::forgetWidget() {
-    if (timedEvent_)
-        ZtRemoveTimedEvent(timedEvent_);
-    timedEvent_ = nullptr;
     if (workProcId_)
         XtRemoveWorkProc(workProcId_);
     workProcId_ = 0;
@@ -140,11 +135,19 @@ void ZgwGLWidget::Window::forgetWidget() {
 
 void ZgwGLWidget::Window::destroyContext() {
     if (context_.context) {
-        // The font lists of the context go while it is still current, the
-        // only time they can be reached; then nothing is current.
-        const bool current = glXGetCurrentContext() == context_.context;
+        // The listeners told of the context's end (the font lists, a
+        // scene's display lists) delete what they keep through it: it is
+        // made current on its window for them, and afterwards the context
+        // that was current before is again, or none.
+        GLXContext own = context_.context;
+        GLXContext previous = glXGetCurrentContext();
+        GLXDrawable previousDrawable = glXGetCurrentDrawable();
+        if (previous != own && xWindow_)
+            ZgxMakeCurrent(xWindow_, own);
         context_.release();
-        if (current)
+        if (previous && previous != own)
+            ZgxMakeCurrent(previousDrawable, previous);
+        else
             ZgxMakeCurrent(0, nullptr);
     }
     context_.valid = false;
@@ -314,14 +317,6 @@ void ZgwGLWidget::Window::paint() {
         requestRedraw();
 }
 
-bool ZgwGLWidget::Window::RedrawClient::scheduleTimedEvent() {
-    if (!window_->widget_)
-        return false;
-    window_->timedEvent_ = ZwAddTimedEvent(XtWidgetToApplicationContext(window_->widget_), 1,
-                                           timedEventExpired, window_);
-    return window_->timedEvent_ != nullptr;
-}
-
 bool ZgwGLWidget::Window::RedrawClient::scheduleWorkProc() {
     if (!window_->widget_)
         return false;
@@ -332,12 +327,6 @@ bool ZgwGLWidget::Window::RedrawClient::scheduleWorkProc() {
 
 bool ZgwGLWidget::Window::RedrawClient::widgetManaged() {
     return window_->widget_ && XtIsManaged(window_->widget_);
-}
-
-void ZgwGLWidget::Window::timedEventExpired(ZtTimedEvent*, void* window) {
-    auto* self = static_cast<Window*>(window);
-    self->timedEvent_ = nullptr;  // the event is deleted once this returns
-    self->redraw_.timedEventFired(self->redrawClient_);
 }
 
 Boolean ZgwGLWidget::Window::workProc(XtPointer window) {

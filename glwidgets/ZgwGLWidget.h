@@ -10,11 +10,11 @@
 // request, tracks the size, takes the keyboard focus and hands input events
 // to its client and to registered input callbacks.
 //
-// Redraws are deferred (ZgwGLWidgetDeferredRedraw.h): a request is served by
-// a 1 ms timed event and an exposure by an Xt work procedure, so any number
-// of them between two passes of the event loop cost one redraw. Destroying a
-// window's widget cancels both, and a window without a widget or a context
-// never draws.
+// Redraws are deferred (ZgwGLWidgetDeferredRedraw.h): requests and
+// exposures are served by an Xt work procedure, which runs as soon as the
+// event loop has no event waiting, so any number of them between two passes
+// of the event loop cost one redraw. Destroying a window's widget cancels
+// it, and a window without a widget or a context never draws.
 //
 // Mesa offers neither overlay visuals nor colour-index rendering: asking for
 // either is refused (the overlay window is not made; a colour-index main
@@ -33,7 +33,6 @@
 
 class ZgDrawable;
 class ZgLRect;
-class ZtTimedEvent;
 class ZwArgList;
 
 class ZgwGLWidget {
@@ -104,12 +103,11 @@ public:
     void releaseContext() override {}
 
     // --- Redrawing
-    // A redraw by the timed event (at once when deferred redraws are off);
-    // nothing for a window without a widget.
+    // A redraw by the work procedure (at once when deferred redraws are
+    // off); nothing for a window without a widget.
     void requestRedraw();
     bool redrawPending() const { return redraw_.state != ZgwGLWidgetDeferredRedraw::Idle; }
     int redrawState() const { return redraw_.state; }
-    bool timedEventPending() const { return redraw_.timedEventPending; }
     bool workProcPending() const { return redraw_.workProcPending; }
     // Enters the window, sets the viewport when its size changed, clears,
     // calls the draw callback, draws the overlay drawables in pixel
@@ -171,7 +169,6 @@ private:
     public:
         explicit RedrawClient(Window* window) : window_(window) {}
         void paint() override { window_->paint(); }
-        bool scheduleTimedEvent() override;
         bool scheduleWorkProc() override;
         bool widgetManaged() override;
 
@@ -185,14 +182,12 @@ private:
     static void exposeCallback(Widget widget, XtPointer window, XtPointer callData);
     static void resizeCallback_(Widget widget, XtPointer window, XtPointer callData);
     static void inputCallback(Widget widget, XtPointer window, XtPointer callData);
-    static void timedEventExpired(ZtTimedEvent* event, void* window);
     static Boolean workProc(XtPointer window);
 
     void attach(Widget widget);  // registers the callbacks on a new widget
     void detachCallbacks();      // removes them from the widget
     // The widget is gone (destroyed with its parent or by us): cancels the
-    // timed event and the work procedure, destroys the context, and
-    // forgets the widget.
+    // work procedure, destroys the context, and forgets the widget.
     void forgetWidget();
     void initializeGL(const void* glwCallData);
     void resized(const void* glwCallData);
@@ -208,7 +203,6 @@ private:
     RedrawClient redrawClient_{this};
     ZtDArray<int> colorCells_;  // one in-use flag per colormap cell
     XtWorkProcId workProcId_ = 0;
-    ZtTimedEvent* timedEvent_ = nullptr;
     bool glInitialized_ = false;
     bool viewportDirty_ = false;
     // The window size the GL buffers were last sized at. Mesa's software

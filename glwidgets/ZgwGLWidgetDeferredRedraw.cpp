@@ -15,8 +15,8 @@ void ZgwGLWidgetDeferredRedraw::request(Client& client) {
         return;
     }
     state = Requested;
-    if (!timedEventPending)
-        timedEventPending = client.scheduleTimedEvent();
+    if (!workProcPending)
+        workProcPending = client.scheduleWorkProc();
 }
 
 void ZgwGLWidgetDeferredRedraw::expose(Client& client) {
@@ -25,12 +25,6 @@ void ZgwGLWidgetDeferredRedraw::expose(Client& client) {
     state = Exposed;
     if (!workProcPending)
         workProcPending = client.scheduleWorkProc();
-}
-
-void ZgwGLWidgetDeferredRedraw::timedEventFired(Client& client) {
-    timedEventPending = false;
-    if (state == Requested)
-        redrawNow(client);
 }
 
 void ZgwGLWidgetDeferredRedraw::workProcRan(Client& client) {

@@ -37,7 +37,7 @@ void ZgwManipHandler::inputFunction(ZgwGLWidget::Impl*, void* handler, XEvent* e
 }
 
 void ZgwManipHandler::handleEvent(XEvent* event) {
-    if (!window_)
+    if (!window_ || !window_->mainWindow.widget())
         return;
     ZgwGLWidget::Window& main = window_->mainWindow;
     switch (event->type) {
@@ -88,7 +88,9 @@ void ZgwManipHandler::finishMotion() {
 void ZgwManipHandler::dragTo(int x, int yFromTop) {
     lastX_ = x;
     lastY_ = yFromTop;
-    if (window_)
+    // A step that waited while the window's widget was destroyed has no
+    // window left to drag in.
+    if (window_ && window_->mainWindow.widget())
         drag(x, window_->mainWindow.height - yFromTop);
 }
 

@@ -36,7 +36,9 @@ public:
     // Asks the attached widget's main window for a redraw.
     void changed() override;
 
-    // What the handler does with one input event of the main window.
+    // What the handler does with one input event of the main window;
+    // nothing once the window has lost its widget (a drag step still
+    // waiting then does nothing either).
     void handleEvent(XEvent* event);
 
 private:

@@ -11,10 +11,10 @@ std::ostream& ZgDrawable::dump(std::ostream& os) const {
 
 void OverlayDrawer::begin(const ZgDrawingArea& area) {
     ZgDisableDepthTest();
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     projectionDepth = ZgPushMatrix();
     ZgOrtho2D(-0.5, area.width - 0.5, -0.5, area.height - 0.5);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     modelviewDepth = ZgPushMatrix();
     ZgLoadIdentity();
 }
@@ -30,9 +30,9 @@ void OverlayDrawer::drawAll() {
 }
 
 void OverlayDrawer::end() {
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     ZgPopMatrix(projectionDepth);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     ZgPopMatrix(modelviewDepth);
     ZgEnableDepthTest();
 }

@@ -113,11 +113,11 @@ void ZgDrawingArea::drawBackgroundImages(bool secondPass) {
     };
     if (!secondPass) {
         drawWhere([](const BackgroundImage& im) { return im.opaque; });
-        ZgSetBlendFunc(6, 7);
+        ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
         ZgSetDepthMask(false);
         drawWhere([](const BackgroundImage& im) { return !im.opaque && !im.hasDepth(); });
         ZgSetDepthMask(true);
-        ZgSetBlendFunc(1, 0);
+        ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
         drawWhere([](const BackgroundImage& im) { return im.opaque && im.hasDepth(); });
     } else {
         drawWhere([](const BackgroundImage& im) { return !im.opaque && im.hasDepth(); });

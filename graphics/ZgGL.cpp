@@ -39,7 +39,7 @@ struct OverflowNode {
     OverflowNode* next;
 };
 
-uint32_t matrixMode = 0;               // remembered index of the current mode
+uint32_t matrixMode = ZgModelviewMode;  // remembered index of the current mode
 uint16_t stackDepth[3] = {0, 0, 0};    // pushes not yet popped, per mode
 OverflowNode* overflowHead = nullptr;  // newest saved matrix first
 
@@ -112,7 +112,7 @@ void ZgColorMask(bool red, bool green, bool blue, bool alpha) { glColorMask(red,
 void ZgSetBlendFunc(int sourceIndex, int destinationIndex) {
     GLenum source = tableValue(blendFactors, sourceIndex, "ZgSetBlendFunc");
     GLenum destination = tableValue(blendFactors, destinationIndex, "ZgSetBlendFunc");
-    if (sourceIndex == 1 && destinationIndex == 0)
+    if (sourceIndex == ZgBlendOne && destinationIndex == ZgBlendZero)
         glDisable(GL_BLEND);
     else
         glEnable(GL_BLEND);
@@ -213,7 +213,7 @@ void ZgSetMatrixMode(uint32_t index) {
 
 uint16_t ZgPushMatrix() {
     uint16_t depth = ++stackDepth[matrixMode];
-    if (matrixMode == 0 && depth >= firstOverflowDepth) {
+    if (matrixMode == ZgModelviewMode && depth >= firstOverflowDepth) {
         auto* node = new OverflowNode;
         glGetFloatv(GL_MODELVIEW_MATRIX, node->matrix);
         node->next = overflowHead;
@@ -228,7 +228,8 @@ void ZgPopMatrix(uint16_t) {
     // The overflow path is taken only while a saved matrix exists, and the
     // counter never wraps below zero, so that an unpaired pop cannot read a
     // node that is not there.
-    if (matrixMode == 0 && stackDepth[0] >= firstOverflowDepth && overflowHead) {
+    if (matrixMode == ZgModelviewMode && stackDepth[ZgModelviewMode] >= firstOverflowDepth &&
+        overflowHead) {
         OverflowNode* node = overflowHead;
         glLoadMatrixf(node->matrix);
         overflowHead = node->next;
@@ -244,7 +245,7 @@ void ZgMultMatrix(const float m[16]) { glMultMatrixf(m); }
 void ZgLoadIdentity() { glLoadIdentity(); }
 
 void ZgGetCurrentMatrix(float out[16]) {
-    glGetFloatv(matrixMode == 0 ? GL_MODELVIEW_MATRIX : GL_PROJECTION_MATRIX, out);
+    glGetFloatv(matrixMode == ZgModelviewMode ? GL_MODELVIEW_MATRIX : GL_PROJECTION_MATRIX, out);
 }
 
 void ZgGetModelviewMatrix(float out[16]) { glGetFloatv(GL_MODELVIEW_MATRIX, out); }
@@ -253,9 +254,9 @@ void ZgGetProjectionMatrix(float out[16]) { glGetFloatv(GL_PROJECTION_MATRIX, ou
 void ZgGetModelviewProjectionMatrix(float out[16]) {
     float projection[16];
     float modelview[16];
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     uint16_t depth = ZgPushMatrix();
     glLoadMatrixf(projection);
@@ -292,10 +293,10 @@ void ZgOrtho(float left, float right, float bottom, float top, float zNear, floa
 }
 
 void ZgOrtho2D(double left, double right, double bottom, double top) {
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glLoadIdentity();
     gluOrtho2D(left, right, bottom, top);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
 }
 
 void ZgLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ,

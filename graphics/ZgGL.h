@@ -34,6 +34,49 @@
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
+// [SECTION] Index tables, named
+// The indices of the tables above; the functions take them as plain
+// integers, so these convert where an int or uint32_t is expected.
+
+enum ZgDepthFuncIndex : int {
+    ZgDepthNever = 0,
+    ZgDepthLess = 1,
+    ZgDepthEqual = 2,
+    ZgDepthLEqual = 3,
+    ZgDepthGreater = 4,
+    ZgDepthNotEqual = 5,
+    ZgDepthGEqual = 6,
+    ZgDepthAlways = 7,
+};
+
+enum ZgBlendFactorIndex : int {
+    ZgBlendZero = 0,
+    ZgBlendOne = 1,
+    ZgBlendDstColor = 2,
+    ZgBlendSrcColor = 3,
+    ZgBlendOneMinusDstColor = 4,
+    ZgBlendOneMinusSrcColor = 5,
+    ZgBlendSrcAlpha = 6,
+    ZgBlendOneMinusSrcAlpha = 7,
+    ZgBlendDstAlpha = 8,
+    ZgBlendOneMinusDstAlpha = 9,
+    ZgBlendSrcAlphaSaturate = 10,
+    ZgBlendConstantColor = 11,
+};
+
+enum ZgMatrixModeIndex : uint32_t {
+    ZgModelviewMode = 0,
+    ZgProjectionMode = 1,
+    ZgTextureMode = 2,
+};
+
+enum ZgPolygonModeIndex : int {
+    ZgPolygonPoint = 0,
+    ZgPolygonLine = 1,
+    ZgPolygonFill = 2,
+};
+
+// ---------------------------------------------------------------------------
 // [SECTION] State and capabilities
 
 void ZgSetBackFaceCulling(bool on);       // cull back faces, or no culling

@@ -28,7 +28,7 @@ void ZgGLConfig::setSize(float x, float y, float z) {
 }
 
 void ZgGLConfig::applyProjection(int windowWidth, int windowHeight) {
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     ZgLoadIdentity();
     float W = static_cast<float>(windowWidth);
     float H = static_cast<float>(windowHeight);
@@ -67,7 +67,7 @@ void ZgGLConfig::applyProjection(int windowWidth, int windowHeight) {
                                    sx, sy, regionWidth, regionHeight);
     }
 
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     ZtCoordSystem view;
     viewMatrix(view);
     ZgLoadMatrix(view.s);

@@ -6,9 +6,7 @@
 #include "base/ZtFiles.h"
 #include "base/ZtStr.h"
 #include "graphics/ZgImageLibrary.h"
-
-#include <magick/MagickCore.h>
-#include <tiffio.h>
+#include "graphics/ZgImageLibraryPrivate.h"
 
 #include <unistd.h>
 #include <climits>
@@ -16,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static_assert(MAGICKCORE_QUANTUM_DEPTH == 16, "the components are the high bytes of 16-bit quanta");
@@ -102,28 +101,37 @@ void ZgTiffErrorHandler(const char* module, const char* format, va_list args) {
 // libtiff's messages go to the error state while one file is read.
 class TiffErrorsToState {
 public:
-    TiffErrorsToState() : previous_(TIFFSetErrorHandler(ZgTiffErrorHandler)) {}
-    ~TiffErrorsToState() { TIFFSetErrorHandler(previous_); }
+    explicit TiffErrorsToState(const ZgTiffCalls& tiff)
+        : tiff_(tiff), previous_(tiff.TIFFSetErrorHandler(ZgTiffErrorHandler)) {}
+    ~TiffErrorsToState() { tiff_.TIFFSetErrorHandler(previous_); }
     TiffErrorsToState(const TiffErrorsToState&) = delete;
     TiffErrorsToState& operator=(const TiffErrorsToState&) = delete;
 
 private:
+    const ZgTiffCalls& tiff_;
     TIFFErrorHandler previous_;
 };
 
+// MagickCore's functions once the library started (ZgStartImageLibrary).
+const ZgMagickCalls& magick() {
+    std::string unused;
+    return *ZgMagick(unused);
+}
+
 // The image's pixels as bytes red, green, blue, alpha, top row first, in an
 // ImageMagick image; null after a message.
-Image* readTiffImage(TIFF* tif) {
+Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif) {
     uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    tiff.TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    tiff.TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     // A size the conversion would refuse anyway is refused before its raster
     // is allocated, so a header cannot ask for gigabytes.
     if (!ZgStartImageLibrary())
         return nullptr;
-    MagickSizeType maxWidth = GetMagickResourceLimit(WidthResource);
-    MagickSizeType maxHeight = GetMagickResourceLimit(HeightResource);
-    MagickSizeType maxArea = GetMagickResourceLimit(AreaResource);
+    const ZgMagickCalls& mc = magick();
+    MagickSizeType maxWidth = mc.GetMagickResourceLimit(WidthResource);
+    MagickSizeType maxHeight = mc.GetMagickResourceLimit(HeightResource);
+    MagickSizeType maxArea = mc.GetMagickResourceLimit(AreaResource);
     uint64_t pixels = uint64_t(width) * height;
     if (width == 0 || height == 0 || width > maxWidth || height > maxHeight || pixels > maxArea ||
         pixels > uint64_t(INT_MAX) / 4) {
@@ -136,18 +144,18 @@ Image* readTiffImage(TIFF* tif) {
     // them by alpha.
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0) {
+    if (tiff.TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0) {
         std::vector<uint16_t> types(extraTypes, extraTypes + extraCount);
         for (uint16_t& type : types)
             if (type == EXTRASAMPLE_UNASSALPHA)
                 type = EXTRASAMPLE_ASSOCALPHA;
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extraCount, types.data());
+        tiff.TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extraCount, types.data());
     }
     size_t count = static_cast<size_t>(pixels);
     auto* raster = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
     if (!raster)
         ZtArrayAllocFailure(static_cast<long long>(count), static_cast<long long>(count * 4));
-    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
+    if (!tiff.TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
         std::free(raster);
         ZtError("Unable to read tif image.");
         return nullptr;
@@ -161,13 +169,13 @@ Image* readTiffImage(TIFF* tif) {
         bytes[4 * i + 2] = static_cast<unsigned char>(TIFFGetB(word));
         bytes[4 * i + 3] = static_cast<unsigned char>(TIFFGetA(word));
     }
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    Image* image = ConstituteImage(width, height, "RGBA", CharPixel, bytes, exception);
+    ExceptionInfo* exception = mc.AcquireExceptionInfo();
+    Image* image = mc.ConstituteImage(width, height, "RGBA", CharPixel, bytes, exception);
     if (!image) {
         addMagickReason(exception);
         ZtError("Unable to read values from image file.");
     }
-    DestroyExceptionInfo(exception);
+    mc.DestroyExceptionInfo(exception);
     std::free(raster);
     return image;
 }
@@ -175,19 +183,26 @@ Image* readTiffImage(TIFF* tif) {
 unsigned char* readTiff(const char* path, int& width, int& height, int& components,
                         bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
                         int wantedHeight) {
+    std::string whyNot;
+    const ZgTiffCalls* tiff = ZgTiff(whyNot);
+    if (!tiff) {
+        ZtAddError(whyNot.c_str());
+        reportUnableToOpen(path);
+        return nullptr;
+    }
     Image* image = nullptr;
     {
-        TiffErrorsToState errors;
+        TiffErrorsToState errors(*tiff);
         int fd = ZtOpenRegularFile(path);
-        TIFF* tif = fd >= 0 ? TIFFFdOpen(fd, path, "r") : nullptr;
+        TIFF* tif = fd >= 0 ? tiff->TIFFFdOpen(fd, path, "r") : nullptr;
         if (!tif) {
             if (fd >= 0)
                 ::close(fd);
             reportUnableToOpen(path);
             return nullptr;
         }
-        image = readTiffImage(tif);
-        TIFFClose(tif);  // closes fd
+        image = readTiffImage(*tiff, tif);
+        tiff->TIFFClose(tif);  // closes fd
     }
     if (!image)
         return nullptr;
@@ -263,22 +278,27 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
         return nullptr;
     }
     if (!ZgStartImageLibrary()) {
-        DestroyImage(image);
+        // The library that made the image is loaded, whatever kept it from
+        // starting.
+        std::string unused;
+        if (const ZgMagickCalls* loaded = ZgMagick(unused))
+            loaded->DestroyImage(image);
         ZtError("%s", pixelsUnreadable);
         return nullptr;
     }
-    ExceptionInfo* exception = AcquireExceptionInfo();
+    const ZgMagickCalls& mc = magick();
+    ExceptionInfo* exception = mc.AcquireExceptionInfo();
     auto fail = [&](Image* img) -> unsigned char* {
         if (!addMagickReason(exception))
             addMagickReason(&img->exception);
         ZtError("%s", pixelsUnreadable);
-        DestroyImage(img);
-        DestroyExceptionInfo(exception);
+        mc.DestroyImage(img);
+        mc.DestroyExceptionInfo(exception);
         return nullptr;
     };
     if (image->colorspace == sRGBColorspace)
-        SetImageColorspace(image, RGBColorspace);
-    if (toGrey && !TransformImageColorspace(image, GRAYColorspace))
+        mc.SetImageColorspace(image, RGBColorspace);
+    if (toGrey && !mc.TransformImageColorspace(image, GRAYColorspace))
         return fail(image);
 
     if (wantedWidth < 0)
@@ -289,10 +309,10 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
         size_t targetWidth = wantedWidth > 0 ? static_cast<size_t>(wantedWidth) : image->columns;
         size_t targetHeight = wantedHeight > 0 ? static_cast<size_t>(wantedHeight) : image->rows;
         if (targetWidth != image->columns || targetHeight != image->rows) {
-            Image* resized = AdaptiveResizeImage(image, targetWidth, targetHeight, exception);
+            Image* resized = mc.AdaptiveResizeImage(image, targetWidth, targetHeight, exception);
             if (!resized)
                 return fail(image);
-            DestroyImage(image);
+            mc.DestroyImage(image);
             image = resized;
         }
     }
@@ -301,12 +321,12 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
         return fail(image);
     width = static_cast<int>(image->columns);
     height = static_cast<int>(image->rows);
-    bool grey = IsGrayImage(image, exception);
+    bool grey = mc.IsGrayImage(image, exception);
     bool alpha = image->matte || forceAlpha;
     components = (grey ? 1 : 3) + (alpha ? 1 : 0);
 
     const PixelPacket* pixels =
-        GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
+        mc.GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
     if (!pixels)
         return fail(image);
 
@@ -329,17 +349,18 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
         }
         std::memset(o, 0, rowBytes - static_cast<size_t>(o - out));
     }
-    DestroyImage(image);
-    DestroyExceptionInfo(exception);
+    mc.DestroyImage(image);
+    mc.DestroyExceptionInfo(exception);
     return buffer;
 }
 
 bool ZgImageToFloatChannels(_Image* image, float* red, float* green, float* blue, float* alpha) {
     if (!image || !red || !ZgStartImageLibrary())
         return false;
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    const PixelPacket* p = GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
-    DestroyExceptionInfo(exception);
+    const ZgMagickCalls& mc = magick();
+    ExceptionInfo* exception = mc.AcquireExceptionInfo();
+    const PixelPacket* p = mc.GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
+    mc.DestroyExceptionInfo(exception);
     if (!p)
         return false;
     size_t n = image->columns * image->rows;

@@ -2,9 +2,9 @@
 
 #include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
+#include "graphics/ZgImageLibraryPrivate.h"
 
-#include <magick/MagickCore.h>
-
+#include <dlfcn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <cstdlib>
@@ -14,8 +14,97 @@
 #ifndef VARKO_MAGICK_CONFIG_DIR
 #error "VARKO_MAGICK_CONFIG_DIR names the folder holding the project's policy.xml"
 #endif
+#if !defined(VARKO_MAGICKCORE_SONAME) || !defined(VARKO_TIFF_SONAME)
+#error "VARKO_MAGICKCORE_SONAME and VARKO_TIFF_SONAME name the libraries the readers open"
+#endif
 
 namespace {
+
+// --- Opening the libraries
+
+// A library opened once, on first use, with its functions.
+template <class Calls>
+struct OpenedLibrary {
+    bool tried = false;
+    bool ok = false;
+    std::string whyNot;
+    Calls calls{};
+};
+
+// The library's symbol of that name into f; false, naming the first that
+// is missing, when there is none.
+template <class F>
+bool lookUp(void* library, const char* name, F& f, std::string& missing) {
+    void* symbol = dlsym(library, name);
+    if (!symbol && missing.empty())
+        missing = name;
+    f = reinterpret_cast<F>(symbol);
+    return symbol != nullptr;
+}
+
+// Opens the library by its soname. Its own lookups still find the
+// program's definitions first (the library is not opened with deep
+// binding), so that the process spy of the tests sees every call.
+template <class Calls>
+const Calls* openOnce(OpenedLibrary<Calls>& lib, const char* soname, const char* what,
+                      void (*lookUpAll)(void*, Calls&, std::string&), std::string& whyNot) {
+    if (!lib.tried) {
+        lib.tried = true;
+        void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+        std::string missing;
+        if (handle)
+            lookUpAll(handle, lib.calls, missing);
+        if (!handle) {
+            const char* error = dlerror();
+            lib.whyNot = std::string("The image library ") + what + " (" + soname +
+                         ") cannot be loaded: " + (error ? error : "unknown reason") + ".";
+        } else if (!missing.empty()) {
+            lib.whyNot = std::string("The image library ") + what + " (" + soname +
+                         ") has no function " + missing + ".";
+        } else {
+            lib.ok = true;
+        }
+    }
+    whyNot = lib.whyNot;
+    return lib.ok ? &lib.calls : nullptr;
+}
+
+OpenedLibrary<ZgMagickCalls> magickLibrary;
+OpenedLibrary<ZgTiffCalls> tiffLibrary;
+
+void lookUpMagick(void* h, ZgMagickCalls& c, std::string& m) {
+    lookUp(h, "MagickCoreGenesis", c.MagickCoreGenesis, m);
+    lookUp(h, "MagickCoreTerminus", c.MagickCoreTerminus, m);
+    lookUp(h, "SetMagickResourceLimit", c.SetMagickResourceLimit, m);
+    lookUp(h, "GetMagickResourceLimit", c.GetMagickResourceLimit, m);
+    lookUp(h, "IsRightsAuthorized", c.IsRightsAuthorized, m);
+    lookUp(h, "AcquireExceptionInfo", c.AcquireExceptionInfo, m);
+    lookUp(h, "DestroyExceptionInfo", c.DestroyExceptionInfo, m);
+    lookUp(h, "GetMagickInfo", c.GetMagickInfo, m);
+    lookUp(h, "GetImageDecoder", c.GetImageDecoder, m);
+    lookUp(h, "AcquireImageInfo", c.AcquireImageInfo, m);
+    lookUp(h, "DestroyImageInfo", c.DestroyImageInfo, m);
+    lookUp(h, "CopyMagickString", c.CopyMagickString, m);
+    lookUp(h, "SetImageInfoBlob", c.SetImageInfoBlob, m);
+    lookUp(h, "SplitImageList", c.SplitImageList, m);
+    lookUp(h, "DestroyImageList", c.DestroyImageList, m);
+    lookUp(h, "DestroyImage", c.DestroyImage, m);
+    lookUp(h, "ConstituteImage", c.ConstituteImage, m);
+    lookUp(h, "SetImageColorspace", c.SetImageColorspace, m);
+    lookUp(h, "TransformImageColorspace", c.TransformImageColorspace, m);
+    lookUp(h, "AdaptiveResizeImage", c.AdaptiveResizeImage, m);
+    lookUp(h, "IsGrayImage", c.IsGrayImage, m);
+    lookUp(h, "GetVirtualPixels", c.GetVirtualPixels, m);
+}
+
+void lookUpTiff(void* h, ZgTiffCalls& c, std::string& m) {
+    lookUp(h, "TIFFFdOpen", c.TIFFFdOpen, m);
+    lookUp(h, "TIFFClose", c.TIFFClose, m);
+    lookUp(h, "TIFFGetField", c.TIFFGetField, m);
+    lookUp(h, "TIFFSetField", c.TIFFSetField, m);
+    lookUp(h, "TIFFReadRGBAImageOriented", c.TIFFReadRGBAImageOriented, m);
+    lookUp(h, "TIFFSetErrorHandler", c.TIFFSetErrorHandler, m);
+}
 
 // --- Coders
 
@@ -46,25 +135,25 @@ const char* const RefusedCoders[] = {"SVG",  "MSVG", "MVG",   "MSL",     "TXT", 
                                      "PS",   "EPS",  "PDF",   "XPS",     "EPHEMERAL", "URL",
                                      "HTTP", "FTP",  "LABEL", "CAPTION", "INLINE",    "TIFF"};
 
-bool policyInForce(std::string& reason) {
+bool policyInForce(const ZgMagickCalls& mc, std::string& reason) {
     for (const char* coder : RefusedCoders)
-        if (IsRightsAuthorized(CoderPolicyDomain, ReadPolicyRights, coder)) {
+        if (mc.IsRightsAuthorized(CoderPolicyDomain, ReadPolicyRights, coder)) {
             reason = std::string("it lets the coder ") + coder + " read";
             return false;
         }
     for (const char* delegate : {"svg:decode", "ps:alpha", "*"})
         for (PolicyRights rights : {ExecutePolicyRights, ReadPolicyRights})
-            if (IsRightsAuthorized(DelegatePolicyDomain, rights, delegate)) {
+            if (mc.IsRightsAuthorized(DelegatePolicyDomain, rights, delegate)) {
                 reason = std::string("it lets the delegate ") + delegate + " run";
                 return false;
             }
     for (const char* path : {"@list", "|command"})
-        if (IsRightsAuthorized(PathPolicyDomain, ReadPolicyRights, path)) {
+        if (mc.IsRightsAuthorized(PathPolicyDomain, ReadPolicyRights, path)) {
             reason = std::string("it lets a path such as \"") + path + "\" be read";
             return false;
         }
     for (const CoderEntry& entry : Coders)
-        if (!IsRightsAuthorized(CoderPolicyDomain, ReadPolicyRights, entry.coder)) {
+        if (!mc.IsRightsAuthorized(CoderPolicyDomain, ReadPolicyRights, entry.coder)) {
             reason = std::string("it refuses the coder ") + entry.coder;
             return false;
         }
@@ -83,14 +172,19 @@ bool startUnderPolicy(std::string& reason) {
         reason = "The image library's policy file \"" + policyFile + "\" is missing.";
         return false;
     }
+    const ZgMagickCalls* mc = ZgMagick(reason);
+    if (!mc) {
+        reason += " No image is read.";
+        return false;
+    }
     const char* previous = std::getenv("MAGICK_CONFIGURE_PATH");
     std::string saved = previous ? previous : "";
     ::setenv("MAGICK_CONFIGURE_PATH", folder, 1);
-    MagickCoreGenesis(nullptr, MagickFalse);
-    SetMagickResourceLimit(ThreadResource, 1);
-    std::atexit(MagickCoreTerminus);
+    mc->MagickCoreGenesis(nullptr, MagickFalse);
+    mc->SetMagickResourceLimit(ThreadResource, 1);
+    std::atexit(mc->MagickCoreTerminus);
     std::string why;
-    bool inForce = policyInForce(why);  // loads the policy files
+    bool inForce = policyInForce(*mc, why);  // loads the policy files
     if (previous)
         ::setenv("MAGICK_CONFIGURE_PATH", saved.c_str(), 1);
     else
@@ -114,6 +208,14 @@ void addMagickReason(const ExceptionInfo* exception) {
 }
 
 }  // namespace
+
+const ZgMagickCalls* ZgMagick(std::string& whyNot) {
+    return openOnce(magickLibrary, VARKO_MAGICKCORE_SONAME, "MagickCore", lookUpMagick, whyNot);
+}
+
+const ZgTiffCalls* ZgTiff(std::string& whyNot) {
+    return openOnce(tiffLibrary, VARKO_TIFF_SONAME, "libtiff", lookUpTiff, whyNot);
+}
 
 bool ZgStartImageLibrary() {
     if (libraryState == LibraryState::NotStarted)
@@ -171,33 +273,35 @@ bool ZgImageDataIsCoder(const char* coder, const unsigned char* data, size_t siz
 _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t size) {
     if (!ZgStartImageLibrary())
         return nullptr;
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    const MagickInfo* magick = GetMagickInfo(coder, exception);
-    DecodeImageHandler* decoder = magick ? GetImageDecoder(magick) : nullptr;
+    std::string unused;
+    const ZgMagickCalls& mc = *ZgMagick(unused);
+    ExceptionInfo* exception = mc.AcquireExceptionInfo();
+    const MagickInfo* magick = mc.GetMagickInfo(coder, exception);
+    DecodeImageHandler* decoder = magick ? mc.GetImageDecoder(magick) : nullptr;
     Image* image = nullptr;
     if (decoder) {
         // The coder's decoder is called on the data itself: reading through
         // ReadImage would let MagickCore look at a name (a file named like
         // "PNG:" beside the texture changes its meaning) and at the
         // contents to choose another coder or a delegate.
-        ImageInfo* info = AcquireImageInfo();
-        CopyMagickString(info->magick, coder, MaxTextExtent);
+        ImageInfo* info = mc.AcquireImageInfo();
+        mc.CopyMagickString(info->magick, coder, MaxTextExtent);
         info->scene = 0;
         info->number_scenes = 1;
-        SetImageInfoBlob(info, data, size);
+        mc.SetImageInfoBlob(info, data, size);
         image = decoder(info, exception);
-        SetImageInfoBlob(info, nullptr, 0);
-        DestroyImageInfo(info);
+        mc.SetImageInfoBlob(info, nullptr, 0);
+        mc.DestroyImageInfo(info);
     }
     if (image) {
         // Only the first frame of a file with several is used.
-        if (Image* rest = SplitImageList(image))
-            DestroyImageList(rest);
+        if (Image* rest = mc.SplitImageList(image))
+            mc.DestroyImageList(rest);
         if (image->columns == 0 || image->rows == 0)
-            image = DestroyImage(image);
+            image = mc.DestroyImage(image);
     }
     if (!image)
         addMagickReason(exception);
-    DestroyExceptionInfo(exception);
+    mc.DestroyExceptionInfo(exception);
     return image;
 }

@@ -112,7 +112,7 @@ void ZgDrawPixelRect(const uint32_t* pixels, int x, int y, int width, int height
                      float alphaScale) {
     // The raster depth in the 2-D projection below, where z maps to minus
     // the normalised depth.
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     float z = -0.9999f;
     if (depth != ZgNoDepth) {
         float projection[16];
@@ -124,7 +124,7 @@ void ZgDrawPixelRect(const uint32_t* pixels, int x, int y, int width, int height
         if (z <= -1.0f) z = -0.9999f;
     }
     uint16_t projectionDepth = ZgPushMatrix();
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     uint16_t modelviewDepth = ZgPushMatrix();
     ZgLoadIdentity();
     int64_t viewportWidth, viewportHeight;
@@ -142,7 +142,7 @@ void ZgDrawPixelRect(const uint32_t* pixels, int x, int y, int width, int height
     glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
 
     ZgPopMatrix(modelviewDepth);
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     ZgPopMatrix(projectionDepth);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
 }

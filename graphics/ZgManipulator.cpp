@@ -86,7 +86,7 @@ void ZgManipulator::rotateZ(float angle) {
 void ZgManipulator::combinedGLMatrix(ZtCoordSystem& out) const {
     float projectionMatrix[16];
     ZgGetProjectionMatrix(projectionMatrix);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     uint16_t depth = ZgPushMatrix();
     ZgMultMatrix(current.s);
     float modelviewCurrent[16];

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 bool ZaPointLess::less(float a, float b) {
     // A NaN equals another NaN and follows every number; numbers keep their
@@ -127,6 +128,31 @@ ZaBodyVertexTable::ZaBodyVertexTable(const ZaBody& body) : bodyId_(body.id()) {
         for (int k = 0; k < l->vertices.count; ++k)
             add(l->vertices.items[k]);
 }
+
+ZaBodyVertexTable::ZaBodyVertexTable(int bodyId, const ZtArray<ZaVertex>& entries,
+                                     std::unordered_map<const ZaVertex*, int> cornerEntries)
+    : bodyId_(bodyId), given_(true), cornerEntries_(std::move(cornerEntries)) {
+    for (int i = 0; i < entries.count && complete_; ++i) {
+        if (!filler_.append(entries.items[i])) {
+            complete_ = false;
+            break;
+        }
+        const float position[3] = {entries.items[i].x, entries.items[i].y, entries.items[i].z};
+        int& first = positions_.place(position);
+        if (first < 0)
+            first = i;
+    }
+}
+
+int ZaBodyVertexTable::indexOfCorner(const ZaVertex& corner) const {
+    if (given_) {
+        auto found = cornerEntries_.find(&corner);
+        return found == cornerEntries_.end() ? -1 : found->second;
+    }
+    return indexOf(corner);
+}
+
+int ZaBodyVertexTable::effectIndex(int i) const { return given_ ? i : indexOf(vertex(i)); }
 
 void ZaBodyVertexTable::add(const ZaVertex& v) {
     if (addVertex(v) < 0)

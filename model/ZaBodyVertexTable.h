@@ -14,6 +14,7 @@
 #include "model/ZaVertex.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,13 @@ public:
     // the same for textured triangle meshes, then the lines' corners.
     // Flexible polygons and bones add nothing.
     explicit ZaBodyVertexTable(const ZaBody& body);
+    // A table of given vertices: the entries in their order, each once
+    // (the merge switch plays no part), and the entry of every corner of
+    // the body's elements, by the corner's address. A conversion whose
+    // corners are copies of shared vertices (the graphic model's) lists its
+    // own vertices this way.
+    ZaBodyVertexTable(int bodyId, const ZtArray<ZaVertex>& entries,
+                      std::unordered_map<const ZaVertex*, int> cornerEntries);
     ZaBodyVertexTable(const ZaBodyVertexTable&) = delete;
     ZaBodyVertexTable& operator=(const ZaBodyVertexTable&) = delete;
 
@@ -91,6 +99,12 @@ public:
     int addVertex(const ZaVertex& v);
     // The index of the first vertex at exactly p; -1 when there is none.
     int indexOf(const ZtPoint& p) const;
+    // The entry of a corner of the body's elements: the one it was given
+    // for, or else the first vertex at its position; -1 when there is none.
+    int indexOfCorner(const ZaVertex& corner) const;
+    // The entry that the effects of vertex i are filed under: i for given
+    // vertices, else the first vertex at its position.
+    int effectIndex(int i) const;
 
     int bodyId() const { return bodyId_; }
     int vertexCount() const { return filler_.count(); }
@@ -106,6 +120,8 @@ private:
     ZtArray<ZaVertex> vertices_;
     ZaMDArrayFiller<ZaVertex> filler_{vertices_};  // trims vertices_ before it goes
     ZaExactFloatIndex<3> positions_;
+    bool given_ = false;  // made from given vertices
+    std::unordered_map<const ZaVertex*, int> cornerEntries_;
 };
 
 // ---------------------------------------------------------------------------

@@ -276,7 +276,11 @@ bool ZaLightingModel::writeV1(std::ostream& os) const {
 // Light
 
 ZaLight::ZaLight(const ZaLight& other)
-    : id(other.id), on(other.on), fixedToViewer(other.fixedToViewer) {
+    : id(other.id),
+      on(other.on),
+      castsShadows(other.castsShadows),
+      sceneFlag(other.sceneFlag),
+      fixedToViewer(other.fixedToViewer) {
     for (int i = 0; i < other.attributes.count; ++i) {
         int t = other.attributes.items[i]->typeId;
         if (t != Za_LightAttr::LocalViewer && t != Za_LightAttr::Attenuation)

@@ -166,9 +166,9 @@ public:
 class ZaLight {
 public:
     ZaLight() = default;
-    // Id, on flag and fixed-to-viewer flag (the other two flags false), and
-    // copies of the diffuse, ambient, specular, position, spot-direction and
-    // spot-light attributes in order; other kinds are dropped.
+    // Id and every flag, and copies of the diffuse, ambient, specular,
+    // position, spot-direction and spot-light attributes in order; other
+    // kinds are dropped.
     ZaLight(const ZaLight& other);
     ZaLight& operator=(const ZaLight&) = delete;
     virtual ~ZaLight() { clear(); }

@@ -291,7 +291,7 @@ public:
     void removeMaterialsNotInUse(bool renumber);
     // Deletes the first slider group of that name; none: nothing happens.
     // When no group of the name is left, the blend effects that name it
-    // are deleted too.
+    // are deleted too, from the corners of every element kind.
     void removeSliderGroup(const ZtStr& name);
 
     // --- [SECTION] Moving bodies between models (model/ZaModelCopy.cpp)

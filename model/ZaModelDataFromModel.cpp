@@ -218,7 +218,7 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
                                                    ZaMDArrayFiller<ZaMDBlendVEffects*>::Append());
         for (int i = 0; i < n && fits; ++i) {
             const ZaVertex& v = table.vertex(i);
-            const int vertexIndex = table.indexOf(v) + 1;
+            const int vertexIndex = table.effectIndex(i) + 1;
             for (int k = 0; k < v.effects.count() && fits; ++k) {
                 const Za_VertexEffect* e = v.effects[k];
                 if (const ZaVertexFlex2Effect* flex2 = ZaAsFlex2Effect(e)) {
@@ -299,10 +299,9 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
     ZaTextureCoordTable texCoords;
     if (table) {
         auto vertexIndex = [table](const ZaVertex& v) {
-            const int i = table->indexOf(v);
+            const int i = table->indexOfCorner(v);
             if (i < 0)
-                ZtFatal("A corner position is missing from the vertex table of body %d.",
-                        table->bodyId());
+                ZtFatal("A corner is missing from the vertex table of body %d.", table->bodyId());
             return i + 1;
         };
         // The corners a reader keeps; nothing when it would drop the line.

@@ -443,16 +443,18 @@ void ZaModel::removeSliderGroup(const ZtStr& name) {
         return;
     // The blend effects the group's sliders drove go with the last group of
     // the name: nothing could drive them any more, and a file naming the
-    // group could not be read back.
-    std::vector<ZaVertex*> corners;
-    for (ZaBody* body : bodies)
-        if (body)
-            body->collectVertices(corners);
-    for (ZaVertex* v : corners)
-        for (int k = v->effects.count(); k-- > 0;) {
-            const Za_VertexEffect* e = v->effects[k];
+    // group could not be read back. Every corner counts: lines and flexible
+    // polygons carry effects as the faces do.
+    auto dropBlends = [&](ZaVertex& v) {
+        for (int k = v.effects.count(); k-- > 0;) {
+            const Za_VertexEffect* e = v.effects[k];
             if (e->type == Za_VertexEffect::Blend &&
                 static_cast<const ZaVertexBlendEffect*>(e)->sliderGroup == groupName)
-                delete v->effects.take(k);
+                delete v.effects.take(k);
         }
+    };
+    ZaForEachModelVertex(*this, dropBlends);
+    for (ZaFlexiblePolygon* p : flexiblePolygons)
+        for (int k = 0; k < p->vertices.count; ++k)
+            dropBlends(p->vertices.items[k]);
 }

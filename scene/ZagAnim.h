@@ -57,6 +57,14 @@ class ZagMaterial;
 class ZagModel;
 class ZagVertex;
 
+// The axes along which a root-motion offset may move (the others stay
+// still); all three by default.
+struct ZagAxisMask {
+    bool x = true;
+    bool y = true;
+    bool z = true;
+};
+
 class ZagAnim : public ZagDrawable {
 public:
     static constexpr uint64_t kMagic = 9991764;
@@ -355,6 +363,8 @@ public:
     // Inserts before the child at position (< 0: appends), attached to the
     // whole (bodyId -1) or to a body; the child takes this animation's axes
     // labels and its frame; returns the child's setCurrentFrame result.
+    // A null child, this animation or one of its ancestors is refused with
+    // an error, the tree unchanged.
     bool insertChild(ZagAnim* child, int position, int bodyId);
     bool addChild(ZagAnim* child) { return insertChild(child, -1, -1); }
     bool insertChildAt(ZagAnim* child, int position) { return insertChild(child, position, -1); }
@@ -362,8 +372,11 @@ public:
     bool insertChildToBody(int bodyId, ZagAnim* child, int position) {
         return insertChild(child, position, bodyId);
     }
-    // On a child: leaves its parent and is inserted into newParent.
+    // On a child: leaves its parent and is inserted into newParent. A new
+    // parent that insertChild refuses leaves the tree as it was.
     bool moveTo(ZagAnim* newParent, int bodyId, int position);
+    // False, with an error, when insertChild must refuse the child.
+    bool canTakeChild(const ZagAnim* child) const;
     // The first record of child in the body's child list goes (no detach).
     void removeChildFromBody(int bodyId, ZagAnim* child);
     // Every occurrence goes from children; the child's parent is cleared.
@@ -749,15 +762,14 @@ public:
     // (out untouched) without a root mover or a stored frame.
     bool rootMoversCentroid(int frame, ZtPoint& out) const;
     void transformRootMoversAboutCentroid(const ZtCoordSystem& m, int from, int to, int frame);
+    // t with each axis the mask keeps still zeroed.
+    static ZtPoint maskAxes(const ZtPoint& t, ZagAxisMask axes);
     // The translation the body (or, without one, the root movers' centroid)
     // makes from sourceFrame to targetFrame in this animation's frames,
-    // applied to the root movers of another frame set; a zero among the
-    // three bytes of axes keeps that axis still.
-    // t with each axis zeroed whose byte among the mask's three is 0 (the
-    // mask always has three bytes; null: none zeroed).
-    static ZtPoint maskAxes(const ZtPoint& t, const char* axes);
+    // applied, along the axes of the mask, to the root movers of another
+    // frame set; this animation's own frames and frame index stay.
     void offsetRootMovers(ZaMotion* motion, int from, int to, int sourceFrame, int targetFrame,
-                          const char* axes, const ZagBody* body);
+                          ZagAxisMask axes, const ZagBody* body);
     int rotateRootMoverAboutItself(const ZagBody* body, const ZtCoordSystem& m, int from, int to,
                                    int frame);
     int transformRootMoverAbout(const ZagBody* body, const ZtCoordSystem& m, const ZtPoint& pivot,
@@ -806,14 +818,14 @@ public:
     void saveFrameAt(ZaMotionGroup& group, int frame);
     // The root motion stored in group moved, over from..to, by the
     // translation the body of anim (or, without one, this tree's top
-    // movers) makes from frameA to frameB; a zero among the three bytes of
-    // axes keeps that axis still. The tree's own frame sets are restored.
+    // movers) makes from frameA to frameB, along the axes of the mask. The
+    // tree's own frame sets are restored.
     void offsetGroupMotions(ZaMotionGroup& group, int from, int to, int frameA, int frameB,
-                            const char* axes, ZagAnim* anim, ZagBody* body);
+                            ZagAxisMask axes, ZagAnim* anim, ZagBody* body);
     // cutAndBlend after the motion from resume on was moved to continue from
     // the position at start; the result goes into out, the tree's own frame
     // sets are left as they were.
-    bool joinWithOffset(ZaMotionGroup& out, int start, int end, int resume, const char* axes,
+    bool joinWithOffset(ZaMotionGroup& out, int start, int end, int resume, ZagAxisMask axes,
                         MotionProgress callback, void* data, const ZtInterpCurve* weights,
                         ZagAnim* anim, ZagBody* body, ZtList<ZagMotionEditRecord>* records);
     std::unique_ptr<ZaMotion> createdFrames;  // a frame set blendTrees made here; owned

@@ -145,13 +145,13 @@ void ZagAnim::drawFull(bool pushMatrix, bool transparentPass, bool occluderPass,
     ZagGlobalGLPicker.pushAnimation(this);
     uint16_t projectionDepth = 0;
     if (depthBias) {
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         projectionDepth = ZgPushMatrix();
         float m[16];
         ZgGetCurrentMatrix(m);
         ZgApplyDepthBias(m, 1);
         ZgLoadMatrix(m);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
     }
     uint16_t depth = pushMatrix ? ZgPushMatrix() : 0;
     ZgMultMatrix(&transform[0]);
@@ -169,9 +169,9 @@ void ZagAnim::drawFull(bool pushMatrix, bool transparentPass, bool occluderPass,
         ZagGlobalGLPicker.popAnimation();
     }
     if (depthBias) {
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         ZgPopMatrix(projectionDepth);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
     }
     if (pushMatrix)
         ZgPopMatrix(depth);

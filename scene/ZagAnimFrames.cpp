@@ -170,11 +170,13 @@ float ZagAnim::frameBetweenF(const ZagAnim* ancestor, const ZagAnim* a, const Za
     return x + static_cast<float>(offsetSum(ancestor, a) - offsetSum(ancestor, b));
 }
 
+// Each step down subtracts the offset of the animation entered, so the
+// result is frameInDescendant(root, target, n) for any target below root.
 int ZagAnim::frameInDescendantSearch(const ZagAnim* root, const ZagAnim* target, int n) {
     if (root == target)
         return n;
     for (const ZagAnim* child : root->children) {
-        int found = frameInDescendantSearch(child, target, n - root->frameOffset);
+        int found = frameInDescendantSearch(child, target, n - child->frameOffset);
         if (found != -1)
             return found;
     }

@@ -290,17 +290,8 @@ bool ZagAnim::anyTreeMoverRotatesFully() {
 
 // --- Root-motion transforms
 
-ZtPoint ZagAnim::maskAxes(const ZtPoint& t, const char* axes) {
-    ZtPoint out = t;
-    if (axes) {
-        if (axes[0] == 0)
-            out.x = 0;
-        if (axes[1] == 0)
-            out.y = 0;
-        if (axes[2] == 0)
-            out.z = 0;
-    }
-    return out;
+ZtPoint ZagAnim::maskAxes(const ZtPoint& t, ZagAxisMask axes) {
+    return ZtPoint(axes.x ? t.x : 0, axes.y ? t.y : 0, axes.z ? t.z : 0);
 }
 
 void ZagAnim::transformRootMovers(const ZtCoordSystem& m, int from, int to, bool continuity) {
@@ -359,7 +350,7 @@ void ZagAnim::transformRootMoversAboutCentroid(const ZtCoordSystem& m, int from,
 }
 
 void ZagAnim::offsetRootMovers(ZaMotion* motion, int from, int to, int sourceFrame, int targetFrame,
-                               const char* axes, const ZagBody* body) {
+                               ZagAxisMask axes, const ZagBody* body) {
     ZtPoint ps, pt;
     if (body) {
         ZtCoordSystem ms, mt;
@@ -371,13 +362,15 @@ void ZagAnim::offsetRootMovers(ZaMotion* motion, int from, int to, int sourceFra
         return;
     }
     const ZtCoordSystem m = translationBy(maskAxes(pt - ps, axes));
-    // The other frame set stands in for this one's while the movers change;
-    // the frame index is not rebuilt for the swap, so the frames are looked
-    // up in that set itself.
+    // The other frame set stands in for this one's while the movers change,
+    // with an index of its own numbers: the walk over from..to and every
+    // lookup go through the index.
     ZaMotion* own = frames_;
     frames_ = motion;
+    rebuildFrameIndex();
     transformRootMovers(m, from, to, true);
     frames_ = own;
+    rebuildFrameIndex();
 }
 
 int ZagAnim::rotateRootMoverAboutItself(const ZagBody* body, const ZtCoordSystem& m, int from,

@@ -2,6 +2,7 @@
 // animations, and the walks and queries over the tree of animations.
 #include "scene/ZagAnim.h"
 
+#include "base/ZtErrorState.h"
 #include "bodymap/ZaMapping.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagModel.h"
@@ -143,7 +144,27 @@ void ZagAnim::printDrawables(std::ostream& os) const {
 
 // --- Children
 
+bool ZagAnim::canTakeChild(const ZagAnim* child) const {
+    if (!child) {
+        ZtError("No animation to insert as a child.");
+        return false;
+    }
+    // A child above its own parent would make every frame update walk the
+    // loop without end.
+    for (const ZagAnim* a = this; a; a = a->parentAnim) {
+        if (a == child) {
+            ZtError("Animation \"%s\" cannot become a child of %s.",
+                    child->name.isNull() ? "" : child->name.chars(),
+                    a == this ? "itself" : "one of its descendants");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ZagAnim::insertChild(ZagAnim* child, int position, int bodyId) {
+    if (!canTakeChild(child))
+        return false;
     ZagAnimBodyData_t* entry = nullptr;
     if (bodyId != -1) {
         // A body without an entry has no list to hang the child on.
@@ -171,6 +192,12 @@ bool ZagAnim::insertChild(ZagAnim* child, int position, int bodyId) {
 }
 
 bool ZagAnim::moveTo(ZagAnim* newParent, int bodyId, int position) {
+    if (!newParent) {
+        ZtError("No animation to move animation \"%s\" to.", name.isNull() ? "" : name.chars());
+        return false;
+    }
+    if (!newParent->canTakeChild(this))
+        return false;
     if (ZagAnim* parent = parentAnim) {
         if (parentBody) {
             int id = parentBody->id();

@@ -202,7 +202,7 @@ void ZagAnim::saveFrameAt(ZaMotionGroup& group, int frame) {
 // --- Offsets and joins
 
 void ZagAnim::offsetGroupMotions(ZaMotionGroup& group, int from, int to, int frameA, int frameB,
-                                 const char* axes, ZagAnim* anim, ZagBody* body) {
+                                 ZagAxisMask axes, ZagAnim* anim, ZagBody* body) {
     ZtPoint pa, pb;
     if (body) {
         ZagAnim* a = anim ? anim : this;
@@ -233,7 +233,7 @@ void ZagAnim::offsetGroupMotions(ZaMotionGroup& group, int from, int to, int fra
     assignFrames(saved);
 }
 
-bool ZagAnim::joinWithOffset(ZaMotionGroup& out, int start, int end, int resume, const char* axes,
+bool ZagAnim::joinWithOffset(ZaMotionGroup& out, int start, int end, int resume, ZagAxisMask axes,
                              MotionProgress callback, void* data, const ZtInterpCurve* weights,
                              ZagAnim* anim, ZagBody* body, ZtList<ZagMotionEditRecord>* records) {
     ZaMotionGroup backup;

@@ -50,6 +50,11 @@ void ZagAxes::assign(const ZagAxes& other) {
     labels = other.labels;
 }
 
+void ZagAxes::freeGLResources() {
+    for (ZagMaterial* m : {xMaterial, yMaterial, zMaterial})
+        m->freeGLResources();
+}
+
 void ZagAxes::draw(bool) {
     if (xMaterial->displayList < 1) {
         xMaterial->makeGLResources();

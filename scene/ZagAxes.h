@@ -24,6 +24,9 @@ public:
     void assign(const ZagAxes& other);
 
     void draw(bool pushMatrix) override;
+    // The materials' display lists deleted (a context is current); the
+    // next draw compiles them again.
+    void freeGLResources();
 
     ZagMaterial* xMaterial;  // owned
     ZagMaterial* yMaterial;  // owned

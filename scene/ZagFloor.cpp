@@ -5,11 +5,6 @@
 
 #include <ostream>
 
-namespace {
-constexpr int DepthFuncLess = 1;
-constexpr int DepthFuncAlways = 7;
-}  // namespace
-
 ZagFloor::ZagFloor() { name = "Floor"; }
 
 ZagFloor::ZagFloor(const ZagFloor& other) : ZagDrawable(other) {
@@ -94,12 +89,12 @@ void ZagFloor::draw(bool pushMatrix) {
         ZagSetFlatColorPacked(gridColor, 255);
         // Lines in the surface's plane would fight it for the depth.
         if (drawSurface) {
-            ZgSetDepthFunc(DepthFuncAlways);
+            ZgSetDepthFunc(ZgDepthAlways);
             ZgSetDepthMask(false);
         }
         drawGridLines();
         if (drawSurface) {
-            ZgSetDepthFunc(DepthFuncLess);
+            ZgSetDepthFunc(ZgDepthLess);
             ZgSetDepthMask(true);
         }
     }

@@ -325,6 +325,7 @@ void ZagScene::freeGLResources() {
         ZgTexEnv::clear();
     ZagMaterial::unbindCurrent();
     ZagAnim::freeGLResources(true);
+    axes.freeGLResources();
 }
 
 void ZagScene::createTreeGLResources() { ZagAnim::createGLResources(true); }

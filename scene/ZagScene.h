@@ -148,6 +148,8 @@ public:
     void hideAxes();
     using ZagAnim::createGLResources;
     using ZagAnim::freeGLResources;
+    // In the current context: the texture environment, then the display
+    // lists of the whole tree; free also deletes the world axes' lists.
     void createGLResources();
     void freeGLResources();
     void createTreeGLResources();

@@ -17,14 +17,6 @@
 
 namespace {
 
-constexpr int DepthLess = 1;
-constexpr int DepthEqual = 2;
-constexpr int DepthLessEqual = 3;
-constexpr int DepthGreater = 4;
-constexpr int One = 1;
-constexpr int Zero = 0;
-constexpr int SrcAlpha = 6;
-constexpr int OneMinusSrcAlpha = 7;
 constexpr float HighlightAlpha = 0.35f;
 
 void colorWrites(bool on) { ZgColorMask(on, on, on, on); }
@@ -76,18 +68,18 @@ void ZagScene::drawPasses(const ZgGLConfig* camera, DrawCallback drawCallback, v
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glEnable(GL_RESCALE_NORMAL);
     if (shadowsDrawn) {
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         shadowProjectionDepth = ZgPushMatrix();
         loadShadowProjection(camera->frustum);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
     }
 
     if (hasOccluders()) {
         colorWrites(false);
-        ZgSetDepthFunc(DepthLessEqual);
+        ZgSetDepthFunc(ZgDepthLEqual);
         drawOccluders(true);
         colorWrites(true);
-        ZgSetDepthFunc(DepthLess);
+        ZgSetDepthFunc(ZgDepthLess);
     }
 
     // World-fixed lights under the view alone, the others with the scene.
@@ -167,28 +159,28 @@ void ZagScene::drawPasses(const ZgGLConfig* camera, DrawCallback drawCallback, v
     }
 
     if (transparentBlendMode == 1) {
-        ZgSetBlendFunc(SrcAlpha, OneMinusSrcAlpha);
+        ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
         ZgSetDepthMask(false);
     } else {
-        ZgSetBlendFunc(One, One);
+        ZgSetBlendFunc(ZgBlendOne, ZgBlendOne);
     }
     drawTransparent(true);
     if (drawCallback)
         drawCallback(this, clientData);
     ZgSetDepthMask(true);
-    ZgSetBlendFunc(One, Zero);
+    ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
 
     if (hasAttachmentsToDraw(true)) {
         // The parts hidden behind the model show faintly through it.
         ZgSetColorOverride(0xFF000000u, 0x3F000000u);
         ZgSetDepthMask(false);
-        ZgSetDepthFunc(DepthGreater);
-        ZgSetBlendFunc(SrcAlpha, OneMinusSrcAlpha);
+        ZgSetDepthFunc(ZgDepthGreater);
+        ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
         drawAllBodyAttachments(true);
         ZgSetColorOverride(0, 0);
         ZgSetDepthMask(true);
-        ZgSetDepthFunc(DepthLess);
-        ZgSetBlendFunc(One, Zero);
+        ZgSetDepthFunc(ZgDepthLess);
+        ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
         drawAllBodyAttachments(true);
     }
 
@@ -197,11 +189,11 @@ void ZagScene::drawPasses(const ZgGLConfig* camera, DrawCallback drawCallback, v
         freeTreeGLResources();
         applyAlpha(HighlightAlpha, true);
         createTreeGLResources();
-        ZgSetBlendFunc(SrcAlpha, OneMinusSrcAlpha);
+        ZgSetBlendFunc(ZgBlendSrcAlpha, ZgBlendOneMinusSrcAlpha);
         ZgSetDepthMask(false);
         drawHighlighted(true);
         ZgSetDepthMask(true);
-        ZgSetBlendFunc(One, Zero);
+        ZgSetBlendFunc(ZgBlendOne, ZgBlendZero);
         ZagMaterial::unbindCurrent();
         freeTreeGLResources();
         reapplyAlpha(true);
@@ -211,9 +203,9 @@ void ZagScene::drawPasses(const ZgGLConfig* camera, DrawCallback drawCallback, v
     for (int i = 0; i < 8; ++i)
         ZgDisableLight(i);
     if (shadowsDrawn) {
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         ZgPopMatrix(shadowProjectionDepth);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
     }
     glPopAttrib();
     ZagMaterial::unbindCurrent();
@@ -289,7 +281,7 @@ void ZagScene::drawShadowsOfLight(const ZgGLConfig& camera, ZagLight& light, int
         else
             darkenShadowedPixels(w, h);
     }
-    ZgSetDepthFunc(DepthLess);
+    ZgSetDepthFunc(ZgDepthLess);
     ZgDisableLight(slot);
 }
 
@@ -301,9 +293,9 @@ void ZagScene::darkenShadowedPixels(int64_t w, int64_t h) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glStencilFunc(GL_NOTEQUAL, 0, ~0u);
     ZagSetFlatColor(0, 0, 0, shadowDarkness);
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     const uint16_t projectionDepth = ZgPushMatrix();
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     const uint16_t modelviewDepth = ZgPushMatrix();
     ZgLoadIdentity();
     ZgOrtho2D(0, static_cast<double>(w), 0, static_cast<double>(h));
@@ -315,9 +307,9 @@ void ZagScene::darkenShadowedPixels(int64_t w, int64_t h) {
     ZgVertex3f(fw, fh, z);
     ZgVertex3f(0, fh, z);
     ZgEndPolygon();
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     ZgPopMatrix(projectionDepth);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     ZgPopMatrix(modelviewDepth);
     glStencilMask(~0u);
     glEnable(GL_DEPTH_TEST);
@@ -328,7 +320,7 @@ void ZagScene::drawLitPass() {
     glStencilFunc(GL_EQUAL, 0, ~0u);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     glEnable(GL_CULL_FACE);
-    ZgSetDepthFunc(DepthEqual);
+    ZgSetDepthFunc(ZgDepthEqual);
     colorWrites(true);
     glCullFace(GL_BACK);
     ZgSetFlatShading(false);

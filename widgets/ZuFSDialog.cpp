@@ -77,7 +77,7 @@ ZtStr ZuFSDialogBase::withTrailingSlash(const ZtStr& path) { return ZtWithTraili
 
 ZtStr ZuFSDialogBase::defaultDirectory() {
     ZtStr dir;
-    if (ZtDataDirWasSet()) {
+    if (ZtDataDirVarSetAtStart()) {
         dir = ZtDataDir();
     } else {
         const char* home = std::getenv("HOME");
@@ -86,4 +86,14 @@ ZtStr ZuFSDialogBase::defaultDirectory() {
     if (dir.isNull() || dir.length() == 0)
         return ZtStr("/");
     return withTrailingSlash(dir);
+}
+
+ZtStr ZuFSDialogBase::existingDefaultDirectory() {
+    const ZtStr dir = defaultDirectory();
+    if (ZtIsDirectory(dir.chars()))
+        return dir;
+    const char* home = std::getenv("HOME");
+    if (home && *home && ZtIsDirectory(home))
+        return withTrailingSlash(ZtStr(home));
+    return ZtStr("/");
 }

@@ -53,8 +53,14 @@ public:
     // The path with exactly the trailing '/' it needs ("" gives "/").
     static ZtStr withTrailingSlash(const ZtStr& path);
     // The workspace directory when a data-directory variable was set at
-    // start-up, else $HOME, else "/"; always with a trailing '/'.
+    // start-up, else $HOME, else "/"; always with a trailing '/'. A data
+    // directory the process only resolved from its fall-back does not
+    // count: a user who never set one is not sent there.
     static ZtStr defaultDirectory();
+    // Where a dialog goes when the user declined to create the directory
+    // it was to show: the default directory when it is a directory, else
+    // $HOME when that is one, else "/".
+    static ZtStr existingDefaultDirectory();
 
     bool enterDirectories = true;
     ZtStr startDirectory;  // null until the first show

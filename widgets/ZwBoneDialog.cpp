@@ -92,6 +92,8 @@ void ZwBoneDialog::createContents(Widget childArea) {
     ZwCreateManagedFromArgList(XmCreateSeparator, childArea, "separator", separatorArgs);
 }
 
+void ZwBoneDialog::forgetContents() { colorPerSideToggle = nullptr; }
+
 void ZwBoneDialog::toggleChanged() {
     storedColorPerSide = XmToggleButtonGetState(colorPerSideToggle);
     reportChange();

@@ -30,6 +30,7 @@ public:
     void hide() override { ZwDialogBase::hide(); }
 
     void createContents(Widget childArea) override;
+    void forgetContents() override;
 
     Widget colorPerSideToggle = nullptr;
     ZwScaleText sidesScale;

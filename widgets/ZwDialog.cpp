@@ -53,6 +53,7 @@ void ZwDialogBase::forgetWidgets() {
     innerForm_ = nullptr;
     childArea = nullptr;
     menuBar = nullptr;
+    forgetContents();
 }
 
 void ZwDialogBase::destroyDialogWidget() {
@@ -239,6 +240,7 @@ void ZwDialogBase::onDialogDestroyed(Widget, XtPointer self, XtPointer) {
     d->innerForm_ = nullptr;
     d->childArea = nullptr;
     d->menuBar = nullptr;
+    d->forgetContents();
     // A form dialog's shell goes with its form, and the close protocol with
     // the shell; a popup shell stays until the destructor.
     if (!d->options->popupShell) d->closeInstalled_ = false;

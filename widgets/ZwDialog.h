@@ -150,6 +150,10 @@ public:
     virtual bool canHelp() { return true; }
     // Fills the child area.
     virtual void createContents(Widget childArea) = 0;
+    // The dialog's widgets are gone, destroyed here or with an ancestor:
+    // the concrete dialog forgets every widget of it that it keeps, so that
+    // no later call and no destructor touches one.
+    virtual void forgetContents() {}
 
     // --- Buttons and neighbours
     Widget buttonBoxWidget() const;

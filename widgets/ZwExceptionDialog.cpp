@@ -33,6 +33,11 @@ void ZwExceptionDialog::create(Widget parent) {
     XtAddCallback(detailsToggle, XmNvalueChangedCallback, onDetailsToggled, this);
 }
 
+void ZwExceptionDialog::forgetContents() {
+    ZwScrolledTextDialog::forgetContents();
+    detailsToggle = nullptr;
+}
+
 void ZwExceptionDialog::onDetailsToggled(Widget, XtPointer self, XtPointer callData) {
     auto* d = static_cast<ZwExceptionDialog*>(self);
     auto* cbs = static_cast<XmToggleButtonCallbackStruct*>(callData);

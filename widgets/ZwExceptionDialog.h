@@ -27,6 +27,7 @@ public:
     void setMessage(const ZtErrorMessage* newest);
     // The text shown with the details switched on or off.
     ZtStr composeText(bool showDetails) const;
+    void forgetContents() override;
 
     bool hasOlder = false;
     bool isError = false;

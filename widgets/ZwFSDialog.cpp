@@ -73,9 +73,6 @@ void ZwFSDialog::init() {
 
 // The widgets go while the objects that hold handlers on them still exist.
 ZwFSDialog::~ZwFSDialog() {
-    if (fileListWidget_)
-        XtRemoveEventHandler(fileListWidget_, ButtonPressMask, False, fileListButtonPress, this);
-    fileListWidget_ = nullptr;
     newDirDialog.destroyDialogWidget();
     dirConfig.clear();
     if (historyCombo.isPoppedUp())
@@ -205,8 +202,7 @@ void ZwFSDialog::createContents(Widget area) {
     fileList.create(paned.rightPane(), "fileList", paneArgs);
     addCallback(fileList.listWidget(), XmNdefaultActionCallback, &ZwFSDialog::fileListActivated,
                 nullptr);
-    fileListWidget_ = fileList.listWidget();
-    XtAddEventHandler(fileListWidget_, ButtonPressMask, False, fileListButtonPress, this);
+    makeHiddenMenu();
 
     ZwArgList radioArgs;
     radioArgs.add(XmNorientation, XmHORIZONTAL);
@@ -253,6 +249,12 @@ void ZwFSDialog::createContents(Widget area) {
     paned.manage();
 }
 
+void ZwFSDialog::forgetContents() {
+    for (Widget* w : {&showHiddenToggle, &sortByNameToggle, &sortByModTimeToggle, &filterText,
+                      &dirsText, &childAreaForm, &selectionText, &popupMenu, &fileHiddenToggle})
+        *w = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Showing and hiding
 
@@ -282,7 +284,9 @@ void ZwFSDialog::show() {
         }
         selectPath(selectionPath, false);
     } else {
-        currentDirectory = defaultDirectory();
+        // Declined (or not made): a directory that exists, so that nothing
+        // asks again.
+        currentDirectory = existingDefaultDirectory();
         refresh();
     }
     XmProcessTraversal(selectionText, XmTRAVERSE_CURRENT);

@@ -109,6 +109,7 @@ public:
     // says so; No refuses OK.
     bool canOk() override;
     void createContents(Widget childArea) override;
+    void forgetContents() override;
 
     // -----------------------------------------------------------------------
     // [SECTION] State, history and directories
@@ -140,7 +141,7 @@ public:
     ZwList fileList;
     Widget childAreaForm = nullptr;
     Widget selectionText = nullptr;
-    Widget popupMenu = nullptr;  // made at the first right click
+    Widget popupMenu = nullptr;  // the file list's, with "Hidden"
     Widget fileHiddenToggle = nullptr;
     ZwComboBox2 historyCombo;
     bool wantChildArea = false;
@@ -171,14 +172,17 @@ private:
     void hiddenToggled();
     void selectionActivated();
     void fileListActivated();
-    void fileButtonPressed(XEvent* event);
+    // The file list's popup menu, which Motif posts on button 3: a press
+    // and drag chooses on the release, a click keeps it up until the next
+    // click. hiddenMenuRequested decides before each post.
+    void makeHiddenMenu();
+    void hiddenMenuRequested();
+    bool prepareHiddenMenu(const XButtonEvent& press);
     static void dirSelectionChanged(ZwList* list, void* self);
     static void fileSelectionChanged(ZwList* list, void* self);
     static void historySelected(ZwComboBox2* box, void* self);
     static void newDirectoryOk(ZwStrDialog* dialog, void* self);
-    static void fileListButtonPress(Widget, XtPointer self, XEvent* event, Boolean*);
 
-    Widget fileListWidget_ = nullptr;  // where fileListButtonPress is
     // The names of the items of the two lists, position by position, as
     // they are on disk: what is chosen never depends on how a list shows
     // a name.

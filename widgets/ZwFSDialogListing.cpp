@@ -90,8 +90,9 @@ void ZwFSDialog::refresh() {
             currentDirectory = ZtAbsolutePath(dir);
         }
     }
+    // A directory the user declined to create, or none: one that exists.
     if (currentDirectory.isNull())
-        currentDirectory = defaultDirectory();
+        currentDirectory = existingDefaultDirectory();
     currentDirectory = withTrailingSlash(currentDirectory);
     if (dirPattern.isNull())
         dirPattern = "*";
@@ -176,39 +177,45 @@ void ZwFSDialog::showHiddenToggled() { refresh(); }
 // ---------------------------------------------------------------------------
 // The popup menu with "Hidden"
 
-void ZwFSDialog::fileListButtonPress(Widget, XtPointer self, XEvent* event, Boolean*) {
-    static_cast<ZwFSDialog*>(self)->fileButtonPressed(event);
+void ZwFSDialog::makeHiddenMenu() {
+    Widget list = fileList.listWidget();
+    Arg menuArgs[] = {{const_cast<char*>(XmNpopupEnabled), XmPOPUP_AUTOMATIC}};
+    popupMenu = XmCreatePopupMenu(list, const_cast<char*>("popupMenu"), menuArgs, 1);
+    ZwArgList toggleArgs;
+    toggleArgs.add(XmNlabelString, toggleArgs.addXmString("Hidden"));
+    toggleArgs.add(XmNvisibleWhenOff, True);
+    toggleArgs.add(XmNindicatorSize, 15);
+    toggleArgs.add(XmNset, False);
+    fileHiddenToggle =
+        ZwCreateManagedFromArgList(XmCreateToggleButton, popupMenu, "fileHiddenToggle", toggleArgs);
+    addValueChangedCallback(fileHiddenToggle, &ZwFSDialog::hiddenToggled);
+    addCallback(list, XmNpopupHandlerCallback, &ZwFSDialog::hiddenMenuRequested, nullptr);
 }
 
-void ZwFSDialog::fileButtonPressed(XEvent* event) {
-    if (event->type != ButtonPress || event->xbutton.button != Button3)
+void ZwFSDialog::hiddenMenuRequested() {
+    auto* post = static_cast<XmPopupHandlerCallbackStruct*>(callData);
+    if (post->menuToPost != popupMenu)
         return;
-    if (event->xbutton.state & (ShiftMask | ControlMask | Mod1Mask | Button1Mask | Button2Mask))
-        return;
+    post->postIt =
+        post->event && post->event->type == ButtonPress && prepareHiddenMenu(post->event->xbutton);
+}
+
+// The menu is for an item under the pointer, pressed without a modifier or
+// another button: the item is selected and the toggle shows its mark.
+bool ZwFSDialog::prepareHiddenMenu(const XButtonEvent& press) {
+    if (press.button != Button3 ||
+        (press.state & (ShiftMask | ControlMask | Mod1Mask | Button1Mask | Button2Mask)))
+        return false;
     ZwXmList* list = fileList.xmList();
-    if (!list)
-        return;
-    int position = XmListYToPos(list->widget(), static_cast<Position>(event->xbutton.y));
+    if (!list || !fileHiddenToggle)
+        return false;
+    int position = XmListYToPos(list->widget(), static_cast<Position>(press.y));
     if (position < 1 || position > list->itemCount() ||
         position > static_cast<int>(fileNames_.size()))
-        return;
+        return false;
     list->selectPosition(position, true);
     fileList.refreshButtons();
 
-    if (!popupMenu) {
-        // Posted by this handler only: Motif's own posting would not
-        // follow the rules above (modifiers, positions past the items).
-        Arg menuArgs[] = {{const_cast<char*>(XmNpopupEnabled), XmPOPUP_DISABLED}};
-        popupMenu = XmCreatePopupMenu(list->widget(), const_cast<char*>("popupMenu"), menuArgs, 1);
-        ZwArgList toggleArgs;
-        toggleArgs.add(XmNlabelString, toggleArgs.addXmString("Hidden"));
-        toggleArgs.add(XmNvisibleWhenOff, True);
-        toggleArgs.add(XmNindicatorSize, 15);
-        toggleArgs.add(XmNset, False);
-        fileHiddenToggle = ZwCreateManagedFromArgList(XmCreateToggleButton, popupMenu,
-                                                      "fileHiddenToggle", toggleArgs);
-        addValueChangedCallback(fileHiddenToggle, &ZwFSDialog::hiddenToggled);
-    }
     const ZtStr& name = fileNames_[static_cast<size_t>(position - 1)];
     XmToggleButtonSetState(fileHiddenToggle, dirConfig.isHidden(name), False);
 
@@ -224,8 +231,7 @@ void ZwFSDialog::fileButtonPressed(XEvent* event) {
             !parent.isNull() && ZtIsDirectory(parent.chars()) && ZtIsWritablePath(parent.chars());
     }
     XtSetSensitive(fileHiddenToggle, writable ? True : False);
-    XmMenuPosition(popupMenu, &event->xbutton);
-    XtManageChild(popupMenu);
+    return true;
 }
 
 void ZwFSDialog::hiddenToggled() {

@@ -128,6 +128,8 @@ void ZwIntDialog::createContents(Widget area) {
     XtManageChild(topForm);
 }
 
+void ZwIntDialog::forgetContents() { infoLabel = valueText = nullptr; }
+
 // Return in the field is the dialog's OK (or Apply, with Apply alone).
 void ZwIntDialog::valueActivated() {
     int kind = buttonKind();

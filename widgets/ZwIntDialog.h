@@ -34,6 +34,7 @@ public:
     // box says what is wrong otherwise.
     bool canApply() override;
     void createContents(Widget childArea) override;
+    void forgetContents() override;
 
     Widget infoLabel = nullptr;
     Widget valueText = nullptr;

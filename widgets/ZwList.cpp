@@ -140,16 +140,12 @@ void ZwList::takeCallbacksOff() {
     for (const char* name : selectionCallbacks)
         XtRemoveCallback(list, name, selectionCallback, this);
     XtRemoveCallback(list, XmNdefaultActionCallback, defaultActionCallback, this);
-    if (popupHandler_)
-        XtRemoveEventHandler(list, ButtonPressMask, False, buttonPressed, this);
-    popupHandler_ = false;
 }
 
 void ZwList::forgetWidgets() {
     form = innerForm = childArea = popupMenu = nullptr;
     title.forgetWidgets();
     buttons.form = nullptr;
-    popupHandler_ = false;
 }
 
 void ZwList::widgetDestroyed(Widget, XtPointer self, XtPointer) {
@@ -506,16 +502,12 @@ void ZwList::addMoveButtons(const char* label, ZwListBtns<ZwList>::MoveCallback 
 // Popup menu
 
 void ZwList::setPopupMenu(Widget menu) {
-    Widget list = listWidget();
-    if (list) {
-        if (menu && !popupHandler_) {
-            XtAddEventHandler(list, ButtonPressMask, False, buttonPressed, this);
-            popupHandler_ = true;
-        } else if (!menu && popupHandler_) {
-            XtRemoveEventHandler(list, ButtonPressMask, False, buttonPressed, this);
-            popupHandler_ = false;
-        }
-    }
+    // Motif posts the menu: a press and drag chooses on the release, a
+    // click keeps it up until the next click.
+    if (popupMenu && popupMenu != menu)
+        XtVaSetValues(popupMenu, XmNpopupEnabled, XmPOPUP_DISABLED, nullptr);
+    if (menu)
+        XtVaSetValues(menu, XmNpopupEnabled, XmPOPUP_AUTOMATIC, nullptr);
     popupMenu = menu;
 }
 
@@ -526,12 +518,4 @@ Widget ZwList::createPopupMenu() {
     XtVaSetValues(menu, XmNshadowThickness, ZwShadowThickness(), nullptr);
     setPopupMenu(menu);
     return menu;
-}
-
-void ZwList::buttonPressed(Widget, XtPointer self, XEvent* event, Boolean*) {
-    auto* list = static_cast<ZwList*>(self);
-    if (event->type != ButtonPress || event->xbutton.button != Button3 || !list->popupMenu)
-        return;
-    XmMenuPosition(list->popupMenu, &event->xbutton);
-    XtManageChild(list->popupMenu);
 }

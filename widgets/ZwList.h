@@ -186,8 +186,10 @@ public:
     // -----------------------------------------------------------------------
     // [SECTION] Popup menu on button 3
 
-    // A menu installs a ButtonPress handler on the list widget (once); null
-    // removes it.
+    // A popup menu of the list widget that button 3 posts over the list:
+    // pressed and dragged it chooses on the release, clicked it stays up
+    // until the next click. Null: none (the menu set before is not posted
+    // any more).
     void setPopupMenu(Widget menu);
     Widget createPopupMenu();
 
@@ -207,8 +209,6 @@ private:
     static void selectionCallback(Widget, XtPointer self, XtPointer callData);
     static void defaultActionCallback(Widget, XtPointer self, XtPointer);
     static void wheelScrolled(int newValue, void* self);
-    static void buttonPressed(Widget, XtPointer self, XEvent* event, Boolean*);
 
     ZwWheelScroll* wheelScroll_ = nullptr;
-    bool popupHandler_ = false;
 };

@@ -62,3 +62,5 @@ void ZwListDialog::createContents(Widget area) {
     list.create(area, "list", listArgs);
     list.manage();
 }
+
+void ZwListDialog::forgetContents() { bottomArea = nullptr; }

@@ -21,6 +21,7 @@ public:
     void hide() override;
     void destroyWidget();
     void createContents(Widget childArea) override;
+    void forgetContents() override;
 
     ZwList list;
     Widget bottomArea = nullptr;  // the form under the list, with withBottomArea

@@ -129,6 +129,41 @@ void showNote(ZwCreateFunction create, Widget parent, const char* name, const ch
     closeBox(&answer);
 }
 
+// With defaultCancel, Cancel is the default button and has the focus from
+// the start, so that Return pressed at once answers it.
+Widget makeQuestionBox(Widget parent, const char* message, const char* okLabel,
+                       const char* cancelLabel, const char* helpLabel, int wrapWidth,
+                       bool defaultCancel, ZwMessageAnswer* answer) {
+    ZwArgList args;
+    addBoxArgs(args, "Query", message, wrapWidth);
+    args.add(XmNokLabelString, args.addXmString(okLabel));
+    args.add(XmNcancelLabelString, args.addXmString(cancelLabel));
+    if (helpLabel)
+        args.add(XmNhelpLabelString, args.addXmString(helpLabel));
+    if (defaultCancel)
+        args.add(XmNdefaultButtonType, XmDIALOG_CANCEL_BUTTON);
+    Widget box = ZwCreateFromArgList(XmCreateQuestionDialog, parent, "questionMessageBox", args);
+    if (defaultCancel)
+        XtVaSetValues(box, XmNinitialFocus, XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON),
+                      nullptr);
+    if (ZwCompactDialogs()) {
+        setButtonLook(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), 0, 4);
+        setButtonLook(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON), 0, 4);
+        if (helpLabel)
+            setButtonLook(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON), 0, 4);
+    }
+    if (!helpLabel)
+        XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(box, XmNokCallback, storeChoice<kQuestionOk>, answer);
+    XtAddCallback(box, XmNcancelCallback,
+                  helpLabel ? storeNoOrEscape : storeChoice<kQuestionCancel>, answer);
+    XtAddCallback(box, XmNhelpCallback, storeChoice<kQuestionHelp>, answer);
+    answer->closeCode = helpLabel ? kQuestionHelp : kQuestionCancel;
+    finishBox(box, answer);
+    XtManageChild(box);
+    return box;
+}
+
 // The question's answer (its code minus 1); a wait that gives up answers
 // givenUp.
 struct Question {
@@ -140,13 +175,14 @@ struct Question {
     const char* toggleLabel;   // null: no toggle
     int* toggleState;
     int wrapWidth;
+    bool defaultCancel = false;  // Return presses Cancel, which also has the focus
 };
 
 int ask(Widget parent, const Question& q, int givenUp) {
     if (!parent) return givenUp;
     ZwMessageAnswer answer;
-    Widget box = ZwCreateQuestionBox(parent, q.message, q.okLabel, q.cancelLabel, q.helpLabel,
-                                     q.wrapWidth, &answer);
+    Widget box = makeQuestionBox(parent, q.message, q.okLabel, q.cancelLabel, q.helpLabel,
+                                 q.wrapWidth, q.defaultCancel, &answer);
     if (q.extraLabel) {
         ZwArgList args;
         args.add(XmNlabelString, args.addXmString(q.extraLabel));
@@ -223,26 +259,8 @@ Widget ZwCreateMessageBox(ZwCreateFunction create, Widget parent, const char* na
 Widget ZwCreateQuestionBox(Widget parent, const char* message, const char* okLabel,
                            const char* cancelLabel, const char* helpLabel, int wrapWidth,
                            ZwMessageAnswer* answer) {
-    ZwArgList args;
-    addBoxArgs(args, "Query", message, wrapWidth);
-    args.add(XmNokLabelString, args.addXmString(okLabel));
-    args.add(XmNcancelLabelString, args.addXmString(cancelLabel));
-    if (helpLabel) args.add(XmNhelpLabelString, args.addXmString(helpLabel));
-    Widget box = ZwCreateFromArgList(XmCreateQuestionDialog, parent, "questionMessageBox", args);
-    if (ZwCompactDialogs()) {
-        setButtonLook(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), 0, 4);
-        setButtonLook(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON), 0, 4);
-        if (helpLabel) setButtonLook(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON), 0, 4);
-    }
-    if (!helpLabel) XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    XtAddCallback(box, XmNokCallback, storeChoice<kQuestionOk>, answer);
-    XtAddCallback(box, XmNcancelCallback,
-                  helpLabel ? storeNoOrEscape : storeChoice<kQuestionCancel>, answer);
-    XtAddCallback(box, XmNhelpCallback, storeChoice<kQuestionHelp>, answer);
-    answer->closeCode = helpLabel ? kQuestionHelp : kQuestionCancel;
-    finishBox(box, answer);
-    XtManageChild(box);
-    return box;
+    return makeQuestionBox(parent, message, okLabel, cancelLabel, helpLabel, wrapWidth, false,
+                           answer);
 }
 
 int ZwWaitForMessageAnswer(ZwMessageAnswer* answer) {
@@ -336,6 +354,12 @@ int ZwAskQuestionNoToAll(Widget parent, const char* message, const char* okLabel
 
 int ZwAskYesNo(Widget parent, const char* message) {
     return ZwAskQuestion(parent, message, "Yes", "No", kWrap);
+}
+
+int ZwAskYesNoDefaultNo(Widget parent, const char* message) {
+    Question q{message, "Yes", "No", nullptr, nullptr, nullptr, nullptr, kWrap};
+    q.defaultCancel = true;
+    return ask(parent, q, -1);
 }
 
 int ZwAskYesNoCancel(Widget parent, const char* message) {

@@ -59,6 +59,9 @@ int ZwAskQuestionNoToAll(Widget parent, const char* message, const char* okLabel
                          int wrapWidth);
 // "Yes" 1, "No", Escape or close 0 (width 50).
 int ZwAskYesNo(Widget parent, const char* message);
+// The same with "No" as the default button, so that Return answers No: for
+// a question whose Yes throws work away.
+int ZwAskYesNoDefaultNo(Widget parent, const char* message);
 // "Yes" 1, "No" 0, "Cancel", Escape or close 2.
 int ZwAskYesNoCancel(Widget parent, const char* message);
 // "Yes" 1, "No To All" 3, "No" 0, "Cancel", Escape or close 2.

@@ -85,6 +85,8 @@ void ZwPatternDialog::createContents(Widget area) {
     }
 }
 
+void ZwPatternDialog::forgetContents() { patternText = partialToggle = patternChildArea = nullptr; }
+
 ZtStr ZwPatternDialog::pattern() const {
     ZtStr text = patternText ? ZwGetText(patternText) : ZtStr();
     if (text.isNull() || text.length() == 0)

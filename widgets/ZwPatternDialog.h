@@ -21,6 +21,7 @@ public:
     // Shows the dialog and puts the keyboard focus into the pattern field.
     void show() override;
     void createContents(Widget area) override;
+    void forgetContents() override;
 
     // The field's text without trailing blanks: "*" when empty; with the
     // partial-matches toggle set, the text with "*" before and after it.

@@ -40,7 +40,6 @@ void ZwScrolledTextDialog::createContents(Widget area) {
     textWidget = ZwCreateManagedFromArgList(XmCreateScrolledText, area, "text", args);
     ZwSetScrolledTextColors(textWidget, editable);
     addActivateCallback(textWidget, &ZwScrolledTextDialog::onActivate);
-    addCallback(textWidget, XmNdestroyCallback, &ZwScrolledTextDialog::textDestroyed, nullptr);
     Widget scrollBar = nullptr;
     XtVaGetValues(XtParent(textWidget), XmNverticalScrollBar, &scrollBar, nullptr);
     if (scrollBar) wheelScroller = ZwAddWheelScroll(textWidget, scrollBar, scrollTo, this);
@@ -81,7 +80,8 @@ void ZwScrolledTextDialog::onActivate() {
     if (activateHook) activateHook(this, activateData);
 }
 
-void ZwScrolledTextDialog::textDestroyed() { textWidget = nullptr; }
+// The text's handlers went with it.
+void ZwScrolledTextDialog::forgetContents() { textWidget = bottomArea = nullptr; }
 
 void ZwScrolledTextDialog::scrollTo(int newValue, void* self) {
     auto* d = static_cast<ZwScrolledTextDialog*>(self);

@@ -18,6 +18,7 @@ public:
     ~ZwScrolledTextDialog() override;
 
     void createContents(Widget area) override;
+    void forgetContents() override;
     void show() override;
 
     // The whole text is replaced; appendText adds at the end and moves the
@@ -41,7 +42,6 @@ public:
 
 private:
     void onActivate();
-    void textDestroyed();
     void fitHorizontalBar();
     static void textConfigured(Widget, XtPointer self, XEvent* event, Boolean*);
     static void scrollTo(int newValue, void* self);

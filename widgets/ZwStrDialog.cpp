@@ -81,6 +81,8 @@ void ZwStrDialog::createContents(Widget area) {
     addActivateCallback(valueText, &ZwStrDialog::valueActivated);
 }
 
+void ZwStrDialog::forgetContents() { infoLabel = valueLabelWidget = valueText = nullptr; }
+
 // Return in the field is the dialog's OK (or Apply, with Apply alone).
 void ZwStrDialog::valueActivated() {
     int kind = buttonKind();

@@ -33,6 +33,7 @@ public:
     // else: the dialog stays up.
     void okAction() override;
     void createContents(Widget childArea) override;
+    void forgetContents() override;
 
     Widget infoLabel = nullptr;
     Widget valueLabelWidget = nullptr;

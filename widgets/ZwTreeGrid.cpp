@@ -198,6 +198,7 @@ bool ZwTreeGrid::realized() const { return rowWindow_ && XtIsRealized(rowWindow_
 void ZwTreeGrid::addRows(int position, const ZwTreeGridRowDef* rows, int count) {
     if (count <= 0) return;
     rows_.insert(position, rows, count);
+    rowsReplaced();
     if (rowWindow_) {
         bool taller = false;
         for (int i = 0; i < count; ++i) taller |= notePixmap(rows[i].pixmap);
@@ -207,13 +208,21 @@ void ZwTreeGrid::addRows(int position, const ZwTreeGridRowDef* rows, int count) 
 }
 
 void ZwTreeGrid::deleteRows(int position, int count) {
-    if (rows_.erase(position, count) > 0) layoutChanged();
+    if (rows_.erase(position, count) > 0) {
+        rowsReplaced();
+        layoutChanged();
+    }
 }
 
 void ZwTreeGrid::deleteAllRows() {
     rows_.clear();
+    rowsReplaced();
     layoutChanged();
 }
+
+// Rows came or went: a click on a row is no double click with the click
+// made before, even when the same index is hit.
+void ZwTreeGrid::rowsReplaced() { lastClickRow_ = -1; }
 
 int ZwTreeGrid::rowLevel(int row) const { return inRange(row) ? rows_.row(row).level : 0; }
 XmString ZwTreeGrid::rowString(int row) const { return inRange(row) ? rows_.row(row).string : nullptr; }
@@ -336,7 +345,8 @@ int ZwTreeGrid::slotX(int row) const {
 
 bool ZwTreeGrid::expandControlRect(int row, XRectangle* out) const {
     XRectangle r;
-    if (!rowRect(row, &r) || !rows_.row(row).expands) return false;
+    if (!rowRect(row, &r) || !rows_.hasControl(row))
+        return false;
     int x = slotX(row) + (kIndent - kControl) / 2;
     if (x < r.x || x + kControl > r.x + r.width) return false;
     *out = rect(x, r.y + (rowHeight_ - kControl) / 2, kControl, kControl);
@@ -596,7 +606,7 @@ void ZwTreeGrid::drawRow(int row, int k) {
     XSetBackground(display, gc_, back);
 
     int x = slotX(row);
-    if (r.expands) {
+    if (rows_.hasControl(row)) {
         int bx = x + (kIndent - kControl) / 2, by = y + (rowHeight_ - kControl) / 2;
         int mid = kControl / 2;
         XDrawRectangle(display, window, gc_, bx, by, kControl - 1, kControl - 1);
@@ -711,7 +721,7 @@ void ZwTreeGrid::onButtonPress(XEvent* event) {
     int row = rowAt(press.x, press.y);
     if (row < 0) return;
     int slot = slotX(row);
-    if (rows_.row(row).expands && press.x >= slot && press.x < slot + kIndent) {
+    if (rows_.hasControl(row) && press.x >= slot && press.x < slot + kIndent) {
         lastClickRow_ = -1;
         toggleExpanded(row, event);
         return;
@@ -734,6 +744,8 @@ void ZwTreeGrid::gesture(int row, bool control, bool shift, XEvent* event) {
     rowChanged(oldFocus);
     rowChanged(row);
     showChange(change);
+    if (change.empty() && !control && !shift && rows_.isSelected(row))
+        change.selected.push_back(row);
     if (change.empty()) return;
     if (notify(change, event)) call(selectionChangedCallback, ReasonSelectionChanged, event, row);
 }
@@ -763,6 +775,8 @@ void ZwTreeGrid::onFocusIn() {
 // As in a list, the focus frame shows only while the rows have the focus.
 void ZwTreeGrid::onFocusOut() {
     hasFocus_ = false;
+    // A click elsewhere came between: no double click with the next one.
+    lastClickRow_ = -1;
     rowChanged(rows_.focusRow());
 }
 
@@ -803,7 +817,7 @@ void ZwTreeGrid::onKeyPress(XEvent* event) {
     case XK_KP_Right:
     case XK_plus:
     case XK_KP_Add:
-        if (focus >= 0 && rows_.isShown(focus) && rows_.row(focus).expands &&
+        if (focus >= 0 && rows_.isShown(focus) && rows_.hasControl(focus) &&
             !rows_.row(focus).expanded)
             toggleExpanded(focus, event);
         return;
@@ -813,7 +827,7 @@ void ZwTreeGrid::onKeyPress(XEvent* event) {
     case XK_KP_Subtract:
         if (focus < 0 || !rows_.isShown(focus))
             return;
-        if (rows_.row(focus).expands && rows_.row(focus).expanded) {
+        if (rows_.hasControl(focus) && rows_.row(focus).expanded) {
             toggleExpanded(focus, event);
         } else if (keysym == XK_Left || keysym == XK_KP_Left) {
             int parent = rows_.parentRow(focus);

@@ -1,8 +1,8 @@
 // ZwTreeGrid: a one-column tree of rows in a scrolled window, the widget
 // under the hierarchical list. Each row has a level, an expand control when
-// it expands, a pixmap with its mask, a compound string and a background;
-// the rows below a collapsed row stay in the grid, hidden, and keep their
-// indices. The user selects rows with button 1 (plain, Control and Shift
+// it expands and has rows below it, a pixmap with its mask, a compound
+// string and a background; the rows below a collapsed row stay in the
+// grid, hidden, and keep their indices. The user selects rows with button 1 (plain, Control and Shift
 // clicks under a selection policy), activates one with a double click or
 // Return, moves the focus row with the keys of a list (arrows, Page Up and
 // Page Down, Home and End, with Shift to extend the selection), selects it
@@ -80,8 +80,11 @@ public:
 
     // A user gesture that changes the selection calls deselectCallback for
     // each row it deselects, then selectCallback for each row it selects
-    // (both ascending), then selectionChangedCallback once. The selection
-    // operations below with notify true call only the first two.
+    // (both ascending), then selectionChangedCallback once. A click that
+    // leaves the selection as it was, on the one row already selected,
+    // selects that row again (as a click on a selected item of a list
+    // does), so that the owner can show it again. The selection operations
+    // below with notify true call only the first two.
     Handler selectCallback;
     Handler deselectCallback;
     Handler selectionChangedCallback;
@@ -176,7 +179,8 @@ public:
     // frame's sides, the row's full height. False for a row that is hidden,
     // scrolled off or out of range.
     bool rowRect(int row, XRectangle* rect) const;
-    // The expand control of a visible row that expands; false otherwise.
+    // The expand control of a visible row that expands and has rows below
+    // it; false otherwise.
     bool expandControlRect(int row, XRectangle* rect) const;
 
     // The first row in view, -1 when no row is shown. Setting it scrolls
@@ -246,6 +250,7 @@ private:
     // Drawing
     void rowChanged(int row);
     void layoutChanged();
+    void rowsReplaced();
     void showChange(const ZwTreeGridRows::SelectionChange& change);
     void scheduleRedraw();
     void redrawNow();

@@ -75,6 +75,11 @@ void ZwTreeGridRows::setPixmap(int row, Pixmap pixmap, Pixmap mask) {
     r.width = -1;
 }
 
+bool ZwTreeGridRows::hasControl(int row) const {
+    return inRange(row) && rows_[static_cast<size_t>(row)].expands && inRange(row + 1) &&
+           rows_[static_cast<size_t>(row) + 1].level > rows_[static_cast<size_t>(row)].level;
+}
+
 void ZwTreeGridRows::setExpands(int row, bool expands) {
     if (inRange(row)) rows_[static_cast<size_t>(row)].expands = expands;
 }

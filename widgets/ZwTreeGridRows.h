@@ -96,6 +96,10 @@ public:
     // -----------------------------------------------------------------------
     // [SECTION] Shown rows
 
+    // The row that expands has a control to do so only while rows lie
+    // below it: an expanding row without descendants shows none.
+    bool hasControl(int row) const;
+
     // False for a hidden row and for an index out of range.
     bool isShown(int row) const;
     int shownCount() const;

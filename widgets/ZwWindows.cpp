@@ -1,5 +1,8 @@
 #include "widgets/ZwWindows.h"
 
+#include <X11/IntrinsicP.h>
+#include <X11/ShellP.h>
+#include <X11/Xutil.h>
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
@@ -59,6 +62,31 @@ void ZwAddProtocolCallback(Widget shell, Atom protocolAtom, XtCallbackProc callb
 void ZwAddDeleteWindowCallback(Widget shell, XtCallbackProc callback, XtPointer clientData) {
     Atom deleteWindow = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
     ZwAddProtocolCallback(shell, deleteWindow, callback, clientData);
+}
+
+void ZwSetShellMinimumSize(Widget shell, int width, int height) {
+    if (!XtIsWMShell(shell))
+        return;
+    auto* wm = reinterpret_cast<WMShellWidget>(shell);
+    wm->shell.client_specified =
+        static_cast<Boolean>(wm->shell.client_specified & ~_XtShellPPositionOK);
+    wm->wm.size_hints.flags &= ~PPosition;
+    XtVaSetValues(shell, XmNminWidth, width, XmNminHeight, height, nullptr);
+    if (!XtIsRealized(shell))
+        return;
+    // Xt writes the hints only when it sees them change: the window's copy
+    // may still hold the position written when it was realized.
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    long supplied = 0;
+    if (XGetWMNormalHints(XtDisplay(shell), XtWindow(shell), hints, &supplied)) {
+        hints->flags = (hints->flags & ~PPosition) | PMinSize;
+        hints->min_width = width;
+        hints->min_height = height;
+        XSetWMNormalHints(XtDisplay(shell), XtWindow(shell), hints);
+    }
+    XFree(hints);
 }
 
 Window ZwFrameWindow(Widget widget) {

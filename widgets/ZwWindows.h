@@ -19,6 +19,14 @@ void ZwAddProtocolCallback(Widget shell, Atom protocolAtom, XtCallbackProc callb
 // The same for WM_DELETE_WINDOW, which a window manager's close sends.
 void ZwAddDeleteWindowCallback(Widget shell, XtCallbackProc callback, XtPointer clientData);
 
+// Puts a minimum size into the top-level shell's size hints
+// (WM_NORMAL_HINTS) and keeps a program-specified position out of them:
+// Xt marks the position as the program's once a geometry request has moved
+// the shell and writes it with every later change, and a window manager
+// then leaves the window at that place (0,0) instead of placing it. A
+// position the user gave (-geometry) stays.
+void ZwSetShellMinimumSize(Widget shell, int width, int height);
+
 // The outermost window below the root that holds the widget's window: the
 // window manager's frame of a top-level window, or the shell's own window
 // when no window manager runs.

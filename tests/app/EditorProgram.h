@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -133,6 +134,31 @@ inline Record split(const std::string& line) {
             return fields;
         from = tab + 1;
     }
+}
+
+// A place on the screen, in root-window coordinates.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    bool overlaps(const Rect& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
+    bool inside(const Rect& o) const {
+        return x >= o.x && y >= o.y && x + width <= o.x + o.width && y + height <= o.y + o.height;
+    }
+    std::string text() const {
+        return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," +
+               std::to_string(height);
+    }
+};
+
+// The place of a dumped widget (W) or row (R); false when it has none.
+inline bool rectOf(const Record& r, Rect* out) {
+    const size_t field = r.empty() ? 0 : r[0] == "R" ? 5 : 6;
+    return r.size() > field &&
+           std::sscanf(r[field].c_str(), "%d,%d,%d,%d", &out->x, &out->y, &out->width,
+                       &out->height) == 4 &&
+           out->width > 0 && out->height > 0;
 }
 
 // The centre of a record's rectangle ("x,y,w,h" in field 6 of W, 5 of R).

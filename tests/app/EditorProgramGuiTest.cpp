@@ -163,8 +163,10 @@ TEST_F(EditorProgramGuiTest, OpenByTheMenuKeysEditSaveAndExit) {
     ASSERT_TRUE(typeInto(editor, kSelection, dir.file("nothing.dof")));
     d = shown(editor, "exceptionDialog_popup.exceptionDialog");
     EXPECT_EQ(d.text("exceptionDialog_popup"), "Error");
+    // The reason first, the file after it (a line break in the dump is
+    // "\n").
     EXPECT_EQ(d.text("exceptionDialog.innerForm.childArea.textSW.text"),
-              "Unable to open \"" + dir.file("nothing.dof") + "\".");
+              "File does not exist.\\nUnable to open \"" + dir.file("nothing.dof") + "\".");
     ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
     ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
     gone(editor, kSelection);

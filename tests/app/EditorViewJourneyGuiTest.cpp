@@ -13,7 +13,6 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,22 +22,12 @@ using vedit::Dump;
 using vedit::Editor;
 using vedit::examplePath;
 using vedit::Record;
+using vedit::Rect;
+using vedit::rectOf;
 
 // The view's OpenGL drawing area in the panel "glPanel".
 const char kViewArea[] = "glPanel.SceneManip.glWidget";
 const char kWheelText[] = "glPanel.ThumbWheel.text";
-
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The place of a dumped widget on the screen; false when it has none.
-bool rectOf(const Record& widget, Rect* r) {
-    return widget.size() == 8 &&
-           std::sscanf(widget[6].c_str(), "%d,%d,%d,%d", &r->x, &r->y, &r->width, &r->height) ==
-               4 &&
-           r->width > 0;
-}
 
 // A picture of the screen inside a rectangle, row by row (0xRRGGBB).
 struct Picture {
@@ -211,19 +200,20 @@ TEST_F(EditorViewJourneyGuiTest, AMiddleClickOnABodySelectsItsRowAndOneOnTheBack
     const Picture rest = startWithView(editor, &area);
     ASSERT_GT(rest.drawnPixels(), 0) << editor.err();
 
-    // The middle of what the view draws: the centre of the figure's
-    // drawn pixels. The view looks down on the standing figure (z up), so
-    // the body nearest the camera there is the head.
-    long sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < rest.height; ++y)
+    // Just below the top of what the view draws: the figure stands up
+    // (y up) facing the camera, so the body drawn highest is the head.
+    // (The example once stood along z and the view looked down on it.)
+    int top = -1;
+    long sx = 0, n = 0;
+    for (int y = 0; y < rest.height && top < 0; ++y)
         for (int x = 0; x < rest.width; ++x)
             if (rest.at(x, y) != rest.pixels.front()) {
+                top = y;
                 sx += x;
-                sy += y;
                 ++n;
             }
     ASSERT_GT(n, 0);
-    const int px = area.x + static_cast<int>(sx / n), py = area.y + static_cast<int>(sy / n);
+    const int px = area.x + static_cast<int>(sx / n), py = area.y + top + 4;
     vgui::clickRoot(px, py, 2);
     Dump d = editor.waitFor([](const Dump& dump) { return selectedRows(dump).size() == 1; });
     ASSERT_FALSE(d.records.empty())
@@ -250,14 +240,9 @@ TEST_F(EditorViewJourneyGuiTest, AMiddleClickOnABodySelectsItsRowAndOneOnTheBack
 }
 
 TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
-    // A wider window, as a user would make it: at the first width the
-    // simple panel's Convert button lies beyond the half the view leaves
-    // to the tree.
-    vtest::TempDir dir;
-    const std::string resources = dir.file("resources");
-    vtest::writeFile(resources, "Varko.geometry: 1000x880\n");
-    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")},
-                  {"XENVIRONMENT=" + resources});
+    // At the first width: the window widens with the view, so the simple
+    // panel's Convert button stays within the tree's side.
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     Rect area;
     const Picture rest = startWithView(editor, &area);
     ASSERT_GT(rest.drawnPixels(), 0) << editor.err();

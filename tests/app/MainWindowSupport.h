@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/app/DofTestSupport.h"
+#include "tests/support/RunFolder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 #include "tests/widgets/MessageBoxAnswers.h"
@@ -31,13 +32,12 @@ inline void useOwnDataDirectory() {
     static std::string base;
     if (!base.empty())
         return;
-    char name[] = "/tmp/varko-main-window-XXXXXX";
-    ASSERT_TRUE(mkdtemp(name));
-    base = name;
+    // In the run folder, which goes at exit and, after an abnormal end,
+    // with the next test program's start.
+    base = vtest::runFolder() + "/main-window-data";
     std::filesystem::create_directories(base + "/workspace/default/model");
     std::filesystem::create_directories(base + "/workspace/default/dof");
     setenv("HALVERN_DIR", base.c_str(), 1);
-    std::atexit([] { std::filesystem::remove_all(base); });
 }
 
 // Body 3 with TX 1 and the combination RZ 2*1.5 + 3*-0.5 + 0.25, body 7

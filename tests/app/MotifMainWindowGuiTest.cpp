@@ -12,6 +12,7 @@
 
 #include <Xm/RowColumn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -133,15 +134,20 @@ TEST_F(MainWindowGuiTest, StartsWithTheTreeAloneTheTogglesOffAndTheViewInsensiti
     vgui::reviewShot("main_window_empty", shell);
 }
 
+// The window widens by the tree side's width as far as the screen reaches,
+// and narrows by as much again.
 TEST_F(MainWindowGuiTest, TheViewTakesTheRightHalfAndGivesItBack) {
+    const vgui::Rect before = vgui::rootRect(window->workArea);
     toggle("glTgl", true);
     const vgui::Rect work = vgui::rootRect(window->workArea);
     EXPECT_TRUE(XtIsManaged(window->glForm));
+    EXPECT_EQ(work.width, std::min(2 * before.width, WidthOfScreen(XtScreen(shell)) - before.x));
     EXPECT_NEAR(vgui::rootRect(window->leftForm).width, work.width / 2, 2);
     EXPECT_TRUE(window->viewActive);
     toggle("glTgl", false);
     EXPECT_FALSE(XtIsManaged(window->glForm));
-    EXPECT_EQ(vgui::rootRect(window->leftForm).width, work.width);
+    EXPECT_EQ(vgui::rootRect(window->workArea).width, before.width);
+    EXPECT_EQ(vgui::rootRect(window->leftForm).width, before.width);
     EXPECT_FALSE(window->viewActive);
 }
 

@@ -339,7 +339,7 @@ TEST_F(SceneViewPanelGuiTest, AMiddleClickSelectsTheHeadNamesItAndHighlightsIt) 
     ASSERT_TRUE(panel->view.selectedBody());
     EXPECT_EQ(panel->view.selectedBody()->id(), 2);
     EXPECT_EQ(panel->selectionName(), ZtStr("Head"));
-    EXPECT_TRUE(aimAtSelSensitive()) << "set before the redraw that follows the selection";
+    EXPECT_TRUE(aimAtSelSensitive());
     EXPECT_GT(whiteInLabelCorner(), 20);
     float x = 0, y = 0;
     project(ZtPoint(2, 0, 0), x, y);
@@ -349,7 +349,7 @@ TEST_F(SceneViewPanelGuiTest, AMiddleClickSelectsTheHeadNamesItAndHighlightsIt) 
     EXPECT_GT(centroidOf(isMagenta).count, 20) << "the torso keeps its colour";
     vgui::reviewShot("scene_view_panel_head_selected", shell);
 
-    // A click on empty space clears; the button follows at the next redraw.
+    // A click on empty space clears; the button follows.
     middleClickOn(ZtPoint(0, 10, 0));
     EXPECT_EQ(selectionCalls, 2);
     EXPECT_FALSE(panel->view.hasSelection());
@@ -391,6 +391,22 @@ TEST_F(SceneViewPanelGuiTest, SelectBodyFromTheTreeShowsAxesAndNamesTheBody) {
     EXPECT_FALSE(panel->view.hasSelection());
     EXPECT_FALSE(panel->animation()->isBodyAxesShown(model.body(1)));
     EXPECT_FALSE(aimAtSelSensitive());
+}
+
+// The aim-at-selection button follows each change of the selection as it
+// is made, not at a frame drawn later: a frame redraws nothing but the
+// picture.
+TEST_F(SceneViewPanelGuiTest, TheAimButtonFollowsTheSelectionWithoutARedraw) {
+    buildAndShow();
+    panel->active = false;  // no frame follows the changes below
+    panel->selectBody(1);
+    EXPECT_TRUE(aimAtSelSensitive()) << "selected from the tree";
+    panel->clear();
+    EXPECT_FALSE(aimAtSelSensitive()) << "cleared";
+    panel->selectBody(2);
+    panel->setModel(nullptr);
+    EXPECT_FALSE(aimAtSelSensitive()) << "the model went";
+    panel->active = true;
 }
 
 TEST_F(SceneViewPanelGuiTest, TheAimButtonsCentreTheModelAndTheSelection) {

@@ -175,6 +175,7 @@ TEST(ZtDirLayout, RequiredVariables) {
 // environment do not move.
 TEST(DirLayoutFresh, DISABLED_Report) {
     put("wasSetAtStart", ZtDataDirWasSet());
+    put("varAtStart", ZtDataDirVarSetAtStart());
     put("dataVarAtStart", ZtDataDirVarName());
     put("baseVar", ZtBaseDirVarName());
     put("baseVarIsSet", ZtBaseDirVarIsSet());
@@ -188,6 +189,7 @@ TEST(DirLayoutFresh, DISABLED_Report) {
     put("history", ZtDirHistoryFile());
     for (const char* name : {"HALVERN_DATA_DIR", "ZELK_DATA_DIR", "QU_DATA_DIR"}) putEnv(name);
     put("wasSet", ZtDataDirWasSet());
+    put("varAfterResolving", ZtDataDirVarSetAtStart());
     put("dataVar", ZtDataDirVarName());
     const std::string data = str(ZtDataDir()), base = str(ZtBaseDir());
     ASSERT_FALSE(data.empty());
@@ -211,28 +213,60 @@ TEST(ZtDirLayout, ProcessLayoutFromTheStartUpEnvironment) {
         std::map<std::string, std::string> want;
     } cases[] = {
         {{"HOME=/home/u"},
-         {{"wasSetAtStart", "no"}, {"dataVarAtStart", "HALVERN_DATA_DIR"}, {"baseVarIsSet", "no"},
-          {"base", home}, {"bin", home + "bin/"}, {"data", dflt + "/"}, {"model", dflt + "/model/"},
-          {"dof", dflt + "/dof/"}, {"volume", dflt + "/volume/"}, {"config", dflt + "/default/"},
-          {"history", dflt + "/.workspace/dir_history"}, {"env:HALVERN_DATA_DIR", dflt},
-          {"env:ZELK_DATA_DIR", dflt}, {"env:QU_DATA_DIR", dflt}, {"wasSet", "yes"},
-          {"dataVar", "HALVERN_DATA_DIR"}, {"dataAfterChange", dflt + "/"}, {"baseAfterChange", home}}},
+         {{"wasSetAtStart", "no"},
+          {"varAtStart", "no"},
+          {"varAfterResolving", "no"},
+          {"dataVarAtStart", "HALVERN_DATA_DIR"},
+          {"baseVarIsSet", "no"},
+          {"base", home},
+          {"bin", home + "bin/"},
+          {"data", dflt + "/"},
+          {"model", dflt + "/model/"},
+          {"dof", dflt + "/dof/"},
+          {"volume", dflt + "/volume/"},
+          {"config", dflt + "/default/"},
+          {"history", dflt + "/.workspace/dir_history"},
+          {"env:HALVERN_DATA_DIR", dflt},
+          {"env:ZELK_DATA_DIR", dflt},
+          {"env:QU_DATA_DIR", dflt},
+          {"wasSet", "yes"},
+          {"dataVar", "HALVERN_DATA_DIR"},
+          {"dataAfterChange", dflt + "/"},
+          {"baseAfterChange", home}}},
         {{"HALVERN_DIR=/opt/h", "HOME=/home/u"},
-         {{"baseVar", "HALVERN_DIR"}, {"baseVarIsSet", "yes"}, {"base", "/opt/h/"},
-          {"bin", "/opt/h/bin/"}, {"data", "/opt/h/workspace/default/"},
+         {{"baseVar", "HALVERN_DIR"},
+          {"baseVarIsSet", "yes"},
+          {"base", "/opt/h/"},
+          {"bin", "/opt/h/bin/"},
+          {"data", "/opt/h/workspace/default/"},
           {"env:QU_DATA_DIR", "/opt/h/workspace/default"}}},
         {{"HALVERN_DATA_DIR=/data/a", "ZELK_DATA_DIR=/data/b"},
-         {{"wasSetAtStart", "yes"}, {"data", "/data/a/"}, {"model", "/data/a/model/"},
-          {"env:HALVERN_DATA_DIR", "/data/a"}, {"env:ZELK_DATA_DIR", "/data/b"},
-          {"env:QU_DATA_DIR", "<unset>"}, {"dataAfterChange", "/data/a/"}}},
+         {{"wasSetAtStart", "yes"},
+          {"varAtStart", "yes"},
+          {"data", "/data/a/"},
+          {"model", "/data/a/model/"},
+          {"env:HALVERN_DATA_DIR", "/data/a"},
+          {"env:ZELK_DATA_DIR", "/data/b"},
+          {"env:QU_DATA_DIR", "<unset>"},
+          {"dataAfterChange", "/data/a/"}}},
         {{"ZELK_DATA_DIR=/data/b/", "ZELK_DIR=/z"},
-         {{"dataVarAtStart", "ZELK_DATA_DIR"}, {"baseVar", "ZELK_DIR"}, {"base", "/z/"},
-          {"data", "/data/b/"}, {"env:HALVERN_DATA_DIR", "<unset>"}, {"dataVar", "ZELK_DATA_DIR"},
+         {{"dataVarAtStart", "ZELK_DATA_DIR"},
+          {"varAtStart", "yes"},
+          {"baseVar", "ZELK_DIR"},
+          {"base", "/z/"},
+          {"data", "/data/b/"},
+          {"env:HALVERN_DATA_DIR", "<unset>"},
+          {"dataVar", "ZELK_DATA_DIR"},
           {"dataAfterChange", "/data/b/"}}},
         {{}, {{"base", "/Documents/halvern/"}, {"data", "/Documents/halvern/workspace/default/"}}},
         {{"HALVERN_DATA_DIR=", "HOME=/home/u"},
-         {{"wasSetAtStart", "yes"}, {"data", "/"}, {"model", "/model/"}, {"env:ZELK_DATA_DIR", "<unset>"}}},
-        {{"HALVERN_DIR=", "HOME=/home/u"}, {{"base", "/"}, {"baseVarIsSet", "yes"}, {"bin", "/bin/"}}},
+         {{"wasSetAtStart", "yes"},
+          {"varAtStart", "yes"},
+          {"data", "/"},
+          {"model", "/model/"},
+          {"env:ZELK_DATA_DIR", "<unset>"}}},
+        {{"HALVERN_DIR=", "HOME=/home/u"},
+         {{"base", "/"}, {"baseVarIsSet", "yes"}, {"bin", "/bin/"}}},
         {{"HOME=", "ZELK_DIR="}, {{"base", "/"}}},
         {{"HOME=", "HALVERN_DATA_DIR=/d", "H_VOLUME_DIR=/vol", "H_CONFIG_DIR=/cfg/"},
          {{"base", "/Documents/halvern/"}, {"volume", "/vol/"}, {"config", "/cfg/"}}},

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
 #include <dirent.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,6 +80,37 @@ TEST(ZtListDirectory, KindsAndNameOrder) {
     EXPECT_EQ(ZtListDirectory(t.file("none").c_str(), ZtListAll, ZtSortNone, nullptr).count, 0);
     EXPECT_EQ(ZtListDirectory(t.file("a").c_str(), ZtListAll, ZtSortNone, nullptr).count, 0);
     EXPECT_EQ(ZtListDirectory(nullptr, ZtListAll, ZtSortNone, nullptr).count, 0);
+}
+
+// The name sort once went through the C library's collation: it set the
+// whole process to another locale, wrote a line on standard error when LANG
+// was not set, and its order followed the locale. The listing is now by
+// bytes under any locale, and leaves the process's locale and environment
+// as they were.
+TEST(ZtListDirectory, NameOrderIsByBytesAndTouchesNoLocale) {
+    vtest::TempDir t;
+    for (const char* f : {"b", "B", "a", "_x", "\xc3\xa9t\xc3\xa9", "\xff", "A1", "a b"})
+        vtest::writeFile(t.file(f), "x");
+    for (const char* lang : {"", "C", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang[0] ? lang : "LANG unset");
+        auto r = vtest::runInChild([&] {
+            if (lang[0])
+                setenv("LANG", lang, 1);
+            else
+                unsetenv("LANG");
+            std::setlocale(LC_ALL, "C.UTF-8");
+            for (const std::string& n :
+                 toVector(ZtListDirectory(t.path().c_str(), ZtListFiles, ZtSortByName, nullptr)))
+                std::printf("[%s]", n.c_str());
+            const char* now = std::getenv("LANG");
+            std::printf(" %s %s", std::setlocale(LC_ALL, nullptr), now ? now : "-");
+            return 0;
+        });
+        EXPECT_EQ(r.exitCode, 0);
+        const std::string expectedLang = lang[0] ? lang : "-";
+        EXPECT_EQ(r.output,
+                  "[A1][B][_x][a][a b][b][\xc3\xa9t\xc3\xa9][\xff] C.UTF-8 " + expectedLang);
+    }
 }
 
 TEST(ZtListDirectory, PatternsAndDanglingLinks) {

@@ -189,6 +189,43 @@ TEST(ZtPolygonGeometry, Barycentric) {
     }
 }
 
+// A triangle without area once gave weights divided by zero (NaN or
+// infinite), which reached the posing: they are now the weights of the
+// point nearest p on the nearest edge, or of a corner.
+TEST(ZtPolygonGeometry, BarycentricOfATriangleWithoutArea) {
+    struct Case {
+        const char* what;
+        ZtPoint p, c0, c1, c2, weights;
+    };
+    const Case cases[] = {
+        {"collinear, p on the middle of the long edge",
+         {1, 0, 0},
+         {0, 0, 0},
+         {2, 0, 0},
+         {0.5f, 0, 0},
+         {0.5f, 0.5f, 0}},
+        {"collinear, p beside the line",
+         {1.5f, 3, 0},
+         {0, 0, 0},
+         {1, 0, 0},
+         {2, 0, 0},
+         {0, 0.5f, 0.5f}},
+        {"collinear, p past the end", {5, 0, 1}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 1}},
+        {"collinear along z", {0, 0, 1}, {0, 0, 0}, {0, 0, 2}, {0, 0, 4}, {0.5f, 0.5f, 0}},
+        {"two corners coincide", {0.25f, 1, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0.75f, 0.25f}},
+        {"all corners coincide", {3, 4, 5}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 0, 0}},
+        {"a sliver below rounding", {3, 0, 0}, {0, 0, 0}, {2, 1e-9f, 0}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZtPoint w;
+        ZtBarycentric(w, c.p, c.c0, c.c1, c.c2);
+        EXPECT_TRUE(std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z));
+        EXPECT_PRED_FORMAT3(vtest::near, w, c.weights, 1e-6f);
+        EXPECT_NEAR(w.x + w.y + w.z, 1.0f, 1e-6f);
+    }
+}
+
 TEST(ZtPolygonGeometry, RayPlane) {
     float t = -99;
     EXPECT_FALSE(ZtRayPlaneIntersection(t, {0, 0, 5}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}));

@@ -1,11 +1,15 @@
 // A body drawn through its render elements from the client arrays gives the
 // pixels of the same body drawn element by element in immediate mode:
 // polygons of two materials, a textured polygon, a strip, a strip with a
-// swap flag (whose immediate-mode twin is its triangles as polygons), and a
-// polygon with a moving vertex, smooth and flat, under one light.
+// swap flag (whose immediate-mode twin is its triangles as polygons), a
+// polygon and a strip with a moving vertex, smooth and flat, under one
+// light. The skin batches, which draw the opaque skin smooth with one draw
+// per run of one material, give exactly the pixels of the render elements
+// drawn one by one, also after the moving vertices moved.
 #include "tests/graphics/GLTestSupport.h"
 
 #include "drawing/ZagBody.h"
+#include "drawing/ZagBodyDraw.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagTMesh.h"
@@ -13,6 +17,8 @@
 #include "drawing/Zag_BodyRenderElement.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,10 +107,16 @@ protected:
         swapped = strip(
             {vertex(118, 92), vertex(150, 60), vertex(150, 105), vertex(182, 92), vertex(195, 60)},
             {0, 0, 0, 1, 1}, &green);
-        // A moving corner keeps its polygon in immediate mode.
-        polygon(new ZagPolygon, {vertex(100, 110), vertex(130, 110), vertex(115, 145)}, &green)
-            ->vertices.items[0]
-            ->addEffect(new ZagVertexFlexEffect(0.5f));
+        // A moving corner keeps its polygon and its strip in immediate mode.
+        movingCorner =
+            polygon(new ZagPolygon,
+                    {vertex(100, 110), vertex(130, 110), vertex(125, 130), vertex(115, 145)},
+                    &green)
+                ->vertices.items[0];
+        movingCorner->addEffect(new ZagVertexFlexEffect(0.5f));
+        ZagTMesh* moving = strip(
+            {vertex(140, 112), vertex(140, 140), vertex(165, 115), vertex(170, 145)}, {}, &red);
+        moving->vertices.items[2]->addEffect(new ZagVertexFlexEffect(0.5f));
         body.updateRenderElements();
     }
 
@@ -153,14 +165,26 @@ protected:
         }
     }
 
-    std::vector<unsigned char> frame(bool batched, bool flat) {
+    // The body's own opaque pass: the skin batches.
+    void drawSkin() {
+        body.skinShown = true;
+        ZagDrawContext context;
+        ZagDrawBody(body, context);
+        body.skinShown = false;
+    }
+
+    enum class Drawn { ElementByElement, RenderElements, SkinBatches };
+    // flat: the elements' flat drawing (the skin batches draw smooth);
+    // flatModel: the flat shade model.
+    std::vector<unsigned char> frame(Drawn how, bool flat, bool flatModel) {
         glClear(GL_COLOR_BUFFER_BIT);
         ZagMaterial::unbindCurrent();
-        ZgSetFlatShading(flat);
-        if (batched)
-            drawThroughRenderElements(flat);
-        else
-            drawElementByElement(flat);
+        ZgSetFlatShading(flatModel);
+        switch (how) {
+        case Drawn::ElementByElement: drawElementByElement(flat); break;
+        case Drawn::RenderElements: drawThroughRenderElements(flat); break;
+        case Drawn::SkinBatches: drawSkin(); break;
+        }
         std::vector<unsigned char> rgba(4 * Width * Height);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -170,7 +194,29 @@ protected:
     ZagMaterial green, red;
     ZagBody body;
     ZagTMesh* swapped = nullptr;
+    ZagVertex* movingCorner = nullptr;
 };
+
+int coveredPixels(const std::vector<unsigned char>& rgba) {
+    int n = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        n += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
+    return n;
+}
+
+// The pixels that differ at all, and where the first is.
+std::string differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                        int width) {
+    int n = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i += 4)
+        if (std::memcmp(&a[i], &b[i], 3) != 0 && n++ == 0)
+            first = i / 4;
+    if (n == 0)
+        return "none";
+    return std::to_string(n) + ", the first at " + std::to_string(first % width) + ", " +
+           std::to_string(first / width);
+}
 
 }  // namespace
 
@@ -181,16 +227,17 @@ TEST_F(ZagBodyRenderGuiTest, ClientArraysDrawTheSamePixelsAsImmediateMode) {
     std::vector<int> kinds;
     for (int i = 0; i < body.renderElementCount(); ++i)
         kinds.push_back(body.renderElement(i)->kind);
-    EXPECT_EQ(kinds, (std::vector<int>{
-                         Zag_BodyRenderElement::PolyGroup, Zag_BodyRenderElement::PolyGroup,
-                         Zag_BodyRenderElement::TriangleMesh, Zag_BodyRenderElement::TriangleMesh,
-                         Zag_BodyRenderElement::Basic, Zag_BodyRenderElement::PolyGroup,
-                         Zag_BodyRenderElement::TexturedPolyGroup}));
+    EXPECT_EQ(kinds,
+              (std::vector<int>{Zag_BodyRenderElement::PolyGroup, Zag_BodyRenderElement::PolyGroup,
+                                Zag_BodyRenderElement::TriangleMesh,
+                                Zag_BodyRenderElement::TriangleMesh, Zag_BodyRenderElement::Basic,
+                                Zag_BodyRenderElement::Basic, Zag_BodyRenderElement::PolyGroup,
+                                Zag_BodyRenderElement::TexturedPolyGroup}));
 
     for (bool flat : {false, true}) {
         SCOPED_TRACE(flat ? "flat" : "smooth");
-        std::vector<unsigned char> batched = frame(true, flat);
-        std::vector<unsigned char> immediate = frame(false, flat);
+        std::vector<unsigned char> batched = frame(Drawn::RenderElements, flat, flat);
+        std::vector<unsigned char> immediate = frame(Drawn::ElementByElement, flat, flat);
         int covered = 0, differing = 0, firstX = -1, firstY = -1;
         for (int i = 0; i < Width * Height; ++i) {
             const unsigned char* a = &batched[4 * static_cast<size_t>(i)];
@@ -207,5 +254,51 @@ TEST_F(ZagBodyRenderGuiTest, ClientArraysDrawTheSamePixelsAsImmediateMode) {
         EXPECT_GT(covered, 5000);  // the elements really drew
         EXPECT_EQ(differing, 0) << "first at " << firstX << ", " << firstY;
     }
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ZagBodyRenderGuiTest, SkinBatchesDrawExactlyTheRenderElementsPixels) {
+    // One draw per run of render elements of one material and texture
+    // state, in their order: the first green polygon; the red polygon and
+    // the red strip; the green strip and the moving green polygon; the
+    // moving red strip; the third green polygon; the textured red polygon.
+    struct Run {
+        ZagMaterial* material;
+        bool texCoords;
+    };
+    const std::vector<Run> runs = {{&green, false}, {&red, false},   {&green, false},
+                                   {&red, false},   {&green, false}, {&red, true}};
+    ASSERT_EQ(body.skinBatchCount(), static_cast<int>(runs.size()));
+    for (int i = 0; i < body.skinBatchCount(); ++i) {
+        SCOPED_TRACE(i);
+        const ZagBody_SkinBatch& b = body.skinBatch(i);
+        EXPECT_EQ(b.element, nullptr) << "every element here is drawn from triangles";
+        EXPECT_EQ(b.material, runs[static_cast<size_t>(i)].material);
+        EXPECT_EQ(b.texCoords, runs[static_cast<size_t>(i)].texCoords);
+        EXPECT_GT(b.count, 0);
+        EXPECT_EQ(b.count % 3, 0);
+    }
+
+    // Both shade models, the render elements drawn smooth: under the flat
+    // one each triangle takes the colour of the vertex OpenGL takes it
+    // from, for a polygon its first corner.
+    for (bool moved : {false, true}) {
+        if (moved) {
+            // The moving corner moves and turns; the batches read it anew.
+            movingCorner->x += 6;
+            movingCorner->y -= 4;
+            movingCorner->setNormal(ZtPoint(0.6f, -0.3f, 1));
+        }
+        for (bool flatModel : {false, true}) {
+            SCOPED_TRACE(std::string(moved ? "moved, " : "at rest, ") +
+                         (flatModel ? "flat shade model" : "smooth shade model"));
+            const std::vector<unsigned char> batches = frame(Drawn::SkinBatches, false, flatModel);
+            const std::vector<unsigned char> elements =
+                frame(Drawn::RenderElements, false, flatModel);
+            EXPECT_GT(coveredPixels(elements), 5000);
+            EXPECT_EQ(differences(batches, elements, Width), "none");
+        }
+    }
+    ZgSetFlatShading(false);
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

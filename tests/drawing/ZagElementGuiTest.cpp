@@ -190,10 +190,10 @@ TEST_F(ZagElementGuiTest, BonesDrawInTheirMaterialOrTheirColour) {
     bone.rebuild();
     ZagBoneRadius = 0.15f;
     // Room in depth for the prism, and only its near faces seen.
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glLoadIdentity();
     glOrtho(-0.5, Width - 0.5, -0.5, Height - 0.5, -100, 100);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     glEnable(GL_DEPTH_TEST);
 
     clear();

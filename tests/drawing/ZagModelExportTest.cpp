@@ -7,7 +7,11 @@
 #include "base/ZtErrorState.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
+#include "drawing/ZagPolygon.h"
+#include "drawing/ZagVertex.h"
 #include "model/ZaBody.h"
+#include "model/ZaMDGeometry.h"
+#include "model/ZaMDVertices.h"
 #include "model/ZaMaterial.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
@@ -25,6 +29,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,8 +209,7 @@ TEST_F(ZagModelExportTest, TheBodyLevelModelHoldsBodiesMaterialsElementsAndBones
     EXPECT_FALSE(out.texturedPolygons.empty());
     EXPECT_FALSE(out.tmeshes.empty());
     EXPECT_FALSE(out.bones.empty());
-    // Lines (the fingers) are not carried.
-    EXPECT_TRUE(out.lines.empty());
+    EXPECT_FALSE(out.lines.empty());  // the fingers
     // Weights toward the parent are flex effects, the own share is left out.
     int flexed = 0;
     for (const ZaPolygon* p : out.polygons)
@@ -213,6 +217,150 @@ TEST_F(ZagModelExportTest, TheBodyLevelModelHoldsBodiesMaterialsElementsAndBones
             for (int e = 0; e < p->vertices.items[k].effects.count(); ++e)
                 flexed += ZaAsFlexEffect(p->vertices.items[k].effects[e]) != nullptr;
     EXPECT_GT(flexed, 0);
+}
+
+// One body ("arm", under "root") with an element of every kind over
+// seven vertices: 1 and 2 stand at one place with their own flex weights,
+// 7 is used by no element.
+const char kEveryKind[] =
+    "Zelk Graphic Model File\nv2.00\n"
+    "MATERIAL {\n  NAME: skin\n  DIFFUSE: 1 0 1\n}\n"
+    "BODY {\n  NAME: root\n  ID: 1\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
+    "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"
+    "BODY {\n  NAME: arm\n  ID: 2\n  COORDINATE_SYSTEM {\n    TRANSLATION: 1 0 0\n"
+    "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: root\n}\n"
+    "VERTICES {\n  NAME: arm_vertices\n  COORDINATES {\n"
+    "    0 0 0\n    0 0 0\n    1 0 0\n    1 1 0\n    0 1 0\n    2 2 0\n    9 9 9\n  }\n"
+    "  EFFECTS {\n    FLEX {\n      BODY: root\n      WEIGHTS {\n        0.5 1\n        0.25 2\n"
+    "      }\n    }\n  }\n}\n"
+    "GEOMETRY {\n  BODY: arm\n  VERTICES: arm_vertices\n"
+    "  TEXTURE_COORDINATES {\n    0 0\n    1 0\n    1 1\n  }\n"
+    "  MATERIAL_GROUP {\n    MATERIAL: skin\n    BONES {\n      0 0 0 0 0 -1\n    }\n"
+    "    POLYGONS {\n      1 3 4\n      2 4 5\n    }\n"
+    "    TEXTURED_POLYGONS {\n      3/1 4/2 6/3\n    }\n"
+    "    TRIANGLE_STRIPS {\n      1 3 5 4\n    }\n"
+    "    TEXTURED_TRIANGLE_STRIPS {\n      2/1 3/2 6/3\n    }\n"
+    "    LINES {\n      4 6\n    }\n  }\n}\n";
+
+// Element counts of the graphic model's body by kind.
+std::map<int, int> kindsOf(const ZagBody& b) {
+    std::map<int, int> kinds;
+    for (int i = 0; i < b.elementCount(); ++i)
+        ++kinds[b.element(i)->type];
+    return kinds;
+}
+
+// The body-level model once left out lines and flexible polygons that
+// model data carries: both exports now hold every element kind, the
+// flexible polygon as a flexible polygon in the model and as a polygon in
+// the data, which has no such kind.
+TEST_F(ZagModelExportTest, ExportsToAModelAndToModelDataCarryEveryElementKind) {
+    ZagModel model;
+    loadText(model, "kinds.mdl", kEveryKind);
+    ZagBody* arm = model.body(2);
+    ASSERT_NE(arm, nullptr);
+    const auto* first = static_cast<const ZagPolygon*>(arm->element(0));
+    ASSERT_EQ(first->type, Zag_BodyElement::Polygon);
+    arm->addElement(new ZagPolygon(*first, Zag_BodyElement::FlexiblePolygon));
+    const std::map<int, int> kinds = kindsOf(*arm);
+
+    ZaModel out;
+    model.toModel(out);
+    ZaModelData data;
+    model.toModelData(data, false);
+    EXPECT_FALSE(ZtGlobalErrorState.isError()) << messagesOf(ZtGlobalErrorState);
+    const ZaBody* outArm = out.body(2);
+    ASSERT_NE(outArm, nullptr);
+    ASSERT_EQ(data.geometries.count, 1);
+    ASSERT_EQ(data.geometries.items[0]->materialGroups.count, 1);
+    const ZaMDMaterialGroup& group = *data.geometries.items[0]->materialGroups.items[0];
+
+    struct Case {
+        const char* kind;
+        int inGraphicModel;
+        int inModel;
+        int inData;
+    };
+    const int flexible = kinds.count(Zag_BodyElement::FlexiblePolygon) ? 1 : 0;
+    auto count = [&](int type) { return kinds.count(type) ? kinds.at(type) : 0; };
+    const Case cases[] = {
+        {"polygon", count(Zag_BodyElement::Polygon), outArm->polygons.count(),
+         group.polygons.primitiveCount() - flexible},
+        {"flexible polygon", count(Zag_BodyElement::FlexiblePolygon),
+         outArm->flexiblePolygons.count(), flexible},
+        {"textured polygon", count(Zag_BodyElement::TexturedPolygon),
+         outArm->texturedPolygons.count(), group.texturedPolygons.primitiveCount()},
+        {"triangle mesh", count(Zag_BodyElement::TMesh), outArm->tmeshes.count(),
+         group.triangleStrips.primitiveCount()},
+        {"textured triangle mesh", count(Zag_BodyElement::TexturedTMesh),
+         outArm->texturedTMeshes.count(), group.texturedTriangleStrips.primitiveCount()},
+        {"line", count(Zag_BodyElement::Line), outArm->lines.count(), group.lines.primitiveCount()},
+        {"bone", arm->bones.count, outArm->bones.count(), group.bones.count},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_GE(c.inGraphicModel, 1);
+        EXPECT_EQ(c.inModel, c.inGraphicModel);
+        EXPECT_EQ(c.inData, c.inGraphicModel);
+    }
+    EXPECT_EQ(group.polygons.primitiveCount(), count(Zag_BodyElement::Polygon) + flexible);
+
+    // The body-level model's elements load back into the same bodies with
+    // the lines, and the flexible polygon as the polygon it draws as.
+    const std::string text = kEveryKind;
+    ZagModel again;
+    loadText(again, "bodies.mdl", text.substr(0, text.find("VERTICES {")));
+    again.addGeometryFromModel(out);
+    ASSERT_NE(again.body(2), nullptr);
+    std::map<int, int> loaded = kinds;
+    loaded[Zag_BodyElement::Polygon] += flexible;
+    loaded.erase(Zag_BodyElement::FlexiblePolygon);
+    EXPECT_EQ(kindsOf(*again.body(2)), loaded);
+}
+
+// The VERTICES record once held one coordinate per distinct place of the
+// corners: two vertices at one place shared the first one's effects, and a
+// vertex no element uses was dropped. It now lists the body's vertex array
+// in order, each vertex once with its own effects, and reads back the same.
+TEST_F(ZagModelExportTest, TheVerticesRecordListsEveryVertexOnceInOrder) {
+    ZagModel model;
+    loadText(model, "kinds.mdl", kEveryKind);
+    const ZagBody* arm = model.body(2);
+    ASSERT_NE(arm, nullptr);
+    ZaModelData data;
+    model.toModelData(data, false);
+    EXPECT_FALSE(ZtGlobalErrorState.isError()) << messagesOf(ZtGlobalErrorState);
+    ASSERT_EQ(data.vertices.count, 1);
+    const ZaMDVertices& set = *data.vertices.items[0];
+    ASSERT_EQ(set.coordinates.count, arm->vertices.count);
+    for (int i = 0; i < arm->vertices.count; ++i)
+        EXPECT_EQ(set.coordinates.items[i], static_cast<const ZtPoint&>(*arm->vertices.items[i]))
+            << i;
+    // The flex weight of each vertex under its own index.
+    ASSERT_EQ(set.effects.flexEffects.count, 1);
+    std::map<int, float> weights;
+    for (int k = 0; k < set.effects.flexEffects.items[0]->weights.count; ++k) {
+        const auto& w = set.effects.flexEffects.items[0]->weights.items[k];
+        weights[w.vertexIndex] = w.weight;
+    }
+    std::map<int, float> expected;
+    for (int i = 0; i < arm->vertices.count; ++i) {
+        const ZagVertex& v = *arm->vertices.items[i];
+        for (int e = 0; e < v.effects.count; ++e)
+            if (v.effects.items[e]->type == Za_VertexEffect::Flex)
+                expected[i + 1] =
+                    static_cast<const ZagVertexFlexEffect*>(v.effects.items[e])->weight;
+    }
+    EXPECT_EQ(weights, expected);
+    EXPECT_EQ(expected.size(), 2u);
+
+    // Saved and read again: the same vertex array, the same records.
+    ASSERT_TRUE(model.save(dir.file("kinds_saved.mdl").c_str())) << messagesOf(ZtGlobalErrorState);
+    ZagModel again;
+    loadText(again, "kinds_again.mdl", vtest::readFile(dir.file("kinds_saved.mdl")));
+    ASSERT_NE(again.body(2), nullptr);
+    EXPECT_EQ(again.body(2)->vertices.count, arm->vertices.count);
+    EXPECT_EQ(dataOf(again, false), dataOf(model, false));
 }
 
 TEST_F(ZagModelExportTest, AFailedSaveKeepsTheOldFileAndSaysSoLast) {

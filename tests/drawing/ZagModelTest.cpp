@@ -336,6 +336,57 @@ TEST_F(ZagModelTreeTest, FlexEffectsCarryTheirShareOfTheOtherBodysScaling) {
     expectNear(b2->effectVertices.items[0].basePosition, ZtPoint(1.5f, 0, 0), "base");
 }
 
+// Removing a scaling once applied the undoing record as a scaling of its
+// own, which takes a partly flexed vertex back only part of the way
+// (1 -> 1.5 -> 1.125 for half a flex toward a body doubled in x): every
+// vertex and bone end now comes back where it was, whatever the scaling.
+TEST_F(ZagModelTreeTest, RemovingAScalingTakesEveryVertexBackExactly) {
+    struct Case {
+        const char* what;
+        int body;  // the scaled body
+        ZtPoint factors;
+        ZtPoint origin;
+    };
+    const ZtMatrix3 turned(0, 1, 0, -1, 0, 0, 0, 0, 1);
+    const Case cases[] = {
+        {"the parent doubled in x", 1, ZtPoint(2, 1, 1), ZtPoint(1, 0, -1)},
+        {"the parent shrunk unevenly", 1, ZtPoint(0.5f, 3, 0.25f), ZtPoint(2, 2, 2)},
+        {"the flexed body itself", 2, ZtPoint(1.5f, 1.5f, 0.5f), ZtPoint(0, 1, 0)},
+    };
+    ZagVertex* flexed = addVertex(b2, ZtPoint(1, 0, 0), ZtPoint());
+    flexed->addEffect(new ZagVertexFlexEffect(0.5f));
+    ZagVertex* both = addVertex(b2, ZtPoint(0.5f, 2, -1), ZtPoint());
+    both->addEffect(new ZagVertexFlexEffect(0.3f));
+    both->addEffect(new ZagVertexFlex2Effect(0.2f, 3));
+    ZagVertex* flexed2 = addVertex(b5, ZtPoint(3, 0, 0), ZtPoint());
+    flexed2->addEffect(new ZagVertexFlex2Effect(0.25f, 1));
+    ZagVertex* still = addVertex(b3, ZtPoint(1, 0, 0), ZtPoint());
+    for (ZagBody* b : {b2, b3, b5})
+        b->rebuildEffectVertices();
+    b2->bones.resize(1);
+    b2->bones.items[0].end = ZtPoint(0, 0, 2);
+    model.rebuildBones();
+    const std::vector<std::pair<ZagVertex*, ZtPoint>> vertices = {
+        {flexed, *flexed}, {both, *both}, {flexed2, *flexed2}, {still, *still}};
+    for (const Case& c : cases) {
+        for (const ZtMatrix3& axes : {ZtMatrix3(), turned}) {
+            SCOPED_TRACE(c.what);
+            ZaScaling scaling;
+            ASSERT_TRUE(scaling.add(bodyScaling(c.body, axes, c.factors, c.origin)));
+            model.setScaling(scaling);
+            EXPECT_NE(*flexed, vertices[0].second) << "the scaling moved the flexed vertex";
+            model.removeScaling();
+            for (const auto& [v, at] : vertices)
+                expectNear(*v, at, "back where it was");
+            expectNear(b2->bones.items[0].end, ZtPoint(0, 0, 2), "bone end");
+            expectNear(b1->restLocal.translation(), ZtPoint(1, 0, 0), "origin of 1");
+            expectNear(b2->restLocal.translation(), ZtPoint(0, 1, 0), "origin of 2");
+            ASSERT_EQ(b2->effectVertices.count, 2);
+            expectNear(b2->effectVertices.items[0].basePosition, ZtPoint(1, 0, 0), "base");
+        }
+    }
+}
+
 // --- Combination of normals
 
 TEST_F(ZagModelTreeTest, CoincidentVerticesOfDifferentBodiesSumTheirNormals) {

@@ -130,9 +130,9 @@ private:
     // Text and the square in window pixels over the picture.
     void drawOverlayText() {
         Window& w = mainWindow();
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         uint16_t projection = ZgPushMatrix();
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
         uint16_t modelview = ZgPushMatrix();
         ZgOrtho2D(-0.5, w.width - 0.5, -0.5, w.height - 0.5);
         ZgLoadIdentity();
@@ -152,9 +152,9 @@ private:
         glRecti(square.x - 14, square.y - 14, square.x + 14, square.y + 14);
         ZgEnableDepthTest();
         ZgPopMatrix(modelview);
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         ZgPopMatrix(projection);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
     }
 };
 

@@ -278,19 +278,13 @@ protected:
         vgl::settle();
         return *view;
     }
-    // The model's display lists belong to the view's context: they go
-    // with it, so that the next view makes its own.
-    void freeSceneResources() {
-        view->makeCurrent();
-        view->freeGLResources();
-        view->doneCurrent();
-    }
+    // The animated model leaves the view with its display lists, so that
+    // the next view makes its own.
     void dropView() {
         if (!view)
             return;
-        freeSceneResources();
         view->clearSelection();
-        view->removeChild(&anim);
+        view->removeAnimation(&anim);
         view.reset();
     }
     vgui::Image picture() {
@@ -823,7 +817,7 @@ TEST_F(ZagwSceneManipGuiTest, DestroyingTheViewWithARedrawPendingLeavesNothingBe
         moveTo(160, 150);
         vgui::processEvents();  // events only: the drag step waits for a work procedure
         EXPECT_TRUE(v.eventHandler.motionPending());
-        freeSceneResources();
+        ASSERT_GT(model.materials.items[0]->displayList, 0);
         // Counted when the view goes: the pending drag step may still draw
         // while the view lives (before the dispatch reaches the destroying
         // event), never after.
@@ -854,6 +848,13 @@ TEST_F(ZagwSceneManipGuiTest, DestroyingTheViewWithARedrawPendingLeavesNothingBe
         for (int i = 0; i < 5; ++i)
             vgl::settle();
         EXPECT_EQ(square.draws, squares);
+        // The display lists went with the view's context: the model's
+        // materials have none left, so that the next view compiles its own.
+        for (int i = 0; i < model.materials.count; ++i) {
+            if (model.materials.items[i]) {
+                EXPECT_EQ(model.materials.items[i]->displayList, 0) << i;
+            }
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // The deferred redraw of an OpenGL window without X: requests and
-// exposures between two passes of the event loop cost one redraw, an
-// unmanaged widget ignores exposures, the library-wide switch, and a
-// request made while drawing.
+// exposures between two passes of the event loop cost one redraw from one
+// work procedure, an unmanaged widget ignores exposures, the library-wide
+// switch, and a request made while drawing.
 #include "glwidgets/ZgwGLWidgetDeferredRedraw.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@ class FakeWindow : public ZgwGLWidgetDeferredRedraw::Client {
 public:
     ZgwGLWidgetDeferredRedraw redraw;
     int paints = 0;
-    int timers = 0;     // timed events armed
     int workProcs = 0;  // work procedures registered
     bool managed = true;
     std::function<void()> whilePainting;
@@ -24,22 +23,14 @@ public:
         if (whilePainting)
             whilePainting();
     }
-    bool scheduleTimedEvent() override {
-        ++timers;
-        return true;
-    }
     bool scheduleWorkProc() override {
         ++workProcs;
         return true;
     }
     bool widgetManaged() override { return managed; }
 
-    // What the event loop does next: the armed timer, then the work
-    // procedure (each only when pending).
-    void runTimer() {
-        if (redraw.timedEventPending)
-            redraw.timedEventFired(*this);
-    }
+    // What the event loop does once it has no event waiting: the work
+    // procedure, when one is pending.
     void runWorkProc() {
         if (redraw.workProcPending)
             redraw.workProcRan(*this);
@@ -48,18 +39,19 @@ public:
 
 using State = ZgwGLWidgetDeferredRedraw;
 
-TEST(ZgwGLWidgetDeferredRedraw, TenRequestsDrawOnce) {
+TEST(ZgwGLWidgetDeferredRedraw, TenRequestsDrawOnceFromTheWorkProcedure) {
     FakeWindow w;
     for (int i = 0; i < 10; ++i)
         w.redraw.request(w);
     EXPECT_EQ(w.paints, 0) << "never inside the request";
-    EXPECT_EQ(w.timers, 1);
+    EXPECT_EQ(w.workProcs, 1) << "the idle work procedure serves a request, no timer";
     EXPECT_EQ(w.redraw.state, State::Requested);
-    w.runTimer();
     w.runWorkProc();
     EXPECT_EQ(w.paints, 1);
     EXPECT_EQ(w.redraw.state, State::Idle);
-    EXPECT_FALSE(w.redraw.timedEventPending);
+    EXPECT_FALSE(w.redraw.workProcPending);
+    w.runWorkProc();
+    EXPECT_EQ(w.paints, 1);
 }
 
 TEST(ZgwGLWidgetDeferredRedraw, ExposuresDrawOnceFromTheWorkProcedure) {
@@ -73,36 +65,23 @@ TEST(ZgwGLWidgetDeferredRedraw, ExposuresDrawOnceFromTheWorkProcedure) {
     EXPECT_EQ(w.redraw.state, State::Idle);
 }
 
-TEST(ZgwGLWidgetDeferredRedraw, ExposeWhileARequestWaitsDrawsOnce) {
-    for (bool timerFirst : {true, false}) {
+TEST(ZgwGLWidgetDeferredRedraw, RequestsAndExposuresShareOneRedraw) {
+    for (bool requestFirst : {true, false}) {
+        SCOPED_TRACE(requestFirst ? "request, then exposure" : "exposure, then request");
         FakeWindow w;
-        w.redraw.request(w);
-        w.redraw.expose(w);  // ignored: a redraw is on its way
-        EXPECT_EQ(w.workProcs, 0);
-        if (timerFirst) {
-            w.runTimer();
-            w.runWorkProc();
+        if (requestFirst) {
+            w.redraw.request(w);
+            w.redraw.expose(w);  // ignored: a redraw is on its way
         } else {
-            w.runWorkProc();
-            w.runTimer();
+            w.redraw.expose(w);
+            w.redraw.request(w);
         }
+        EXPECT_EQ(w.workProcs, 1);
+        EXPECT_EQ(w.redraw.state, State::Requested);
+        w.runWorkProc();
+        w.runWorkProc();
         EXPECT_EQ(w.paints, 1);
     }
-    // A request after an exposure: the timer finds the request and draws,
-    // the work procedure then finds nothing.
-    FakeWindow w;
-    w.redraw.expose(w);
-    w.redraw.request(w);
-    w.runTimer();
-    w.runWorkProc();
-    EXPECT_EQ(w.paints, 1);
-    // An exposure still waiting when the timer fires is left to the work
-    // procedure.
-    FakeWindow v;
-    v.redraw.request(v);
-    v.redraw.state = State::Exposed;
-    v.runTimer();
-    EXPECT_EQ(v.paints, 0);
 }
 
 TEST(ZgwGLWidgetDeferredRedraw, UnmanagedWidgetIgnoresExposures) {
@@ -122,7 +101,7 @@ TEST(ZgwGLWidgetDeferredRedraw, SwitchedOffARequestDrawsAtOnce) {
     w.redraw.request(w);
     ZgwSetDeferredRedraw(true);
     EXPECT_EQ(w.paints, 2);
-    EXPECT_EQ(w.timers, 0);
+    EXPECT_EQ(w.workProcs, 0);
     EXPECT_EQ(w.redraw.state, State::Idle);
     EXPECT_TRUE(ZgwDeferredRedraw());
 }
@@ -134,11 +113,11 @@ TEST(ZgwGLWidgetDeferredRedraw, ARequestWhileDrawingGetsARedrawOfItsOwn) {
         w.whilePainting = nullptr;
         w.redraw.request(w);
     };
-    w.runTimer();
+    w.runWorkProc();
     EXPECT_EQ(w.paints, 1);
-    EXPECT_EQ(w.timers, 2);
+    EXPECT_EQ(w.workProcs, 2);
     EXPECT_EQ(w.redraw.state, State::Requested);
-    w.runTimer();
+    w.runWorkProc();
     EXPECT_EQ(w.paints, 2);
     EXPECT_EQ(w.redraw.state, State::Idle);
 }

@@ -192,13 +192,14 @@ TEST_F(ZgwGLXWidgetGuiTest, TenRequestsInOneCallbackDrawOnce) {
         for (int i = 0; i < 10; ++i)
             view.mainWindow().requestRedraw();
         EXPECT_EQ(view.draws, before) << "never inside the request";
+        // Served once the event loop is idle: no timer to wait for.
+        EXPECT_TRUE(view.mainWindow().workProcPending());
         asked = true;
     });
     ASSERT_TRUE(waitIdle([&] { return asked && view.draws > before; }));
     vgl::settle();
     EXPECT_EQ(view.draws, before + 1);
     EXPECT_FALSE(view.mainWindow().redrawPending());
-    EXPECT_FALSE(view.mainWindow().timedEventPending());
     EXPECT_FALSE(view.mainWindow().workProcPending());
 }
 
@@ -223,7 +224,7 @@ TEST_F(ZgwGLXWidgetGuiTest, ExposeWhileARequestWaitsDrawsOnce) {
     GLwDrawingAreaCallbackStruct expose{GLwCR_EXPOSE, nullptr, AreaWidth, AreaHeight};
     view.mainWindow().requestRedraw();
     XtCallCallbacks(view.glWidget(), GLwNexposeCallback, &expose);
-    EXPECT_FALSE(view.mainWindow().workProcPending()) << "the waiting request serves it";
+    EXPECT_TRUE(view.mainWindow().workProcPending()) << "the request's, which serves both";
     ASSERT_TRUE(waitIdle([&] { return view.draws > before; }));
     vgl::settle();
     EXPECT_EQ(view.draws, before + 1);
@@ -476,12 +477,12 @@ TEST_F(ZgwGLXWidgetGuiTest, OverlayAndColourIndexAreRefusedOnMesa) {
 }
 
 TEST_F(ZgwGLXWidgetGuiTest, PendingRedrawsDieWithTheWidget) {
-    // A request waiting for its timed event when the object goes.
+    // A request waiting for its work procedure when the object goes.
     {
         TestView& view = makeView("first");
         ASSERT_TRUE(showAndDraw(view));
         view.mainWindow().requestRedraw();
-        ASSERT_TRUE(view.mainWindow().timedEventPending());
+        ASSERT_TRUE(view.mainWindow().workProcPending());
         views.clear();
     }
     vgl::settle();
@@ -551,7 +552,7 @@ TEST_F(ZgwGLXWidgetGuiTest, RecreatedAreasReplaceTheOldOnes) {
     view.mainWindow().requestRedraw();
     ASSERT_TRUE(view.impl().createDrawingAreas(view.frame(), "glWidget", ZwArgList(), nullptr));
     EXPECT_NE(view.glWidget(), old);
-    EXPECT_FALSE(view.mainWindow().timedEventPending()) << "the old window's redraw is gone";
+    EXPECT_FALSE(view.mainWindow().workProcPending()) << "the old window's redraw is gone";
     EXPECT_FALSE(view.mainWindow().isInitialized());
     const int before = view.draws;
     view.impl().manageWidgets();

@@ -221,9 +221,30 @@ TEST_F(ZgwManipHandlerGuiTest, MotionIsCoalescedIntoOneDragStep) {
     EXPECT_EQ(square.lastDragX, 55);
     EXPECT_EQ(square.lastDragY, height() - 90);
     // The press and the drag each ask for a redraw; two requests before
-    // the timed event fires are one redraw.
+    // the redraw's work procedure runs are one redraw.
     EXPECT_GE(view->draws, drawsBefore + 1);
     EXPECT_LE(view->draws, drawsBefore + 2);
+}
+
+// The widgets destroyed with their shell while a drag step waits: the step
+// never runs against the gone widget, and the handler and the view go
+// afterwards without touching it.
+TEST_F(ZgwManipHandlerGuiTest, ParentDestroyedFirstWithADragStepPending) {
+    XEvent press = event(ButtonPress, 50, 100);
+    handler->handleEvent(&press);
+    XEvent motion = event(MotionNotify, 60, 90);
+    handler->handleEvent(&motion);
+    ASSERT_TRUE(handler->motionPending());
+    const int drags = square.drags;
+    XtDestroyWidget(XtParent(XtParent(view->frame())));
+    vgl::settle();
+    EXPECT_EQ(square.drags, drags);
+    EXPECT_EQ(view->glWidget(), nullptr);
+    handler->handleEvent(&motion);
+    vgl::settle();
+    handler.reset();
+    view.reset();
+    vgl::settle();
 }
 
 // A release that comes before the event loop was idle once used to throw

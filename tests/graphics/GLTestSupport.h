@@ -104,7 +104,7 @@ protected:
         window = std::make_unique<TestWindow>(Width, Height);
         ASSERT_TRUE(window->ok()) << "no GLX window with an RGBA, depth and stencil visual";
         window->initialize();
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
         glDrawBuffer(GL_BACK);
         glReadBuffer(GL_BACK);
     }

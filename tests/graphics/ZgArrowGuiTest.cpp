@@ -16,10 +16,10 @@ class ZgArrowGuiTest : public vgl::GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         glLoadIdentity();
         glOrtho(-10, 10, -10, 10, -10, 10);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
         glLoadIdentity();
     }
     // The world point of a feedback vertex.
@@ -96,7 +96,7 @@ TEST_F(ZgArrowGuiTest, SolidArrowWithHead) {
     }
     // The last normal given is the base's, facing back along the arrow.
     EXPECT_TRUE(currentNormal().isNear(ZtPoint(-1, 0, 0)));
-    EXPECT_EQ(ZgMatrixStackDepth(0), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), 1);
 }
 
 TEST_F(ZgArrowGuiTest, WithoutHeadTheShaftReachesTheTip) {

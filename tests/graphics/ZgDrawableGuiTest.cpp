@@ -53,10 +53,10 @@ TEST_F(ZgDrawableGuiTest, EachVisibleDrawableIsToldWhetherMoreFollow) {
 }
 
 TEST_F(ZgDrawableGuiTest, PassDrawsInPixelsWithoutDepthTestAndRestoresTheMatrices) {
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glLoadIdentity();
     glFrustum(-1, 1, -1, 1, 1, 10);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     glLoadIdentity();
     glTranslatef(1, 2, 3);
     auto projection = getMatrix(GL_PROJECTION_MATRIX);
@@ -69,8 +69,8 @@ TEST_F(ZgDrawableGuiTest, PassDrawsInPixelsWithoutDepthTestAndRestoresTheMatrice
     EXPECT_EQ(getMatrix(GL_PROJECTION_MATRIX), projection);
     EXPECT_EQ(getMatrix(GL_MODELVIEW_MATRIX), modelview);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));   // on afterwards, whatever it was
-    EXPECT_EQ(ZgMatrixStackDepth(0), 1);
-    EXPECT_EQ(ZgMatrixStackDepth(1), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgProjectionMode), 1);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
@@ -78,7 +78,7 @@ TEST_F(ZgDrawableGuiTest, PassDrawsInPixelsWithoutDepthTestAndRestoresTheMatrice
 
 TEST_F(ZgDrawableGuiTest, AllHiddenLeavesOpenGLUntouched) {
     a.hidden = b.hidden = c.hidden = true;
-    ZgSetMatrixMode(1);   // projection selected, depth test off
+    ZgSetMatrixMode(ZgProjectionMode);  // projection selected, depth test off
     glDisable(GL_DEPTH_TEST);
     auto projection = getMatrix(GL_PROJECTION_MATRIX);
     ZgDrawOverlay(*window, list);
@@ -88,7 +88,7 @@ TEST_F(ZgDrawableGuiTest, AllHiddenLeavesOpenGLUntouched) {
     EXPECT_EQ(mode, GL_PROJECTION);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_EQ(getMatrix(GL_PROJECTION_MATRIX), projection);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
 
     ZtList<ZgDrawable*> empty;
     glDisable(GL_DEPTH_TEST);

@@ -195,10 +195,10 @@ TEST_F(ZgDrawingAreaGuiTest, OpaqueImageWithDepthIsDrawnTwiceInTheFirstPass) {
 
 TEST_F(ZgDrawingAreaGuiTest, ImageAtADepthIsHiddenByNearerGeometry) {
     // A perspective camera; a square at eye distance 20 covers the centre.
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glLoadIdentity();
     glFrustum(-1, 1, -0.75, 0.75, 1, 100);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     glLoadIdentity();
     glEnable(GL_DEPTH_TEST);
     auto blue = solid(Width, Height, 0x0000ff);

@@ -74,8 +74,8 @@ TEST_F(ZgGLConfigGuiTest, DefaultPerspectiveFor400By300) {
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_EQ(ZgMatrixStackDepth(0), 1);
-    EXPECT_EQ(ZgMatrixStackDepth(1), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgProjectionMode), 1);
 }
 
 TEST_F(ZgGLConfigGuiTest, DefaultOrthographicFor400By300) {

@@ -32,7 +32,7 @@ TEST_F(ZgGLGuiTest, ModelviewPushesBeyondTheGLStackLiveOnTheHeap) {
         saved.push_back(getMatrix(GL_MODELVIEW_MATRIX));
         EXPECT_EQ(ZgPushMatrix(), k);
         // OpenGL's stack holds pushes 1..31 and never grows past 32.
-        EXPECT_EQ(ZgMatrixStackDepth(0), k < 32 ? k + 1 : 32) << "push " << k;
+        EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), k < 32 ? k + 1 : 32) << "push " << k;
         EXPECT_EQ(getMatrix(GL_MODELVIEW_MATRIX), saved.back()) << "a push changed the matrix";
         loadDistinctMatrix(100 + k);
     }
@@ -40,7 +40,7 @@ TEST_F(ZgGLGuiTest, ModelviewPushesBeyondTheGLStackLiveOnTheHeap) {
     for (int k = 40; k >= 1; --k) {
         ZgPopMatrix(static_cast<uint16_t>(k));
         EXPECT_EQ(getMatrix(GL_MODELVIEW_MATRIX), saved[k - 1]) << "pop " << k;
-        EXPECT_EQ(ZgMatrixStackDepth(0), k <= 32 ? k : 32) << "pop " << k;
+        EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), k <= 32 ? k : 32) << "pop " << k;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // The counter is back at 0: the next push is number 1 again.
@@ -62,24 +62,24 @@ TEST_F(ZgGLGuiTest, ProjectionPushesAlwaysUseTheGLStack) {
     // Even with the model-view counter past the overflow depth.
     std::vector<uint16_t> modelview;
     for (int k = 0; k < 35; ++k) modelview.push_back(ZgPushMatrix());
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glLoadIdentity();
     glOrtho(-1, 1, -2, 2, -3, 3);
     auto projection = getMatrix(GL_PROJECTION_MATRIX);
     EXPECT_EQ(ZgPushMatrix(), 1);
     EXPECT_EQ(ZgPushMatrix(), 2);
-    EXPECT_EQ(ZgMatrixStackDepth(1), 3);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgProjectionMode), 3);
     glLoadIdentity();
     ZgPopMatrix(2);
     ZgPopMatrix(1);
-    EXPECT_EQ(ZgMatrixStackDepth(1), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgProjectionMode), 1);
     EXPECT_EQ(getMatrix(GL_PROJECTION_MATRIX), projection);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     while (!modelview.empty()) {
         ZgPopMatrix(modelview.back());
         modelview.pop_back();
     }
-    EXPECT_EQ(ZgMatrixStackDepth(0), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), 1);
 }
 
 TEST_F(ZgGLGuiTest, IndexTablesReachTheirOpenGLValues) {
@@ -119,7 +119,7 @@ TEST_F(ZgGLGuiTest, IndexTablesReachTheirOpenGLValues) {
         glGetIntegerv(GL_MATRIX_MODE, &mode);
         EXPECT_EQ(static_cast<GLenum>(mode), matrixModes[i]);
     }
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     for (int i = 0; i < 3; ++i) {
         ZgSetPolygonMode(i);
         EXPECT_EQ(ZgPolygonMode(), i);
@@ -222,17 +222,17 @@ TEST_F(ZgGLGuiTest, LookAtMatrixIsWhatLookAtLoads) {
 }
 
 TEST_F(ZgGLGuiTest, ModelviewProjectionIsTheProductAndLeavesModelviewMode) {
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glLoadIdentity();
     glFrustum(-1, 1, -0.75, 0.75, 1, 100);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     loadDistinctMatrix(3);
     ZtCoordSystem projection(getMatrix(GL_PROJECTION_MATRIX).data());
     ZtCoordSystem modelview(getMatrix(GL_MODELVIEW_MATRIX).data());
     ZtCoordSystem expected;
     expected.setConcatenation(modelview, projection);   // projection x model-view
 
-    ZgSetMatrixMode(1);   // it must not matter which mode was selected
+    ZgSetMatrixMode(ZgProjectionMode);  // it must not matter which mode was selected
     ZtCoordSystem product;
     ZgGetModelviewProjectionMatrix(product.s);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.s[i], expected.s[i], 1e-4f) << "element " << i;
@@ -244,10 +244,10 @@ TEST_F(ZgGLGuiTest, ModelviewProjectionIsTheProductAndLeavesModelviewMode) {
     float current[16];
     ZgGetCurrentMatrix(current);
     EXPECT_EQ(std::memcmp(current, modelview.s, sizeof current), 0);
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     ZgGetCurrentMatrix(current);
     EXPECT_EQ(std::memcmp(current, projection.s, sizeof current), 0);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
 }
 
 TEST_F(ZgGLGuiTest, Ortho2DLoadsThePixelProjectionAndSelectsModelview) {
@@ -262,7 +262,7 @@ TEST_F(ZgGLGuiTest, Ortho2DLoadsThePixelProjectionAndSelectsModelview) {
     EXPECT_FLOAT_EQ(p[12], -(Width - 1.0f) / Width);
     // The layer's own counter follows: a push now is a model-view push.
     EXPECT_EQ(ZgPushMatrix(), 1);
-    EXPECT_EQ(ZgMatrixStackDepth(0), 2);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), 2);
     ZgPopMatrix(1);
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/ZgImage.h"
 #include "graphics/ZgTexture.h"
 #include "tests/graphics/ImageFixtures.h"
+#include "tests/support/RunFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,7 @@ namespace {
 // --- A private temporary folder, in force before MagickCore starts
 
 std::string makePrivateTemporaryFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/varko-magick-tmp-XXXXXX";
+    std::string templ = vtest::runFolder() + "/magick-tmp-XXXXXX";
     if (!::mkdtemp(templ.data()))
         return "";
     ::setenv("TMPDIR", templ.c_str(), 1);

@@ -63,8 +63,8 @@ TEST_F(ZgLRectGuiTest, DrawsBackWhereItWasRead) {
     EXPECT_EQ(pixelAt(60, 44), 0u);
     EXPECT_EQ(pixelAt(40, 45), 0u);
     // The layer's matrix bookkeeping is balanced and model-view selected.
-    EXPECT_EQ(ZgMatrixStackDepth(0), 1);
-    EXPECT_EQ(ZgMatrixStackDepth(1), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgProjectionMode), 1);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);

@@ -52,10 +52,10 @@ protected:
     // A camera 10 units up the z axis, 90 degrees wide: at z = 0 the window
     // spans -10..10 across.
     void lookDown() {
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         glLoadIdentity();
         glFrustum(-1, 1, -0.75, 0.75, 1, 100);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
         glLoadIdentity();
         glTranslatef(0, 0, -10);
     }
@@ -71,7 +71,7 @@ TEST_F(ZgManipulatorGuiTest, CombinedMatrixIsProjectionModelviewCurrent) {
     ZtCoordSystem expected, step;
     step.setConcatenation(m.current, modelview);   // model-view x current
     expected.setConcatenation(step, projection);
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     ZtCoordSystem combined;
     m.combinedGLMatrix(combined);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(combined.s[i], expected.s[i], 1e-5f) << "element " << i;
@@ -79,14 +79,14 @@ TEST_F(ZgManipulatorGuiTest, CombinedMatrixIsProjectionModelviewCurrent) {
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_EQ(std::memcmp(getMatrix(GL_MODELVIEW_MATRIX).data(), modelview.s, sizeof modelview.s), 0);
-    EXPECT_EQ(ZgMatrixStackDepth(0), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), 1);
 }
 
 TEST_F(ZgManipulatorGuiTest, UnitsPerNormalisedUnitFromOpenGL) {
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glLoadIdentity();
     glOrtho(-20, 20, -5, 5, -1, 1);
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     glLoadIdentity();
     PlaneDragManip m;
     float x = 0, y = 0;
@@ -109,7 +109,7 @@ TEST_F(ZgManipulatorGuiTest, MarkerIsSixQuadsAroundItsCentre) {
             EXPECT_NEAR(faces[f][k].y, 75 + 75 * (-0.5f + 0.08f * corner.y), 1e-3f);
         }
     }
-    EXPECT_EQ(ZgMatrixStackDepth(0), 1);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), 1);
     std::array<float, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     EXPECT_EQ(getMatrix(GL_MODELVIEW_MATRIX), identity);
 }

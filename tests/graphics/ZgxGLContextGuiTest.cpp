@@ -18,7 +18,7 @@ protected:
         vgui::GuiTest::SetUp();
         ZgxSetDisplay(vgui::display());
         ZgSetFontSize(0);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
     }
     void TearDown() override {
         glXMakeCurrent(vgui::display(), None, nullptr);

@@ -12,6 +12,13 @@
 // number of ring segments and rings: 21 x segments x rings vertices. The
 // committed fixture tests/data/model/humanoid.mdl is humanoidModelText()
 // with the defaults; benchmarks ask for large variants.
+//
+// The default figure stands along +Z, faces +Y, and its tubes keep the
+// winding in which they are generated (inward on the bones that point
+// down or to the right). HumanoidStyle turns it y-up, facing +Z with its
+// left side at +X (the 3-D view's camera looks along -Z with Y up), and
+// winds every face outward, with the chest and head closed by caps: the
+// run command's example model is written so.
 #pragma once
 
 #include "base/ZtMathConstants.h"
@@ -19,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vtest {
@@ -59,14 +67,57 @@ inline const std::vector<HumanoidBody>& humanoidBodies() {
     return bodies;
 }
 
+struct HumanoidStyle {
+    bool yUp = false;           // Y up, facing +Z; else Z up, facing +Y
+    bool outwardFaces = false;  // every face's counter-clockwise side outside
+};
+
 // The model file's text; segments >= 3 and rings >= 2.
-inline std::string humanoidModelText(int segments = 6, int rings = 3) {
+inline std::string humanoidModelText(int segments = 6, int rings = 3, HumanoidStyle style = {}) {
     std::string out;
     out.reserve(static_cast<size_t>(21) * segments * rings * 160 + 8192);
     char buf[256];
     auto add = [&](const char* format, auto... args) {
         std::snprintf(buf, sizeof buf, format, args...);
         out += buf;
+    };
+    // A point of a body's own frame as the file holds it: y and z trade
+    // places for the y-up figure (a mirror, which puts the left side at +X
+    // once the figure faces +Z).
+    struct Point {
+        double x, y, z;
+    };
+    auto placed = [&](double x, double y, double z) {
+        return style.yUp ? Point{x, z, y} : Point{x, y, z};
+    };
+    // A point of a body's tube: along the bone, and u, v around it.
+    auto onTube = [&](const HumanoidBody& b, double along, double u, double v) {
+        return b.alongX ? placed(along, u, v) : placed(u, v, -along);
+    };
+    auto ringPoint = [&](const HumanoidBody& b, int r, int s) {
+        const double a = ZtTwoPiD * s / segments;
+        return onTube(b, b.length * r / (rings - 1), b.radius * std::cos(a),
+                      b.radius * std::sin(a));
+    };
+    auto normalDot = [](Point p0, Point p1, Point p2, Point towards) {
+        const Point e{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+        const Point f{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+        return (e.y * f.z - e.z * f.y) * towards.x + (e.z * f.x - e.x * f.z) * towards.y +
+               (e.x * f.y - e.y * f.x) * towards.z;
+    };
+    // The tube's quads turn inward when their first one's normal points
+    // towards the bone (the first ring's points lie around the origin).
+    auto quadsInward = [&](const HumanoidBody& b) {
+        return normalDot(ringPoint(b, 0, 0), ringPoint(b, 0, 1), ringPoint(b, 1, 1),
+                         ringPoint(b, 0, 0)) < 0;
+    };
+    // The cap over the last ring, a strip of pairs from the two sides of
+    // the ring that meet at its far side; facing back along the bone unless
+    // each pair is turned round.
+    auto capFacesBack = [&](const HumanoidBody& b) {
+        const Point axis = onTube(b, b.length, 0, 0);
+        return normalDot(ringPoint(b, rings - 1, 0), ringPoint(b, rings - 1, segments - 1),
+                         ringPoint(b, rings - 1, 1), axis) < 0;
     };
     auto grandparentOf = [](const HumanoidBody& b) -> const char* {
         for (const HumanoidBody& p : humanoidBodies())
@@ -90,24 +141,19 @@ inline std::string humanoidModelText(int segments = 6, int rings = 3) {
 
     for (const HumanoidBody& b : humanoidBodies()) {
         add("BODY {\n    NAME: %s\n", b.name);
-        add("    COORDINATE_SYSTEM {\n        TRANSLATION: %.4f %.4f %.4f\n", b.x, b.y, b.z);
+        const Point t = placed(b.x, b.y, b.z);
+        add("    COORDINATE_SYSTEM {\n        TRANSLATION: %.4f %.4f %.4f\n", t.x, t.y, t.z);
         add("        ROTATION: 0 0 0 Z Y X\n    }\n    PARENT_NAME: %s\n}\n", b.parent);
     }
 
     for (const HumanoidBody& b : humanoidBodies()) {
         const int n = segments * rings;
         add("VERTICES {\n    NAME: %s_vertices\n    COORDINATES {\n", b.name);
-        for (int r = 0; r < rings; ++r) {
-            double along = b.length * r / (rings - 1);
+        for (int r = 0; r < rings; ++r)
             for (int s = 0; s < segments; ++s) {
-                double a = ZtTwoPiD * s / segments;
-                double u = b.radius * std::cos(a), v = b.radius * std::sin(a);
-                if (b.alongX)
-                    add("        %.4f %.4f %.4f\n", along, u, v);
-                else
-                    add("        %.4f %.4f %.4f\n", u, v, -along);
+                const Point p = ringPoint(b, r, s);
+                add("        %.4f %.4f %.4f\n", p.x, p.y, p.z);
             }
-        }
         out += "    }\n    EFFECTS {\n";
         // The first ring follows the parent half-way (flex), the second the
         // grandparent a little (flex2).
@@ -132,8 +178,12 @@ inline std::string humanoidModelText(int segments = 6, int rings = 3) {
                     continue;
                 add("        BLEND {\n            SLIDER_GROUP: %s\n            SLIDER_NAME: %s\n"
                     "            VECTORS {\n", head ? "face" : "body", slider);
+                const double lift = head ? 0.125 : -0.0625;
                 for (int i = n - segments + 1; i <= n; ++i)
-                    add("                0 0.2500 %.4f %d\n", head ? 0.125 : -0.0625, i);
+                    if (style.yUp)
+                        add("                0 %.4f 0.2500 %d\n", lift, i);
+                    else
+                        add("                0 0.2500 %.4f %d\n", lift, i);
                 out += "            }\n        }\n";
             }
         }
@@ -156,20 +206,44 @@ inline std::string humanoidModelText(int segments = 6, int rings = 3) {
         add("    MATERIAL_GROUP {\n        MATERIAL: %s\n", textured ? "shirt" : "skin");
         if (b.alongX)
             add("        BONES: 0 0 0 %.4f 0 0\n", b.length);
+        else if (style.yUp)
+            add("        BONES {\n            0 0 0 0 %.4f 0\n        }\n", -b.length);
         else
             add("        BONES {\n            0 0 0 0 0 %.4f\n        }\n", -b.length);
         out += textured ? "        TEXTURED_POLYGONS {\n" : "        POLYGONS {\n";
+        const bool turnQuads = style.outwardFaces && quadsInward(b);
         for (int r = 0; r + 1 < rings; ++r)
             for (int s = 0; s < segments; ++s) {
                 int a = r * segments + s + 1, c = r * segments + (s + 1) % segments + 1;
+                int corners[4] = {a, c, c + segments, a + segments};
+                if (turnQuads)
+                    std::swap(corners[1], corners[3]);
                 if (textured)
-                    add("            %d/%d %d/%d %d/%d %d/%d\n", a, a, c, c, c + segments,
-                        c + segments, a + segments, a + segments);
+                    add("            %d/%d %d/%d %d/%d %d/%d\n", corners[0], corners[0], corners[1],
+                        corners[1], corners[2], corners[2], corners[3], corners[3]);
                 else
-                    add("            %d %d %d %d\n", a, c, c + segments, a + segments);
+                    add("            %d %d %d %d\n", corners[0], corners[1], corners[2],
+                        corners[3]);
             }
         out += "        }\n";
-        if (textured) {
+        // The cap's pairs, turned round where it would face into the tube.
+        const bool turnCap = style.outwardFaces && capFacesBack(b);
+        auto capPair = [&](int s, int* first, int* second) {
+            *first = n - segments + s + 1;
+            *second = n - s;
+            if (turnCap)
+                std::swap(*first, *second);
+        };
+        if (textured && style.outwardFaces) {
+            // The top of the chest closed by a textured cap.
+            out += "        TEXTURED_TRIANGLE_STRIPS {\n            ";
+            for (int s = 0; s < segments / 2; ++s) {
+                int first, second;
+                capPair(s, &first, &second);
+                add("%d,%d %d,%d ", first, first, second, second);
+            }
+            out += "\n        }\n";
+        } else if (textured) {
             // A strip across the last ring, textured.
             out += "        TEXTURED_TRIANGLE_STRIPS {\n            ";
             for (int s = 0; s < segments; ++s)
@@ -179,8 +253,11 @@ inline std::string humanoidModelText(int segments = 6, int rings = 3) {
         if (name == "head") {
             // The top of the head closed by a strip over the last ring.
             out += "        TRIANGLE_STRIPS {\n            ";
-            for (int s = 0; s < segments / 2; ++s)
-                add("%d %d ", n - segments + s + 1, n - s);
+            for (int s = 0; s < segments / 2; ++s) {
+                int first, second;
+                capPair(s, &first, &second);
+                add("%d %d ", first, second);
+            }
             out += "\n        }\n";
         }
         out += "    }\n";

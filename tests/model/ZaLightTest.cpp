@@ -200,8 +200,9 @@ TEST_F(ZaLightTest, CopiesKeepTheirClassesKinds) {
     EXPECT_EQ(copy.id, 3);
     EXPECT_TRUE(copy.on);
     EXPECT_TRUE(copy.fixedToViewer);
-    EXPECT_FALSE(copy.castsShadows);
-    EXPECT_FALSE(copy.sceneFlag);
+    // The shadow flags were once dropped by the copy.
+    EXPECT_TRUE(copy.castsShadows);
+    EXPECT_TRUE(copy.sceneFlag);
     EXPECT_EQ(typeIdsOf(copy.attributes), "007");
     EXPECT_NE(copy.attributes.items[0], light.attributes.items[0]);
     EXPECT_EQ(copy.diffuseAttr()->red, 1);

@@ -888,4 +888,46 @@ TEST_F(ZaModelDataFromModel, RemovingASliderGroupTakesItsBlendEffectsSoTheModelS
     EXPECT_TRUE(back.read(path.c_str())) << messagesOf(ZtGlobalErrorState);
 }
 
+// The blends on the corners of lines (and flexible polygons) once stayed
+// when their slider group went, and the next save refused them: every
+// element kind loses them now.
+TEST_F(ZaModelDataFromModel, RemovingASliderGroupTakesTheBlendsOfEveryElementKind) {
+    // Each adds an element whose first corner stands where no other does,
+    // so that the vertex table keeps its effects; the corner.
+    struct Case {
+        const char* kind;
+        std::function<ZaVertex*(ZaModel&)> add;
+    };
+    const Case cases[] = {
+        {"polygon",
+         [](ZaModel& m) {
+             return m.addPolygon(9, element<ZaPolygon>(9, 1, {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}))
+                 ->vertices.items;
+         }},
+        {"line",
+         [](ZaModel& m) {
+             return m.addLine(9, element<ZaLine>(9, 2, {{5, 5, 5}, {6, 6, 6}}))->vertices.items;
+         }},
+        {"flexible polygon",
+         [](ZaModel& m) -> ZaVertex* { return m.flexiblePolygons[0]->vertices.items; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ZaModel model;
+        buildModel(model);
+        ZaVertex* corner = c.add(model);
+        auto* blend = new ZaVertexBlendEffect;
+        blend->sliderGroup = "face";
+        blend->sliderName = "frown";
+        corner->addEffect(blend);
+        model.removeSliderGroup("face");
+        for (int k = 0; k < corner->effects.count(); ++k)
+            EXPECT_NE(corner->effects[k]->type, Za_VertexEffect::Blend);
+        vtest::TempDir dir;
+        const std::string path = dir.file("arm.mdl");
+        ASSERT_TRUE(model.writeV2(path.c_str())) << messagesOf(ZtGlobalErrorState);
+        EXPECT_EQ(vtest::readFile(path).find("BLEND"), std::string::npos);
+    }
+}
+
 }  // namespace

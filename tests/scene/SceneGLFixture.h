@@ -62,10 +62,10 @@ protected:
     }
     void loadCamera() {
         const ZgGLConfig::Frustum& f = camera.frustum;
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         glLoadIdentity();
         glFrustum(f.left, f.right, f.bottom, f.top, f.closest, f.farthest);
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
         glLoadIdentity();
         glTranslatef(0, 0, -10);
     }

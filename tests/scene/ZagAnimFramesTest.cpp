@@ -204,10 +204,33 @@ TEST(ZagAnimFrames, NumbersAcrossTheTree) {
     EXPECT_FLOAT_EQ(ZagAnim::frameInAncestorF(&top, &leaf, 1.5f), 16.5f);
     EXPECT_FLOAT_EQ(ZagAnim::frameInDescendantF(&top, &leaf, 16.5f), 1.5f);
     EXPECT_FLOAT_EQ(ZagAnim::frameBetweenF(&top, &leaf, &side, 1.25f), 14.25f);
-    // The search subtracts the offset of each animation it leaves.
     EXPECT_EQ(ZagAnim::frameInDescendantSearch(&top, &top, 7), 7);
-    EXPECT_EQ(ZagAnim::frameInDescendantSearch(&top, &leaf, 16), 6);
     EXPECT_EQ(ZagAnim::frameInDescendantSearch(&mid, &side, 16), -1);
+}
+
+// The search once subtracted the offset of each animation it left instead
+// of each it entered (16 from top to leaf gave 6): it must agree with
+// frameInDescendant for every animation below the root.
+TEST(ZagAnimFrames, frameInDescendantSearchAgreesWithFrameInDescendant) {
+    ZagAnim top, mid, leaf, side;
+    top.frameOffset = 100;  // the root's own offset never counts
+    mid.frameOffset = 10;
+    leaf.frameOffset = 5;
+    side.frameOffset = 2;
+    top.addChild(&mid);
+    top.addChild(&side);
+    mid.addChild(&leaf);
+    EXPECT_EQ(ZagAnim::frameInDescendantSearch(&top, &leaf, 16), 1);
+    struct Case {
+        const ZagAnim* root;
+        const ZagAnim* target;
+    };
+    const Case cases[] = {{&top, &mid}, {&top, &leaf}, {&top, &side}, {&mid, &leaf}};
+    for (const Case& c : cases)
+        for (int n : {-3, 0, 16, 40})
+            EXPECT_EQ(ZagAnim::frameInDescendantSearch(c.root, c.target, n),
+                      ZagAnim::frameInDescendant(c.root, c.target, n))
+                << n;
 }
 
 TEST(ZagAnimFrames, MotionGroupsAssignRestoreAndCompareTheTreesFrames) {

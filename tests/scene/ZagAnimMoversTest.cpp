@@ -219,7 +219,7 @@ TEST(ZagAnimMoversTest, CentroidOfTheRootMovers) {
     const ZaMotion before(s.motion);
     s.anim.setBodyMaps(&s.mapping);
     s.anim.transformRootMoversAboutCentroid(turnZ(1), 1, 8, 20);
-    s.anim.offsetRootMovers(&s.motion, 1, 8, 20, 3, nullptr, nullptr);
+    s.anim.offsetRootMovers(&s.motion, 1, 8, 20, 3, {}, nullptr);
     EXPECT_TRUE(s.motion == before);
 }
 
@@ -228,13 +228,13 @@ TEST(ZagAnimMoversTest, OffsetsWithAxisMasks) {
     // a copy of the frames with a mask, each zero byte keeps its axis still.
     struct Case {
         const char* what;
-        const char* axes;
+        ZagAxisMask axes;
         ZtPoint shift;
     } cases[] = {
-        {"no mask", nullptr, ZtPoint(3, 6, -3)},
-        {"no motion along y", "\1\0\1", ZtPoint(3, 0, -3)},
-        {"no motion along z", "\1\1\0", ZtPoint(3, 6, 0)},
-        {"x only", "\1\0\0", ZtPoint(3, 0, 0)},
+        {"no mask", {}, ZtPoint(3, 6, -3)},
+        {"no motion along y", {true, false, true}, ZtPoint(3, 0, -3)},
+        {"no motion along z", {true, true, false}, ZtPoint(3, 6, 0)},
+        {"x only", {true, false, false}, ZtPoint(3, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,11 +257,40 @@ TEST(ZagAnimMoversTest, OffsetsWithAxisMasks) {
     // With a body: its own root-matrix translation from frame 1 to 4.
     Skeleton s;
     ZaMotion other(s.motion);
-    s.anim.offsetRootMovers(&other, 1, 1, 1, 4, nullptr, s.footL);
+    s.anim.offsetRootMovers(&other, 1, 1, 1, 4, {}, s.footL);
     const ZtPoint d =
         s.rootMatrix(s.footL, 4).translation() - s.rootMatrix(s.footL, 1).translation();
     EXPECT_NEAR(other.findFrame(1)->value(1), 1 + d.x, 1e-4);
     EXPECT_NEAR(other.findFrame(1)->value(2), 2 + d.y, 1e-4);
+}
+
+// The other frame set once stood in for the own one under the own frame
+// index: frames it numbers differently (a gap, frames past the own last)
+// were skipped or missed. It now gets an index of its own for the offset,
+// and the own index is back afterwards.
+TEST(ZagAnimMoversTest, OffsetsReachEveryFrameOfADifferentlyNumberedSet) {
+    Skeleton s;
+    ZaMotion other(s.motion);
+    other.removeFrame(3, false);
+    for (int n = 9; n <= 11; ++n) {
+        ZaFrame f(n, 8);
+        f.setValue(1, 100.0f);
+        other.appendFrame(f);
+    }
+    const ZaMotion before(other);
+    s.anim.offsetRootMovers(&other, 2, 10, 1, 4, {}, nullptr);
+    for (int n : {1, 2, 4, 5, 8, 9, 10, 11}) {
+        SCOPED_TRACE(n);
+        const bool moved = n >= 2 && n <= 10;
+        EXPECT_NEAR(other.findFrame(n)->value(1), before.findFrame(n)->value(1) + (moved ? 3 : 0),
+                    1e-4);
+        EXPECT_NEAR(other.findFrame(n)->value(2), before.findFrame(n)->value(2) + (moved ? 6 : 0),
+                    1e-4);
+    }
+    EXPECT_EQ(other.findFrame(3), nullptr);
+    EXPECT_EQ(s.anim.frames(), &s.motion);
+    EXPECT_EQ(s.anim.lastFrameNumber(), 8);
+    EXPECT_EQ(s.anim.frameByNumber(3), s.motion.findFrame(3));
 }
 
 TEST(ZagAnimMoversTest, TransformsOfARootMoversMotion) {

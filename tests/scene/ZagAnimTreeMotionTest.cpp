@@ -270,12 +270,12 @@ TEST(ZagAnimTreeMotionTest, GroupMotionsShiftWithAxisMasks) {
     // mean centre moves by (1, 2, 3) from frame 1 to frame 3.
     struct Case {
         const char* what;
-        const char* axes;
+        ZagAxisMask axes;
         ZtPoint shift;
     } cases[] = {
-        {"no mask", nullptr, ZtPoint(1, 2, 3)},
-        {"no motion along z", "\1\1\0", ZtPoint(1, 2, 0)},
-        {"no motion along x", "\0\1\1", ZtPoint(0, 2, 3)},
+        {"no mask", {}, ZtPoint(1, 2, 3)},
+        {"no motion along z", {true, true, false}, ZtPoint(1, 2, 0)},
+        {"no motion along x", {false, true, true}, ZtPoint(0, 2, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,7 +301,7 @@ TEST(ZagAnimTreeMotionTest, GroupMotionsShiftWithAxisMasks) {
     child.anim.setFrameOffset(5);
     ZaMotionGroup group;
     top.anim.saveMotions(group);
-    top.anim.offsetGroupMotions(group, 1, 20, 7, 9, nullptr, &child.anim, child.fb.b1);
+    top.anim.offsetGroupMotions(group, 1, 20, 7, 9, {}, &child.anim, child.fb.b1);
     // Child frames 2 to 4: body 1 moves by (2, 4, 6), applied to both trees'
     // root movers (the child's over its frames 1 - 5 to 20 - 5).
     EXPECT_NEAR(group.motion->findFrame(1)->value(1), 3, 1e-4);
@@ -315,11 +315,11 @@ TEST(ZagAnimTreeMotionTest, JoinWithOffsetContinuesFromTheStartPosition) {
     // (n / 2, n, 3n / 2): from 12 back to 5 it moves by (-3.5, -7, -10.5).
     struct Case {
         const char* what;
-        const char* axes;
+        ZagAxisMask axes;
         ZtPoint shift;
     } cases[] = {
-        {"no mask", nullptr, ZtPoint(-3.5f, -7, -10.5f)},
-        {"no motion along y", "\1\0\1", ZtPoint(-3.5f, 0, -10.5f)},
+        {"no mask", {}, ZtPoint(-3.5f, -7, -10.5f)},
+        {"no motion along y", {true, false, true}, ZtPoint(-3.5f, 0, -10.5f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,8 +347,8 @@ TEST(ZagAnimTreeMotionTest, JoinWithOffsetContinuesFromTheStartPosition) {
     const ZaMotion own(node.motion);
     CancelAt cancel{&node.anim, 6, {}};
     ZaMotionGroup out;
-    EXPECT_FALSE(node.anim.joinWithOffset(out, 5, 8, 12, nullptr, cancelAt, &cancel, nullptr,
-                                          nullptr, nullptr, nullptr));
+    EXPECT_FALSE(node.anim.joinWithOffset(out, 5, 8, 12, {}, cancelAt, &cancel, nullptr, nullptr,
+                                          nullptr, nullptr));
     EXPECT_TRUE(node.motion == own);
 }
 

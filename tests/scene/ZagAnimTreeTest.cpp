@@ -3,6 +3,7 @@
 // over the tree, the visible pairs and the filtered body collection.
 #include "scene/ZagAnim.h"
 
+#include "base/ZtErrorState.h"
 #include "drawing/ZagLine.h"
 #include "tests/scene/AnimFixtures.h"
 
@@ -183,6 +184,65 @@ TEST_F(ZagAnimTreeTest, MoveToLeavesNoTraceInTheOldParent) {
     EXPECT_TRUE(second.children.empty());
     EXPECT_FALSE(second.hasDrawable(&child));
     EXPECT_EQ(child.parentBody, fb.b2);
+}
+
+// An animation under its own descendant once made the next frame update
+// recurse without end: every way in refuses it with an error and leaves the
+// tree as it was.
+TEST_F(ZagAnimTreeTest, AnAnimationUnderItselfOrItsDescendantIsRefused) {
+    struct Case {
+        const char* name;
+        int child;  // 0 parent, 1 mid, 2 leaf
+        int into;   // the animation that would take it
+        bool move;  // through moveTo instead of insertChild
+        int bodyId;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"itself", 1, 1, false, -1, "Animation \"mid\" cannot become a child of itself."},
+        {"its child", 0, 1, false, -1,
+         "Animation \"top\" cannot become a child of one of its descendants."},
+        {"its grandchild's body", 0, 2, false, 5,
+         "Animation \"top\" cannot become a child of one of its descendants."},
+        {"moved under its child", 1, 2, true, -1,
+         "Animation \"mid\" cannot become a child of one of its descendants."},
+        {"moved under itself", 2, 2, true, 2,
+         "Animation \"leaf\" cannot become a child of itself."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZagAnim mid, leaf;
+        parent.name = "top";
+        mid.name = "mid";
+        leaf.name = "leaf";
+        leaf.setModel(&fb.model);
+        parent.addChild(&mid);
+        mid.addChild(&leaf);
+        ZagAnim* anims[] = {&parent, &mid, &leaf};
+        ZtGlobalErrorState.clear();
+        bool ok = c.move ? anims[c.child]->moveTo(anims[c.into], c.bodyId, -1)
+                         : anims[c.into]->insertChild(anims[c.child], -1, c.bodyId);
+        EXPECT_FALSE(ok);
+        ASSERT_TRUE(ZtGlobalErrorState.isError());
+        EXPECT_EQ(ZtGlobalErrorState.message()->text(), ZtStr(c.message));
+        ZtGlobalErrorState.clear();
+        EXPECT_EQ(parent.parentAnim, nullptr);
+        EXPECT_EQ(parent.children, std::vector<ZagAnim*>{&mid});
+        EXPECT_EQ(mid.parentAnim, &parent);
+        EXPECT_EQ(mid.children, std::vector<ZagAnim*>{&leaf});
+        EXPECT_EQ(leaf.parentAnim, &mid);
+        EXPECT_TRUE(leaf.children.empty());
+        EXPECT_EQ(itemsOf(parent.drawables), std::vector<ZagDrawable*>{&mid});
+        EXPECT_EQ(leaf.childrenOfBody(5).count(), 0);
+        // The frame update ends.
+        parent.setCurrentFrame(3);
+        EXPECT_EQ(leaf.currentFrame(), 3);
+        parent.removeDrawable(&mid);
+        parent.removeChild(&mid);
+    }
+    EXPECT_FALSE(parent.addChild(nullptr));
+    EXPECT_TRUE(ZtGlobalErrorState.isError());
+    ZtGlobalErrorState.clear();
 }
 
 TEST_F(ZagAnimTreeTest, ChildrenOnBodiesInEntryOrder) {

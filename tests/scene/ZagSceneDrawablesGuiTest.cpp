@@ -242,9 +242,9 @@ TEST_F(ZagSceneDrawablesGuiTest, DrawingTheFloorLeavesTheMatrixAsFound) {
     ZagFloor floor;
     floor.firstOffset = 3;
     boxProjection();
-    const int depth = ZgMatrixStackDepth(0);
+    const int depth = ZgMatrixStackDepth(ZgModelviewMode);
     floor.draw(true);
-    EXPECT_EQ(ZgMatrixStackDepth(0), depth);
+    EXPECT_EQ(ZgMatrixStackDepth(ZgModelviewMode), depth);
     EXPECT_EQ(vgl::getMatrix(GL_MODELVIEW_MATRIX)[12], 0);
     floor.draw(false);  // without the push the translation stays
     EXPECT_EQ(vgl::getMatrix(GL_MODELVIEW_MATRIX)[12], 3);

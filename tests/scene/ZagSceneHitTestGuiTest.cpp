@@ -89,9 +89,9 @@ TEST_F(ZagSceneHitTestGuiTest, HighlightedBodiesNeedTheOverlayFlagAndTheScenesSw
 // With identity matrices device coordinates are the vertex coordinates:
 // pixel p of the 200-pixel width has its centre at (p + 0.5) / 100 - 1.
 TEST_F(ZagSceneHitTestGuiTest, CornersAreTakenAtPixelCentres) {
-    ZgSetMatrixMode(1);
+    ZgSetMatrixMode(ZgProjectionMode);
     glLoadIdentity();
-    ZgSetMatrixMode(0);
+    ZgSetMatrixMode(ZgModelviewMode);
     glLoadIdentity();
     vtest::FourBodyModel probes;
     ZagBody* b = probes.b1;

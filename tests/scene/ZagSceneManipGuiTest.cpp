@@ -53,7 +53,7 @@ protected:
         GLTest::TearDown();
     }
     static void loadCamera(bool degenerate) {
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         glLoadIdentity();
         if (degenerate) {
             const float zero[16] = {};
@@ -61,7 +61,7 @@ protected:
         } else {
             glFrustum(-0.4, 0.4, -0.3, 0.3, 1, 100);
         }
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
         glLoadIdentity();
         glTranslatef(0, 0, -10);
     }

@@ -311,9 +311,9 @@ TEST_F(ZagSceneRenderGuiTest, EveryPassLeavesTheOpenGLStateAsFound) {
         SCOPED_TRACE(c.what);
         c.set(*scene, child);
         glPushAttrib(GL_ENABLE_BIT);  // a caller's own push stays
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         glPushMatrix();
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
         glPushMatrix();
         const GLState before = GLState::read();
         renderFrame();
@@ -323,9 +323,9 @@ TEST_F(ZagSceneRenderGuiTest, EveryPassLeavesTheOpenGLStateAsFound) {
         attachment.draws = 0;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         glPopMatrix();
-        ZgSetMatrixMode(1);
+        ZgSetMatrixMode(ZgProjectionMode);
         glPopMatrix();
-        ZgSetMatrixMode(0);
+        ZgSetMatrixMode(ZgModelviewMode);
         glPopAttrib();
         // Back to the plain set-up.
         scene->shadowMode = 0;

@@ -1,38 +1,110 @@
 #include "tests/support/TestSupport.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "tests/support/RunFolder.h"
+
 #include <dirent.h>
-#include <fstream>
 #include <ftw.h>
-#include <sstream>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 namespace vtest {
 
 namespace {
+
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
+
+void removeTree(const std::string& path) {
+    ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+const char kRunPrefix[] = "varko-run-";
+
+// The process id a run folder's name carries; 0 when the name is not one.
+pid_t runFolderOwner(const char* name) {
+    const size_t prefix = sizeof kRunPrefix - 1;
+    if (std::strncmp(name, kRunPrefix, prefix) != 0 || name[prefix] == 0)
+        return 0;
+    long pid = 0;
+    for (const char* c = name + prefix; *c; ++c) {
+        if (*c < '0' || *c > '9' || pid > 1000000000L)
+            return 0;
+        pid = pid * 10 + (*c - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
 }  // namespace
 
+// Run folders whose program is gone: kill answers ESRCH for a process id
+// nobody holds (a folder whose id has been taken again waits for a later
+// sweep).
+void removeAbandonedRunFolders(const std::string& base) {
+    DIR* d = ::opendir(base.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> abandoned;
+    while (struct dirent* e = ::readdir(d)) {
+        const pid_t owner = runFolderOwner(e->d_name);
+        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
+            abandoned.push_back(base + "/" + e->d_name);
+    }
+    ::closedir(d);
+    for (const std::string& path : abandoned) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+            removeTree(path);
+    }
+}
+
+namespace {
+
+pid_t runFolderPid = 0;
+
+void removeRunFolder() {
+    // A forked child that exits normally leaves its parent's folder alone.
+    if (::getpid() == runFolderPid)
+        removeTree(runFolder());
+}
+
+}  // namespace
+
+const std::string& runFolder() {
+    // Never destroyed: the exit handler that removes it runs after the
+    // program's statics are gone.
+    static const std::string* folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        const std::string dir = base && *base ? base : "/tmp";
+        removeAbandonedRunFolders(dir);
+        runFolderPid = ::getpid();
+        auto* path = new std::string(dir + "/" + kRunPrefix + std::to_string(runFolderPid));
+        if (::mkdir(path->c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error("mkdir " + *path + " failed: " + std::strerror(errno));
+        std::atexit(removeRunFolder);
+        return path;
+    }();
+    return *folder;
+}
+
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/varko-test-XXXXXX";
+    std::string templ = runFolder() + "/test-XXXXXX";
     if (!::mkdtemp(templ.data()))
         throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
     path_ = templ;
 }
 
-TempDir::~TempDir() {
-    ::nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
+TempDir::~TempDir() { removeTree(path_); }
 
 std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
 

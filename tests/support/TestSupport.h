@@ -12,8 +12,8 @@
 
 namespace vtest {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with its contents
-// when the object goes out of scope.
+// A fresh directory in the run folder (RunFolder.h), removed with its
+// contents when the object goes out of scope.
 class TempDir {
 public:
     TempDir();

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ TEST(ZuFSDialogBase, PathRules) {
     vtest::TempDir t;
     ::mkdir(t.file("sub").c_str(), 0755);
     HomeSet home("/home/user");
-    if (ZtDataDirWasSet())
+    if (ZtDataDirVarSetAtStart())
         GTEST_SKIP() << "a data directory variable was set at start-up";
     FakeFSDialog d;
     struct Case {
@@ -111,8 +112,11 @@ TEST(ZuFSDialogBase, PathRules) {
     EXPECT_STREQ(FakeFSDialog("Models").historyContext.chars(), "Models");
 }
 
+// Also once the data directory has been resolved from its fall-back (as
+// the editor's DOF directory resolves it): a user who set no data
+// directory is not sent to one that may not exist.
 TEST(ZuFSDialogBase, DefaultDirectoryComesFromHomeOrIsTheRoot) {
-    if (ZtDataDirWasSet())
+    if (ZtDataDirVarSetAtStart())
         GTEST_SKIP() << "a data directory variable was set at start-up";
     struct Case {
         const char* home;
@@ -125,6 +129,16 @@ TEST(ZuFSDialogBase, DefaultDirectoryComesFromHomeOrIsTheRoot) {
         EXPECT_STREQ(ZuFSDialogBase::defaultDirectory().chars(), c.expected)
             << (c.home ? c.home : "(unset)");
     }
+    // Resolving exports the data directory: done in a process of its own.
+    const vtest::ChildResult resolved = vtest::runInChild([] {
+        HomeSet home("/home/u");
+        ZtDataDir();
+        std::printf("%s", ZuFSDialogBase::defaultDirectory().chars());
+        std::fflush(stdout);
+        return ZtDataDirWasSet() ? 0 : 1;
+    });
+    EXPECT_EQ(resolved.exitCode, 0);
+    EXPECT_EQ(resolved.output, "/home/u/");
 }
 
 TEST(ZuFSDialogBase, HistoryBoxListsOnlyDirectoriesThatStillExist) {

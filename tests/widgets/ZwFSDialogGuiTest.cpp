@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,7 +58,6 @@ class ZwFSDialogGuiTest : public vgui::GuiTest {
 protected:
     void SetUp() override {
         vgui::GuiTest::SetUp();
-        setenv("LANG", "C", 1);
         root = t.path() + "/";
         vtest::writeFile(t.file("a.dof"), "a");
         vtest::writeFile(t.file("b.txt"), "b");
@@ -144,10 +144,16 @@ protected:
         vgui::processEvents();
         return hiddenMenuToggle();
     }
-    // Releases button 3 over the widget (where the pointer is for null).
+    // Releases button 3 over the widget (where the pointer is for null),
+    // once the button has been held longer than a click: a release within
+    // the multi-click time is a click, which leaves the menu posted.
     void releaseOn(Widget widget) {
         if (widget)
             vgui::moveTo(widget);
+        bool held = false;
+        vgui::after(static_cast<int>(XtGetMultiClickTime(vgui::display())) + 20,
+                    [&] { held = true; });
+        vgui::waitUntil([&] { return held; });
         XTestFakeButtonEvent(vgui::display(), 3, False, CurrentTime);
         vgui::processEvents();
     }
@@ -283,10 +289,10 @@ TEST_F(ZwFSDialogGuiTest, HiddenThroughTheRightClickMenuIsStoredInTheDirectory) 
     // Shift held, or below the last item: no menu.
     rightClickItem(d, 1, {"Shift_L"});
     vgui::processEvents();
-    EXPECT_EQ(d.popupMenu, nullptr);
+    EXPECT_EQ(vgui::findViewable(parent, "fileHiddenToggle"), nullptr);
     vgui::Rect list = vgui::rootRect(d.fileList.listWidget());
     vgui::clickRoot(list.x + 10, list.y + list.height - 5, 3);
-    EXPECT_EQ(d.popupMenu, nullptr);
+    EXPECT_EQ(vgui::findViewable(parent, "fileHiddenToggle"), nullptr);
 
     Widget toggle = pressOnItem(d, 1);
     ASSERT_NE(toggle, nullptr);
@@ -316,6 +322,41 @@ TEST_F(ZwFSDialogGuiTest, HiddenThroughTheRightClickMenuIsStoredInTheDirectory) 
         EXPECT_EQ(item.find(".halvern_dir_config"), std::string::npos);
 }
 
+// A quick click of button 3 once took the menu down again with its own
+// release: as Motif's popup menus do, the click posts the menu and it stays
+// up until the next click, which (over its toggle) chooses.
+TEST_F(ZwFSDialogGuiTest, AQuickRightClickPostsTheMenuUntilTheNextClick) {
+    ZwFSDialog d;
+    open(d, "*", "clickMenuDialog");
+    Position x = 0, y = 0;
+    Dimension w = 0, h = 0;
+    ASSERT_TRUE(XmListPosToBounds(d.fileList.listWidget(), 2, &x, &y, &w, &h));
+    vgui::clickAt(d.fileList.listWidget(), x + 5, y + h / 2, 3);
+    Widget toggle = hiddenMenuToggle();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(vgui::fieldText(d.selectionText), root + "b.txt") << "the item is selected";
+    // Still up after the events of a while.
+    for (int i = 0; i < 5; ++i) {
+        vgui::after(20, [] {});
+        vgui::processEvents();
+    }
+    EXPECT_TRUE(vgui::isViewable(toggle));
+    vgui::click(toggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList).size() == 2; }));
+    EXPECT_FALSE(vgui::isViewable(toggle));
+    EXPECT_EQ(hiddenOnDisk(), (std::vector<std::string>{"c.dof", "b.txt"}));
+
+    // A click elsewhere takes the posted menu down and chooses nothing.
+    ASSERT_TRUE(XmListPosToBounds(d.fileList.listWidget(), 1, &x, &y, &w, &h));
+    vgui::clickAt(d.fileList.listWidget(), x + 5, y + h / 2, 3);
+    toggle = hiddenMenuToggle();
+    ASSERT_NE(toggle, nullptr);
+    vgui::clickAt(d.fileList.listWidget(), w - 5, y + h / 2 + 2 * h, 1);
+    ASSERT_TRUE(vgui::waitUntil([&] { return !vgui::isViewable(toggle); }));
+    EXPECT_EQ(items(d.fileList).size(), 2u);
+    EXPECT_EQ(hiddenOnDisk(), (std::vector<std::string>{"c.dof", "b.txt"}));
+}
+
 TEST_F(ZwFSDialogGuiTest, AFailedSaveLeavesTheOldFileAndUpdatesTheList) {
     std::string config = t.file(".halvern_dir_config");
     std::string kept = vtest::readFile(config);
@@ -330,7 +371,11 @@ TEST_F(ZwFSDialogGuiTest, AFailedSaveLeavesTheOldFileAndUpdatesTheList) {
     vgui::CaptureOutput err;
     releaseOn(toggle);
     ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList).size() == 1; }));
-    std::string said = err.finish();
+    // The report wraps long lines; the words are compared without the wraps.
+    std::string said;
+    for (char c : err.finish())
+        if (!(std::isspace(static_cast<unsigned char>(c)) && !said.empty() && said.back() == ' '))
+            said += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
     EXPECT_NE(said.find("Unable to save file \"" + config + "\"."), std::string::npos) << said;
     EXPECT_EQ(vtest::readFile(t.file("kept.cfg")), kept);
     struct stat st;

@@ -37,7 +37,6 @@ void setTime(const std::string& path, long seconds) {
 class ZwFSListingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LANG", "C", 1);
         vtest::writeFile(t.file("a.dof"), "a");
         vtest::writeFile(t.file("b.txt"), "b");
         vtest::writeFile(t.file("c.dof"), "c");

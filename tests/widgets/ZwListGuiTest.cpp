@@ -632,8 +632,11 @@ TEST_F(ZwListGuiTest, OnlyButtonThreePostsThePopupMenu) {
         clickItem(1, button);
         EXPECT_FALSE(XtIsManaged(menu)) << button;
     }
+    // A click posts the menu until the next click (its own release once
+    // took it down again).
     clickItem(1, 3);
-    EXPECT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(menu); }));
+    vgui::processEvents();
+    EXPECT_TRUE(vgui::isViewable(menu));
     vgui::pressKey("Escape");
     EXPECT_TRUE(vgui::waitUntil([&] { return !vgui::isViewable(menu); }));
     list->setPopupMenu(nullptr);

@@ -45,7 +45,8 @@ protected:
 
     // Schedules the answer: what the user does with the box once it is up.
     // "OK", "Cancel", "Help" and "noToAllBtn" are clicked; "close" is the
-    // window manager's close; "Escape" is the key, typed over the box. The box's looks are recorded on the way.
+    // window manager's close; "Escape" and "Return" are keys, typed over the
+    // box at once. The box's looks are recorded on the way.
     void answerWith(const std::string& action) {
         vgui::after(20, [this, action] {
             Widget box = newestBox();
@@ -69,9 +70,9 @@ protected:
                              XtParent(box));
             if (action == "close") {
                 vgui::sendDeleteWindow(XtParent(box));
-            } else if (action == "Escape") {
+            } else if (action == "Escape" || action == "Return") {
                 vgui::moveTo(box);
-                vgui::pressKey("Escape");
+                vgui::pressKey(action.c_str());
             } else
                 vgui::click(XtNameToWidget(box, action.c_str()));
         });
@@ -99,6 +100,7 @@ TEST_F(ZwMessageBoxGuiTest, QuestionsAnswerByButtonAndByClose) {
     const std::vector<std::string> yesNoCancel = {"Yes", "No", "Cancel"};
     const std::vector<std::string> toAll = {"Yes", "No", "Cancel", "No To All"};
     Ask yn = [](Widget p) { return ZwAskYesNo(p, "Open file anyway?"); };
+    Ask ynNo = [](Widget p) { return ZwAskYesNoDefaultNo(p, "Exit anyway?"); };
     Ask ync = [](Widget p) { return ZwAskYesNoCancel(p, "Save the changes?"); };
     Ask all = [](Widget p) { return ZwAskYesNoToAllNoCancel(p, "Overwrite the file?"); };
     Ask custom = [](Widget p) { return ZwAskQuestion(p, "Go on?", "Go", "Stop", 50); };
@@ -121,6 +123,12 @@ TEST_F(ZwMessageBoxGuiTest, QuestionsAnswerByButtonAndByClose) {
         {"to all: close", all, "close", 2, toAll},
         {"to all: Escape", all, "Escape", 2, toAll},
         {"yes/no: Escape is No", yn, "Escape", 0, yesNo},
+        {"yes/no: Return is Yes", yn, "Return", 1, yesNo},
+        // Return by reflex keeps the work a Yes would throw away.
+        {"yes/no, No the default: Return is No", ynNo, "Return", 0, yesNo},
+        {"yes/no, No the default: Yes", ynNo, "OK", 1, yesNo},
+        {"yes/no, No the default: Escape", ynNo, "Escape", 0, yesNo},
+        {"yes/no, No the default: close", ynNo, "close", 0, yesNo},
         {"own labels: Go", custom, "OK", 1, {"Go", "Stop"}},
         {"no help label: close", noHelp, "close", 0, {"Go", "Stop"}},
     };

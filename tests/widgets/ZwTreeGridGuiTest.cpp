@@ -244,9 +244,12 @@ TEST_F(ZwTreeGridGuiTest, ClicksSelectAndCallBack) {
                                               {Deselect, 4, ButtonPress},
                                               {Select, 5, ButtonPress},
                                               {Changed, 5, ButtonPress}}));
-    // A click that changes nothing calls nothing.
+    // A click on the one row selected selects it again, as in a list, so
+    // that the owner can show it again (a row left selected by an edit
+    // answered no click).
     clickRow(5);
-    EXPECT_TRUE(takeCalls().empty());
+    EXPECT_EQ(takeCalls(),
+              (std::vector<Call>{{Select, 5, ButtonPress}, {Changed, 5, ButtonPress}}));
     // Below the last row: no row, no call.
     Dimension h = 0;
     XtVaGetValues(grid->rowWindow(), XmNheight, &h, nullptr);
@@ -284,9 +287,11 @@ TEST_F(ZwTreeGridGuiTest, DoubleClickActivates) {
                                               {Select, 1, ButtonPress},
                                               {Changed, 1, ButtonPress},
                                               {Activate, 1, ButtonPress}}));
-    // Two single clicks are no double click.
+    // Two single clicks are no double click: the second selects the row
+    // again.
     clickRow(1);
-    EXPECT_TRUE(takeCalls().empty());
+    EXPECT_EQ(takeCalls(),
+              (std::vector<Call>{{Select, 1, ButtonPress}, {Changed, 1, ButtonPress}}));
 }
 
 TEST_F(ZwTreeGridGuiTest, ExpandControlShowsAndHidesDescendants) {
@@ -321,6 +326,17 @@ TEST_F(ZwTreeGridGuiTest, ExpandControlShowsAndHidesDescendants) {
     grid->setRowExpands(1, false);
     XRectangle c;
     EXPECT_FALSE(grid->expandControlRect(1, &c));
+    // Nor has one that expands with no row below it (row 5), until a row
+    // comes under it; it goes again with that row.
+    EXPECT_FALSE(grid->expandControlRect(5, &c));
+    ZwTreeGridRowDef below;
+    below.level = 2;
+    grid->addRows(6, &below, 1);
+    vgui::processEvents();
+    EXPECT_TRUE(grid->expandControlRect(5, &c));
+    grid->deleteRows(6, 1);
+    vgui::processEvents();
+    EXPECT_FALSE(grid->expandControlRect(5, &c));
 }
 
 TEST_F(ZwTreeGridGuiTest, KeysMoveTheFocusAndActivate) {

@@ -86,6 +86,26 @@ TEST(ZwTreeGridRowsTest, CollapsedRowsHideTheirDescendants) {
     }
 }
 
+// A row kept its expand control with nothing under it (a body whose
+// transforms were removed): the control goes with the last row below it.
+TEST(ZwTreeGridRowsTest, AnExpandingRowHasAControlOnlyOverRowsBelowIt) {
+    auto controls = [](const ZwTreeGridRows& rows) {
+        std::vector<bool> out;
+        for (int i = 0; i < rows.count(); ++i)
+            out.push_back(rows.hasControl(i));
+        return out;
+    };
+    ZwTreeGridRows rows;
+    fill(rows, "0+ 1 1+ 2 0");  // every row expands
+    EXPECT_EQ(controls(rows), (std::vector<bool>{true, false, true, false, false}));
+    rows.erase(3, 1);
+    EXPECT_EQ(controls(rows), (std::vector<bool>{true, false, false, false}));
+    rows.setExpands(0, false);
+    EXPECT_EQ(controls(rows), (std::vector<bool>{false, false, false, false}));
+    EXPECT_FALSE(rows.hasControl(-1));
+    EXPECT_FALSE(rows.hasControl(4));
+}
+
 TEST(ZwTreeGridRowsTest, ExpandingAndCollapsingKeepRowIndices) {
     ZwTreeGridRows rows;
     fill(rows, "0- 1- 2 2 1 0");

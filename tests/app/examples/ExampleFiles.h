@@ -7,7 +7,9 @@
 // The model is the test humanoid (tests/model/HumanoidModel.h) with more
 // rings and segments and without its texture: the chest's material keeps
 // its colours but names no image, so that opening the example shows no
-// warning about a missing file.
+// warning about a missing file. It stands y-up facing +Z, so that the 3-D
+// view's camera (y up, looking along -Z) sees it from the front, and every
+// face winds outward, so that every body is lit from where it is seen.
 //
 // The DOF file: the pelvis (the root, body 1) translated by sysvars 1 to 3
 // and rotated by 4 to 6; every other body rotated about Z, Y and X by
@@ -37,7 +39,10 @@ constexpr int kSegments = 24;  // around each bone
 constexpr int kRings = 31;     // along it: 21 x 24 x 30 quads, 30,240 triangles
 
 inline std::string exampleModelText() {
-    std::string text = vtest::humanoidModelText(kSegments, kRings);
+    vtest::HumanoidStyle style;
+    style.yUp = true;
+    style.outwardFaces = true;
+    std::string text = vtest::humanoidModelText(kSegments, kRings, style);
     const std::string texture =
         "    TEXTURE {\n        NAME: tex/shirt.tif\n        UNIT: 1\n    }\n";
     const size_t at = text.find(texture);

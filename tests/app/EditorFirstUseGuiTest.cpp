@@ -1,0 +1,552 @@
+// The editor program as a new user meets it, each test named after a fault
+// it catches: nothing lost by a reflexive Return, a window whose widgets
+// never cover one another and that grows with the 3-D view, file dialogs
+// that open where they can without asking twice, refusals whose reason
+// comes first, a tree row that shows its panel again after a removal, and
+// pictures of their drawn size.
+#include "tests/app/EditorJourney.h"
+#include "tests/app/EditorProgram.h"
+
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/GuiTestSupport.h"
+
+#include <X11/Xutil.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vedit::Dump;
+using vedit::Editor;
+using vedit::examplePath;
+using vedit::Record;
+using vedit::Rect;
+using vedit::rectOf;
+
+const char kSelection[] = "selectionForm.selectionText";
+const char kQuestion[] = "questionMessageBox";
+const char kErrorText[] = "exceptionDialog.innerForm.childArea.textSW.text";
+
+// The pixels of the screen inside a rectangle.
+struct Picture {
+    Rect rect;
+    vgui::Image screen;
+
+    explicit Picture(const Rect& r) : rect(r), screen(vgui::capture(nullptr)) {}
+    uint32_t at(int x, int y) const { return screen.at(rect.x + x, rect.y + y); }
+    // The bounding box (in the rectangle) of the pixels for which the test
+    // holds; width 0 when none does.
+    template <class Test>
+    Rect boxOf(Test test) const {
+        int left = rect.width, top = rect.height, right = -1, bottom = -1;
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x)
+                if (test(at(x, y))) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        Rect box;
+        if (right >= 0)
+            box = Rect{left, top, right - left + 1, bottom - top + 1};
+        return box;
+    }
+};
+
+// The colours of the tree's bullets.
+bool bulletColour(uint32_t p) {
+    return p == 0x00b000 || p == 0x006000 || p == 0xe00000 || p == 0x800000;
+}
+
+// Whether the tree row shows an expand control: anything drawn in the
+// control's slot (the 16 pixels left of the bullet) in another colour than
+// the row's own (right of its label); the focus frame's dashes lie outside
+// it.
+bool rowHasExpandControl(const Record& row) {
+    Rect r;
+    if (!rectOf(row, &r))
+        return false;
+    const Picture p(r);
+    const Rect bullet = p.boxOf(bulletColour);
+    const uint32_t background = p.at(r.width - 24, r.height / 2);
+    for (int y = 2; y < r.height - 2; ++y)
+        for (int x = std::max(bullet.x - 16, 2); x < bullet.x; ++x)
+            if (p.at(x, y) != background)
+                return true;
+    return false;
+}
+
+// What of the window is covered or cut off: every pair of shown sibling
+// widgets (managed and on the screen, under the same parent) whose places
+// overlap, and every shown widget that reaches out of its shown parent.
+std::vector<std::string> coveredWidgets(const Dump& d) {
+    struct Shown {
+        std::string path;
+        Rect rect;
+    };
+    std::vector<Shown> all;
+    for (const Record& r : d.records) {
+        Rect rect;
+        if (r[0] == "W" && r.size() == 8 && r[3] == "1" && r[4] == "1" && rectOf(r, &rect))
+            all.push_back({r[1], rect});
+    }
+    auto parentOf = [](const std::string& path) { return path.substr(0, path.rfind('.')); };
+    std::vector<std::string> out;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string parent = parentOf(all[i].path);
+        for (size_t j = 0; j < all.size(); ++j) {
+            if (all[j].path == parent && !all[i].rect.inside(all[j].rect))
+                out.push_back(all[i].path + " " + all[i].rect.text() +
+                              " reaches out of its parent " + all[j].rect.text());
+            if (j > i && parentOf(all[j].path) == parent && all[i].rect.overlaps(all[j].rect))
+                out.push_back(all[i].path + " " + all[i].rect.text() + " and " + all[j].path + " " +
+                              all[j].rect.text() + " overlap");
+        }
+    }
+    return out;
+}
+
+// The dump writes a line break inside a text as "\n".
+std::string firstLine(const std::string& text) { return text.substr(0, text.find("\\n")); }
+
+class EditorFirstUseGuiTest : public vedit::EditorJourneyTest {
+protected:
+    // The pelvis's TX ("TX: 1", the second row) to a sysvar id typed into
+    // the simple panel; true once the row shows it.
+    static bool setPelvisTx(Editor& editor, const std::string& id) {
+        return clickRow(editor, "TX: 1") && typeInto(editor, "simplePanel.textField", id) &&
+               !editor.waitFor([&](const Dump& d) { return d.rowLabels()[1] == "TX: " + id; })
+                    .records.empty();
+    }
+    // Once the example DOF's 90 rows are in the tree.
+    static bool startOnExamples(Editor& editor) {
+        return !editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 90; })
+                    .records.empty();
+    }
+    // A key pressed over the question box (keys go to the window under the
+    // pointer).
+    static bool keyOnQuestion(Editor& editor, const char* key) {
+        if (!vedit::pointAt(shown(editor, kQuestion).visible(kQuestion)))
+            return false;
+        vgui::pressKey(key);
+        return true;
+    }
+    // Whether the row shows an expand control, once the tree has drawn
+    // what the last change made it (given up after a few seconds).
+    static bool expandControlOnceDrawn(Editor& editor, const std::string& label, bool expected) {
+        bool shown = !expected;
+        vgui::waitUntil([&] {
+            const Dump d = editor.dump();
+            shown = rowHasExpandControl(d.row(rowOf(d, label)));
+            return shown == expected;
+        });
+        return shown;
+    }
+    static Window mainWindow(Editor& editor) {
+        return vgui::findTopLevel(editor.dump().text("varko").c_str());
+    }
+};
+
+// --- Data lost by a reflex
+
+// "DOF data has changed.  Exit anyway?" had Yes as its default button:
+// Ctrl+E (or the window manager's close) and then Return ended the program
+// with the edits. Every question whose Yes throws unsaved edits away
+// answers No to Return and to Escape; the others keep Yes.
+TEST_F(EditorFirstUseGuiTest, ReturnOnAQuestionThatDropsEditsKeepsThem_YesWasTheDefault) {
+    vtest::TempDir dir;
+    const std::string dof = dir.file("walk.dof");
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    Editor editor({"-model", examplePath("example.mdl"), dof});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "40"));
+
+    const struct {
+        const char* what;
+        const char* key;  // pressed on the question
+    } asks[] = {
+        {"Ctrl+E", "Return"}, {"the window manager's close", "Return"},
+        {"Ctrl+O", "Return"}, {"File > New DOF", "Return"},
+        {"Ctrl+E", "Escape"},
+    };
+    for (const auto& a : asks) {
+        SCOPED_TRACE(std::string(a.what) + ", then " + a.key);
+        const std::string what = a.what;
+        if (what == "Ctrl+E") {
+            controlKey(editor, "e");
+        } else if (what == "Ctrl+O") {
+            controlKey(editor, "o");
+        } else if (what == "File > New DOF") {
+            ASSERT_TRUE(clickOn(editor, "fileCascade"));
+            ASSERT_TRUE(clickOn(editor, "filePulldown.newBtn"));
+        } else {
+            const Window window = mainWindow(editor);
+            ASSERT_NE(window, 0u);
+            vgui::sendDeleteWindow(window);
+        }
+        ASSERT_TRUE(keyOnQuestion(editor, a.key));
+        const Dump d = gone(editor, kQuestion);
+        ASSERT_FALSE(d.records.empty()) << "the question is still up";
+        EXPECT_TRUE(editor.running());
+        EXPECT_EQ(d.rowLabels().size(), 90u);
+        EXPECT_EQ(d.rowLabels()[1], "TX: 40") << "the edit is gone";
+        EXPECT_FALSE(d.shown(kSelection)) << "the file dialog opened";
+    }
+
+    // A question that throws nothing away keeps Yes: Return renumbers
+    // (sysvar 1 is free now, so 40 becomes 39).
+    ASSERT_TRUE(clickOn(editor, "toolsCascade"));
+    ASSERT_TRUE(clickOn(editor, "toolsPulldown.renumberSysVarIdsBtn"));
+    ASSERT_TRUE(keyOnQuestion(editor, "Return"));
+    EXPECT_FALSE(
+        editor.waitFor([](const Dump& d) { return d.rowLabels()[1] == "TX: 39"; }).records.empty())
+        << "Return did not answer Yes to \"Renumber all SysVar Ids?\"";
+    controlKey(editor, "e");
+    ASSERT_TRUE(answer(editor, true));
+    EXPECT_EQ(editor.wait(), 0);
+    EXPECT_EQ(vtest::readFile(dof), vtest::readFile(examplePath("example.dof")));
+}
+
+// --- The window
+
+// At the default width with View > 3D on, "Reset Motion" covered the left
+// part of the thumb wheel and the simple panel's "Convert to Combination"
+// lay under the view; View > 3D kept the window's width; the window set no
+// minimum size and asked for the position 0,0. No widget covers another
+// or reaches out of its parent at the first size and at the least size
+// the window allows, with and without the view; showing the view widens
+// the window by the tree side's width and hiding it gives that back.
+TEST_F(EditorFirstUseGuiTest, NoWidgetCoversAnotherAtTheSizesTheWindowAllows_ResetCoveredTheWheel) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(clickRow(editor, "TX: 1"));
+    shown(editor, "simplePanel");
+    const Window window = mainWindow(editor);
+    ASSERT_NE(window, 0u);
+    Display* display = vgui::display();
+
+    auto hints = [&] {
+        XSizeHints h{};
+        long supplied = 0;
+        XGetWMNormalHints(display, window, &h, &supplied);
+        return h;
+    };
+    auto shellSize = [&](const Dump& d, int* width, int* height) {
+        Rect r;
+        if (!rectOf(d.widget("varko"), &r))
+            return false;
+        *width = r.width;
+        *height = r.height;
+        return true;
+    };
+    // The window to a size, as a window manager would make it; the dump
+    // once the editor has laid itself out at that size.
+    auto resizeTo = [&](int width, int height) {
+        XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display, False);
+        return editor.waitFor([&](const Dump& d) {
+            int w = 0, h = 0;
+            return shellSize(d, &w, &h) && w == width && h == height;
+        });
+    };
+    auto expectNothingCovered = [&](const char* when) {
+        // Twice the same dump a moment apart: the layout has settled.
+        const Dump d = editor.waitFor([&](const Dump& now) {
+            static std::vector<std::string> last;
+            std::vector<std::string> covered = coveredWidgets(now);
+            const bool same = covered == last;
+            last = covered;
+            return same;
+        });
+        for (const std::string& problem : coveredWidgets(d))
+            ADD_FAILURE() << when << ": " << problem;
+    };
+
+    XSizeHints h = hints();
+    EXPECT_TRUE(h.flags & PMinSize) << "no minimum size";
+    EXPECT_FALSE(h.flags & (PPosition | USPosition)) << "a position asked for";
+    int width = 0, height = 0;
+    ASSERT_TRUE(shellSize(editor.dump(), &width, &height));
+    EXPECT_GE(width, h.min_width);
+    EXPECT_GE(height, h.min_height);
+    expectNothingCovered("the first size");
+    if (h.flags & PMinSize) {
+        ASSERT_FALSE(resizeTo(h.min_width, h.min_height).records.empty());
+        expectNothingCovered("the least size");
+        ASSERT_FALSE(resizeTo(width, height).records.empty());
+    }
+
+    // View > 3D: the window twice as wide, the tree side as wide as before.
+    Rect treeBefore;
+    ASSERT_TRUE(rectOf(editor.dump().visible("workArea.leftForm"), &treeBefore));
+    ASSERT_TRUE(clickOn(editor, "viewCascade"));
+    ASSERT_TRUE(clickOn(editor, "glTgl"));
+    Dump d = shown(editor, "glPanel.SceneManip");
+    ASSERT_FALSE(d.records.empty());
+    expectNothingCovered("the view shown");
+    d = editor.waitFor([&](const Dump& now) {
+        int w = 0, hh = 0;
+        return shellSize(now, &w, &hh) && w == 2 * width;
+    });
+    ASSERT_FALSE(d.records.empty()) << "the window did not widen by the view";
+    Rect tree;
+    ASSERT_TRUE(rectOf(d.visible("workArea.leftForm"), &tree));
+    EXPECT_GE(tree.width, treeBefore.width - 10);
+    h = hints();
+    EXPECT_FALSE(h.flags & (PPosition | USPosition)) << "a position asked for";
+    EXPECT_LE(h.min_width, 2 * width);
+    EXPECT_GT(h.min_width, width);
+    ASSERT_FALSE(resizeTo(h.min_width, std::max(h.min_height, height)).records.empty());
+    expectNothingCovered("the view shown, the least width");
+    vgui::reviewShot("first-use-view-least-width");
+
+    // View > 3D off: the width the view took is given back.
+    ASSERT_FALSE(resizeTo(2 * width, height).records.empty());
+    ASSERT_TRUE(clickOn(editor, "viewCascade"));
+    ASSERT_TRUE(clickOn(editor, "glTgl"));
+    d = editor.waitFor([&](const Dump& now) {
+        int w = 0, hh = 0;
+        return !now.shown("glPanel.SceneManip") && shellSize(now, &w, &hh) && w == width;
+    });
+    EXPECT_FALSE(d.records.empty()) << "the width was not given back";
+    EXPECT_EQ(hints().min_width, h.min_width / 2);
+}
+
+// --- File dialogs
+
+// Without a data-directory variable the first Open DOF, Open Model or Save
+// asked twice to create $HOME/Documents/halvern/workspace/default/, and
+// after No sat in that missing folder with empty lists. They open in $HOME
+// without a question.
+TEST_F(EditorFirstUseGuiTest, WithoutADataDirectoryTheFileDialogsOpenInHome_TheyAskedTwice) {
+    vtest::TempDir dir;
+    const std::string home = dir.file("home");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    vtest::writeFile(home + "/walk.dof", vtest::readFile(examplePath("example.dof")));
+    const struct {
+        std::vector<std::string> keys;  // Ctrl with each, in one editor
+        const char* filter;             // the first dialog's
+    } runs[] = {{{"o", "m"}, "*.dof"}, {{"s"}, "*"}};
+    for (const auto& run : runs) {
+        Editor editor({}, {"HOME=" + home});
+        shown(editor, "mainWindow");
+        for (const std::string& key : run.keys) {
+            SCOPED_TRACE("Ctrl+" + key);
+            controlKey(editor, key.c_str());
+            Dump d = shown(editor, kSelection);
+            ASSERT_FALSE(d.records.empty());
+            EXPECT_TRUE(editor.waitFor([](const Dump& now) { return now.shown(kQuestion); }, 1500)
+                            .records.empty())
+                << "a question: " << editor.dump().text("questionMessageBox.Message");
+            d = editor.dump();
+            const std::string filter = key == "m" ? "*" : run.filter;
+            EXPECT_EQ(d.text("filterForm.filterText"), home + "/" + filter);
+            if (filter != std::string("*.dof"))
+                continue;
+            const std::vector<std::string> files =
+                d.listItems("fileList.innerForm.scrolledListSW.scrolledList");
+            EXPECT_NE(std::find(files.begin(), files.end(), "walk.dof"), files.end());
+            ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+            gone(editor, kSelection);
+        }
+    }
+    EXPECT_FALSE(vtest::fileExists(home + "/Documents"));
+}
+
+// A data directory named at start-up that does not exist: the question
+// comes once, and No leads to $HOME and its files instead of the missing
+// folder with empty lists.
+TEST_F(EditorFirstUseGuiTest, AMissingDataDirectoryIsAskedAboutOnce_NoLeftTheListsEmpty) {
+    vtest::TempDir dir;
+    const std::string home = dir.file("home"), data = dir.file("gone/data");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    vtest::writeFile(home + "/walk.dof", vtest::readFile(examplePath("example.dof")));
+    Editor editor({}, {"HOME=" + home, "HALVERN_DATA_DIR=" + data});
+    shown(editor, "mainWindow");
+    controlKey(editor, "o");
+    Dump d = shown(editor, kQuestion);
+    ASSERT_FALSE(d.records.empty());
+    EXPECT_NE(d.text("questionMessageBox.Message").find(data), std::string::npos);
+    ASSERT_TRUE(answer(editor, false));
+    d = gone(editor, kQuestion);
+    ASSERT_FALSE(d.records.empty());
+    EXPECT_TRUE(
+        editor.waitFor([](const Dump& now) { return now.shown(kQuestion); }, 1500).records.empty())
+        << "asked again";
+    d = editor.waitFor(
+        [&](const Dump& now) { return now.text("filterForm.filterText") == home + "/*.dof"; });
+    ASSERT_FALSE(d.records.empty()) << editor.dump().text("filterForm.filterText");
+    const std::vector<std::string> files =
+        d.listItems("fileList.innerForm.scrolledListSW.scrolledList");
+    EXPECT_NE(std::find(files.begin(), files.end(), "walk.dof"), files.end());
+    EXPECT_FALSE(vtest::fileExists(data));
+}
+
+// A refused save showed only "Unable to write '.../neg.dof'.", the reason
+// behind Show Details. What is wrong comes first and the file with it,
+// without the details; the same for a DOF file and a model file that
+// cannot be read.
+TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed) {
+    vtest::TempDir dir;
+    std::string dof = vtest::readFile(examplePath("example.dof"));
+    // The pelvis's second transform: a word where its sysvar id stands.
+    size_t line = 0;
+    for (int i = 0; i < 7; ++i)
+        line = dof.find('\n', line) + 1;
+    dof.replace(line, dof.find('\n', line) - line, "x");
+    vtest::writeFile(dir.file("bad.dof"), dof);
+    std::string model = vtest::readFile(examplePath("example.mdl"));
+    model.replace(model.find("DIFFUSE: 0.8000 0.6000"), 22, "DIFFUSE: 0.8000 zz");
+    vtest::writeFile(dir.file("bad.mdl"), model);
+
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "-4"));
+
+    const struct {
+        const char* key;
+        std::string file;
+        const char* reason;  // in the first line
+        const char* where;   // in the text shown
+    } refusals[] = {
+        {"s", dir.file("neg.dof"), "sysvar ids run from 0 to 1000000", "body id 1"},
+        {"o", dir.file("bad.dof"), "system variable id", "body 1"},
+        {"m", dir.file("bad.mdl"), "floating point", "DIFFUSE"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.file);
+        controlKey(editor, r.key);
+        if (std::string(r.key) == "o") {
+            ASSERT_TRUE(answer(editor, true));  // "DOF data has changed.  Open file anyway?"
+        }
+        ASSERT_TRUE(typeInto(editor, kSelection, r.file));
+        const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+        ASSERT_FALSE(d.records.empty());
+        const std::string text = d.text(kErrorText);
+        EXPECT_NE(firstLine(text).find(r.reason), std::string::npos) << text;
+        EXPECT_NE(text.find(r.where), std::string::npos) << text;
+        EXPECT_NE(text.find(r.file), std::string::npos) << text;
+        ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+        ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+        gone(editor, kSelection);
+    }
+    EXPECT_FALSE(vtest::fileExists(dir.file("neg.dof")));
+    EXPECT_EQ(editor.dump().rowLabels()[1], "TX: -4") << "a refusal changed the tree";
+}
+
+// --- The tree after a removal
+
+// After Remove Body Map (or Remove Selected) the row stayed selected
+// without a panel, a click on it showed nothing, and it kept its expand
+// box with no children under it.
+TEST_F(EditorFirstUseGuiTest, AClickOnTheRowLeftByARemovalShowsItsPanel_ItShowedNothing) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    const struct {
+        const char* body;
+        bool byKey;  // Ctrl+X, else the body panel's button
+    } removals[] = {{"(003) chest", false}, {"(004) neck", true}};
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.body);
+        ASSERT_TRUE(clickRow(editor, removal.body));
+        Dump d = shown(editor, "bodyPanel");
+        ASSERT_TRUE(rowHasExpandControl(d.row(rowOf(d, removal.body))));
+        if (removal.byKey)
+            controlKey(editor, "x");
+        else
+            ASSERT_TRUE(clickOn(editor, "bodyPanel.removeSpringBox.removeForm.removeButton"));
+        d = editor.waitFor([&](const Dump& dump) {
+            return rowOf(dump, removal.body) >= 0 && vedit::rowsUnder(dump, removal.body).empty();
+        });
+        ASSERT_FALSE(d.records.empty());
+        EXPECT_FALSE(expandControlOnceDrawn(editor, removal.body, false))
+            << "an expand box on a row without children";
+        EXPECT_TRUE(expandControlOnceDrawn(editor, "(002) spine", true));
+
+        ASSERT_TRUE(clickRow(editor, removal.body));
+        d = editor.waitFor([](const Dump& dump) { return dump.shown("unmappedBodyPanel"); }, 5000);
+        EXPECT_FALSE(d.records.empty()) << "a click on the selected row shows no panel";
+    }
+}
+
+// Remove Selected Body Map (Ctrl+X) skipped unmapped rows: the row of an
+// id between the model's ids, which no body and no body map stand behind,
+// stayed. A model body's unmapped row stays listed.
+TEST_F(EditorFirstUseGuiTest, RemoveSelectedTakesARowOfAnIdTheModelLacks_ItWasSkipped) {
+    // The model has bodies 2, 3 and 4: row 1 is a placeholder.
+    Editor editor({"-model", vtest::dataPath("model/every-record.v1.mdl")});
+    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 4; });
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    ASSERT_EQ(d.rowLabels()[0], "(001) ");
+
+    ASSERT_TRUE(clickRow(editor, "(002) right_leg"));
+    shown(editor, "unmappedBodyPanel");
+    controlKey(editor, "x");
+    ASSERT_TRUE(clickRow(editor, "(001) "));
+    shown(editor, "unmappedBodyPanel");
+    controlKey(editor, "x");
+    d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 3; });
+    ASSERT_FALSE(d.records.empty()) << "the placeholder row is still there";
+    EXPECT_EQ(d.rowLabels(),
+              (std::vector<std::string>{"(002) right_leg", "(003) left_leg", "(004) hips"}));
+    controlKey(editor, "e");
+    EXPECT_EQ(editor.wait(), 0) << "removing a placeholder changed the document";
+}
+
+// --- Pictures of their size
+
+// The tree's bullets were 9 by 9 pixels and the view's aim pictures 19 by
+// 19: they are drawn 12 by 12 and 32 by 32.
+TEST_F(EditorFirstUseGuiTest, BulletsAndAimPicturesHaveTheirSize_TheyWereSmaller) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    Dump d = editor.dump();
+    for (const char* label : {"(001) pelvis", "TX: 1"}) {
+        Rect row;
+        ASSERT_TRUE(rectOf(d.row(rowOf(d, label)), &row)) << label;
+        const Rect bullet = Picture(row).boxOf(bulletColour);
+        if (std::string(label) == "TX: 1") {
+            EXPECT_EQ(bullet.width, 0) << "a transform row has no bullet";
+            continue;
+        }
+        EXPECT_EQ(bullet.width, 12);
+        EXPECT_EQ(bullet.height, 12);
+    }
+
+    ASSERT_FALSE(editor
+                     .waitFor([](const Dump& dump) {
+                         const Record toggle = dump.widget("glTgl");
+                         return toggle.size() == 8 && toggle[5] == "1";
+                     })
+                     .records.empty());
+    ASSERT_TRUE(clickOn(editor, "viewCascade"));
+    ASSERT_TRUE(clickOn(editor, "glTgl"));
+    d = shown(editor, "glPanel.aimAtRootButton");
+    for (const char* button : {"glPanel.aimAtRootButton", "glPanel.aimAtSelButton"}) {
+        SCOPED_TRACE(button);
+        Rect r;
+        ASSERT_TRUE(rectOf(d.visible(button), &r));
+        // Inside the shadow and the highlight, what differs from the
+        // button's face.
+        const int border = 3;
+        const Rect inner{r.x + border, r.y + border, r.width - 2 * border, r.height - 2 * border};
+        Rect picture;
+        // Once the button is drawn.
+        vgui::waitUntil([&] {
+            editor.dump();
+            const Picture p(inner);
+            const uint32_t face = p.at(0, 0);
+            picture = p.boxOf([&](uint32_t pixel) { return pixel != face; });
+            return picture.width > 0;
+        });
+        EXPECT_EQ(picture.width, 32);
+        EXPECT_EQ(picture.height, 32);
+    }
+    vgui::reviewShot("first-use-aim-pictures");
+}
+
+}  // namespace
