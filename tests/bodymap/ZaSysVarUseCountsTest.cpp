@@ -21,10 +21,10 @@ using ZaSysVarUseCountsTest = vtest::GlobalErrorsCleared;
 
 // Body 2: TX 1, RZ 3. Body 5: TY 3, RX 7. Body 9: RY 0.5 + 2 x sysvar 7 -
 // sysvar 1.
-const std::string kThree = dofText(7, 3,
-                                   simpleRecord(2, 1, 0, 0, 0, 0, 3) +
-                                       simpleRecord(5, 0, 3, 0, 7, 0, 0) +
-                                       "9\n1 2 3 6 5 4\n0\n0\n0\n0\n-3 0.5 7 2 1 -1 \n0\n");
+const std::string kThree =
+    dofText(7, 3,
+            simpleRecord(2, 1, 0, 0, 0, 0, 3) + simpleRecord(5, 0, 3, 0, 7, 0, 0) +
+                "9\n1 2 3 6 5 4\n0\n0\n0\n0\n-3 0.5 7 2 1 -1 \n0\n");
 
 int recounted(ZaMapping doc) {
     doc.recountSysVars();
@@ -85,21 +85,25 @@ TEST_F(ZaSysVarUseCountsTest, TheHighestIdFollowsEveryChangeAsARecountWould) {
         // the other.
         {"one of two uses of the highest gone", [](Counted& c) { c.drop(5); }, 7},
         {"the last use of the highest gone", [](Counted& c) { c.drop(9); }, 6},
-        {"an attribute", [](Counted& c) {
+        {"an attribute",
+         [](Counted& c) {
              c.change(2, [](ZaUnlockedBodyMap& m) {
                  m.attributes.append(ZaBodyMapAttribute("blink", 15, 0));
              });
-         }, 15},
-        {"a scale id", [](Counted& c) {
-             c.change(30, [](ZaUnlockedBodyMap& m) { m.scaleSysVarIds[1] = 21; });
-         }, 21},
-        {"the scale id taken back", [](Counted& c) {
-             c.change(30, [](ZaUnlockedBodyMap& m) { m.scaleSysVarIds[1] = 0; });
-         }, 15},
-        {"ids below 1 and a bare document", [](Counted& c) {
+         },
+         15},
+        {"a scale id",
+         [](Counted& c) { c.change(30, [](ZaUnlockedBodyMap& m) { m.scaleSysVarIds[1] = 21; }); },
+         21},
+        {"the scale id taken back",
+         [](Counted& c) { c.change(30, [](ZaUnlockedBodyMap& m) { m.scaleSysVarIds[1] = 0; }); },
+         15},
+        {"ids below 1 and a bare document",
+         [](Counted& c) {
              c.drop(2);
              c.put(simpleMap(30, -4));
-         }, 0},
+         },
+         0},
     };
     for (const Step& step : steps) {
         step.change(c);
