@@ -48,24 +48,30 @@ Widget DofList::create(Widget parent, const char* name, const ZwArgList& args) {
 
 void DofList::setMapping(const ZaMapping& mapping) {
     clear();
-    ZaMapping copy(mapping);
-    ZtDArray<ZwHListItem*> top;
+    std::vector<ZwHListItem*> top;
     if (nested && hasModel() && modelBodies.bodies.items[0]) {
-        buildNested(copy, nullptr, modelBodies.bodies.items[0], top);
+        std::vector<bool> placed;
+        buildNested(mapping, nullptr, modelBodies.bodies.items[0], top, placed);
         // Body maps of bodies the hierarchy does not reach go alone after
         // it, in ascending id.
         ZtDArray<int> left;
-        copy.bodyIds(left);
+        mapping.bodyIds(left);
         std::sort(left.items, left.items + left.count);
         for (int i = 0; i < left.count; ++i) {
-            if (left.items[i] < 1)
+            const int id = left.items[i];
+            if (id < 1 || (static_cast<size_t>(id) < placed.size() && placed[id]))
                 continue;
-            top.append(newBodyItem(left.items[i], copy));
+            top.push_back(newBodyItem(id, mapping));
         }
     } else {
-        buildFlat(copy, top);
+        buildFlat(mapping, top);
     }
-    list.appendTopItems(top);
+    // Gathered in a vector: an array grown by one per body would move its
+    // items each time past a large tree's new items.
+    ZtDArray<ZwHListItem*> rows;
+    rows.setSize(static_cast<int>(top.size()));
+    std::copy(top.begin(), top.end(), rows.items);
+    list.appendTopItems(rows);
 }
 
 MotifBodyItem* DofList::newBodyItem(int bodyId, const ZaMapping& mapping) const {
@@ -76,7 +82,7 @@ MotifBodyItem* DofList::newBodyItem(int bodyId, const ZaMapping& mapping) const 
     return item;
 }
 
-void DofList::buildFlat(const ZaMapping& mapping, ZtDArray<ZwHListItem*>& top) const {
+void DofList::buildFlat(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const {
     ZtDArray<int> ids;
     mapping.bodyIds(ids);
     int topId = -1;
@@ -84,21 +90,16 @@ void DofList::buildFlat(const ZaMapping& mapping, ZtDArray<ZwHListItem*>& top) c
         topId = std::max(topId, ids.items[i]);
     if (hasModel())
         topId = std::max(topId, modelBodies.bodies.count - 1);
-    // Appended in one step: the table of a large model is not grown item
-    // by item.
-    std::vector<ZwHListItem*> items;
     for (int id = 1; id <= topId; ++id) {
         if (mapping.bodyMap(id) || hasModel())
-            items.push_back(newBodyItem(id, mapping));
+            top.push_back(newBodyItem(id, mapping));
     }
-    const int from = top.count;
-    top.setSize(from + static_cast<int>(items.size()));
-    std::copy(items.begin(), items.end(), top.items + from);
 }
 
-void DofList::buildNested(ZaMapping& copy, MotifBodyItem* parent, const ZaBodyObj* body,
-                          ZtDArray<ZwHListItem*>& top) const {
-    // The item of each open body, under which its children's items go.
+void DofList::buildNested(const ZaMapping& mapping, MotifBodyItem* parent, const ZaBodyObj* body,
+                          std::vector<ZwHListItem*>& top, std::vector<bool>& placed) const {
+    // The item of each open body, under which its children's items go. The
+    // model's root gets no item; its body map is left out.
     std::vector<MotifBodyItem*> open{parent};
     ZtWalkTree(
         body, [](const ZaBodyObj* b) { return static_cast<int>(b->children().size()); },
@@ -107,16 +108,17 @@ void DofList::buildNested(ZaMapping& copy, MotifBodyItem* parent, const ZaBodyOb
         },
         [&](const ZaBodyObj* b) {
             const int id = b->id();
+            if (id >= 0) {
+                if (static_cast<size_t>(id) >= placed.size())
+                    placed.resize(static_cast<size_t>(id) + 1, false);
+                placed[static_cast<size_t>(id)] = true;
+            }
             MotifBodyItem* item = nullptr;
             MotifBodyItem* above = open.back();
-            if (id == 0) {
-                // The model's root: its body map is dropped, it gets no item.
-                copy.removeBodyMap(0);
-            } else {
-                item = newBodyItem(id, copy);
-                copy.removeBodyMap(id);
+            if (id != 0) {
+                item = newBodyItem(id, mapping);
                 if (b->parentId() == 0 || !above)
-                    top.append(item);
+                    top.push_back(item);
                 else
                     above->addChild(item);
             }
@@ -127,6 +129,7 @@ void DofList::buildNested(ZaMapping& copy, MotifBodyItem* parent, const ZaBodyOb
 }
 
 void DofList::clear() {
+    recordEverything();
     std::vector<ZwHListItem*> items = childrenOf(list.root());
     if (items.empty())
         return;
@@ -193,19 +196,27 @@ void DofList::exportBodyItem(ZaMapping& out, const MotifBodyItem* top) const {
     // A body's map once the maps of the body items below it are out.
     const_cast<MotifBodyItem*>(top)->walkSubtree(
         [](ZwHListItem* item) { return BodyItemOf(item) ? ZtWalkStep::Into : ZtWalkStep::Over; },
-        [&](ZwHListItem* item) { exportOneBodyItem(out, BodyItemOf(item)); });
+        [&](ZwHListItem* item) {
+            const MotifBodyItem* body = BodyItemOf(item);
+            if (!body->mapped)
+                return;
+            ZaExtBodyMap map;
+            exportBodyMap(body, map);
+            // Appended without a recount each: the caller recounts once.
+            out.addBodyMapCopy(map);
+        });
 }
 
-void DofList::exportOneBodyItem(ZaMapping& out, const MotifBodyItem* item) const {
-    ZaExtBodyMap map;
-    map.bodyId = item->mapped ? item->bodyId : -1;
+void DofList::exportBodyMap(const MotifBodyItem* item, ZaExtBodyMap& map) const {
+    map.clear();
+    map.attributes.setSize(0);
+    map.bodyId = item->bodyId;
     for (ZwHListItem* child : item->constChildren().items()) {
-        if (auto* simple = dynamic_cast<const MotifSimpleTransformItem*>(child)) {
+        if (auto* simple = dynamic_cast<const MotifSimpleTransformItem*>(child))
             map.appendSimple(codeOf(simple->dofType), simple->sysVarId);
-        } else if (auto* comb = dynamic_cast<const CombinationTransformItem*>(child)) {
+        else if (auto* comb = dynamic_cast<const CombinationTransformItem*>(child))
             map.appendCombination(codeOf(comb->dofType), comb->sysVarIds, comb->coefficients,
                                   comb->constant);
-        }
     }
     if (!map.hasTX())
         map.appendSimple(1, 0);
@@ -220,9 +231,65 @@ void DofList::exportOneBodyItem(ZaMapping& out, const MotifBodyItem* item) const
     if (!map.hasRZ())
         map.appendSimple(6, 0);
     map.normalize();
-    // Appended without a recount each: the caller recounts once.
-    if (map.bodyId != -1)
-        out.addBodyMapCopy(map);
+}
+
+int DofList::highestSysVarId() const {
+    int highest = 0;
+    std::vector<ZwHListItem*> bodies = childrenOf(list.root());
+    while (!bodies.empty()) {
+        const MotifBodyItem* body = BodyItemOf(bodies.back());
+        bodies.pop_back();
+        if (!body)
+            continue;
+        for (ZwHListItem* child : body->constChildren().items()) {
+            if (BodyItemOf(child))
+                bodies.push_back(child);
+            else if (!body->mapped)
+                continue;  // the export leaves it out
+            else if (auto* simple = dynamic_cast<const MotifSimpleTransformItem*>(child))
+                highest = std::max(highest, simple->sysVarId);
+            else if (auto* comb = dynamic_cast<const CombinationTransformItem*>(child))
+                for (int i = 0; i < comb->sysVarIds.count; ++i)
+                    highest = std::max(highest, comb->sysVarIds.items[i]);
+        }
+    }
+    return highest;
+}
+
+// --- Changes
+
+void DofList::bodyChanged(ZwHListItem* item) {
+    if (changes_.everything)
+        return;
+    for (ZwHListItem* p = item; p && p != list.root(); p = p->parent()) {
+        if (MotifBodyItem* body = BodyItemOf(p)) {
+            if (changes_.bodies.empty() || changes_.bodies.back() != body)
+                changes_.bodies.push_back(body);
+            return;
+        }
+    }
+}
+
+DofList::Changes DofList::takeChanges() {
+    Changes taken = std::move(changes_);
+    changes_ = Changes();
+    std::sort(taken.bodies.begin(), taken.bodies.end());
+    taken.bodies.erase(std::unique(taken.bodies.begin(), taken.bodies.end()), taken.bodies.end());
+    return taken;
+}
+
+void DofList::recordEverything() {
+    changes_.everything = true;
+    changes_.bodies.clear();
+    changes_.goneIds.clear();
+}
+
+void DofList::forgetBodyItem(MotifBodyItem* item) {
+    if (changes_.everything)
+        return;
+    auto& bodies = changes_.bodies;
+    bodies.erase(std::remove(bodies.begin(), bodies.end(), item), bodies.end());
+    changes_.goneIds.push_back(item->bodyId);
 }
 
 // --- Body items
@@ -259,6 +326,7 @@ MotifBodyItem* DofList::addBodyMap(int bodyId, ZwHListItem* start) {
         item->name = body->name();
     list.insertItem(nullptr, smaller, item);
     list.updateItem(item);
+    bodyChanged(item);
     return item;
 }
 
@@ -288,6 +356,7 @@ MotifBodyItem* DofList::addBodyMapIn(int bodyId, ZwHListItem* start, int* smalle
     }
     found->mapped = true;
     list.updateItem(found);
+    bodyChanged(found);
     return found;
 }
 
@@ -339,12 +408,14 @@ void DofList::removeOneBody(int bodyId, MotifBodyItem* item) {
         deleteItem(child);
     }
     if (!modelBody(bodyId)) {
+        forgetBodyItem(item);
         list.removeItem(rowParent(item), item);
         deleteItem(item);
         return;
     }
     item->mapped = false;
     list.updateItem(item);
+    bodyChanged(item);
 }
 
 void DofList::removeBodyItem(MotifBodyItem* item, bool withDescendants) {
@@ -406,6 +477,7 @@ void DofList::linkTransformItems(MotifBodyItem* body,
 }
 
 void DofList::addTransformItems(MotifBodyItem* body, const ZaUnlockedTransformList& transforms) {
+    bodyChanged(body);
     for (int i = 0; i < transforms.count; ++i) {
         const ZaUnlockedTransform* t = transforms.items[i];
         if (t->isCombination() || t->simpleSysVarId() != 0)
@@ -415,6 +487,7 @@ void DofList::addTransformItems(MotifBodyItem* body, const ZaUnlockedTransformLi
 
 MotifBaseItem* DofList::replaceTransformItem(MotifBaseItem* item,
                                              const ZaUnlockedTransform& transform) {
+    bodyChanged(item);
     ZwHListItem* parent = rowParent(item);
     const int index = item->index();
     list.removeItem(parent, item);
@@ -429,11 +502,13 @@ MotifBaseItem* DofList::replaceTransformItem(MotifBaseItem* item,
 void DofList::renumberSysVar(int oldId, int newId) {
     if (oldId == newId)
         return;
+    recordEverything();
     for (ZwHListItem* child : childrenOf(list.root()))
         renumberIn(child, ZtArray<int>(), oldId, newId);
 }
 
 void DofList::renumberSysVars(const ZtArray<int>& table) {
+    recordEverything();
     for (ZwHListItem* child : childrenOf(list.root()))
         renumberIn(child, table, 0, 0);
 }

@@ -26,6 +26,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <vector>
+
 class ZaUnlockedTransform;
 class ZaUnlockedTransformList;
 class ZwArgList;
@@ -60,6 +62,28 @@ public:
     // item (children before parents when nested), each with the inactive
     // kinds filled in and normalised, and the sysvar count recounted.
     void exportMapping(ZaMapping& out) const;
+
+    // --- Changes
+    // What changed since the last takeChanges, for a holder of a copy of
+    // the document (the 3-D view) that takes over only what changed. The
+    // tree's own operations record the bodies they touch; an edit that
+    // changes items directly records its body through bodyChanged.
+    // Rebuilding or emptying the tree and renumbering record everything.
+    struct Changes {
+        bool everything = false;
+        std::vector<MotifBodyItem*> bodies;  // changed and still in the tree
+        std::vector<int> goneIds;            // bodies whose item was deleted
+    };
+    // Records the body item the item belongs to (the item itself for one).
+    void bodyChanged(ZwHListItem* item);
+    // The record since the last call, each body once; a new one starts.
+    Changes takeChanges();
+    // The body map the export holds for one mapped body item (its child
+    // bodies left out).
+    void exportBodyMap(const MotifBodyItem* item, ZaExtBodyMap& out) const;
+    // The sysvar count of the export: the highest id a transform uses, 0
+    // for none.
+    int highestSysVarId() const;
 
     // --- Body items
     // The first body item with the id in a pre-order walk of start's
@@ -112,13 +136,16 @@ private:
     bool hasModel() const { return modelBodies.bodies.count > 0; }
     MotifBodyItem* newBodyItem(int bodyId, const ZaMapping& mapping) const;
     void linkTransformItems(MotifBodyItem* body, const ZaUnlockedTransformList& transforms) const;
-    void buildFlat(const ZaMapping& mapping, ZtDArray<ZwHListItem*>& top) const;
-    void buildNested(ZaMapping& copy, MotifBodyItem* parent, const ZaBodyObj* body,
-                     ZtDArray<ZwHListItem*>& top) const;
+    void buildFlat(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const;
+    // placed: the ids that got their place, by id.
+    void buildNested(const ZaMapping& mapping, MotifBodyItem* parent, const ZaBodyObj* body,
+                     std::vector<ZwHListItem*>& top, std::vector<bool>& placed) const;
     // The maps of the body item and the body items below it, each after
     // those below it.
     void exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const;
-    void exportOneBodyItem(ZaMapping& out, const MotifBodyItem* item) const;
+    void recordEverything();
+    // The item is about to be deleted.
+    void forgetBodyItem(MotifBodyItem* item);
     MotifBodyItem* addBodyMapIn(int bodyId, ZwHListItem* start, int* smaller, bool* stop);
     void renumberIn(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId);
     void renumberItem(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId);
@@ -126,4 +153,6 @@ private:
     // itself when the model lacks the body); nothing for a null item.
     void removeOneBody(int bodyId, MotifBodyItem* item);
     ZwHListItem* rowParent(ZwHListItem* item) const;
+
+    Changes changes_;
 };

@@ -82,7 +82,12 @@ ZtStr MainWindow::absolutePath(const ZtStr& path) {
 }
 
 void MainWindow::setMapping(const ZaMapping& mapping, const ZtStr& path) {
-    savedMapping = mapping;
+    ZaMapping copy(mapping);
+    takeMapping(copy, path);
+}
+
+void MainWindow::takeMapping(ZaMapping& mapping, const ZtStr& path) {
+    savedMapping.takeFrom(mapping);
     dofPath = path.isNull() ? ZtStr() : absolutePath(path);
     setListFromMapping(savedMapping);
     updateTitle();
@@ -102,7 +107,11 @@ bool MainWindow::setModelBodies(const ZtArray<ZaBodyObj*>& bodies, const ZtStr& 
     return ok;
 }
 
-void MainWindow::pushMappingToView() { setViewMapping(currentMapping()); }
+void MainWindow::pushMappingToView() {
+    // A hidden view is handed the document when it is shown.
+    if (isViewShown())
+        setViewMapping(currentMapping());
+}
 
 bool MainWindow::isListUnchanged(const ZaMapping& live) const {
     if (live.numBodyMaps() != savedMapping.numBodyMaps())
@@ -164,6 +173,6 @@ bool MainWindow::openDofFile(const ZtStr& path, ZtErrorState& state) {
     mapping.read(path, false);
     if (mark.errorAdded())
         return false;
-    setMapping(mapping, path);
+    takeMapping(mapping, path);
     return true;
 }

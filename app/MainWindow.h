@@ -78,9 +78,12 @@ public:
     // The stored document becomes a copy of mapping, with the path (null
     // for none) made absolute; the tree is rebuilt from it.
     void setMapping(const ZaMapping& mapping, const ZtStr& path);
+    // The same, the body maps taken out of mapping instead of copied.
+    void takeMapping(ZaMapping& mapping, const ZtStr& path);
     // The same after a save: the tree stays.
     void setSavedMapping(const ZaMapping& mapping, const ZtStr& path);
     bool setModelBodies(const ZtArray<ZaBodyObj*>& bodies, const ZtStr& path);
+    // The tree's document to the view, when the view is shown.
     void pushMappingToView();
     // The live document has the stored one's body maps, equal body by
     // body; nothing else is compared.

@@ -20,6 +20,7 @@
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
+#include <vector>
 
 // --- Construction
 
@@ -340,7 +341,11 @@ bool MotifMainWindow::askQuestion(const ZtStr& text) {
     return ZwAskYesNo(mainForm, text.chars()) == 1;
 }
 
-void MotifMainWindow::setViewMapping(const ZaMapping& mapping) { viewSetMapping(mapping); }
+void MotifMainWindow::setViewMapping(const ZaMapping& mapping) {
+    // The whole document replaces whatever changed before it.
+    tree.takeChanges();
+    viewSetMapping(mapping);
+}
 
 ZaMapping MotifMainWindow::currentMapping() {
     ZaMapping mapping;
@@ -525,8 +530,32 @@ void MotifMainWindow::treeSelectionChanged(ZwHList2*, void* window) {
 
 void MotifMainWindow::listChangedByTree(DofList*, void* window) {
     auto* w = static_cast<MotifMainWindow*>(window);
-    w->pushMappingToView();
+    w->updateViewMapping();
     w->viewRedraw();
+}
+
+void MotifMainWindow::updateViewMapping() {
+    DofList::Changes changes = tree.takeChanges();
+    if (!isViewShown())
+        return;  // showing the view hands it the whole document
+    if (changes.everything) {
+        pushMappingToView();
+        return;
+    }
+    ZtDArray<int> removed;
+    for (int id : changes.goneIds)
+        removed.append(id);
+    std::vector<ZaExtBodyMap> maps;
+    maps.reserve(changes.bodies.size());
+    for (const MotifBodyItem* body : changes.bodies) {
+        if (!body->mapped) {
+            removed.append(body->bodyId);
+            continue;
+        }
+        maps.emplace_back();
+        tree.exportBodyMap(body, maps.back());
+    }
+    viewPanel.updateBodyMaps(maps, removed);
 }
 
 // --- The 3-D view's place

@@ -177,6 +177,10 @@ public:
 
     void createViewPanel(Widget glForm);
     void viewSetMapping(const ZaMapping& mapping);
+    // The list-changed hook's work for the view: a shown view takes the
+    // body maps the tree recorded as changed (the whole document after a
+    // rebuild); a hidden one takes nothing until it is shown.
+    void updateViewMapping();
     void viewRedraw();
     void viewSelectBody(int bodyId);
     void viewShowSysVars(const ZtDArray<int>& ids, int sysVarId);

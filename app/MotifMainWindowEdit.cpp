@@ -39,6 +39,7 @@ void MotifMainWindow::insertTransformItem(MotifBodyItem* body, MotifTransformIte
     else
         tree.list.insertItem(body, index, item);
     tree.list.updateItem(body);
+    tree.bodyChanged(body);
 }
 
 void MotifMainWindow::addBodyMap() {
@@ -54,9 +55,12 @@ void MotifMainWindow::addTransform() {
     const ZaDofType dof = bodyPanel.chosenDofType;
     const bool combination = bodyPanel.linearCombination();
     const auto bodies = selectedOf<MotifBodyItem>(tree.list);
+    // Each body's new id is the highest in use plus one, so the ids of one
+    // action count up from the tree's.
+    int freshId = bodies.count > 0 ? tree.highestSysVarId() : 0;
     for (int i = 0; i < bodies.count; ++i) {
         MotifBodyItem* body = bodies.items[i];
-        const int freshId = currentMapping().numSysVars + 1;
+        ++freshId;
         MotifTransformItem* item;
         if (combination) {
             auto* comb = new CombinationTransformItem;
@@ -91,6 +95,7 @@ void MotifMainWindow::sysVarIdChanged() {
         MotifSimpleTransformItem* item = items.items[i];
         item->sysVarId = simplePanel.sysVarId;
         tree.list.updateItem(item);
+        tree.bodyChanged(item);
     }
     if (MotifBodyItem* body = owningBody(static_cast<BaseItem*>(items.items[0])))
         viewShowSysVars(body->usedSysVarIds(), items.items[0]->sysVarId);
@@ -101,6 +106,7 @@ namespace {
 
 // Takes the item's row out of the list and deletes it with its subtree.
 void removeAndDelete(DofList& tree, ZwHListItem* item) {
+    tree.bodyChanged(item);
     ZwHListItem* parent = item->parent();
     tree.list.removeItem(parent, item);
     tree.list.updateItem(parent);
@@ -153,6 +159,7 @@ void MotifMainWindow::addTerm() {
         tree.list.insertItem(comb, index, new CoefficientItem(1, 0.0f));
         comb->syncFromChildren();
         tree.list.updateItem(comb);
+        tree.bodyChanged(comb);
     }
     listChanged();
 }
@@ -207,6 +214,7 @@ void MotifMainWindow::termChanged() {
         tree.list.updateItem(term);
         if (comb)
             tree.list.updateItem(comb);
+        tree.bodyChanged(term);
     }
     listChanged();
     if (terms.count > 0)
@@ -240,6 +248,7 @@ void MotifMainWindow::constantChanged() {
             comb->constant = constPanel.constant;
             tree.list.updateItem(comb);
         }
+        tree.bodyChanged(item);
     }
     listChanged();
 }
@@ -275,6 +284,7 @@ void MotifMainWindow::moveItem(ZwHList2* list, ZwHListItem* item, ZwHListItem* n
     if (auto* comb = dynamic_cast<CombinationTransformItem*>(newParent))
         comb->syncFromChildren();
     list->updateItem(newParent);
+    w->tree.bodyChanged(newParent);
     list->selectItem(item, true);
     // The new order reaches the view at once.
     w->listChanged();

@@ -88,10 +88,9 @@ bool MotifMainWindow::addBodyMaps() {
 }
 
 void MotifMainWindow::addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof) {
-    const ZaMapping mapping = currentMapping();
     auto* item = new MotifSimpleTransformItem;
     item->dofType = dof;
-    item->sysVarId = mapping.numSysVars + 1;
+    item->sysVarId = tree.highestSysVarId() + 1;
     insertTransformItem(body, item);
     listChanged();
 }

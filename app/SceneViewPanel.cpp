@@ -294,11 +294,45 @@ void SceneViewPanel::setMapping(const ZaMapping& mapping) {
     bodyMaps = mapping;
     bodyMaps.sysVarLocks.enabled = true;
     bodyMaps.sysVarLocks.lockedIds.clear();
+    sysVarUses.assign(bodyMaps);
     anim->setBodyMaps(&bodyMaps);
+    takeSysVarCount();
+}
+
+void SceneViewPanel::updateBodyMaps(const std::vector<ZaExtBodyMap>& changed,
+                                    const ZtDArray<int>& removed) {
+    bool added = false, gone = false;
+    for (int i = 0; i < removed.count; ++i) {
+        if (const ZaUnlockedBodyMap* held = bodyMaps.bodyMap(removed.items[i])) {
+            sysVarUses.remove(*held);
+            bodyMaps.removeBodyMap(removed.items[i]);
+            gone = true;
+        }
+    }
+    for (const ZaExtBodyMap& map : changed) {
+        if (ZaUnlockedBodyMap* held = bodyMaps.bodyMap(map.bodyId)) {
+            // In place: the animated model's table keeps pointing at it.
+            sysVarUses.remove(*held);
+            *held = map;
+            for (int axis = 0; axis < 3; ++axis)  // assignment keeps the old ones
+                held->scaleSysVarIds[axis] = map.scaleSysVarIds[axis];
+            sysVarUses.add(*held);
+        } else if (bodyMaps.addBodyMapCopy(map)) {
+            sysVarUses.add(map);
+            added = true;
+        }
+    }
+    bodyMaps.numSysVars = sysVarUses.highest();
+    if (added || gone)
+        anim->setBodyMaps(&bodyMaps);
+    takeSysVarCount();
+}
+
+void SceneViewPanel::takeSysVarCount() {
     if (ZaFrame* f = frame()) {
-        f->setNumValues(mapping.numSysVars);
+        f->setNumValues(bodyMaps.numSysVars);
     } else {
-        motion.insertFrame(ZaFrame(1, mapping.numSysVars));
+        motion.insertFrame(ZaFrame(1, bodyMaps.numSysVars));
         anim->rebuildFrameIndex();
     }
     view.goToFirstFrame();

@@ -25,11 +25,14 @@
 #include "base/ZtStr.h"
 #include "bodymap/ZaMapping.h"
 #include "bodymap/ZaMotion.h"
+#include "bodymap/ZaSysVarUseCounts.h"
 #include "glwidgets/ZagwSceneManip.h"
 #include "scene/ZagStrDrawable.h"
 #include "widgets/ZwCallbackHandler.h"
 #include "widgets/ZwComboBox2.h"
 #include "widgets/ZwThumbWheelText.h"
+
+#include <vector>
 
 class ZaFrame;
 class ZagAnim;
@@ -66,6 +69,13 @@ public:
     // first call (id 1, a 0 per sysvar) and afterwards resized, keeping
     // the values of the sysvars that remain. The caller asks for the redraw.
     void setMapping(const ZaMapping& mapping);
+    // The same for a document that differs from the one held only in some
+    // body maps, at the cost of those: each map of `changed` takes the
+    // place of the held map of its body id (or is added), each id of
+    // `removed` loses its map (removals first), and the sysvar count is
+    // recounted. The order of the held maps may then differ from the
+    // document's; nothing poses by it.
+    void updateBodyMaps(const std::vector<ZaExtBodyMap>& changed, const ZtDArray<int>& removed);
     // Clears the selection, shows the model (null: none) and makes a fresh
     // highlight material.
     void setModel(ZagModel* model);
@@ -99,6 +109,8 @@ public:
     // The motion's frame; null before the first mapping.
     ZaFrame* frame() const;
     const ZaMotion& frames() const { return motion; }
+    // The document the model is posed by.
+    const ZaLockableMapping& mapping() const { return bodyMaps; }
     // The id of the combo box's chosen item; 0 without one.
     int chosenSysVarId() const;
     ZagAnim* animation() const { return anim; }
@@ -148,6 +160,9 @@ private:
     // The aim-at-selection button follows whether the scene has a
     // selection; called wherever the selection may have changed.
     void refreshAimButton();
+    // The frame sized to the held document's sysvar count (made on the
+    // first call), then the model posed.
+    void takeSysVarCount();
     // The chosen id when the frame may hold it (1 to ZaMaxSysVarId), the
     // frame grown to it; 0 otherwise.
     int reachableSysVarId();
@@ -161,5 +176,6 @@ private:
     ZagAnim* anim = nullptr;           // owned
     ZagMaterial* highlight = nullptr;  // owned; null until the first model
     ZaLockableMapping bodyMaps;        // the animated model points at it
+    ZaSysVarUseCounts sysVarUses;      // of bodyMaps
     ZaMotion motion;                   // at most one frame
 };

@@ -1,13 +1,30 @@
-// The editor's main window with a large document: a DOF file of 5,000 body
-// maps (10,000 rows), each body with a TX driven by a sysvar of its own.
-// Measured side by side with the baseline, the mapping document reading
-// the same file: opening the file into the window (read, stored document,
-// tree rebuilt, title), and one panel edit, a new id typed into "SysVar
-// ID:" and Return, up to the new row and the document handed to the view.
-// The edit again with the 3-D view shown (View > 3D, the example model of
-// about 30,000 triangles loaded): then up to the view's new frame, drawn
-// and finished (glFinish), as the user sees it. Needs an X server
-// ($DISPLAY, e.g. through scripts/with-xvfb.sh); skipped without one.
+// The editor's main window with a large document: a DOF file of 500, 5,000
+// or 50,000 body maps (twice as many rows), each body with a TX driven by a
+// sysvar of its own.
+//
+// BM_MainWindowOpenDof: opening the file into the window (read, stored
+// document, tree rebuilt, title, the X server's answers), against the
+// mapping document reading the same file. The rounds reopen the file over
+// the tree of the last; the first open, into the empty window as at
+// start-up, is reported on its own on the wall clock (first_wall_ms, the
+// X server's drawing included) and in the thread's CPU time
+// (first_cpu_ms).
+//
+// BM_MainWindowSysVarEdit: one panel edit, a new id typed into "SysVar ID:"
+// and Return, up to the new row and the document handed to the 3-D view,
+// side by side with
+//   whole: the same edit followed by what every edit cost before the view
+//          took only what changed: the whole tree exported and copied into
+//          the view (setViewMapping(currentMapping()));
+//   read:  reading the DOF file into a mapping document, a plain baseline
+//          of the document's size.
+// BM_MainWindowSysVarEditWithView: the same with the 3-D view shown (View >
+// 3D, the example model of about 30,000 triangles loaded), each edit timed
+// up to the view's new frame, drawn and finished (glFinish), as the user
+// sees it.
+//
+// Needs an X server ($DISPLAY, e.g. through scripts/with-xvfb.sh); skipped
+// without one.
 #include "bench/BenchDisplay.h"
 #include "bench/BenchDofText.h"
 #include "bench/BenchLoad.h"
@@ -25,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -80,6 +98,14 @@ void BM_MainWindowOpenDof(benchmark::State& state) {
     }
     {
         Window w;
+        const auto wall0 = std::chrono::steady_clock::now();
+        const double cpu0 = bench::threadSeconds();
+        w.window->openDofFile(path.c_str(), ZtGlobalErrorState);
+        bench::drainX();
+        state.counters["first_cpu_ms"] = (bench::threadSeconds() - cpu0) * 1e3;
+        state.counters["first_wall_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0)
+                .count();
         bench::runAgainstBaseline(
             state,
             [&] {
@@ -87,6 +113,7 @@ void BM_MainWindowOpenDof(benchmark::State& state) {
                 bench::drainX();
             },
             [&] { benchmark::DoNotOptimize(readBaseline(path)); });
+        state.counters["load_avg"] = bench::loadAverage();
     }
     std::remove(path.c_str());
 }
@@ -172,19 +199,23 @@ void sysVarEdit(benchmark::State& state, bool withView) {
         Widget field = m.simplePanel.textField;
         int next = bodies + 1;
         bool drawn = true;
-        bench::runAgainstBaseline(
-            state,
-            [&] {
-                const std::string text = std::to_string(next);
-                const int before = renders;
-                XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
-                XtCallCallbacks(field, XmNactivateCallback, nullptr);
-                bench::drainX();
-                if (withView)
-                    drawn = waitForViewFrame(m, renders, before) && drawn;
-                next = next == bodies + 1 ? bodies + 2 : bodies + 1;
-            },
-            [&] { benchmark::DoNotOptimize(readBaseline(path)); });
+        // The edit; whole: then the whole document to the view as well.
+        auto edit = [&](bool whole) {
+            const std::string text = std::to_string(next);
+            const int before = renders;
+            XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
+            XtCallCallbacks(field, XmNactivateCallback, nullptr);
+            if (whole)
+                m.setViewMapping(m.currentMapping());
+            bench::drainX();
+            if (withView)
+                drawn = waitForViewFrame(m, renders, before) && drawn;
+            next = next == bodies + 1 ? bodies + 2 : bodies + 1;
+        };
+        bench::runSideBySide(state,
+                             {{"edit", [&] { edit(false); }},
+                              {"whole", [&] { edit(true); }},
+                              {"read", [&] { benchmark::DoNotOptimize(readBaseline(path)); }}});
         if (!drawn)
             state.SkipWithError("an edit was not drawn by the 3-D view");
         if (withView)
@@ -197,11 +228,17 @@ void sysVarEdit(benchmark::State& state, bool withView) {
 void BM_MainWindowSysVarEdit(benchmark::State& state) { sysVarEdit(state, false); }
 void BM_MainWindowSysVarEditWithView(benchmark::State& state) { sysVarEdit(state, true); }
 
-BENCHMARK(BM_MainWindowOpenDof)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainWindowSysVarEdit)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainWindowSysVarEditWithView)
-    ->Arg(5000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// The three document sizes; the rounds are counted, so that the slow
+// subjects at 50,000 maps do not stretch a run beyond reason.
+void sizes(benchmark::internal::Benchmark* b, int rounds) {
+    b->Arg(500)->Arg(5000)->Arg(50000)->Iterations(rounds)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_MainWindowOpenDof)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 7); });
+BENCHMARK(BM_MainWindowSysVarEdit)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 21); });
+BENCHMARK(BM_MainWindowSysVarEditWithView)->Apply([](benchmark::internal::Benchmark* b) {
+    sizes(b, 21);
+});
 
 }  // namespace

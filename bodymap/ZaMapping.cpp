@@ -4,32 +4,19 @@
 #include "base/ZtErrorState.h"
 
 #include <algorithm>
+#include <utility>
 
 // The text itself is base's, which the header readers check against.
 const ZtStr ZaMappingFileId(ZtMappingFileId);
 
 namespace {
 
-// Calls f with every sysvar id a transform reads: a simple transform's id
-// when it is above 0, every term id of a combination.
-template <class F>
-void forEachSysVarId(const ZaUnlockedTransform& t, F f) {
-    if (!t.isCombination()) {
-        if (t.simpleSysVarId() > 0)
-            f(t.simpleSysVarId());
-        return;
-    }
-    const ZaSysVarComb& comb = t.combination();
-    for (int j = 0; j < comb.numTerms(); ++j)
-        f(comb.sysVarIds.items[j]);
-}
-
 // The distinct ids the transforms of the maps read, ascending.
 std::vector<int> distinctSysVarIds(const ZtList<ZaUnlockedBodyMap*>& maps) {
     std::vector<int> ids;
     for (ZaUnlockedBodyMap*& map : maps.items())
         for (int i = 0; i < map->count; ++i)
-            forEachSysVarId(*map->items[i], [&](int id) { ids.push_back(id); });
+            map->items[i]->forEachSysVarId([&](int id) { ids.push_back(id); });
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
@@ -102,6 +89,24 @@ void ZaMapping::copyFrom(const ZaMapping& other) {
     materialTextureIndexMaps = other.materialTextureIndexMaps;
     for (ZaMappingInclude*& inc : other.includes.items())
         includes.append(new ZaMappingInclude(*inc));
+}
+
+void ZaMapping::takeFrom(ZaMapping& other) {
+    if (this == &other)
+        return;
+    clear();
+    for (ZaUnlockedBodyMap*& map : other.bodyMaps.items()) {
+        other.bodyMapIndex.items[map->bodyId] = nullptr;
+        insertBodyMap(map);
+    }
+    other.bodyMaps.clear();
+    for (ZaMappingInclude*& inc : other.includes.items())
+        includes.append(inc);
+    other.includes.clear();
+    numSysVars = other.numSysVars;
+    blendEffectMaps = std::move(other.blendEffectMaps);
+    materialTextureIndexMaps = other.materialTextureIndexMaps;
+    other.clear();
 }
 
 void ZaMapping::clear() {
@@ -229,14 +234,8 @@ void ZaMapping::bodyIds(ZtDArray<int>& out) const {
 void ZaMapping::recountSysVars() {
     int m = 0;
     auto see = [&m](int id) { m = std::max(m, id); };
-    for (ZaUnlockedBodyMap*& map : bodyMaps.items()) {
-        for (int i = 0; i < map->count; ++i)
-            forEachSysVarId(*map->items[i], see);
-        for (int i = 0; i < map->attributes.count; ++i)
-            see(map->attributes.items[i].sysVarId);
-        for (int axis = 0; axis < 3; ++axis)
-            see(map->scaleSysVarIds[axis]);
-    }
+    for (ZaUnlockedBodyMap*& map : bodyMaps.items())
+        map->forEachCountedSysVarId(see);
     for (const ZaBlendEffectMap& bem : blendEffectMaps)
         for (const ZaBlendEffectSlider& s : bem.sliders)
             see(s.sysVarId);
@@ -297,7 +296,7 @@ void ZaMapping::transformsUsingSysVar(ZtList<ZaUnlockedTransform*>& out, int sys
 
 bool ZaMapping::sharesSysVar(const ZaUnlockedTransform* t) const {
     bool shared = false;
-    forEachSysVarId(*t, [&](int id) {
+    t->forEachSysVarId([&](int id) {
         for (ZaUnlockedBodyMap*& map : bodyMaps.items()) {
             if (shared)
                 return;
@@ -319,7 +318,7 @@ void ZaMapping::bodyIdsUsingSysVar(ZtDArray<int>& out, int sysVarId) const {
 
 void ZaMapping::bodiesSharingSysVars(ZtDArray<int>& out, const ZaUnlockedTransform* t) const {
     std::vector<int> ids;
-    forEachSysVarId(*t, [&](int id) {
+    t->forEachSysVarId([&](int id) {
         for (ZaUnlockedBodyMap*& map : bodyMaps.items())
             for (int i = 0; i < map->count; ++i)
                 if (map->items[i] != t && map->items[i]->usesSysVar(id))
@@ -433,7 +432,7 @@ ZtDArray<int> ZaLockableMapping::lockedTransformCodes(int bodyId) const {
         return codes;
     for (int i = 0; i < map->count; ++i) {
         int ids = 0, locked = 0;
-        forEachSysVarId(*map->items[i], [&](int id) {
+        map->items[i]->forEachSysVarId([&](int id) {
             ++ids;
             locked += sysVarLocks.isLocked(id) ? 1 : 0;
         });
@@ -449,7 +448,7 @@ ZtDArray<int> ZaLockableMapping::lockedSysVarIds(int bodyId) const {
     if (!sysVarLocks.enabled || !map)
         return ids;
     for (int i = 0; i < map->count; ++i)
-        forEachSysVarId(*map->items[i], [&](int id) {
+        map->items[i]->forEachSysVarId([&](int id) {
             if (sysVarLocks.isLocked(id))
                 ids.append(id);
         });

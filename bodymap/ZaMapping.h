@@ -76,6 +76,10 @@ public:
     explicit ZaMapping(const ZtList<ZaUnlockedBodyMap*>& maps);
     // clear, then deep copies of everything; numSysVars copied, no recount.
     ZaMapping& operator=(const ZaMapping& other);
+    // The same without copies: clear, then everything of other, its body
+    // maps and include records handed over as they are; other is left
+    // empty (as after clear).
+    void takeFrom(ZaMapping& other);
     ~ZaMapping();
     // Deletes every body map (the index keeps its size) and include record,
     // empties the other collections, numSysVars 0.

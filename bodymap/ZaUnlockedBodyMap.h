@@ -82,6 +82,18 @@ public:
     // or -1 (index may be null).
     ZaBodyMapAttribute* findAttribute(const ZtStr& name, int* index);
     bool hasTypedAttribute() const;
+    // Calls f with every id a sysvar count weighs (ZaMapping::recountSysVars):
+    // the transforms' ids (ZaUnlockedTransform::forEachSysVarId), then the
+    // attributes' and the three scale ids, whatever their values.
+    template <class F>
+    void forEachCountedSysVarId(F f) const {
+        for (int i = 0; i < count; ++i)
+            items[i]->forEachSysVarId(f);
+        for (int i = 0; i < attributes.count; ++i)
+            f(attributes.items[i].sysVarId);
+        for (int axis = 0; axis < 3; ++axis)
+            f(scaleSysVarIds[axis]);
+    }
 
 protected:
     void discard(ZaUnlockedTransform* t) override { delete t; }

@@ -65,6 +65,19 @@ public:
     // False for an undriven simple transform; otherwise whether the id is
     // among ZaTransformSysVarIds.
     bool usesSysVar(int id) const;
+    // Calls f with every sysvar id the transform reads: a simple
+    // transform's id when it is above 0, every term id of a combination.
+    template <class F>
+    void forEachSysVarId(F f) const {
+        if (!isCombination()) {
+            if (simpleSysVarId() > 0)
+                f(simpleSysVarId());
+            return;
+        }
+        const ZaSysVarComb& comb = combination();
+        for (int j = 0; j < comb.numTerms(); ++j)
+            f(comb.sysVarIds.items[j]);
+    }
 
 protected:
     // M = M x T(axis, v) for translations, M x R(axis, v) for rotations.

@@ -498,27 +498,27 @@ void ZwHList2::appendItem(ZwHListItem* parent, ZwHListItem* item) {
 
 void ZwHList2::appendTopItem(ZwHListItem* item) { appendItem(root_, item); }
 
-void ZwHList2::appendTopItems(const ZtList<ZwHListItem*>& items) {
-    for (ZwHListItem* item : items.items())
-        appendItem(root_, item);
-}
+void ZwHList2::appendTopItems(const ZtList<ZwHListItem*>& items) { appendChildren(root_, items); }
 
 void ZwHList2::appendTopItems(const ZtArray<ZwHListItem*>& items) {
-    for (int i = 0; i < items.count; ++i)
-        appendItem(root_, items.items[i]);
+    appendAll(root_, std::vector<ZwHListItem*>(items.items, items.items + items.count));
 }
 
 void ZwHList2::appendChildren(ZwHListItem* parent, const ZtList<ZwHListItem*>& items) {
+    std::vector<ZwHListItem*> added;
+    for (ZwHListItem* item : items.items())
+        added.push_back(item);
+    appendAll(parent, added);
+}
+
+void ZwHList2::appendAll(ZwHListItem* parent, const std::vector<ZwHListItem*>& items) {
     if (!parent)
         parent = root_;
     checkParent(parent);
     int position = positionAfterSubtree(parent);
     RowBatch batch;
     int level = parent == root_ ? topLevelOffset : levelOf(parent) + 1;
-    std::vector<ZwHListItem*> added;
-    for (ZwHListItem* item : items.items())
-        added.push_back(item);
-    for (ZwHListItem* item : added) {
+    for (ZwHListItem* item : items) {
         parent->addChild(item);
         collect(item, level, batch);
     }

@@ -193,6 +193,7 @@ public:
     // root); the rows of its subtree go after the rows of the parent's.
     void appendItem(ZwHListItem* parent, ZwHListItem* item);
     void appendTopItem(ZwHListItem* item);
+    // The same as appendChildren of the root.
     void appendTopItems(const ZtList<ZwHListItem*>& items);
     void appendTopItems(const ZtArray<ZwHListItem*>& items);
     // All become the parent's last children, in order, with one insertion
@@ -347,6 +348,8 @@ private:
     int insertPosition(ZwHListItem* parent, int index);
     void collect(ZwHListItem* item, int level, RowBatch& batch);
     void addRowsAt(int position, RowBatch& batch, bool refreshButtons);
+    // The items become the parent's last children with one insertion of rows.
+    void appendAll(ZwHListItem* parent, const std::vector<ZwHListItem*>& items);
     void deleteRowRange(int first, int last);
     void setRowItems(int from);
     void checkParent(ZwHListItem* parent);

@@ -1,12 +1,17 @@
 // The DOF tree without its widgets: building it flat and nested from a
 // document, exporting it back, adding and removing body maps, the lists of
-// unused and foreign bodies, and renumbering sysvar ids. The list's rows
+// unused and foreign bodies, renumbering sysvar ids, and the record of the
+// bodies each operation changed. The list's rows
 // are data until it is created, so the tree is checked through its items
 // and its row count.
 #include "tests/app/DofTestSupport.h"
 #include "tests/support/ErrorStateSupport.h"
 
 #include "base/ZtErrorState.h"
+#include "bodymap/ZaUnlockedTransform.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -275,6 +280,139 @@ TEST_F(DofListTest, AddTransformItemsSkipsUndrivenSimpleTransforms) {
     MotifBodyItem* body = tree.findBodyItem(1);
     tree.addTransformItems(body, bodyMap(1, {S(RZ, 0), S(RY, 6), C(TX, {}, 2)}));
     EXPECT_EQ(treeLines(tree), (Lines{"(001)  +", "  RY: 6", "  TX:  + 2", "    Constant: 2"}));
+}
+
+// --- The record of changes
+
+// The bodies of a record as ids, ascending.
+std::vector<int> idsOf(const std::vector<MotifBodyItem*>& bodies) {
+    std::vector<int> ids;
+    for (const MotifBodyItem* body : bodies)
+        ids.push_back(body->bodyId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST_F(DofListTest, EveryOperationRecordsTheBodiesItChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(DofList&)> operation;
+        bool everything;
+        std::vector<int> bodies;
+        std::vector<int> gone;
+    };
+    auto comb = [](DofList& t) { return DofItemOf(t.findBodyItem(1)->child(1)); };
+    const Case cases[] = {
+        {"nothing", [](DofList&) {}, false, {}, {}},
+        {"a new body map", [](DofList& t) { t.addBodyMap(12); }, false, {12}, {}},
+        {"an unmapped model body mapped", [](DofList& t) { t.addBodyMap(4); }, false, {4}, {}},
+        {"a mapped body refused", [](DofList& t) { t.addBodyMap(2); }, false, {}, {}},
+        {"a model body unmapped", [](DofList& t) { t.removeBody(2, false); }, false, {2}, {}},
+        {"a foreign body deleted", [](DofList& t) { t.removeBody(9, false); }, false, {}, {9}},
+        {"a body with its descendants",
+         [](DofList& t) { t.removeBody(1, true); },
+         false,
+         {1, 2, 3},
+         {}},
+        {"a recorded body deleted afterwards",
+         [](DofList& t) {
+             t.bodyChanged(t.findBodyItem(9)->child(0));
+             t.removeBody(9, false);
+         },
+         false,
+         {},
+         {9}},
+        {"a term, twice, and a transform of another body",
+         [&](DofList& t) {
+             t.bodyChanged(comb(t)->child(0));
+             t.bodyChanged(comb(t)->child(0));
+             t.bodyChanged(t.findBodyItem(2)->child(0));
+         },
+         false,
+         {1, 2},
+         {}},
+        {"a transform replaced",
+         [&](DofList& t) { t.replaceTransformItem(comb(t), ZaRotation(0, 5)); },
+         false,
+         {1},
+         {}},
+        {"transforms added",
+         [](DofList& t) { t.addTransformItems(t.findBodyItem(3), bodyMap(3, {S(RY, 6)})); },
+         false,
+         {3},
+         {}},
+        {"a sysvar renumbered", [](DofList& t) { t.renumberSysVar(2, 20); }, true, {}, {}},
+        {"sysvars renumbered by a table",
+         [](DofList& t) {
+             ZtArray<int> table;
+             table.resize(1);
+             table.items[0] = 5;
+             t.renumberSysVars(table);
+         },
+         true,
+         {},
+         {}},
+        {"a rebuild, then a body",
+         [](DofList& t) {
+             t.setMapping(mappingOf({fullBodyMap(2, {})}));
+             t.addBodyMap(12);
+         },
+         true,
+         {},
+         {}},
+        {"emptied", [](DofList& t) { t.clear(); }, true, {}, {}},
+    };
+    setNestedModel();
+    tree.nested = true;
+    for (const Case& c : cases) {
+        tree.setMapping(mappingOf({fullBodyMap(1, {S(TX, 1), C(RX, {{2, 1}})}),
+                                   fullBodyMap(2, {S(TX, 2)}), fullBodyMap(9, {S(TX, 8)})}));
+        EXPECT_TRUE(tree.takeChanges().everything) << c.what;
+        c.operation(tree);
+        ZtGlobalErrorState.clear();
+        DofList::Changes changes = tree.takeChanges();
+        EXPECT_EQ(changes.everything, c.everything) << c.what;
+        EXPECT_EQ(idsOf(changes.bodies), c.bodies) << c.what;
+        EXPECT_EQ(changes.goneIds, c.gone) << c.what;
+        // Taking the record starts a new one.
+        changes = tree.takeChanges();
+        EXPECT_FALSE(changes.everything) << c.what;
+        EXPECT_TRUE(changes.bodies.empty() && changes.goneIds.empty()) << c.what;
+    }
+}
+
+// What a holder of the document takes from the tree for one body, and the
+// next free sysvar id, agree with the whole export.
+TEST_F(DofListTest, OneBodysMapAndTheHighestIdAgreeWithTheExport) {
+    setNestedModel();
+    tree.nested = true;
+    tree.setMapping(mappingOf({fullBodyMap(1, {S(TX, 4), C(RX, {{2, 1}, {11, -1}}, 0.5f)}),
+                               fullBodyMap(2, {S(RZ, 7), S(TY, -3)}), fullBodyMap(3, {}),
+                               fullBodyMap(9, {S(TX, 8)})}));
+    for (int step = 0; step < 3; ++step) {
+        const ZaMapping out = exported();
+        for (int id : {1, 2, 3, 9}) {
+            const MotifBodyItem* body = tree.findBodyItem(id);
+            if (!body || !body->mapped) {
+                EXPECT_EQ(out.bodyMap(id), nullptr) << id;
+                continue;
+            }
+            ZaExtBodyMap map;
+            map.appendSimple(1, 99);  // whatever it held goes
+            tree.exportBodyMap(body, map);
+            ASSERT_TRUE(out.bodyMap(id)) << id;
+            EXPECT_TRUE(map == *out.bodyMap(id)) << id << " step " << step;
+        }
+        EXPECT_EQ(tree.highestSysVarId(), out.numSysVars) << "step " << step;
+        // The combination becomes a simple RX driven by the new highest id,
+        // then its body is unmapped with its rows left (the export leaves
+        // an unmapped body's transforms out).
+        if (step == 0)
+            tree.replaceTransformItem(DofItemOf(tree.findBodyItem(1)->child(1)), ZaRotation(0, 50));
+        else
+            tree.findBodyItem(1)->mapped = false;
+    }
+    EXPECT_EQ(tree.highestSysVarId(), 8);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The edits the panels report and the drags in the tree, on a real X
 // server: new sysvar ids, the two conversions, terms and constants,
-// removals, where a drag may go, the list-changed hook, and the selection
-// the 3-D view reports.
+// removals, where a drag may go, the list-changed hook, the selection the
+// 3-D view reports, and the document each edit hands to the view.
 #include "tests/app/MainWindowSupport.h"
+
+#include "scene/ZagAnim.h"
 
 #include <Xm/PushB.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -278,6 +281,207 @@ TEST_F(MainWindowEditGuiTest, TheViewsSelectionSelectsTheBodyInTheTree) {
     window->viewSelectionChanged(-1);
     EXPECT_EQ(window->tree.list.selectedItems().count, 0);
     EXPECT_EQ(shownPanel(), "");
+}
+
+// --- The document in the 3-D view
+
+// The generated humanoid (bodies 1 to 21) with a document that drives
+// pelvis 1 and spine 2 and maps the foreign bodies 30 to 32; the view
+// shown.
+class MainWindowEditViewGuiTest : public MainWindowEditGuiTest {
+protected:
+    void SetUp() override {
+        MainWindowEditGuiTest::SetUp();
+        ASSERT_TRUE(
+            window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+        ZtGlobalErrorState.clear();  // the shirt's texture file is missing
+        using namespace doftest;
+        open(mappingOf({fullBodyMap(1, {S(TX, 1), C(RZ, {{2, 1.5f}, {3, -0.5f}}, 0.25f)}),
+                        fullBodyMap(2, {S(RX, 4)}), fullBodyMap(30, {S(TY, 5)}),
+                        fullBodyMap(31, {S(TZ, 6)}), fullBodyMap(32, {})}));
+        toggle("glTgl", true);
+    }
+    MotifBodyItem* body(int id) { return window->tree.findBodyItem(id); }
+    void selectItems(std::initializer_list<ZwHListItem*> items) {
+        window->tree.list.deselectAll(true);
+        for (ZwHListItem* i : items)
+            window->tree.list.selectItem(i, true);
+        vgui::processEvents();
+    }
+    void typeAndReturn(Widget field, const char* text) {
+        XmTextFieldSetString(field, const_cast<char*>(text));
+        XtCallCallbacks(field, XmNactivateCallback, nullptr);
+        vgui::processEvents();
+    }
+    // The menu entry activated and its question answered Yes.
+    void activateAndAgree(const char* name) {
+        mwtest::Seen asked;
+        mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+        activate(name);
+        EXPECT_TRUE(vgui::waitUntil([&] { return asked.count == 1; }, 3000)) << name;
+    }
+    // The view poses by what the whole document exported from the tree
+    // holds: the same body maps and sysvar count, and the animated model
+    // finds each body's map where the view holds it.
+    void expectViewHoldsTheTree(const std::string& what) {
+        const ZaMapping live = window->currentMapping();
+        const ZaLockableMapping& held = window->viewPanel.mapping();
+        EXPECT_TRUE(held == live) << what;
+        EXPECT_EQ(held.numSysVars, live.numSysVars) << what;
+        const ZagAnim* anim = window->viewPanel.animation();
+        for (int id = 0; id <= 40; ++id)
+            EXPECT_EQ(anim->bodyMapFor(id).bodyMap, held.bodyMap(id)) << what << ", body " << id;
+    }
+};
+
+TEST_F(MainWindowEditViewGuiTest, EachEditReachesTheShownViewAsTheWholeDocumentWould) {
+    expectViewHoldsTheTree("opened");
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        bool throughTheHook = true;  // else the whole document is handed over
+    };
+    CombinationTransformItem* comb = nullptr;
+    const Step steps[] = {
+        {"an id typed for two transforms",
+         [&] {
+             selectItems({body(1)->child(0), body(2)->child(0)});
+             typeAndReturn(window->simplePanel.textField, "12");
+         }},
+        {"a translation added to two bodies",
+         [&] {
+             selectItems({body(1), body(30)});
+             pressDof(ZaDofTZ);
+         }},
+        {"a combination added",
+         [&] {
+             selectItems({body(31)});
+             XmToggleButtonSetState(window->bodyPanel.combinationToggle, True, True);
+             pressDof(ZaDofRY);
+             XmToggleButtonSetState(window->bodyPanel.combinationToggle, False, True);
+         }},
+        {"converted to a combination",
+         [&] {
+             selectItems({body(30)->child(0)});
+             press(window->simplePanel, "convertButton");
+             comb = dynamic_cast<CombinationTransformItem*>(body(30)->child(0));
+             ASSERT_TRUE(comb);
+         }},
+        {"a term added",
+         [&] {
+             selectItems({comb});
+             press(window->combPanel, "addButton");
+         }},
+        {"a term's id and coefficient",
+         [&] {
+             selectItems({comb->child(1)});
+             XmTextFieldSetString(window->svTermPanel.sysVarIdField, const_cast<char*>("44"));
+             typeAndReturn(window->svTermPanel.coefficientField, "0.5");
+         }},
+        {"the constant",
+         [&] {
+             selectItems({comb->child(2)});
+             typeAndReturn(window->constPanel.textField, "-2");
+         }},
+        {"the highest id's term removed",
+         [&] {
+             selectItems({comb->child(1)});
+             press(window->svTermPanel, "removeButton");
+         }},
+        {"converted to a simple transform",
+         [&] {
+             selectItems({comb});
+             press(window->combPanel, "convertButton");
+         }},
+        {"a combination removed",
+         [&] {
+             selectItems({body(1)->child(1)});
+             press(window->combPanel, "removeButton");
+         }},
+        {"a transform removed",
+         [&] {
+             selectItems({body(1)->child(0)});
+             press(window->simplePanel, "removeButton");
+         }},
+        {"a row dragged below its sibling",
+         [&] {
+             MotifMainWindow::moveItem(&window->tree.list, body(30)->child(0), body(30), 2,
+                                       window.get());
+             vgui::processEvents();
+         }},
+        {"a model body mapped, then given a rotation",
+         [&] {
+             selectItems({body(3)});
+             press(window->unmappedBodyPanel, "addBodyMapBtn");
+             pressDof(ZaDofRX);
+         }},
+        {"a foreign body's map removed from its panel",
+         [&] {
+             selectItems({body(30)});
+             press(window->bodyPanel, "removeButton");
+         }},
+        {"a model body's map removed from its panel",
+         [&] {
+             selectItems({body(2)});
+             press(window->bodyPanel, "removeButton");
+         }},
+        {"the unused body maps removed", [&] { activateAndAgree("removeUnusedBodyMapsBtn"); }},
+        {"sysvar ids renumbered", [&] { activateAndAgree("renumberSysVarIdsBtn"); }, false},
+        {"the tree nested", [&] { toggle("viewTgl", true); }},
+        {"a body with its descendants removed",
+         [&] {
+             selectItems({body(1)});
+             mwtest::Seen asked;
+             mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+             press(window->bodyPanel, "removeDescButton");
+             EXPECT_EQ(asked.count, 1);
+         }},
+    };
+    for (const Step& step : steps) {
+        const int calls = hookCalls;
+        step.edit();
+        if (step.throughTheHook) {
+            EXPECT_GT(hookCalls, calls) << step.what;
+        }
+        expectViewHoldsTheTree(step.what);
+    }
+    EXPECT_EQ(body(30), nullptr);
+    EXPECT_FALSE(body(2)->mapped);
+    EXPECT_EQ(body(32), nullptr);
+}
+
+// A hidden view is handed nothing while the tree changes, and the whole
+// document when it is shown again.
+TEST_F(MainWindowEditViewGuiTest, AHiddenViewTakesTheDocumentWhenItIsShown) {
+    toggle("glTgl", false);
+    const ZaMapping before = window->viewPanel.mapping();
+    const std::function<void()> edits[] = {
+        [&] {
+            selectItems({body(1)->child(0)});
+            typeAndReturn(window->simplePanel.textField, "70");
+        },
+        [&] {
+            selectItems({body(31)});
+            pressDof(ZaDofRX);
+        },
+        [&] {
+            selectItems({body(30)});
+            press(window->bodyPanel, "removeButton");
+        },
+        [&] { toggle("viewTgl", true); },
+    };
+    for (const auto& edit : edits) {
+        edit();
+        EXPECT_TRUE(window->viewPanel.mapping() == before);
+        EXPECT_EQ(window->viewPanel.mapping().numSysVars, before.numSysVars);
+    }
+    toggle("glTgl", true);
+    expectViewHoldsTheTree("shown");
+    EXPECT_EQ(window->viewPanel.mapping().numSysVars, 71);
+    // Shown, it takes each edit again.
+    selectItems({body(31)->child(0)});
+    typeAndReturn(window->simplePanel.textField, "3");
+    expectViewHoldsTheTree("edited after being shown");
 }
 
 }  // namespace

@@ -269,6 +269,7 @@ TEST_F(MainWindowTest, OnlyUnmappedBodiesAreUnchangedAgainstAnEmptyDocument) {
 }
 
 TEST_F(MainWindowTest, RenumberMakesTheIdsConsecutive) {
+    window.viewShown = true;
     window.answer = false;
     window.askRenumberSysVarIds();
     EXPECT_EQ(window.log, (Log{"ask Renumber all SysVar Ids?"}));
@@ -286,6 +287,12 @@ TEST_F(MainWindowTest, RenumberMakesTheIdsConsecutive) {
     window.log.clear();
     window.renumberSysVarIds();
     EXPECT_EQ(window.log, (Log{"view 3 maps 3 sysvars", "hidePanels", "selectedItems"}));
+
+    // A hidden view is handed nothing; it takes the document when shown.
+    window.viewShown = false;
+    window.log.clear();
+    window.renumberSysVarIds();
+    EXPECT_EQ(window.log, (Log{"hidePanels", "selectedItems"}));
 }
 
 TEST_F(MainWindowTest, RenumberLeavesIdsBelowOneAndNeverMergesIds) {
