@@ -258,6 +258,11 @@ void ZwFSDialog::forgetContents() {
 // ---------------------------------------------------------------------------
 // Showing and hiding
 
+// The dialog is filled before it is managed: the question about a missing
+// directory comes first, over the dialog's parent, and the dialog then
+// appears with the selection, filter, lists and history it keeps, instead
+// of showing the last showing's for as long as the question is up and
+// changing them under the user after the answer.
 void ZwFSDialog::show() {
     if (firstShow) {
         firstShow = false;
@@ -267,13 +272,13 @@ void ZwFSDialog::show() {
         XmToggleButtonSetState(sortByNameToggle, sortMode == 1, False);
         XmToggleButtonSetState(sortByModTimeToggle, sortMode == 2, False);
     }
-    if (isCreated())
-        refreshHistory();
-    ZwDialogBase::show();
-    if (!isCreated())
+    if (!isCreated()) {
+        ZwDialogBase::show();
         return;
+    }
+    filling_ = true;
     if (currentDirectory.isNull() || ZtFileExists(currentDirectory.chars()) ||
-        askCreateDirectory(XtParent(filterText), currentDirectory)) {
+        askCreateDirectory(questionParent(), currentDirectory)) {
         if (selectionPath.isNull()) {
             if (currentDirectory.isNull())
                 currentDirectory = defaultDirectory();
@@ -289,6 +294,9 @@ void ZwFSDialog::show() {
         currentDirectory = existingDefaultDirectory();
         refresh();
     }
+    filling_ = false;
+    refreshHistory();
+    ZwDialogBase::show();
     XmProcessTraversal(selectionText, XmTRAVERSE_CURRENT);
 }
 
@@ -463,6 +471,14 @@ ZtStr ZwFSDialog::resolveDirectory(const ZtStr& candidate, const ZtStr& fallback
     }
     *beep = true;
     return fallback.isNull() ? defaultDirectory() : fallback;
+}
+
+Widget ZwFSDialog::questionParent() const {
+    // The dialog widget's parent is its shell in both shell modes.
+    Widget shell = dialog ? XtParent(dialog) : nullptr;
+    if (isShown() || !shell || !XtParent(shell))
+        return XtParent(filterText);
+    return XtParent(shell);
 }
 
 void ZwFSDialog::beep() {

@@ -165,6 +165,9 @@ private:
     ZtStr resolveDirectory(const ZtStr& candidate, const ZtStr& fallback, bool* beep);
     ZtStr selectedDirPath() const;
     void beep();
+    // Where a question about a missing directory goes: the dialog while it
+    // is shown, its parent while show fills it.
+    Widget questionParent() const;
     // The position of the name in the list's names, 0 when it is not there.
     static int positionOfName(const std::vector<ZtStr>& names, const ZtStr& name);
 
@@ -193,4 +196,5 @@ private:
     // a name.
     std::vector<ZtStr> dirNames_;
     std::vector<ZtStr> fileNames_;
+    bool filling_ = false;  // show is filling the dialog before managing it
 };

@@ -81,7 +81,8 @@ void ZwFSDialog::refresh() {
             beep();
             currentDirectory = ZtStr();
         } else if (!ZtFileExists(dir)) {
-            if (!(isShown() && askCreateDirectory(XtParent(filterText), currentDirectory)))
+            if (!((isShown() || filling_) &&
+                  askCreateDirectory(questionParent(), currentDirectory)))
                 currentDirectory = ZtStr();
         } else if (!ZtIsDirectory(dir)) {
             beep();

@@ -96,25 +96,21 @@ protected:
                 return static_cast<int>(i);
         return -1;
     }
-    // Replaces the text of a field and presses Return.
-    // A dialog may still fill its fields just after it is shown, so the
-    // text is typed again until the field holds it.
+    // Replaces the text of a field and presses Return; false when the
+    // field does not hold the text.
     static bool typeInto(Editor& editor, const std::string& path, const std::string& text) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!clickOn(editor, path))
-                return false;
-            vgui::pressKey("End");
-            vgui::pressKey("Home", {"Shift_L"});
-            vgui::pressKey("Delete");
-            vgui::typeText(text.c_str());
-            const Dump d =
-                editor.waitFor([&](const Dump& dump) { return dump.text(path) == text; }, 2000);
-            if (!d.records.empty()) {
-                vgui::typeText("\n");
-                return true;
-            }
-        }
-        return false;
+        if (!clickOn(editor, path))
+            return false;
+        vgui::pressKey("End");
+        vgui::pressKey("Home", {"Shift_L"});
+        vgui::pressKey("Delete");
+        vgui::typeText(text.c_str());
+        const Dump d =
+            editor.waitFor([&](const Dump& dump) { return dump.text(path) == text; }, 2000);
+        if (d.records.empty())
+            return false;
+        vgui::typeText("\n");
+        return true;
     }
     // A key with Control over the tree (keys go to the window under the
     // pointer).

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -562,6 +563,75 @@ TEST_F(ZwFSDialogGuiTest, DirectoriesAreEnteredWithReturnAndLeftThroughTheParent
     d.setSelection("/");
     EXPECT_STREQ(d.directory().chars(), "/");
     EXPECT_TRUE(items(d.dirList).empty() || items(d.dirList)[0] != "..");
+}
+
+// Shown again after its directory went away, the dialog once came up first
+// and asked about the directory afterwards: for as long as the question was
+// up it stood on the screen with the last showing's selection and lists,
+// and after the answer the selection changed under the user. The question
+// now comes before the dialog, and the dialog comes up with the selection,
+// filter and lists it keeps.
+TEST_F(ZwFSDialogGuiTest, ShownAgainItComesUpFilled_ItOnceFilledItAfterTheQuestion) {
+    struct Case {
+        const char* button;  // the question's answer
+        std::string directory;
+        std::vector<std::string> files;
+        bool recorded;  // the directory goes into the history
+    };
+    const Case cases[] = {
+        {"OK", root + "gone/", {}, true},
+        {"Cancel", root + "sub/", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_EQ(::mkdir(t.file("gone").c_str(), 0755), 0);
+        vtest::writeFile(t.file("gone/g.dof"), "g");
+        ZwFSDialog d;
+        open(d, "*.dof", (std::string("againDialog") + c.button).c_str());
+        d.setSelection((root + "gone/g.dof").c_str());
+        ASSERT_EQ(items(d.fileList), (std::vector<std::string>{"g.dof"}));
+        d.hide();
+        vgui::processEvents();
+        ASSERT_TRUE(ZtRemoveDirectoryTree(t.file("gone").c_str()));
+
+        bool upDuringQuestion = false;
+        vgui::Answered seen;
+        std::function<void()> look = [&] {
+            Widget box = vgui::findViewable(parent, "questionMessageBox");
+            if (!box) {
+                vgui::after(20, look);
+                return;
+            }
+            upDuringQuestion = vgui::isViewable(d.selectionText);
+            seen.message = vgui::messageOf(box);
+            ++seen.count;
+            vgui::click(XtNameToWidget(box, c.button));
+        };
+        vgui::after(20, look);
+        d.show();
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_FALSE(upDuringQuestion) << "the dialog stood up while it asked";
+        // At once, without another event: what the user sees first.
+        EXPECT_TRUE(vgui::isViewable(d.selectionText));
+        EXPECT_EQ(vgui::fieldText(d.selectionText), c.directory + "g.dof");
+        EXPECT_EQ(vgui::fieldText(d.filterText), c.directory + "*.dof");
+        EXPECT_EQ(items(d.fileList), c.files);
+        EXPECT_EQ(d.fileList.xmList()->firstSelectedPosition(), 0);
+        std::replace(seen.message.begin(), seen.message.end(), '\n', ' ');
+        EXPECT_EQ(seen.message, "Directory \"" + root + "gone/\" does not exist, create it?");
+        if (c.recorded) {
+            EXPECT_STREQ(d.historyCombo.text().chars(), c.directory.c_str());
+        }
+        // And nothing changes it afterwards.
+        for (int i = 0; i < 5; ++i) {
+            vgui::after(20, [] {});
+            vgui::processEvents();
+        }
+        EXPECT_EQ(vgui::fieldText(d.selectionText), c.directory + "g.dof");
+        d.hide();
+        vgui::processEvents();
+        ZtRemoveDirectoryTree(t.file("gone").c_str());
+    }
 }
 
 TEST_F(ZwFSDialogGuiTest, ASelectionSetBeforeCreationIsShownSelectedAndRecorded) {
