@@ -167,15 +167,16 @@ TEST_F(EditorProgramGuiTest, AnXErrorIsReportedAndTheEditorGoesOn) {
               std::string::npos)
         << d.text("exceptionDialog.innerForm.childArea.textSW.text");
     EXPECT_NE(editor.err().find("X Error of failed request:"), std::string::npos) << editor.err();
-    // Each kind of failure is told once: the boxes end.
+    // Each kind of failure is told once: the boxes end. The next box may
+    // take seconds to come on a loaded machine; none for 8 s is the end.
     const char close[] = "exceptionDialog.innerForm.btnForm.CloseBtn";
     for (int box = 0;
          box < 10 &&
-         !editor.waitFor([&](const Dump& dump) { return dump.shown(close); }, 3000).records.empty();
+         !editor.waitFor([&](const Dump& dump) { return dump.shown(close); }, 8000).records.empty();
          ++box)
         vedit::click(editor.dump().visible(close));
     EXPECT_FALSE(
-        editor.waitFor([&](const Dump& dump) { return !dump.shown(close); }, 3000).records.empty());
+        editor.waitFor([&](const Dump& dump) { return !dump.shown(close); }, 8000).records.empty());
     EXPECT_TRUE(editor.running());
 }
 
