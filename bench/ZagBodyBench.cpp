@@ -9,7 +9,7 @@
 // 400,000 and 800,000 triangles side by side in one run, each round
 // building every size once (starting with a different one each round, the
 // body of the size before destroyed untimed), beside the plain copy of the
-// same sizes. Counters: the median time of each (build_<n>k_ms,
+// same sizes into arrays made afresh (the last round's freed untimed). Counters: the median time of each (build_<n>k_ms,
 // copy_<n>k_ms), the median page faults of a build (build_<n>k_faults),
 // what each doubling multiplies the time by (build_x2_<n>k: the
 // time at 2n over the time at n; the copy's likewise) and the largest of
@@ -166,6 +166,8 @@ void BM_BuildPolygonsPerDoubling(benchmark::State& state) {
         for (int k = 0; k < n; ++k) {
             const int i = (first + k) % n;
             body.reset();
+            // The copy, like the build, makes its arrays afresh each round.
+            plain[i] = PlainArrays();
             const long faults0 = pageFaults();
             const double t0 = bench::threadSeconds();
             body = polygonBody(*grids[i], &material);
