@@ -9,8 +9,9 @@
 // 400,000 and 800,000 triangles side by side in one run, each round
 // building every size once (starting with a different one each round, the
 // body of the size before destroyed untimed), beside the plain copy of the
-// same sizes into arrays made afresh (the last round's freed untimed). Counters: the median time of each (build_<n>k_ms,
-// copy_<n>k_ms), the median page faults of a build (build_<n>k_faults),
+// same sizes into arrays made afresh (the last round's freed untimed).
+// Counters: the median time of each (build_<n>k_ms, copy_<n>k_ms), the
+// median page faults of a build (build_<n>k_faults),
 // what each doubling multiplies the time by (build_x2_<n>k: the
 // time at 2n over the time at n; the copy's likewise) and the largest of
 // the build's (build_x2_max), which stays near 2 when the build is linear.
