@@ -27,8 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -144,13 +142,6 @@ void buildAgainstCopy(benchmark::State& state, Build build) {
     state.counters["array_slots"] = body ? body->vertexKeyCount() : 0;
 }
 
-// Pages the thread has touched for the first time so far.
-long pageFaults() {
-    struct rusage use;
-    getrusage(RUSAGE_THREAD, &use);
-    return use.ru_minflt;
-}
-
 void BM_BuildPolygonsPerDoubling(benchmark::State& state) {
     const int sizes[] = {100000, 200000, 400000, 800000};
     const int n = sizeof sizes / sizeof sizes[0];
@@ -169,11 +160,11 @@ void BM_BuildPolygonsPerDoubling(benchmark::State& state) {
             body.reset();
             // The copy, like the build, makes its arrays afresh each round.
             plain[i] = PlainArrays();
-            const long faults0 = pageFaults();
+            const long faults0 = bench::minorFaults();
             const double t0 = bench::threadSeconds();
             body = polygonBody(*grids[i], &material);
             const double t1 = bench::threadSeconds();
-            faults[i].push_back(static_cast<double>(pageFaults() - faults0));
+            faults[i].push_back(static_cast<double>(bench::minorFaults() - faults0));
             copyPlain(*grids[i], plain[i]);
             benchmark::DoNotOptimize(plain[i].indices.data());
             const double t2 = bench::threadSeconds();

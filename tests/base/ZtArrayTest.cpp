@@ -360,8 +360,9 @@ TEST(ZtArray, LargeStorageStartsOnAHugePageAndKeepsItsContents) {
     for (const Case& c : cases) {
         ZtDArray<int> a;
         a.setSize(c.first);
-        if (c.first >= line)
+        if (c.first >= line) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(a.items) % ZtArrayHugePageBytes, 0u) << c.first;
+        }
         for (int i = 0; i < c.first; ++i)
             a.items[i] = i * 7;
         a.setSize(c.then);
