@@ -18,6 +18,14 @@ ZtDoubleLinkedList::~ZtDoubleLinkedList() {
     first_ = last_ = nullptr;
 }
 
+void* ZtDLListNode::operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ZtBlockPool::allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 ZtDLListNode* ZtDoubleLinkedList::newNode(void* data) {
     ZtDLListNode* n = new (std::nothrow) ZtDLListNode(data);
     if (!n)

@@ -7,7 +7,11 @@
 // may remove the item they are visiting.
 #pragma once
 
+#include "base/ZtBlockPool.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <ostream>
 
 struct ZtDLListNode {
@@ -18,6 +22,13 @@ struct ZtDLListNode {
     ZtDLListNode* prev = nullptr;
 
     explicit ZtDLListNode(void* d) : data(d) {}
+
+    // Nodes come from the block pool: a list of many items (a tree of
+    // 100,000 rows) would otherwise take a heap block, and fresh pages
+    // touched one at a time, for each.
+    static void* operator new(size_t size) { return ZtBlockPool::allocate(size); }
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, size_t size) { ZtBlockPool::release(block, size); }
 };
 
 class ZtDoubleLinkedList {

@@ -32,6 +32,13 @@ inline double threadSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Pages the calling thread has touched for the first time so far.
+inline long minorFaults() {
+    struct rusage use;
+    getrusage(RUSAGE_THREAD, &use);
+    return use.ru_minflt;
+}
+
 inline double median(std::vector<double> v) {
     if (v.empty())
         return 0;

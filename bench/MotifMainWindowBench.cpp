@@ -7,8 +7,8 @@
 // mapping document reading the same file. The rounds reopen the file over
 // the tree of the last; the first open, into the empty window as at
 // start-up, is reported on its own on the wall clock (first_wall_ms, the
-// X server's drawing included) and in the thread's CPU time
-// (first_cpu_ms).
+// X server's drawing included), in the thread's CPU time (first_cpu_ms)
+// and in the pages it touched for the first time (first_faults).
 //
 // BM_MainWindowSysVarEdit: one panel edit, a new id typed into "SysVar ID:"
 // and Return, up to the new row and the document handed to the 3-D view,
@@ -100,9 +100,11 @@ void BM_MainWindowOpenDof(benchmark::State& state) {
         Window w;
         const auto wall0 = std::chrono::steady_clock::now();
         const double cpu0 = bench::threadSeconds();
+        const long faults0 = bench::minorFaults();
         w.window->openDofFile(path.c_str(), ZtGlobalErrorState);
         bench::drainX();
         state.counters["first_cpu_ms"] = (bench::threadSeconds() - cpu0) * 1e3;
+        state.counters["first_faults"] = static_cast<double>(bench::minorFaults() - faults0);
         state.counters["first_wall_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0)
                 .count();

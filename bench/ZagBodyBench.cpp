@@ -9,8 +9,9 @@
 // 400,000 and 800,000 triangles side by side in one run, each round
 // building every size once (starting with a different one each round, the
 // body of the size before destroyed untimed), beside the plain copy of the
-// same sizes. Counters: the median time of each (build_<n>k_ms,
-// copy_<n>k_ms), the median page faults of a build (build_<n>k_faults),
+// same sizes into arrays made afresh (the last round's freed untimed).
+// Counters: the median time of each (build_<n>k_ms, copy_<n>k_ms), the
+// median page faults of a build (build_<n>k_faults),
 // what each doubling multiplies the time by (build_x2_<n>k: the
 // time at 2n over the time at n; the copy's likewise) and the largest of
 // the build's (build_x2_max), which stays near 2 when the build is linear.
@@ -25,8 +26,6 @@
 #include "drawing/ZagVertex.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -143,13 +142,6 @@ void buildAgainstCopy(benchmark::State& state, Build build) {
     state.counters["array_slots"] = body ? body->vertexKeyCount() : 0;
 }
 
-// Pages the thread has touched for the first time so far.
-long pageFaults() {
-    struct rusage use;
-    getrusage(RUSAGE_THREAD, &use);
-    return use.ru_minflt;
-}
-
 void BM_BuildPolygonsPerDoubling(benchmark::State& state) {
     const int sizes[] = {100000, 200000, 400000, 800000};
     const int n = sizeof sizes / sizeof sizes[0];
@@ -166,11 +158,13 @@ void BM_BuildPolygonsPerDoubling(benchmark::State& state) {
         for (int k = 0; k < n; ++k) {
             const int i = (first + k) % n;
             body.reset();
-            const long faults0 = pageFaults();
+            // The copy, like the build, makes its arrays afresh each round.
+            plain[i] = PlainArrays();
+            const long faults0 = bench::minorFaults();
             const double t0 = bench::threadSeconds();
             body = polygonBody(*grids[i], &material);
             const double t1 = bench::threadSeconds();
-            faults[i].push_back(static_cast<double>(pageFaults() - faults0));
+            faults[i].push_back(static_cast<double>(bench::minorFaults() - faults0));
             copyPlain(*grids[i], plain[i]);
             benchmark::DoNotOptimize(plain[i].indices.data());
             const double t2 = bench::threadSeconds();

@@ -3,6 +3,7 @@
 // change which list an element is in.
 #include "drawing/ZagBody.h"
 
+#include "base/ZtFatal.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagRebuildBatch.h"
@@ -13,6 +14,7 @@
 #include "graphics/ZgGL.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -113,45 +115,71 @@ void addMovingKeys(ZagVertexKeyMap& keys, const Zag_BodyElement& e) {
         keys.add(corners[k], movingPair(e, k), ZtPoint());
 }
 
-// Appends a strip's triangles by the strip rule without swap flags, the
-// order OpenGL draws a triangle strip in: (0,1,2), (2,1,3), (2,3,4), ...
-void appendStripTriangles(std::vector<unsigned>& out, const unsigned* strip, int count) {
+// Writes a strip's triangles by the strip rule without swap flags, the
+// order OpenGL draws a triangle strip in: (0,1,2), (2,1,3), (2,3,4), ...;
+// returns the end of what it wrote.
+unsigned* writeStripTriangles(unsigned* out, const unsigned* strip, int count) {
     int a, b, c;
     for (ZagStripWalker walk(nullptr, 0, count); !walk.done();) {
         walk.next(a, b, c);
-        out.insert(out.end(), {strip[a], strip[b], strip[c]});
+        *out++ = strip[a];
+        *out++ = strip[b];
+        *out++ = strip[c];
     }
+    return out;
 }
 
-// Appends the triangles a render element draws smooth, in the order it
-// draws them; false when it is not drawn from triangles of the client
+// The indices of the triangles of a strip or a polygon of n corners.
+int triangleIndexCount(int n) { return n > 2 ? 3 * (n - 2) : 0; }
+
+// The number of indices the skin batches take for a render element's
+// smooth triangles; -1 when it is not drawn from triangles of the client
 // arrays (it then draws itself).
-bool appendSmoothTriangles(std::vector<unsigned>& out, Zag_BodyRenderElement& r,
-                           const ZagVertexKeyMap& movingKeys, int movingBase) {
+int smoothTriangleIndexCount(const Zag_BodyRenderElement& r) {
+    switch (r.kind) {
+    case Zag_BodyRenderElement::PolyGroup:
+    case Zag_BodyRenderElement::TexturedPolyGroup:
+        return 3 * static_cast<const ZagPolyGroupRenderElement&>(r).triangles.triangleCount();
+    case Zag_BodyRenderElement::TriangleMesh: {
+        const auto& mesh = static_cast<const ZagTMeshRenderElement&>(r);
+        return mesh.separateTriangles ? mesh.count : triangleIndexCount(mesh.count);
+    }
+    default: break;
+    }
+    const Zag_BodyElement& e = *static_cast<const ZagBasicRenderElement&>(r).element;
+    if (!e.hasEffects() || !batchesMoving(e))
+        return -1;
+    int n = 0;
+    e.vertexArray(n);
+    return triangleIndexCount(n);
+}
+
+// Writes the triangles a render element draws smooth, in the order it
+// draws them, as many indices as smoothTriangleIndexCount says (the element
+// is drawn from the client arrays); returns the end of what it wrote.
+// slots: scratch room for a moving element's corners.
+unsigned* writeSmoothTriangles(unsigned* out, Zag_BodyRenderElement& r,
+                               const ZagVertexKeyMap& movingKeys, int movingBase,
+                               std::vector<unsigned>& slots) {
     switch (r.kind) {
     case Zag_BodyRenderElement::PolyGroup:
     case Zag_BodyRenderElement::TexturedPolyGroup: {
         const ZagTriangleStore& t = static_cast<ZagPolyGroupRenderElement&>(r).triangles;
         const unsigned* first = t.triangle(0);
-        out.insert(out.end(), first, first + 3 * t.triangleCount());
-        return true;
+        return std::copy(first, first + 3 * t.triangleCount(), out);
     }
     case Zag_BodyRenderElement::TriangleMesh: {
         auto& mesh = static_cast<ZagTMeshRenderElement&>(r);
         if (mesh.separateTriangles)
-            out.insert(out.end(), mesh.smoothIndices.items, mesh.smoothIndices.items + mesh.count);
-        else
-            appendStripTriangles(out, mesh.smoothIndices.items, mesh.count);
-        return true;
+            return std::copy(mesh.smoothIndices.items, mesh.smoothIndices.items + mesh.count, out);
+        return writeStripTriangles(out, mesh.smoothIndices.items, mesh.count);
     }
     default: break;
     }
     const Zag_BodyElement& e = *static_cast<ZagBasicRenderElement&>(r).element;
-    if (!e.hasEffects() || !batchesMoving(e))
-        return false;
     int n = 0;
     ZagVertex* const* corners = e.vertexArray(n);
-    std::vector<unsigned> slots(static_cast<size_t>(n));
+    slots.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         slots[static_cast<size_t>(k)] = static_cast<unsigned>(
             movingBase + movingKeys.find(corners[k], movingPair(e, k), ZtPoint()));
@@ -159,13 +187,14 @@ bool appendSmoothTriangles(std::vector<unsigned>& out, Zag_BodyRenderElement& r,
         // A polygon as a fan around its first corner, each triangle ending
         // there, as OpenGL splits a polygon: that corner stays the one
         // whose colour a flat shade model takes.
-        for (int k = 2; k < n; ++k)
-            out.insert(out.end(), {slots[static_cast<size_t>(k - 1)], slots[static_cast<size_t>(k)],
-                                   slots[0]});
-    } else {
-        appendStripTriangles(out, slots.data(), n);
+        for (int k = 2; k < n; ++k) {
+            *out++ = slots[static_cast<size_t>(k - 1)];
+            *out++ = slots[static_cast<size_t>(k)];
+            *out++ = slots[0];
+        }
+        return out;
     }
-    return true;
+    return writeStripTriangles(out, slots.data(), n);
 }
 
 }  // namespace
@@ -388,27 +417,44 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
 }
 
 void ZagBody::buildSkinBatches(const ZagVertexKeyMap& movingKeys, int movingBase) {
+    // The indices are counted first and written in place: the array of a
+    // large body is made once at its size, never grown and copied.
+    std::vector<int> counts(static_cast<size_t>(renderElementCount_));
+    long long total = 0;
+    for (int i = 0; i < renderElementCount_; ++i) {
+        const Zag_BodyRenderElement& r = *renderElements.items[i];
+        counts[static_cast<size_t>(i)] = r.skip ? -1 : smoothTriangleIndexCount(r);
+        total += std::max(counts[static_cast<size_t>(i)], 0);
+    }
+    if (total > INT_MAX)
+        ZtFatal("A body has more triangle indices than an array holds (%lld).", total);
+    skinIndices.setSize(static_cast<int>(total));
     std::vector<ZagBody_SkinBatch> batches;
-    std::vector<unsigned> indices;
+    std::vector<unsigned> slots;
+    unsigned* out = skinIndices.items;
     bool open = false;  // the last batch takes more triangles
     for (int i = 0; i < renderElementCount_; ++i) {
         Zag_BodyRenderElement* r = renderElements.items[i];
         if (r->skip)
             continue;
-        const size_t before = indices.size();
-        if (!appendSmoothTriangles(indices, *r, movingKeys, movingBase)) {
+        const int count = counts[static_cast<size_t>(i)];
+        if (count < 0) {
             batches.push_back(ZagBody_SkinBatch{r, r->material(), r->usesTexCoords(), 0, 0, 0, 0});
             open = false;
             continue;
         }
+        const int before = static_cast<int>(out - skinIndices.items);
+        out = writeSmoothTriangles(out, *r, movingKeys, movingBase, slots);
+        if (out - skinIndices.items != before + count)
+            ZtFatal("A render element wrote %d triangle indices instead of %d.",
+                    static_cast<int>(out - skinIndices.items) - before, count);
         ZagMaterial* m = r->material();
         const bool texCoords = r->usesTexCoords();
         if (!open || batches.back().material != m || batches.back().texCoords != texCoords) {
-            batches.push_back(
-                ZagBody_SkinBatch{nullptr, m, texCoords, static_cast<int>(before), 0, 0, 0});
+            batches.push_back(ZagBody_SkinBatch{nullptr, m, texCoords, before, 0, 0, 0});
             open = true;
         }
-        batches.back().count += static_cast<int>(indices.size() - before);
+        batches.back().count += count;
     }
     // Runs without triangles draw nothing.
     batches.erase(
@@ -419,7 +465,7 @@ void ZagBody::buildSkinBatches(const ZagVertexKeyMap& movingKeys, int movingBase
         if (b.element)
             continue;
         const auto range =
-            std::minmax_element(indices.begin() + b.first, indices.begin() + b.first + b.count);
+            std::minmax_element(skinIndices.items + b.first, skinIndices.items + b.first + b.count);
         b.minSlot = *range.first;
         b.maxSlot = *range.second;
     }
@@ -427,9 +473,6 @@ void ZagBody::buildSkinBatches(const ZagVertexKeyMap& movingKeys, int movingBase
     if (!batches.empty())
         std::memcpy(static_cast<void*>(skinBatches.items), batches.data(),
                     batches.size() * sizeof(ZagBody_SkinBatch));
-    skinIndices.setSize(static_cast<int>(indices.size()));
-    if (!indices.empty())
-        std::memcpy(skinIndices.items, indices.data(), indices.size() * sizeof(unsigned));
 }
 
 void ZagBody::refreshMovingSlots() {

@@ -517,6 +517,16 @@ void ZwHList2::appendAll(ZwHListItem* parent, const std::vector<ZwHListItem*>& i
     checkParent(parent);
     int position = positionAfterSubtree(parent);
     RowBatch batch;
+    // Sized once from the count of rows: a batch of many rows grown by
+    // doubling would touch twice its memory in fresh pages.
+    size_t rows = 0;
+    for (ZwHListItem* item : items)
+        item->walkSubtree([&](ZwHListItem*) {
+            ++rows;
+            return ZtWalkStep::Into;
+        });
+    batch.defs.reserve(rows);
+    batch.items.reserve(rows);
     int level = parent == root_ ? topLevelOffset : levelOf(parent) + 1;
     for (ZwHListItem* item : items) {
         parent->addChild(item);

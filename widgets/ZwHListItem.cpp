@@ -6,6 +6,9 @@
 
 #include <vector>
 
+static_assert(alignof(ZwHListItem) <= ZtBlockPool::kAlignment,
+              "list items come from the block pool, which aligns to 8 bytes");
+
 ZwHListItem::ZwHListItem() = default;
 
 ZwHListItem::~ZwHListItem() {

@@ -13,12 +13,14 @@
 // shown and for the list itself.
 #pragma once
 
+#include "base/ZtBlockPool.h"
 #include "base/ZtList.h"
 #include "base/ZtStr.h"
 #include "base/ZtTreeWalk.h"
 
 #include <X11/X.h>
 
+#include <cstddef>
 #include <cstdint>
 
 class ZwHList2;
@@ -26,6 +28,11 @@ class ZwHList2;
 class ZwHListItem {
 public:
     static constexpr int64_t kMagic = 9879876;
+
+    // Items come from the block pool: a tree of 50,000 body maps has
+    // 100,000 of them, made at once when a file is opened.
+    static void* operator new(size_t size) { return ZtBlockPool::allocate(size); }
+    static void operator delete(void* block, size_t size) { ZtBlockPool::release(block, size); }
 
     // Collapsed, not a leaf, unmarked, no parent, no children.
     ZwHListItem();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -340,4 +342,36 @@ TEST(ZtArray, FailedAllocationIsFatal) {
     EXPECT_EQ(g.signal, SIGABRT) << g.exitCode << g.output;
     EXPECT_NE(g.output.find("Attempted to allocate 5000000 elements, total size: 5242880000000.\n"),
               std::string::npos);
+}
+
+// New storage of 2 MB and more starts on a huge-page boundary; contents
+// survive growing and shrinking across that size either way.
+TEST(ZtArray, LargeStorageStartsOnAHugePageAndKeepsItsContents) {
+    const int line = static_cast<int>(ZtArrayHugePageBytes / sizeof(int));
+    struct Case {
+        int first, then;
+    };
+    const Case cases[] = {
+        {line, line + 1},      // large, grown in place or moved
+        {line - 1, 3 * line},  // small grown past the line
+        {3 * line, 10},        // large shrunk to small
+        {5 * line + 7, line},  // large shrunk to the line
+    };
+    for (const Case& c : cases) {
+        ZtDArray<int> a;
+        a.setSize(c.first);
+        if (c.first >= line) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(a.items) % ZtArrayHugePageBytes, 0u) << c.first;
+        }
+        for (int i = 0; i < c.first; ++i)
+            a.items[i] = i * 7;
+        a.setSize(c.then);
+        const int kept = std::min(c.first, c.then);
+        int wrong = 0;
+        for (int i = 0; i < kept; ++i)
+            wrong += a.items[i] != i * 7;
+        EXPECT_EQ(wrong, 0) << c.first << " -> " << c.then;
+        for (int i = kept; i < c.then; ++i)
+            a.items[i] = -1;  // the new slots are there to write
+    }
 }
