@@ -621,7 +621,7 @@ TEST_F(ZgwGLXWidgetGuiTest, DriverShowsATestSceneAndDragsItsSquare) {
 
     vgui::sendDeleteWindow(top);
     EXPECT_TRUE(driver.waitForLine("closed"));
-    EXPECT_EQ(driver.wait(), 0);
+    EXPECT_EQ(driver.wait(), 0) << driver.output();
 }
 
 }  // namespace
