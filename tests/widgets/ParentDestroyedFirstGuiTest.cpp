@@ -4,6 +4,10 @@
 #include "tests/support/gui/ParentDestroyedFirst.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/widgets/MessageBoxAnswers.h"
+
+#include "base/ZtDirListing.h"
+#include "base/ZtFiles.h"
 
 #include "widgets/ZwArgList.h"
 #include "widgets/ZwArrowButtons.h"
@@ -32,6 +36,8 @@
 
 #include <Xm/List.h>
 #include <Xm/PushB.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -74,6 +80,44 @@ TEST_F(ParentDestroyedFirstGuiTest, ZwFSDialog) {
             d.hide();
             d.refresh();
         });
+}
+
+// Shown again after its folder went away, the file dialog asks whether to
+// make the folder before it fills itself; the question waits on the event
+// loop, where the dialog may be destroyed from outside. show then has
+// nothing left to fill or show.
+TEST_F(ParentDestroyedFirstGuiTest, ZwFSDialogDestroyedWhileItAsks) {
+    vtest::TempDir dir;
+    const std::string gone = dir.file("gone");
+    ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+    Widget shell = makeShell("parentFirstShell", "Parent first");
+    Widget form = XtVaCreateManagedWidget("parentFirstForm", xmFormWidgetClass, shell, XmNwidth,
+                                          300, XmNheight, 200, nullptr);
+    auto d = std::make_unique<ZwFSDialog>();
+    d->setDirectory((gone + "/").c_str(), false);
+    d->create(form, "askingFileDialog");
+    ASSERT_TRUE(vgui::show(shell));
+    d->show();
+    d->hide();
+    vgui::processEvents();
+    ASSERT_TRUE(ZtRemoveDirectoryTree(gone.c_str()));
+
+    int asked = 0;
+    std::function<void()> destroyWhileAsked = [&] {
+        if (!vgui::findViewable(shell, "questionMessageBox")) {
+            vgui::after(20, destroyWhileAsked);
+            return;
+        }
+        ++asked;
+        XtDestroyWidget(shell);
+    };
+    vgui::after(20, destroyWhileAsked);
+    d->show();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(d->isNotCreated());
+    EXPECT_FALSE(ZtFileExists(gone.c_str())) << "the question was not answered Yes";
+    d.reset();
+    vgui::processEvents();
 }
 
 TEST_F(ParentDestroyedFirstGuiTest, ZwDialog) {
