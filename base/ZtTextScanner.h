@@ -47,14 +47,16 @@ public:
     // run of sign, digits, one point and an exponent; the run must be a whole
     // number (not "1e", ".", "-") and finite. Infinity and NaN are never
     // read. A value too small for a double reads as its nearest one.
-    Result readDouble(double* value) {
+    // Inlined into the readers of lists, like the short forms it tries
+    // first, so that the scanner stays in registers between numbers.
+    __attribute__((always_inline)) Result readDouble(double* value) {
         if (!skipSpace())
             return End;
         return readShortDouble(value) ? Ok : readFullDouble(value);
     }
     // A double as readDouble reads it that a float holds as a finite value
     // (ZtFitsFloat), rounded to the nearest float; a larger one is Bad.
-    Result readFloat(float* value) {
+    __attribute__((always_inline)) Result readFloat(float* value) {
         double v = 0;
         const Result r = readDouble(&v);
         if (r != Ok)
@@ -126,7 +128,7 @@ private:
     // never waits for the characters it passes, only the branches do, and
     // the texts of a file (indentation, digits per number) let them be
     // foreseen.
-    bool skipSpace() {
+    __attribute__((always_inline)) bool skipSpace() {
         while (pos_ < end_ && isSpace(*pos_))
             ++pos_;
         hitEnd_ = pos_ == end_;

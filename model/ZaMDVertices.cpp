@@ -59,8 +59,9 @@ ZtTextScanner scannerOf(const ZaMDEntries& entries) {
     return ZtTextScanner(text.data(), text.data() + text.size());
 }
 
-// One point as ZaMDReadPoint reads it.
-inline bool readPoint(ZtTextScanner& in, ZtPoint& point) {
+// One point as ZaMDReadPoint reads it; inlined into the list reader, which
+// then keeps its scanner in registers.
+__attribute__((always_inline)) inline bool readPoint(ZtTextScanner& in, ZtPoint& point) {
     // Numbers beyond the float range are refused like any other that is
     // no coordinate.
     float x = 0, y = 0, z = 0;
