@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class ZtStr;
 
@@ -81,7 +82,7 @@ public:
     // else (a sign, a longer number, any other character, more than
     // maxValues numbers), which readInt then reads number by number.
     int readPlainInts(int* values, int maxValues) {
-        const char* p = pos_;
+        const char* p = skipIndent(pos_);
         int n = 0;
         for (;;) {
             p = skipBlanks(p);
@@ -103,6 +104,14 @@ public:
         pos_ = p;
         hitEnd_ = p == end_;
         return n;
+    }
+
+    // Moves past a line end at the position and the indentation after it
+    // (reads nothing: the next read skips white space anyway, but one
+    // character at a time).
+    __attribute__((always_inline)) void skipLineEnd() {
+        if (pos_ < end_ && *pos_ == '\n')
+            pos_ = skipIndent(pos_ + 1);
     }
 
     // One character after white space, as `is >> c`.
@@ -133,6 +142,15 @@ private:
             ++pos_;
         hitEnd_ = pos_ == end_;
         return !hitEnd_;
+    }
+    // Past the runs of eight blanks from p on (up to the end), eight at a
+    // time: the indentation of the lines of a large list is most of its
+    // blanks.
+    const char* skipIndent(const char* p) const {
+        uint64_t word;
+        while (end_ - p >= 8 && (std::memcpy(&word, p, 8), word == 0x2020202020202020ull))
+            p += 8;
+        return p;
     }
     // The first character from p on (up to the end) that is neither a
     // blank nor a tab.

@@ -65,6 +65,7 @@ __attribute__((always_inline)) inline bool readPoint(ZtTextScanner& in, ZtPoint&
     // Numbers beyond the float range are refused like any other that is
     // no coordinate.
     float x = 0, y = 0, z = 0;
+    in.skipLineEnd();
     ZtTextScanner::Result r = in.readFloat(&x);
     if (in.hitEnd())
         return false;  // the list is over; an X that ends the text goes with it
