@@ -52,6 +52,9 @@ struct Pool {
     char* next = nullptr;  // the unused rest of the newest chunk
     char* end = nullptr;
     std::vector<char*> chunks;  // by address
+    // The chunk of the last block owns() found in one: blocks are mostly
+    // given back near the ones given back before them.
+    uintptr_t lastOwner = 0;
     // Freed blocks by size class. Under AddressSanitizer they are listed
     // outside the blocks, so that a freed block stays poisoned whole;
     // otherwise each freed block holds the next one.
@@ -72,8 +75,14 @@ void* takeFreed(Pool& p, size_t cls) {
     return block;
 #else
     void* block = p.freed[cls];
-    if (block)
-        p.freed[cls] = *static_cast<void**>(block);
+    if (block) {
+        void* next = *static_cast<void**>(block);
+        p.freed[cls] = next;
+        // The next block of the class is asked for now, so that taking it
+        // does not wait for memory the block's new owner will write anyway.
+        if (next)
+            __builtin_prefetch(next, 1);
+    }
     return block;
 #endif
 }
@@ -150,14 +159,17 @@ void ZtBlockPool::release(void* block, size_t size) {
 }
 
 bool ZtBlockPool::owns(const void* block) {
-    const std::vector<char*>& chunks = pool().chunks;
-    const char* b = static_cast<const char*>(block);
-    auto it = std::upper_bound(chunks.begin(), chunks.end(), b,
-                               [](const char* x, const char* chunk) { return x < chunk; });
-    if (it == chunks.begin())
+    // Chunks start at kChunk boundaries (and are never given back): a block
+    // lies in one when the boundary below it starts one.
+    Pool& p = pool();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~(uintptr_t(kChunk) - 1);
+    if (start != 0 && start == p.lastOwner)
+        return true;
+    char* const chunk = reinterpret_cast<char*>(start);
+    if (!std::binary_search(p.chunks.begin(), p.chunks.end(), chunk))
         return false;
-    --it;
-    return b < *it + kChunk;
+    p.lastOwner = start;
+    return true;
 }
 
 bool ZtBlockPool::enabled() { return pool().enabled; }

@@ -85,13 +85,20 @@ void ZtAddLineContext(int64_t line, const char* section) {
 int64_t ZtCountLineEnds(const char* p, const char* end) {
     int64_t n = 0;
 #ifdef __SSE2__
-    // Sixteen bytes at a time: a text of a gigabyte is counted in about a
-    // tenth of a second.
+    // Sixteen bytes at a time, each line end subtracting one from its byte
+    // of a sum (a match is all ones), the sums added up every 255 rounds,
+    // before a byte could wrap: no per-round bit count, which the baseline
+    // instruction set has only as a library call.
     const __m128i newline = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        n += __builtin_popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))));
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i sums = zero;
+        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, newline));
+        }
+        const __m128i halves = _mm_sad_epu8(sums, zero);
+        n += _mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves));
     }
 #endif
     for (; p < end; ++p)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class ZtStr;
 
@@ -47,14 +48,16 @@ public:
     // run of sign, digits, one point and an exponent; the run must be a whole
     // number (not "1e", ".", "-") and finite. Infinity and NaN are never
     // read. A value too small for a double reads as its nearest one.
-    Result readDouble(double* value) {
+    // Inlined into the readers of lists, like the short forms it tries
+    // first, so that the scanner stays in registers between numbers.
+    __attribute__((always_inline)) Result readDouble(double* value) {
         if (!skipSpace())
             return End;
         return readShortDouble(value) ? Ok : readFullDouble(value);
     }
     // A double as readDouble reads it that a float holds as a finite value
     // (ZtFitsFloat), rounded to the nearest float; a larger one is Bad.
-    Result readFloat(float* value) {
+    __attribute__((always_inline)) Result readFloat(float* value) {
         double v = 0;
         const Result r = readDouble(&v);
         if (r != Ok)
@@ -79,7 +82,7 @@ public:
     // else (a sign, a longer number, any other character, more than
     // maxValues numbers), which readInt then reads number by number.
     int readPlainInts(int* values, int maxValues) {
-        const char* p = pos_;
+        const char* p = skipIndent(pos_);
         int n = 0;
         for (;;) {
             p = skipBlanks(p);
@@ -101,6 +104,14 @@ public:
         pos_ = p;
         hitEnd_ = p == end_;
         return n;
+    }
+
+    // Moves past a line end at the position and the indentation after it
+    // (reads nothing: the next read skips white space anyway, but one
+    // character at a time).
+    __attribute__((always_inline)) void skipLineEnd() {
+        if (pos_ < end_ && *pos_ == '\n')
+            pos_ = skipIndent(pos_ + 1);
     }
 
     // One character after white space, as `is >> c`.
@@ -126,11 +137,20 @@ private:
     // never waits for the characters it passes, only the branches do, and
     // the texts of a file (indentation, digits per number) let them be
     // foreseen.
-    bool skipSpace() {
+    __attribute__((always_inline)) bool skipSpace() {
         while (pos_ < end_ && isSpace(*pos_))
             ++pos_;
         hitEnd_ = pos_ == end_;
         return !hitEnd_;
+    }
+    // Past the runs of eight blanks from p on (up to the end), eight at a
+    // time: the indentation of the lines of a large list is most of its
+    // blanks.
+    const char* skipIndent(const char* p) const {
+        uint64_t word;
+        while (end_ - p >= 8 && (std::memcpy(&word, p, 8), word == 0x2020202020202020ull))
+            p += 8;
+        return p;
     }
     // The first character from p on (up to the end) that is neither a
     // blank nor a tab.

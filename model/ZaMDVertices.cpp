@@ -59,11 +59,13 @@ ZtTextScanner scannerOf(const ZaMDEntries& entries) {
     return ZtTextScanner(text.data(), text.data() + text.size());
 }
 
-// One point as ZaMDReadPoint reads it.
-inline bool readPoint(ZtTextScanner& in, ZtPoint& point) {
+// One point as ZaMDReadPoint reads it; inlined into the list reader, which
+// then keeps its scanner in registers.
+__attribute__((always_inline)) inline bool readPoint(ZtTextScanner& in, ZtPoint& point) {
     // Numbers beyond the float range are refused like any other that is
     // no coordinate.
     float x = 0, y = 0, z = 0;
+    in.skipLineEnd();
     ZtTextScanner::Result r = in.readFloat(&x);
     if (in.hitEnd())
         return false;  // the list is over; an X that ends the text goes with it

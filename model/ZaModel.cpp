@@ -7,10 +7,13 @@
 
 namespace {
 
+// Last first: elements that live in the block pool then go back to its
+// free lists so that the next model takes their blocks in the order they
+// were first handed out, one after the other in memory.
 template <class T>
 void deleteAll(std::vector<T*>& list) {
-    for (T* e : list)
-        delete e;
+    for (auto e = list.rbegin(); e != list.rend(); ++e)
+        delete *e;
     list.clear();
 }
 

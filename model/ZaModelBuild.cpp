@@ -107,6 +107,15 @@ bool makeEffectTemplates(const BodiesByName& bodies, const ZaBody& body, const Z
     return true;
 }
 
+// A new element, every member as its initializer sets it. Not through
+// std::make_unique, whose value-initialization first clears the whole
+// object, the raw room for a polygon's corners included: a million of
+// those clears cost more than building the corners.
+template <class T>
+std::unique_ptr<T> newElement() {
+    return std::unique_ptr<T>(new T);
+}
+
 // Room in a list of elements for n more, so that the list is not copied as
 // it grows (the model's lists record by record, a record's group by group);
 // the room at least doubles, so that many small groups cost no more than
@@ -148,6 +157,7 @@ private:
     // Constructs the corner of the vertex index in the raw slot.
     void corner(int index, ZaVertex* slot) const;
     bool validVertex(int index) const;
+    bool invalidVertex(int index) const;  // says so; false
 
     ZaModel& model_;
     ZaBody& body_;
@@ -161,9 +171,13 @@ private:
     std::vector<ZaLine*> lines_;
 };
 
-bool GeometryBuilder::validVertex(int index) const {
-    if (set_ && index >= 1 && index <= set_->coordinates.count)
+inline bool GeometryBuilder::validVertex(int index) const {
+    if (__builtin_expect(set_ && index >= 1 && index <= set_->coordinates.count, 1))
         return true;
+    return invalidVertex(index);
+}
+
+bool GeometryBuilder::invalidVertex(int index) const {
     ZtError("Invalid vertex index (%d) in GEOMETRY section for body \"%s\".", index,
             textOf(body_.name()));
     return false;
@@ -223,7 +237,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
 
     reserveMore(polygons_, static_cast<size_t>(group.polygons.primitiveCount()));
     for (int k = 0; k < group.polygons.primitiveCount(); ++k) {
-        auto p = std::make_unique<ZaPolygon>();
+        auto p = newElement<ZaPolygon>();
         if (!corners(group.polygons.primitive(k), group.polygons.primitiveSize(k), p->vertices))
             return false;
         if (ZaRemoveDuplicateVertices(p->vertices))
@@ -239,7 +253,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
     }
     reserveMore(texturedPolygons_, static_cast<size_t>(group.texturedPolygons.primitiveCount()));
     for (int k = 0; k < group.texturedPolygons.primitiveCount(); ++k) {
-        auto p = std::make_unique<ZaTexturedPolygon>();
+        auto p = newElement<ZaTexturedPolygon>();
         if (!corners(group.texturedPolygons.primitive(k), group.texturedPolygons.primitiveSize(k),
                      p->vertices, p->textureCoords))
             return false;
@@ -256,7 +270,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
     }
     reserveMore(tmeshes_, static_cast<size_t>(group.triangleStrips.primitiveCount()));
     for (int k = 0; k < group.triangleStrips.primitiveCount(); ++k) {
-        auto m = std::make_unique<ZaTMesh>();
+        auto m = newElement<ZaTMesh>();
         if (!corners(group.triangleStrips.primitive(k), group.triangleStrips.primitiveSize(k),
                      m->vertices))
             return false;
@@ -268,7 +282,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
     reserveMore(texturedTMeshes_,
                 static_cast<size_t>(group.texturedTriangleStrips.primitiveCount()));
     for (int k = 0; k < group.texturedTriangleStrips.primitiveCount(); ++k) {
-        auto m = std::make_unique<ZaTexturedTMesh>();
+        auto m = newElement<ZaTexturedTMesh>();
         if (!corners(group.texturedTriangleStrips.primitive(k),
                      group.texturedTriangleStrips.primitiveSize(k), m->vertices, m->textureCoords))
             return false;
@@ -279,7 +293,7 @@ bool GeometryBuilder::addGroup(const ZaMDMaterialGroup& group, int materialId, b
     }
     reserveMore(lines_, static_cast<size_t>(group.lines.primitiveCount()));
     for (int k = 0; k < group.lines.primitiveCount(); ++k) {
-        auto l = std::make_unique<ZaLine>();
+        auto l = newElement<ZaLine>();
         if (!corners(group.lines.primitive(k), group.lines.primitiveSize(k), l->vertices))
             return false;
         if (ZaRemoveDuplicateVertices(l->vertices))

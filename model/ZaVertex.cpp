@@ -189,14 +189,11 @@ ZaVertexEffects::Record* ZaVertexEffects::allocate(Record* old, int count) {
     return static_cast<Record*>(p);
 }
 
-ZaVertexEffects& ZaVertexEffects::operator=(const ZaVertexEffects& other) {
-    if (record_ == other.record_)
-        return *this;
+void ZaVertexEffects::assign(const ZaVertexEffects& other) {
     if (other.record_)
         ++other.record_->refs;
     clear();
     record_ = other.record_;
-    return *this;
 }
 
 void ZaVertexEffects::own() {
@@ -241,10 +238,10 @@ Za_VertexEffect* ZaVertexEffects::take(int i) {
     return effect;
 }
 
-void ZaVertexEffects::clear() {
+void ZaVertexEffects::release() {
     Record* r = record_;
     record_ = nullptr;
-    if (!r || --r->refs > 0)
+    if (--r->refs > 0)
         return;
     for (int i = 0; i < r->count; ++i)
         delete r->items()[i];

@@ -132,7 +132,13 @@ public:
         if (record_)
             ++record_->refs;
     }
-    ZaVertexEffects& operator=(const ZaVertexEffects& other);
+    // Most vertices of a model have no effects: assigning and destroying
+    // empty lists stay inline and do nothing.
+    ZaVertexEffects& operator=(const ZaVertexEffects& other) {
+        if (record_ != other.record_)
+            assign(other);
+        return *this;
+    }
     ~ZaVertexEffects() { clear(); }
 
     int count() const { return record_ ? record_->count : 0; }
@@ -150,7 +156,10 @@ public:
     // owns it from then on.
     Za_VertexEffect* take(int i);
     // Empties the list, deleting the effects no other list shares.
-    void clear();
+    void clear() {
+        if (record_)
+            release();
+    }
     // Exchanges the contents of two lists without copying an effect.
     void swap(ZaVertexEffects& other) {
         Record* r = record_;
@@ -175,6 +184,9 @@ private:
     static Record* allocate(Record* old, int count);
     // Makes the record the list's own (cloning every effect of a shared one).
     void own();
+    // operator= and clear() for a list that holds a record.
+    void assign(const ZaVertexEffects& other);
+    void release();
 
     Record* record_ = nullptr;  // null when empty
 };

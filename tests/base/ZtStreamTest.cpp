@@ -401,3 +401,17 @@ TEST(ZtCountLineEnds, EveryPlaceAndLength) {
                 << from << " " << to;
         }
 }
+
+// Texts long enough that the counts of many rounds add up: every byte a
+// line end (a per-byte sum that wrapped would lose multiples of 256), and
+// every other.
+TEST(ZtCountLineEnds, LongTexts) {
+    const std::string allEnds(100003, '\n');
+    EXPECT_EQ(ZtCountLineEnds(allEnds.data(), allEnds.data() + allEnds.size()), 100003);
+    std::string everyOther(200001, 'x');
+    for (size_t i = 1; i < everyOther.size(); i += 2)
+        everyOther[i] = '\n';
+    EXPECT_EQ(ZtCountLineEnds(everyOther.data(), everyOther.data() + everyOther.size()), 100000);
+    EXPECT_EQ(ZtCountLineEnds(everyOther.data() + 1, everyOther.data() + 16 * 255 * 3 + 1),
+              16 * 255 * 3 / 2);
+}

@@ -54,7 +54,14 @@ TEST_F(ZaMDVerticesTest, PointListsEndAtTheEndOfTheirText) {
     const Case cases[] = {
         {"COORDINATES: 1 2 3 4 5 6", {1, 2, 3, 4, 5, 6}, ""},
         {"COORDINATES {\n1 2\n3 4\n# a comment line\n  5\n\n6\n}", {1, 2, 3, 4, 5, 6}, ""},
-        {"COORDINATES: 1 2 3 4", {1, 2, 3}, ""},   // an X that ends the text is dropped
+        // Lines indented by runs of eight blanks and more, and blank lines.
+        {"COORDINATES {\n        1 2 3\n                4 5 6\n        \t7 8 9\n        \n}",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         ""},
+        {"COORDINATES {\n        1 2 3\n         4 5\n        }",
+         {1, 2, 3},
+         "Error reading Z coordinate.\nUnable to read values for COORDINATES.\n"},
+        {"COORDINATES: 1 2 3 4", {1, 2, 3}, ""},  // an X that ends the text is dropped
         {"COORDINATES: 1 2 3 4 5",
          {1, 2, 3},
          "Error reading Z coordinate.\nUnable to read values for COORDINATES.\n"},
@@ -76,7 +83,7 @@ TEST_F(ZaMDVerticesTest, PointListsEndAtTheEndOfTheirText) {
         {"COORDINATES: 1 2 1e999",
          {},
          "Error reading Z coordinate.\nUnable to read values for COORDINATES.\n"},
-        {"COORDINATES: 1 2 3 4 5 6\nCOORDINATES: 7 8 9", {7, 8, 9}, ""},   // replaced
+        {"COORDINATES: 1 2 3 4 5 6\nCOORDINATES: 7 8 9", {7, 8, 9}, ""},  // replaced
         {"COORDINATES: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\nCOORDINATES: 0 0 0 1 1 1",
          {0, 0, 0, 1, 1, 1},
          ""},
