@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 void ZtArrayAllocFailure(long long count, long long bytes) {
     ZtFatal(
@@ -22,13 +21,4 @@ void ZtArrayAdviseHugePages(void* p, size_t bytes) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
     ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
-void* ZtArrayAllocateLarge(size_t bytes) {
-    const size_t whole =
-        (bytes + ZtArrayHugePageBytes - 1) / ZtArrayHugePageBytes * ZtArrayHugePageBytes;
-    void* p = std::aligned_alloc(ZtArrayHugePageBytes, whole);
-    if (p)
-        ZtArrayAdviseHugePages(p, whole);
-    return p;
 }

@@ -46,13 +46,6 @@ const size_t ZtArrayHugePageBytes = size_t(2) << 20;
 // Advises the kernel to back the whole huge pages inside the bytes at p
 // with huge pages (a hint: without them all still works).
 void ZtArrayAdviseHugePages(void* p, size_t bytes);
-// New storage for an array of at least ZtArrayHugePageBytes, freed with
-// free(): it starts at a huge-page boundary and spans whole huge pages, so
-// that all of it can be backed by huge pages (an array placed anywhere
-// shares its first and last huge page with its neighbours, and those are
-// faulted in 4 KB at a time, a few hundred faults for each new array).
-// Null when the memory is not there.
-void* ZtArrayAllocateLarge(size_t bytes);
 
 // ---------------------------------------------------------------------------
 template <class T>
@@ -142,15 +135,11 @@ void ZtArray<T>::reallocStorage(int n) {
     }
     size_t bytes = static_cast<size_t>(n) * sizeof(T);
     const size_t oldBytes = static_cast<size_t>(count) * sizeof(T);
-    const bool large = bytes >= ZtArrayHugePageBytes;
-    void* p = items   ? std::realloc(static_cast<void*>(items), bytes)
-              : large ? ZtArrayAllocateLarge(bytes)
-                      : std::malloc(bytes);
+    void* p = items ? std::realloc(static_cast<void*>(items), bytes) : std::malloc(bytes);
     if (!p) ZtArrayAllocFailure(n, static_cast<long long>(bytes));
-    // Once for storage that moved and once for each huge page an array
-    // growing in place reaches, not for every element appended (new large
-    // storage comes advised).
-    if (items && large &&
+    // Once for new storage and once for each huge page an array growing in
+    // place reaches, not for every element appended.
+    if (bytes >= ZtArrayHugePageBytes &&
         (p != items || bytes / ZtArrayHugePageBytes != oldBytes / ZtArrayHugePageBytes))
         ZtArrayAdviseHugePages(p, bytes);
     items = static_cast<T*>(p);

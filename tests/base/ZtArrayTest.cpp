@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -344,9 +343,9 @@ TEST(ZtArray, FailedAllocationIsFatal) {
               std::string::npos);
 }
 
-// New storage of 2 MB and more starts on a huge-page boundary; contents
-// survive growing and shrinking across that size either way.
-TEST(ZtArray, LargeStorageStartsOnAHugePageAndKeepsItsContents) {
+// Storage of 2 MB and more is advised to use huge pages; contents survive
+// growing and shrinking across that size either way.
+TEST(ZtArray, LargeStorageKeepsItsContentsAcrossTheHugePageSize) {
     const int line = static_cast<int>(ZtArrayHugePageBytes / sizeof(int));
     struct Case {
         int first, then;
@@ -360,9 +359,6 @@ TEST(ZtArray, LargeStorageStartsOnAHugePageAndKeepsItsContents) {
     for (const Case& c : cases) {
         ZtDArray<int> a;
         a.setSize(c.first);
-        if (c.first >= line) {
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(a.items) % ZtArrayHugePageBytes, 0u) << c.first;
-        }
         for (int i = 0; i < c.first; ++i)
             a.items[i] = i * 7;
         a.setSize(c.then);
