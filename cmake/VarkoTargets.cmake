@@ -40,40 +40,99 @@ function(varko_library name)
   endif()
 endfunction()
 
-# varko_tests(<folder> [LIBS <lib>...] [GUI])
-#   One GoogleTest program and one CTest test per tests/<folder>/*.cpp,
-#   linked to varko_<folder> (and so to what it uses) and to LIBS, built
-#   with the shared precompiled header of tests/CMakeLists.txt; with
-#   VARKO_VALGRIND the test runs the program under valgrind.
+# varko_tests(<folder> [LIBS <lib>...] [GUI] [ALONE <file stem>...])
+#   One CTest test per tests/<folder>/*.cpp, named <folder>_<file stem>.
+#   The files of a folder are built into one GoogleTest program,
+#   <folder>_Tests (the GUI tests into <folder>_GuiTests), in batches of a
+#   few files per compile (a unity build), linked to varko_<folder> (and
+#   so to what it uses) and to LIBS, with the shared precompiled header of
+#   tests/CMakeLists.txt. Compiling each file on its own parsed and
+#   instantiated the same headers three hundred times over and linked as
+#   many programs, most of what the tests cost to build. Each file's test
+#   runs the program through a hard link named after the file, which runs
+#   only that file's tests (tests/support/TestMain.cpp): a test file still
+#   runs, passes and fails on its own, and build/<tree>/tests/<folder>_<stem>
+#   is the program to start by hand. A file that replaces functions for
+#   the whole program (extern "C" definitions, operator new or delete), and
+#   each file named with ALONE, gets a program of its own. Two files of a
+#   folder share a program and may share a compile: what a test file
+#   defines for itself belongs in an anonymous namespace, under a name no
+#   other file of the folder gives its own helpers.
 #   GUI tests (files whose name ends in GuiTest, or all with GUI) each run
-#   on an X server of their own, started for them by scripts/with-xvfb.sh:
-#   XTest input is global to a display, and with a display each they can
-#   run side by side. They link the GUI test harness (tests/support/gui).
+#   on an X server of their own, started for them by scripts/with-xvfb.sh,
+#   so that they can run side by side (XTest input is global to a
+#   display); they link the GUI test harness (tests/support/gui). With
+#   VARKO_VALGRIND each test runs its program under valgrind.
+#   varko_test_program(<test> <var>) names the program that holds a test.
 function(varko_tests folder)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "LIBS;ALONE" ${ARGN})
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  set(shared_files)
+  set(shared_gui_files)
   foreach(file ${files})
     get_filename_component(stem ${file} NAME_WE)
-    set(exe ${folder}_${stem})
     set(gui OFF)
     if(ARG_GUI OR stem MATCHES "GuiTest$")
       set(gui ON)
     endif()
+    file(READ ${file} text)
+    if(stem IN_LIST ARG_ALONE OR text MATCHES [[extern "C"|operator (new|delete)]])
+      _varko_test_program(${folder}_${stem} ${folder} ${gui} "${file}" "${ARG_LIBS}")
+    elseif(gui)
+      list(APPEND shared_gui_files ${file})
+    else()
+      list(APPEND shared_files ${file})
+    endif()
+  endforeach()
+  if(shared_files)
+    _varko_test_program(${folder}_Tests ${folder} OFF "${shared_files}" "${ARG_LIBS}")
+  endif()
+  if(shared_gui_files)
+    _varko_test_program(${folder}_GuiTests ${folder} ON "${shared_gui_files}" "${ARG_LIBS}")
+  endif()
+endfunction()
+
+function(varko_test_program test var)
+  get_property(program GLOBAL PROPERTY VARKO_TEST_PROGRAM_OF_${test})
+  set(${var} ${program} PARENT_SCOPE)
+endfunction()
+
+# One test program of the files given and one CTest test per file.
+function(_varko_test_program program folder gui files libs)
+  if(gui)
+    add_executable(${program} ${files} $<TARGET_OBJECTS:varko_sanitizer_defaults_gui>
+                   $<TARGET_OBJECTS:varko_test_main>)
+    target_link_libraries(${program} PRIVATE varko_gui_test_support)
+  else()
+    add_executable(${program} ${files} $<TARGET_OBJECTS:varko_sanitizer_defaults>
+                   $<TARGET_OBJECTS:varko_test_main>)
+  endif()
+  target_link_libraries(${program} PRIVATE varko_test_support varko_${folder}
+                        ${libs} GTest::gtest GTest::gmock)
+  target_compile_options(${program} PRIVATE ${VARKO_TEST_PROGRAM_OPTIONS})
+  target_precompile_headers(${program} REUSE_FROM varko_test_pch)
+  list(LENGTH files count)
+  if(count GREATER 1)
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VARKO_TEST_UNITY_BATCH})
+  endif()
+
+  set(links)
+  foreach(file ${files})
+    get_filename_component(stem ${file} NAME_WE)
+    set(test ${folder}_${stem})
+    set_property(GLOBAL PROPERTY VARKO_TEST_PROGRAM_OF_${test} ${program})
+    set(path ${CMAKE_CURRENT_BINARY_DIR}/${test})
+    if(NOT test STREQUAL program)
+      list(APPEND links ${path})
+    endif()
     set(with_display)
     if(gui)
       set(with_display ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
-      add_executable(${exe} ${file} $<TARGET_OBJECTS:varko_sanitizer_defaults_gui>)
-    else()
-      add_executable(${exe} ${file} $<TARGET_OBJECTS:varko_sanitizer_defaults>)
     endif()
-    target_link_libraries(${exe} PRIVATE varko_test_support varko_${folder}
-                          ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_options(${exe} PRIVATE ${VARKO_TEST_PROGRAM_OPTIONS})
-    target_precompile_headers(${exe} REUSE_FROM varko_test_pch)
     if(VARKO_VALGRIND)
-      add_test(NAME ${exe} COMMAND ${with_display} valgrind -q --error-exitcode=99 --leak-check=full
-               --num-callers=40 --suppressions=${CMAKE_SOURCE_DIR}/tests/valgrind.supp
-               $<TARGET_FILE:${exe}>)
+      add_test(NAME ${test} COMMAND ${with_display} valgrind -q --error-exitcode=99 --leak-check=full
+               --num-callers=40 --suppressions=${CMAKE_SOURCE_DIR}/tests/valgrind.supp ${path})
       # llvmpipe draws in the calling thread (LP_NUM_THREADS=0): a driver
       # report then shows the call of ours that caused it, which is what
       # the suppressions name; from the driver's worker threads it would
@@ -82,16 +141,22 @@ function(varko_tests folder)
       # thread stores the freshly compiled shaders and reads their
       # uninitialised padding, reports with only driver frames that come
       # and go with the state of ~/.cache.
-      set_tests_properties(${exe} PROPERTIES ENVIRONMENT
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT
                            "${VARKO_TEST_ENV};LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true"
                            TIMEOUT 1800)
     else()
-      add_test(NAME ${exe} COMMAND ${with_display} $<TARGET_FILE:${exe}>)
-      set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 300)
+      add_test(NAME ${test} COMMAND ${with_display} ${path})
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${VARKO_TEST_ENV}" TIMEOUT 300)
     endif()
     if(gui)
-      set_tests_properties(${exe} PROPERTIES LABELS gui)
-      target_link_libraries(${exe} PRIVATE varko_gui_test_support)
+      set_tests_properties(${test} PROPERTIES LABELS gui)
     endif()
   endforeach()
+  if(links)
+    string(REPLACE ";" "|" links "${links}")
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DLINKS=${links}
+              -P ${CMAKE_SOURCE_DIR}/cmake/VarkoTestLinks.cmake
+      VERBATIM)
+  endif()
 endfunction()

@@ -26,16 +26,16 @@ using vedit::Record;
 using vedit::Rect;
 using vedit::rectOf;
 
-const char kSelection[] = "selectionForm.selectionText";
+using vedit::kSelection;
 const char kQuestion[] = "questionMessageBox";
 const char kErrorText[] = "exceptionDialog.innerForm.childArea.textSW.text";
 
 // The pixels of the screen inside a rectangle.
-struct Picture {
+struct ScreenPicture {
     Rect rect;
     vgui::Image screen;
 
-    explicit Picture(const Rect& r) : rect(r), screen(vgui::capture(nullptr)) {}
+    explicit ScreenPicture(const Rect& r) : rect(r), screen(vgui::capture(nullptr)) {}
     uint32_t at(int x, int y) const { return screen.at(rect.x + x, rect.y + y); }
     // The bounding box (in the rectangle) of the pixels for which the test
     // holds; width 0 when none does.
@@ -70,7 +70,7 @@ bool rowHasExpandControl(const Record& row) {
     Rect r;
     if (!rectOf(row, &r))
         return false;
-    const Picture p(r);
+    const ScreenPicture p(r);
     const Rect bullet = p.boxOf(bulletColour);
     const uint32_t background = p.at(r.width - 24, r.height / 2);
     for (int y = 2; y < r.height - 2; ++y)
@@ -508,7 +508,7 @@ TEST_F(EditorFirstUseGuiTest, BulletsAndAimPicturesHaveTheirSize_TheyWereSmaller
     for (const char* label : {"(001) pelvis", "TX: 1"}) {
         Rect row;
         ASSERT_TRUE(rectOf(d.row(rowOf(d, label)), &row)) << label;
-        const Rect bullet = Picture(row).boxOf(bulletColour);
+        const Rect bullet = ScreenPicture(row).boxOf(bulletColour);
         if (std::string(label) == "TX: 1") {
             EXPECT_EQ(bullet.width, 0) << "a transform row has no bullet";
             continue;
@@ -538,7 +538,7 @@ TEST_F(EditorFirstUseGuiTest, BulletsAndAimPicturesHaveTheirSize_TheyWereSmaller
         // Once the button is drawn.
         vgui::waitUntil([&] {
             editor.dump();
-            const Picture p(inner);
+            const ScreenPicture p(inner);
             const uint32_t face = p.at(0, 0);
             picture = p.boxOf([&](uint32_t pixel) { return pixel != face; });
             return picture.width > 0;

@@ -22,6 +22,9 @@
 
 namespace vedit {
 
+// The text field of the file dialogs' selection.
+inline const char kSelection[] = "selectionForm.selectionText";
+
 // Absolute, as the editor names the files it opened.
 inline std::string examplePath(const char* name) {
     const std::string path = vtest::dataPath(std::string("../../examples/") + name);

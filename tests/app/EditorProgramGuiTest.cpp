@@ -30,7 +30,7 @@ const char kUsage[] =
     "\nUsage: varko [-model <mdl file>] [<dof file>]\nUsage: varko -v\nUsage: varko -h\n\n";
 
 // The file dialog's name field (one dialog serves open and save).
-const char kSelection[] = "selectionForm.selectionText";
+using vedit::kSelection;
 
 class EditorProgramGuiTest : public vedit::EditorJourneyTest {};
 

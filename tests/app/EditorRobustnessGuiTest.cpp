@@ -229,23 +229,24 @@ protected:
     bool saveAndReadBack(Editor& editor, const std::string& path) {
         const std::vector<std::string> before = editor.dump().rowLabels();
         controlKey(editor, "s");
-        const char selection[] = "selectionForm.selectionText";
-        if (editor.waitFor([&](const Dump& d) { return d.shown(selection); }, 3000).records.empty())
+        if (editor.waitFor([&](const Dump& d) { return d.shown(vedit::kSelection); }, 3000)
+                .records.empty())
             return false;
-        if (!typeInto(editor, selection, path))
+        if (!typeInto(editor, vedit::kSelection, path))
             return false;
-        if (editor.waitFor([&](const Dump& d) { return !d.shown(selection); }, 5000)
+        if (editor.waitFor([&](const Dump& d) { return !d.shown(vedit::kSelection); }, 5000)
                 .records.empty() ||
             !vtest::fileExists(path))
             return false;
         controlKey(editor, "o");
-        if (editor.waitFor([&](const Dump& d) { return d.shown(selection); }, 3000)
+        if (editor.waitFor([&](const Dump& d) { return d.shown(vedit::kSelection); }, 3000)
                 .records.empty() ||
-            !typeInto(editor, selection, path))
+            !typeInto(editor, vedit::kSelection, path))
             return false;
         const Dump d = editor.waitFor(
             [&](const Dump& dump) {
-                return !dump.shown(selection) && dump.text("varko").find(path) != std::string::npos;
+                return !dump.shown(vedit::kSelection) &&
+                       dump.text("varko").find(path) != std::string::npos;
             },
             10000);
         EXPECT_FALSE(d.records.empty()) << "the saved " << path << " was not opened again\n"

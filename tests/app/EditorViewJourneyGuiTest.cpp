@@ -21,6 +21,7 @@ namespace {
 using vedit::Dump;
 using vedit::Editor;
 using vedit::examplePath;
+using vedit::kSelection;
 using vedit::Record;
 using vedit::Rect;
 using vedit::rectOf;
@@ -30,15 +31,15 @@ const char kViewArea[] = "glPanel.SceneManip.glWidget";
 const char kWheelText[] = "glPanel.ThumbWheel.text";
 
 // A picture of the screen inside a rectangle, row by row (0xRRGGBB).
-struct Picture {
+struct ViewPicture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-    bool operator==(const Picture& o) const {
+    bool operator==(const ViewPicture& o) const {
         return width == o.width && height == o.height && pixels == o.pixels;
     }
-    bool operator!=(const Picture& o) const { return !(*this == o); }
+    bool operator!=(const ViewPicture& o) const { return !(*this == o); }
     // The pixels of another colour than the top left corner's, which shows
     // the view's background (the model never reaches the corner).
     int drawnPixels() const {
@@ -57,9 +58,9 @@ protected:
         return rectOf(shown(editor, kViewArea).visible(kViewArea), &r) ? r : Rect();
     }
 
-    static Picture picture(const Rect& r) {
+    static ViewPicture picture(const Rect& r) {
         const vgui::Image screen = vgui::capture(nullptr);
-        Picture p;
+        ViewPicture p;
         if (r.width <= 0 || r.x + r.width > screen.width || r.y + r.height > screen.height)
             return p;
         p.width = r.width;
@@ -72,9 +73,10 @@ protected:
 
     // The picture once it has stopped changing (the same on two looks a
     // dump apart) and differs from unlike (none when empty).
-    static Picture settled(Editor& editor, const Rect& r, const Picture& unlike = Picture()) {
-        Picture last = picture(r);
-        Picture now;
+    static ViewPicture settled(Editor& editor, const Rect& r,
+                               const ViewPicture& unlike = ViewPicture()) {
+        ViewPicture last = picture(r);
+        ViewPicture now;
         const bool done = vgui::waitUntil(
             [&] {
                 editor.dump();
@@ -84,30 +86,30 @@ protected:
                 return same;
             },
             20000);
-        return done ? now : Picture();
+        return done ? now : ViewPicture();
     }
 
     // View > 3D once the model is loaded ("3D" is sensitive); the view's
     // first settled picture.
-    static Picture switchViewOn(Editor& editor, Rect* area) {
+    static ViewPicture switchViewOn(Editor& editor, Rect* area) {
         if (editor
                 .waitFor([](const Dump& d) {
                     const Record toggle = d.widget("glTgl");
                     return toggle.size() == 8 && toggle[5] == "1";
                 })
                 .records.empty())
-            return Picture();
+            return ViewPicture();
         if (!clickOn(editor, "viewCascade") || !clickOn(editor, "glTgl"))
-            return Picture();
+            return ViewPicture();
         *area = viewArea(editor);
         return settled(editor, *area);
     }
 
     // Starts the editor on the example files and shows the view.
-    static Picture startWithView(Editor& editor, Rect* area) {
+    static ViewPicture startWithView(Editor& editor, Rect* area) {
         if (editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 90; })
                 .records.empty())
-            return Picture();
+            return ViewPicture();
         return switchViewOn(editor, area);
     }
 
@@ -140,7 +142,7 @@ protected:
 TEST_F(EditorViewJourneyGuiTest, TheViewShowsTheExamplesAndTheWheelPosesThem) {
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     Rect area;
-    const Picture rest = startWithView(editor, &area);
+    const ViewPicture rest = startWithView(editor, &area);
     ASSERT_GT(rest.drawnPixels(), 0) << "the view shows nothing\n" << editor.err();
     // Painted to its bottom: the corners show the same background.
     EXPECT_EQ(rest.at(0, rest.height - 1), rest.at(0, 0))
@@ -166,9 +168,9 @@ TEST_F(EditorViewJourneyGuiTest, TheViewShowsTheExamplesAndTheWheelPosesThem) {
                      })
                      .records.empty())
         << editor.dump().text("SysVars.innerForm.comboBoxText");
-    const Picture selected = settled(editor, area);
+    const ViewPicture selected = settled(editor, area);
     ASSERT_TRUE(typeWheel(editor, "30"));
-    const Picture posed = settled(editor, area, selected);
+    const ViewPicture posed = settled(editor, area, selected);
     ASSERT_GT(posed.drawnPixels(), 0) << "the typed value did not move the view's pixels";
     vgui::reviewShot("editor-view-posed");
 
@@ -197,7 +199,7 @@ TEST_F(EditorViewJourneyGuiTest, TheViewShowsTheExamplesAndTheWheelPosesThem) {
 TEST_F(EditorViewJourneyGuiTest, AMiddleClickOnABodySelectsItsRowAndOneOnTheBackgroundDeselects) {
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     Rect area;
-    const Picture rest = startWithView(editor, &area);
+    const ViewPicture rest = startWithView(editor, &area);
     ASSERT_GT(rest.drawnPixels(), 0) << editor.err();
 
     // Just below the top of what the view draws: the figure stands up
@@ -244,7 +246,7 @@ TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
     // panel's Convert button stays within the tree's side.
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     Rect area;
-    const Picture rest = startWithView(editor, &area);
+    const ViewPicture rest = startWithView(editor, &area);
     ASSERT_GT(rest.drawnPixels(), 0) << editor.err();
 
     // The pelvis turned about z and about x.
@@ -254,12 +256,12 @@ TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
                          return dump.text("SysVars.innerForm.comboBoxText") == "4";
                      })
                      .records.empty());
-    const Picture selected = settled(editor, area);
+    const ViewPicture selected = settled(editor, area);
     ASSERT_TRUE(typeWheel(editor, "30"));
-    const Picture turnedZ = settled(editor, area, selected);
+    const ViewPicture turnedZ = settled(editor, area, selected);
     ASSERT_TRUE(clickRow(editor, "RX: 6"));
     ASSERT_TRUE(typeWheel(editor, "30"));
-    const Picture turned = settled(editor, area, turnedZ);
+    const ViewPicture turned = settled(editor, area, turnedZ);
     ASSERT_GT(turned.drawnPixels(), 0);
 
     // The combination made of the z rotation poses as the simple one did:
@@ -275,7 +277,7 @@ TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
     // Its term's coefficient doubled: the view follows the edit.
     ASSERT_TRUE(clickRow(editor, " SV Term: sv(4)*1"));
     ASSERT_TRUE(typeInto(editor, "svTermPanel.bottomForm.textField", "2"));
-    const Picture doubled = settled(editor, area, turned);
+    const ViewPicture doubled = settled(editor, area, turned);
     ASSERT_GT(doubled.drawnPixels(), 0)
         << "the combination's new coefficient did not move the view";
     ASSERT_TRUE(typeInto(editor, "svTermPanel.bottomForm.textField", "1"));
@@ -298,7 +300,7 @@ TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
             .waitFor([](const Dump& dump) { return rowUnder(dump, "(001) pelvis", 0) == "RX: 6"; })
             .records.empty())
         << rowUnder(editor.dump(), "(001) pelvis", 0);
-    const Picture reordered = settled(editor, area, turned);
+    const ViewPicture reordered = settled(editor, area, turned);
     EXPECT_GT(reordered.drawnPixels(), 0) << "the new order did not reach the view";
     vgui::reviewShot("editor-view-reordered");
 }
@@ -342,7 +344,7 @@ TEST_F(EditorViewJourneyGuiTest, AChainOf200000BodiesLoadsShowsPicksAndSaves) {
                      .records.empty())
         << editor.err();
     Rect area;
-    const Picture rest = switchViewOn(editor, &area);
+    const ViewPicture rest = switchViewOn(editor, &area);
     ASSERT_GT(rest.drawnPixels(), 0) << "the view shows nothing\n" << editor.err();
 
     // The square covers the view's centre: a middle click there picks the
@@ -355,8 +357,8 @@ TEST_F(EditorViewJourneyGuiTest, AChainOf200000BodiesLoadsShowsPicksAndSaves) {
 
     controlKey(editor, "s");
     const std::string saved = dir.file("saved.dof");
-    ASSERT_TRUE(typeInto(editor, "selectionForm.selectionText", saved));
-    gone(editor, "selectionForm.selectionText");
+    ASSERT_TRUE(typeInto(editor, kSelection, saved));
+    gone(editor, kSelection);
     EXPECT_EQ(vtest::readFile(saved), dofText);
     EXPECT_TRUE(editor.running());
     EXPECT_EQ(editor.err(), "");

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 // The test harness itself: temporary directories and child processes.
 TEST(TestSupport, TempDirAndChildProcess) {
@@ -54,4 +56,81 @@ TEST(TestSupport, RunFoldersOfEndedProgramsAreRemoved) {
     EXPECT_FALSE(vtest::fileExists(gone));
     for (const std::string& kept : {mine, parent, other, unrelated})
         EXPECT_TRUE(vtest::fileExists(kept + "/left")) << kept;
+}
+
+// The test files of a folder share one program, started through a link
+// named after each file (tests/support/TestMain.cpp).
+namespace {
+
+std::string runningProgram() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string p(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return p.substr(p.rfind('/') + 1);
+}
+
+bool startedForThisFile() { return runningProgram() == "base_TestSupportTest"; }
+
+// "Suite.Name" of each test this program lists with the options given.
+std::vector<std::string> listedTests(const std::string& filter) {
+    auto r = vtest::runInChild([&] {
+        const std::string option = "--gtest_filter=" + filter;
+        const char* argv[] = {"/proc/self/exe", "--gtest_list_tests", option.c_str(), nullptr};
+        ::execv("/proc/self/exe", const_cast<char* const*>(argv));
+        return 127;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> names;
+    std::istringstream lines(r.output);
+    std::string line, suite;
+    while (std::getline(lines, line)) {
+        if (line.empty())
+            continue;
+        if (line[0] != ' ')
+            suite = line;
+        else
+            names.push_back(suite + line.substr(2));
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(TestMain, OnlyTheTestsOfTheFileRun) {
+    ASSERT_TRUE(startedForThisFile()) << "started as " << runningProgram();
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    int otherFiles = 0;
+    for (int s = 0; s < unit.total_test_suite_count(); ++s)
+        for (int t = 0; t < unit.GetTestSuite(s)->total_test_count(); ++t) {
+            const testing::TestInfo& test = *unit.GetTestSuite(s)->GetTestInfo(t);
+            if (std::string(test.file()).find("/TestSupportTest.cpp") != std::string::npos)
+                continue;
+            ++otherFiles;
+            EXPECT_FALSE(test.should_run()) << test.test_suite_name() << "." << test.name();
+        }
+    // The program holds the other files of the folder too.
+    EXPECT_GT(otherFiles, 0);
+}
+
+TEST(TestMain, AFilterNarrowsTheFilesTestsAndNeverWidensThem) {
+    ASSERT_TRUE(startedForThisFile()) << "started as " << runningProgram();
+    struct Case {
+        const char* filter;
+        std::vector<std::string> listed;
+    };
+    const std::vector<std::string> all = {"TestSupport.TempDirAndChildProcess",
+                                          "TestSupport.RunFoldersOfEndedProgramsAreRemoved",
+                                          "TestMain.OnlyTheTestsOfTheFileRun",
+                                          "TestMain.AFilterNarrowsTheFilesTestsAndNeverWidensThem"};
+    const Case cases[] = {
+        {"*", all},
+        {"ZtStr*:ZtArray.*", {}},
+        {"ZtStr*:TestSupport.*", {all[0], all[1]}},
+        {"TestMain.*-*Filter*", {all[2]}},
+        {"-TestMain.*", {all[0], all[1]}},
+        {"Test?ain.Only*:*.Temp*", {all[0], all[2]}},
+        {"-*", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listedTests(c.filter), c.listed) << c.filter;
 }

@@ -13,13 +13,8 @@
 
 namespace {
 
-int refs(const ZtStr& s) { return s.rep() ? s.rep()->refCount() : 0; }
-
-std::vector<std::string> texts(const ZtArray<ZtStr>& a) {
-    std::vector<std::string> v;
-    for (int i = 0; i < a.count; ++i) v.push_back(a.items[i].isNull() ? "<null>" : a.items[i].chars());
-    return v;
-}
+using vtest::refs;
+using vtest::texts;
 
 // The child's output without the sanitizer's own "==pid==" notes.
 std::string withoutSanitizerNotes(const std::string& out) {

@@ -18,7 +18,7 @@ namespace {
 using vtest::fromRows;
 using vtest::product;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using vtest::kNaN;
 
 // An affine transform with rotation, unequal scale and translation, so
 // that a mix-up of rows and columns or of left and right shows.

@@ -23,7 +23,7 @@ V namesOf(const ZtDirConfig& c) {
     return v;
 }
 
-const std::string kHeader = "Halvern Directory Configuration File\nv1.00\n";
+const std::string kConfigHeader = "Halvern Directory Configuration File\nv1.00\n";
 
 // What went to standard error with the message lines that the printer
 // wraps at its width joined again, so that a message reads the same
@@ -86,7 +86,7 @@ TEST(ZtDirConfig, SavedFormatAndRoundTrip) {
         c.setHidden(n, true);
     EXPECT_EQ(saveCapturing(c, t.path()), "");
     EXPECT_EQ(vtest::readFile(t.file(".halvern_dir_config")),
-              kHeader + "HIDDEN_FILES {\n  \"a.dof\"\n  \"my file.dof\"\n}\n");
+              kConfigHeader + "HIDDEN_FILES {\n  \"a.dof\"\n  \"my file.dof\"\n}\n");
 
     // Quotes and backslashes are escaped so that every name reads back.
     const V tricky = {"say \"hi\".dof", "back\\slash", "end\\", "\\\"", "\"", "\\\\\"x",
@@ -104,7 +104,8 @@ TEST(ZtDirConfig, SavedFormatAndRoundTrip) {
     // An empty list still writes the file.
     ZtDirConfig empty;
     EXPECT_EQ(saveCapturing(empty, t.path()), "");
-    EXPECT_EQ(vtest::readFile(t.file(".halvern_dir_config")), kHeader + "HIDDEN_FILES {\n}\n");
+    EXPECT_EQ(vtest::readFile(t.file(".halvern_dir_config")),
+              kConfigHeader + "HIDDEN_FILES {\n}\n");
 }
 
 TEST(ZtDirConfig, NamesThatWouldBreakTheBlockAreLeftOut) {
@@ -119,7 +120,7 @@ TEST(ZtDirConfig, NamesThatWouldBreakTheBlockAreLeftOut) {
     std::string err = saveCapturing(c, t.path());
     EXPECT_TRUE(contains(err, "cannot be stored")) << err;
     EXPECT_EQ(vtest::readFile(t.file(".halvern_dir_config")),
-              kHeader + "HIDDEN_FILES {\n  \"ok.dof\"\n  \"{fine} { x\"\n  \"open{\"\n}\n");
+              kConfigHeader + "HIDDEN_FILES {\n  \"ok.dof\"\n  \"{fine} { x\"\n  \"open{\"\n}\n");
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
     ZtDirConfig back;
     EXPECT_EQ(loadCapturing(back, t.path()), "");
@@ -167,7 +168,7 @@ TEST(ZtDirConfig, ReadingVariants) {
     };
     for (const Case& c : cases) {
         vtest::TempDir t;
-        vtest::writeFile(t.file(".halvern_dir_config"), kHeader + c.body);
+        vtest::writeFile(t.file(".halvern_dir_config"), kConfigHeader + c.body);
         ZtDirConfig config;
         std::string err = loadCapturing(config, t.path());
         EXPECT_EQ(namesOf(config), c.names) << c.name;
@@ -242,7 +243,7 @@ TEST(ZtDirConfig, StreamWriterReportsAFailedStream) {
     c.setHidden("a", true);
     ZtOSStream ok;
     EXPECT_TRUE(c.write(ok));
-    EXPECT_EQ(std::string(ok.str().chars()), kHeader + "HIDDEN_FILES {\n  \"a\"\n}\n");
+    EXPECT_EQ(std::string(ok.str().chars()), kConfigHeader + "HIDDEN_FILES {\n  \"a\"\n}\n");
 
     ZtOSStream broken;
     broken.setstate(std::ios_base::badbit);

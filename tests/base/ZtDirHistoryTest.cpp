@@ -51,7 +51,7 @@ bool endsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-const std::string kHeader = "Halvern Directory History File\nv1.00\n";
+const std::string kHistoryHeader = "Halvern Directory History File\nv1.00\n";
 
 // A history of its own that reads and writes path.
 struct FileHistory {
@@ -120,7 +120,7 @@ TEST(ZtDirHistory, SavedFormatKeepsTheTwentyNewest) {
     FileHistory f(t.file("hist"));
     f.h.add("Default", "/only");
     EXPECT_EQ(vtest::readFile(t.file("hist")),
-              kHeader + "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n    /only\n  }\n}\n");
+              kHistoryHeader + "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n    /only\n  }\n}\n");
 
     for (int i = 1; i <= 25; ++i)
         f.h.add("Many", ("/dir" + std::to_string(i)).c_str());
@@ -147,8 +147,9 @@ TEST(ZtDirHistory, PathsUnderTheVariableAreWrittenContracted) {
     f.h.setDirs("Default", dirs);
     f.h.save();
     EXPECT_EQ(vtest::readFile(t.file("hist")),
-              kHeader + "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n"
-                        "    $HISTTEST_D/dof\n    /dx/dof\n    $HISTTEST_D\n    /e/d/x\n  }\n}\n");
+              kHistoryHeader +
+                  "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n"
+                  "    $HISTTEST_D/dof\n    /dx/dof\n    $HISTTEST_D\n    /e/d/x\n  }\n}\n");
     FileHistory back(t.file("hist"));
     back.h.load();
     EXPECT_EQ(dirsOf(back.h, "Default"), V({"/d/dof", "/dx/dof", "/d", "/e/d/x"}));
@@ -200,7 +201,7 @@ TEST(ZtDirHistory, ReadingVariants) {
     };
     for (const Case& c : cases) {
         vtest::TempDir t;
-        vtest::writeFile(t.file("hist"), kHeader + c.body);
+        vtest::writeFile(t.file("hist"), kHistoryHeader + c.body);
         FileHistory f(t.file("hist"));
         f.h.load();
         EXPECT_TRUE(takeMessages().empty()) << c.name;
@@ -215,11 +216,11 @@ TEST(ZtDirHistory, LoadFailuresEmptyTheHistory) {
         V messages;   // expected among the messages
     } cases[] = {
         {"Halvern Directory Configuration File\nv1.00\n", {"Invalid datafile header id."}},
-        {kHeader.substr(0, 31) + "v2.00\n",
+        {kHistoryHeader.substr(0, 31) + "v2.00\n",
          {"Unsupported datafile version 2.00.  Application uses version 1.00."}},
-        {kHeader + "CONTEXT {\n NAME: Default\n ENTRIES {\n /1\n }\n}\n",
+        {kHistoryHeader + "CONTEXT {\n NAME: Default\n ENTRIES {\n /1\n }\n}\n",
          {"Unable to read value for NAME.", "Unable to read entry from CONTEXT section."}},
-        {kHeader + "CONTEXT {\n NAME: \"A\"\n", {}},
+        {kHistoryHeader + "CONTEXT {\n NAME: \"A\"\n", {}},
     };
     for (const Case& c : cases) {
         vtest::TempDir t;
@@ -259,7 +260,7 @@ TEST(ZtDirHistory, LoadFailuresEmptyTheHistory) {
 }
 
 TEST(ZtDirHistory, ReadKeepsContextsBeforeABadOne) {
-    std::string text = kHeader + "CONTEXT {\n NAME: \"A\"\n ENTRIES {\n /1\n }\n}\n" +
+    std::string text = kHistoryHeader + "CONTEXT {\n NAME: \"A\"\n ENTRIES {\n /1\n }\n}\n" +
                        "CONTEXT {\n NAME: B\n}\nCONTEXT {\n NAME: \"C\"\n}\n";
     ZtISStream in(text.c_str());
     ZtDirHistLib h;
@@ -310,16 +311,18 @@ TEST(ZtDirHistory, SaveInsideTheWorkspaceMakesItsDirectory) {
         return ZtGlobalErrorState.hasMessages() ? 1 : 0;
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "0\n" + kHeader +
-                            "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n    /y\n    /x\n  }\n}\n");
+    EXPECT_EQ(r.output,
+              "0\n" + kHistoryHeader +
+                  "CONTEXT {\n  NAME: \"Default\"\n  ENTRIES {\n    /y\n    /x\n  }\n}\n");
 }
 
 TEST(ZtDirHistory, FollowsTheWorkspace) {
     vtest::TempDir t;
     for (const char* d : {"old", "old/.workspace", "new", "new/.workspace"})
         ASSERT_EQ(mkdir(t.file(d).c_str(), 0755), 0);
-    vtest::writeFile(t.file("new/.workspace/dir_history"),
-                     kHeader + "CONTEXT {\n NAME: \"Default\"\n ENTRIES {\n /from-new\n }\n}\n");
+    vtest::writeFile(
+        t.file("new/.workspace/dir_history"),
+        kHistoryHeader + "CONTEXT {\n NAME: \"Default\"\n ENTRIES {\n /from-new\n }\n}\n");
     auto r = vtest::runInChild([&] {
         ZtSetDataDir(ZtStr(t.file("old/").c_str()));
         ZtWorkspaceHandler handler;

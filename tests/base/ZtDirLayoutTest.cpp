@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
+using vtest::str;
 
 using vtest::MapEnv;
 

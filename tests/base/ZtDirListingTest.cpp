@@ -18,12 +18,7 @@
 
 namespace {
 
-std::vector<std::string> toVector(const ZtArray<ZtStr>& a) {
-    std::vector<std::string> v;
-    for (int i = 0; i < a.count; ++i)
-        v.push_back(a.items[i].chars());
-    return v;
-}
+using vtest::texts;
 
 // The entries in the order the directory gives them, read without the code
 // under test.
@@ -63,18 +58,17 @@ TEST(ZtListDirectory, KindsAndNameOrder) {
     ASSERT_EQ(mkdir(t.file("sub").c_str(), 0755), 0);
     const char* dir = t.path().c_str();
 
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListFiles, ZtSortByName, nullptr)),
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListFiles, ZtSortByName, nullptr)),
               V({".hidden", "a", "b"}));
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListDirectories, ZtSortNone, nullptr)), V({"sub"}));
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListAll, ZtSortNone, nullptr)),
-              readdirOrder(t.path()));
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListAll, ZtSortByName, nullptr)),
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListDirectories, ZtSortNone, nullptr)), V({"sub"}));
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListAll, ZtSortNone, nullptr)), readdirOrder(t.path()));
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListAll, ZtSortByName, nullptr)),
               V({".hidden", "a", "b", "sub"}));
     // Another kind value lists everything.
-    EXPECT_EQ(toVector(ZtListDirectory(dir, 7, ZtSortByName, nullptr)),
+    EXPECT_EQ(texts(ZtListDirectory(dir, 7, ZtSortByName, nullptr)),
               V({".hidden", "a", "b", "sub"}));
     // The same with a '/' at the end of the directory.
-    EXPECT_EQ(toVector(ZtListDirectory((t.path() + "/").c_str(), ZtListFiles, ZtSortByName, "?")),
+    EXPECT_EQ(texts(ZtListDirectory((t.path() + "/").c_str(), ZtListFiles, ZtSortByName, "?")),
               V({"a", "b"}));
 
     EXPECT_EQ(ZtListDirectory(t.file("none").c_str(), ZtListAll, ZtSortNone, nullptr).count, 0);
@@ -100,7 +94,7 @@ TEST(ZtListDirectory, NameOrderIsByBytesAndTouchesNoLocale) {
                 unsetenv("LANG");
             std::setlocale(LC_ALL, "C.UTF-8");
             for (const std::string& n :
-                 toVector(ZtListDirectory(t.path().c_str(), ZtListFiles, ZtSortByName, nullptr)))
+                 texts(ZtListDirectory(t.path().c_str(), ZtListFiles, ZtSortByName, nullptr)))
                 std::printf("[%s]", n.c_str());
             const char* now = std::getenv("LANG");
             std::printf(" %s %s", std::setlocale(LC_ALL, nullptr), now ? now : "-");
@@ -121,13 +115,12 @@ TEST(ZtListDirectory, PatternsAndDanglingLinks) {
     ASSERT_EQ(symlink("missing", t.file("gone.dof").c_str()), 0);
     const char* dir = t.path().c_str();
 
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListFiles, ZtSortByName, "*.dof")), V({"x.dof"}));
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListAll, ZtSortByName, "*.dof")),
-              V({"d.dof", "x.dof"}));
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListFiles, ZtSortByName, "*.mdl|*.mdl.gz")),
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListFiles, ZtSortByName, "*.dof")), V({"x.dof"}));
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListAll, ZtSortByName, "*.dof")), V({"d.dof", "x.dof"}));
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListFiles, ZtSortByName, "*.mdl|*.mdl.gz")),
               V({"y.mdl", "y.mdl.gz"}));
     // Without a pattern the dangling link stays (as a file: its stat fails).
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListFiles, ZtSortByName, nullptr)),
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListFiles, ZtSortByName, nullptr)),
               V({"gone.dof", "x.DOF", "x.dof", "x.dof.gz", "xdof", "y.mdl", "y.mdl.gz"}));
     // A pattern that does not compile keeps nothing.
     EXPECT_EQ(ZtListDirectory(dir, ZtListAll, ZtSortNone, "[x").count, 0);
@@ -143,25 +136,24 @@ TEST(ZtFilterDirEntries, TimeOrderNewestFirstWithTheQuicksortTieOrder) {
     setTime(t.file("new"), 2000000);
     const char* dir = t.path().c_str();
 
-    EXPECT_EQ(toVector(ZtFilterDirEntries(dir, names({"old", "a", "new"}), ZtListAll, ZtSortByTime,
-                                          nullptr)),
+    EXPECT_EQ(texts(ZtFilterDirEntries(dir, names({"old", "a", "new"}), ZtListAll, ZtSortByTime,
+                                       nullptr)),
               V({"new", "a", "old"}));
     // Equal times: the pivot (the middle element) goes first, then the rest
     // as the partition leaves them.
-    EXPECT_EQ(toVector(ZtFilterDirEntries(dir, names({"a", "b", "c"}), ZtListAll, ZtSortByTime,
-                                          nullptr)),
-              V({"b", "a", "c"}));
+    EXPECT_EQ(
+        texts(ZtFilterDirEntries(dir, names({"a", "b", "c"}), ZtListAll, ZtSortByTime, nullptr)),
+        V({"b", "a", "c"}));
     // A name that does not exist counts as time 0, after the real ones.
-    EXPECT_EQ(toVector(ZtFilterDirEntries(dir, names({"nothing", "old", "new"}), ZtListAll,
-                                          ZtSortByTime, nullptr)),
+    EXPECT_EQ(texts(ZtFilterDirEntries(dir, names({"nothing", "old", "new"}), ZtListAll,
+                                       ZtSortByTime, nullptr)),
               V({"new", "old", "nothing"}));
     // Listing the directory itself sorts the same way.
-    EXPECT_EQ(toVector(ZtListDirectory(dir, ZtListFiles, ZtSortByTime, "[no]*")),
-              V({"new", "old"}));
+    EXPECT_EQ(texts(ZtListDirectory(dir, ZtListFiles, ZtSortByTime, "[no]*")), V({"new", "old"}));
     // Without a time sort the given order is kept.
-    EXPECT_EQ(toVector(ZtFilterDirEntries(dir, names({"c", "a", "b"}), ZtListFiles, ZtSortNone,
-                                          nullptr)),
-              V({"c", "a", "b"}));
+    EXPECT_EQ(
+        texts(ZtFilterDirEntries(dir, names({"c", "a", "b"}), ZtListFiles, ZtSortNone, nullptr)),
+        V({"c", "a", "b"}));
 }
 
 TEST(ZtFilterDirEntries, UnknownSortModeAborts) {
@@ -202,17 +194,17 @@ TEST(ZtFindFiles, DepthFirstWithoutWalkingLinks) {
         }
         return out;
     };
-    V files = toVector(ZtFindFiles(d.c_str(), "*.dof", ZtListFiles));
+    V files = texts(ZtFindFiles(d.c_str(), "*.dof", ZtListFiles));
     EXPECT_EQ(files, expectedFiles(d, expectedFiles));
     EXPECT_EQ(files.size(), 4u);   // x.dof, link.dof, s/y.dof, s/deep/z.dof
 
     // Directories only: the link to a directory counts, and is not walked.
-    V dirs = toVector(ZtFindFiles((d + "/").c_str(), "*", ZtListDirectories));
+    V dirs = texts(ZtFindFiles((d + "/").c_str(), "*", ZtListDirectories));
     std::sort(dirs.begin(), dirs.end());
     EXPECT_EQ(dirs, V({d + "/s", d + "/s/deep", d + "/s/up.dof"}));
 
     // Everything: a directory comes after its own contents.
-    V all = toVector(ZtFindFiles(d.c_str(), "*", ZtListAll));
+    V all = texts(ZtFindFiles(d.c_str(), "*", ZtListAll));
     EXPECT_EQ(all.size(), 8u);
     auto at = [&](const std::string& p) { return std::find(all.begin(), all.end(), p) - all.begin(); };
     EXPECT_LT(at(d + "/s/deep/z.dof"), at(d + "/s/deep"));

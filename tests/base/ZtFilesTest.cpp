@@ -20,7 +20,7 @@ namespace {
 
 using vtest::messagesOf;
 
-std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
+using vtest::str;
 
 // Runs body as the unprivileged user "nobody", whose access checks are real
 // even when the tests run as root.

@@ -361,53 +361,53 @@ TEST(ZtDLListReadRange, BodyMayRemoveItems) {
 namespace {
 
 // Counts constructions and destructions to show who frees the heap copies.
-struct Tracked {
+struct TrackedItem {
     static int alive;
     int v;
-    explicit Tracked(int x) : v(x) { ++alive; }
-    Tracked(const Tracked& o) : v(o.v) { ++alive; }
-    ~Tracked() { --alive; }
+    explicit TrackedItem(int x) : v(x) { ++alive; }
+    TrackedItem(const TrackedItem& o) : v(o.v) { ++alive; }
+    ~TrackedItem() { --alive; }
 };
-int Tracked::alive = 0;
+int TrackedItem::alive = 0;
 
 }  // namespace
 
 TEST(ZtList, OwnsHeapCopies) {
     {
-        ZtList<Tracked> l;
+        ZtList<TrackedItem> l;
         {
-            Tracked t(1);
-            l.append(t).append(Tracked(2));
+            TrackedItem t(1);
+            l.append(t).append(TrackedItem(2));
         }
-        EXPECT_EQ(Tracked::alive, 2);
+        EXPECT_EQ(TrackedItem::alive, 2);
         EXPECT_EQ((*l[1]).v, 2);
 
-        ZtList<Tracked> copy(l);
+        ZtList<TrackedItem> copy(l);
         copy.appendList(l);
         EXPECT_EQ(copy.count(), 4);
-        EXPECT_EQ(Tracked::alive, 6);
+        EXPECT_EQ(TrackedItem::alive, 6);
         copy.items();   // an unused range pins nothing for long
         int sum = 0;
-        for (Tracked& t : copy.items())
+        for (TrackedItem& t : copy.items())
             sum = sum * 10 + t.v;
         EXPECT_EQ(sum, 1212);
 
         copy = l;
-        EXPECT_EQ(Tracked::alive, 4);
+        EXPECT_EQ(TrackedItem::alive, 4);
         copy.clear();
         EXPECT_EQ(copy.count(), 0);
-        EXPECT_EQ(Tracked::alive, 2);
+        EXPECT_EQ(TrackedItem::alive, 2);
     }
-    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_EQ(TrackedItem::alive, 0);
 }
 
 TEST(ZtList, PointerElementsAreNotDeleted) {
-    Tracked outside(7);
+    TrackedItem outside(7);
     {
-        ZtList<Tracked*> l;
+        ZtList<TrackedItem*> l;
         l.append(&outside);
         EXPECT_EQ(*l.lastItem(), &outside);
     }
-    EXPECT_EQ(Tracked::alive, 1);
+    EXPECT_EQ(TrackedItem::alive, 1);
     EXPECT_EQ(outside.v, 7);
 }

@@ -20,72 +20,72 @@ using vtest::rowRotX;
 using vtest::rowRotY;
 using vtest::rowRotZ;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using vtest::kNaN;
 
 // A general matrix without symmetry, so that a transposed or mirrored
 // operation shows.
-const ZtMatrix3 kGeneral(1, 2, 3, -4, 5, 6, 7, -8, 9);
-const ZtMatrix3 kOther(0.5f, -1, 2, 3, 0.25f, -2, 1, 4, -0.75f);
+const ZtMatrix3 kGeneralMatrix(1, 2, 3, -4, 5, 6, 7, -8, 9);
+const ZtMatrix3 kOtherMatrix(0.5f, -1, 2, 3, 0.25f, -2, 1, 4, -0.75f);
 
 TEST(ZtMatrix3, IsAPackedValueType) {
     static_assert(sizeof(ZtMatrix3) == 36, "nine floats and nothing else");
     static_assert(std::is_trivially_copyable<ZtMatrix3>::value, "matrices move bitwise");
     EXPECT_EQ(ZtMatrix3(), ZtIdentityMatrix3);
     EXPECT_EQ(ZtIdentityMatrix3, ZtMatrix3(1, 0, 0, 0, 1, 0, 0, 0, 1));
-    EXPECT_EQ(kGeneral[1][0], -4.0f);
-    EXPECT_EQ(kGeneral.m[2][1], -8.0f);
+    EXPECT_EQ(kGeneralMatrix[1][0], -4.0f);
+    EXPECT_EQ(kGeneralMatrix.m[2][1], -8.0f);
 }
 
 TEST(ZtMatrix3, DiagonalsAndScalarArithmetic) {
-    ZtMatrix3 m = kGeneral;
+    ZtMatrix3 m = kGeneralMatrix;
     m = 2.0f;
     EXPECT_EQ(m, ZtMatrix3(2, 0, 0, 0, 2, 0, 0, 0, 2));
-    m = kGeneral;
+    m = kGeneralMatrix;
     m.setDiagonal(1.0f);
     EXPECT_EQ(m, ZtIdentityMatrix3);
-    m = kGeneral;
+    m = kGeneralMatrix;
     m.fillDiagonal(0.0f);
     EXPECT_EQ(m, ZtMatrix3(0, 2, 3, -4, 0, 6, 7, -8, 0));
 
-    EXPECT_EQ(kGeneral * 2.0f, ZtMatrix3(2, 4, 6, -8, 10, 12, 14, -16, 18));
-    EXPECT_EQ(kGeneral + 1.0f, ZtMatrix3(2, 3, 4, -3, 6, 7, 8, -7, 10));
-    EXPECT_EQ(kGeneral - 1.0f, ZtMatrix3(0, 1, 2, -5, 4, 5, 6, -9, 8));
-    EXPECT_EQ(kGeneral + kGeneral, kGeneral * 2.0f);
-    EXPECT_EQ(kGeneral - kGeneral, ZtMatrix3(0, 0, 0, 0, 0, 0, 0, 0, 0));
-    m = kGeneral;
+    EXPECT_EQ(kGeneralMatrix * 2.0f, ZtMatrix3(2, 4, 6, -8, 10, 12, 14, -16, 18));
+    EXPECT_EQ(kGeneralMatrix + 1.0f, ZtMatrix3(2, 3, 4, -3, 6, 7, 8, -7, 10));
+    EXPECT_EQ(kGeneralMatrix - 1.0f, ZtMatrix3(0, 1, 2, -5, 4, 5, 6, -9, 8));
+    EXPECT_EQ(kGeneralMatrix + kGeneralMatrix, kGeneralMatrix * 2.0f);
+    EXPECT_EQ(kGeneralMatrix - kGeneralMatrix, ZtMatrix3(0, 0, 0, 0, 0, 0, 0, 0, 0));
+    m = kGeneralMatrix;
     m *= 2.0f;
-    m += kGeneral;
-    EXPECT_EQ(m, kGeneral * 3.0f);
+    m += kGeneralMatrix;
+    EXPECT_EQ(m, kGeneralMatrix * 3.0f);
 }
 
 TEST(ZtMatrix3, ProductIsRowsByColumnsAndAliasSafe) {
-    const ZtMatrix3 expected = product(kGeneral, kOther);
+    const ZtMatrix3 expected = product(kGeneralMatrix, kOtherMatrix);
     ZtMatrix3 out;
-    out.setProduct(kGeneral, kOther);
+    out.setProduct(kGeneralMatrix, kOtherMatrix);
     EXPECT_PRED_FORMAT3(vtest::near, out, expected, 1e-5f);
-    // Hand check of one element: row 0 of kGeneral times column 0 of kOther.
+    // Hand check of one element: row 0 of kGeneralMatrix times column 0 of kOtherMatrix.
     EXPECT_FLOAT_EQ(out.m[0][0], 1 * 0.5f + 2 * 3 + 3 * 1);
 
-    ZtMatrix3 first = kGeneral;
-    first.setProduct(first, kOther);
+    ZtMatrix3 first = kGeneralMatrix;
+    first.setProduct(first, kOtherMatrix);
     EXPECT_EQ(first, out);
-    ZtMatrix3 second = kOther;
-    second.setProduct(kGeneral, second);
+    ZtMatrix3 second = kOtherMatrix;
+    second.setProduct(kGeneralMatrix, second);
     EXPECT_EQ(second, out);
-    ZtMatrix3 both = kGeneral;
+    ZtMatrix3 both = kGeneralMatrix;
     both.setProduct(both, both);
-    EXPECT_PRED_FORMAT3(vtest::near, both, product(kGeneral, kGeneral), 1e-4f);
+    EXPECT_PRED_FORMAT3(vtest::near, both, product(kGeneralMatrix, kGeneralMatrix), 1e-4f);
 }
 
 TEST(ZtMatrix3, Transpose) {
     const ZtMatrix3 t(1, -4, 7, 2, 5, -8, 3, 6, 9);
     ZtMatrix3 out;
-    out.setTranspose(kGeneral);
+    out.setTranspose(kGeneralMatrix);
     EXPECT_EQ(out, t);
-    ZtMatrix3 self = kGeneral;
+    ZtMatrix3 self = kGeneralMatrix;
     self.setTranspose(self);
     EXPECT_EQ(self, t);
-    self = kGeneral;
+    self = kGeneralMatrix;
     self.transpose();
     EXPECT_EQ(self, t);
 }
@@ -94,23 +94,23 @@ TEST(ZtMatrix3, RowAndColumnVectorProducts) {
     const ZtPoint v(1, -2, 3);
     ZtPoint out;
     // v x M: v[0] row0 + v[1] row1 + v[2] row2.
-    ZtMatrix3::vectorTimes(out, v, kGeneral);
+    ZtMatrix3::vectorTimes(out, v, kGeneralMatrix);
     EXPECT_EQ(out, ZtPoint(1 + 8 + 21, 2 - 10 - 24, 3 - 12 + 27));
     ZtPoint p = v;
-    ZtMatrix3::vectorTimes(p, p, kGeneral);
+    ZtMatrix3::vectorTimes(p, p, kGeneralMatrix);
     EXPECT_EQ(p, out);
     p = v;
-    p *= kGeneral;
+    p *= kGeneralMatrix;
     EXPECT_EQ(p, out);
 
     // M x v: row i dotted with v.
-    ZtMatrix3::multiplyVector(out, kGeneral, v);
+    ZtMatrix3::multiplyVector(out, kGeneralMatrix, v);
     EXPECT_EQ(out, ZtPoint(1 - 4 + 9, -4 - 10 + 18, 7 + 16 + 27));
     p = v;
-    ZtMatrix3::multiplyVector(p, kGeneral, p);
+    ZtMatrix3::multiplyVector(p, kGeneralMatrix, p);
     EXPECT_EQ(p, out);
     p = v;
-    p.transformTransposed(kGeneral);
+    p.transformTransposed(kGeneralMatrix);
     EXPECT_EQ(p, out);
 }
 
@@ -146,22 +146,22 @@ TEST(ZtMatrix3, OwnAxisRotationsMultiplyOnTheLeftParentOnTheRight) {
         void (ZtMatrix3::*rotate)(float);
         ZtMatrix3 expected;
     } cases[] = {
-        {&ZtMatrix3::rotateX, product(rowRotX(a), kGeneral)},
-        {&ZtMatrix3::rotateY, product(rowRotY(a), kGeneral)},
-        {&ZtMatrix3::rotateZ, product(rowRotZ(a), kGeneral)},
-        {&ZtMatrix3::rotateParentX, product(kGeneral, rowRotX(a))},
-        {&ZtMatrix3::rotateParentY, product(kGeneral, rowRotY(a))},
-        {&ZtMatrix3::rotateParentZ, product(kGeneral, rowRotZ(a))},
+        {&ZtMatrix3::rotateX, product(rowRotX(a), kGeneralMatrix)},
+        {&ZtMatrix3::rotateY, product(rowRotY(a), kGeneralMatrix)},
+        {&ZtMatrix3::rotateZ, product(rowRotZ(a), kGeneralMatrix)},
+        {&ZtMatrix3::rotateParentX, product(kGeneralMatrix, rowRotX(a))},
+        {&ZtMatrix3::rotateParentY, product(kGeneralMatrix, rowRotY(a))},
+        {&ZtMatrix3::rotateParentZ, product(kGeneralMatrix, rowRotZ(a))},
     };
     for (const Case& c : cases) {
-        ZtMatrix3 m = kGeneral;
+        ZtMatrix3 m = kGeneralMatrix;
         (m.*c.rotate)(a);
         EXPECT_PRED_FORMAT3(vtest::near, m, c.expected, 1e-5f);
     }
 }
 
 TEST(ZtMatrix3, ScaleColumns) {
-    ZtMatrix3 m = kGeneral;
+    ZtMatrix3 m = kGeneralMatrix;
     m.scaleColumns(2, -1, 0.5f);
     EXPECT_EQ(m, ZtMatrix3(2, -2, 1.5f, -8, -5, 3, 14, 8, 4.5f));
 }
@@ -189,8 +189,8 @@ TEST(ZtMatrix3, NearEqualityAtItsThreshold) {
     withNaN.m[1][2] = kNaN;
     EXPECT_FALSE(withNaN.isNear(withNaN));
     EXPECT_FALSE(withNaN == withNaN);
-    EXPECT_TRUE(kGeneral == kGeneral);
-    EXPECT_TRUE(kGeneral != kOther);
+    EXPECT_TRUE(kGeneralMatrix == kGeneralMatrix);
+    EXPECT_TRUE(kGeneralMatrix != kOtherMatrix);
 }
 
 TEST(ZtMatrix3, ShapeTests) {

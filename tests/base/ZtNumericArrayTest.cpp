@@ -8,10 +8,10 @@
 
 namespace {
 
-std::vector<int> values(const ZtArray<int>& a) {
+std::vector<int> itemsOf(const ZtArray<int>& a) {
     return std::vector<int>(a.items, a.items + a.count);
 }
-std::vector<float> values(const ZtArray<float>& a) {
+std::vector<float> itemsOf(const ZtArray<float>& a) {
     return std::vector<float>(a.items, a.items + a.count);
 }
 
@@ -28,8 +28,8 @@ ZtIntArray ints(std::initializer_list<int> v) { return arrayOf<ZtIntArray>(v); }
 ZtFloatArray floats(std::initializer_list<float> v) { return arrayOf<ZtFloatArray>(v); }
 
 TEST(ZtNumericArray, ProgressionConstructors) {
-    EXPECT_EQ(values(ZtIntArray(4, 10, -3)), (std::vector<int>{10, 7, 4, 1}));
-    EXPECT_EQ(values(ZtFloatArray(3, 1.0f, 0.5f)), (std::vector<float>{1.0f, 1.5f, 2.0f}));
+    EXPECT_EQ(itemsOf(ZtIntArray(4, 10, -3)), (std::vector<int>{10, 7, 4, 1}));
+    EXPECT_EQ(itemsOf(ZtFloatArray(3, 1.0f, 0.5f)), (std::vector<float>{1.0f, 1.5f, 2.0f}));
     EXPECT_EQ(ZtIntArray(0, 1, 1).count, 0);
     EXPECT_EQ(ZtIntArray(-2, 1, 1).count, 0);
 
@@ -43,7 +43,7 @@ TEST(ZtNumericArray, ProgressionConstructors) {
 
     // Overflow wraps instead of being undefined.
     const ZtIntArray big(3, INT_MAX - 1, 1);
-    EXPECT_EQ(values(big), (std::vector<int>{INT_MAX - 1, INT_MAX, INT_MIN}));
+    EXPECT_EQ(itemsOf(big), (std::vector<int>{INT_MAX - 1, INT_MAX, INT_MIN}));
 }
 
 TEST(ZtNumericArray, ScalarArithmetic) {
@@ -65,26 +65,26 @@ TEST(ZtNumericArray, ScalarArithmetic) {
         case '*': r = a * c.v; a *= c.v; break;
         default: r = a / c.v; a /= c.v; break;
         }
-        EXPECT_EQ(values(a), c.expected) << c.op << c.v;
-        EXPECT_EQ(values(r), c.expected) << c.op << c.v;
+        EXPECT_EQ(itemsOf(a), c.expected) << c.op << c.v;
+        EXPECT_EQ(itemsOf(r), c.expected) << c.op << c.v;
     }
     ZtIntArray extreme = ints({INT_MIN, 7});
     extreme /= -1;
-    EXPECT_EQ(values(extreme), (std::vector<int>{INT_MIN, -7}));
+    EXPECT_EQ(itemsOf(extreme), (std::vector<int>{INT_MIN, -7}));
 
     ZtFloatArray f = floats({1, -2, 0.5f});
     const ZtFloatArray sum = f + 1.0f, diff = f - 1.0f, prod = f * 2.0f, quot = f / 4.0f;
-    EXPECT_EQ(values(sum), (std::vector<float>{2, -1, 1.5f}));
-    EXPECT_EQ(values(diff), (std::vector<float>{0, -3, -0.5f}));
-    EXPECT_EQ(values(prod), (std::vector<float>{2, -4, 1}));
-    EXPECT_EQ(values(quot), (std::vector<float>{0.25f, -0.5f, 0.125f}));
-    EXPECT_EQ(values(f), (std::vector<float>{1, -2, 0.5f})) << "the operand stays";
+    EXPECT_EQ(itemsOf(sum), (std::vector<float>{2, -1, 1.5f}));
+    EXPECT_EQ(itemsOf(diff), (std::vector<float>{0, -3, -0.5f}));
+    EXPECT_EQ(itemsOf(prod), (std::vector<float>{2, -4, 1}));
+    EXPECT_EQ(itemsOf(quot), (std::vector<float>{0.25f, -0.5f, 0.125f}));
+    EXPECT_EQ(itemsOf(f), (std::vector<float>{1, -2, 0.5f})) << "the operand stays";
     ZtFloatArray& self = (f *= 2.0f);
     EXPECT_EQ(&self, &f);
     f += 1.0f;
     f -= 0.5f;
     f /= 2.0f;
-    EXPECT_EQ(values(f), (std::vector<float>{1.25f, -1.75f, 0.75f}));
+    EXPECT_EQ(itemsOf(f), (std::vector<float>{1.25f, -1.75f, 0.75f}));
     f /= 0.0f;
     EXPECT_TRUE(std::isinf(f.items[0]));
 
@@ -92,47 +92,47 @@ TEST(ZtNumericArray, ScalarArithmetic) {
     // converts to the float element type.
     const ZtArray<float>& plain = floats({1, 2});
     const ZtFloatArray shifted = plain + 1;
-    EXPECT_EQ(values(shifted), (std::vector<float>{2, 3}));
+    EXPECT_EQ(itemsOf(shifted), (std::vector<float>{2, 3}));
     const ZtArray<int>& plainInts = ints({6, 9});
     const ZtIntArray thirds = plainInts / 3;
-    EXPECT_EQ(values(thirds), (std::vector<int>{2, 3}));
+    EXPECT_EQ(itemsOf(thirds), (std::vector<int>{2, 3}));
 }
 
 TEST(ZtNumericArray, ElementWiseArithmetic) {
     const ZtIntArray a = ints({10, -7, 9}), b = ints({3, 2, -4});
-    EXPECT_EQ(values(a + b), (std::vector<int>{13, -5, 5}));
-    EXPECT_EQ(values(a - b), (std::vector<int>{7, -9, 13}));
-    EXPECT_EQ(values(a * b), (std::vector<int>{30, -14, -36}));
-    EXPECT_EQ(values(a / b), (std::vector<int>{3, -3, -2}));
+    EXPECT_EQ(itemsOf(a + b), (std::vector<int>{13, -5, 5}));
+    EXPECT_EQ(itemsOf(a - b), (std::vector<int>{7, -9, 13}));
+    EXPECT_EQ(itemsOf(a * b), (std::vector<int>{30, -14, -36}));
+    EXPECT_EQ(itemsOf(a / b), (std::vector<int>{3, -3, -2}));
     ZtIntArray c = a;
     c += b;
     c -= b;
     c *= b;
     c /= b;
-    EXPECT_EQ(values(c), values(a));
+    EXPECT_EQ(itemsOf(c), itemsOf(a));
     c += c;   // the other array may be this one
-    EXPECT_EQ(values(c), (std::vector<int>{20, -14, 18}));
+    EXPECT_EQ(itemsOf(c), (std::vector<int>{20, -14, 18}));
 
     const ZtFloatArray f = floats({1, 2, 3}), g = floats({0.5f, -1, 4});
-    EXPECT_EQ(values(f + g), (std::vector<float>{1.5f, 1, 7}));
-    EXPECT_EQ(values(f - g), (std::vector<float>{0.5f, 3, -1}));
-    EXPECT_EQ(values(f * g), (std::vector<float>{0.5f, -2, 12}));
-    EXPECT_EQ(values(f / g), (std::vector<float>{2, -2, 0.75f}));
+    EXPECT_EQ(itemsOf(f + g), (std::vector<float>{1.5f, 1, 7}));
+    EXPECT_EQ(itemsOf(f - g), (std::vector<float>{0.5f, 3, -1}));
+    EXPECT_EQ(itemsOf(f * g), (std::vector<float>{0.5f, -2, 12}));
+    EXPECT_EQ(itemsOf(f / g), (std::vector<float>{2, -2, 0.75f}));
     ZtFloatArray h = f;
     h *= g;
     h /= g;
     h += g;
     h -= g;
-    EXPECT_EQ(values(h), values(f));
+    EXPECT_EQ(itemsOf(h), itemsOf(f));
 
     // The result has the left operand's count; a shorter right operand
     // leaves the elements past its end as they are.
     const ZtIntArray shortB = ints({1});
-    EXPECT_EQ(values(a + shortB), (std::vector<int>{11, -7, 9}));
-    EXPECT_EQ(values(shortB * a), (std::vector<int>{10}));
+    EXPECT_EQ(itemsOf(a + shortB), (std::vector<int>{11, -7, 9}));
+    EXPECT_EQ(itemsOf(shortB * a), (std::vector<int>{10}));
     ZtFloatArray longer = floats({1, 2, 3, 4});
     longer += g;
-    EXPECT_EQ(values(longer), (std::vector<float>{1.5f, 1, 7, 4}));
+    EXPECT_EQ(itemsOf(longer), (std::vector<float>{1.5f, 1, 7, 4}));
 }
 
 TEST(ZtNumericArray, EqualityTests) {

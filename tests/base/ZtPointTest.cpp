@@ -12,7 +12,7 @@
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using vtest::kNaN;
 
 ZtArray<ZtPoint> pointArray(std::initializer_list<ZtPoint> points) {
     ZtArray<ZtPoint> a;

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
+using vtest::str;
 
 double now() {
     struct timespec t;

@@ -111,15 +111,8 @@ vtest::ChildResult saveInChild(
 
 // Whether part occurs in text once both have each run of white space made
 // one blank (the report on standard error breaks long lines).
-bool contains(const std::string& text, const std::string& part) {
-    auto squeeze = [](const std::string& s) {
-        std::string out;
-        for (char c : s)
-            if (!std::isspace(static_cast<unsigned char>(c)) || out.empty() || out.back() != ' ')
-                out += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
-        return out;
-    };
-    return squeeze(text).find(squeeze(part)) != std::string::npos;
+bool containsAcrossWraps(const std::string& text, const std::string& part) {
+    return vtest::collapseBlanks(text).find(vtest::collapseBlanks(part)) != std::string::npos;
 }
 
 }  // namespace
@@ -132,7 +125,7 @@ TEST(ZtSaveFaults, NamedPipeOrDeviceAtTheSavePathIsRefusedAtOnce) {
         vtest::ChildResult r = saveInChild(w, dir.path());
         EXPECT_EQ(r.signal, 0) << w.name << ": hangs or dies";
         EXPECT_EQ(r.exitCode, 0) << w.name << r.output;
-        EXPECT_TRUE(contains(r.output, "File \"" + path + "\" is not a regular file.\n"))
+        EXPECT_TRUE(containsAcrossWraps(r.output, "File \"" + path + "\" is not a regular file.\n"))
             << w.name << "\n"
             << r.output;
         struct stat st;
@@ -181,7 +174,7 @@ TEST(ZtSaveFaults, NamedPipeInAFilesPlaceIsNotReadButRefused) {
             return 0;
         });
         EXPECT_EQ(r.signal, 0) << reader.file << ": hangs or dies";
-        EXPECT_TRUE(contains(r.output, "File \"" + path + "\" is not a regular file.\n"))
+        EXPECT_TRUE(containsAcrossWraps(r.output, "File \"" + path + "\" is not a regular file.\n"))
             << reader.file << "\n"
             << r.output;
     }
@@ -202,12 +195,12 @@ TEST(ZtSaveFaults, FileSizeLimitIsAWriteErrorWithItsReason) {
         EXPECT_EQ(r.signal, 0) << w.name << " was ended by a signal";
         EXPECT_EQ(r.exitCode, 0) << w.name << r.output;
         // compress writes the file itself and says only that it failed.
-        const bool command = contains(w.file, ".Z");
-        EXPECT_TRUE(
-            contains(r.output, command ? "The command 'compress' failed" : "File too large"))
+        const bool command = containsAcrossWraps(w.file, ".Z");
+        EXPECT_TRUE(containsAcrossWraps(
+            r.output, command ? "The command 'compress' failed" : "File too large"))
             << w.name << "\n"
             << r.output;
-        EXPECT_TRUE(contains(r.output, "Unable to write")) << w.name << "\n" << r.output;
+        EXPECT_TRUE(containsAcrossWraps(r.output, "Unable to write")) << w.name << "\n" << r.output;
         EXPECT_EQ(vtest::readFile(path), "the user's work\n") << w.name;
         EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{w.file}) << w.name;
     }
@@ -224,7 +217,7 @@ TEST(ZtSaveFaults, UnwritableDirectoryOrFileIsReportedWithTheReason) {
             }
             // ZtReplaceFile leaves the check of an existing file to its
             // callers.
-            const bool raw = contains(w.file, "doc.txt");
+            const bool raw = containsAcrossWraps(w.file, "doc.txt");
             if (fileExists && raw)
                 continue;
             ::chmod(dir.path().c_str(), fileExists ? 0777 : 0555);
@@ -232,9 +225,10 @@ TEST(ZtSaveFaults, UnwritableDirectoryOrFileIsReportedWithTheReason) {
                 w, dir.path(), [] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; });
             ::chmod(dir.path().c_str(), 0755);
             EXPECT_EQ(r.exitCode, 0) << w.name << r.output;
-            EXPECT_TRUE(contains(r.output, raw          ? "Permission denied\n"
-                                           : fileExists ? "Insufficient access to write"
-                                                        : "Insufficient access to create"))
+            EXPECT_TRUE(containsAcrossWraps(r.output, raw ? "Permission denied\n"
+                                                      : fileExists
+                                                          ? "Insufficient access to write"
+                                                          : "Insufficient access to create"))
                 << w.name << " " << fileExists << "\n"
                 << r.output;
             if (fileExists) {

@@ -23,19 +23,14 @@ namespace {
 
 using V = std::vector<std::string>;
 
-V toVector(const ZtArray<ZtStr>& a) {
-    V v;
-    for (int i = 0; i < a.count; ++i)
-        v.push_back(a.items[i].isNull() ? "<null>" : a.items[i].chars());
-    return v;
-}
+using vtest::texts;
 
-std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
+using vtest::str;
 
 // A layout with data directory /d/ and base directory /b/ over a map
 // environment.
-struct Layout {
-    explicit Layout(std::map<std::string, std::string> vars) : env(std::move(vars)) {
+struct FinderLayout {
+    explicit FinderLayout(std::map<std::string, std::string> vars) : env(std::move(vars)) {
         env.vars["HALVERN_DIR"] = "/b";
     }
     ZtDirLayout layout() {
@@ -81,12 +76,12 @@ bool waitForFile(const std::string& path) {
 }  // namespace
 
 TEST(ZtTclScriptFinder, DefaultSearchPathPutsInstalledPlacesFirst) {
-    Layout l({});
+    FinderLayout l({});
     ZtDirLayout layout = l.layout();
     FixedExecutable exe("/opt/x/bin/prog");
     ZtTclScriptFinder finder("viewer", &layout, &exe);
     EXPECT_FALSE(finder.tryUpperCase);
-    EXPECT_EQ(toVector(finder.searchPath()), V({"/b/lib/tcl", "/opt/x/lib/tcl", "/d/tcl"}));
+    EXPECT_EQ(texts(finder.searchPath()), V({"/b/lib/tcl", "/opt/x/lib/tcl", "/d/tcl"}));
 
     // A workspace that holds a script of the same name does not shadow the
     // installed one.
@@ -104,36 +99,36 @@ TEST(ZtTclScriptFinder, DefaultSearchPathPutsInstalledPlacesFirst) {
 }
 
 TEST(ZtTclScriptFinder, SearchPathFromTheVariable) {
-    Layout l({{"HALVERN_TCL", "/s1::$HOME/s2:$HALVERN_DATA_DIR/mine:"}, {"HOME", "/home/u"}});
+    FinderLayout l({{"HALVERN_TCL", "/s1::$HOME/s2:$HALVERN_DATA_DIR/mine:"}, {"HOME", "/home/u"}});
     ZtDirLayout layout = l.layout();
     FixedExecutable exe("/opt/x/bin/prog");
     ZtTclScriptFinder finder("viewer", &layout, &exe);
     EXPECT_EQ(str(finder.getenv("HOME")), "/home/u");
     EXPECT_TRUE(finder.getenv("UNSET").isNull());
     // Empty entries are skipped and the program's directory is not added.
-    EXPECT_EQ(toVector(finder.searchPath()), V({"/s1", "/home/u/s2", "/d/mine"}));
+    EXPECT_EQ(texts(finder.searchPath()), V({"/s1", "/home/u/s2", "/d/mine"}));
     EXPECT_EQ(str(finder.expand("$HALVERN_DIR/x")), "/b/x");
 }
 
 TEST(ZtTclScriptFinder, Candidates) {
-    Layout l(std::map<std::string, std::string>{{"HALVERN_TCL", "/s"}});
+    FinderLayout l(std::map<std::string, std::string>{{"HALVERN_TCL", "/s"}});
     ZtDirLayout layout = l.layout();
     FixedExecutable exe("/opt/x/bin/prog");
     ZtTclScriptFinder finder("viewer", &layout, &exe);
-    EXPECT_EQ(toVector(finder.candidates("start.tcl")), V({"/s/viewer/start.tcl", "/s/start.tcl"}));
+    EXPECT_EQ(texts(finder.candidates("start.tcl")), V({"/s/viewer/start.tcl", "/s/start.tcl"}));
     finder.tryUpperCase = true;
-    EXPECT_EQ(toVector(finder.candidateDirs()), V({"/s/viewer", "/s/VIEWER", "/s"}));
-    EXPECT_EQ(toVector(finder.candidates("start.tcl")),
+    EXPECT_EQ(texts(finder.candidateDirs()), V({"/s/viewer", "/s/VIEWER", "/s"}));
+    EXPECT_EQ(texts(finder.candidates("start.tcl")),
               V({"/s/viewer/start.tcl", "/s/VIEWER/start.tcl", "/s/start.tcl"}));
 }
 
 TEST(ZtTclScriptFinder, UnknownProgramPathIsLeftOut) {
-    Layout l({});
+    FinderLayout l({});
     ZtDirLayout layout = l.layout();
     FixedExecutable exe(nullptr);
     ZtTclScriptFinder finder("viewer", &layout, &exe);
     testing::internal::CaptureStderr();
-    V path = toVector(finder.searchPath());
+    V path = texts(finder.searchPath());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(path, V({"/b/lib/tcl", "/d/tcl"}));
 }
@@ -154,11 +149,11 @@ TEST(ZtTclScriptFinder, FindsRealFilesThroughTheProcessLayout) {
 }
 
 TEST(ZtSplitPathList, EntriesInOrderWithoutEmptyOnes) {
-    EXPECT_EQ(toVector(ZtSplitPathList("/a:/b::/c:")), V({"/a", "/b", "/c"}));
-    EXPECT_EQ(toVector(ZtSplitPathList(":::")), V());
-    EXPECT_EQ(toVector(ZtSplitPathList("")), V());
-    EXPECT_EQ(toVector(ZtSplitPathList(ZtStr())), V());
-    EXPECT_EQ(toVector(ZtSplitPathList("one")), V({"one"}));
+    EXPECT_EQ(texts(ZtSplitPathList("/a:/b::/c:")), V({"/a", "/b", "/c"}));
+    EXPECT_EQ(texts(ZtSplitPathList(":::")), V());
+    EXPECT_EQ(texts(ZtSplitPathList("")), V());
+    EXPECT_EQ(texts(ZtSplitPathList(ZtStr())), V());
+    EXPECT_EQ(texts(ZtSplitPathList("one")), V({"one"}));
 }
 
 TEST(ZtFindApplication, InstallationFirstThenProgramDirectoryThenPath) {
@@ -172,7 +167,7 @@ TEST(ZtFindApplication, InstallationFirstThenProgramDirectoryThenPath) {
     auto r = vtest::runInChild([&] {
         ZtSetBaseDir(ZtStr(t.file("b").c_str()));
         setenv("PATH", (t.file("p1") + "::" + t.file("p2")).c_str(), 1);
-        V dirs = toVector(ZtApplicationSearchDirs());
+        V dirs = texts(ZtApplicationSearchDirs());
         std::printf("search %s %s\n", dirs.at(0).c_str(), dirs.at(1).c_str());
         std::printf("%s\n", str(ZtFindApplicationDir("tool")).c_str());
         std::printf("%s\n", str(ZtFindApplication("only-on-path")).c_str());
@@ -207,7 +202,7 @@ TEST(ZtSplitCommandLine, WordsWithoutAShell) {
     for (const auto& c : cases) {
         ZtDArray<ZtStr> words;
         EXPECT_TRUE(ZtSplitCommandLine(c.line, &words)) << c.line;
-        EXPECT_EQ(toVector(words), c.words) << c.line;
+        EXPECT_EQ(texts(words), c.words) << c.line;
     }
     for (const char* bad : {"conv 'open", "conv \"open", "conv end\\", "conv \"esc\\\""}) {
         ZtDArray<ZtStr> words;

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Case {
+struct MatchCase {
     const char* pattern;
     const char* name;
     bool matches;
@@ -15,7 +15,7 @@ struct Case {
 }  // namespace
 
 TEST(ZtStrMatcher, FileNamePatterns) {
-    const Case cases[] = {
+    const MatchCase cases[] = {
         // wildcards; the whole name must match
         {"*.dof", "x.dof", true},
         {"*.dof", "x.dof.gz", false},
@@ -53,7 +53,7 @@ TEST(ZtStrMatcher, FileNamePatterns) {
         {"a.c", "abc", false},
         {"a.c", "a.c", true},
     };
-    for (const Case& c : cases) {
+    for (const MatchCase& c : cases) {
         ZtStrMatcher m;
         m.setPattern(c.pattern, true, false);
         ASSERT_TRUE(m.isCompiled()) << c.pattern;
@@ -73,13 +73,13 @@ TEST(ZtStrMatcher, Translation) {
 }
 
 TEST(ZtStrMatcher, RawExpressionsAndCase) {
-    const Case raw[] = {
-        {"dof$", "x.dof", true},   // a raw expression may match inside
+    const MatchCase raw[] = {
+        {"dof$", "x.dof", true},  // a raw expression may match inside
         {"^a", "cab", false},
         {"o+", "foo", true},
         {"^(ab)+$", "abab", true},
     };
-    for (const Case& c : raw) {
+    for (const MatchCase& c : raw) {
         ZtStrMatcher m;
         m.setPattern(c.pattern, false, false);
         EXPECT_EQ(m.match(c.name), c.matches) << c.pattern << " on " << c.name;

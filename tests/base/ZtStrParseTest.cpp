@@ -30,7 +30,7 @@ std::string asMessages(const std::string& joined) {
     return s;
 }
 
-std::string show(const ZtStr& s) { return s.isNull() ? "(null)" : s.chars(); }
+std::string shownOrNull(const ZtStr& s) { return s.isNull() ? "(null)" : s.chars(); }
 
 template <class T>
 std::string num(T v) {
@@ -82,7 +82,7 @@ Op parseFloat() {
     };
 }
 Op parseIdentifier() {
-    return [](ZtStr& s, ZtErrorState& es) { return show(s.parseIdentifier(es)); };
+    return [](ZtStr& s, ZtErrorState& es) { return shownOrNull(s.parseIdentifier(es)); };
 }
 Op parseBool() {
     return [](ZtStr& s, ZtErrorState&) {
@@ -103,13 +103,13 @@ Op parseColor() {
 Op parseQuoted() {
     return [](ZtStr& s, ZtErrorState& es) {
         ZtStr out("unchanged");
-        return s.parseQuoted(&out, es) ? show(out) : "false " + show(out);
+        return s.parseQuoted(&out, es) ? shownOrNull(out) : "false " + shownOrNull(out);
     };
 }
 Op parseSingleQuoted() {
     return [](ZtStr& s, ZtErrorState&) {
         ZtStr out;
-        return s.parseSingleQuoted(&out) ? show(out) : "false";
+        return s.parseSingleQuoted(&out) ? shownOrNull(out) : "false";
     };
 }
 Op parseXYZ() {
@@ -123,13 +123,13 @@ Op parseXYZ() {
 Op parseToken(const char* delims) {
     return [delims](ZtStr& s, ZtErrorState& es) {
         ZtStr out("unchanged");
-        return s.parseToken(delims, &out, es) ? show(out) : "false " + show(out);
+        return s.parseToken(delims, &out, es) ? shownOrNull(out) : "false " + shownOrNull(out);
     };
 }
 Op parseUntil(char c) {
     return [c](ZtStr& s, ZtErrorState&) {
         ZtStr out("unchanged");
-        return s.parseUntil(c, &out) ? show(out) : "false " + show(out);
+        return s.parseUntil(c, &out) ? shownOrNull(out) : "false " + shownOrNull(out);
     };
 }
 Op expect(const char* word) {
@@ -143,7 +143,7 @@ Op parseTimecodeRate() {
     };
 }
 
-struct Case {
+struct ParseCase {
     const char* name;
     Op op;
     const char* input;
@@ -156,7 +156,7 @@ struct Case {
 }  // namespace
 
 TEST(ZtStrParse, ParserMessages) {
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {"int", parseInt(), "12abc", "12", "abc", "", false},
         {"int", parseInt(), "abc", "false", "abc", "Invalid integer value.", false},
         {"int", parseInt(), "  -7 x", "-7", " x", "", false},
@@ -237,13 +237,13 @@ TEST(ZtStrParse, ParserMessages) {
         {"timecode rate", parseTimecodeRate(), "  ", "false -1", "", "Unsupported timecode rate.",
          false},
     };
-    for (const Case& c : cases) {
+    for (const ParseCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " on '" + c.input + "'");
         ZtGlobalErrorState.clear();
         ZtErrorState es;
         ZtStr s(c.input);
         EXPECT_EQ(c.op(s, es), c.result);
-        EXPECT_EQ(show(s), c.rest);
+        EXPECT_EQ(shownOrNull(s), c.rest);
         const ZtErrorState& used = c.global ? ZtGlobalErrorState : es;
         const ZtErrorState& other = c.global ? es : ZtGlobalErrorState;
         EXPECT_EQ(messagesOf(used), asMessages(c.messages));
@@ -299,13 +299,13 @@ TEST(ZtStrParse, SkippingAndWords) {
         SCOPED_TRACE(k.input);
         ZtStr s(k.input);
         s.skipSpaceAndComments(k.comments, k.stopAtNewline);
-        EXPECT_EQ(show(s), k.rest);
+        EXPECT_EQ(shownOrNull(s), k.rest);
     }
 
     ZtStr line("a\nb\nc");
-    EXPECT_EQ(show(line.skipLine()), "b\nc");
-    EXPECT_EQ(show(line.skipLine()), "c");
-    EXPECT_EQ(show(line.skipLine()), "");
+    EXPECT_EQ(shownOrNull(line.skipLine()), "b\nc");
+    EXPECT_EQ(shownOrNull(line.skipLine()), "c");
+    EXPECT_EQ(shownOrNull(line.skipLine()), "");
 
     EXPECT_EQ(ZtStr("_a1 b").identifierLength(), 3);
     EXPECT_EQ(ZtStr("a").identifierLength(), 1);
@@ -321,7 +321,7 @@ TEST(ZtStrParse, SkippingAndWords) {
                               {"-2", false},    {"model", false}, {"", false},
                               {ZtStr(), false}, {"-1x", true}};
     for (const Option& o : options) {
-        SCOPED_TRACE(show(o.word));
+        SCOPED_TRACE(shownOrNull(o.word));
         EXPECT_EQ(o.word.isOptionWord(), o.option);
     }
 }

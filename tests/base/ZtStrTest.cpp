@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string str(const ZtStr& s) { return std::string(s.chars(), static_cast<size_t>(s.length())); }
+using vtest::bytesOf;
 
-int refs(const ZtStr& s) { return s.rep() ? s.rep()->refCount() : 0; }
+using vtest::refs;
 
 }  // namespace
 
@@ -55,12 +55,12 @@ TEST(ZtStr, CopiesShareUntilOneChanges) {
         EXPECT_EQ(a.rep(), b.rep());
         EXPECT_EQ(refs(a), 3);
         c.toUpper();
-        EXPECT_EQ(str(c), "HELLO");
-        EXPECT_EQ(str(a), "hello");
+        EXPECT_EQ(bytesOf(c), "HELLO");
+        EXPECT_EQ(bytesOf(a), "hello");
         EXPECT_EQ(refs(a), 2);
         EXPECT_EQ(refs(c), 1);
         c = *&c;  // self-assignment keeps the string
-        EXPECT_EQ(str(c), "HELLO");
+        EXPECT_EQ(bytesOf(c), "HELLO");
         EXPECT_EQ(refs(c), 1);
     }
     EXPECT_EQ(refs(a), 1);
@@ -87,8 +87,8 @@ TEST(ZtStr, CopiesShareUntilOneChanges) {
     for (const Case& c : cases) {
         ZtStr copy(a);
         c.edit(copy);
-        EXPECT_EQ(str(copy), c.result) << c.name;
-        EXPECT_EQ(str(a), "hello") << c.name;
+        EXPECT_EQ(bytesOf(copy), c.result) << c.name;
+        EXPECT_EQ(bytesOf(a), "hello") << c.name;
         EXPECT_EQ(refs(a), 1) << c.name;
         EXPECT_NE(copy.rep(), a.rep()) << c.name;
     }
@@ -99,8 +99,8 @@ TEST(ZtStr, FrontRemovalMovesTheOffset) {
     ZtStr a("abcdef");
     ZtStr b(a);
     b.remove(0, 2);
-    EXPECT_EQ(str(b), "cdef");
-    EXPECT_EQ(str(a), "abcdef");
+    EXPECT_EQ(bytesOf(b), "cdef");
+    EXPECT_EQ(bytesOf(a), "abcdef");
     EXPECT_EQ(a.rep(), b.rep());
     EXPECT_EQ(refs(a), 2);
 
@@ -109,12 +109,12 @@ TEST(ZtStr, FrontRemovalMovesTheOffset) {
     ZtStr p("abcdefgh");
     const char* buffer = p.rep()->text();
     p.remove(0, 3);
-    EXPECT_EQ(str(p), "defgh");
+    EXPECT_EQ(bytesOf(p), "defgh");
     EXPECT_EQ(p.offset(), 3);
     EXPECT_EQ(p.rep()->text(), buffer);
     // Past the middle (5 >= 4) the rest is brought down to the buffer start.
     p.remove(0, 2);
-    EXPECT_EQ(str(p), "fgh");
+    EXPECT_EQ(bytesOf(p), "fgh");
     EXPECT_EQ(p.offset(), 0);
     EXPECT_EQ(p.rep()->size(), 4);
     EXPECT_EQ(p.chars(), p.rep()->text());
@@ -123,7 +123,7 @@ TEST(ZtStr, FrontRemovalMovesTheOffset) {
     ZtStr all("xyz");
     all.remove(0, 3);
     EXPECT_FALSE(all.isNull());
-    EXPECT_EQ(str(all), "");
+    EXPECT_EQ(bytesOf(all), "");
 }
 
 TEST(ZtStr, ConsumingFromTheFrontKeepsTheText) {
@@ -139,7 +139,7 @@ TEST(ZtStr, ConsumingFromTheFrontKeepsTheText) {
                   expected.substr(consumed, static_cast<size_t>(pos)));
         s.remove(0, pos + 1);
         consumed += static_cast<size_t>(pos) + 1;
-        ASSERT_EQ(str(s), expected.substr(consumed));
+        ASSERT_EQ(bytesOf(s), expected.substr(consumed));
         // The buffer never holds more than twice the remaining text.
         ASSERT_LE(s.rep()->size() - 1, 2 * s.length() + 16);
     }
@@ -151,17 +151,17 @@ TEST(ZtStr, AssignFromOwnText) {
     s.assign(s.chars() + 3, 3);  // exactly the tail: only the offset moves
     EXPECT_EQ(s.rep(), rep);
     EXPECT_EQ(s.offset(), 3);
-    EXPECT_EQ(str(s), "def");
+    EXPECT_EQ(bytesOf(s), "def");
 
     ZtStr t("abcdef");
     t.assign(t.chars() + 3, 2);  // not up to the terminator: a copy
     EXPECT_NE(t.rep(), nullptr);
     EXPECT_EQ(t.offset(), 0);
-    EXPECT_EQ(str(t), "de");
+    EXPECT_EQ(bytesOf(t), "de");
 
     ZtStr u("hello");
     u = u.chars() + 1;  // operator= goes through assign
-    EXPECT_EQ(str(u), "ello");
+    EXPECT_EQ(bytesOf(u), "ello");
 }
 
 TEST(ZtStr, BufferGrowsInStepsOfFour) {
@@ -171,7 +171,7 @@ TEST(ZtStr, BufferGrowsInStepsOfFour) {
     EXPECT_EQ(s.rep()->text(), buffer);
     EXPECT_EQ(s.rep()->size(), 7);
     s += "xyz";  // size 10: a new buffer
-    EXPECT_EQ(str(s), "abcdabxyz");
+    EXPECT_EQ(bytesOf(s), "abcdabxyz");
     EXPECT_EQ(s.rep()->size(), 10);
 }
 
@@ -207,9 +207,9 @@ TEST(ZtStr, NewStringsAtAndPastTheEnds) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.result.isNull()) << c.name;
-        EXPECT_EQ(str(c.result), c.expected) << c.name;
+        EXPECT_EQ(bytesOf(c.result), c.expected) << c.name;
     }
-    EXPECT_EQ(str(abc), "abc");
+    EXPECT_EQ(bytesOf(abc), "abc");
     // right() and dropFirst() share the source's block.
     EXPECT_EQ(abc.right(2).rep(), abc.rep());
     EXPECT_EQ(abc.dropFirst(1).rep(), abc.rep());
@@ -360,7 +360,7 @@ TEST(ZtStr, EditingInPlace) {
     for (const Case& c : cases) {
         ZtStr s(c.start);
         c.edit(s);
-        EXPECT_EQ(str(s), c.result) << '"' << c.start << '"';
+        EXPECT_EQ(bytesOf(s), c.result) << '"' << c.start << '"';
         // The block's size always matches the text it holds.
         EXPECT_EQ(static_cast<int64_t>(std::strlen(s.rep()->text())) + 1, s.rep()->size())
             << '"' << c.start << '"';
@@ -373,35 +373,35 @@ TEST(ZtStr, EditsOnAStringThatLostItsFront) {
     s.remove(0, 4);
     ASSERT_GT(s.offset(), 0);
     s.insert(2, "__").replace(0, 1, "X").remove(3, 2);
-    EXPECT_EQ(str(s), "X5_789abcdefghij");
+    EXPECT_EQ(bytesOf(s), "X5_789abcdefghij");
     s += "+";
     s.truncate(4);
-    EXPECT_EQ(str(s), "X5_7");
+    EXPECT_EQ(bytesOf(s), "X5_7");
 }
 
 TEST(ZtStr, AppendingToANullStringStartsIt) {
     ZtStr s;
     s += "abc";
-    EXPECT_EQ(str(s), "abc");
+    EXPECT_EQ(bytesOf(s), "abc");
     ZtStr t;
     t.appendf("%d", 7);
-    EXPECT_EQ(str(t), "7");
+    EXPECT_EQ(bytesOf(t), "7");
 }
 
 TEST(ZtStr, TruncatingASharedCopyLeavesTheOthers) {
     ZtStr a("abcdef");
     ZtStr b(a);
     b.truncate(2);
-    EXPECT_EQ(str(b), "ab");
-    EXPECT_EQ(str(a), "abcdef");
+    EXPECT_EQ(bytesOf(b), "ab");
+    EXPECT_EQ(bytesOf(a), "abcdef");
 }
 
 TEST(ZtStr, Formatting) {
     ZtStr s("old");
     s.sprintf("%s=%d", "n", 42);
-    EXPECT_EQ(str(s), "n=42");
+    EXPECT_EQ(bytesOf(s), "n=42");
     s.appendf(" %.2f%c", 1.5, '!');
-    EXPECT_EQ(str(s), "n=42 1.50!");
+    EXPECT_EQ(bytesOf(s), "n=42 1.50!");
 
     // Output longer than the 1023 characters of the buffer is cut.
     std::string big(2000, 'x');
@@ -414,7 +414,7 @@ TEST(ZtStr, Formatting) {
     // A string formatted from itself.
     ZtStr u("self");
     u.sprintf("[%s]", u.chars());
-    EXPECT_EQ(str(u), "[self]");
+    EXPECT_EQ(bytesOf(u), "[self]");
 }
 
 TEST(ZtStr, NumericConversion) {
@@ -486,16 +486,16 @@ TEST(ZtStr, StreamsAndCopies) {
     std::istringstream in("first line\nsecond");
     ZtStr s("x");
     s.read(in, 6, '\n');  // at most five characters
-    EXPECT_EQ(str(s), "first");
+    EXPECT_EQ(bytesOf(s), "first");
     s.read(in, 100, '\n');
-    EXPECT_EQ(str(s), " line");
+    EXPECT_EQ(bytesOf(s), " line");
     in.get();
     s.read(in, 100, '\n');
-    EXPECT_EQ(str(s), "second");
+    EXPECT_EQ(bytesOf(s), "second");
     in.clear();
     s.read(in, 100, '\n');  // nothing left: the empty string
     EXPECT_FALSE(s.isNull());
-    EXPECT_EQ(str(s), "");
+    EXPECT_EQ(bytesOf(s), "");
 
     std::ostringstream out;
     ZtStr("abc").dropFirst(1).print(out);
@@ -511,7 +511,7 @@ TEST(ZtStr, StreamsAndCopies) {
     EXPECT_TRUE(t.isValidIndex(6));
     EXPECT_FALSE(t.isValidIndex(7));
     EXPECT_FALSE(t.isValidIndex(-1));
-    EXPECT_EQ(str(ZtStr("abcdef", 3)), "abc");
+    EXPECT_EQ(bytesOf(ZtStr("abcdef", 3)), "abc");
 }
 
 TEST(ZtStr, CollationSetUpWithLang) {

@@ -16,7 +16,7 @@
 #include <string>
 
 namespace {
-std::string str(const ZtStr& s) { return std::string(s.chars(), static_cast<size_t>(s.length())); }
+using vtest::bytesOf;
 }  // namespace
 
 TEST(ZtOSStream, GrowsByStepsAndReturnsTheText) {
@@ -29,10 +29,10 @@ TEST(ZtOSStream, GrowsByStepsAndReturnsTheText) {
         expected += c;
     }
     EXPECT_EQ(os.sbuf()->size(), 3072);
-    EXPECT_EQ(str(os.str()), expected);
+    EXPECT_EQ(bytesOf(os.str()), expected);
     // Taking the text does not end the stream: writing continues after it.
     os << 42 << ' ' << 2.5;
-    EXPECT_EQ(str(os.str()), expected + "42 2.5");
+    EXPECT_EQ(bytesOf(os.str()), expected + "42 2.5");
 }
 
 TEST(ZtOSStream, ExactlyFullBufferIsExtendedForTheTerminator) {
@@ -42,7 +42,7 @@ TEST(ZtOSStream, ExactlyFullBufferIsExtendedForTheTerminator) {
     ZtStr s = os.str();
     EXPECT_EQ(os.sbuf()->size(), 2048);
     EXPECT_EQ(s.length(), 1024);
-    EXPECT_EQ(str(s), std::string(1024, 'x'));
+    EXPECT_EQ(bytesOf(s), std::string(1024, 'x'));
     // An empty stream gives the empty string.
     ZtOSStream empty;
     EXPECT_FALSE(empty.str().isNull());
@@ -54,14 +54,14 @@ TEST(ZtOSStream, SetTextReplacesWhatWasWritten) {
     os << "something long";
     os.sbuf()->setText("ab");
     os << "cd";
-    EXPECT_EQ(str(os.str()), "abcd");
+    EXPECT_EQ(bytesOf(os.str()), "abcd");
 
     // A text longer than the buffer grows it first.
     std::string big(1500, 'q');
     os.sbuf()->setText(big.c_str());
     EXPECT_GE(os.sbuf()->size(), 1500);
     os << "!";
-    EXPECT_EQ(str(os.str()), big + "!");
+    EXPECT_EQ(bytesOf(os.str()), big + "!");
 }
 
 TEST(ZtOSStream, DumpShowsThePutArea) {
@@ -218,7 +218,7 @@ TEST(ZtNumberWriters, PrecisionAndRestoredFlags) {
     for (const Case& c : cases) {
         ZtOSStream os;
         c.write(os);
-        EXPECT_EQ(str(os.str()), c.expected);
+        EXPECT_EQ(bytesOf(os.str()), c.expected);
     }
 
     // The stream's own settings come back after each writer.
@@ -259,7 +259,7 @@ TEST(ZtChunkBuffer, CollectsTextAcrossChunks) {
     }
     EXPECT_EQ(b.chunkCount(), 3);
     EXPECT_EQ(b.length(), 2500);
-    EXPECT_EQ(str(b.toStr()), expected);
+    EXPECT_EQ(bytesOf(b.toStr()), expected);
 
     // Exactly one chunk full: the next character starts the second one.
     ZtChunkBuffer full;
@@ -382,9 +382,9 @@ TEST(ZtReadLine, StringLinesAndWordsStopAtTheBound) {
     // Within the bound a zero byte ends the string as it ends its text.
     std::istringstream zero(std::string("ab\0cd\r\nnext", 11));
     s.getLine(zero);
-    EXPECT_EQ(str(s), "ab");
+    EXPECT_EQ(bytesOf(s), "ab");
     s.getLine(zero);
-    EXPECT_EQ(str(s), "next");
+    EXPECT_EQ(bytesOf(s), "next");
     EXPECT_TRUE(zero.good());
 }
 

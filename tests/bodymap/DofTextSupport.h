@@ -39,6 +39,13 @@ inline std::string simpleRecord(int bodyId, int tx, int ty, int tz, int rx, int 
     return os.str();
 }
 
+// Three body maps over seven sysvars. Body 2: TX 1, RZ 3. Body 5: TY 3,
+// RX 7. Body 9: RY 0.5 + 2 x sysvar 7 - sysvar 1, nothing else driven.
+inline const std::string kThree =
+    dofText(7, 3,
+            simpleRecord(2, 1, 0, 0, 0, 0, 3) + simpleRecord(5, 0, 3, 0, 7, 0, 0) +
+                "9\n1 2 3 6 5 4\n0\n0\n0\n0\n-3 0.5 7 2 1 -1 \n0\n");
+
 // The document read from text without include loading; the read must
 // leave no error.
 inline void readInto(ZaMapping& doc, const std::string& text) {

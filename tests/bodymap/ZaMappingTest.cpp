@@ -26,12 +26,7 @@ using vtest::textOf;
 
 using ZaMappingDoc = vtest::GlobalErrorsCleared;
 
-// Body 2: TX 1, RZ 3. Body 5: TY 3, RX 7. Body 9: RY 0.5 + 2 x sysvar 7 -
-// sysvar 1, nothing else driven.
-const std::string kThree = dofText(7, 3,
-                                   simpleRecord(2, 1, 0, 0, 0, 0, 3) +
-                                       simpleRecord(5, 0, 3, 0, 7, 0, 0) +
-                                       "9\n1 2 3 6 5 4\n0\n0\n0\n0\n-3 0.5 7 2 1 -1 \n0\n");
+using vtest::kThree;
 
 // Every listed body map sits at its id in the index, and the index holds
 // nothing else.

@@ -16,7 +16,7 @@ namespace {
 using vtest::messagesOf;
 using vtest::readMessages;
 
-const std::string kHeader = "Zelk System Variable Prediction File\nv1.00\n";
+const std::string kPredictionHeader = "Zelk System Variable Prediction File\nv1.00\n";
 
 // A frame part with value lines for the given ids (value = id / 2).
 std::string framePart(int frameId, const std::vector<int>& ids) {
@@ -42,13 +42,16 @@ TEST_F(ZaPredictionFile, ValuesRunToTheEndOfTheFile) {
         std::string file;
         int frameId, numValues;
     } cases[] = {
-        {"three values", kHeader + framePart(12, upTo(3)), 12, 3},
-        {"longer first line", "Zelk System Variable Prediction File made by hand\nv1.00\n" + framePart(3, upTo(2)),
-         3, 2},
-        {"version 1.5", "Zelk System Variable Prediction File\nv1.50\n" + framePart(3, upTo(1)), 3, 1},
-        {"120 values", kHeader + framePart(4, upTo(120)), 4, 120},
-        {"no value lines", kHeader + framePart(5, {}), 5, 0},
-        {"a line that is no value ends the list", kHeader + framePart(6, upTo(2)) + "end\n    9 3\n", 6, 2},
+        {"three values", kPredictionHeader + framePart(12, upTo(3)), 12, 3},
+        {"longer first line",
+         "Zelk System Variable Prediction File made by hand\nv1.00\n" + framePart(3, upTo(2)), 3,
+         2},
+        {"version 1.5", "Zelk System Variable Prediction File\nv1.50\n" + framePart(3, upTo(1)), 3,
+         1},
+        {"120 values", kPredictionHeader + framePart(4, upTo(120)), 4, 120},
+        {"no value lines", kPredictionHeader + framePart(5, {}), 5, 0},
+        {"a line that is no value ends the list",
+         kPredictionHeader + framePart(6, upTo(2)) + "end\n    9 3\n", 6, 2},
     };
     for (const Case& c : cases) {
         ZaMotion m = vtest::motionOf({1, 2});
@@ -72,7 +75,9 @@ TEST_F(ZaPredictionFile, AWrittenFrameRecordIsAValidBody) {
     ZtOSStream os;
     ASSERT_TRUE(f.writeText(os, es));
     ZaMotion m;
-    EXPECT_EQ(readMessages(kHeader + os.str().chars(), [&](std::istream& in) { m.readPrediction(in); }), "");
+    EXPECT_EQ(readMessages(kPredictionHeader + os.str().chars(),
+                           [&](std::istream& in) { m.readPrediction(in); }),
+              "");
     ASSERT_EQ(m.numFrames(), 1);
     EXPECT_EQ(vtest::valuesOf(*m.frameAt(0)), (std::vector<float>{0.5f, -2, 7}));
     EXPECT_EQ(m.frameAt(0)->frameId, 42);
@@ -86,20 +91,22 @@ TEST_F(ZaPredictionFile, Failures) {
         std::string file;
         std::string messages;
     } cases[] = {
-        {"sysvar file id", "Zelk System Variable File\nv1.00\n", "Invalid datafile header id.\n" + notValid},
+        {"sysvar file id", "Zelk System Variable File\nv1.00\n",
+         "Invalid datafile header id.\n" + notValid},
         {"version 2", "Zelk System Variable Prediction File\nv2.00\n",
          "Unsupported datafile version 2.00.  Application uses version 1.00.\n" + notValid},
         {"header line too long", std::string(90, 'Z') + "\n", "Error reading file.\n" + notValid},
-        {"id out of sequence", kHeader + framePart(3, {1, 2, 4}),
+        {"id out of sequence", kPredictionHeader + framePart(3, {1, 2, 4}),
          "Invalid id for system variable 3.\n"
          "Unable to the read system variable after system variable id 2.\nUnable to read frame.\n"},
-        {"first id wrong", kHeader + framePart(3, {2}),
+        {"first id wrong", kPredictionHeader + framePart(3, {2}),
          "Invalid id for system variable 1.\nUnable to read first system variable.\nUnable to read frame.\n"},
-        {"frame id 0", kHeader + framePart(0, upTo(1)), "Invalid frame id 0.\nUnable to read frame.\n"},
-        {"frame id too large", kHeader + framePart(10000001, upTo(1)),
+        {"frame id 0", kPredictionHeader + framePart(0, upTo(1)),
+         "Invalid frame id 0.\nUnable to read frame.\n"},
+        {"frame id too large", kPredictionHeader + framePart(10000001, upTo(1)),
          "Invalid frame id 10000001.\nUnable to read frame.\n"},
-        {"no frame line", kHeader, "Error reading file.\nUnable to read frame.\n"},
-        {"ends in the frame line", kHeader + " Results for frame 3",
+        {"no frame line", kPredictionHeader, "Error reading file.\nUnable to read frame.\n"},
+        {"ends in the frame line", kPredictionHeader + " Results for frame 3",
          "Unexpected end of file encountered.\nUnable to read frame.\n"},
     };
     for (const Case& c : cases) {
@@ -113,7 +120,7 @@ TEST_F(ZaPredictionFile, Failures) {
 TEST_F(ZaPredictionFile, ByPath) {
     vtest::TempDir dir;
     std::string path = dir.file("p.svp");
-    vtest::writeFile(path, kHeader + framePart(8, upTo(4)));
+    vtest::writeFile(path, kPredictionHeader + framePart(8, upTo(4)));
     EXPECT_TRUE(ZaValidatePredictionFile(path.c_str()));
     ZaMotion m;
     m.readPrediction(path.c_str());

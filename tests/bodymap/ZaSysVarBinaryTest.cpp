@@ -20,7 +20,7 @@ using vtest::idsOf;
 using vtest::messagesOf;
 using vtest::readMessages;
 
-const std::string kHeader = "Zelk System Variable File Binary\nv1.00\n";
+const std::string kBinaryHeader = "Zelk System Variable File Binary\nv1.00\n";
 
 // Big-endian bytes, built field by field.
 struct Bytes {
@@ -62,7 +62,7 @@ std::string writtenBinary(ZaMotion m) {
 // A binary file with one frame of one sysvar in a record of `frameSize`
 // bytes whose content is given.
 std::string oneFrameFile(int frameSize, const Bytes& frame, bool hasTimecode = false) {
-    return kHeader + stats(1, 1).s + extraStats(hasTimecode, frameSize).s + frame.s;
+    return kBinaryHeader + stats(1, 1).s + extraStats(hasTimecode, frameSize).s + frame.s;
 }
 
 class ZaSysVarBinary : public vtest::GlobalErrorsCleared {};
@@ -72,7 +72,7 @@ class ZaSysVarBinary : public vtest::GlobalErrorsCleared {};
 TEST_F(ZaSysVarBinary, OneFrameByteForByte) {
     ZaMotion m;
     m.appendFrame(vtest::frameOf({1.0f, -2, 0.5f}, 7));
-    const std::string expected = kHeader + stats(1, 3).s + extraStats(false, 19).s +
+    const std::string expected = kBinaryHeader + stats(1, 3).s + extraStats(false, 19).s +
                                  Bytes().u32(7).f32(1).f32(-2).f32(0.5f).u16(1).u8(0).s;
     EXPECT_EQ(writtenBinary(m), expected);
     EXPECT_EQ(expected.substr(expected.size() - 15, 4), std::string("\x3f\x80\x00\x00", 4));   // 1.0
@@ -90,7 +90,7 @@ TEST_F(ZaSysVarBinary, TimecodesMoveTheValues) {
     m.appendFrame(a);
     m.appendFrame(vtest::frameOf({4, 5, 6}, 2));
     const std::string expected =
-        kHeader + stats(2, 3).s + extraStats(true, 25).s +
+        kBinaryHeader + stats(2, 3).s + extraStats(true, 25).s +
         Bytes().u32(1).u8(1).u8(1).u8(2).u8(3).u8(4).u8(30).f32(1).f32(2).f32(3).u16(1).u8(0).s +
         Bytes().u32(2).u8(0).f32(4).f32(5).f32(6).u16(1).u8(0).zeros(5).s;
     EXPECT_EQ(writtenBinary(m), expected);
@@ -113,7 +113,8 @@ TEST_F(ZaSysVarBinary, TagsAndProperties) {
     m.setProperty("FRAME_RATE", "30.000000");
     m.setProperty("NOTE", "a b");
     const std::string expected =
-        kHeader + stats(2, 1).s + extraStats(false, 21, "FRAME_RATE:30.000000\nNOTE:a b\n").s +
+        kBinaryHeader + stats(2, 1).s +
+        extraStats(false, 21, "FRAME_RATE:30.000000\nNOTE:a b\n").s +
         Bytes().u32(1).f32(1).u16(10).u8(2).text(std::string("a\0b\0cd\0e\0", 9)).u8(0).s +
         Bytes().u32(2).f32(2).u16(4).u8(1).text(std::string("x\0\0", 3)).zeros(7).s;
     EXPECT_EQ(writtenBinary(m), expected);
@@ -189,35 +190,42 @@ TEST_F(ZaSysVarBinary, CountAndStatsErrors) {
         std::string file;
         const char* messages;
     } cases[] = {
-        {"no stats record", kHeader, "Unexpected end of file.\nUnable to read stats.\n"},
-        {"stats record cut short", kHeader + Bytes().u32(8).u32(1).s,
+        {"no stats record", kBinaryHeader, "Unexpected end of file.\nUnable to read stats.\n"},
+        {"stats record cut short", kBinaryHeader + Bytes().u32(8).u32(1).s,
          "Error reading 8 bytes.\nUnexpected end of file.\nUnable to read stats.\n"},
-        {"huge record length", kHeader + Bytes().u32(0xffffffff).u32(1).s,
+        {"huge record length", kBinaryHeader + Bytes().u32(0xffffffff).u32(1).s,
          "Error reading 4294967295 bytes.\nUnexpected end of file.\nUnable to read stats.\n"},
-        {"stats of 2 bytes", kHeader + Bytes().u32(2).u16(1).s,
+        {"stats of 2 bytes", kBinaryHeader + Bytes().u32(2).u16(1).s,
          "Unable to read number of frames.\nUnable to read stats.\n"},
-        {"stats of 4 bytes", kHeader + Bytes().u32(4).u32(1).s,
+        {"stats of 4 bytes", kBinaryHeader + Bytes().u32(4).u32(1).s,
          "Unable to read number of system variables.\nUnable to read stats.\n"},
-        {"no extra stats", kHeader + stats(1, 1).s,
+        {"no extra stats", kBinaryHeader + stats(1, 1).s,
          "Unexpected end of file.\nUnable to read extra stats.\n"},
-        {"empty extra stats", kHeader + stats(1, 1).s + Bytes().u32(0).s,
+        {"empty extra stats", kBinaryHeader + stats(1, 1).s + Bytes().u32(0).s,
          "Unable to read existence of timecode.\nUnable to read extra stats.\n"},
-        {"extra stats of 3 bytes", kHeader + stats(1, 1).s + Bytes().u32(3).u8(0).u16(0).s,
+        {"extra stats of 3 bytes", kBinaryHeader + stats(1, 1).s + Bytes().u32(3).u8(0).u16(0).s,
          "Unable to read frame size.\nUnable to read extra stats.\n"},
-        {"malformed property", kHeader + stats(1, 1).s + extraStats(false, 11, "junk\n").s + frame.s,
+        {"malformed property",
+         kBinaryHeader + stats(1, 1).s + extraStats(false, 11, "junk\n").s + frame.s,
          "No ':' or '{' following tag 'junk'.\nUnable to read extra stats.\n"},
-        {"negative frame count", kHeader + stats(-1, 1).s + extraStats(false, 11).s, "Invalid frame count\n"},
-        {"negative sysvar count", kHeader + stats(1, -1).s + extraStats(false, 11).s,
+        {"negative frame count", kBinaryHeader + stats(-1, 1).s + extraStats(false, 11).s,
+         "Invalid frame count\n"},
+        {"negative sysvar count", kBinaryHeader + stats(1, -1).s + extraStats(false, 11).s,
          "Invalid number of system variables (-1).\n"},
-        {"negative frame size", kHeader + stats(1, 1).s + extraStats(false, -5).s, "Invalid frame size -5.\n"},
-        {"huge frame count", kHeader + stats(0x7fffffff, 1).s + extraStats(false, 11).s + frame.s,
+        {"negative frame size", kBinaryHeader + stats(1, 1).s + extraStats(false, -5).s,
+         "Invalid frame size -5.\n"},
+        {"huge frame count",
+         kBinaryHeader + stats(0x7fffffff, 1).s + extraStats(false, 11).s + frame.s,
          "Error reading 11 bytes.\nUnable to read frame.  Last successfully read frame was 1.\n"},
-        {"huge sysvar count", kHeader + stats(1, 0x7fffffff).s + extraStats(false, 11).s + frame.s,
+        {"huge sysvar count",
+         kBinaryHeader + stats(1, 0x7fffffff).s + extraStats(false, 11).s + frame.s,
          "Unable to read sys var value.\nUnable to read first frame.\n"},
-        {"duplicate frame", kHeader + stats(2, 1).s + extraStats(false, 11).s + frame.s + frame.s,
+        {"duplicate frame",
+         kBinaryHeader + stats(2, 1).s + extraStats(false, 11).s + frame.s + frame.s,
          "Duplicate frame #1 in file.\n"},
         {"frames out of order",
-         kHeader + stats(2, 1).s + extraStats(false, 11).s + Bytes().u32(4).f32(1).u16(1).u8(0).s + frame.s,
+         kBinaryHeader + stats(2, 1).s + extraStats(false, 11).s +
+             Bytes().u32(4).f32(1).u16(1).u8(0).s + frame.s,
          "Frame #1 in file is out of order: it follows frame #4.\n"},
     };
     for (const Case& c : cases) {
@@ -231,7 +239,8 @@ TEST_F(ZaSysVarBinary, CountAndStatsErrors) {
     // motion keeps the properties it had.
     ZaMotion m;
     m.setProperty("KEEP", "1");
-    std::string file = kHeader + stats(1, 1).s + Bytes().record(Bytes().u8(0).u32(11)).s + frame.s;
+    std::string file =
+        kBinaryHeader + stats(1, 1).s + Bytes().record(Bytes().u8(0).u32(11)).s + frame.s;
     EXPECT_EQ(readMessages(file, [&](std::istream& in) { m.read(in); }), "");
     EXPECT_EQ(m.property("KEEP"), "1");
     EXPECT_EQ(idsOf(m), (std::vector<int>{1}));
@@ -262,7 +271,7 @@ TEST_F(ZaSysVarBinary, WriterRefusesTagsTheFieldsCannotHold) {
         std::ostringstream os;
         c.motion->write(os, es);
         EXPECT_EQ(messagesOf(es), c.message);
-        EXPECT_EQ(os.str(), kHeader);   // nothing after the header
+        EXPECT_EQ(os.str(), kBinaryHeader);  // nothing after the header
     }
 
     std::string file = writtenBinary(fits);

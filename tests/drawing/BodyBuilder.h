@@ -17,6 +17,27 @@ class BodyBuilder {
 public:
     ZagBody body;
 
+    // The eight corners of a unit cube at (x, 0, 0) and its six faces as
+    // quads wound outwards: bottom, top, front (y 0), back, left, right;
+    // sharing the corners or each with corners of its own (the same
+    // positions, other vertex objects).
+    void cube(float x = 0, bool sharedCorners = true) {
+        const float p[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                               {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                 {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+        std::vector<ZagVertex*> corners;
+        for (const auto& c : p)
+            corners.push_back(vertex(c[0] + x, c[1], c[2]));
+        for (const auto& q : quads) {
+            std::vector<ZagVertex*> face;
+            for (int i : q)
+                face.push_back(sharedCorners ? corners[static_cast<size_t>(i)]
+                                             : vertex(p[i][0] + x, p[i][1], p[i][2]));
+            polygon(face);
+        }
+    }
+
     ZagVertex* vertex(float x, float y, float z = 0) {
         auto* v = new ZagVertex(ZtPoint(x, y, z));
         body.vertices.append(v);

@@ -8,6 +8,7 @@
 #include "base/ZtMatrix3.h"
 #include "drawing/ZagVertex.h"
 #include "model/ZaScaling.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@
 
 namespace {
 
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 void expectNearPoint(const ZtPoint& got, const ZtPoint& want, const std::string& what) {
     for (int k = 0; k < 3; ++k)

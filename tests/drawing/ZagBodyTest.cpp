@@ -18,6 +18,7 @@
 #include "model/ZaPolygon.h"
 #include "model/ZaTMesh.h"
 #include "tests/support/ErrorStateSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,7 @@ ZtPoint transformed(const ZtCoordSystem& m, const ZtPoint& p) {
     return out;
 }
 
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 // root (0) - a (1) - b (2) - c (3), and a - d (4).
 class ZagBodyTreeTest : public testing::Test {
@@ -534,10 +531,7 @@ protected:
     ZtDArray<ZagSliderGroup*> groups;
 };
 
-void expectNear(const ZtPoint& got, const ZtPoint& want, const char* what) {
-    for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(got[k], want[k], 1e-5) << what << " coordinate " << k;
-}
+using vtest::expectNear;
 
 }  // namespace
 

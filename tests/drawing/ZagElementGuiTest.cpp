@@ -18,9 +18,9 @@ namespace {
 
 using vgl::pixelAt;
 
-int red(uint32_t p) { return static_cast<int>((p >> 16) & 0xff); }
-int green(uint32_t p) { return static_cast<int>((p >> 8) & 0xff); }
-int blue(uint32_t p) { return static_cast<int>(p & 0xff); }
+using vgui::blue;
+using vgui::green;
+using vgui::red;
 
 // Four corners of a square 20..180 x 20..130, counter-clockwise from the
 // bottom left; the right-hand corners' normals lean toward +x, so that a

@@ -29,9 +29,9 @@ namespace {
 using vtest::messagesOf;
 
 // Red, green and blue of 0xRRGGBB.
-int red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
-int green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
-int blue(uint32_t c) { return static_cast<int>(c & 0xff); }
+using vgui::blue;
+using vgui::green;
+using vgui::red;
 
 bool isMagenta(uint32_t c) { return red(c) > 200 && green(c) < 80 && blue(c) > 200; }
 bool isCyan(uint32_t c) { return red(c) < 80 && green(c) > 200 && blue(c) > 200; }

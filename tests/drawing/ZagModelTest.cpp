@@ -10,6 +10,7 @@
 #include "model/ZaMuscle.h"
 #include "model/ZaScaling.h"
 #include "tests/support/ErrorStateSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,7 @@
 
 namespace {
 
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 ZagVertex* addVertex(ZagBody* b, const ZtPoint& p, const ZtPoint& normal) {
     auto* v = new ZagVertex(p);
@@ -231,11 +228,7 @@ ZaBodyScaling bodyScaling(int id, const ZtMatrix3& axes, const ZtPoint& factors,
     return s;
 }
 
-void expectNear(const ZtPoint& got, const ZtPoint& want, const char* what) {
-    EXPECT_NEAR(got.x, want.x, 1e-5) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-5) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-5) << what;
-}
+using vtest::expectNear;
 
 TEST_F(ZagModelTreeTest, AScaledBodyStretchesAlongItsAxesAndTakesItsOrigin) {
     const ZtMatrix3 yFirst(0, 1, 0, 1, 0, 0, 0, 0, 1);  // first axis along y

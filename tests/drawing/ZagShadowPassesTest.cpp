@@ -18,26 +18,8 @@
 
 namespace {
 
-class Body : public vtest::BodyBuilder {
+class ShadowBody : public vtest::BodyBuilder {
 public:
-    // A unit cube at the origin wound outwards, as quads sharing their
-    // corners: bottom, top, front (y 0), back, left (x 0), right.
-    void cube(bool sharedCorners = true) {
-        const float p[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                               {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-        const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                                 {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
-        std::vector<ZagVertex*> corners;
-        for (const auto& c : p)
-            corners.push_back(vertex(c[0], c[1], c[2]));
-        for (const auto& q : quads) {
-            std::vector<ZagVertex*> face;
-            for (int i : q)
-                face.push_back(sharedCorners ? corners[static_cast<size_t>(i)]
-                                             : vertex(p[i][0], p[i][1], p[i][2]));
-            polygon(face);
-        }
-    }
     ZagShadowData& build() {
         body.computeFaceNormals();
         body.buildShadowData();
@@ -123,7 +105,7 @@ TEST(ZagShadowPasses, FacesTowardsTheLightAreLitAndTheirBorderIsTheSilhouette) {
           "back/bottom", "left/bottom", "right/bottom", "top/front", "left/front", "right/front"}},
     };
     for (const Case& c : cases) {
-        Body b;
+        ShadowBody b;
         b.cube();
         ZagShadowData& d = b.build();
         Light light(c.light[0], c.light[1], c.light[2], c.light[3]);
@@ -136,7 +118,7 @@ TEST(ZagShadowPasses, FacesTowardsTheLightAreLitAndTheirBorderIsTheSilhouette) {
 }
 
 TEST(ZagShadowPasses, TheLightIsTakenIntoTheBodysFrame) {
-    Body b;
+    ShadowBody b;
     b.cube();
     ZagShadowData& d = b.build();
     // The body stands 10 along x and is turned a half turn about z: the
@@ -166,7 +148,7 @@ TEST(ZagShadowPasses, LitFlagsAreRecomputedOnlyWhenTheLightMovesOrTheSetMoves) {
         {"a body with a moving vertex, the light still", true, 0, true},
     };
     for (const Case& c : cases) {
-        Body b;
+        ShadowBody b;
         b.cube();
         if (c.movingVertex)
             b.body.vertices.items[0]->addEffect(new ZagVertexBulgeEffect);
@@ -185,7 +167,7 @@ TEST(ZagShadowPasses, LitFlagsAreRecomputedOnlyWhenTheLightMovesOrTheSetMoves) {
 TEST(ZagShadowPasses, AFaceOfNoAreaMakesNoSilhouetteOfItsOwn) {
     // Three flat triangles facing +z around a sliver of no area between b
     // and c (m is their midpoint); the light goes above them, then below.
-    Body b;
+    ShadowBody b;
     ZagVertex* a = b.vertex(0, 0);
     ZagVertex* vb = b.vertex(2, 0);
     ZagVertex* vc = b.vertex(0, 2);
@@ -235,8 +217,8 @@ TEST(ZagShadowPasses, TheNearPlaneTestFindsTheCameraInsideTheShadow) {
         {"an open set, any light", {0, 0, 10, 1}, false, true},
     };
     for (const Case& c : cases) {
-        Body b;
-        b.cube(c.closed);
+        ShadowBody b;
+        b.cube(0, c.closed);
         ZagShadowData& d = b.build();
         Light light(c.light[0], c.light[1], c.light[2], c.light[3]);
         light.prepare(d, modelview);

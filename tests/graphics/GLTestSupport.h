@@ -23,6 +23,13 @@
 
 namespace vgl {
 
+// The texture unit made active last (0 for GL_TEXTURE0).
+inline GLint activeUnit() {
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    return unit - GL_TEXTURE0;
+}
+
 // A double-buffered RGBA visual with a 24-bit depth and an 8-bit stencil
 // buffer; null when the screen has none.
 inline XVisualInfo* chooseVisual() {

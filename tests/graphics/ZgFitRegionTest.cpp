@@ -10,12 +10,12 @@
 
 namespace {
 
-struct Region {
+struct FitRegion {
     float left, right, bottom, top;
 };
 
-Region fit(const ZgPixelRect& rect, float rw, float rh, float aspect, float sx, float sy) {
-    Region r{};
+FitRegion fit(const ZgPixelRect& rect, float rw, float rh, float aspect, float sx, float sy) {
+    FitRegion r{};
     ZgFitRegion(rect, rw, rh, aspect, sx, sy, r.left, r.right, r.bottom, r.top);
     return r;
 }
@@ -33,7 +33,7 @@ TEST(ZgFitRegion, Table) {
     struct Case {
         ZgPixelRect rect;
         float regionWidth, regionHeight, aspect, shiftX, shiftY;
-        Region expected;
+        FitRegion expected;
     };
     ZgPixelRect offset;  // a rectangle not at the origin: 101 x 51 pixels
     offset.left = 10;
@@ -55,7 +55,7 @@ TEST(ZgFitRegion, Table) {
         {offset, 0, 0, 1, 0, 0, {34.5f, 85.5f, 19.5f, 70.5f}},
     };
     for (const Case& c : cases) {
-        Region r = fit(c.rect, c.regionWidth, c.regionHeight, c.aspect, c.shiftX, c.shiftY);
+        FitRegion r = fit(c.rect, c.regionWidth, c.regionHeight, c.aspect, c.shiftX, c.shiftY);
         EXPECT_FLOAT_EQ(r.left, c.expected.left);
         EXPECT_FLOAT_EQ(r.right, c.expected.right);
         EXPECT_FLOAT_EQ(r.bottom, c.expected.bottom);
@@ -93,7 +93,7 @@ TEST(ZgFitRegion, DrawingAreaRegionOfACamera) {
     camera.aspectRatio = 1;
     camera.imageShift[0] = 2;
     camera.imageShift[1] = 3;
-    Region r{};
+    FitRegion r{};
     area.imageRegion(camera, r.left, r.right, r.bottom, r.top);
     EXPECT_FLOAT_EQ(r.left, 51.5f);
     EXPECT_FLOAT_EQ(r.right, 351.5f);

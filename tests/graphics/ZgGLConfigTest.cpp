@@ -16,7 +16,7 @@ ZtPoint toEye(const ZtCoordSystem& view, const ZtPoint& p) {
     return out;
 }
 
-void expectNear(const ZtPoint& a, const ZtPoint& b, float tolerance = 1e-4f) {
+void expectNearPoint(const ZtPoint& a, const ZtPoint& b, float tolerance = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
     EXPECT_NEAR(a.z, b.z, tolerance);
@@ -28,18 +28,20 @@ TEST(ZgGLConfigTest, PerspectiveViewLooksAtTheCentreFromTheSizeDistance) {
     ZtCoordSystem view;
     config.viewMatrix(view);
     // Distance 72 / tan(22.5 degrees) = 173.823 along +z, y up.
-    expectNear(toEye(view, ZtPoint(10, 20, 30)), ZtPoint(0, 0, -173.823f), 1e-3f);
-    expectNear(toEye(view, ZtPoint(11, 20, 30)) - toEye(view, ZtPoint(10, 20, 30)), ZtPoint(1, 0, 0));
-    expectNear(toEye(view, ZtPoint(10, 21, 30)) - toEye(view, ZtPoint(10, 20, 30)), ZtPoint(0, 1, 0));
+    expectNearPoint(toEye(view, ZtPoint(10, 20, 30)), ZtPoint(0, 0, -173.823f), 1e-3f);
+    expectNearPoint(toEye(view, ZtPoint(11, 20, 30)) - toEye(view, ZtPoint(10, 20, 30)),
+                    ZtPoint(1, 0, 0));
+    expectNearPoint(toEye(view, ZtPoint(10, 21, 30)) - toEye(view, ZtPoint(10, 20, 30)),
+                    ZtPoint(0, 1, 0));
 
     // z up: the eye on +x, world y to the right, world z up.
     config.setZUp();
     config.viewMatrix(view);
     ZtPoint centre = toEye(view, ZtPoint(10, 20, 30));
-    expectNear(centre, ZtPoint(0, 0, -173.823f), 1e-3f);
-    expectNear(toEye(view, ZtPoint(10, 21, 30)) - centre, ZtPoint(1, 0, 0));
-    expectNear(toEye(view, ZtPoint(10, 20, 31)) - centre, ZtPoint(0, 1, 0));
-    expectNear(toEye(view, ZtPoint(11, 20, 30)) - centre, ZtPoint(0, 0, 1));
+    expectNearPoint(centre, ZtPoint(0, 0, -173.823f), 1e-3f);
+    expectNearPoint(toEye(view, ZtPoint(10, 21, 30)) - centre, ZtPoint(1, 0, 0));
+    expectNearPoint(toEye(view, ZtPoint(10, 20, 31)) - centre, ZtPoint(0, 1, 0));
+    expectNearPoint(toEye(view, ZtPoint(11, 20, 30)) - centre, ZtPoint(0, 0, 1));
 }
 
 TEST(ZgGLConfigTest, OrthographicViewIsTheIdentityTurnedForZUp) {
@@ -51,9 +53,9 @@ TEST(ZgGLConfigTest, OrthographicViewIsTheIdentityTurnedForZUp) {
     EXPECT_TRUE(view.isNear(ZtCoordSystem()));
     config.setZUp();
     config.viewMatrix(view);
-    expectNear(toEye(view, ZtPoint(0, 1, 0)), ZtPoint(1, 0, 0));   // y right
-    expectNear(toEye(view, ZtPoint(0, 0, 1)), ZtPoint(0, 1, 0));   // z up
-    expectNear(toEye(view, ZtPoint(1, 0, 0)), ZtPoint(0, 0, 1));   // x towards the viewer
+    expectNearPoint(toEye(view, ZtPoint(0, 1, 0)), ZtPoint(1, 0, 0));  // y right
+    expectNearPoint(toEye(view, ZtPoint(0, 0, 1)), ZtPoint(0, 1, 0));  // z up
+    expectNearPoint(toEye(view, ZtPoint(1, 0, 0)), ZtPoint(0, 0, 1));  // x towards the viewer
 }
 
 TEST(ZgGLConfigTest, DepthRangeFollowsTheMode) {

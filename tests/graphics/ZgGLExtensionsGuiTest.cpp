@@ -19,11 +19,7 @@ protected:
     }
 };
 
-GLint activeUnit() {
-    GLint unit = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-    return unit - GL_TEXTURE0;
-}
+using vgl::activeUnit;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "base/ZtErrorState.h"
 #include "tests/graphics/ImageFixtures.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,6 @@ std::vector<std::string> globalMessages() {
     for (ZtErrorMessage* m = ZtGlobalErrorState.message(); m; m = m->next())
         v.insert(v.begin(), m->text().chars());
     return v;
-}
-
-std::string newestMessage() {
-    ZtErrorMessage* m = ZtGlobalErrorState.message();
-    return m ? m->text().chars() : "";
 }
 
 // One read's result, with the buffer copied out and freed.
@@ -76,7 +72,7 @@ TEST_F(ZgImageTest, RowsArePaddedToFourBytesBottomRowFirstUnlessAsked) {
     for (const std::string& path : {ppm, png}) {
         for (bool top : {false, true}) {
             Read r = read(path, top);
-            ASSERT_TRUE(r.ok) << path << ": " << newestMessage();
+            ASSERT_TRUE(r.ok) << path << ": " << vtest::newestMessage(ZtGlobalErrorState);
             EXPECT_EQ(r.width, 5);
             EXPECT_EQ(r.height, 3);
             EXPECT_EQ(r.components, 3);
@@ -127,7 +123,7 @@ TEST_F(ZgImageTest, TiffAlwaysHasAlphaAndKeepsUnassociatedColoursAsStored) {
     ASSERT_TRUE(vimg::writeTiff(rgb, 5, 3, 3, rows));
     for (bool top : {false, true}) {
         Read r = read(rgb, top);
-        ASSERT_TRUE(r.ok) << newestMessage();
+        ASSERT_TRUE(r.ok) << vtest::newestMessage(ZtGlobalErrorState);
         EXPECT_EQ(r.components, 4);
         EXPECT_EQ(r.bytes, vimg::padded(vimg::withAlpha(rows, 3, 255), 5, 3, 4, top));
     }
@@ -138,7 +134,7 @@ TEST_F(ZgImageTest, TiffAlwaysHasAlphaAndKeepsUnassociatedColoursAsStored) {
     std::string unassociated = dir.file("unassoc.TIF");
     ASSERT_TRUE(vimg::writeTiff(unassociated, 3, 2, 4, rgba, EXTRASAMPLE_UNASSALPHA));
     Read r = read(unassociated, true);
-    ASSERT_TRUE(r.ok) << newestMessage();
+    ASSERT_TRUE(r.ok) << vtest::newestMessage(ZtGlobalErrorState);
     EXPECT_EQ(r.components, 4);
     EXPECT_EQ(r.bytes, rgba);
 
@@ -159,16 +155,16 @@ TEST_F(ZgImageTest, JpegAndGifRead) {
     ASSERT_TRUE(vimg::writeWithMagick(colour, "JPEG", 16, 8, "RGB", vimg::gradient(16, 8)));
     ASSERT_TRUE(vimg::writeWithMagick(gif, "GIF", 2, 1, "RGB", Bytes{255, 0, 0, 0, 0, 255}));
     Read r = read(grey);
-    ASSERT_TRUE(r.ok) << newestMessage();
+    ASSERT_TRUE(r.ok) << vtest::newestMessage(ZtGlobalErrorState);
     EXPECT_EQ(r.components, 1);
     EXPECT_EQ(r.bytes, Bytes(64, 128));
     r = read(colour);
-    ASSERT_TRUE(r.ok) << newestMessage();
+    ASSERT_TRUE(r.ok) << vtest::newestMessage(ZtGlobalErrorState);
     EXPECT_EQ(r.width, 16);
     EXPECT_EQ(r.height, 8);
     EXPECT_EQ(r.components, 3);
     r = read(gif);
-    ASSERT_TRUE(r.ok) << newestMessage();
+    ASSERT_TRUE(r.ok) << vtest::newestMessage(ZtGlobalErrorState);
     EXPECT_EQ(r.bytes, (Bytes{255, 0, 0, 0, 0, 255, 0, 0}));
 }
 
@@ -186,7 +182,7 @@ TEST_F(ZgImageTest, GreyReadsResizeOnlyTheDimensionsAsked) {
         int w = 0, h = 0, n = 0;
         unsigned char* b =
             ZgReadGreyImage(pgm.c_str(), w, h, n, false, c.wantedWidth, c.wantedHeight);
-        ASSERT_TRUE(b) << newestMessage();
+        ASSERT_TRUE(b) << vtest::newestMessage(ZtGlobalErrorState);
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         EXPECT_EQ(n, 1);
@@ -216,13 +212,13 @@ TEST_F(ZgImageTest, AFailedResizeIsAnErrorAndNoCrash) {
     vimg::writePnm(pgm, 4, 2, 1, Bytes(8, 90));
     Read r = read(pgm, false, false, true, 1 << 30, 1 << 30);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(newestMessage(), "Unable to read values from image file.");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Unable to read values from image file.");
     EXPECT_TRUE(ZtGlobalErrorState.isError());
 
     ZtGlobalErrorState.clear();
     int w = 0, h = 0, n = 0;
     EXPECT_EQ(ZgImageToBuffer(nullptr, false, false, false, 0, 0, w, h, n), nullptr);
-    EXPECT_EQ(newestMessage(), "Unable to read values from image file.");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Unable to read values from image file.");
 }
 
 TEST_F(ZgImageTest, AnImageWiderThanTheLimitsIsReadOrRefusedButNeverCrashes) {
@@ -239,7 +235,7 @@ TEST_F(ZgImageTest, AnImageWiderThanTheLimitsIsReadOrRefusedButNeverCrashes) {
     } else {
         EXPECT_EQ(r.width, -7);
         EXPECT_TRUE(ZtGlobalErrorState.isError());
-        EXPECT_EQ(newestMessage(),
+        EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState),
                   "The TIFF image is 20000 x 2 pixels, beyond what textures are read at.");
     }
 }
@@ -310,7 +306,7 @@ TEST_F(ZgImageTest, UnreadableFilesReportAndLeaveTheOutputsAlone) {
         ZtGlobalErrorState.clear();
         Read r = read(c.path);
         EXPECT_FALSE(r.ok) << c.path;
-        EXPECT_EQ(newestMessage(), c.newest) << c.path;
+        EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), c.newest) << c.path;
         EXPECT_TRUE(ZtGlobalErrorState.isError()) << c.path;
         EXPECT_EQ(r.width, -7) << c.path;
         EXPECT_EQ(r.height, -7) << c.path;
@@ -388,7 +384,7 @@ TEST_F(ZgImageTest, NamesNeverReachTheImageLibraryAsCodersOrCommands) {
                      "pop graphic-context\n");
     ZtGlobalErrorState.clear();
     EXPECT_FALSE(read(script).ok);
-    EXPECT_EQ(newestMessage(), "Unable to open \"" + script + "\".");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Unable to open \"" + script + "\".");
 
     // The library would read a name ending in "[...]" as another file with a
     // frame or size selection; such a name has no image extension.
@@ -397,7 +393,7 @@ TEST_F(ZgImageTest, NamesNeverReachTheImageLibraryAsCodersOrCommands) {
     vimg::writePnm(bracketed, 2, 1, 3, vimg::gradient(2, 1));
     ZtGlobalErrorState.clear();
     EXPECT_FALSE(read(bracketed).ok);
-    EXPECT_EQ(newestMessage(), "Unable to open \"" + bracketed + "\".");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Unable to open \"" + bracketed + "\".");
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "base/ZtErrorState.h"
 #include "graphics/ZgTexture.h"
 #include "tests/graphics/ImageFixtures.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string newestMessage() {
-    ZtErrorMessage* m = ZtGlobalErrorState.message();
-    return m ? m->text().chars() : "";
-}
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
@@ -57,7 +53,7 @@ TEST_F(ZgTextureCacheTest, TheSameFilesGiveTheSameTextureUntilTheFileChanges) {
     std::string path = image("a.ppm");
     ASSERT_TRUE(vimg::setFileTime(path, 1000000));
     ZgTexture* first = ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d);
-    ASSERT_TRUE(first) << newestMessage();
+    ASSERT_TRUE(first) << vtest::newestMessage(ZtGlobalErrorState);
     EXPECT_EQ(ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d), first);
     EXPECT_EQ(ZgTextureCache::size(), 1);
     // Another kind asked with the same key gets the cached texture.
@@ -118,16 +114,16 @@ TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndOrderByPathTimeThenAlpha) {
 
 TEST_F(ZgTextureCacheTest, FailuresAreReportedAndNothingIsCached) {
     EXPECT_EQ(ZgTextureKey(image("c.ppm").c_str()).texture(7), nullptr);
-    EXPECT_EQ(newestMessage(), "Not a valid texture type: 7");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Not a valid texture type: 7");
     // No context is current: the cube-map extension is not there.
     ZtGlobalErrorState.clear();
     EXPECT_EQ(ZgTextureKey(image("d.ppm").c_str()).texture(ZgTexture::TypeCube), nullptr);
-    EXPECT_EQ(newestMessage(), "System does not support cube mapping");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "System does not support cube mapping");
 
     ZtGlobalErrorState.clear();
     std::string missing = dir.file("missing.ppm");
     EXPECT_EQ(ZgTextureKey(missing.c_str()).texture(ZgTexture::Type2d), nullptr);
-    EXPECT_EQ(newestMessage(), "Unable to open \"" + missing + "\".");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Unable to open \"" + missing + "\".");
     EXPECT_EQ(ZgTextureCache::size(), 0);
 
     // An error already on the state before the request does not fail it.
@@ -143,7 +139,7 @@ TEST_F(ZgTextureCacheTest, ASequenceTakesTheMatchingFilesInNaturalOrder) {
         image(name);
     vtest::writeFile(dir.file("notes.txt"), "not a frame");
     ZgTexture* t = ZgTextureKey(dir.file("water%N.ppm").c_str()).texture(ZgTexture::Type2d);
-    ASSERT_TRUE(t) << newestMessage();
+    ASSERT_TRUE(t) << vtest::newestMessage(ZtGlobalErrorState);
     EXPECT_EQ(frameNames(t), (std::vector<std::string>{"water1.ppm", "water2.ppm", "water10.ppm"}));
     EXPECT_EQ(ZgTextureCache::size(), 4);  // the sequence and its frames
     EXPECT_FALSE(t->hasTransparency());
@@ -173,7 +169,7 @@ TEST_F(ZgTextureCacheTest, ASequenceThatMatchesNothingIsLoadedAsAPlainName) {
     image("other1.ppm");
     std::string path = dir.file("water%N.ppm");
     EXPECT_EQ(ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d), nullptr);
-    EXPECT_EQ(newestMessage(), "Unable to open \"" + path + "\".");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Unable to open \"" + path + "\".");
 }
 
 TEST_F(ZgTextureCacheTest, AFailingFrameEmptiesTheSequence) {
@@ -181,7 +177,8 @@ TEST_F(ZgTextureCacheTest, AFailingFrameEmptiesTheSequence) {
     vtest::writeFile(dir.file("f2.ppm"), "P6\nbroken");
     image("f3.ppm");
     EXPECT_EQ(ZgTextureKey(dir.file("f%N.ppm").c_str()).texture(ZgTexture::Type2d), nullptr);
-    EXPECT_EQ(newestMessage(), "Unable to read texture '" + dir.file("f2.ppm") + "'.");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState),
+              "Unable to read texture '" + dir.file("f2.ppm") + "'.");
     // The frame before the failure stays cached; the one after was never tried.
     EXPECT_EQ(ZgTextureCache::size(), 1);
 }
@@ -191,7 +188,7 @@ TEST_F(ZgTextureCacheTest, SequenceNamesMatchOnlyThemselvesAndNeverRecurse) {
     image("[x]1.ppm");
     image("x1.ppm");
     ZgTexture* t = ZgTextureKey(dir.file("[x]%N.ppm").c_str()).texture(ZgTexture::Type2d);
-    ASSERT_TRUE(t) << newestMessage();
+    ASSERT_TRUE(t) << vtest::newestMessage(ZtGlobalErrorState);
     EXPECT_EQ(frameNames(t), std::vector<std::string>{"[x]1.ppm"});
 
     // "%N.ppm" matches a file of that very name, which is left out, and
@@ -200,7 +197,7 @@ TEST_F(ZgTextureCacheTest, SequenceNamesMatchOnlyThemselvesAndNeverRecurse) {
     for (const char* name : {"%N.ppm", "a%N.ppm", "7.ppm", "a1.ppm"})
         vimg::writePnm(other.file(name), 1, 1, 3, vimg::gradient(1, 1));
     t = ZgTextureKey(other.file("%N.ppm").c_str()).texture(ZgTexture::Type2d);
-    ASSERT_TRUE(t) << newestMessage();
+    ASSERT_TRUE(t) << vtest::newestMessage(ZtGlobalErrorState);
     EXPECT_EQ(frameNames(t), (std::vector<std::string>{"7.ppm", "a%N.ppm", "a1.ppm"}));
     ASSERT_EQ(t->frames().count, 3);
     EXPECT_EQ(t->frames().items[1]->frames().count, 0);
@@ -213,7 +210,7 @@ TEST_F(ZgTextureCacheTest, ASequenceWithoutDirectoryListsTheCurrentOne) {
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     ZgTexture* t = ZgTextureKey("w%N.ppm").texture(ZgTexture::Type2d);
     ASSERT_EQ(::chdir(saved.c_str()), 0);
-    ASSERT_TRUE(t) << newestMessage();
+    ASSERT_TRUE(t) << vtest::newestMessage(ZtGlobalErrorState);
     ASSERT_EQ(t->frames().count, 2);
     EXPECT_EQ(static_cast<ZgTexture2d*>(t->frames().items[1])->imageStamp().path,
               ZtStr("./w2.ppm"));

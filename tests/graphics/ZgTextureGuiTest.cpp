@@ -8,6 +8,7 @@
 #include "graphics/ZgTexture.h"
 #include "graphics/ZgTextureCache.h"
 #include "tests/graphics/ImageFixtures.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <string>
@@ -16,11 +17,6 @@
 namespace {
 
 using vimg::Bytes;
-
-std::string newestMessage() {
-    ZtErrorMessage* m = ZtGlobalErrorState.message();
-    return m ? m->text().chars() : "";
-}
 
 GLint levelParameter(GLenum target, int level, GLenum name) {
     GLint v = -1;
@@ -62,11 +58,7 @@ Bytes expectedRGBA(const unsigned char* buffer, int w, int h, int components) {
     return out;
 }
 
-GLint activeUnit() {
-    GLint unit = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-    return unit - GL_TEXTURE0;
-}
+using vgl::activeUnit;
 
 GLint bindingOnUnit(int unit, GLenum binding) {
     ZgActiveTexture(unit);
@@ -92,7 +84,7 @@ protected:
 
     ZgTexture* load(const std::string& path, int type = ZgTexture::Type2d) {
         ZgTexture* t = ZgTextureKey(path.c_str()).texture(type);
-        EXPECT_TRUE(t) << newestMessage();
+        EXPECT_TRUE(t) << vtest::newestMessage(ZtGlobalErrorState);
         return t;
     }
 
@@ -280,7 +272,8 @@ TEST_F(ZgTextureGuiTest, CubeFacesOfDifferentSizesAreRefused) {
                        Bytes(size * size * 3, 9));
     }
     EXPECT_EQ(ZgTextureKey(dir.file("box.ppm").c_str()).texture(ZgTexture::TypeCube), nullptr);
-    EXPECT_EQ(newestMessage(), "Unable to read texture '" + dir.file("box_b.ppm") + "'.");
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState),
+              "Unable to read texture '" + dir.file("box_b.ppm") + "'.");
     EXPECT_EQ(ZgTextureCache::size(), 0);
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 using vimg::Bytes;
 
-std::vector<std::string> globalMessages() {
+std::vector<std::string> markedMessages() {
     std::vector<std::string> v;
     for (ZtErrorMessage* m = ZtGlobalErrorState.message(); m; m = m->next())
         v.insert(v.begin(), std::string(m->isError() ? "E " : "W ") + m->text().chars());
@@ -81,7 +81,7 @@ TEST_F(ZgTextureTest, AnAlphaOverrideImageIsResizedToTheTextureAndGivesItsAlpha)
 
     ZgTexture2d t;
     t.loadFiles(ppm.c_str(), mask.c_str());
-    EXPECT_FALSE(ZtGlobalErrorState.hasMessages()) << globalMessages()[0];
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages()) << markedMessages()[0];
     ASSERT_EQ(t.components(), 4);  // read with alpha for the override
     EXPECT_EQ(t.width(), 4);
     EXPECT_EQ(t.height(), 2);
@@ -118,7 +118,7 @@ TEST_F(ZgTextureTest, AFailedAlphaOverrideIsAWarningAndLeavesTheFileAlone) {
         ZtGlobalErrorState.clear();
         ZgTexture2d t;
         t.loadFiles(png.c_str(), c.alphaPath.c_str());
-        EXPECT_EQ(globalMessages(), c.messages) << c.alphaPath;
+        EXPECT_EQ(markedMessages(), c.messages) << c.alphaPath;
         EXPECT_FALSE(ZtGlobalErrorState.isError());
         // The texture keeps its own alpha and has no alpha stamp.
         EXPECT_EQ(alphasOf(t), (std::vector<int>{100, 100, 100, 100, 255, 255, 255, 255}));
@@ -132,7 +132,7 @@ TEST_F(ZgTextureTest, LoadFailuresNameTheTexture) {
     vtest::writeFile(bad, "not an image");
     ZgTexture2d t;
     t.loadFiles(bad.c_str(), ZtStr());
-    std::vector<std::string> m = globalMessages();
+    std::vector<std::string> m = markedMessages();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back(), "E Unable to read texture '" + bad + "'.");
     EXPECT_EQ(t.pixels(), nullptr);
@@ -143,7 +143,7 @@ TEST_F(ZgTextureTest, LoadFailuresNameTheTexture) {
     std::string missing = dir.file("missing.png");
     ZgTextureSphere s;
     s.loadFiles(missing.c_str(), ZtStr());
-    EXPECT_EQ(globalMessages(),
+    EXPECT_EQ(markedMessages(),
               (std::vector<std::string>{"E File does not exist.",
                                         "E Unable to open \"" + missing + "\"."}));
 }
@@ -198,7 +198,7 @@ TEST_F(ZgTextureTest, CubeFacesAreReadTopRowFirstAndMustShareOneSize) {
     vimg::writePnm(other, 2, 2, 3, vimg::gradient(2, 2));
     ZgTextureCube refused;
     refused.loadFiles(base.c_str(), ZtStr());
-    EXPECT_EQ(globalMessages(), (std::vector<std::string>{
+    EXPECT_EQ(markedMessages(), (std::vector<std::string>{
                                     "E The cube map face \"" + other +
                                         "\" is 2 x 2 pixels, but the faces before it are 4 x 2.",
                                     "E Unable to read texture '" + other + "'."}));
@@ -208,7 +208,7 @@ TEST_F(ZgTextureTest, CubeFacesAreReadTopRowFirstAndMustShareOneSize) {
     ZtGlobalErrorState.clear();
     ZgTextureCube missing;
     missing.loadFiles(dir.file("none.ppm").c_str(), ZtStr());
-    EXPECT_EQ(globalMessages(),
+    EXPECT_EQ(markedMessages(),
               (std::vector<std::string>{"E File does not exist.",
                                         "E Unable to open \"" + dir.file("none_r.ppm") + "\"."}));
 }

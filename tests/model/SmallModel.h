@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/ZaModel.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@
 #include <type_traits>
 
 namespace vtest {
-
-inline ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
 
 inline ZtDArray<ZaVertex> corners(std::initializer_list<ZtPoint> points) {
     ZtDArray<ZaVertex> v;

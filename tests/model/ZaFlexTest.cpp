@@ -1,5 +1,5 @@
 // Flex weights on small hand-built models: coinciding corners of different
-// bodies (seams, three bodies at one point, corners snapped across cells,
+// bodies (seams, three bodies translation one point, corners snapped across cells,
 // the id list), refused tolerances, weights spread over a body's cell
 // graph one ring per call, the dominant body of a polygon, and polygons
 // moved to it.
@@ -8,6 +8,7 @@
 #include "model/ZaModel.h"
 #include "model/ZaModelUtil.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/model/SmallModel.h"
 #include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,9 @@ namespace {
 using ZaFlexTest = vtest::ModelTest;
 using vtest::messagesOf;
 
-ZtCoordSystem at(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
-ZtDArray<ZaVertex> corners(std::initializer_list<ZtPoint> points) {
-    ZtDArray<ZaVertex> v;
-    for (const ZtPoint& p : points)
-        v.append(ZaVertex(p));
-    return v;
-}
+using vtest::corners;
 
 ZaPolygon* addPolygon(ZaModel& model, int bodyId, std::initializer_list<ZtPoint> points) {
     ZaPolygon p;
@@ -72,12 +64,12 @@ ZtList<int> idList(std::initializer_list<int> ids) {
     return list;
 }
 
-// Body 1 under 0 at (0, 0, 10); body 2 under 1 at (0, 0, -5), so that its
+// Body 1 under 0 translation (0, 0, 10); body 2 under 1 translation (0, 0, -5), so that its
 // corner (0, 0, 0) lies on body 1's (0, 0, -5).
 void seamModel(ZaModel& model) {
     model.addReferenceBody();
-    model.createBody(1, 0, "upper", at(0, 0, 10));
-    model.createBody(2, 1, "lower", at(0, 0, -5));
+    model.createBody(1, 0, "upper", translation(0, 0, 10));
+    model.createBody(2, 1, "lower", translation(0, 0, -5));
     model.linkBodies();
 }
 
@@ -99,9 +91,9 @@ TEST_F(ZaFlexTest, SeamCornersShareHalfTheirWeightWithTheOtherBody) {
 TEST_F(ZaFlexTest, ThreeBodiesAtOnePointTakeAThirdEach) {
     ZaModel model;
     model.addReferenceBody();
-    model.createBody(1, 0, "a", at(1, 0, 0));
-    model.createBody(2, 1, "b", at(-1, 0, 0));
-    model.createBody(3, 0, "c", at(0, 2, 0));
+    model.createBody(1, 0, "a", translation(1, 0, 0));
+    model.createBody(2, 1, "b", translation(-1, 0, 0));
+    model.createBody(3, 0, "c", translation(0, 2, 0));
     model.linkBodies();
     ZaPolygon* a = addPolygon(model, 1, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     ZaPolygon* b = addPolygon(model, 2, {{0, 0, 0}, {0, -1, 0}, {0, 0, -1}});
@@ -135,8 +127,8 @@ TEST_F(ZaFlexTest, CloseCornersAreSnappedAcrossCellsAndFarOnesLeftAlone) {
     for (const Case& c : cases) {
         ZaModel model;
         model.addReferenceBody();
-        model.createBody(1, 0, "one", at(0, 0, 0));
-        model.createBody(2, 0, "two", at(0, 0, 0));
+        model.createBody(1, 0, "one", translation(0, 0, 0));
+        model.createBody(2, 0, "two", translation(0, 0, 0));
         model.linkBodies();
         ZaPolygon* p1 = addPolygon(model, 1, {{c.x1, 0, 0}, {5, 5, 5}, {6, 6, 6}});
         ZaPolygon* p2 = addPolygon(model, 2, {{c.x2, 0, 0}, {-5, 5, 5}, {-6, 6, 6}});
@@ -153,7 +145,7 @@ TEST_F(ZaFlexTest, AListedBodyFlexesOnlyPairsItTakesPartIn) {
     ZaModel model;
     model.addReferenceBody();
     for (int id = 3; id <= 5; ++id)
-        model.createBody(id, 0, "b", at(0, 0, 0));
+        model.createBody(id, 0, "b", translation(0, 0, 0));
     model.linkBodies();
     ZaPolygon* p3 = addPolygon(model, 3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     ZaPolygon* p4 = addPolygon(model, 4, {{0, 0, 0}, {7, 0, 0}, {8, 8, 0}});
@@ -166,8 +158,8 @@ TEST_F(ZaFlexTest, AListedBodyFlexesOnlyPairsItTakesPartIn) {
     // The sub-tree of body 4 alone holds no pair.
     ZaModel other;
     other.addReferenceBody();
-    other.createBody(1, 0, "a", at(0, 0, 0));
-    other.createBody(2, 0, "b", at(0, 0, 0));
+    other.createBody(1, 0, "a", translation(0, 0, 0));
+    other.createBody(2, 0, "b", translation(0, 0, 0));
     other.linkBodies();
     ZaPolygon* q = addPolygon(other, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     addPolygon(other, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
@@ -208,8 +200,8 @@ TEST_F(ZaFlexTest, NothingToFlexAndRefusedTolerances) {
 TEST_F(ZaFlexTest, HugeCoordinatesFallIntoTheOuterCellsWithoutOverflow) {
     ZaModel model;
     model.addReferenceBody();
-    model.createBody(1, 0, "a", at(0, 0, 0));
-    model.createBody(2, 0, "b", at(0, 0, 0));
+    model.createBody(1, 0, "a", translation(0, 0, 0));
+    model.createBody(2, 0, "b", translation(0, 0, 0));
     model.linkBodies();
     ZaPolygon* a = addPolygon(model, 1, {{3e38f, -3e38f, 0}, {NAN, 0, 0}, {1, 1, 1}});
     addPolygon(model, 2, {{3e38f, -3e38f, 0}, {2, 2, 2}, {1, 1, 1}});
@@ -227,8 +219,8 @@ struct Sheet {
 
     Sheet() {
         model.addReferenceBody();
-        model.createBody(1, 0, "parent", at(0, 0, 0));
-        model.createBody(3, 1, "sheet", at(0, 0, 0));
+        model.createBody(1, 0, "parent", translation(0, 0, 0));
+        model.createBody(3, 1, "sheet", translation(0, 0, 0));
         model.linkBodies();
         left = addPolygon(model, 3, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
         right = addPolygon(model, 3, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
@@ -303,8 +295,8 @@ TEST_F(ZaFlexTest, StripsJoinTheCellsOfEachTriangle) {
 TEST_F(ZaFlexTest, DominantBodyTable) {
     ZaModel model;
     model.addReferenceBody();
-    model.createBody(1, 0, "parent", at(0, 0, 0));
-    model.createBody(3, 1, "body", at(0, 0, 0));
+    model.createBody(1, 0, "parent", translation(0, 0, 0));
+    model.createBody(3, 1, "body", translation(0, 0, 0));
     model.linkBodies();
     struct Case {
         std::vector<std::vector<std::pair<int, float>>>
@@ -339,13 +331,13 @@ TEST_F(ZaFlexTest, DominantBodyTable) {
     }
 }
 
-// Body 1 under 0 at (0, 5, 0); body 3 under 1 at (1, 0, 0); body 7 under 0
-// at (10, 0, 0).
+// Body 1 under 0 translation (0, 5, 0); body 3 under 1 translation (1, 0, 0); body 7 under 0
+// translation (10, 0, 0).
 void rehomeModel(ZaModel& model) {
     model.addReferenceBody();
-    model.createBody(1, 0, "parent", at(0, 5, 0));
-    model.createBody(3, 1, "body", at(1, 0, 0));
-    model.createBody(7, 0, "other", at(10, 0, 0));
+    model.createBody(1, 0, "parent", translation(0, 5, 0));
+    model.createBody(3, 1, "body", translation(1, 0, 0));
+    model.createBody(7, 0, "other", translation(10, 0, 0));
     model.linkBodies();
 }
 

@@ -58,7 +58,7 @@ void setPairs(ZtDArray<ZaTextureCoords>& pairs, std::initializer_list<ZaTextureC
 // (textured) and spare 4 (unused); one slider group; metres; the combine
 // flag off. The arm holds one element of every kind, with shared corners,
 // shared texture coordinates and every kind of vertex effect.
-void buildModel(ZaModel& model) {
+void buildExportModel(ZaModel& model) {
     model.combineVertexNormals = false;
     model.lengthUnits = "METERS";
     model.lengthScale = 0.0254f;
@@ -321,7 +321,7 @@ const std::string kConverted =
 
 TEST_F(ZaModelDataFromModel, ConvertsTheWholeModelAndWritesItExactly) {
     ZaModel model;
-    buildModel(model);
+    buildExportModel(model);
     ZaModelData md;
     EXPECT_TRUE(md.setFromModel(model, true));
     EXPECT_EQ(messagesOf(ZtGlobalErrorState), "");
@@ -422,7 +422,7 @@ TEST_F(ZaModelDataFromModel, BodyRecordTakesTheLocalTransformAsAnglesInTheOrderZ
 
 TEST_F(ZaModelDataFromModel, OneBody) {
     ZaModel model;
-    buildModel(model);
+    buildExportModel(model);
     ZaModelData whole;
     ASSERT_TRUE(whole.setFromModel(model, true));
     auto recordText = [](const auto* record) {
@@ -604,7 +604,7 @@ TEST_F(ZaModelDataFromModel, CornersAReaderWouldDropAreNotWritten) {
 
 TEST_F(ZaModelDataFromModel, WritesCompressedNamesCompressedAndFillsTheCache) {
     ZaModel model;
-    buildModel(model);
+    buildExportModel(model);
     ZaModelData md;
     ASSERT_TRUE(md.setFromModel(model, true));
     vtest::TempDir dir;
@@ -730,7 +730,7 @@ TEST_F(ZaModelDataFromModel, TheHumanoidConvertsToTheCommittedText) {
 
 TEST_F(ZaModelDataFromModel, SavingAModelAsVersion2) {
     ZaModel model;
-    buildModel(model);
+    buildExportModel(model);
     vtest::TempDir dir;
     const std::string path = dir.file("arm.mdl");
     ASSERT_TRUE(model.writeV2(path.c_str())) << messagesOf(ZtGlobalErrorState);
@@ -851,7 +851,7 @@ TEST_F(ZaModelDataFromModel, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile
     };
     for (const Case& c : cases) {
         ZaModel model;
-        buildModel(model);
+        buildExportModel(model);
         vtest::writeFile(path, "the old file\n");
         c.edit(model);
         ZtGlobalErrorState.clear();
@@ -870,7 +870,7 @@ TEST_F(ZaModelDataFromModel, ALeafBodyNamedGlobalSavesAndReadsBackInPlace) {
     const std::string path = dir.file("arm.mdl");
     for (const char* name : {"GLOBAL", "global"}) {
         ZaModel model;
-        buildModel(model);
+        buildExportModel(model);
         bodyNamed(model, "left arm")->setName(name);
         ASSERT_TRUE(model.writeV2(path.c_str())) << name << messagesOf(ZtGlobalErrorState);
         ZaModel back;
@@ -890,7 +890,7 @@ TEST_F(ZaModelDataFromModel, EffectsTowardARenamedReferenceBodyReadBackTowardIt)
     const std::string path = dir.file("arm.mdl");
     for (const char* name : {"", "world", "head"}) {
         ZaModel model;
-        buildModel(model);
+        buildExportModel(model);
         model.body(0)->setName(name);
         ASSERT_TRUE(model.writeV2(path.c_str())) << name << messagesOf(ZtGlobalErrorState);
         EXPECT_EQ(vtest::readFile(path), kConverted) << name;
@@ -908,7 +908,7 @@ TEST_F(ZaModelDataFromModel, EffectsTowardARenamedReferenceBodyReadBackTowardIt)
 
 TEST_F(ZaModelDataFromModel, RemovingASliderGroupTakesItsBlendEffectsSoTheModelStillSaves) {
     ZaModel model;
-    buildModel(model);
+    buildExportModel(model);
     model.removeSliderGroup("face");
     vtest::TempDir dir;
     const std::string path = dir.file("arm.mdl");
@@ -946,7 +946,7 @@ TEST_F(ZaModelDataFromModel, RemovingASliderGroupTakesTheBlendsOfEveryElementKin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         ZaModel model;
-        buildModel(model);
+        buildExportModel(model);
         ZaVertex* corner = c.add(model);
         auto* blend = new ZaVertexBlendEffect;
         blend->sliderGroup = "face";

@@ -35,7 +35,7 @@ using vtest::messagesOf;
 
 using ZaModelDataReadTest = vtest::ModelTest;
 
-const std::string kHeader = "Zelk Graphic Model File\nv2.00\n";
+const std::string kModelHeader = "Zelk Graphic Model File\nv2.00\n";
 
 // "name:id" of every BODY record ("-" without ID), then the MATERIAL
 // names, then the INCLUDE file names.
@@ -62,14 +62,15 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
     return s;
 }
 
-const std::string kHand = kHeader + bodySection("hand", "GLOBAL", 1) +
+const std::string kHand = kModelHeader + bodySection("hand", "GLOBAL", 1) +
                           bodySection("finger", "hand") + materialSection("skin") +
                           materialSection("nail", "", "1 1 1");
 
 }  // namespace
 
 TEST_F(ZaModelDataReadTest, IncludeTable) {
-    const std::string mainStart = kHeader + bodySection("a", "GLOBAL", 1) + materialSection("skin");
+    const std::string mainStart =
+        kModelHeader + bodySection("a", "GLOBAL", 1) + materialSection("skin");
     const struct {
         const char* name;
         std::map<std::string, std::string> files;  // main.mdl among them
@@ -87,20 +88,20 @@ TEST_F(ZaModelDataReadTest, IncludeTable) {
         {"nestedIncludesShiftTwice",
          {{"main.mdl", mainStart + includeSection("arm.mdl", 100, "_L")},
           {"arm.mdl",
-           kHeader + bodySection("arm", "GLOBAL", 1) + includeSection("hand.mdl", 10, "_x")},
+           kModelHeader + bodySection("arm", "GLOBAL", 1) + includeSection("hand.mdl", 10, "_x")},
           {"hand.mdl", kHand}},
          true,
          "a:1<GLOBAL arm_L:101<GLOBAL hand_x_L:111<GLOBAL finger_x_L:-<hand_x_L | skin nail |",
          ""},
         {"idZeroIsShiftedByTheOffset",
          {{"main.mdl", mainStart + includeSection("sub.mdl", 100)},
-          {"sub.mdl", kHeader + bodySection("s", "GLOBAL", 0) + bodySection("t", "s", -1)}},
+          {"sub.mdl", kModelHeader + bodySection("s", "GLOBAL", 0) + bodySection("t", "s", -1)}},
          true,
          "a:1<GLOBAL s:100<GLOBAL t:-<s | skin |",
          ""},
         {"negativeIdStillOutOfRangeAfterTheOffset",
          {{"main.mdl", mainStart + includeSection("sub.mdl", 2)},
-          {"sub.mdl", kHeader + bodySection("s", "GLOBAL", 0) +
+          {"sub.mdl", kModelHeader + bodySection("s", "GLOBAL", 0) +
                           "BODY {\n  NAME: n\n  ID: -4\n"
                           "  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
                           "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"}},
@@ -149,7 +150,8 @@ TEST_F(ZaModelDataReadTest, IncludeTable) {
          "Unable to include sub-model.\nUnable to read '{dir}/main.mdl'.\n"},
         {"twoFileLoop",
          {{"main.mdl", mainStart + includeSection("b.mdl")},
-          {"b.mdl", kHeader + bodySection("b", "GLOBAL") + includeSection("{dir}/./main.mdl")}},
+          {"b.mdl",
+           kModelHeader + bodySection("b", "GLOBAL") + includeSection("{dir}/./main.mdl")}},
          false,
          nullptr,
          "The file \"{dir}/./main.mdl\" includes itself through its INCLUDE sections.\n"
@@ -184,7 +186,8 @@ TEST_F(ZaModelDataReadTest, DeepChainsStopAtTheNestingLimit) {
     for (int files : {32, 33}) {
         vtest::TempDir dir;
         for (int i = 1; i <= files; ++i) {
-            std::string text = kHeader + bodySection(("b" + std::to_string(i)).c_str(), "GLOBAL");
+            std::string text =
+                kModelHeader + bodySection(("b" + std::to_string(i)).c_str(), "GLOBAL");
             if (i < files)
                 text += includeSection("f" + std::to_string(i + 1) + ".mdl");
             vtest::writeFile(dir.file("f" + std::to_string(i) + ".mdl"), text);
@@ -210,9 +213,10 @@ TEST_F(ZaModelDataReadTest,
     vtest::TempDir dir;
     ASSERT_EQ(::mkdir(dir.file("models").c_str(), 0755), 0);
     vtest::writeFile(dir.file("models/main.mdl"),
-                     kHeader + bodySection("a", "GLOBAL", 1) + includeSection("hand.mdl", 10));
-    vtest::writeFile(dir.file("hand.mdl"), kHeader + bodySection("cwd", "GLOBAL", 1));
-    vtest::writeFile(dir.file("models/hand.mdl"), kHeader + bodySection("beside", "GLOBAL", 1));
+                     kModelHeader + bodySection("a", "GLOBAL", 1) + includeSection("hand.mdl", 10));
+    vtest::writeFile(dir.file("hand.mdl"), kModelHeader + bodySection("cwd", "GLOBAL", 1));
+    vtest::writeFile(dir.file("models/hand.mdl"),
+                     kModelHeader + bodySection("beside", "GLOBAL", 1));
     const ZtStr before = ZtCurrentDir();
     ASSERT_TRUE(ZtChangeDir(dir.path().c_str()));
     auto bodies = [] {
@@ -230,7 +234,8 @@ TEST_F(ZaModelDataReadTest,
 TEST_F(ZaModelDataReadTest, StreamsAndIncludeFlags) {
     // Without include resolution the INCLUDE records stay; from a stream a
     // relative name is taken from the working directory.
-    std::istringstream in(kHeader + bodySection("a", "GLOBAL") + includeSection("nowhere/x.mdl"));
+    std::istringstream in(kModelHeader + bodySection("a", "GLOBAL") +
+                          includeSection("nowhere/x.mdl"));
     ZaModelData md;
     EXPECT_TRUE(md.readWithHeader(in, ZtStr(), false));
     EXPECT_EQ(summaryOf(md), "a:-<GLOBAL | | nowhere/x.mdl");
@@ -302,7 +307,7 @@ struct CacheInstalled {
 TEST_F(ZaModelDataReadTest, TheCacheServesAFileUntilItsTimeOrSizeChanges) {
     vtest::TempDir dir;
     const std::string path = dir.file("m.mdl");
-    vtest::writeFile(path, kHeader + bodySection("first", "GLOBAL"));
+    vtest::writeFile(path, kModelHeader + bodySection("first", "GLOBAL"));
     setModTime(path, 1000000000);
 
     // Nothing is cached while no cache is installed.
@@ -322,7 +327,7 @@ TEST_F(ZaModelDataReadTest, TheCacheServesAFileUntilItsTimeOrSizeChanges) {
 
     // Other text of the same size and time: the copy is served (another
     // spelling of the path included).
-    vtest::writeFile(path, kHeader + bodySection("other", "GLOBAL"));
+    vtest::writeFile(path, kModelHeader + bodySection("other", "GLOBAL"));
     setModTime(path, 1000000000);
     EXPECT_EQ(bodyName(path), "first");
     EXPECT_EQ(bodyName(dir.path() + "/./m.mdl"), "first");
@@ -333,7 +338,7 @@ TEST_F(ZaModelDataReadTest, TheCacheServesAFileUntilItsTimeOrSizeChanges) {
     EXPECT_EQ(bodyName(path), "other");
     EXPECT_EQ(cache.storedCount, 2);
     // A new size at the same time.
-    vtest::writeFile(path, kHeader + bodySection("longer", "GLOBAL"));
+    vtest::writeFile(path, kModelHeader + bodySection("longer", "GLOBAL"));
     setModTime(path, 1000000001);
     EXPECT_EQ(bodyName(path), "longer");
     EXPECT_EQ(cache.count(), 1);
@@ -353,7 +358,7 @@ TEST_F(ZaModelDataReadTest, TheCacheServesAFileUntilItsTimeOrSizeChanges) {
     // read, INCLUDE records and all.
     vtest::writeFile(dir.file("hand.mdl"), kHand);
     vtest::writeFile(path,
-                     kHeader + bodySection("a", "GLOBAL", 1) + includeSection("hand.mdl", 10));
+                     kModelHeader + bodySection("a", "GLOBAL", 1) + includeSection("hand.mdl", 10));
     for (int i = 0; i < 2; ++i) {
         ZaModelData md;
         EXPECT_TRUE(md.readFile(path.c_str(), true)) << messagesOf(ZtGlobalErrorState);
@@ -374,7 +379,8 @@ TEST_F(ZaModelDataReadTest, ACachedReadPointsWhereAFreshReadOfThatSpellingPoints
     vtest::writeFile(dir.file("rel1/tex/a.tif"), "one");
     vtest::writeFile(dir.file("rel2/tex/a.tif"), "two");
     vtest::writeFile(dir.file("rel1/m.mdl"),
-                     kHeader + materialSection("skin", "  TEXTURE {\n    NAME: tex/a.tif\n  }\n") +
+                     kModelHeader +
+                         materialSection("skin", "  TEXTURE {\n    NAME: tex/a.tif\n  }\n") +
                          bodySection("a", "GLOBAL", 1));
     const std::string model = dir.file("rel1/m.mdl");
     struct Spelling {
@@ -423,14 +429,14 @@ TEST_F(ZaModelDataReadTest, LinesLongerThanAnyFileHoldsAreRefusedWithTheirPlace)
         std::string text, messages;
     };
     const Case cases[] = {
-        {"comment.mdl.gz", kHeader + "COMMENT: " + longText + "\n",
+        {"comment.mdl.gz", kModelHeader + "COMMENT: " + longText + "\n",
          "Line longer than 4194304 characters: \"COMMENT: " + std::string(31, 'n') +
              "...\".\nAt line 3.\n"},
-        {"name.mdl.gz", kHeader + "\n\nBODY {\n  NAME: " + longText + "\n}\n",
+        {"name.mdl.gz", kModelHeader + "\n\nBODY {\n  NAME: " + longText + "\n}\n",
          "Line longer than 4194304 characters: \"NAME: " + std::string(34, 'n') +
              "...\".\nAt line 5, in the BODY section.\n"},
         {"blanks.mdl.gz",
-         kHeader + std::string(3000000, '\n') + std::string(3000000, ' ') + "\n" +
+         kModelHeader + std::string(3000000, '\n') + std::string(3000000, ' ') + "\n" +
              bodySection("a", "GLOBAL"),
          ""},
     };

@@ -26,7 +26,7 @@ using ZaModelEditTest = vtest::ModelTest;
 
 // The small model with its muscle spanning bodies 2 and 3, and its
 // flexible polygon (of body 3) joining body 2.
-void buildModel(ZaModel& model) {
+void buildEditModel(ZaModel& model) {
     vtest::buildSmallModel(model);
     model.muscles[0]->bodyIds.append(2).append(3);
     model.flexiblePolygons[0]->otherBodyId = 2;
@@ -347,7 +347,7 @@ TEST_F(ZaModelEditTest, EditTable) {
     };
     for (const EditCase& c : cases) {
         ZaModel model;
-        buildModel(model);
+        buildEditModel(model);
         ASSERT_EQ(dumpOf(model), kBase);
         EXPECT_EQ(c.edit(model), c.result) << c.name;
         EXPECT_EQ(dumpOf(model), c.expected ? c.expected : kBase) << c.name;
@@ -360,7 +360,7 @@ TEST_F(ZaModelEditTest, TakeMovesElementsOfTheBodyIdOnly) {
     // Polygons of bodies 3, 1, 3, 2 in that order: body 3's first and third
     // go to the output, the second and fourth stay in their order.
     ZaModel model;
-    buildModel(model);
+    buildEditModel(model);
     model.removePolygons(2);
     for (int id : {3, 1, 3, 2}) {
         ZaPolygon p;
@@ -442,7 +442,7 @@ private:
 
 TEST_F(ZaModelEditTest, ShapesBecomeTriangleMeshesOfTheBody) {
     ZaModel model;
-    buildModel(model);
+    buildEditModel(model);
     TwoStrips shape;
     ASSERT_TRUE(model.addShapeToBody(2, 4, shape));
     ZaBody* b = model.body(2);

@@ -44,7 +44,7 @@ std::string armWith(const char* material) {
            std::string(material) + "\n    POLYGONS {\n      1 2 3\n    }\n  }\n}\n";
 }
 
-std::string materialNames(const ZaModelData& md) {
+std::string materialNamesText(const ZaModelData& md) {
     std::string s;
     for (int i = 0; i < md.materials.count; ++i)
         s += std::string(s.empty() ? "" : " ") + md.materials.items[i]->name.chars();
@@ -90,7 +90,7 @@ TEST_F(ZaModelMergeTest, MaterialNamesTable) {
                      c.subName + "\n    POLYGONS {\n      1 2 3\n    }\n  }\n}\n");
         const std::string subBefore = vtest::dumpOf(sub);
         EXPECT_TRUE(md.mergeSubModel(sub, 0, c.suffix)) << c.name;
-        EXPECT_EQ(materialNames(md), c.materials) << c.name;
+        EXPECT_EQ(materialNamesText(md), c.materials) << c.name;
         ASSERT_EQ(md.geometries.count, 1) << c.name;
         EXPECT_EQ(md.geometries.items[0]->materialGroups.items[0]->material, ZtStr(c.groupMaterial))
             << c.name;
@@ -118,7 +118,7 @@ TEST_F(ZaModelMergeTest, RenamesMadeOneAfterAnotherReachEveryGroupOfTheOldName) 
                  "    0 1 0\n  }\n}\nGEOMETRY {\n  BODY: arm\n  VERTICES: arm_vertices\n" +
                  geometry + "}\n");
     ASSERT_TRUE(md.mergeSubModel(sub, 0, ""));
-    EXPECT_EQ(materialNames(md), "skin skin_2 skin_2_2");
+    EXPECT_EQ(materialNamesText(md), "skin skin_2 skin_2_2");
     ASSERT_EQ(md.geometries.count, 1);
     ASSERT_EQ(md.geometries.items[0]->materialGroups.count, 2);
     EXPECT_EQ(md.geometries.items[0]->materialGroups.items[0]->material, ZtStr("skin_2_2"));
@@ -164,7 +164,7 @@ TEST_F(ZaModelMergeTest, OneMergerServesManyMergesAsSeparateMergesDo) {
     }
     EXPECT_EQ(said[0], said[1]);
     EXPECT_EQ(vtest::dumpOf(together), vtest::dumpOf(oneByOne));
-    EXPECT_EQ(materialNames(together), "skin skin_L bone hide bone_T");
+    EXPECT_EQ(materialNamesText(together), "skin skin_L bone hide bone_T");
     EXPECT_NE(said[1][3].find("Duplicate body name arm_R."), std::string::npos);
     ZtGlobalErrorState.clear();
 }
@@ -193,7 +193,7 @@ TEST_F(ZaModelMergeTest, BodiesAreSuffixedShiftedAndAppended) {
     EXPECT_EQ(md.geometries.items[0]->body, ZtStr("hand_L"));
     EXPECT_EQ(md.geometries.items[0]->vertices, ZtStr("arm_L_vertices"));
     EXPECT_TRUE(md.checkGeometry(ZtGlobalErrorState));
-    EXPECT_EQ(materialNames(md), "skin");
+    EXPECT_EQ(materialNamesText(md), "skin");
 
     // The same again with another suffix and offset: ids without an ID
     // never clash.
@@ -249,7 +249,7 @@ TEST_F(ZaModelMergeTest, ClashesAddNoBody) {
         EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages) << c.name;
         ZtGlobalErrorState.clear();
         // The new material stays; no body, vertex set or geometry came.
-        EXPECT_EQ(materialNames(md), "skin cloth") << c.name;
+        EXPECT_EQ(materialNamesText(md), "skin cloth") << c.name;
         EXPECT_EQ(md.bodies.count, 2) << c.name;
         EXPECT_EQ(md.vertices.count + md.geometries.count, 0) << c.name;
     }

@@ -11,6 +11,7 @@
 #include "model/ZaModel.h"
 #include "model/ZaVertexVisitor.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/model/SmallModel.h"
 #include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
@@ -24,24 +25,15 @@ namespace {
 using ZaModelUtilTest = vtest::ModelTest;
 using vtest::expectNear;
 
-ZtCoordSystem at(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 ZtCoordSystem rotZ(float angle, float x = 0, float y = 0, float z = 0) {
-    ZtCoordSystem m = at(x, y, z);
+    ZtCoordSystem m = translation(x, y, z);
     m.rotateLocalZ(angle);
     return m;
 }
 
-ZtDArray<ZaVertex> corners(std::initializer_list<ZtPoint> points) {
-    ZtDArray<ZaVertex> v;
-    for (const ZtPoint& p : points)
-        v.append(ZaVertex(p));
-    return v;
-}
+using vtest::corners;
 
 ZaPolygon polygon(int bodyId, std::initializer_list<ZtPoint> points) {
     ZaPolygon p;
@@ -121,8 +113,8 @@ TEST_F(ZaModelUtilTest, DefaultMaterialRecordWritesTheSixValuesAndKeepsItsTextur
 // 0 - 1 - 2, and the translations of each body given.
 void chain(ZaModel& model) {
     model.addReferenceBody();
-    model.createBody(1, 0, "a", at(0, 0, 1));
-    model.createBody(2, 1, "b", at(0, 3, 0));
+    model.createBody(1, 0, "a", translation(0, 0, 1));
+    model.createBody(2, 1, "b", translation(0, 3, 0));
     model.linkBodies();
 }
 
@@ -148,12 +140,12 @@ TEST_F(ZaModelUtilTest, BonesOfAChainPerLeafSetting) {
 TEST_F(ZaModelUtilTest, BonesToTheMeanAndFromItToEachChildThatDiffers) {
     ZaModel model;
     model.addReferenceBody();
-    model.createBody(1, 0, "hub", at(0, 0, 0));
-    model.createBody(2, 1, "x", at(1, 0, 0));
-    model.createBody(3, 1, "mx", at(-1, 0, 0));
-    model.createBody(4, 1, "y", at(0, 2, 0));
-    model.createBody(5, 4, "p", at(0, 0, 1));
-    model.createBody(6, 4, "q", at(0, 0, 1));
+    model.createBody(1, 0, "hub", translation(0, 0, 0));
+    model.createBody(2, 1, "x", translation(1, 0, 0));
+    model.createBody(3, 1, "mx", translation(-1, 0, 0));
+    model.createBody(4, 1, "y", translation(0, 2, 0));
+    model.createBody(5, 4, "p", translation(0, 0, 1));
+    model.createBody(6, 4, "q", translation(0, 0, 1));
     ZaBone old;
     old.bodyId = 1;
     old.second = ZtPoint(9, 9, 9);
@@ -167,7 +159,7 @@ TEST_F(ZaModelUtilTest, BonesToTheMeanAndFromItToEachChildThatDiffers) {
 
     model.generateBones(1, false, false);
     // Body 1's two old bones are gone, body 2 (a leaf) keeps its own; body
-    // 4's two children sit at one place: one bone to it and none from it.
+    // 4's two children sit translation one place: one bone to it and none from it.
     EXPECT_EQ(bonesOf(model),
               "2/0 [ 0  0  0 ] -> [ 5  5  5 ]\n"
               "1/1 [ 0  0  0 ] -> [ 0  0.666666687  0 ]\n"
@@ -180,8 +172,8 @@ TEST_F(ZaModelUtilTest, BonesToTheMeanAndFromItToEachChildThatDiffers) {
     EXPECT_EQ(model.body(4)->bones.count(), 1);
 }
 
-// Bodies: 1 at (0, 0, 5) turned 90 degrees about Z; 2 at (2, 0, 0) in 1;
-// 3 at (0, 1, 0) in 2. A mapping turns body 2 about Z by sysvar 1 and moves
+// Bodies: 1 translation (0, 0, 5) turned 90 degrees about Z; 2 translation (2, 0, 0) in 1;
+// 3 translation (0, 1, 0) in 2. A mapping turns body 2 about Z by sysvar 1 and moves
 // body 3 along X by sysvar 2.
 struct PosedChain {
     ZaModel model;
@@ -191,8 +183,8 @@ struct PosedChain {
     PosedChain() {
         model.addReferenceBody();
         model.createBody(1, 0, "one", rotZ(ZtHalfPi, 0, 0, 5));
-        model.createBody(2, 1, "two", at(2, 0, 0));
-        model.createBody(3, 2, "three", at(0, 1, 0));
+        model.createBody(2, 1, "two", translation(2, 0, 0));
+        model.createBody(3, 2, "three", translation(0, 1, 0));
         model.linkBodies();
         ZaExtBodyMap two;
         two.bodyId = 2;
@@ -240,20 +232,20 @@ TEST_F(ZaModelUtilTest, RestAndPosedWorldMatricesFollowTheTree) {
 
 TEST_F(ZaModelUtilTest, ApplyBodyMapLeavesTheMatrixWithoutABodyMap) {
     PosedChain c;
-    ZtCoordSystem m = at(1, 2, 3);
+    ZtCoordSystem m = translation(1, 2, 3);
     ZaApplyBodyMap(m, c.mapping, c.frame, 1);
-    EXPECT_EQ(m, at(1, 2, 3));
+    EXPECT_EQ(m, translation(1, 2, 3));
     ZaApplyBodyMap(m, c.mapping, c.frame, 3);
-    EXPECT_EQ(m, at(5, 2, 3));
+    EXPECT_EQ(m, translation(5, 2, 3));
     ZaApplyBodyMap(m, c.mapping, c.frame, 12345);
-    EXPECT_EQ(m, at(5, 2, 3));
+    EXPECT_EQ(m, translation(5, 2, 3));
 }
 
 TEST_F(ZaModelUtilTest, VisitingWalksOnlyTheBodysPolygonsAndMeshes) {
     ZaModel model;
     model.addReferenceBody();
-    model.createBody(1, 0, "one", at(0, 0, 0));
-    model.createBody(2, 0, "two", at(0, 0, 0));
+    model.createBody(1, 0, "one", translation(0, 0, 0));
+    model.createBody(2, 0, "two", translation(0, 0, 0));
     model.addPolygon(1, polygon(1, {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}));
     model.addPolygon(2, polygon(2, {{100, 0, 0}, {0, 0, 0}, {0, 1, 0}}));
     ZaTexturedPolygon tp;
@@ -290,8 +282,8 @@ TEST_F(ZaModelUtilTest, VisitingWalksOnlyTheBodysPolygonsAndMeshes) {
 TEST_F(ZaModelUtilTest, BoundingSphereOfOneCornerAndOfNoCorner) {
     ZaModel model;
     model.addReferenceBody();
-    model.createBody(1, 0, "one", at(0, 0, 0));
-    model.createBody(2, 0, "bones", at(0, 0, 0));
+    model.createBody(1, 0, "one", translation(0, 0, 0));
+    model.createBody(2, 0, "bones", translation(0, 0, 0));
     ZaPolygon single;
     single.bodyId = 1;
     single.setVertices(corners({{3, -2, 7}}));
@@ -317,7 +309,7 @@ TEST_F(ZaModelUtilTest, LocalizingThenPosingWithoutMappingGivesThePositionsBack)
     for (int id = 1; id <= 3; ++id)
         c.model.addPolygon(id, polygon(id, {world[0], world[1], world[2]}));
     c.model.localizeVertices();
-    // Body 3's origin lies at (-1, 2, 5): that corner becomes its origin.
+    // Body 3's origin lies translation (-1, 2, 5): that corner becomes its origin.
     expectNear(static_cast<ZtPoint>(c.model.body(3)->polygons[0]->vertices.items[0]), ZtPoint(),
                "localized corner of body 3");
     expectNear(static_cast<ZtPoint>(c.model.body(1)->polygons[0]->vertices.items[2]),
@@ -340,11 +332,11 @@ TEST_F(ZaModelUtilTest, PosingWithAMappingAppliesBodyMapsAndFlexEffects) {
     c.model.addPolygon(2, p);
     c.model.poseVertices(&c.mapping, c.frame);
     const ZtDArray<ZaVertex>& v = c.model.body(2)->polygons[0]->vertices;
-    // Body 2 posed: at (0, 2, 5), its X axis along -X and Y along -Y.
+    // Body 2 posed: translation (0, 2, 5), its X axis along -X and Y along -Y.
     expectNear(static_cast<ZtPoint>(v.items[0]), ZtPoint(-1, 2, 5), "no effect");
     // (1, 0, 0) + 0.5 ((0, 1, 0) - (1, 0, 0)) = (0.5, 0.5, 0), then posed.
     expectNear(static_cast<ZtPoint>(v.items[1]), ZtPoint(-0.5f, 1.5f, 5), "flex");
-    // Held by body 1: (0, 1, 0) in body 2 stays put at rest, turned back a
+    // Held by body 1: (0, 1, 0) in body 2 stays put translation rest, turned back a
     // quarter: (1, 0, 0); half of it: (0.5, 0.5, 0), then posed.
     expectNear(static_cast<ZtPoint>(v.items[2]), ZtPoint(-0.5f, 1.5f, 5), "flex2");
 }

@@ -35,7 +35,7 @@ std::string header(const char* version = "1.30") {
 }
 
 // A body record as a file holds it (the letter's line, then the fields).
-std::string bodyRecord(const std::string& name, int id, int parentId) {
+std::string v1BodyRecord(const std::string& name, int id, int parentId) {
     return "X\n " + name + "\n " + std::to_string(id) + "\n parent\n " + std::to_string(parentId) +
            "\n1 0 0\n0 1 0\n0 0 1\n0 0 0\n";
 }
@@ -71,7 +71,7 @@ std::string context(const std::string& record) {
     return "\n\nThe last successfully read object was:\n" + record;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
+std::string replacedOnce(std::string text, const std::string& from, const std::string& to) {
     size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos)
@@ -179,19 +179,20 @@ TEST_F(ZaModelV1Test, NumbersThatAreNotFiniteAreNotWritten) {
 TEST_F(ZaModelV1Test, CommentsPrefixesBlanksAndOrderAreReadAsTheWriterWouldWriteThem) {
     const std::string file = vtest::readFile(vtest::dataPath(kFixture));
     std::string text = file;
-    text = replaced(text, "File\nv1.30\n", "File, made by hand\nv1.30\n# a comment\n");
-    text = replaced(text, "   X\n right_leg", "X ignored up to the end of the line\n right leg ");
-    text = replaced(text, "SF   2", "S\nF   2");
-    text = replaced(text, "SP   3", "S P 3");
+    text = replacedOnce(text, "File\nv1.30\n", "File, made by hand\nv1.30\n# a comment\n");
+    text =
+        replacedOnce(text, "   X\n right_leg", "X ignored up to the end of the line\n right leg ");
+    text = replacedOnce(text, "SF   2", "S\nF   2");
+    text = replacedOnce(text, "SP   3", "S P 3");
     // A comment of 80 characters, its line end the last of them.
-    text = replaced(text, "M   2  bone\n", "#" + std::string(79, '-') + "\nM 2 bone\n");
+    text = replacedOnce(text, "M   2  bone\n", "#" + std::string(79, '-') + "\nM 2 bone\n");
     // A body may come after the records of other bodies that name it as
     // parent, and the parents may come later in the file.
     const size_t bodies = text.find("   X\n hips");
     const size_t hipsEnd = text.find("X ignored");
     const std::string hips = text.substr(bodies, hipsEnd - bodies);
     text.erase(bodies, hips.size());
-    text = replaced(text, "M   1  skin", hips + "M   1  skin");
+    text = replacedOnce(text, "M   1  skin", hips + "M   1  skin");
 
     ZaModel model;
     std::string messages;
@@ -212,7 +213,7 @@ TEST_F(ZaModelV1Test, EdgesOfTheRecordStream) {
     EXPECT_EQ(writtenV1(model), header());
 
     // The body array ends at the largest id.
-    ASSERT_TRUE(readText(model, header() + bodyRecord("far", 120, 0), &messages)) << messages;
+    ASSERT_TRUE(readText(model, header() + v1BodyRecord("far", 120, 0), &messages)) << messages;
     EXPECT_EQ(model.bodies.size(), 121u);
     EXPECT_EQ(model.numBodies(), 1);
 
@@ -235,13 +236,13 @@ TEST_F(ZaModelV1Test, EdgesOfTheRecordStream) {
     ZtGlobalErrorState.clear();
 
     // "ST" is a triangle mesh: the prefix does nothing to it.
-    const std::string mesh = header() + bodyRecord("a", 1, 0) + "M 1 m\n0\nST 1 1 0\n";
+    const std::string mesh = header() + v1BodyRecord("a", 1, 0) + "M 1 m\n0\nST 1 1 0\n";
     ASSERT_TRUE(readText(model, mesh, &messages)) << messages;
     EXPECT_EQ(model.tmeshes.size(), 1u);
 }
 
 TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
-    const std::string body1 = bodyRecord("hips", 1, 0);
+    const std::string body1 = v1BodyRecord("hips", 1, 0);
     const std::string material = "M 1 skin\n0\n";
     const std::string start = header() + body1 + material;
     const std::string materialWritten = "M   1  skin\n0\n";
@@ -318,9 +319,9 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
         {14, start + "m x\n",
          "Unable to read material id for muscle data.\nUnable to read muscle data." +
              context(materialWritten) + "\n"},
-        {22, start + bodyRecord("again", 1, 0),
+        {22, start + v1BodyRecord("again", 1, 0),
          "Duplicate body id 1." + context(materialWritten) + "\n"},
-        {22, start + bodyRecord("zero", 0, -1),
+        {22, start + v1BodyRecord("zero", 0, -1),
          "Duplicate body id 0." + context(materialWritten) + "\n"},
         // The records that leave nothing to show: a comment and "V", whose
         // rest is read as the next record.
@@ -374,7 +375,7 @@ TEST_F(ZaModelV1Test, ContextOfEveryRecordKindIsItsWrittenText) {
 }
 
 TEST_F(ZaModelV1Test, VersionGates) {
-    const std::string records = bodyRecord("a", 1, 0) + "M 1 m\n0\n";
+    const std::string records = v1BodyRecord("a", 1, 0) + "M 1 m\n0\n";
     const std::string materialWritten = "M   1  m\n0\n";
     const std::string polygon = "P 1 1 3 0 0 0 0 0 -1 1 0 1 0 0 -1 1 1 1 1 0 -1\n",
                       mesh = "T 1 1 0\n", textured = "t 1 1 0\n";
@@ -460,30 +461,30 @@ TEST_F(ZaModelV1Test, HeaderMessagesOfBothGenerations) {
 }
 
 TEST_F(ZaModelV1Test, HostileIdsAndParentsAreRefused) {
-    const std::string base = header() + bodyRecord("a", 1, 0) + "M 1 m\n0\n";
+    const std::string base = header() + v1BodyRecord("a", 1, 0) + "M 1 m\n0\n";
     const std::string materialWritten = "M   1  m\n0\n";
     const std::string cornersAt = " 0 0 0 -1 1 0 0 -1 1 1 0 -1\n";
     const struct {
         std::string text;
         std::string messages;
     } cases[] = {
-        {base + bodyRecord("b", -1, 0),
+        {base + v1BodyRecord("b", -1, 0),
          "Invalid body id -1: body ids cannot be negative." + context(materialWritten) + "\n"},
-        {base + bodyRecord("b", INT_MAX, 0),
+        {base + v1BodyRecord("b", INT_MAX, 0),
          "Invalid body id 2147483647: body ids cannot exceed 1000000." + context(materialWritten) +
              "\n"},
-        {base + bodyRecord("b", 1000001, 0),
+        {base + v1BodyRecord("b", 1000001, 0),
          "Invalid body id 1000001: body ids cannot exceed 1000000." + context(materialWritten) +
              "\n"},
-        {base + bodyRecord("b", 0, -1), "Duplicate body id 0." + context(materialWritten) + "\n"},
-        {base + bodyRecord("b", 1, 0), "Duplicate body id 1." + context(materialWritten) + "\n"},
-        {base + bodyRecord("self", 2, 2),
+        {base + v1BodyRecord("b", 0, -1), "Duplicate body id 0." + context(materialWritten) + "\n"},
+        {base + v1BodyRecord("b", 1, 0), "Duplicate body id 1." + context(materialWritten) + "\n"},
+        {base + v1BodyRecord("self", 2, 2),
          "Body 2 is its own ancestor: the parent ids of the model's bodies form a loop.\n"},
-        {base + bodyRecord("b", 2, 3) + bodyRecord("c", 3, 2),
+        {base + v1BodyRecord("b", 2, 3) + v1BodyRecord("c", 3, 2),
          "Body 2 is its own ancestor: the parent ids of the model's bodies form a loop.\n"},
-        {base + bodyRecord("orphan", 2, 9),
+        {base + v1BodyRecord("orphan", 2, 9),
          "Body 2 names the parent id 9, which is not a body of the model.\n"},
-        {base + bodyRecord("orphan", 2, -1),
+        {base + v1BodyRecord("orphan", 2, -1),
          "Body 2 names the parent id -1, which is not a body of the model.\n"},
         {base + "M -2 m\n0\n", "Invalid material id -2: material ids cannot be negative." +
                                    context(materialWritten) + "\n"},
@@ -523,7 +524,7 @@ TEST_F(ZaModelV1Test, ReadV1AddsToAModelAndStopsOnCancel) {
     vtest::buildSmallModel(model);
     const size_t polygons = model.polygons.size();
     model.version = 1.3f;
-    std::istringstream in(bodyRecord("extra", 7, 1) + "F 7 1 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n");
+    std::istringstream in(v1BodyRecord("extra", 7, 1) + "F 7 1 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n");
     ASSERT_TRUE(model.readV1(in)) << messagesOf(ZtGlobalErrorState);
     EXPECT_EQ(model.polygons.size(), polygons + 1);
     EXPECT_EQ(model.body(7)->parent(), model.body(1));
@@ -652,7 +653,7 @@ TEST_F(ZaModelV1Test, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(vtest::readFile(path), old);
     EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"model.mdl"});
 
-    // Without the limit the file is replaced, and reads back.
+    // Without the limit the file is replacedOnce, and reads back.
     ASSERT_TRUE(model.writeV1(path.c_str())) << messagesOf(ZtGlobalErrorState);
     ZaModel back;
     ASSERT_TRUE(back.read(path.c_str())) << messagesOf(ZtGlobalErrorState);

@@ -24,7 +24,7 @@ using vtest::messagesOf;
 
 using ZaScalingFile = vtest::ModelTest;
 
-const std::string kHeader = "Zelk Graphic Scaling File\nv1.00\n";
+const std::string kScalingHeader = "Zelk Graphic Scaling File\nv1.00\n";
 
 std::string ints(std::vector<int> values) {
     std::string s;
@@ -47,7 +47,7 @@ std::string correction(int id, const std::string& vector = "0 0 0\n") {
     return ints({0, id}) + vector;
 }
 
-std::string includeSection(const std::string& file, int offset) {
+std::string scalingInclude(const std::string& file, int offset) {
     return "INCLUDE {\n  FILE_NAME: " + file + "\n  BODY_ID_OFFSET: " + std::to_string(offset) +
            "\n}\n";
 }
@@ -122,7 +122,7 @@ TEST_F(ZaScalingFile, HeaderVersionsAndIds) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {kHeader, 1.0f, ""},
+        {kScalingHeader, 1.0f, ""},
         {"Zelk Graphic Scaling File\nv1\n", 1.0f, ""},
         {"Zelk Graphic Scaling File, by hand\n  v1.00 and more words\n", 1.0f, ""},
         {"Zelk Graphic Scaling File\nv1.01\n", 0,
@@ -163,7 +163,7 @@ TEST_F(ZaScalingFile, HeaderVersionsAndIds) {
 
 TEST_F(ZaScalingFile, HeaderOfAFileByPath) {
     vtest::TempDir dir;
-    vtest::writeFile(dir.file("a.scl"), kHeader);
+    vtest::writeFile(dir.file("a.scl"), kScalingHeader);
     float version = 0;
     EXPECT_TRUE(ZaReadScalingHeaderFile(dir.file("a.scl").c_str(), &version));
     EXPECT_EQ(version, 1.0f);
@@ -183,110 +183,118 @@ TEST_F(ZaScalingFile, ReadsWhatItsCasesHold) {
         std::string summary;
     };
     const std::vector<Case> cases = {
-        {"only the header", kHeader, "", "count 0 slots 0\n"},
-        {"only an include", kHeader + "include {\n  file_name: /x.scl\n}\n", "",
+        {"only the header", kScalingHeader, "", "count 0 slots 0\n"},
+        {"only an include", kScalingHeader + "include {\n  file_name: /x.scl\n}\n", "",
          "count 0 slots 0\ninclude /x.scl 0\n"},
         {"keywords in any case, later FILE_NAME wins",
-         kHeader + "Include {\n  FILE_NAME: /a\n  Body_Id_Offset: -4\n  file_name: /b\n}\n", "",
-         "count 0 slots 0\ninclude /b -4\n"},
+         kScalingHeader + "Include {\n  FILE_NAME: /a\n  Body_Id_Offset: -4\n  file_name: /b\n}\n",
+         "", "count 0 slots 0\ninclude /b -4\n"},
         {"a row of length 2 is normalised with a warning",
-         kHeader + block(3, 1, "2 0 0\n0 1.00005 0\n0 0 1\n") + correction(3),
+         kScalingHeader + block(3, 1, "2 0 0\n0 1.00005 0\n0 0 1\n") + correction(3),
          "WARNING: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n",
          "count 1 slots 4\n3 w1 r 1 0 0 0 1.00005 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
         {"every row that needs it warns",
-         kHeader + block(3, 1, "0 3 0\n0 0 0.5\n4 3 0\n") + correction(3),
+         kScalingHeader + block(3, 1, "0 3 0\n0 0 0.5\n4 3 0\n") + correction(3),
          "WARNING: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n"
          "WARNING: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n"
          "WARNING: The scaling rotation matrix for body 3 was not normalized in the scaling file.\n",
          "count 1 slots 4\n3 w1 r 0 1 0 0 0 1 0.8 0.6 0 s 1 1 1 c 0 0 0 children\n"},
         {"tiny scaling factors become 0.001",
-         kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "0.0005 -0.0002 2\n") + correction(3), "",
-         "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s 0.001 0.001 2 c 0 0 0 children\n"},
+         kScalingHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "0.0005 -0.0002 2\n") +
+             correction(3),
+         "", "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s 0.001 0.001 2 c 0 0 0 children\n"},
         {"a negative factor stays",
-         kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "-2 1 1\n") + correction(3, "1 2 3\n"), "",
-         "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s -2 1 1 c 1 2 3 children\n"},
+         kScalingHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "-2 1 1\n") +
+             correction(3, "1 2 3\n"),
+         "", "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s -2 1 1 c 1 2 3 children\n"},
         {"slots grow by 50, then are cut to the largest id",
-         kHeader + block(3, 0) + block(70, 0) + correction(3) + correction(70), "",
+         kScalingHeader + block(3, 0) + block(70, 0) + correction(3) + correction(70), "",
          "count 2 slots 71\n3 w0 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"
          "70 w0 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
         {"an id far beyond the slots",
-         kHeader + block(3, 0) + block(180, 0) + correction(180) + correction(3, "0 0 9\n"), "",
+         kScalingHeader + block(3, 0) + block(180, 0) + correction(180) + correction(3, "0 0 9\n"),
+         "",
          "count 2 slots 181\n3 w0 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 9 children\n"
          "180 w0 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
         {"child bodies",
-         kHeader + block(4, 2, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "3 7 8\n9\n") + correction(4),
+         kScalingHeader + block(4, 2, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "3 7 8\n9\n") +
+             correction(4),
          "", "count 1 slots 5\n4 w2 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children 7 8 9\n"},
         {"a negative child count lists none",
-         kHeader + block(4, 2, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "-3\n") + correction(4), "",
-         "count 1 slots 5\n4 w2 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
+         kScalingHeader + block(4, 2, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "-3\n") + correction(4),
+         "", "count 1 slots 5\n4 w2 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
         {"the same body twice: the later block stands",
-         kHeader + block(4, 1) + block(4, 2) + correction(4) + correction(4, "5 5 5\n"), "",
+         kScalingHeader + block(4, 1) + block(4, 2) + correction(4) + correction(4, "5 5 5\n"), "",
          "count 2 slots 5\n4 w2 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 5 5 5 children\n"},
 
         // Errors.
-        {"blocks without corrections", kHeader + block(3, 1), "Unexpected end of file.\n",
+        {"blocks without corrections", kScalingHeader + block(3, 1), "Unexpected end of file.\n",
          "count 0 slots 0\n"},
-        {"fewer corrections than blocks", kHeader + block(3, 1) + block(4, 1) + correction(3),
+        {"fewer corrections than blocks",
+         kScalingHeader + block(3, 1) + block(4, 1) + correction(3),
          "Expected 2 origin to origin correction vectors but there are only 1.\n"
          "Unexpected end of file.\n",
          "count 2 slots 5\n3 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"
          "4 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
-        {"a correction for a body without scaling", kHeader + block(3, 1) + correction(4),
+        {"a correction for a body without scaling", kScalingHeader + block(3, 1) + correction(4),
          "Unable to locate body id 4 for origin to origin correction vector.\n",
          "count 1 slots 0\n"},
-        {"a correction for a negative body id", kHeader + block(3, 1) + ints({0, -3}) + "0 0 0\n",
+        {"a correction for a negative body id",
+         kScalingHeader + block(3, 1) + ints({0, -3}) + "0 0 0\n",
          "Unable to locate body id -3 for origin to origin correction vector.\n",
          "count 1 slots 0\n"},
-        {"a correction vector that is no vector", kHeader + block(3, 1) + correction(3, "0 x 0\n"),
+        {"a correction vector that is no vector",
+         kScalingHeader + block(3, 1) + correction(3, "0 x 0\n"),
          "Unable to read origin to origin correction vector.\n",
          "count 1 slots 4\n3 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
-        {"body id 0", kHeader + block(0, 1),
+        {"body id 0", kScalingHeader + block(0, 1),
          "Invalid body id 0 or number of bodies does not match number in mapping.\n",
          "count 0 slots 0\n"},
         {"two numbers before any block start the corrections, of which there are none",
-         kHeader + "1 3\n" + block(3, 1),
+         kScalingHeader + "1 3\n" + block(3, 1),
          "No ':' or '{' following tag '0              0              3'.\n", "count 0 slots 0\n"},
-        {"a body id beyond the largest a model has", kHeader + block(1000001, 1),
+        {"a body id beyond the largest a model has", kScalingHeader + block(1000001, 1),
          "Invalid body id 1000001: body ids cannot exceed 1000000.\n", "count 0 slots 0\n"},
-        {"no weighted body id", kHeader + ints({0, 0, 3}) + "w\n",
+        {"no weighted body id", kScalingHeader + ints({0, 0, 3}) + "w\n",
          "Error reading file.\nCould not read other body id.\n", "count 0 slots 50\n"},
-        {"a rotation row cut short", kHeader + ints({0, 0, 3}) + ints({1}) + "1 0 0\n0 1\n",
+        {"a rotation row cut short", kScalingHeader + ints({0, 0, 3}) + ints({1}) + "1 0 0\n0 1\n",
          "Unable to read the second row of the rotation matrix for body 3\n", "count 0 slots 50\n"},
-        {"a rotation row of length 0", kHeader + block(3, 1, "0 0 0\n0 1 0\n0 0 1\n"),
+        {"a rotation row of length 0", kScalingHeader + block(3, 1, "0 0 0\n0 1 0\n0 0 1\n"),
          "The first row of the rotation matrix for body 3 cannot be normalized.\n",
          "count 0 slots 50\n"},
-        {"a rotation row whose squares overflow", kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1e30\n"),
+        {"a rotation row whose squares overflow",
+         kScalingHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1e30\n"),
          "The third row of the rotation matrix for body 3 cannot be normalized.\n",
          "count 0 slots 50\n"},
-        {"no scaling vector", kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1\n", ""),
+        {"no scaling vector", kScalingHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1\n", ""),
          "Unable to read scaling vector for body 3.\n", "count 0 slots 50\n"},
-        {"no child count", kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", ""),
+        {"no child count", kScalingHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", ""),
          "Unable to read number of child bodies for body 3.\n",
          "count 0 slots 50\n3 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
         {"fewer child ids than counted",
-         kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "3 4 5\n"),
+         kScalingHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "3 4 5\n"),
          "Unable to read child body id for scaling of body 3.\n",
          "count 0 slots 50\n3 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
         {"a child count beyond any list",
-         kHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "2000000000 1 2\n"),
+         kScalingHeader + block(3, 1, "1 0 0\n0 1 0\n0 0 1\n", "1 1 1\n", "2000000000 1 2\n"),
          "Body 3 lists 2000000000 child bodies, more than 100000000.\n",
          "count 0 slots 50\n3 w1 r 1 0 0 0 1 0 0 0 1 s 1 1 1 c 0 0 0 children\n"},
-        {"an unexpected section", kHeader + "MATERIAL {\n}\n", "Unexpected key word MATERIAL.\n",
-         "count 0 slots 0\n"},
-        {"an INCLUDE without FILE_NAME", kHeader + "INCLUDE {\n  BODY_ID_OFFSET: 3\n}\n",
+        {"an unexpected section", kScalingHeader + "MATERIAL {\n}\n",
+         "Unexpected key word MATERIAL.\n", "count 0 slots 0\n"},
+        {"an INCLUDE without FILE_NAME", kScalingHeader + "INCLUDE {\n  BODY_ID_OFFSET: 3\n}\n",
          "No FILE_NAME specified.\nUnable to read INCLUDE section.\n", "count 0 slots 0\n"},
-        {"the section named as written", kHeader + "Include {\n  BODY_ID_OFFSET: 3\n}\n",
+        {"the section named as written", kScalingHeader + "Include {\n  BODY_ID_OFFSET: 3\n}\n",
          "No FILE_NAME specified.\nUnable to read Include section.\n", "count 0 slots 0\n"},
         {"an offset that is no number",
-         kHeader + "INCLUDE {\n  FILE_NAME: /x\n  BODY_ID_OFFSET: x\n}\n",
+         kScalingHeader + "INCLUDE {\n  FILE_NAME: /x\n  BODY_ID_OFFSET: x\n}\n",
          "Invalid integer value.\nInvalid value for BODY_ID_OFFSET.\nUnable to read INCLUDE section.\n",
          "count 0 slots 0\n"},
-        {"an unknown key in INCLUDE", kHeader + "INCLUDE {\n  FILE: /x\n}\n",
+        {"an unknown key in INCLUDE", kScalingHeader + "INCLUDE {\n  FILE: /x\n}\n",
          "Unexpected key word \"FILE\".\nUnable to read INCLUDE section.\n", "count 0 slots 0\n"},
-        {"a broken INCLUDE block", kHeader + "INCLUDE {\n  FILE_NAME /x\n}\n",
+        {"a broken INCLUDE block", kScalingHeader + "INCLUDE {\n  FILE_NAME /x\n}\n",
          "No ':' or '{' following tag 'FILE_NAME /x'.\nUnable to read INCLUDE section.\n",
          "count 0 slots 0\n"},
-        {"an unclosed section", kHeader + "INCLUDE {\n  FILE_NAME: /x\n",
+        {"an unclosed section", kScalingHeader + "INCLUDE {\n  FILE_NAME: /x\n",
          "Hit end of file without reading '}' for tag INCLUDE\n", "count 0 slots 0\n"},
     };
     for (const Case& c : cases) {
@@ -300,14 +308,15 @@ TEST_F(ZaScalingFile, ReadsWhatItsCasesHold) {
 TEST_F(ZaScalingFile, PathsInIncludesAreExpanded) {
     vtest::ScopedEnv data("HALVERN_DATA_DIR", "/data/ws");
     ZaScaling set;
-    EXPECT_EQ(readMessages(set, kHeader + includeSection("$HALVERN_DATA_DIR/hand.scl", 2)), "");
+    EXPECT_EQ(readMessages(set, kScalingHeader + scalingInclude("$HALVERN_DATA_DIR/hand.scl", 2)),
+              "");
     EXPECT_EQ(summary(set), "count 0 slots 0\ninclude /data/ws/hand.scl 2\n");
 }
 
 TEST_F(ZaScalingFile, AStaleErrorDoesNotFailARead) {
     ZtError("From before.");
     ZaScaling set;
-    std::istringstream in(kHeader + block(3, 1) + correction(3));
+    std::istringstream in(kScalingHeader + block(3, 1) + correction(3));
     EXPECT_TRUE(set.read(in, false));
 }
 
@@ -349,7 +358,7 @@ TEST_F(ZaScalingFile, WritesTheExpectedBytesAndReadsThemBack) {
 }
 
 TEST_F(ZaScalingFile, AnEmptySetWritesTheHeaderOnly) {
-    EXPECT_EQ(textOf(ZaScaling()), kHeader);
+    EXPECT_EQ(textOf(ZaScaling()), kScalingHeader);
 }
 
 TEST_F(ZaScalingFile, WhatWouldNotReadBackIsRefusedBeforeWriting) {
@@ -459,7 +468,7 @@ protected:
             blocks += block(id, 1);
             corrections += correction(id, std::to_string(id) + " 0 0\n");
         }
-        return kHeader + blocks + corrections;
+        return kScalingHeader + blocks + corrections;
     }
 
     // The body ids of the set, in order.
@@ -484,7 +493,7 @@ protected:
 
 TEST_F(ZaScalingIncludes, AnIncludeWithAnOffset) {
     const std::string hand = put("hand.scl", bodies(1, 2));
-    const std::string main = put("main.scl", bodies(1, 5) + includeSection(hand, 10));
+    const std::string main = put("main.scl", bodies(1, 5) + scalingInclude(hand, 10));
     ZaScaling set;
     EXPECT_EQ(readMain(set, main, true), "");
     EXPECT_EQ(idsOf(set), (std::vector<int>{1, 2, 3, 4, 5, 11, 12}));
@@ -508,8 +517,8 @@ TEST_F(ZaScalingIncludes, AnIncludeWithAnOffset) {
 TEST_F(ZaScalingIncludes, ANegativeOffsetPlacesTheBodiesAfterTheLargest) {
     const std::string hand = put("hand.scl", bodies(1, 2));
     const std::string foot = put("foot.scl", bodies(1, 1));
-    const std::string main = put("main.scl", bodies(1, 5) + includeSection(hand, -1) +
-                                                 includeSection(foot, -7));
+    const std::string main =
+        put("main.scl", bodies(1, 5) + scalingInclude(hand, -1) + scalingInclude(foot, -7));
     ZaScaling set;
     EXPECT_EQ(readMain(set, main, true), "");
     EXPECT_EQ(idsOf(set), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -518,8 +527,8 @@ TEST_F(ZaScalingIncludes, ANegativeOffsetPlacesTheBodiesAfterTheLargest) {
 
 TEST_F(ZaScalingIncludes, IncludesOfIncludesAddTheirOffsets) {
     const std::string finger = put("finger.scl", bodies(1, 1));
-    const std::string hand = put("hand.scl", bodies(1, 2) + includeSection(finger, 5));
-    const std::string main = put("main.scl", bodies(1, 1) + includeSection(hand, 100));
+    const std::string hand = put("hand.scl", bodies(1, 2) + scalingInclude(finger, 5));
+    const std::string main = put("main.scl", bodies(1, 1) + scalingInclude(hand, 100));
     ZaScaling set;
     EXPECT_EQ(readMain(set, main, true), "");
     EXPECT_EQ(idsOf(set), (std::vector<int>{1, 101, 102, 106}));
@@ -527,7 +536,7 @@ TEST_F(ZaScalingIncludes, IncludesOfIncludesAddTheirOffsets) {
 
 TEST_F(ZaScalingIncludes, FailuresLeaveTheSetAsItWasRead) {
     const std::string hand = put("hand.scl", bodies(1, 2));
-    const std::string broken = put("broken.scl", kHeader + block(3, 1));
+    const std::string broken = put("broken.scl", kScalingHeader + block(3, 1));
     const std::string pipe = dir.file("pipe.scl");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string missing = dir.file("missing.scl");
@@ -536,21 +545,21 @@ TEST_F(ZaScalingIncludes, FailuresLeaveTheSetAsItWasRead) {
         std::string includes, messages;
     };
     const std::vector<Case> cases = {
-        {"two scalings for one body", includeSection(hand, 3),
+        {"two scalings for one body", scalingInclude(hand, 3),
          "Combining would result in two scalings for body 4\nUnable to include sub-limits.\n"},
-        {"ids beyond the largest", includeSection(hand, 999999),
+        {"ids beyond the largest", scalingInclude(hand, 999999),
          "Body ids cannot exceed 1000000.\nThe resulting body id 1000001 would be invalid.\n"
          "Unable to include sub-limits.\n"},
-        {"a broken file", includeSection(broken, 10),
+        {"a broken file", scalingInclude(broken, 10),
          "Unexpected end of file.\nUnable to read \"" + broken +
              "\".\nUnable to include sub-scaling.\n"},
-        {"a named pipe, which is never opened", includeSection(pipe, 10),
+        {"a named pipe, which is never opened", scalingInclude(pipe, 10),
          "File \"" + pipe + "\" is not a regular file.\nUnable to open \"" + pipe +
              "\".\nUnable to include sub-scaling.\n"},
-        {"a file that is not there", includeSection(missing, 10),
+        {"a file that is not there", scalingInclude(missing, 10),
          "File does not exist.\nUnable to open \"" + missing +
              "\".\nUnable to include sub-scaling.\n"},
-        {"a directory", includeSection(dir.path(), 10),
+        {"a directory", scalingInclude(dir.path(), 10),
          dir.path() + " is a directory.\nUnable to include sub-scaling.\n"},
     };
     for (const Case& c : cases) {
@@ -569,7 +578,7 @@ TEST_F(ZaScalingIncludes, AFileThatIncludesItself) {
     // The same file under another name is found by its device and inode.
     for (const std::string& named : {main, dir.path() + "/./main.scl"}) {
         SCOPED_TRACE(named);
-        put("main.scl", bodies(1, 2) + includeSection(named, 100));
+        put("main.scl", bodies(1, 2) + scalingInclude(named, 100));
         ZaScaling set;
         EXPECT_EQ(readMain(set, main, false),
                   "The file \"" + named + "\" includes itself through its INCLUDE sections.\n"
@@ -581,8 +590,8 @@ TEST_F(ZaScalingIncludes, AFileThatIncludesItself) {
 TEST_F(ZaScalingIncludes, TwoFilesIncludingEachOther) {
     const std::string a = dir.file("a.scl");
     const std::string b = dir.file("b.scl");
-    put("a.scl", bodies(1, 1) + includeSection(b, 10));
-    put("b.scl", bodies(1, 1) + includeSection(a, 20));
+    put("a.scl", bodies(1, 1) + scalingInclude(b, 10));
+    put("b.scl", bodies(1, 1) + scalingInclude(a, 20));
     ZaScaling set;
     EXPECT_EQ(readMain(set, a, false),
               "The file \"" + a + "\" includes itself through its INCLUDE sections.\n"
@@ -594,7 +603,8 @@ TEST_F(ZaScalingIncludes, TwoFilesIncludingEachOther) {
     // The same loop met from a set read off a stream.
     ZaScaling fromStream;
     bool ok = true;
-    const std::string messages = readMessages(fromStream, bodies(1, 1) + includeSection(a, 30), true, &ok);
+    const std::string messages =
+        readMessages(fromStream, bodies(1, 1) + scalingInclude(a, 30), true, &ok);
     EXPECT_FALSE(ok);
     EXPECT_NE(messages.find("includes itself"), std::string::npos) << messages;
 }
@@ -605,7 +615,7 @@ TEST_F(ZaScalingIncludes, NestingDepthIsLimited) {
         for (int i = 0; i < links; ++i) {
             std::string text = bodies(1, 1);
             if (i + 1 < links)
-                text += includeSection(dir.file("link" + std::to_string(i + 1) + ".scl"), 1);
+                text += scalingInclude(dir.file("link" + std::to_string(i + 1) + ".scl"), 1);
             put("link" + std::to_string(i) + ".scl", text);
         }
         return dir.file("link0.scl");
@@ -627,10 +637,10 @@ TEST_F(ZaScalingIncludes, IncludesThatMultiplyAreStopped) {
     // limit. The files hold no scalings, so that every combine succeeds.
     const int levels = 24;
     for (int i = 0; i < levels; ++i) {
-        std::string text = kHeader;
+        std::string text = kScalingHeader;
         if (i + 1 < levels) {
             const std::string next = dir.file("level" + std::to_string(i + 1) + ".scl");
-            text += includeSection(next, 0) + includeSection(next, 0);
+            text += scalingInclude(next, 0) + scalingInclude(next, 0);
         }
         put("level" + std::to_string(i) + ".scl", text);
     }

@@ -5,6 +5,7 @@
 
 #include "base/ZtErrorState.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,7 @@ ZtPoint times(const ZtCoordSystem& m, const ZtPoint& v) {
     return out - origin;
 }
 
-void expectNear(const ZtPoint& a, const ZtPoint& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
+using vtest::expectNear;
 
 }  // namespace
 

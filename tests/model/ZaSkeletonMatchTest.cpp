@@ -11,6 +11,7 @@
 #include "model/ZaSysVarWeights.h"
 #include "tests/model/HumanoidBodyModel.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,7 @@ namespace {
 
 using ZaSkeletonMatchTest = vtest::ModelTest;
 
-ZtCoordSystem at(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 std::string pairsOf(const std::map<ZtStr, ZtStr>& names) {
     std::string s;
@@ -54,7 +51,7 @@ struct Node {
 void build(ZaModel& model, std::initializer_list<Node> nodes) {
     model.addReferenceBody();
     for (const Node& n : nodes)
-        model.createBody(n.id, n.parent, n.name, at(n.x, 0, 0));
+        model.createBody(n.id, n.parent, n.name, translation(n.x, 0, 0));
     model.linkBodies();
 }
 
@@ -213,7 +210,7 @@ TEST_F(ZaSkeletonMatchTest, BodyMapsAndRootsMustAgree) {
 
     ZaModel turned;
     turned.addReferenceBody();
-    turned.body(0)->setCoordSystem(at(0, 0, 0.01f));
+    turned.body(0)->setCoordSystem(translation(0, 0, 0.01f));
     ZaMappingWithBodySet none;
     EXPECT_FALSE(ZaMatchSkeletons(a, none, turned, none, nullptr, false));
     ZaModel empty;
@@ -247,17 +244,17 @@ TEST_F(ZaSkeletonMatchTest, ABodyMatchedTwiceFails) {
     EXPECT_FALSE(ZaMatchSkeletons(a, ma, b, mb, nullptr, false));
 }
 
-// Binary trees 14 levels deep whose children sit at one place with equal
-// body maps: every body has two candidates to try at every level.
+// Binary trees 14 levels deep whose children sit translation one place with equal
+// body maps: every body has two candidates to try translation every level.
 TEST_F(ZaSkeletonMatchTest, DeepTreesOfAlikeBodiesPairEveryBody) {
     auto tree = [](ZaModel& m, ZaMappingWithBodySet& map) {
         m.addReferenceBody();
-        m.createBody(1, 0, "top", at(0, 0, 0));
+        m.createBody(1, 0, "top", translation(0, 0, 0));
         int next = 2;
         for (int parent = 1; next < (1 << 14); ++parent)
             for (const char* name : {"l", "r"}) {
                 std::string n = std::string(name) + std::to_string(next);
-                m.createBody(next, parent, n.c_str(), at(1, 0, 0));
+                m.createBody(next, parent, n.c_str(), translation(1, 0, 0));
                 ZaExtBodyMap bodyMap;
                 bodyMap.bodyId = next++;
                 bodyMap.appendSimple(6, 1);

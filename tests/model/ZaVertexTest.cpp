@@ -39,7 +39,7 @@ std::string written(const ZaVertex& v) {
 }
 
 // "type:values" for each effect, in order.
-std::string effectsOf(const ZaVertex& v) {
+std::string effectsText(const ZaVertex& v) {
     std::ostringstream os;
     for (int i = 0; i < v.effects.count(); ++i) {
         const Za_VertexEffect* e = v.effects[i];
@@ -106,7 +106,7 @@ TEST_F(ZaVertexTest, ReadsPositionsEffectsAndMergesFlexWeights) {
         std::ostringstream position;
         position << v.x << ',' << v.y << ',' << v.z;
         EXPECT_EQ(position.str(), c.position) << c.text;
-        EXPECT_EQ(effectsOf(v), c.effects) << c.text;
+        EXPECT_EQ(effectsText(v), c.effects) << c.text;
         EXPECT_EQ(merged, c.merged) << c.text;
     }
 
@@ -152,7 +152,7 @@ TEST_F(ZaVertexTest, ReadErrorTable) {
         std::string messages;
         EXPECT_FALSE(readVertex(v, c.text, &messages)) << c.text;
         EXPECT_EQ(messages, c.messages) << c.text;
-        EXPECT_EQ(effectsOf(v), c.effectsKept) << c.text;
+        EXPECT_EQ(effectsText(v), c.effectsKept) << c.text;
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(ZaVertexTest, WrittenByteForByteAndReadBack) {
     ZaVertex back;
     std::string messages;
     ASSERT_TRUE(readVertex(back, text, &messages)) << messages;
-    EXPECT_EQ(effectsOf(back), effectsOf(v));
+    EXPECT_EQ(effectsText(back), effectsText(v));
     EXPECT_EQ(written(back), text);
 
     // Without fixed notation the stream's own number format is used.
@@ -256,19 +256,19 @@ TEST_F(ZaVertexTest, CopiesAreIndependent) {
     ZaVertex original = allFourEffects();
     {
         ZaVertex copy(original);
-        EXPECT_EQ(effectsOf(copy), effectsOf(original));
+        EXPECT_EQ(effectsText(copy), effectsText(original));
         ZaAsFlexEffect(copy.effects.edit(2))->weight = 1;
-        EXPECT_EQ(effectsOf(copy),
+        EXPECT_EQ(effectsText(copy),
                   "morph:0.1,0.2,0.3,4,0.5,0.6 bulge:1,2,3,4,5,6,7,8,9 flex:1 flex2:0.5@7");
         ZaVertex assigned(9, 9, 9);
         assigned.addEffect(new ZaVertexFlexEffect(1));
         assigned = original;
-        EXPECT_EQ(effectsOf(assigned), effectsOf(original));
+        EXPECT_EQ(effectsText(assigned), effectsText(original));
         assigned = *&assigned;
-        EXPECT_EQ(effectsOf(assigned), effectsOf(original));
+        EXPECT_EQ(effectsText(assigned), effectsText(original));
     }
     // The copies are gone; the original's effects are intact.
-    EXPECT_EQ(effectsOf(original),
+    EXPECT_EQ(effectsText(original),
               "morph:0.1,0.2,0.3,4,0.5,0.6 bulge:1,2,3,4,5,6,7,8,9 flex:0.25 flex2:0.5@7");
     for (int i = 0; i < original.effects.count(); ++i)
         EXPECT_EQ(original.effects[i]->magic, Za_VertexEffect::kMagic);
@@ -278,8 +278,8 @@ TEST_F(ZaVertexTest, CopiesAreIndependent) {
     a.append(original);
     ZtDArray<ZaVertex> b(a);
     b.items[0].renumberFlex2Body(7, 8);
-    EXPECT_EQ(effectsOf(a.items[0]), effectsOf(original));
-    EXPECT_EQ(effectsOf(b.items[0]),
+    EXPECT_EQ(effectsText(a.items[0]), effectsText(original));
+    EXPECT_EQ(effectsText(b.items[0]),
               "morph:0.1,0.2,0.3,4,0.5,0.6 bulge:1,2,3,4,5,6,7,8,9 flex:0.25 flex2:0.5@8");
 
     original.clear();
@@ -363,15 +363,15 @@ TEST_F(ZaVertexTest, AnEditReachesOnlyTheEditedCopy) {
             array.append(original);
             ZaVertex& edited = editTheOriginal ? original : copy;
             c.edit(edited);
-            EXPECT_EQ(effectsOf(edited), c.after) << c.name << ' ' << editTheOriginal;
-            EXPECT_EQ(effectsOf(editTheOriginal ? copy : original), base) << c.name;
-            EXPECT_EQ(effectsOf(assigned), base) << c.name;
-            EXPECT_EQ(effectsOf(array.items[0]), base) << c.name;
+            EXPECT_EQ(effectsText(edited), c.after) << c.name << ' ' << editTheOriginal;
+            EXPECT_EQ(effectsText(editTheOriginal ? copy : original), base) << c.name;
+            EXPECT_EQ(effectsText(assigned), base) << c.name;
+            EXPECT_EQ(effectsText(array.items[0]), base) << c.name;
             // Later edits of the vertex, once its effects are its own, stay
             // its own as well.
             edited.renumberFlex2Body(4, 8);
-            EXPECT_EQ(effectsOf(assigned), base) << c.name;
-            EXPECT_EQ(effectsOf(array.items[0]), base) << c.name;
+            EXPECT_EQ(effectsText(assigned), base) << c.name;
+            EXPECT_EQ(effectsText(array.items[0]), base) << c.name;
         }
 }
 
@@ -384,11 +384,11 @@ TEST_F(ZaVertexTest, EffectListOperations) {
     v.addEffect(b);
     v.addEffect(c);
     v.normalizeFlex2Weights();
-    EXPECT_EQ(effectsOf(v), "flex2:0.5@4 flex2:0.5@5 flex:0.9");
+    EXPECT_EQ(effectsText(v), "flex2:0.5@4 flex2:0.5@5 flex:0.9");
     a->weight = 0.3f;
     b->weight = 0.4f;
     v.normalizeFlex2Weights();
-    EXPECT_EQ(effectsOf(v), "flex2:0.3@4 flex2:0.4@5 flex:0.9");
+    EXPECT_EQ(effectsText(v), "flex2:0.3@4 flex2:0.4@5 flex:0.9");
 
     EXPECT_TRUE(v.hasDistinctFlex2Bodies());
     v.renumberFlex2Body(5, 4);
@@ -413,7 +413,7 @@ TEST_F(ZaVertexTest, EffectListOperations) {
     EXPECT_FALSE(v.addFlexEffect(extra));
     delete extra;
     EXPECT_TRUE(v.addFlex2Effect(new ZaVertexFlex2Effect(0.2f, 6)));
-    EXPECT_EQ(effectsOf(v), "flex:1.15 flex2:0.4@4 flex2:0.2@6");
+    EXPECT_EQ(effectsText(v), "flex:1.15 flex2:0.4@4 flex2:0.2@6");
 }
 
 TEST_F(ZaVertexTest, TransformIgnoresTheFourthRowAndNormals) {
@@ -440,7 +440,7 @@ TEST_F(ZaVertexTest, FlexibleVertexTakesTwoLines) {
     std::istringstream in("3\n1 2 3 2 0.5 -1\n");
     ASSERT_TRUE(v.readV1(in)) << messagesOf(ZtGlobalErrorState);
     EXPECT_EQ(v.mode, 3);
-    EXPECT_EQ(effectsOf(v), "flex:0.5");
+    EXPECT_EQ(effectsText(v), "flex:0.5");
     std::ostringstream os;
     os << std::fixed;
     ASSERT_TRUE(v.writeV1(os));
@@ -449,8 +449,8 @@ TEST_F(ZaVertexTest, FlexibleVertexTakesTwoLines) {
     ZaFlexibleVertex copy(v);
     EXPECT_EQ(copy.mode, 3);
     ZaAsFlexEffect(copy.effects.edit(0))->weight = 1;
-    EXPECT_EQ(effectsOf(v), "flex:0.5");
-    EXPECT_EQ(effectsOf(copy), "flex:1");
+    EXPECT_EQ(effectsText(v), "flex:0.5");
+    EXPECT_EQ(effectsText(copy), "flex:1");
 
     std::istringstream bad("x");
     EXPECT_FALSE(v.readV1(bad));

@@ -6,6 +6,7 @@
 
 #include "model/ZaBody.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ namespace {
 
 using ZaVertexVisitorTest = vtest::ModelTest;
 
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 // 90 degrees about z, then translated.
 ZtCoordSystem turned(float x, float y, float z) {
@@ -30,11 +27,7 @@ ZtCoordSystem turned(float x, float y, float z) {
     return m;
 }
 
-void expectNear(const ZtPoint& a, const ZtPoint& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
+using vtest::expectNear;
 
 }  // namespace
 

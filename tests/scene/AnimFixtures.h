@@ -10,6 +10,7 @@
 #include "drawing/ZagBody.h"
 #include "drawing/ZagModel.h"
 #include "scene/ZagDrawable.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace vtest {
-
-// a x b: b applied first.
-inline ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b) {
-    ZtCoordSystem out;
-    out.setConcatenation(b, a);
-    return out;
-}
 
 inline void expectNearMatrix(const ZtCoordSystem& got, const ZtCoordSystem& want) {
     for (int i = 0; i < 16; ++i)

@@ -8,6 +8,7 @@
 
 #include "drawing/ZagLine.h"
 #include "tests/scene/AnimFixtures.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ namespace {
 
 using vtest::expectNearMatrix;
 
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 // One level of the tree: the four-body model, body 1 moved along x by
 // sysvar 1, frames whose values equal their numbers.

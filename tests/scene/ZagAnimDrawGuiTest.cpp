@@ -24,12 +24,12 @@
 
 namespace {
 
-int red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
-int green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
-int blue(uint32_t c) { return static_cast<int>(c & 0xff); }
+using vgui::blue;
+using vgui::green;
+using vgui::red;
 bool isMagenta(uint32_t c) { return red(c) > 200 && green(c) < 80 && blue(c) > 200; }
 bool isCyan(uint32_t c) { return red(c) < 80 && green(c) > 200 && blue(c) > 200; }
-const uint32_t kBackground = 0x334455;
+const uint32_t kAnimBackground = 0x334455;
 
 // Counts its draws and turns culling on, which the animation must undo.
 struct CountingDrawable : ZagDrawable {
@@ -104,7 +104,7 @@ TEST_F(ZagAnimDrawGuiTest, TheFramePosesTheTorsoAndTheHeadFollows) {
         EXPECT_TRUE(isMagenta(vgl::pixelAt(c.torsoX, 75)))
             << std::hex << vgl::pixelAt(c.torsoX, 75);
         EXPECT_TRUE(isCyan(vgl::pixelAt(c.headX, 75))) << std::hex << vgl::pixelAt(c.headX, 75);
-        EXPECT_EQ(vgl::pixelAt(c.emptyX, 75), kBackground);
+        EXPECT_EQ(vgl::pixelAt(c.emptyX, 75), kAnimBackground);
     }
     EXPECT_EQ(vgl::getMatrix(GL_MODELVIEW_MATRIX)[12], 0);  // the push was popped
 }
@@ -115,8 +115,8 @@ TEST_F(ZagAnimDrawGuiTest, AMissingFrameDrawsNoBodyButTheDrawables) {
     anim.setCurrentFrame(2);  // exact lookup: no frame 2
     clear();
     anim.draw(true);
-    EXPECT_EQ(vgl::pixelAt(50, 75), kBackground);
-    EXPECT_EQ(vgl::pixelAt(150, 75), kBackground);
+    EXPECT_EQ(vgl::pixelAt(50, 75), kAnimBackground);
+    EXPECT_EQ(vgl::pixelAt(150, 75), kAnimBackground);
     EXPECT_EQ(d.draws, 1);
     anim.frameLookupMode = 1;  // hold: frame 1 shows
     clear();
@@ -131,17 +131,17 @@ TEST_F(ZagAnimDrawGuiTest, AHighlightedBodyDrawsOnlyInTheHighlightPass) {
     anim.highlightBody(1);
     clear();
     anim.draw(true);
-    EXPECT_EQ(vgl::pixelAt(50, 75), kBackground);
+    EXPECT_EQ(vgl::pixelAt(50, 75), kAnimBackground);
     EXPECT_TRUE(isCyan(vgl::pixelAt(150, 75)));
     clear();
     anim.drawHighlighted(true);
-    EXPECT_NE(vgl::pixelAt(50, 75), kBackground);
-    EXPECT_EQ(vgl::pixelAt(150, 75), kBackground);
+    EXPECT_NE(vgl::pixelAt(50, 75), kAnimBackground);
+    EXPECT_EQ(vgl::pixelAt(150, 75), kAnimBackground);
     // A transparent pass on a model without transparent parts draws nothing.
     anim.unhighlightBody(1);
     clear();
     anim.drawFull(true, true, false, false);
-    EXPECT_EQ(vgl::pixelAt(50, 75), kBackground);
+    EXPECT_EQ(vgl::pixelAt(50, 75), kAnimBackground);
 }
 
 TEST_F(ZagAnimDrawGuiTest, ABodysDrawablesLeaveNoCullingBehind) {
@@ -229,7 +229,7 @@ TEST_F(ZagAnimDrawGuiTest, BonesMovedToTheAttachmentPassAreDrawnThereOnly) {
         anim.drawAllBodyAttachments(true);
         EXPECT_EQ(look(vgl::pixelAt(column, 125)), c.attachmentPass)
             << std::hex << vgl::pixelAt(column, 125);
-        EXPECT_EQ(vgl::pixelAt(elsewhere, 125), kBackground);
+        EXPECT_EQ(vgl::pixelAt(elsewhere, 125), kAnimBackground);
         EXPECT_EQ(vgl::getMatrix(GL_MODELVIEW_MATRIX)[12], 0);
     }
     ZagAnim::selectionStyle = savedStyle;

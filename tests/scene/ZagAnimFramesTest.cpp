@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<int> indexOf(const ZagAnim& a) {
+std::vector<int> frameIndexOf(const ZagAnim& a) {
     return std::vector<int>(a.frameIndex.items, a.frameIndex.items + a.frameIndex.count);
 }
 
@@ -40,7 +40,7 @@ TEST(ZagAnimFrames, TheIndexHoldsTheFrameShownAtEachNumber) {
             motion.appendFrame(ZaFrame(id, 1));
         ZagAnim a;
         a.setFrames(c.noFrames ? nullptr : &motion);
-        EXPECT_EQ(indexOf(a), c.index);
+        EXPECT_EQ(frameIndexOf(a), c.index);
     }
 }
 
@@ -53,7 +53,7 @@ TEST(ZagAnimFrames, ShrunkFrameSetLeavesNoStaleIndexEntries) {
     a.setFrames(&motion);
     vtest::fillFrames(motion, {2, 4, 6, 8});
     a.rebuildFrameIndex();
-    EXPECT_EQ(indexOf(a), std::vector<int>({-1, 0, 0, 1, 1, 2, 2, 3}));
+    EXPECT_EQ(frameIndexOf(a), std::vector<int>({-1, 0, 0, 1, 1, 2, 2, 3}));
     EXPECT_EQ(a.nextStoredFrame(3), 4);
     EXPECT_EQ(a.nextStoredFrame(7), 8);
 }

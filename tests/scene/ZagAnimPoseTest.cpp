@@ -6,6 +6,7 @@
 #include "drawing/ZagMaterial.h"
 #include "model/ZaMaterial.h"
 #include "tests/scene/AnimFixtures.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace {
 
 using vtest::FourBodyModel;
 
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 // Root 0, body 1 one unit along x, body 2 one unit along y under it, body 5
 // at the origin under the root. Body 1 moves along x by sysvar 1, body 2

@@ -24,7 +24,7 @@ std::vector<int> idsOf(const ZagAnim& a) {
     return ids;
 }
 
-std::vector<int> indexOf(const ZagAnim& a) {
+std::vector<int> bodyIndexOf(const ZagAnim& a) {
     return std::vector<int>(a.bodyIndex.items, a.bodyIndex.items + a.bodyIndex.count);
 }
 
@@ -208,7 +208,7 @@ TEST(ZagAnim, TheBodyTableFollowsTheModelsBodyArray) {
     FourBodyModel fb;
     a.setModel(&fb.model);
     EXPECT_EQ(idsOf(a), (std::vector<int>{0, 1, 2, 5}));
-    EXPECT_EQ(indexOf(a), (std::vector<int>{0, 1, 2, -1, -1, 3}));
+    EXPECT_EQ(bodyIndexOf(a), (std::vector<int>{0, 1, 2, -1, -1, 3}));
     EXPECT_EQ(a.bodyEntry(5), &a.bodyData.items[3]);
     for (int id : {-1, 3, 4, 6, 100})
         EXPECT_EQ(a.bodyEntry(id), nullptr) << id;
@@ -238,7 +238,7 @@ TEST(ZagAnim, BodyEditsKeepTheMarksAndAttachmentsOfSurvivingBodies) {
     ZagBody* b3 = a.addBody(fb.b1, 3);
     ASSERT_NE(b3, nullptr);
     EXPECT_EQ(idsOf(a), (std::vector<int>{0, 1, 2, 3, 5}));
-    EXPECT_EQ(indexOf(a), (std::vector<int>{0, 1, 2, 3, -1, 4}));
+    EXPECT_EQ(bodyIndexOf(a), (std::vector<int>{0, 1, 2, 3, -1, 4}));
     EXPECT_TRUE(a.bodyEntry(2)->highlighted);
     EXPECT_TRUE(a.bodyEntry(5)->selected);
     EXPECT_EQ(a.bodyEntry(5)->display.colour.value(), 0x123456u);

@@ -18,7 +18,7 @@ namespace {
 
 // Frame n: sysvar 1 = n, sysvar 2 = 2n, sysvar 3 = 3n (body 1 moves along
 // x, y and z by them); sysvar 4 = n squared, used by no body map.
-void fillMotion(ZaMotion& motion, const std::vector<int>& ids) {
+void fillCountingMotion(ZaMotion& motion, const std::vector<int>& ids) {
     motion.clear();
     for (int id : ids) {
         ZaFrame f(id, 4);
@@ -41,7 +41,7 @@ struct Node {
     explicit Node(int frames) {
         mapping.addBodyMap(
             *std::unique_ptr<ZaUnlockedBodyMap>(vtest::newBodyMap(1, {{1, 1}, {2, 2}, {3, 3}})));
-        fillMotion(motion, vtest::idRange(1, frames));
+        fillCountingMotion(motion, vtest::idRange(1, frames));
         anim.setModel(&fb.model);
         anim.setBodyMaps(&mapping);
         anim.setFrames(&motion);
@@ -114,7 +114,7 @@ TEST(ZagAnimTreeMotionTest, ShortFrameSetsAndCancelsLeaveOrderedFrames) {
     {
         SCOPED_TRACE("a parent of 50 frames is too short; its children are still cut");
         Tree t;
-        fillMotion(t.parent.motion, vtest::idRange(1, 50));
+        fillCountingMotion(t.parent.motion, vtest::idRange(1, 50));
         t.parent.anim.rebuildFrameIndex();
         EXPECT_TRUE(t.parent.anim.cutAndBlend(20, 30, 60, nullptr, nullptr, nullptr, nullptr));
         EXPECT_EQ(vtest::frameIds(t.parent.motion), vtest::idRange(1, 50));

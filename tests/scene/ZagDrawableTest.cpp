@@ -15,7 +15,7 @@ namespace {
 
 using vtest::NamedDrawable;
 
-ZtCoordSystem turnZ(float angle, float scale = 1, float tx = 0) {
+ZtCoordSystem turnZScaled(float angle, float scale = 1, float tx = 0) {
     ZtCoordSystem m;
     m.rotateLocalZ(angle);
     m.scaleLocal(scale, scale, scale);
@@ -40,8 +40,8 @@ ZtCoordSystem orientation(const ZtCoordSystem& m) {
 class ZagDrawableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fb.b1->posedWorld = turnZ(0.7f, 1, 5);
-        fb.b5->posedWorld = turnZ(-0.4f, 2, 1);
+        fb.b1->posedWorld = turnZScaled(0.7f, 1, 5);
+        fb.b5->posedWorld = turnZScaled(-0.4f, 2, 1);
         // Body 5's map turns it about Z by sysvar 1, which frame 1 sets to 0.3.
         mapping.addBodyMap(*std::unique_ptr<ZaUnlockedBodyMap>(vtest::newBodyMap(5, {{6, 1}})));
         ZaFrame frame(1, 1);
@@ -113,7 +113,7 @@ TEST_F(ZagDrawableTest, CopiesKeepTheRelativeBodyAndStartDetached) {
 TEST_F(ZagDrawableTest, TheRelativeFrameInEachCase) {
     const ZtCoordSystem w1 = fb.b1->posedWorld;
     const ZtCoordSystem w5 = fb.b5->posedWorld;
-    const ZtCoordSystem unturn = inverseOrientation(turnZ(0.3f));
+    const ZtCoordSystem unturn = inverseOrientation(turnZScaled(0.3f));
     struct Case {
         const char* what;
         bool attach;
@@ -149,7 +149,7 @@ TEST_F(ZagDrawableTest, TheRelativeFrameInEachCase) {
             d.attach(&anim, c.body);
             d.bodyId = c.bodyId;
         }
-        ZtCoordSystem out = turnZ(1.1f, 3, 4);  // overwritten, never multiplied onto
+        ZtCoordSystem out = turnZScaled(1.1f, 3, 4);  // overwritten, never multiplied onto
         d.frameRelativeToBody(out);
         vtest::expectNearMatrix(out, c.want);
         d.detach();
@@ -167,7 +167,7 @@ TEST_F(ZagDrawableTest, ModeOneWithoutACurrentFrameLeavesTheAnimatedRotationIn) 
     vtest::expectNearMatrix(out, ZtCoordSystem());
     anim.frameLookupMode = 1;  // hold: frame 1 is shown at 4
     d.frameRelativeToBody(out);
-    vtest::expectNearMatrix(out, inverseOrientation(turnZ(0.3f)));
+    vtest::expectNearMatrix(out, inverseOrientation(turnZScaled(0.3f)));
     d.detach();
 }
 

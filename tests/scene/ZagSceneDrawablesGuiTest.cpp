@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0x334455;
+constexpr uint32_t kDrawablesBackground = 0x334455;
 
 struct Point3 {
     float x, y, z;
@@ -200,7 +200,7 @@ TEST_F(ZagSceneDrawablesGuiTest, TheSurfaceShowsFromAboveAndIsCulledFromBelow) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         floor.draw(true);
         // (106, 81) lies 6 units from either wide line: between grid lines.
-        EXPECT_EQ(vgl::pixelAt(106, 81), c.surfaceSeen ? 0x5f5f5fu : kBackground);
+        EXPECT_EQ(vgl::pixelAt(106, 81), c.surfaceSeen ? 0x5f5f5fu : kDrawablesBackground);
         // The wide centre lines are black from either side.
         EXPECT_EQ(vgl::pixelAt(100, 40), 0u);
         EXPECT_EQ(vgl::pixelAt(40, 75), 0u);
@@ -402,7 +402,7 @@ TEST_F(ZagSceneDrawablesGuiTest, TheAxesDrawThreeLitArrowsWithOrWithoutLetters) 
         EXPECT_EQ(yShaft & 0xff00ff, 0u) << std::hex << yShaft;
         EXPECT_GT(zShaft & 0xff, 40u) << std::hex << zShaft;
         EXPECT_EQ(zShaft & 0xffff00, 0u) << std::hex << zShaft;
-        EXPECT_EQ(vgl::pixelAt(130, 105), kBackground);
+        EXPECT_EQ(vgl::pixelAt(130, 105), kDrawablesBackground);
         axes.xMaterial->freeGLResources();
         axes.yMaterial->freeGLResources();
         axes.zMaterial->freeGLResources();
@@ -446,7 +446,7 @@ TEST_F(ZagSceneDrawablesGuiTest, TheCrossRunsSixUnitsEachWayThroughItsCentre) {
     cross.draw(true);
     EXPECT_EQ(vgl::pixelAt(103, 75), 0x00ff00u);
     EXPECT_EQ(vgl::pixelAt(100, 79), 0x00ff00u);
-    EXPECT_EQ(vgl::pixelAt(103, 78), kBackground);
+    EXPECT_EQ(vgl::pixelAt(103, 78), kDrawablesBackground);
 }
 
 }  // namespace

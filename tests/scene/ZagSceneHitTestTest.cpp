@@ -9,6 +9,7 @@
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagTMesh.h"
 #include "tests/scene/AnimFixtures.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,7 @@ ZtCoordSystem projection() {
 // The device z of a point at eye depth z.
 float ndcDepth(float z) { return (-11.0f / 9 * z - 20.0f / 9) / -z; }
 
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 struct Rect {
     float xmin, ymin, xmax, ymax;

@@ -9,6 +9,7 @@
 #include "drawing/ZagPolygon.h"
 #include "tests/scene/AnimFixtures.h"
 #include "tests/scene/SceneManipDouble.h"
+#include "tests/support/GeometrySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -79,11 +80,7 @@ public:
     std::vector<ZtPoint> normals;
 };
 
-ZtCoordSystem translation(float x, float y, float z) {
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
+using vtest::translation;
 
 // Window y (from the top) of a pixel row counted from the bottom.
 int fromTop(int yUp) { return 299 - yUp; }

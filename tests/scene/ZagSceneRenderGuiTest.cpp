@@ -16,9 +16,9 @@ namespace {
 
 using vtest::kSceneBackground;
 
-int red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
-int green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
-int blue(uint32_t c) { return static_cast<int>(c & 0xff); }
+using vgui::blue;
+using vgui::green;
+using vgui::red;
 
 std::string stencilOpName(GLint op) {
     switch (op) {

@@ -55,9 +55,9 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
-int red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
-int green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
-int blue(uint32_t c) { return static_cast<int>(c & 0xff); }
+using vgui::blue;
+using vgui::green;
+using vgui::red;
 int brightness(uint32_t c) { return red(c) + green(c) + blue(c); }
 
 // A grey plane at z 0 from (-4, -3) to (4, 3) facing +z, and a red box

@@ -14,10 +14,20 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <sstream>
 #include <string>
 
 namespace vtest {
+
+inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// The coordinate system that moves by (x, y, z).
+inline ZtCoordSystem translation(float x, float y, float z) {
+    ZtCoordSystem m;
+    m.setTranslation(ZtPoint(x, y, z));
+    return m;
+}
 
 // A polygon (or any point list) written as its corners.
 template <class P>
@@ -65,8 +75,14 @@ template <class T>
 
 // The same check as a statement that says what was compared.
 template <class T>
-void expectNear(const T& actual, const T& expected, const std::string& what,
+void expectNear(const T& actual, const T& expected, const std::string& what = std::string(),
                 float tolerance = 1e-5f) {
+    EXPECT_PRED_FORMAT3(near, actual, expected, tolerance) << what;
+}
+
+// The same for points and what derives from them (vertices).
+inline void expectNear(const ZtPoint& actual, const ZtPoint& expected,
+                       const std::string& what = std::string(), float tolerance = 1e-5f) {
     EXPECT_PRED_FORMAT3(near, actual, expected, tolerance) << what;
 }
 

@@ -116,6 +116,13 @@ std::string dataPath(const std::string& name) {
     return std::string(VARKO_TEST_DATA_DIR) + "/" + name;
 }
 
+std::vector<std::string> texts(const ZtArray<ZtStr>& a) {
+    std::vector<std::string> v;
+    for (int i = 0; i < a.count; ++i)
+        v.push_back(str(a.items[i]));
+    return v;
+}
+
 std::string collapseBlanks(const std::string& text) {
     std::string out;
     for (char c : text) {

@@ -4,6 +4,8 @@
 // state or must not run twice). Error states: ErrorStateSupport.h.
 #pragma once
 
+#include "base/ZtArray.h"
+#include "base/ZtStr.h"
 #include "base/ZtStream.h"
 
 #include <cstddef>
@@ -34,6 +36,17 @@ private:
 
 // Absolute path of a file under tests/data.
 std::string dataPath(const std::string& name);
+
+// A string's text, "<null>" for a null string.
+inline std::string str(const ZtStr& s) { return s.isNull() ? "<null>" : s.chars(); }
+// Every byte of a string's text, zero bytes included ("" for a null string).
+inline std::string bytesOf(const ZtStr& s) {
+    return std::string(s.chars(), static_cast<size_t>(s.length()));
+}
+// The texts of an array of strings, "<null>" for each null one.
+std::vector<std::string> texts(const ZtArray<ZtStr>& a);
+// How many holders share a string's text (0 for a null string).
+inline int refs(const ZtStr& s) { return s.rep() ? s.rep()->refCount() : 0; }
 
 std::string readFile(const std::string& path);
 // The text with every run of blanks and line ends made one blank: error

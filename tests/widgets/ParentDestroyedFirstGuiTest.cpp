@@ -55,9 +55,9 @@ void addItem(ZwList& list, const char* text) {
 }
 
 // A dialog of the framework at its plainest.
-class PlainDialog : public ZwDialog<PlainDialog> {
+class BareDialog : public ZwDialog<BareDialog> {
 public:
-    PlainDialog() { setButtons(2); }
+    BareDialog() { setButtons(2); }
     void createContents(Widget area) override {
         XtManageChild(XmCreatePushButton(area, const_cast<char*>("inside"), nullptr, 0));
     }
@@ -121,13 +121,13 @@ TEST_F(ParentDestroyedFirstGuiTest, ZwFSDialogDestroyedWhileItAsks) {
 }
 
 TEST_F(ParentDestroyedFirstGuiTest, ZwDialog) {
-    destroyParentFirst<PlainDialog>(
-        std::make_unique<PlainDialog>(),
-        [](PlainDialog& d, Widget form) {
+    destroyParentFirst<BareDialog>(
+        std::make_unique<BareDialog>(),
+        [](BareDialog& d, Widget form) {
             d.create(form, "plainDialog");
             d.show();
         },
-        [](PlainDialog& d) {
+        [](BareDialog& d) {
             EXPECT_EQ(d.dialog, nullptr);
             d.show();
             d.hide();
@@ -135,12 +135,11 @@ TEST_F(ParentDestroyedFirstGuiTest, ZwDialog) {
 }
 
 TEST_F(ParentDestroyedFirstGuiTest, ZwDialogInAPopupShell) {
-    destroyParentFirst<PlainDialog>(std::make_unique<PlainDialog>(),
-                                    [](PlainDialog& d, Widget form) {
-                                        d.usePopupShell("plain", true);
-                                        d.create(form, "plainShellDialog");
-                                        d.show();
-                                    });
+    destroyParentFirst<BareDialog>(std::make_unique<BareDialog>(), [](BareDialog& d, Widget form) {
+        d.usePopupShell("plain", true);
+        d.create(form, "plainShellDialog");
+        d.show();
+    });
 }
 
 TEST_F(ParentDestroyedFirstGuiTest, ZwStrDialog) {

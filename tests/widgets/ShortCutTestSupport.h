@@ -2,11 +2,15 @@
 // table is process-wide, so each test starts from an empty one.
 #pragma once
 
+#include "widgets/ZwAccelerator.h"
 #include "widgets/ZwShortCuts.h"
 
 #include <string>
 
 namespace vtest {
+
+// Modifier masks in the tables of shortcut tests.
+constexpr int S = ZwAccelShift, C = ZwAccelControl, A = ZwAccelAlt;
 
 inline void clearShortCuts() {
     while (ZwShortCutRecords().count > 0) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-char slots[16];
+char comboSlots[16];
 
 class ZwComboBox2GuiTest : public vgui::GuiTest {
 protected:
@@ -53,7 +53,7 @@ protected:
         ZtDArray<void*> data;
         for (size_t i = 0; i < items.size(); ++i) {
             labels.append(items[i].c_str());
-            data.append(&slots[i]);
+            data.append(&comboSlots[i]);
         }
         box->addItems(labels, data);
         ASSERT_TRUE(vgui::show(shell));
@@ -94,10 +94,10 @@ TEST_F(ZwComboBox2GuiTest, AnEditableBoxWaitsForAChoice) {
     build(three, 100, 100, [](ZwComboBox2& b) { b.setEditable(true); });
     EXPECT_EQ(field(), "");
     EXPECT_EQ(box->rememberedPosition(), 0);
-    box->selectData(&slots[1], true);
+    box->selectData(&comboSlots[1], true);
     EXPECT_EQ(field(), "two");
     EXPECT_EQ(values, std::vector<std::string>{"two"});
-    box->selectData(&slots[1], true);
+    box->selectData(&comboSlots[1], true);
     EXPECT_EQ(values.size(), 1u) << "the same choice again is no change";
 }
 
@@ -262,19 +262,19 @@ TEST_F(ZwComboBox2GuiTest, DeletingItems) {
     box->deletePosition(1);
     EXPECT_EQ(box->rememberedPosition(), 2) << "moved up with its item";
     EXPECT_EQ(field(), "c");
-    box->deleteData(&slots[2]);
+    box->deleteData(&comboSlots[2]);
     EXPECT_EQ(field(), "") << "the shown item went";
     EXPECT_EQ(box->rememberedPosition(), 0);
     box->deletePosition(7);
     EXPECT_EQ(box->itemCount(), 2);
-    box->deleteItems(&slots[1], 5);
+    box->deleteItems(&comboSlots[1], 5);
     EXPECT_EQ(box->itemCount(), 0);
     short columns = 0;
     XtVaGetValues(box->textField, XmNcolumns, &columns, nullptr);
     EXPECT_EQ(columns, 1);
-    box->appendItem("again", &slots[9]);
+    box->appendItem("again", &comboSlots[9]);
     EXPECT_EQ(field(), "again") << "a read-only box shows its only item";
-    box->replaceItem(&slots[9], "renamed");
+    box->replaceItem(&comboSlots[9], "renamed");
     EXPECT_EQ(field(), "renamed");
     box->deleteAllItems();
     EXPECT_EQ(field(), "");

@@ -18,12 +18,12 @@ enum Band { Top, Middle, Bottom };
 
 // The rows of this tree (all in view):
 //   0 A  1 a1  2 a2  3 a3  4 B  (5 b1  6 b2 hidden)  7 C  8 c1  9 D  10 d1  11 d2  12 E
-const char* const kTree = "A+(a1! a2! a3!) B(b1! b2!) C+(c1!) D+(d1+(d2!)) E!";
+const char* const kDragTree = "A+(a1! a2! a3!) B(b1! b2!) C+(c1!) D+(d1+(d2!)) E!";
 
 class ZwHList2DragGuiTest : public hlisttest::HListGuiTest {
 protected:
     void makeDragList(const std::function<void(ZwHList2&)>& more = nullptr) {
-        makeList(kTree, [&](ZwHList2& l) {
+        makeList(kDragTree, [&](ZwHList2& l) {
             l.visibleRowCount = 16;
             l.setSelectionPolicy(2);
             l.dropCheck = [](ZwHList2*, ZwHListItem* dragged, ZwHListItem* parent, int index,
@@ -290,7 +290,7 @@ TEST_F(ZwHList2DragGuiTest, ScrollingAndRedrawsDuringTheDragLeaveNoMarkerBehind)
 }
 
 TEST_F(ZwHList2DragGuiTest, WithoutDragCallbacksButtonTwoDoesNothing) {
-    makeList(kTree);
+    makeList(kDragTree);
     window = list->treeGrid()->rowWindow();
     drag("a1", "B", Middle);
     EXPECT_EQ(selection(), "");

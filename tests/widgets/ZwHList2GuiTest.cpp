@@ -634,17 +634,17 @@ TEST_F(ZwHList2PatternGuiTest, TheTitleLineAndTheUnselectButton) {
 // ---------------------------------------------------------------------------
 // Buttons and move buttons
 
-struct Pressed {
+struct PressedRows {
     std::vector<std::string> calls;
 };
 
 TEST_F(ZwHList2GuiTest, ButtonsInLinesFollowTheSelection) {
-    Pressed pressed;
+    PressedRows pressed;
     static bool allow = false;
     allow = false;
     makeList(kTree, [&](ZwHList2& l) {
         auto press = [](ZwHList2*, void* p) {
-            static_cast<Pressed*>(p)->calls.push_back("pressed");
+            static_cast<PressedRows*>(p)->calls.push_back("pressed");
         };
         l.addButton("Always", press, &pressed, false, false);
         l.addButton("Needs", press, &pressed, true, true);
@@ -655,7 +655,7 @@ TEST_F(ZwHList2GuiTest, ButtonsInLinesFollowTheSelection) {
         l.addButton("Unchecked", press, static_cast<ZwHList2::SensitivityCheck>(nullptr), &pressed,
                     false);
         l.activateCallback = [](ZwHList2*, void* p) {
-            static_cast<Pressed*>(p)->calls.push_back("activated");
+            static_cast<PressedRows*>(p)->calls.push_back("activated");
         };
         l.activateData = &pressed;
     });

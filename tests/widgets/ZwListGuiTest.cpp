@@ -29,7 +29,7 @@
 
 namespace {
 
-char slots[64];
+char listSlots[64];
 
 class ZwListGuiTest : public vgui::GuiTest {
 protected:
@@ -62,7 +62,7 @@ protected:
         ZtDArray<void*> data;
         for (size_t i = 0; i < items.size(); ++i) {
             labels.append(items[i].c_str());
-            data.append(&slots[i]);
+            data.append(&listSlots[i]);
         }
         list->addItems(labels, data);
     }
@@ -254,7 +254,7 @@ TEST_F(ZwListGuiTest, ClicksAndNotifyReachTheCallbackOfTheKind) {
     select({3}, true);
     EXPECT_EQ(calls.browse, 2);
     ZtDArray<void*> data;
-    data.append(&slots[0]);
+    data.append(&listSlots[0]);
     EXPECT_TRUE(list->selectData(data, false));
     EXPECT_EQ(selection(), "Apple");
     EXPECT_EQ(calls.total(), 2);
@@ -518,7 +518,7 @@ TEST_F(ZwListGuiTest, MoveArrowsSwapSelectAndReport) {
     vgui::click(arrows.decButton);
     EXPECT_EQ(list->itemTexts().items[1], "one");
     EXPECT_EQ(selection(), "one");
-    EXPECT_EQ(list->xmList()->dataAt(2), &slots[0]) << "the data moved with the text";
+    EXPECT_EQ(list->xmList()->dataAt(2), &listSlots[0]) << "the data moved with the text";
     EXPECT_EQ(p.moves, std::vector<int>{1});
     // Down to the bottom: the list scrolls the item into view.
     for (int i = 0; i < 3; ++i)
@@ -617,7 +617,7 @@ TEST_F(ZwListGuiTest, ShowPositionScrollsOnlyWhatIsOutOfView) {
     select({20});
     list->showSelection();
     EXPECT_EQ(list->xmList()->bottomItemPosition(), 20);
-    list->showData(&slots[0]);
+    list->showData(&listSlots[0]);
     EXPECT_EQ(list->xmList()->topItemPosition(), 1);
 }
 

@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr int S = ZwAccelShift, C = ZwAccelControl, A = ZwAccelAlt;
+using vtest::A;
+using vtest::C;
+using vtest::S;
 
 class ZwShortCutFileTest : public vtest::GlobalErrorsCleared {
 protected:

@@ -32,7 +32,9 @@ ZwShortCut shortCut(KeySym key, int modifiers, const char* name = "fn") {
     return s;
 }
 
-constexpr int S = ZwAccelShift, C = ZwAccelControl, A = ZwAccelAlt;
+using vtest::A;
+using vtest::C;
+using vtest::S;
 
 TEST_F(ZwShortCutsTest, TextsOfARecord) {
     struct {

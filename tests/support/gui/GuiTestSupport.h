@@ -193,6 +193,10 @@ public:
     int count(uint32_t rgb) const;
     bool savePng(const std::string& path) const;
 };
+// The channels of a 0xRRGGBB pixel.
+inline int red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
+inline int green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
+inline int blue(uint32_t c) { return static_cast<int>(c & 0xff); }
 // The widget's window (a gadget: its rectangle); the whole screen for null.
 // Reads what the server shows now: no events are processed first, so a test
 // can see whether a change was drawn at once (call processEvents to let
