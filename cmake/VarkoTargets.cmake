@@ -110,6 +110,10 @@ function(_varko_test_program program folder gui files libs)
   target_link_libraries(${program} PRIVATE varko_test_support varko_${folder}
                         ${libs} GTest::gtest GTest::gmock)
   target_compile_options(${program} PRIVATE ${VARKO_TEST_PROGRAM_OPTIONS})
+  # A position-dependent program: a position-independent one spends a
+  # third of a sanitized test's start (each test starts its folder's whole
+  # program) applying half a million relocations of its own.
+  target_link_options(${program} PRIVATE -no-pie)
   target_precompile_headers(${program} REUSE_FROM varko_test_pch)
   list(LENGTH files count)
   if(count GREATER 1)

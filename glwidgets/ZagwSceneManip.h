@@ -72,6 +72,7 @@ public:
     // The scene rendered with the view's camera (draw) or another one.
     void draw() override;
     using ZagScene::render;
+    using ZagSceneManip::draw;
     int render(const ZgGLConfig* camera);
     // The scene's GL resources, the initGL callback, then the cursor.
     void initGL() override;

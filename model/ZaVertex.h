@@ -340,7 +340,8 @@ public:
     }
 
 private:
-    alignas(ZaVertex) unsigned char room_[kInline * sizeof(ZaVertex)];
+    // Reached only through roomOf.
+    [[maybe_unused]] alignas(ZaVertex) unsigned char room_[kInline * sizeof(ZaVertex)];
 };
 static_assert(sizeof(ZaCornerArray) ==
                   sizeof(ZtDArray<ZaVertex>) + ZaCornerArray::kInline * sizeof(ZaVertex),

@@ -21,7 +21,7 @@ class ZwArgList;
 // the Xt error procedure (and gives black when that returns).
 void GetRGBBFromPixel(Widget widget, Pixel pixel, float* red, float* green, float* blue);
 
-class ZwThumbWheel : public ZuThumbWheel {
+class ZwThumbWheel final : public ZuThumbWheel {
 public:
     static constexpr int kMagic = 195935983;
     static constexpr int kWidth = 120;  // the pictures' size

@@ -741,7 +741,10 @@ TEST_F(ZagwSceneManipGuiTest, ReleasingOnAPopupEntrySetsTheMouseMode) {
         {"tumbleBtn", ZagSceneManip::Tumble},
     };
     int expectedChanges = 0;
-    for (const auto& [name, mode] : entries) {
+    for (const auto& e : entries) {
+        // Plain names: a lambda may not capture a structured binding.
+        const char* name = e.first;
+        const int mode = e.second;
         SCOPED_TRACE(name);
         moveTo(120, 140);
         vgl::settle();

@@ -51,7 +51,8 @@ bool globMatches(const char* pattern, const char* name) {
             return false;
         }
     }
-    while (*pattern == '*') ++pattern;
+    while (*pattern == '*')
+        ++pattern;
     return *pattern == '\0';
 }
 
@@ -60,8 +61,10 @@ bool anyPatternMatches(const std::string& patterns, const std::string& name) {
     for (;;) {
         const size_t end = patterns.find(':', start);
         const std::string one = patterns.substr(start, end - start);
-        if (!one.empty() && globMatches(one.c_str(), name.c_str())) return true;
-        if (end == std::string::npos) return false;
+        if (!one.empty() && globMatches(one.c_str(), name.c_str()))
+            return true;
+        if (end == std::string::npos)
+            return false;
         start = end + 1;
     }
 }
@@ -72,7 +75,8 @@ bool filterSelects(const std::string& filter, const std::string& fullName) {
     const size_t dash = filter.find('-');
     const std::string positive = filter.substr(0, dash);
     const std::string negative = dash == std::string::npos ? "" : filter.substr(dash + 1);
-    if (!positive.empty() && !anyPatternMatches(positive, fullName)) return false;
+    if (!positive.empty() && !anyPatternMatches(positive, fullName))
+        return false;
     return !anyPatternMatches(negative, fullName);
 }
 
@@ -80,7 +84,8 @@ bool filterSelects(const std::string& filter, const std::string& fullName) {
 // leaves it alone when the name is no test file of this program.
 void selectTheNamedFile(const std::string& program) {
     const size_t cut = program.find('_');
-    if (cut == std::string::npos) return;
+    if (cut == std::string::npos)
+        return;
     const std::string stem = program.substr(cut + 1);
     const std::string filter = GTEST_FLAG_GET(filter);
     std::string selected;
@@ -90,16 +95,20 @@ void selectTheNamedFile(const std::string& program) {
         const testing::TestSuite& suite = *unit.GetTestSuite(s);
         for (int t = 0; t < suite.total_test_count(); ++t) {
             const testing::TestInfo& test = *suite.GetTestInfo(t);
-            if (fileStem(test.file()) != stem) continue;
+            if (fileStem(test.file()) != stem)
+                continue;
             fileFound = true;
             const std::string fullName = std::string(test.test_suite_name()) + "." + test.name();
-            if (!filterSelects(filter, fullName)) continue;
-            if (!selected.empty()) selected += ':';
+            if (!filterSelects(filter, fullName))
+                continue;
+            if (!selected.empty())
+                selected += ':';
             selected += fullName;
         }
     }
     // "-*" selects nothing: the file has tests, the options none of them.
-    if (fileFound) GTEST_FLAG_SET(filter, selected.empty() ? "-*" : selected);
+    if (fileFound)
+        GTEST_FLAG_SET(filter, selected.empty() ? "-*" : selected);
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST_F(ZwHList2DragGuiTest, ModifiersAndTheDragStartCheck) {
 // in at the place (one lower when it came from before the place).
 TEST_F(ZwHList2DragGuiTest, TheDropCallbackMovesTheItemWithTheListsOperations) {
     makeDragList();
-    onDrop = [this](ZwHList2* l, ZwHListItem* dragged, ZwHListItem* parent, int index) {
+    onDrop = [](ZwHList2* l, ZwHListItem* dragged, ZwHListItem* parent, int index) {
         if (dragged->parent() == parent && dragged->index() < index)
             --index;
         l->removeItem(dragged->parent(), dragged);
