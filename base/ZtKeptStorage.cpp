@@ -34,15 +34,23 @@ struct Keep {
             remove(count - 1);
         }
     }
-    ~Keep() { freeAll(); }
+    ~Keep();
 };
 
 thread_local Keep keep;
+// Set once the thread's keep is destroyed: storage released later (by
+// objects destroyed after it at the program's exit) is freed at once.
+thread_local bool keepGone = false;
+
+Keep::~Keep() {
+    freeAll();
+    keepGone = true;
+}
 
 }  // namespace
 
 void* ZtKeptStorage::take(size_t bytes) {
-    if (bytes < kMinBytes / 2)
+    if (keepGone || bytes < kMinBytes / 2)
         return nullptr;
     int best = -1;
     for (int i = 0; i < keep.count; ++i) {
@@ -61,7 +69,7 @@ void ZtKeptStorage::give(void* block) {
     if (!block)
         return;
     const size_t bytes = malloc_usable_size(block);
-    if (bytes < kMinBytes || bytes > kMaxBytes) {
+    if (keepGone || bytes < kMinBytes || bytes > kMaxBytes) {
         std::free(block);
         return;
     }

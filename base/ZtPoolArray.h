@@ -15,6 +15,7 @@
 #include "base/ZtBlockPool.h"
 
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 template <class T>

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -260,7 +260,8 @@ TEST(ZagRenderElement, PolygonsOfEveryCornerCountKeepTheirCornersAndFans) {
         }
         auto cornersOf = [](const Zag_BodyElement* e) {
             const auto* p = static_cast<const ZagPolygon*>(e);
-            return std::vector<ZagVertex*>(p->vertices.items, p->vertices.items + p->vertices.count);
+            return std::vector<ZagVertex*>(p->vertices.items,
+                                           p->vertices.items + p->vertices.count);
         };
         b.body.updateRenderElements();
         ASSERT_EQ(b.kinds(), std::vector<int>{Zag_BodyRenderElement::PolyGroup}) << pooled;
@@ -270,8 +271,9 @@ TEST(ZagRenderElement, PolygonsOfEveryCornerCountKeepTheirCornersAndFans) {
         for (int n = 1; n <= most; ++n) {
             const Zag_BodyElement* e = b.body.element(n - 1);
             ASSERT_EQ(cornersOf(e), corners[static_cast<size_t>(n - 1)]) << n << " " << pooled;
-            if (n >= 3)
+            if (n >= 3) {
                 EXPECT_NEAR(static_cast<const ZagPolygon*>(e)->faceNormal.z, 1, 1e-5) << n;
+            }
             for (int k = 2; k < n; ++k)
                 fans.insert(fans.end(), {first, first + k - 1, first + k});
             first += static_cast<unsigned>(n);
@@ -313,8 +315,11 @@ TEST(ZagRenderElement, RenderArraysBuiltAgainReuseTheLastBuildsStorage) {
     const int side = 300;
     std::vector<ZagVertex*> grid;
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            grid.push_back(b.vertex(static_cast<float>(x), static_cast<float>(y)));
+        for (int x = 0; x < side; ++x) {
+            grid.push_back(new ZagVertex(ZtPoint(static_cast<float>(x), static_cast<float>(y), 0)));
+            grid.back()->setNormal(ZtPoint(0, 0, 1));
+        }
+    b.body.appendVertices(grid.data(), static_cast<int>(grid.size()));
     for (int y = 0; y + 1 < side; ++y)
         for (int x = 0; x + 1 < side; ++x) {
             ZagVertex* c[] = {grid[static_cast<size_t>(y * side + x)],
