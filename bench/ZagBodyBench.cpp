@@ -67,9 +67,9 @@ std::vector<ZagVertex*> addVertices(ZagBody& body, const Grid& grid) {
     for (const ZtPoint& p : grid.points) {
         auto* v = new ZagVertex(p);
         v->setNormal(ZtPoint(0, 0, 1));
-        body.vertices.append(v);
         vs.push_back(v);
     }
+    body.appendVertices(vs.data(), static_cast<int>(vs.size()));
     return vs;
 }
 

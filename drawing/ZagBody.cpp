@@ -1,5 +1,6 @@
 #include "drawing/ZagBody.h"
 
+#include "base/ZtKeptStorage.h"
 #include "base/ZtMatrix3.h"
 #include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
@@ -25,12 +26,15 @@ ZagBody::~ZagBody() {
     children.setSize(0);
     for (int i = 0; i < elementCount_; ++i)
         delete elements.items[i];
-    elements.freeStorage();
     elementCount_ = 0;
-    vertices.deleteAll();
+    for (int i = 0; i < vertices.count; ++i)
+        delete vertices.items[i];
+    // The large lists serve the next body of about this size.
+    ZtKeptStorage::release(elements);
+    ZtKeptStorage::release(vertices);
     effectVertices.freeStorage();
-    opaqueElements.freeStorage();
-    transparentElements.freeStorage();
+    ZtKeptStorage::release(opaqueElements);
+    ZtKeptStorage::release(transparentElements);
     freeRenderElements();
     freeShadowData();
     restLocal = ZtCoordSystem();
@@ -445,8 +449,11 @@ bool ZagBody::isValid() const {
 // Elements and vertices
 
 int ZagBody::addElement(Zag_BodyElement* e) {
-    if (elementCount_ == elements.count)
-        elements.setSizeFill(elements.count + std::max(ElementStep, elements.count), nullptr);
+    if (elementCount_ == elements.count) {
+        const int old = elements.count;
+        ZtKeptStorage::grow(elements, old + std::max(ElementStep, old));
+        std::fill(elements.items + old, elements.items + elements.count, nullptr);
+    }
     elements.items[elementCount_] = e;
     boundsValid = false;
     return elementCount_++;
@@ -494,6 +501,14 @@ ZagLine* ZagBody::newLine(const ZaLine& line, ZagMaterial* m,
     auto* e = new ZagLine;
     e->buildFrom(line, vertexTree, groups);
     return added(e, m);
+}
+
+void ZagBody::appendVertices(ZagVertex* const* from, int n) {
+    if (n <= 0)
+        return;
+    const int old = vertices.count;
+    ZtKeptStorage::grow(vertices, old + n);
+    std::copy(from, from + n, vertices.items + old);
 }
 
 void ZagBody::adoptVertexTree() {

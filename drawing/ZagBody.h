@@ -233,6 +233,8 @@ public:
     ZagTexturedTMesh* newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMaterial* m,
                                        const ZtArray<ZagSliderGroup*>& groups);
     ZagLine* newLine(const ZaLine& line, ZagMaterial* m, const ZtArray<ZagSliderGroup*>& groups);
+    // The vertices join the vertex array (owned) in one growth of it.
+    void appendVertices(ZagVertex* const* from, int n);
     // The tree's vertices join the vertex array (owned), the element array
     // is trimmed and the effect-vertex records rebuilt.
     void adoptVertexTree();

@@ -1,6 +1,7 @@
 #include "drawing/ZagBody.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtKeptStorage.h"
 #include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
@@ -28,7 +29,7 @@ public:
     }
     ~GroupVertices() {
         const int old = vertices_.count;
-        vertices_.setSize(old + static_cast<int>(made_.size()));
+        ZtKeptStorage::grow(vertices_, old + static_cast<int>(made_.size()));
         std::copy(made_.begin(), made_.end(), vertices_.items + old);
     }
     GroupVertices(const GroupVertices&) = delete;

@@ -4,6 +4,7 @@
 #include "drawing/ZagBody.h"
 
 #include "base/ZtFatal.h"
+#include "base/ZtKeptStorage.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagRebuildBatch.h"
@@ -273,10 +274,12 @@ bool ZagBody::anyBoneTransparent() const {
 // Element lists
 
 void ZagBody::sortElementsByTransparency(ZagRebuildBatch& batch) {
-    opaqueElements.setSize(0);
-    transparentElements.setSize(0);
-    opaqueElements.setSize(elementCount_);
-    transparentElements.setSize(elementCount_);
+    // Counted first, so that each list is made once at its size.
+    int transparentCount = 0;
+    for (int i = 0; i < elementCount_; ++i)
+        transparentCount += isElementTransparent(*elements.items[i]) ? 1 : 0;
+    ZtKeptStorage::setSize(opaqueElements, elementCount_ - transparentCount);
+    ZtKeptStorage::setSize(transparentElements, transparentCount);
     int opaque = 0, transparent = 0;
     for (int i = 0; i < elementCount_; ++i) {
         Zag_BodyElement* e = elements.items[i];
@@ -285,8 +288,6 @@ void ZagBody::sortElementsByTransparency(ZagRebuildBatch& batch) {
         else
             opaqueElements.items[opaque++] = e;
     }
-    opaqueElements.setSize(opaque);
-    transparentElements.setSize(transparent);
     rebuildRenderElements(batch);
 }
 
@@ -345,11 +346,12 @@ void ZagBody::refreshGeometry() {
 // Render elements and client arrays
 
 void ZagBody::freeRenderElements() {
-    vertexArray.freeStorage();
-    normalArray.freeStorage();
-    texCoordArray.freeStorage();
+    // The large arrays serve the next build of a body of about this size.
+    ZtKeptStorage::release(vertexArray);
+    ZtKeptStorage::release(normalArray);
+    ZtKeptStorage::release(texCoordArray);
     skinBatches.freeStorage();
-    skinIndices.freeStorage();
+    ZtKeptStorage::release(skinIndices);
     movingSlots.freeStorage();
     for (int i = 0; i < renderElementCount_; ++i)
         delete renderElements.items[i];
@@ -388,9 +390,9 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
     const int n = keys.count();
     const int slots = n + movingKeys.count();
     if (slots > 0) {
-        vertexArray.setSize(3 * slots);
-        normalArray.setSize(3 * slots);
-        texCoordArray.setSizeFill(2 * slots, 0.0f);
+        ZtKeptStorage::setSize(vertexArray, 3 * slots);
+        ZtKeptStorage::setSize(normalArray, 3 * slots);
+        ZtKeptStorage::setSize(texCoordArray, 2 * slots);
         for (int i = 0; i < slots; ++i) {
             const ZagVertexKey& key = i < n ? keys.key(i) : movingKeys.key(i - n);
             float* position = vertexArray.items + 3 * i;
@@ -402,10 +404,8 @@ void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
             normal[0] = from.x;
             normal[1] = from.y;
             normal[2] = from.z;
-            if (key.hasTexCoords) {
-                texCoordArray.items[2 * i] = key.s;
-                texCoordArray.items[2 * i + 1] = key.t;
-            }
+            texCoordArray.items[2 * i] = key.s;
+            texCoordArray.items[2 * i + 1] = key.t;
         }
         movingSlots.setSize(movingKeys.count());
         for (int i = 0; i < movingKeys.count(); ++i)
@@ -428,7 +428,7 @@ void ZagBody::buildSkinBatches(const ZagVertexKeyMap& movingKeys, int movingBase
     }
     if (total > INT_MAX)
         ZtFatal("A body has more triangle indices than an array holds (%lld).", total);
-    skinIndices.setSize(static_cast<int>(total));
+    ZtKeptStorage::setSize(skinIndices, static_cast<int>(total));
     std::vector<ZagBody_SkinBatch> batches;
     std::vector<unsigned> slots;
     unsigned* out = skinIndices.items;

@@ -149,8 +149,10 @@ public:
     }
 
 private:
-    // The corners: copies of the converted vertices they stand for.
-    void cornersOf(const ZtArray<ZagVertex*>& from, ZtArray<ZaVertex>& corners) const {
+    // The corners: copies of the converted vertices they stand for (from
+    // is an element's array of vertex pointers).
+    template <class From>
+    void cornersOf(const From& from, ZtArray<ZaVertex>& corners) const {
         corners.resize(from.count);
         for (int k = 0; k < from.count; ++k)
             corners.items[k] = entries_.items[entryOf(from.items[k])];
@@ -163,15 +165,15 @@ private:
     }
     // Each corner the model stored for an element stands for the vertex at
     // the same place of the source element.
-    template <class Corners>
-    void record(const ZtArray<ZagVertex*>& from, const Corners& stored) {
+    template <class From, class Corners>
+    void record(const From& from, const Corners& stored) {
         if (!list_)
             return;
         for (int k = 0; k < from.count && k < stored.count; ++k)
             list_->corners[&stored.items[k]] = entryOf(from.items[k]);
     }
-    void addFlexible(const ZtArray<ZagVertex*>& from, const ZtArray<ZaVertex>& corners,
-                     int materialId) {
+    template <class From>
+    void addFlexible(const From& from, const ZtArray<ZaVertex>& corners, int materialId) {
         ZaFlexiblePolygon flexible;
         flexible.bodyId = body_.id();
         flexible.materialId = materialId;

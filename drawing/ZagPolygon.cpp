@@ -21,7 +21,6 @@ ZagPolygon::ZagPolygon(const ZagPolygon& other, int typeValue)
 
 void ZagPolygon::buildFrom(const ZaPolygon& polygon, ZagVertexTree& tree,
                            const ZtArray<ZagSliderGroup*>& groups) {
-    vertices.setSize(0);
     vertices.setSize(polygon.vertices.count);
     for (int i = 0; i < polygon.vertices.count; ++i)
         vertices.items[i] = tree.share(new ZagVertex(polygon.vertices.items[i], groups));
@@ -30,7 +29,6 @@ void ZagPolygon::buildFrom(const ZaPolygon& polygon, ZagVertexTree& tree,
 
 void ZagPolygon::buildFromFlexible(const ZaFlexiblePolygon& polygon, ZagVertexTree& tree,
                                    const ZtArray<ZagSliderGroup*>& groups) {
-    vertices.setSize(0);
     vertices.setSize(polygon.vertices.count);
     for (int i = 0; i < polygon.vertices.count; ++i) {
         const ZaFlexibleVertex& corner = polygon.vertices.items[i];
@@ -43,10 +41,7 @@ void ZagPolygon::buildFromFlexible(const ZaFlexiblePolygon& polygon, ZagVertexTr
 }
 
 void ZagPolygon::setVertices(ZagVertex* const* from, int n) {
-    vertices.setSize(0);
-    vertices.setSize(n);
-    for (int i = 0; i < n; ++i)
-        vertices.items[i] = from[i];
+    vertices.assign(from, n);
     computeNormal();
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/ZtArray.h"
 #include "base/ZtPoint.h"
+#include "base/ZtPoolArray.h"
 #include "drawing/Zag_BodyElement.h"
 #include "model/ZaTexture.h"
 
@@ -52,7 +53,7 @@ public:
     void drawOutline() override;
     void reverse() override;
 
-    ZtDArray<ZagVertex*> vertices;  // winding order; not owned
+    ZtPoolArray<ZagVertex*> vertices;  // winding order; not owned
     ZtPoint faceNormal;
     int sFlag = 0;  // the model polygon's S flag (billboard when textured)
 };

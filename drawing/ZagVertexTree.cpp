@@ -1,7 +1,10 @@
 #include "drawing/ZagVertexTree.h"
 
+#include "base/ZtKeptStorage.h"
 #include "drawing/ZagVertex.h"
 #include "model/ZaBodyVertexTable.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +40,10 @@ ZagVertex* ZagVertexTree::find(const ZagVertex& at) {
 }
 
 void ZagVertexTree::takeAdded(ZtDArray<ZagVertex*>& out) {
-    for (ZagVertex* v : added_)
-        out.append(v);
+    // One growth of the array for all of them.
+    const int old = out.count;
+    ZtKeptStorage::grow(out, old + static_cast<int>(added_.size()));
+    std::copy(added_.begin(), added_.end(), out.items + old);
     added_.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "drawing/Zag_BodyRenderElement.h"
 
+#include "base/ZtKeptStorage.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagTMesh.h"
@@ -134,9 +135,10 @@ void ZagTMeshRenderElement::drawFlat() {
 // ---------------------------------------------------------------------------
 // Polygon groups
 
+ZagTriangleStore::~ZagTriangleStore() { ZtKeptStorage::release(indices); }
+
 void ZagTriangleStore::init(int n) {
-    indices.freeStorage();
-    indices.setSize(3 * n);
+    ZtKeptStorage::setSize(indices, 3 * n);
     used_ = 0;
 }
 
@@ -151,8 +153,8 @@ void ZagPolyGroupRenderElement::buildFans(const ZagVertexKeyMap& keys,
         if (polygon(i).vertices.count >= 3)
             triangleCount += polygon(i).vertices.count - 2;
     triangles.init(triangleCount);
-    faceNormals.freeStorage();
-    faceNormals.setSize(triangleCount);  // every slot is written below, one per triangle
+    // Every slot is written below, one per triangle.
+    ZtKeptStorage::setSize(faceNormals, triangleCount);
     groupMaterial = n > 0 ? polygon(0).material : nullptr;
     for (int i = 0; i < n; ++i) {
         const P& p = polygon(i);
@@ -177,6 +179,8 @@ void ZagPolyGroupRenderElement::buildFans(const ZagVertexKeyMap& keys,
         }
     }
 }
+
+ZagPolyGroupRenderElement::~ZagPolyGroupRenderElement() { ZtKeptStorage::release(faceNormals); }
 
 void ZagPolyGroupRenderElement::build(const ZagVertexKeyMap& keys, Zag_BodyElement* const* polygons,
                                       int n) {

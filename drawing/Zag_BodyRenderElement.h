@@ -109,6 +109,12 @@ private:
 // that one glDrawElements call draws them all.
 class ZagTriangleStore {
 public:
+    ZagTriangleStore() = default;
+    ZagTriangleStore(const ZagTriangleStore&) = default;
+    ZagTriangleStore& operator=(const ZagTriangleStore&) = default;
+    // The storage is kept for the next store of about its size.
+    ~ZagTriangleStore();
+
     // Room for n triangles, none used.
     void init(int n);
     // The three indices of the next triangle, to fill.
@@ -128,6 +134,8 @@ class ZagPolyGroupRenderElement : public Zag_BodyRenderElement {
 public:
     explicit ZagPolyGroupRenderElement(bool skipValue, int kindValue = PolyGroup)
         : Zag_BodyRenderElement(kindValue, skipValue) {}
+    // The face normals' storage is kept for the next group of about its size.
+    ~ZagPolyGroupRenderElement() override;
 
     // The triangles, their face normals and the material (the first
     // polygon's) of the n polygons (ZagPolygon elements). A polygon of

@@ -4,6 +4,8 @@
 // elements, material and colour overrides, and deferred rebuilds.
 #include "drawing/Zag_BodyRenderElement.h"
 
+#include "base/ZtBlockPool.h"
+#include "base/ZtKeptStorage.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
@@ -15,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -230,6 +234,121 @@ TEST(ZagRenderElement, TwoQuadrilateralsGiveFourFanTriangles) {
     EXPECT_EQ((std::vector<float>(p + 12, p + 15)), (std::vector<float>{2, 1, 0}));  // reversed
     EXPECT_EQ(b.body.normalArray.items[2], 1);
     EXPECT_EQ(b.body.texCoordArray.count, 20);
+}
+
+// Polygons of every corner count from 1 to past the largest block the
+// pool holds, in one body, with the pool on and off: each keeps its corners
+// in order through a copy, a reversal and the change to a textured
+// polygon, and the group draws each as a fan from its first corner.
+TEST(ZagRenderElement, PolygonsOfEveryCornerCountKeepTheirCornersAndFans) {
+    const bool wasEnabled = ZtBlockPool::enabled();
+    const int most = static_cast<int>(ZtBlockPool::kMaxBlock / sizeof(ZagVertex*)) + 6;
+    for (bool pooled : {true, false}) {
+        ZtBlockPool::setEnabled(pooled);
+        auto m = materialWithAlpha(1);
+        BodyBuilder b;
+        std::vector<std::vector<ZagVertex*>> corners;
+        for (int n = 1; n <= most; ++n) {
+            // A regular polygon of n corners about (3n, 0), counter-clockwise.
+            std::vector<ZagVertex*> c;
+            for (int k = 0; k < n; ++k) {
+                const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
+                c.push_back(b.vertex(3.0f * static_cast<float>(n) + std::cos(a), std::sin(a)));
+            }
+            b.addPolygon(new ZagPolygon, c.data(), n, m.get());
+            corners.push_back(c);
+        }
+        auto cornersOf = [](const Zag_BodyElement* e) {
+            const auto* p = static_cast<const ZagPolygon*>(e);
+            return std::vector<ZagVertex*>(p->vertices.items,
+                                           p->vertices.items + p->vertices.count);
+        };
+        b.body.updateRenderElements();
+        ASSERT_EQ(b.kinds(), std::vector<int>{Zag_BodyRenderElement::PolyGroup}) << pooled;
+        auto* group = static_cast<ZagPolyGroupRenderElement*>(b.body.renderElement(0));
+        std::vector<unsigned> fans;
+        unsigned first = 0;
+        for (int n = 1; n <= most; ++n) {
+            const Zag_BodyElement* e = b.body.element(n - 1);
+            ASSERT_EQ(cornersOf(e), corners[static_cast<size_t>(n - 1)]) << n << " " << pooled;
+            if (n >= 3) {
+                EXPECT_NEAR(static_cast<const ZagPolygon*>(e)->faceNormal.z, 1, 1e-5) << n;
+            }
+            for (int k = 2; k < n; ++k)
+                fans.insert(fans.end(), {first, first + k - 1, first + k});
+            first += static_cast<unsigned>(n);
+        }
+        EXPECT_EQ(indicesOf(group->triangles.indices), fans) << pooled;
+        EXPECT_EQ(std::vector<unsigned>(b.body.skinBatchIndices(),
+                                        b.body.skinBatchIndices() + fans.size()),
+                  fans)
+            << pooled;
+        EXPECT_EQ(b.body.vertexKeyCount(), static_cast<int>(first)) << pooled;
+
+        // A copy owns its corners; a reversal and the textured kind keep them.
+        for (int n : {1, 3, 4, most - 6, most}) {
+            auto* original = static_cast<ZagPolygon*>(b.body.element(n - 1));
+            ZagPolygon copy(*original);
+            original->reverse();
+            std::vector<ZagVertex*> reversed = corners[static_cast<size_t>(n - 1)];
+            std::reverse(reversed.begin(), reversed.end());
+            EXPECT_EQ(cornersOf(original), reversed) << n << " " << pooled;
+            EXPECT_EQ(cornersOf(&copy), corners[static_cast<size_t>(n - 1)]) << n << " " << pooled;
+            const Zag_BodyElement* textured = b.body.makeElementTextured(n - 1);
+            ASSERT_NE(textured, nullptr);
+            EXPECT_EQ(textured->type, Zag_BodyElement::TexturedPolygon);
+            EXPECT_EQ(cornersOf(textured), reversed) << n << " " << pooled;
+        }
+    }
+    ZtBlockPool::setEnabled(wasEnabled);
+}
+
+// A body's large render arrays, built again (as after a change of material
+// or colour), lie in the storage the last build left instead of fresh
+// memory, and hold the same values.
+TEST(ZagRenderElement, RenderArraysBuiltAgainReuseTheLastBuildsStorage) {
+    ZtKeptStorage::freeAll();
+    auto m = materialWithAlpha(1);
+    BodyBuilder b;
+    // 300 x 300 vertices: the arrays of positions, normals, triangle
+    // indices and face normals are 1 MB and more.
+    const int side = 300;
+    std::vector<ZagVertex*> grid;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            grid.push_back(new ZagVertex(ZtPoint(static_cast<float>(x), static_cast<float>(y), 0)));
+            grid.back()->setNormal(ZtPoint(0, 0, 1));
+        }
+    b.body.appendVertices(grid.data(), static_cast<int>(grid.size()));
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x) {
+            ZagVertex* c[] = {grid[static_cast<size_t>(y * side + x)],
+                              grid[static_cast<size_t>(y * side + x + 1)],
+                              grid[static_cast<size_t>((y + 1) * side + x + 1)],
+                              grid[static_cast<size_t>((y + 1) * side + x)]};
+            b.addPolygon(new ZagPolygon, c, 4, m.get());
+        }
+    auto arrays = [&] {
+        auto* group = static_cast<ZagPolyGroupRenderElement*>(b.body.renderElement(0));
+        return std::set<const void*>{b.body.vertexArray.items, b.body.normalArray.items,
+                                     b.body.skinBatchIndices(), group->triangles.indices.items,
+                                     group->faceNormals.items};
+    };
+    auto values = [&] {
+        return std::vector<float>(b.body.vertexArray.items,
+                                  b.body.vertexArray.items + b.body.vertexArray.count);
+    };
+    b.body.updateRenderElements();
+    const std::set<const void*> before = arrays();
+    const std::vector<float> positions = values();
+    EXPECT_EQ(b.body.vertexKeyCount(), side * side);
+
+    b.body.setColor(0xff00ff00);
+    EXPECT_EQ(arrays(), before);
+    b.body.clearColor();
+    EXPECT_EQ(arrays(), before);
+    EXPECT_EQ(values(), positions);
+    ZtKeptStorage::freeAll();
 }
 
 TEST(ZagRenderElement, MeshesLookUpSmoothAndFlatKeysAndKeepTheirStripRule) {
