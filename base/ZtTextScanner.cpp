@@ -15,10 +15,10 @@ ZtTextScanner::ZtTextScanner(const ZtStr& text)
 
 bool ZtTextScanner::skipSpaceToEnd() { return !skipSpace(); }
 
-ZtTextScanner::Result ZtTextScanner::readFullDouble(double* value) {
+ZtTextScanner::FullRead ZtTextScanner::readFullDouble(const char* p, const char* end,
+                                                      double* value) {
     // The characters the stream would gather: sign, digits, one point,
     // then an exponent mark after at least one digit, its sign and digits.
-    const char* p = pos_;
     const char* start = p;
     if (*p == '+' || *p == '-')
         ++p;
@@ -30,7 +30,7 @@ ZtTextScanner::Result ZtTextScanner::readFullDouble(double* value) {
     bool exact = true;
     auto gather = [&](int scaleStep) {
         const char* from = p;
-        for (; p < end_ && isDigit(*p); ++p) {
+        for (; p < end && isDigit(*p); ++p) {
             if (mantissaDigits == 19) {
                 exact = false;
                 continue;
@@ -42,18 +42,18 @@ ZtTextScanner::Result ZtTextScanner::readFullDouble(double* value) {
         return p != from;
     };
     bool digits = gather(0);
-    if (p < end_ && *p == '.') {
+    if (p < end && *p == '.') {
         ++p;
         digits = gather(1) || digits;
     }
-    if (digits && p < end_ && (*p == 'e' || *p == 'E')) {
+    if (digits && p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         bool negative = false;
-        if (p < end_ && (*p == '+' || *p == '-'))
+        if (p < end && (*p == '+' || *p == '-'))
             negative = *p++ == '-';
         const char* exponentStart = p;
         int exponent = 0;
-        while (p < end_ && isDigit(*p)) {
+        while (p < end && isDigit(*p)) {
             if (exponent < 10000)
                 exponent = exponent * 10 + (*p - '0');
             ++p;
@@ -61,11 +61,9 @@ ZtTextScanner::Result ZtTextScanner::readFullDouble(double* value) {
         exact = exact && p != exponentStart;
         scale += negative ? -exponent : exponent;
     }
-    pos_ = p;
-    hitEnd_ = p == end_;
     const char* first = *start == '+' ? start + 1 : start;
     if (!digits)
-        return Bad;
+        return {Bad, p};
     if (exact && mantissa <= (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
         // Both the integer and the power of ten are exact doubles, so one
         // multiplication or division rounds once: the correctly rounded
@@ -73,27 +71,26 @@ ZtTextScanner::Result ZtTextScanner::readFullDouble(double* value) {
         double m = static_cast<double>(mantissa);
         double v = scale < 0 ? m / kExactPowersOfTen[-scale] : m * kExactPowersOfTen[scale];
         *value = *start == '-' ? -v : v;
-        return Ok;
+        return {Ok, p};
     }
     double v = 0;
     std::from_chars_result r = std::from_chars(first, p, v, std::chars_format::general);
     if (r.ptr != p)
-        return Bad;   // an exponent mark without digits
+        return {Bad, p};  // an exponent mark without digits
     if (r.ec == std::errc::result_out_of_range) {
         // Too large fails; too small reads as the nearest double, as strtod gives it.
         std::string token(first, p);
         v = strtod_l(token.c_str(), nullptr, ZtCLocale());
         if (!std::isfinite(v))
-            return Bad;
+            return {Bad, p};
     } else if (r.ec != std::errc()) {
-        return Bad;
+        return {Bad, p};
     }
     *value = v;
-    return Ok;
+    return {Ok, p};
 }
 
-ZtTextScanner::Result ZtTextScanner::readFullInt(int* value) {
-    const char* p = pos_;
+ZtTextScanner::FullRead ZtTextScanner::readFullInt(const char* p, const char* end, int* value) {
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
@@ -102,7 +99,7 @@ ZtTextScanner::Result ZtTextScanner::readFullInt(int* value) {
     const char* digitsStart = p;
     long long v = 0;
     bool overflow = false;
-    while (p < end_ && isDigit(*p)) {
+    while (p < end && isDigit(*p)) {
         if (!overflow) {
             v = v * 10 + (*p - '0');
             if (v > static_cast<long long>(INT_MAX) + 1)
@@ -110,16 +107,14 @@ ZtTextScanner::Result ZtTextScanner::readFullInt(int* value) {
         }
         ++p;
     }
-    pos_ = p;
-    hitEnd_ = p == end_;
     if (p == digitsStart)
-        return Bad;
+        return {Bad, p};
     if (negative)
         v = -v;
     if (overflow || v > INT_MAX || v < INT_MIN)
-        return Bad;
+        return {Bad, p};
     *value = static_cast<int>(v);
-    return Ok;
+    return {Ok, p};
 }
 
 ZtTextScanner::Result ZtTextScanner::readChar(char* c) {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 class ZtStr;
 
 // Whether v, rounded to the nearest float, is a finite float: not NaN and
@@ -53,7 +55,12 @@ public:
     __attribute__((always_inline)) Result readDouble(double* value) {
         if (!skipSpace())
             return End;
-        return readShortDouble(value) ? Ok : readFullDouble(value);
+        if (readShortDouble(value))
+            return Ok;
+        const FullRead read = readFullDouble(pos_, end_, value);
+        pos_ = read.next;
+        hitEnd_ = read.next == end_;
+        return read.result;
     }
     // A double as readDouble reads it that a float holds as a finite value
     // (ZtFitsFloat), rounded to the nearest float; a larger one is Bad.
@@ -72,7 +79,12 @@ public:
     Result readInt(int* value) {
         if (!skipSpace())
             return End;
-        return readShortInt(value) ? Ok : readFullInt(value);
+        if (readShortInt(value))
+            return Ok;
+        const FullRead read = readFullInt(pos_, end_, value);
+        pos_ = read.next;
+        hitEnd_ = read.next == end_;
+        return read.result;
     }
     // A line of plain ints only, read in one go: unsigned numbers of one
     // to seven digits separated by blanks and tabs, up to the line end
@@ -81,8 +93,39 @@ public:
     // line end; or -1, with nothing moved, for a line that holds anything
     // else (a sign, a longer number, any other character, more than
     // maxValues numbers), which readInt then reads number by number.
-    int readPlainInts(int* values, int maxValues) {
+    __attribute__((always_inline)) int readPlainInts(int* values, int maxValues) {
         const char* p = skipIndent(pos_);
+        // A line end within 32 characters, with eight more that may be
+        // looked at: the whole line is judged from two looks at sixteen
+        // characters, with no branch on its characters (a number starts
+        // where a digit follows a character that is not one, and ends at
+        // the next that is not), and the digits of each number are then
+        // taken eight at a time.
+        if (limit_ - p >= 40) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            const uint32_t lineEnds = charMask(first, second, '\n');
+            const int lineEnd = lineEnds ? __builtin_ctz(lineEnds) : 32;
+            if (lineEnd < 32 && p + lineEnd < end_) {
+                const uint32_t line = (uint32_t(1) << lineEnd) - 1;
+                const uint32_t digits = digitMask(first, second) & line;
+                const uint32_t blanks =
+                    charMask(first, second, ' ') | charMask(first, second, '\t');
+                if (((digits | blanks) & line) != line)
+                    return -1;
+                int count = 0;
+                for (uint32_t rest = digits & ~(digits << 1); rest != 0; rest &= rest - 1) {
+                    const int start = __builtin_ctz(rest);
+                    const int stop = __builtin_ctz(~digits & (~uint32_t(0) << start));
+                    if (stop - start > 7 || count == maxValues)
+                        return -1;
+                    values[count++] = static_cast<int>(digitsValue(load8(p + start), stop - start));
+                }
+                pos_ = p + lineEnd;
+                hitEnd_ = false;
+                return count;
+            }
+        }
         int n = 0;
         for (;;) {
             p = skipBlanks(p);
@@ -90,12 +133,21 @@ public:
                 break;
             if (n == maxValues || !isDigit(*p))
                 return -1;
-            const char* const start = p;
             int v = 0;
-            for (; p < end_ && isDigit(*p); ++p) {
-                if (p - start == 7)
+            if (end_ - p >= 8) {
+                // Eight characters at a time (the first is a digit).
+                const uint64_t word = load8(p);
+                const int digits = digitRun(word);
+                if (digits == 8)
                     return -1;
-                v = v * 10 + (*p - '0');
+                v = static_cast<int>(digitsValue(word, digits));
+                p += digits;
+            } else {
+                for (const char* const start = p; p < end_ && isDigit(*p); ++p) {
+                    if (p - start == 7)
+                        return -1;
+                    v = v * 10 + (*p - '0');
+                }
             }
             values[n++] = v;
             if (p < end_ && *p != ' ' && *p != '\t' && *p != '\n')
@@ -195,31 +247,39 @@ private:
         hitEnd_ = p == end_;
         return true;
     }
-    // Any number, after white space was skipped.
-    Result readFullDouble(double* value);
+    // What a read of any number from p on (after white space) found, and
+    // the position after what it took. Static, so that a reader's scanner
+    // never has its address taken and stays in registers.
+    struct FullRead {
+        Result result;
+        const char* next;
+    };
+    static FullRead readFullDouble(const char* p, const char* end, double* value);
 
-    // An int of a sign and at most nine digits; false, with nothing moved,
-    // for any other.
+    // An int of a sign and at most eight digits, taken eight characters at
+    // a time; false, with nothing moved, for any other.
     bool readShortInt(int* value) {
-        // A sign, nine digits, then the character that ends them.
+        // A sign, eight digits, then the character that ends them.
         if (limit_ - pos_ <= 10)
             return false;
         const char* p = pos_;
         const bool negative = *p == '-';
         if (*p == '-' || *p == '+')
             ++p;
-        int v = 0;
-        const char* const start = p;
-        for (const char* stop = p + 9; p < stop && isDigit(*p); ++p)
-            v = v * 10 + (*p - '0');
-        if (p == start || p > end_ || isDigit(*p))
+        const uint64_t word = load8(p);
+        const int digits = digitRun(word);
+        if (digits == 0)
             return false;
+        p += digits;
+        if (p > end_ || isDigit(*p))
+            return false;
+        const int v = static_cast<int>(digitsValue(word, digits));
         *value = negative ? -v : v;
         pos_ = p;
         hitEnd_ = p == end_;
         return true;
     }
-    Result readFullInt(int* value);
+    static FullRead readFullInt(const char* p, const char* end, int* value);
 
     // Adds the digits from p on (up to stop) to *mantissa and counts them
     // in *count; the position after them.
@@ -229,6 +289,54 @@ private:
             *mantissa = *mantissa * 10 + static_cast<uint64_t>(*p - '0');
         *count = static_cast<int>(p - start);
         return p;
+    }
+
+    // --- Eight characters at a time
+
+    // The eight characters from p on as one word, the first in its lowest
+    // byte.
+    static uint64_t load8(const char* p) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        return word;
+    }
+    // The characters of the 32 in first and second that are c (charMask)
+    // or digits (digitMask), as the bits of a word, the first character in
+    // the lowest bit.
+    static uint32_t charMask(__m128i first, __m128i second, char c) {
+        const __m128i wanted = _mm_set1_epi8(c);
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, wanted))) |
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(second, wanted))) << 16;
+    }
+    static uint32_t digitMask(__m128i first, __m128i second) {
+        // A character less '0' is a digit when it is at most 9 unsigned.
+        const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+        const __m128i a = _mm_sub_epi8(first, zero), b = _mm_sub_epi8(second, zero);
+        return static_cast<uint32_t>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, nine), nine))) |
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, nine), nine)))
+                   << 16;
+    }
+    // How many of the characters of word are digits before the first that
+    // is not one: 0 to 8. Each byte less '0' is a digit when it is below
+    // 10; a byte below '0' sets its top bit by the subtraction, one above
+    // '9' by adding 0x76. A borrow or carry runs only towards later
+    // characters, so it may spoil the bytes after the first non-digit but
+    // never the ones before it.
+    static int digitRun(uint64_t word) {
+        const uint64_t v = word - 0x3030303030303030ull;
+        const uint64_t notDigit = (v | (v + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        return notDigit ? __builtin_ctzll(notDigit) >> 3 : 8;
+    }
+    // The value of the first count (1 to 8) characters of word, all digits:
+    // the others are shifted out and zero digits come in ahead of them, then
+    // neighbours are combined pairwise (digit pairs, then pairs of those,
+    // then the two halves), each by one multiplication.
+    static uint64_t digitsValue(uint64_t word, int count) {
+        uint64_t v = ((word & 0x0f0f0f0f0f0f0f0full) << (8 * (8 - count)));
+        v = (v * (10 * 256 + 1)) >> 8;
+        v = ((v & 0x00ff00ff00ff00ffull) * (100 * 65536 + 1)) >> 16;
+        return ((v & 0x0000ffff0000ffffull) * (10000 * (uint64_t(1) << 32) + 1)) >> 32;
     }
 
     // The powers of ten a double holds exactly.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -41,6 +42,35 @@ std::string scannerInt(ZtTextScanner& s) {
     if (s.readInt(&v) != ZtTextScanner::Ok)
         return s.hitEnd() ? "fail+end" : "fail";
     return std::to_string(v) + (s.hitEnd() ? "+end" : "");
+}
+
+// Reads line as a line of plain ints and checks the outcome against readInt
+// number by number: refused with nothing moved, or the same values up to
+// the line's end. The line as the list reader gives it: with room, a line
+// end and more text after it that may be looked at (enough for a short
+// line to be judged in one look); without, the end of the text itself.
+// readPlainInts' count.
+int plainIntsAsReadInt(const std::string& line, bool room) {
+    const std::string memory = line + (room ? "\n99 99 99 99" + std::string(40, ' ') : "");
+    const char* end = memory.data() + line.size();
+    ZtTextScanner plain(memory.data(), end, memory.data() + memory.size());
+    int values[32];
+    const int n = plain.readPlainInts(values, 32);
+    ZtTextScanner single(memory.data(), end, memory.data() + memory.size());
+    if (n < 0) {
+        EXPECT_EQ(plain.position(), memory.data()) << '"' << line << '"';
+        return n;
+    }
+    for (int i = 0; i < n; ++i) {
+        int v = 0;
+        EXPECT_EQ(single.readInt(&v), ZtTextScanner::Ok) << '"' << line << "\" " << i;
+        EXPECT_EQ(values[i], v) << '"' << line << "\" " << i;
+    }
+    int v = 0;
+    EXPECT_EQ(single.readInt(&v), ZtTextScanner::End) << '"' << line << '"';
+    EXPECT_EQ(plain.position(), end);
+    EXPECT_TRUE(plain.hitEnd());
+    return n;
 }
 
 }  // namespace
@@ -293,31 +323,22 @@ TEST(ZtTextScanner, PlainIntsReadInOneGoAsReadIntReadsThem) {
     };
     for (const Case& c : cases)
         for (bool room : {true, false}) {
-            // The line as the list reader gives it: a line end and more text
-            // after it that may be looked at, or the end of the text itself.
-            const std::string memory = c.line + (room ? "\n99 99 99 99" : "");
-            const char* end = memory.data() + c.line.size();
-            ZtTextScanner plain(memory.data(), end, memory.data() + memory.size());
-            int values[32];
-            const int n = plain.readPlainInts(values, 32);
+            const int n = plainIntsAsReadInt(c.line, room);
             if (room) {
                 EXPECT_EQ(n >= 0, c.plain) << '"' << c.line << '"';
             }
-            ZtTextScanner single(memory.data(), end, memory.data() + memory.size());
-            if (n < 0) {
-                EXPECT_EQ(plain.position(), memory.data()) << '"' << c.line << '"';
-                continue;
-            }
-            for (int i = 0; i < n; ++i) {
-                int v = 0;
-                ASSERT_EQ(single.readInt(&v), ZtTextScanner::Ok) << '"' << c.line << "\" " << i;
-                EXPECT_EQ(values[i], v) << '"' << c.line << "\" " << i;
-            }
-            int v = 0;
-            EXPECT_EQ(single.readInt(&v), ZtTextScanner::End) << '"' << c.line << '"';
-            EXPECT_EQ(plain.position(), end);
-            EXPECT_TRUE(plain.hitEnd());
         }
+    // More numbers than asked for refuse the line, however it is judged.
+    for (const std::string& room : {std::string(), "\n" + std::string(40, ' ')}) {
+        const std::string text = "1 2 3" + room;
+        int values[2];
+        ZtTextScanner three(text.data(), text.data() + text.size());
+        EXPECT_EQ(three.readPlainInts(values, 2), -1) << room.size();
+        EXPECT_EQ(three.position(), text.data());
+        ZtTextScanner two(text.data() + 2, text.data() + text.size());
+        EXPECT_EQ(two.readPlainInts(values, 2), 2) << room.size();
+        EXPECT_EQ(values[1], 3);
+    }
 }
 
 // A float is kept only when it holds the number as a finite value: a
@@ -349,4 +370,100 @@ TEST(ZtTextScanner, FloatsBeyondTheFloatRangeAreRefused) {
             EXPECT_EQ(static_cast<bool>(in >> streamValue), r == ZtTextScanner::Ok) << c.text;
         }
     }
+}
+
+// Digits are taken eight characters at a time: a run of 1 to 20 digits
+// (before the point, after it, after a sign) ended by each of the 256
+// characters, with digits again after that one inside the same eight, must
+// read as the stream reads it, with room after the text and at its end;
+// a line of such runs must read in one go only as readInt reads it.
+TEST(ZtTextScanner, DigitRunsEndedByAnyCharacterReadAsTheStreamReadsThem) {
+    const char* const forms[] = {"", "-", "0.", "+12.", "-.", "7"};
+    for (int run = 1; run <= 20; ++run) {
+        std::string digits;
+        for (int d = 0; d < run; ++d)
+            digits += static_cast<char>('1' + (d * 5) % 9);
+        for (int c = 0; c < 256; ++c) {
+            const std::string after = std::string(1, static_cast<char>(c)) + "345678";
+            for (const char* form : forms)
+                for (bool room : {false, true}) {
+                    const std::string text =
+                        form + digits + (room ? after + " 7" + std::string(30, ' ') : "");
+                    for (int kind = 0; kind < 2; ++kind) {
+                        std::istringstream in(text);
+                        ZtTextScanner scan(text.data(), text.data() + text.size());
+                        for (int step = 0; step < 3; ++step) {
+                            std::string expected =
+                                kind ? streamRead<int>(in) : streamRead<double>(in);
+                            ASSERT_EQ(kind ? scannerInt(scan) : scannerDouble(scan), expected)
+                                << '"' << text << "\" read " << step
+                                << (kind ? " as int" : " as double");
+                            if (expected.compare(0, 4, "fail") == 0)
+                                break;
+                        }
+                    }
+                }
+            if (c != '\n') {  // a line of ints ends there
+                plainIntsAsReadInt("3 " + digits + after + " 5", true);
+                plainIntsAsReadInt(digits + after, false);
+            }
+        }
+    }
+}
+
+// Decimals whose nearest double or float is easily missed (halfway cases,
+// the float range's edges, runs of nines, leading zeros, many digits) read
+// bit for bit as strtod reads them, with room after them and at the end of
+// the text; a float is the double rounded, or refused past the float range.
+TEST(ZtTextScanner, TrickyDecimalsReadBitForBitAsStrtod) {
+    struct Case {
+        const char* text;
+        bool fitsFloat;
+    };
+    const Case cases[] = {
+        {"0.1", true},
+        {"0.3", true},
+        {"2.675", true},
+        {"1.0000001", true},
+        {"0.9999999", true},
+        {"9999999.9999999", true},
+        {"1234567.7654321", true},
+        {"0.0000001", true},
+        {"0000000.0000000", true},
+        {"-0.0000000", true},
+        {"8388607.5", true},
+        {"8388608.5", true},
+        {"16777217", true},
+        {"16777217.5", true},
+        {"0.30000001192092896", true},
+        {"3.1415927", true},
+        {"99999999", true},
+        {"9007199254740993", true},
+        {"1.17549435e-38", true},
+        {"1.4e-45", true},
+        {"7e-46", true},
+        {"3.4028235e38", true},
+        {"340282356779733600000000000000000000000", true},
+        {"340282356779733661637539395458142568448", false},
+        {"3.4028236e38", false},
+        {"1e39", false},
+        {"-1e300", false},
+    };
+    for (const Case& c : cases)
+        for (bool room : {false, true}) {
+            const std::string text = std::string(c.text) + (room ? std::string(30, ' ') : "");
+            const double expected = std::strtod(c.text, nullptr);
+            ZtTextScanner scan(text.data(), text.data() + text.size());
+            double v = 0;
+            ASSERT_EQ(scan.readDouble(&v), ZtTextScanner::Ok) << c.text;
+            EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0)
+                << c.text << ": " << v << " against " << expected;
+            ZtTextScanner floats(text.data(), text.data() + text.size());
+            float f = 0;
+            ASSERT_EQ(floats.readFloat(&f) == ZtTextScanner::Ok, c.fitsFloat) << c.text;
+            const float expectedFloat = static_cast<float>(expected);
+            if (c.fitsFloat) {
+                EXPECT_EQ(std::memcmp(&f, &expectedFloat, sizeof f), 0) << c.text;
+            }
+        }
 }
