@@ -71,12 +71,14 @@ std::string runningProgram() {
 
 bool startedForThisFile() { return runningProgram() == "base_TestSupportTest"; }
 
-// "Suite.Name" of each test this program lists with the options given.
-std::vector<std::string> listedTests(const std::string& filter) {
+// "Suite.Name" of each test the program lists with the options given,
+// started as this program or from another path.
+std::vector<std::string> listedTests(const std::string& filter,
+                                     const std::string& path = "/proc/self/exe") {
     auto r = vtest::runInChild([&] {
         const std::string option = "--gtest_filter=" + filter;
-        const char* argv[] = {"/proc/self/exe", "--gtest_list_tests", option.c_str(), nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(argv));
+        const char* argv[] = {path.c_str(), "--gtest_list_tests", option.c_str(), nullptr};
+        ::execv(path.c_str(), const_cast<char* const*>(argv));
         return 127;
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -118,19 +120,38 @@ TEST(TestMain, AFilterNarrowsTheFilesTestsAndNeverWidensThem) {
         const char* filter;
         std::vector<std::string> listed;
     };
-    const std::vector<std::string> all = {"TestSupport.TempDirAndChildProcess",
-                                          "TestSupport.RunFoldersOfEndedProgramsAreRemoved",
-                                          "TestMain.OnlyTheTestsOfTheFileRun",
-                                          "TestMain.AFilterNarrowsTheFilesTestsAndNeverWidensThem"};
+    const std::vector<std::string> all = {
+        "TestSupport.TempDirAndChildProcess", "TestSupport.RunFoldersOfEndedProgramsAreRemoved",
+        "TestMain.OnlyTheTestsOfTheFileRun",
+        "TestMain.AFilterNarrowsTheFilesTestsAndNeverWidensThem",
+        "TestMain.StartedThroughAnotherExecutableItGoesByArgumentZero"};
     const Case cases[] = {
         {"*", all},
         {"ZtStr*:ZtArray.*", {}},
         {"ZtStr*:TestSupport.*", {all[0], all[1]}},
-        {"TestMain.*-*Filter*", {all[2]}},
+        {"TestMain.*-*Filter*", {all[2], all[4]}},
         {"-TestMain.*", {all[0], all[1]}},
         {"Test?ain.Only*:*.Temp*", {all[0], all[2]}},
         {"-*", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(listedTests(c.filter), c.listed) << c.filter;
+}
+
+// A tool that runs the program (valgrind) is itself the executable; the
+// name the test was started under is then only in argv[0]. A symbolic
+// link shows the same: the kernel reports the folder's program it leads
+// to, argv[0] keeps the link's name.
+TEST(TestMain, StartedThroughAnotherExecutableItGoesByArgumentZero) {
+    ASSERT_TRUE(startedForThisFile()) << "started as " << runningProgram();
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    std::string folderProgram(self, static_cast<size_t>(n));
+    folderProgram = folderProgram.substr(0, folderProgram.rfind('/') + 1) + "base_Tests";
+    vtest::TempDir dir;
+    const std::string link = dir.file("base_TestSupportTest");
+    ASSERT_EQ(::symlink(folderProgram.c_str(), link.c_str()), 0);
+    // This file's tests, not the folder's.
+    EXPECT_EQ(listedTests("*", link), listedTests("*"));
 }

@@ -4,7 +4,7 @@
 // e.g. base_ZtStrTest. Started under such a name it runs only the tests
 // defined in that file, as if the file had been built alone, and the
 // GoogleTest options (--gtest_filter, --gtest_repeat, ...) apply to those.
-// Under any other name (the program's own, <folder>_AllTests) it runs
+// Under any other name (the program's own, <folder>_Tests) it runs
 // whatever the options select.
 
 #include <gtest/gtest.h>
@@ -16,14 +16,15 @@
 
 namespace {
 
+std::string lastPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 // The last part of the path that was executed. The kernel keeps the name
 // of the hard link there, also when a test runs its own program again
 // through /proc/self/exe (argv[0] is then "/proc/self/exe").
-std::string programName(const char* argv0) {
+std::string executedName() {
     char path[4096];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    const std::string p = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(argv0);
-    return p.substr(p.rfind('/') + 1);
+    return lastPart(std::string(path, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 // "/src/tests/base/ZtStrTest.cpp" -> "ZtStrTest"
@@ -81,11 +82,12 @@ bool filterSelects(const std::string& filter, const std::string& fullName) {
 }
 
 // Narrows the filter to the tests of the file the program is named after;
-// leaves it alone when the name is no test file of this program.
-void selectTheNamedFile(const std::string& program) {
+// leaves it alone, and says so, when the name is no test file of this
+// program.
+bool selectTheNamedFile(const std::string& program) {
     const size_t cut = program.find('_');
     if (cut == std::string::npos)
-        return;
+        return false;
     const std::string stem = program.substr(cut + 1);
     const std::string filter = GTEST_FLAG_GET(filter);
     std::string selected;
@@ -109,12 +111,16 @@ void selectTheNamedFile(const std::string& program) {
     // "-*" selects nothing: the file has tests, the options none of them.
     if (fileFound)
         GTEST_FLAG_SET(filter, selected.empty() ? "-*" : selected);
+    return fileFound;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    selectTheNamedFile(programName(argv[0]));
+    // A program run by a tool (valgrind) is the tool's own executable; the
+    // name it was started under is then only in argv[0].
+    if (!selectTheNamedFile(executedName()))
+        selectTheNamedFile(lastPart(argv[0]));
     return RUN_ALL_TESTS();
 }
