@@ -18,6 +18,7 @@
 #include "bodymap/ZaBodyNameIndex.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <set>
 
@@ -186,7 +187,10 @@ public:
     // failed to read is cleared, one that could not be opened untouched.
     void load(const char* path);
     // The header, then the records; includes resolve against directory.
-    void readModel(std::istream& is, const ZtStr& directory, const ZtStr& path);
+    // textDone (when given) runs once the records are read, before the
+    // build: the caller's text of the file may go then.
+    void readModel(std::istream& is, const ZtStr& directory, const ZtStr& path,
+                   const std::function<void()>& textDone = {});
     // Builds the model from model data (cleared first, unless the data is a
     // skin file, which is refused). False after an error, the model cleared.
     bool build(const ZaModelData& data);

@@ -20,6 +20,7 @@
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtStream.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagRebuildBatch.h"
@@ -29,8 +30,11 @@
 #include "model/ZaModelData.h"
 #include "model/ZaModelHeader.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -84,7 +88,19 @@ void ZagModel::load(const char* path) {
     ZtStr directory = ZtDirName(path);
     if (directory.isNull())
         directory = ".";
-    readModel(in, directory, ZtCompOpenedName(path));
+    const ZtStr opened = ZtCompOpenedName(path);
+    if (in.isCompressed()) {
+        readModel(in, directory, opened);
+    } else {
+        // A plain file is read whole first, so that its large sections are
+        // read where they stand instead of being copied out line by line;
+        // its text goes before the model is built.
+        struct stat st;
+        const size_t size = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+        auto whole = std::make_unique<ZtStreamText>(in, size);
+        ZtISStream text(whole->text(), whole->size());
+        readModel(text, directory, opened, [&whole] { whole.reset(); });
+    }
     // Closing reports damaged compressed data, which fails the read too.
     in.close();
     if (mark.errorAdded()) {
@@ -93,7 +109,8 @@ void ZagModel::load(const char* path) {
     }
 }
 
-void ZagModel::readModel(std::istream& is, const ZtStr& directory, const ZtStr& path) {
+void ZagModel::readModel(std::istream& is, const ZtStr& directory, const ZtStr& path,
+                         const std::function<void()>& textDone) {
     float version = 0;
     if (!ZaReadModelHeader(is, &version)) {
         ZtError("File is not a valid %s.", ZtModelFileId);
@@ -104,11 +121,15 @@ void ZagModel::readModel(std::istream& is, const ZtStr& directory, const ZtStr& 
         ZaModel v1;
         v1.version = version;
         v1.readV1(is);
+        if (textDone)
+            textDone();
         if (!mark.errorAdded())
             buildFromModel(v1);
     } else {
         ZaModelData data;
         data.read(is, directory, true, path);
+        if (textDone)
+            textDone();
         if (!mark.errorAdded())
             build(data);
     }

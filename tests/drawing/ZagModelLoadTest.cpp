@@ -174,6 +174,11 @@ TEST_F(ZagModelLoadTest, FailuresGiveTheirMessagesAndLeaveTheModelCleared) {
     writeText(dir.file("future.mdl"), "Zelk Graphic Model File\nv2.10\n");
     writeText(dir.file("skin.mdl"), v2("BODIES: EXTERNAL\n"));
     writeText(dir.file("huge.mdl"), v2(body("a", "", "1e39 0 0", "GLOBAL")));
+    // A large section is read where it stands in the file's text.
+    writeText(dir.file("point.mdl"),
+              v2(body("a", "", "0 0 0", "GLOBAL") +
+                 "VERTICES {\n    NAME: a_vertices\n    COORDINATES {\n        0 0 0\n"
+                 "        1 x 0\n    }\n}\n"));
     struct Case {
         const char* name;
         const char* ending;  // the messages after the reader's own ones
@@ -188,6 +193,10 @@ TEST_F(ZagModelLoadTest, FailuresGiveTheirMessagesAndLeaveTheModelCleared) {
          "Unable to read value for TRANSLATION.\n"
          "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
          "At line 3, in the BODY section.\nUnable to read \"%s\".\n"},
+        {"point.mdl",
+         "Error reading Y coordinate.\nUnable to read values for COORDINATES.\n"
+         "Unable to read \"a_vertices\" VERTICES section.\n"
+         "At line 11, in the VERTICES section.\nUnable to read \"%s\".\n"},
     };
     writeText(dir.file("good.mdl"), v2(twoQuadsSections()));
     for (const Case& c : cases) {
