@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstddef>
 #include <cstdint>
@@ -42,16 +43,15 @@ FILE* popen(const char*, const char*) { vfuzz::fail("a texture read ran a comman
 namespace {
 
 // A temporary folder of this process for the image library, in force
-// before it starts.
+// before it starts: inside the scratch directory, which goes with all it
+// holds when the process exits.
 const std::string& temporaryFolder() {
     static const std::string folder = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ =
-            std::string(base && *base ? base : "/tmp") + "/varko-texture-tmp-XXXXXX";
-        if (!::mkdtemp(templ.data()))
+        std::string path = vfuzz::scratchDir() + "/magick-tmp";
+        if (::mkdir(path.c_str(), 0700) != 0)
             vfuzz::fail("no temporary folder");
-        ::setenv("MAGICK_TEMPORARY_PATH", templ.c_str(), 1);
-        return templ;
+        ::setenv("MAGICK_TEMPORARY_PATH", path.c_str(), 1);
+        return path;
     }();
     return folder;
 }
