@@ -411,10 +411,10 @@ void ZagBody::printBounds(std::ostream& os) {
 // ---------------------------------------------------------------------------
 // Validity
 
-bool ZagBody::elementsValid() const {
+bool ZagBody::elementsValid(bool withMaterials) const {
     for (int i = 0; i < elementCount_; ++i) {
         const Zag_BodyElement* e = elements.items[i];
-        if (!e || !e->isValid() || !e->material)
+        if (!e || !e->isValid() || (withMaterials && !e->material))
             return false;
         if (e->type == Zag_BodyElement::Polygon || e->type == Zag_BodyElement::TexturedPolygon) {
             auto* p = static_cast<const ZagPolygon*>(e);

@@ -214,7 +214,11 @@ public:
 
     // --- [SECTION] Validity
     bool isValid() const;
-    bool elementsValid() const;
+    // The element part of isValid. With withMaterials false an element
+    // without a material of its own passes as well: the version-2 build
+    // makes such elements from a material group that names no material,
+    // or one the model lacks.
+    bool elementsValid(bool withMaterials = true) const;
 
     // --- [SECTION] Elements and vertices
     // Appends the element (owned from now on); its index.

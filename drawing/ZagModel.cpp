@@ -177,9 +177,9 @@ bool ZagModel::isValid() const {
     return bodies.count > 0 && bodies.items[0] && bodies.items[0]->isValid();
 }
 
-bool ZagModel::elementsValid() const {
+bool ZagModel::elementsValid(bool withMaterials) const {
     for (int i = 0; i < bodies.count; ++i)
-        if (bodies.items[i] && !bodies.items[i]->elementsValid())
+        if (bodies.items[i] && !bodies.items[i]->elementsValid(withMaterials))
             return false;
     return true;
 }

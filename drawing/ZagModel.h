@@ -81,9 +81,10 @@ public:
     int findEqualMaterial(const ZaMaterial& material, bool withTextures) const;
     // A texture file of some material changed since it was stamped.
     bool texturesChanged() const;
-    // The root's own check (false without a root) / every body's elements.
+    // The root's own check (false without a root) / every body's elements
+    // (ZagBody::elementsValid, withMaterials handed on).
     bool isValid() const;
-    bool elementsValid() const;
+    bool elementsValid(bool withMaterials = true) const;
     // Every flex2 effect names a body the model has; the first that does not
     // is told on standard error.
     bool checkFlex2References() const;

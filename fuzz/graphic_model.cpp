@@ -5,7 +5,8 @@
 // built model or messages, never a crash, a huge allocation or a hang. A
 // failed build leaves the model cleared; a built one keeps the table's
 // invariants: the root in slot 0, every body in the slot of its id and
-// linked to the body of its parent id, the table ending with a body.
+// linked to the body of its parent id, the table ending with a body, every
+// material and element sound.
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
 #include "drawing/ZagBody.h"
@@ -34,7 +35,9 @@ void checkBuilt(const ZagModel& model) {
     }
     if (model.defaultMaterials.count != 3 || !model.materialsValid())
         vfuzz::fail("a built model's materials are not all alive");
-    if (!model.elementsValid())
+    // A material group that names no material, or one the file does not
+    // define, builds its elements without one.
+    if (!model.elementsValid(false))
         vfuzz::fail("a built model's elements are not all valid");
 }
 

@@ -244,6 +244,13 @@ TEST(ZagBody, FactoriesShareVerticesAndRecordTheMovingOnes) {
     EXPECT_TRUE(body.findElementWithoutMaterial(&type));
     EXPECT_EQ(type, Zag_BodyElement::Polygon);
     EXPECT_FALSE(body.isValid());
+    // The element check without materials still passes it, and still
+    // finds an element that is no longer alive.
+    EXPECT_FALSE(body.elementsValid());
+    EXPECT_TRUE(body.elementsValid(false));
+    first->magic = 0;
+    EXPECT_FALSE(body.elementsValid(false));
+    first->magic = Zag_BodyElement::kMagic;
     first->material = &red;
 
     // Flex bookkeeping reaches every vertex: the parent (2) is the flex id.
