@@ -143,6 +143,11 @@ bool ZtErrorMark::errorAdded() const {
     return false;
 }
 
+void ZtErrorMark::demoteAdded() const {
+    for (ZtErrorMessage* m = state_.message(); m && m->serial() > serial_; m = m->next())
+        m->setWarning();
+}
+
 bool ZtErrorMark::messageAdded() const {
     const ZtErrorMessage* m = state_.message();
     return m && m->serial() > serial_;

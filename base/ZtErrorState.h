@@ -132,6 +132,9 @@ public:
         : state_(state), serial_(ZtErrorMessage::lastSerial()) {}
     bool errorAdded() const;
     bool messageAdded() const;
+    // Turns every message added since the mark into a warning: for a step
+    // whose failure, or whose complaints, its caller lives with.
+    void demoteAdded() const;
 
 private:
     const ZtErrorState& state_;

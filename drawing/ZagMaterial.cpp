@@ -229,7 +229,6 @@ void ZagMaterial::clearOverrideColor() { overrideColor.reset(); }
 // Textures
 
 void ZagMaterial::loadTexture(const ZaTexture& record) {
-    unsigned long long before = ZtErrorMessage::lastSerial();
     ZtErrorMark mark;
     ZgTexture* texture = nullptr;
     if (record.alphaOverrideImage.isNull())
@@ -239,9 +238,7 @@ void ZagMaterial::loadTexture(const ZaTexture& record) {
     if (!texture || mark.errorAdded()) {
         // The model stays usable without the texture: what went wrong is
         // told, but as warnings.
-        for (ZtErrorMessage* m = ZtGlobalErrorState.message(); m && m->serial() > before;
-             m = m->next())
-            m->setWarning();
+        mark.demoteAdded();
         ZtAddWarning("Could not read texture.");
         return;
     }

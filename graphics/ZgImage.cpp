@@ -187,6 +187,11 @@ unsigned char* readTiff(const char* path, int& width, int& height, int& componen
         return nullptr;
     }
     Image* image = nullptr;
+    // What libtiff says while the file is read goes to the error state; a
+    // file it complains about and still decodes (a tag of an unknown type,
+    // say) keeps those messages as warnings, so that a read that gives an
+    // image never leaves an error behind.
+    const ZtErrorMark mark;
     {
         TiffErrorsToState errors(*tiff);
         int fd = ZtOpenRegularFile(path);
@@ -202,6 +207,7 @@ unsigned char* readTiff(const char* path, int& width, int& height, int& componen
     }
     if (!image)
         return nullptr;
+    mark.demoteAdded();
     return ZgImageToBuffer(image, topRowFirst, toGrey, forceAlpha, wantedWidth, wantedHeight, width,
                            height, components);
 }

@@ -109,12 +109,6 @@ void uploadLevel0(GLenum target, const ZgTextureImage& image, GLenum format, int
     delete[] scaled;
 }
 
-// Turns the newest messages (from the serial on) into warnings.
-void demoteMessagesAfter(unsigned long long serial) {
-    for (ZtErrorMessage* m = ZtGlobalErrorState.message(); m && m->serial() > serial; m = m->next())
-        m->setWarning();
-}
-
 // Every alpha of 250 or more becomes 255.
 void roundUpAlpha(ZgTextureImage& image) {
     if (image.components != 2 && image.components != 4)
@@ -380,12 +374,12 @@ void ZgTexture2d::load(const ZtStr& path, const ZtStr& alphaPath) {
 void ZgTexture2d::applyAlphaOverride(const ZtStr& alphaPath) {
     // A failed read leaves the texture's own alpha, and its messages become
     // warnings.
-    unsigned long long serial = ZtErrorMessage::lastSerial();
+    const ZtErrorMark mark;
     int w = 0, h = 0, c = 0;
     unsigned char* grey =
         ZgReadGreyImage(alphaPath.chars(), w, h, c, false, image_.width, image_.height);
     if (!grey) {
-        demoteMessagesAfter(serial);
+        mark.demoteAdded();
         return;
     }
     if (c == 1 || c == 2) {

@@ -314,6 +314,22 @@ TEST_F(ZgImageTest, UnreadableFilesReportAndLeaveTheOutputsAlone) {
     }
 }
 
+// A TIFF whose directory libtiff complains about (tags of a type it has no
+// reader for) and still decodes is read: its complaints stay as warnings,
+// so that a read that gives an image never leaves an error behind.
+TEST_F(ZgImageTest, ATiffLibtiffComplainsAboutButDecodesKeepsTheComplaintsAsWarnings) {
+    Read r = read(vtest::dataPath("graphics/tag_of_unknown_type.tif"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.width, 3);
+    EXPECT_EQ(r.height, 2);
+    EXPECT_EQ(r.components, 4);
+    const std::vector<std::string> messages = globalMessages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().rfind("TIFFFetchNormalTag: ", 0), 0u) << messages.front();
+    for (ZtErrorMessage* m = ZtGlobalErrorState.message(); m; m = m->next())
+        EXPECT_TRUE(m->isWarning()) << m->text().chars();
+}
+
 // A texture that does not decode says what is wrong with it in the
 // program's words, the image library's reason under them without its
 // source position; a header that asks for more pixels than a texture may
