@@ -17,7 +17,10 @@ name=${1:?usage: fuzz/run.sh <name> [seconds] [libFuzzer options...]}
 seconds=${2:-0}
 shift $(( $# < 2 ? $# : 2 ))
 
-build=build/fuzz
+# Absolute: a target may change the working directory while it runs an
+# input (into its scratch directory), and an input that times out is saved
+# from there.
+build=$PWD/build/fuzz
 export CCACHE_BASEDIR="$PWD"
 mkdir -p "$build"
 # Runs started together take turns at the build.
