@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -392,6 +393,30 @@ bool ZgImageDataSize(const char* coder, const unsigned char* data, size_t size, 
     return false;
 }
 
+namespace {
+
+// Whether the data after a TGA header can hold the pixels it declares, by
+// the least any pixel takes: raw, a pixel takes its depth in bits (at most
+// eight counted, so a bogus depth never refuses a file the decoder would
+// read); run-length encoded, a packet of at least two bytes gives at most
+// 128 pixels. A header that declares millions of pixels over a few bytes
+// is then refused before the decoder makes room for them all.
+bool tgaDataCanHold(const unsigned char* data, size_t size, uint64_t width, uint64_t height) {
+    if (size < 18)
+        return true;  // nothing to judge by; the decoder refuses it
+    uint64_t offset = 18 + uint64_t(data[0]);
+    if (data[1] == 1)
+        offset += littleEndian(data + 5, 2) * ((uint64_t(data[7]) + 7) / 8);
+    const uint64_t rest = size > offset ? size - offset : 0;
+    const uint64_t pixels = width * height;
+    if (data[2] >= 9)
+        return pixels <= 128 * (rest / 2);
+    const uint64_t bits = std::min<uint64_t>(std::max<uint64_t>(data[16], 1), 8);
+    return pixels * bits <= rest * 8;
+}
+
+}  // namespace
+
 bool ZgCheckImageSize(const char* kind, uint64_t width, uint64_t height) {
     if (!ZgStartImageLibrary())
         return false;
@@ -413,9 +438,14 @@ _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t s
     // A header that asks for more pixels than a texture may have is refused
     // before the decoder allocates them or reads on.
     uint64_t width = 0, height = 0;
-    if (ZgImageDataSize(coder, data, size, &width, &height) &&
-        !ZgCheckImageSize(coder, width, height))
-        return nullptr;
+    if (ZgImageDataSize(coder, data, size, &width, &height)) {
+        if (!ZgCheckImageSize(coder, width, height))
+            return nullptr;
+        if (std::string(coder) == "TGA" && !tgaDataCanHold(data, size, width, height)) {
+            ZtError("The %s image is damaged or cut short.", coder);
+            return nullptr;
+        }
+    }
     std::string unused;
     const ZgMagickCalls& mc = *ZgMagick(unused);
     ExceptionInfo* exception = mc.AcquireExceptionInfo();

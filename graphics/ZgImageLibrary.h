@@ -47,8 +47,10 @@ bool ZgCheckImageSize(const char* kind, uint64_t width, uint64_t height);
 
 // The first frame of data decoded by the coder's own decoder; the caller
 // destroys it. The data must pass ZgImageDataIsCoder first, and a size its
-// header declares ZgCheckImageSize. Null when the data does not decode or
-// the library did not start: MagickCore's reason (when it gave one) goes to
-// the global error state, then what is wrong with the image in the
-// program's words ("The PNG image is damaged or cut short.").
+// header declares ZgCheckImageSize; a TGA whose data is too short for the
+// pixels its header declares is refused before it is decoded. Null when
+// the data does not decode or the library did not start: MagickCore's
+// reason (when it gave one) goes to the global error state, then what is
+// wrong with the image in the program's words ("The PNG image is damaged
+// or cut short.").
 _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t size);

@@ -168,6 +168,49 @@ TEST_F(ZgImageTest, JpegAndGifRead) {
     EXPECT_EQ(r.bytes, (Bytes{255, 0, 0, 0, 0, 255, 0, 0}));
 }
 
+// A TGA has no signature and its header alone gives the size: a raw file
+// and a run-length encoded one read, while a header that declares far more
+// pixels than its data could hold is refused before they are decoded.
+TEST_F(ZgImageTest, TgaReadsUnlessItsDataCannotHoldThePixelsItDeclares) {
+    const std::string raw = dir.file("raw.tga"), rle = dir.file("rle.tga"),
+                      cut = dir.file("cut.tga");
+    ASSERT_TRUE(vimg::writeWithMagick(raw, "TGA", 3, 2, "RGB", vimg::gradient(3, 2)));
+    Read r = read(raw);
+    ASSERT_TRUE(r.ok) << vtest::newestMessage(ZtGlobalErrorState);
+    EXPECT_EQ(r.width, 3);
+    EXPECT_EQ(r.height, 2);
+    // Type 10 (run-length true colour), 4 x 1 pixels of 24 bits: one run
+    // packet of four blue pixels, four bytes for all of them.
+    std::string header(18, '\0');
+    header[2] = 10;
+    header[12] = 4;
+    header[14] = 1;
+    header[16] = 24;
+    vtest::writeFile(rle, header + std::string("\x83\xff\x00\x00", 4));
+    r = read(rle);
+    ASSERT_TRUE(r.ok) << vtest::newestMessage(ZtGlobalErrorState);
+    EXPECT_EQ(r.width, 4);
+    EXPECT_EQ(r.components, 3);
+    EXPECT_EQ(r.bytes, (Bytes{0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255}));
+    // Raw 1543 x 13648 pixels over a few dozen bytes; the same header
+    // marked run-length encoded.
+    for (const char type : {'\x02', '\x0a'}) {
+        header[2] = type;
+        header[12] = static_cast<char>(1543 & 0xff);
+        header[13] = static_cast<char>(1543 >> 8);
+        header[14] = static_cast<char>(13648 & 0xff);
+        header[15] = static_cast<char>(13648 >> 8);
+        vtest::writeFile(cut, header + std::string(60, '\x7f'));
+        ZtGlobalErrorState.clear();
+        r = read(cut);
+        EXPECT_FALSE(r.ok) << int(type);
+        EXPECT_EQ(globalMessages(),
+                  (std::vector<std::string>{"The TGA image is damaged or cut short.",
+                                            "Unable to open \"" + cut + "\"."}))
+            << int(type);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Grey conversion and resizing
 
