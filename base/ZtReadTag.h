@@ -21,6 +21,8 @@
 #include <istream>
 #include <string_view>
 
+class ZtStreamPlace;
+
 // Reads the next entry. True with tag and value set for an entry (colonForm
 // tells which form), true with tag untouched at the end of the input, false
 // with a message on the global error state for a malformed entry. Callers make
@@ -46,9 +48,10 @@ struct ZtReadTagOptions {
     // copied block fails on it).
     bool (*inPlace)(const ZtStr& tag) = nullptr;
     std::string_view* block = nullptr;
-    // The line the entry's tag stands on goes here (ZtStreamLine: 0 when
-    // the stream cannot tell), for a reader's messages.
-    int64_t* entryLine = nullptr;
+    // The place of the entry's tag is noted here, for a reader's messages
+    // that name its line (ZtStreamPlace::line: 0 when the stream cannot
+    // tell).
+    ZtStreamPlace* entryPlace = nullptr;
     // A run of blank and comment lines inside a block gives one empty line
     // of its value instead of one per line, so that a run of any length
     // costs the value nothing: for readers that skip empty lines anyway.

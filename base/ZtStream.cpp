@@ -112,19 +112,39 @@ int64_t ZtStreamLine(const std::istream& in) {
 }
 
 int64_t ZtLineCountingBuf::lineOfNext() const {
-    const char* from = eback();
-    const char* to = gptr();
-    if (!from || !to)
+    if (!eback() || !gptr())
         return linesBefore_ + 1;
-    if (countedFrom_ != from || countedTo_ > to) {
+    return lineAt(gptr());
+}
+
+int64_t ZtLineCountingBuf::lineAt(const char* at) const {
+    const char* from = eback();
+    if (!from || at < from || at > egptr())
+        return 0;
+    if (countedFrom_ != from || countedTo_ > at) {
         countedFrom_ = from;
         countedTo_ = from;
         countedLines_ = 0;
     }
-    countedLines_ += ZtCountLineEnds(countedTo_, to);
-    countedTo_ = to;
+    countedLines_ += ZtCountLineEnds(countedTo_, at);
+    countedTo_ = at;
     return linesBefore_ + countedLines_ + 1;
 }
+
+void ZtStreamPlace::note(const std::istream& in) {
+    const ZtSStreamBuf* buf = dynamic_cast<const ZtSStreamBuf*>(in.rdbuf());
+    if (buf && buf->inputNext()) {
+        buf_ = buf;
+        at_ = buf->inputNext();
+        line_ = 0;
+    } else {
+        buf_ = nullptr;
+        at_ = nullptr;
+        line_ = ZtStreamLine(in);
+    }
+}
+
+int64_t ZtStreamPlace::line() const { return buf_ ? buf_->lineAt(at_) : line_; }
 
 void ZtLineCountingBuf::countLoad() {
     if (eback())

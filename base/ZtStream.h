@@ -60,12 +60,37 @@ public:
 // file counts from the start of its own text.
 int64_t ZtStreamLine(const std::istream& in);
 
+class ZtLineCountingBuf;
+
+// Where a stream stood, for a message that may come to name its line: a
+// reader notes the place of each entry it starts and asks for the line
+// only when it fails. A stream reading a text in memory (ZtISStream) has
+// only the place noted, its line ends counted when asked; the line of any
+// other stream is taken at once (ZtStreamLine), since its buffer moves on.
+class ZtStreamPlace {
+public:
+    // Notes the place of the stream's next character.
+    void note(const std::istream& in);
+    // Its 1-based line; 0 when the stream could not tell or nothing was
+    // noted. For a text in memory: asked while the stream still reads that
+    // text.
+    int64_t line() const;
+
+private:
+    const ZtLineCountingBuf* buf_ = nullptr;  // counted when asked, or null
+    const char* at_ = nullptr;                // the place in buf_'s text
+    int64_t line_ = 0;                        // the line taken at once
+};
+
 // A stream buffer that counts the line ends of what it hands out: each
 // load's when the next load replaces it (countLoad, which underflow calls
 // first), the current load's up to the position when asked.
 class ZtLineCountingBuf : public std::streambuf, public ZtLineSource {
 public:
     int64_t lineOfNext() const override;
+    // The 1-based line of the character at `at` of the current load
+    // (its end included); 0 when at lies outside it.
+    int64_t lineAt(const char* at) const;
 
 protected:
     // Counts the line ends of the whole get area and empties it; called

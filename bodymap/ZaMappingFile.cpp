@@ -236,14 +236,14 @@ bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMark& mark) {
     bool includeSeen = false;
     for (;;) {
         ZtStr tag, value;
-        int64_t line = 0;
+        ZtStreamPlace place;
         ZtReadTagOptions options;
-        options.entryLine = &line;
+        options.entryPlace = &place;
         options.blankRunsAsOne = true;  // no section reader counts empty lines
         if (!ZtReadTag(is, tag, value, nullptr, options)) {
             // The tagged syntax failed (a line too long, a block without
             // its end) on the entry that starts there.
-            ZtAddLineContext(line, tag.isNull() ? nullptr : tag.chars());
+            ZtAddLineContext(place.line(), tag.isNull() ? nullptr : tag.chars());
             return true;
         }
         if (tag.isNull())
@@ -252,13 +252,13 @@ bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMark& mark) {
             tag == "MATERIAL_TEXTURE_INDEX_MAPS" || tag == "BLEND_EFFECT_MAP";
         if (beforeIncludeOnly && includeSeen) {
             ZtError("%s must be specified before IMPORT.", tag.chars());
-            ZtAddLineContext(line, tag.chars());
+            ZtAddLineContext(place.line(), tag.chars());
             return false;
         }
         // A section that fails names its first line after its own message.
         const auto failed = [&](const char* message) {
             ZtError("%s", message);
-            ZtAddLineContext(line, tag.chars());
+            ZtAddLineContext(place.line(), tag.chars());
             return false;
         };
         if (tag == "MATERIAL_TEXTURE_INDEX_MAPS") {
@@ -278,7 +278,7 @@ bool readSections(std::istream& is, ZaMapping& doc, const ZtErrorMark& mark) {
             return true;
         } else {
             ZtError("Invalid tag '%s' in mapping file.", tag.chars());
-            ZtAddLineContext(line);
+            ZtAddLineContext(place.line());
             return true;
         }
     }

@@ -562,13 +562,13 @@ struct SectionFillers {
 // line its tag stands on, and the tag), named after the entry's own
 // messages when the reading ends before the end of the input.
 struct StopPlace {
-    int64_t line = 0;
+    ZtStreamPlace place;
     ZtStr key;
     bool reachedEnd = false;
 
     ~StopPlace() {
         if (!reachedEnd)
-            ZtAddLineContext(line, key.isNull() ? nullptr : key.chars());
+            ZtAddLineContext(place.line(), key.isNull() ? nullptr : key.chars());
     }
 };
 
@@ -620,7 +620,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
         ZtReadTagOptions options;
         options.inPlace = inPlace;
         options.block = &block;
-        options.entryLine = &stop.line;
+        options.entryPlace = &stop.place;
         options.blankRunsAsOne = true;  // no section reader counts empty lines
         if (!ZtReadTag(is, key, value, &colonForm, options)) {
             stop.key = key;  // the tag, when the failure came after it

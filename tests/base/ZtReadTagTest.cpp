@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -222,25 +223,42 @@ TEST(ZtReadTag, TheLineOfEachEntry) {
     const std::string text = "# comment\n\nA: 1\nB {\n  x\n\n  y\n}\n\n\n  C: 2\\\n3\nD: 4";
     const int64_t lines[] = {3, 4, 11, 13};
     ZtISStream in(text.data(), text.size());
+    std::vector<ZtStreamPlace> places;
     for (int64_t expected : lines) {
         ZtStr tag, value;
         bool colon = false;
         std::string_view block;
-        int64_t line = -1;
+        ZtStreamPlace place;
         ZtReadTagOptions options;
         options.inPlace = [](const ZtStr&) { return true; };
         options.block = &block;
-        options.entryLine = &line;
+        options.entryPlace = &place;
         ASSERT_TRUE(ZtReadTag(in, tag, value, &colon, options));
-        EXPECT_EQ(line, expected) << tag.chars();
+        places.push_back(place);
+        EXPECT_EQ(place.line(), expected) << tag.chars();
+    }
+    // Places noted in a text in memory are counted when asked, in any
+    // order, while the text is read on.
+    for (size_t i = places.size(); i-- > 0;)
+        EXPECT_EQ(places[i].line(), lines[i]);
+    // A stream that counts lines as it loads them tells the line at once.
+    ZtTextStream loaded(text, 5);
+    for (int64_t expected : lines) {
+        ZtStr tag, value;
+        ZtStreamPlace place;
+        ZtReadTagOptions options;
+        options.entryPlace = &place;
+        ASSERT_TRUE(ZtReadTag(loaded, tag, value, nullptr, options));
+        EXPECT_EQ(place.line(), expected) << tag.chars();
     }
     std::istringstream other(text);
     ZtStr tag, value;
-    int64_t line = -1;
+    ZtStreamPlace place;
     ZtReadTagOptions options;
-    options.entryLine = &line;
+    options.entryPlace = &place;
     ASSERT_TRUE(ZtReadTag(other, tag, value, nullptr, options));
-    EXPECT_EQ(line, 0) << "a stream that counts no lines";
+    EXPECT_EQ(place.line(), 0) << "a stream that counts no lines";
+    EXPECT_EQ(ZtStreamPlace().line(), 0) << "nothing noted";
 }
 
 TEST(ZtReadTag, ErrorMessages) {
@@ -378,7 +396,7 @@ TEST(ZtReadTag, LinesThatMatterAreFoundAtEveryPlace) {
         {"S { # c\n y\n }", 1}, {"f(x) { y", 1}, {"a } b", 1},    {"}", 1},
     };
     for (const Case& c : cases)
-        for (int before = 0; before <= 40; ++before)
+        for (int before = 0; before <= 140; ++before)
             for (int indent : {0, 3, 17}) {
                 // Lines of numbers before and after, so that the line starts
                 // at every place relative to the bytes taken at once.
@@ -390,6 +408,30 @@ TEST(ZtReadTag, LinesThatMatterAreFoundAtEveryPlace) {
                 EXPECT_EQ(readAll(text, &inPlace), readAll(text));
                 EXPECT_EQ(inPlace, c.inPlace);
             }
+}
+
+// Every byte value, at every place of the 64 bytes the search passes over
+// at once, is either passed over as text or found: a block in memory reads
+// as the copied one, and a byte that is no block mark leaves it in place.
+TEST(ZtReadTag, EveryByteValueAtEveryPlaceOfALine) {
+    const std::string marks("{}#\r\\\0", 6);
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        if (byte == '\n')
+            continue;
+        for (int before = 0; before < 70; ++before) {
+            std::string text = "B {\n" + std::string(static_cast<size_t>(before), '1');
+            text += byte;
+            text +=
+                " 2 3\n 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26\n}\nC: 1\n";
+            SCOPED_TRACE(testing::Message() << "byte " << value << " after " << before);
+            int inPlace = 0;
+            ASSERT_EQ(readAll(text, &inPlace), readAll(text));
+            if (marks.find(byte) == std::string::npos) {
+                ASSERT_EQ(inPlace, 1);
+            }
+        }
+    }
 }
 
 // Inside a scope opened for a text in memory, the blocks inside a block
