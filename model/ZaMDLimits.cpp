@@ -22,8 +22,16 @@ void ZaMDPrepareStorage(void* p, size_t bytes) {
     static const uintptr_t pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + pageSize - 1) & ~(pageSize - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(pageSize - 1);
-    if (end > start + pageSize)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    if (end <= start + pageSize)
+        return;
+    // Storage that held values before (memory the allocator kept) is in
+    // place already; asking for it again would only walk its pages. Its
+    // first and last pages stand for the range.
+    unsigned char first = 0, last = 0;
+    if (::mincore(reinterpret_cast<void*>(start), pageSize, &first) == 0 && (first & 1) &&
+        ::mincore(reinterpret_cast<void*>(end - pageSize), pageSize, &last) == 0 && (last & 1))
+        return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #else
     (void)p;
     (void)bytes;
