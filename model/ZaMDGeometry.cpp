@@ -46,6 +46,10 @@
 #include <type_traits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char kTooManyIndices[] = "A list holds more than %d entries.";
@@ -244,6 +248,26 @@ bool writeLists(std::ostream& os, const char* key, const ZaMDIndexListsOf<Index>
 // The first vertex index above count in the lists, or 0.
 template <class Index>
 int firstBeyond(const ZaMDIndexListsOf<Index>& lists, int count) {
+#ifdef __SSE2__
+    // Plain indices are compared four at a time first, without a way out
+    // per index; only lists with one beyond are searched below.
+    if constexpr (std::is_same_v<Index, int>) {
+        const int n = lists.indices.count;
+        const int* const items = lists.indices.items;
+        const __m128i limit = _mm_set1_epi32(count);
+        __m128i beyond = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            beyond = _mm_or_si128(
+                beyond, _mm_cmpgt_epi32(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(items + i)), limit));
+        bool any = _mm_movemask_epi8(beyond) != 0;
+        for (; i < n; ++i)
+            any = any || items[i] > count;
+        if (!any)
+            return 0;
+    }
+#endif
     for (int i = 0; i < lists.indices.count; ++i)
         if (vertexOf(lists.indices.items[i]) > count)
             return vertexOf(lists.indices.items[i]);

@@ -190,6 +190,25 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
         EXPECT_EQ(readMessages(withGeometry(c.entries)), c.messages) << c.entries;
 }
 
+// The first index beyond the vertex set is the one named, wherever it
+// stands among the indices the check compares at once.
+TEST_F(ZaMDGeometryTest, TheFirstIndexBeyondTheVerticesIsNamedWhereverItStands) {
+    const int indices = 27;  // nine triangles over the eight points
+    for (int at = 0; at < indices; ++at)
+        for (int second : {0, 12}) {
+            std::string polygons;
+            for (int i = 0; i < indices; ++i) {
+                const int index = i == at ? 9 : i == at + 1 && second ? second : 1 + i % 8;
+                polygons += std::to_string(index) + (i % 3 == 2 ? "\n" : " ");
+            }
+            SCOPED_TRACE(polygons);
+            EXPECT_EQ(readMessages(withGeometry("  MATERIAL_GROUP {\n    POLYGONS {\n" + polygons +
+                                                "    }\n  }\n")),
+                      "A POLYGON references a vertex (9) that does not exist.\n"
+                      "Invlalid vertex in GEOMETRY for body b.\n");
+        }
+}
+
 TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
     const std::string cs = "  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n  }\n";
     struct Case {
