@@ -65,10 +65,21 @@ public:
     // A double as readDouble reads it that a float holds as a finite value
     // (ZtFitsFloat), rounded to the nearest float; a larger one is Bad.
     __attribute__((always_inline)) Result readFloat(float* value) {
+        if (!skipSpace())
+            return End;
         double v = 0;
-        const Result r = readDouble(&v);
-        if (r != Ok)
-            return r;
+        // A short number is at most 2^53 in magnitude: a float holds it,
+        // and the test of the range (which would wait for the division)
+        // is left to the full read.
+        if (readShortDouble(&v)) {
+            *value = static_cast<float>(v);
+            return Ok;
+        }
+        const FullRead read = readFullDouble(pos_, end_, &v);
+        pos_ = read.next;
+        hitEnd_ = read.next == end_;
+        if (read.result != Ok)
+            return read.result;
         if (!ZtFitsFloat(v))
             return Bad;
         *value = static_cast<float>(v);
