@@ -19,6 +19,12 @@
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
+#include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 
@@ -113,9 +119,55 @@ void closeFromWindowManager(Widget, XtPointer window, XtPointer) {
     static_cast<MotifMainWindow*>(window)->exitCommand();
 }
 
+// The pages prepareHeap has faulted in, by the thread below.
+struct HeapRange {
+    uintptr_t start = 0;
+    size_t size = 0;
+} preparedHeap;
+
+void* populateHeap(void*) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(reinterpret_cast<void*>(preparedHeap.start), preparedHeap.size, MADV_POPULATE_WRITE);
+#endif
+    return nullptr;
+}
+
+// The heap made ready for start-up, where the process's memory grows
+// fastest (the OpenGL driver's allocations, the widgets, the files, the
+// first frame of the 3-D view) and where, on a virtual machine, each page
+// faulted in one by one costs tens of microseconds. The first 24 MB of
+// heap are taken and handed back at once, and faulted in by one call on a
+// thread of their own while the window is built. The allocator keeps them:
+// freed memory up to 64 MB stays in the process and blocks below 32 MB come
+// from the heap, the thresholds glibc's own adjustment settles on in a
+// program that frees large blocks. Without the thread, or on a system that
+// does not offer the call, the pages come one by one as before.
+void prepareHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    const size_t size = size_t(24) << 20;
+    void* block = std::malloc(size);
+    if (!block)
+        return;
+    const uintptr_t page = 4096;
+    preparedHeap.start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    preparedHeap.size = size - 2 * page;
+    std::free(block);
+    // The thread takes no signals: the program's handlers run on its main
+    // thread as before.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, populateHeap, nullptr) == 0)
+        pthread_detach(thread);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 class CommandLineHandler : public CommandLineHandlerInterface {
 public:
     void run(int* argc, char** argv, const char* dofPath, const char* modelPath) override {
+        prepareHeap();
         ZwSetCompactDialogs(1);
         ZwSetCompactLists(1);
         ZwSetShadowThickness(1);
