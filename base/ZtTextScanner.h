@@ -169,6 +169,36 @@ public:
         return n;
     }
 
+    // A line of plain index pairs only, read in one go: "v/t" with
+    // unsigned numbers of one to seven digits and a '/' between them, the
+    // pairs separated by blanks and tabs, up to the line end ('\n', left
+    // for the caller) or the end of the text. Their count, each pair's two
+    // numbers in values (two ints a pair) as readInt reads them, with the
+    // position at the line end; or -1, with nothing moved, for a line that
+    // holds anything else (another delimiter, blanks around it, a sign, a
+    // longer number, more than maxPairs pairs), which is then read entry by
+    // entry.
+    __attribute__((always_inline)) int readPlainPairs(int* values, int maxPairs) {
+        const char* p = skipIndent(pos_);
+        int n = 0;
+        for (;;) {
+            p = skipBlanks(p);
+            if (p == end_ || *p == '\n')
+                break;
+            if (n == maxPairs || !readPlainNumber(&p, values + 2 * n) || p == end_ || *p != '/')
+                return -1;
+            ++p;
+            if (!readPlainNumber(&p, values + 2 * n + 1))
+                return -1;
+            ++n;
+            if (p < end_ && *p != ' ' && *p != '\t' && *p != '\n')
+                return -1;
+        }
+        pos_ = p;
+        hitEnd_ = p == end_;
+        return n;
+    }
+
     // Moves past a line end at the position and the indentation after it
     // (reads nothing: the next read skips white space anyway, but one
     // character at a time).
@@ -266,6 +296,34 @@ private:
         const char* next;
     };
     static FullRead readFullDouble(const char* p, const char* end, double* value);
+
+    // One to seven digits from *p on (within the text), taken eight
+    // characters at a time where eight can be looked at: their value, *p
+    // moved past them; false for none or more.
+    __attribute__((always_inline)) bool readPlainNumber(const char** at, int* value) const {
+        const char* p = *at;
+        if (p == end_ || !isDigit(*p))
+            return false;
+        if (limit_ - p >= 8) {
+            const uint64_t word = load8(p);
+            const int digits = digitRun(word);
+            // Digits the text's end cuts off are not its own.
+            if (digits == 8 || p + digits > end_)
+                return false;
+            *value = static_cast<int>(digitsValue(word, digits));
+            *at = p + digits;
+            return true;
+        }
+        int v = 0;
+        for (const char* const start = p; p < end_ && isDigit(*p); ++p) {
+            if (p - start == 7)
+                return false;
+            v = v * 10 + (*p - '0');
+        }
+        *value = v;
+        *at = p;
+        return true;
+    }
 
     // An int of a sign and at most eight digits, taken eight characters at
     // a time; false, with nothing moved, for any other.

@@ -135,16 +135,19 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
-        // Most lines of plain indices are read in one go, which finds the
-        // line end on the way; any other line entry by entry up to the line
-        // end. Either way the entries then go through the same checks one
-        // by one.
-        [[maybe_unused]] int plain[kPlainLineLength];
+        // Most lines of plain indices (or of plain "v/t" pairs, two ints an
+        // entry) are read in one go, which finds the line end on the way;
+        // any other line entry by entry up to the line end. Either way the
+        // entries then go through the same checks one by one.
+        int plain[2 * kPlainLineLength];
         int plainCount = -1;
         const char* eol = nullptr;
-        if constexpr (std::is_same_v<Index, int>) {
+        {
             ZtTextScanner line(p, end);
-            plainCount = line.readPlainInts(plain, kPlainLineLength);
+            if constexpr (std::is_same_v<Index, int>)
+                plainCount = line.readPlainInts(plain, kPlainLineLength);
+            else
+                plainCount = line.readPlainPairs(plain, kPlainLineLength);
             if (plainCount >= 0)
                 eol = line.position();
         }
@@ -165,6 +168,8 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
                     break;
                 if constexpr (std::is_same_v<Index, int>)
                     entry = plain[next];
+                else
+                    entry = Index{plain[2 * next], plain[2 * next + 1]};
             } else {
                 ZtTextScanner::Result r = readEntry(in, entry);
                 if (r == ZtTextScanner::End)

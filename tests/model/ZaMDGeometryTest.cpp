@@ -106,6 +106,42 @@ TEST_F(ZaMDGeometryTest, TexturedLinesTakeAnyDelimiter) {
     EXPECT_EQ(os.str(), "1/1 2/2 3/3");
 }
 
+// Lines of "v/t" pairs are read in one go; any other delimiter is read
+// entry by entry. Both must give the same lists and messages, wherever the
+// numbers stand and however long they are.
+TEST_F(ZaMDGeometryTest, TexturedPairLinesReadAsEntryByEntry) {
+    const std::string lines[] = {
+        "1/1 2/2 3/3\n",
+        "  1/1\t2/2   3/3  \n4/4 5/5 6/6 7/7\n",
+        "001/01 2/0000002 3/3\n",
+        "1234567/1 7654321/2 3/3\n",
+        "12345678/1 2/2 3/3\n",  // eight digits
+        "1/1 2/2 3/3",           // no line end
+        "1/1 2/2 3/",            // cut short
+        "1/1 2/2 -3/3\n",
+        "1/1 1/2 2/2 3/3 3/4\n",  // duplicates
+        "1/1 2/2\n",              // degenerate
+        "1/1 2/2 3/3 4/4 5/5 6/6 7/7 8/8 9/9 10/10 11/11 12/12 13/13 14/14 15/15 16/16 17/17 "
+        "18/18 19/19 20/20 21/21 22/22 23/23 24/24 25/25 26/26 27/27 28/28 29/29 30/30 31/31 "
+        "32/32 33/33\n",  // more pairs than a line read in one go takes
+    };
+    auto read = [](const std::string& text) {
+        ZaMDMaterialGroup g;
+        g.readTIndexLists(ZtStr(text.c_str()), g.texturedPolygons, true, false, "textured polygon");
+        const std::string out = listsOf(g.texturedPolygons) + "|" + messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+        return out;
+    };
+    for (const std::string& line : lines) {
+        std::string other = line;
+        for (char& c : other)
+            if (c == '/')
+                c = ',';
+        EXPECT_EQ(read(line), read(other)) << line;
+    }
+    EXPECT_EQ(read(lines[2]), "1/1 2/2 3/3;|");
+}
+
 TEST_F(ZaMDGeometryTest, ErrorTable) {
     const std::string group = "  MATERIAL_GROUP {\n    MATERIAL: skin\n";
     struct Case {
