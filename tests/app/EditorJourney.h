@@ -100,8 +100,9 @@ protected:
         return -1;
     }
     // Replaces the text of a field and presses Return; false when the
-    // field does not hold the text.
-    static bool typeInto(Editor& editor, const std::string& path, const std::string& text) {
+    // field does not hold the text within waitMs milliseconds.
+    static bool typeInto(Editor& editor, const std::string& path, const std::string& text,
+                         int waitMs = 2000) {
         if (!clickOn(editor, path))
             return false;
         vgui::pressKey("End");
@@ -109,7 +110,7 @@ protected:
         vgui::pressKey("Delete");
         vgui::typeText(text.c_str());
         const Dump d =
-            editor.waitFor([&](const Dump& dump) { return dump.text(path) == text; }, 2000);
+            editor.waitFor([&](const Dump& dump) { return dump.text(path) == text; }, waitMs);
         if (d.records.empty())
             return false;
         vgui::typeText("\n");

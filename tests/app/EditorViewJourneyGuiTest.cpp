@@ -357,7 +357,9 @@ TEST_F(EditorViewJourneyGuiTest, AChainOf200000BodiesLoadsShowsPicksAndSaves) {
 
     controlKey(editor, "s");
     const std::string saved = dir.file("saved.dof");
-    ASSERT_TRUE(typeInto(editor, kSelection, saved));
+    // Each key may wait for a redraw of the 200,000 bodies the dialog
+    // uncovers: on a loaded machine under the sanitizers that takes seconds.
+    ASSERT_TRUE(typeInto(editor, kSelection, saved, 60000));
     gone(editor, kSelection);
     EXPECT_EQ(vtest::readFile(saved), dofText);
     EXPECT_TRUE(editor.running());
