@@ -870,8 +870,11 @@ bool isWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) !
 
 // Why a texture path would not read back as written, or null: the reader
 // trims white space at the ends of the value, expands $NAME, and reads
-// braces, line ends and a trailing backslash as syntax.
-const char* unreadablePath(const ZtStr& path) {
+// braces, line ends and a trailing backslash as syntax. withDollar: a '$'
+// may stand in it (a value whose reader expands nothing, or an include's
+// file name, which was expanded as it was read and is expanded again the
+// same way).
+const char* unreadablePath(const ZtStr& path, bool withDollar = false) {
     if (path.isNull())
         return nullptr;
     const char* p = path.chars();
@@ -882,7 +885,7 @@ const char* unreadablePath(const ZtStr& path) {
         return "it holds a line break";
     if (path.findChar('{') || path.findChar('}'))
         return "it holds a brace";
-    if (path.findChar('$'))
+    if (!withDollar && path.findChar('$'))
         return "its '$' would be read as a variable";
     if (n > 0 && p[n - 1] == '\\')
         return "it ends in a backslash";
@@ -1046,6 +1049,15 @@ bool ZaModelData::checkWritable() const {
             refuse("Slider group", g.name, reason);
         else if (!groups.insert(g.name).second)
             refuse("Slider group", g.name, "another slider group has the same name");
+    }
+    // An include's values go out as they are (a line continuation may have
+    // put a line end into one).
+    for (int i = 0; i < includes.count; ++i) {
+        const ZaMDInclude& inc = *includes.items[i];
+        if (const char* reason = unreadablePath(inc.fileName, true))
+            refuse("The FILE_NAME of an INCLUDE section", inc.fileName, reason);
+        if (const char* reason = unreadablePath(inc.bodyNameSuffix, true))
+            refuse("The BODY_NAME_SUFFIX of an INCLUDE section", inc.bodyNameSuffix, reason);
     }
     if (!mark.errorAdded())
         checkBlendSliders();

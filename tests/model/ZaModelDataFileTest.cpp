@@ -554,6 +554,44 @@ TEST_F(ZaModelDataFile, ALineEndInsideANameIsRefused) {
               "At line 3, in the SLIDER_GROUP section.\n");
 }
 
+// An include's file name and body-name suffix are written as they were
+// read; a line continuation can put a line end into them, which would not
+// read back, so such a record is refused before anything is written (the
+// fuzzer found the file name).
+TEST_F(ZaModelDataFile, IncludeValuesThatWouldNotReadBackAreNotWritten) {
+    vtest::ScopedEnv noData("HALVERN_DATA_DIR", nullptr), noZelk("ZELK_DATA_DIR", nullptr);
+    struct Case {
+        std::string include;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"INCLUDE {\n  FILE_NAME: hand\\\n.mdl\n}\n",
+         "The FILE_NAME of an INCLUDE section \"hand\n.mdl\" cannot be written: it holds a line "
+         "break."},
+        {"INCLUDE {\n  FILE_NAME: hand.mdl\n  BODY_NAME_SUFFIX: _\\\nL\n}\n",
+         "The BODY_NAME_SUFFIX of an INCLUDE section \"_\nL\" cannot be written: it holds a line "
+         "break."},
+        {"INCLUDE {\n  FILE_NAME: hand.mdl\n  BODY_NAME_SUFFIX: _{L}\n}\n",
+         "The BODY_NAME_SUFFIX of an INCLUDE section \"_{L}\" cannot be written: it holds a "
+         "brace."},
+    };
+    for (const Case& c : cases) {
+        ZaModelData md;
+        ASSERT_TRUE(readModelText(md, modelText(c.include))) << c.include;
+        std::ostringstream os;
+        EXPECT_FALSE(md.write(os)) << c.include;
+        EXPECT_EQ(os.str(), "") << c.include;
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.message + "\nUnable to write file.\n");
+        ZtGlobalErrorState.clear();
+    }
+    // A '$' in the file name goes out and reads back as it came in.
+    ZaModelData md;
+    ASSERT_TRUE(readModelText(md, modelText("INCLUDE {\n  FILE_NAME: $NOT_SET/hand.mdl\n}\n")));
+    std::ostringstream os;
+    EXPECT_TRUE(md.write(os)) << messagesOf(ZtGlobalErrorState);
+    EXPECT_NE(os.str().find("FILE_NAME: $NOT_SET/hand.mdl\n"), std::string::npos) << os.str();
+}
+
 TEST_F(ZaModelDataFile, BlendSlidersMustBeInTheirGroup) {
     const std::string blend =
         "VERTICES {\n  COORDINATES: 0 0 0 1 1 1\n  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: face\n"
