@@ -430,7 +430,10 @@ std::string TestDump::text(Widget shell, ZwHList2* tree) {
 }
 
 bool TestDump::write(const char* path, const std::string& text) {
+    // A reader must never see half a dump, but nothing needs it after a
+    // crash: no flush to disk, which would cost each dump milliseconds.
     ZtSafeFileWriter writer;
+    writer.setDurable(false);
     if (writer.open(path) && writer.write(text.data(), text.size()) && writer.commit())
         return true;
     std::fprintf(stderr, "Cannot write the test dump %s: %s\n", path,

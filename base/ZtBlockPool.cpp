@@ -51,7 +51,8 @@ struct Pool {
     bool enabled = true;
     char* next = nullptr;  // the unused rest of the newest chunk
     char* end = nullptr;
-    std::vector<char*> chunks;  // by address
+    std::vector<char*> chunks;    // by address
+    std::vector<char*> reserved;  // mapped ahead, in the order of use
     // The chunk of the last block owns() found in one: blocks are mostly
     // given back near the ones given back before them.
     uintptr_t lastOwner = 0;
@@ -102,9 +103,8 @@ Pool& pool() {
 }
 
 // A chunk of kChunk bytes at a kChunk boundary, so that the kernel can back
-// it with one huge page; its pages are asked for at once (kernels before
-// 5.14 refuse that advice and fault them in as they are touched).
-char* newChunk() {
+// it with one huge page.
+char* mapChunk() {
     const size_t size = ZtBlockPool::kChunk;
     void* m = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED)
@@ -117,9 +117,23 @@ char* newChunk() {
     if (base + size < raw + 2 * size)
         munmap(base + size, static_cast<size_t>(raw + 2 * size - (base + size)));
     madvise(base, size, MADV_HUGEPAGE);
-    madvise(base, size, MADV_POPULATE_WRITE);
     ZT_POISON(base, size);
     return base;
+}
+
+// The chunk new blocks come from next: one reserved before, or a new one
+// whose pages are asked for at once (kernels before 5.14 refuse that
+// advice and fault them in as they are touched).
+char* nextChunk(Pool& p) {
+    if (!p.reserved.empty()) {
+        char* chunk = p.reserved.front();
+        p.reserved.erase(p.reserved.begin());
+        return chunk;
+    }
+    char* chunk = mapChunk();
+    madvise(chunk, ZtBlockPool::kChunk, MADV_POPULATE_WRITE);
+    p.chunks.insert(std::upper_bound(p.chunks.begin(), p.chunks.end(), chunk), chunk);
+    return chunk;
 }
 
 }  // namespace
@@ -135,8 +149,7 @@ void* ZtBlockPool::allocate(size_t size) {
         return block;
     }
     if (static_cast<size_t>(p.end - p.next) < bytes) {
-        char* chunk = newChunk();
-        p.chunks.insert(std::upper_bound(p.chunks.begin(), p.chunks.end(), chunk), chunk);
+        char* chunk = nextChunk(p);
         p.next = chunk;
         p.end = chunk + kChunk;
     }
@@ -175,3 +188,13 @@ bool ZtBlockPool::owns(const void* block) {
 bool ZtBlockPool::enabled() { return pool().enabled; }
 void ZtBlockPool::setEnabled(bool on) { pool().enabled = on; }
 size_t ZtBlockPool::chunkBytes() { return pool().chunks.size() * kChunk; }
+
+char* ZtBlockPool::reserveChunk() {
+    Pool& p = pool();
+    if (!p.enabled)
+        return nullptr;
+    char* chunk = mapChunk();
+    p.chunks.insert(std::upper_bound(p.chunks.begin(), p.chunks.end(), chunk), chunk);
+    p.reserved.push_back(chunk);
+    return chunk;
+}

@@ -42,4 +42,11 @@ public:
     static bool owns(const void* block);
     // Bytes of chunks taken from the kernel so far.
     static size_t chunkBytes();
+
+    // Maps a chunk for blocks to come (after any reserved before it)
+    // without asking for its pages, and returns it, so that its pages can
+    // be faulted in elsewhere, e.g. by a start-up thread with
+    // MADV_POPULATE_WRITE, while this thread goes on; a page not in yet
+    // comes when it is touched, as without it. Null while the pool is off.
+    static char* reserveChunk();
 };

@@ -124,7 +124,7 @@ bool ZtSafeFileWriter::commit() {
         return fail(EBADF);
     // Filesystems that cannot sync a file say so with EINVAL; that is no
     // failure of the write.
-    if (::fsync(fd_) != 0 && errno != EINVAL)
+    if (durable_ && ::fsync(fd_) != 0 && errno != EINVAL)
         fail(errno);
     const int fd = fd_;
     fd_ = -1;

@@ -40,6 +40,11 @@ public:
     bool commit();
     // Closes and removes the temporary; the target is untouched.
     void abandon();
+    // Whether commit() waits for the bytes to reach the disk before the
+    // rename (on unless turned off). Off for a file that only has to be
+    // whole for the programs reading it, not to outlast a crash of the
+    // system: a flush to disk costs milliseconds on every write.
+    void setDurable(bool on) { durable_ = on; }
 
     // The reason for the first failure (the system's text, or that the
     // target is no regular file), null while there is none.
@@ -57,6 +62,7 @@ private:
     ZtStr target_;   // where the file ends up
     ZtStr writing_;  // where the bytes go meanwhile
     ZtStr failure_;
+    bool durable_ = true;
 };
 
 // Writes the file at path so that the old one is never lost, for writers

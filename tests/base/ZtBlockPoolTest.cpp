@@ -112,3 +112,43 @@ TEST_F(ZtBlockPoolTest, AReadOfAFreedBlockIsReported) {
     EXPECT_DEATH((void)block[0], "use-after-poison");
 }
 #endif
+
+TEST_F(ZtBlockPoolTest, ReservedChunksServeTheNextBlocksInTheirOrder) {
+    // Blocks of a size no other test keeps freed, so that each one comes
+    // from the rest of the current chunk until the reserved ones take over.
+    const size_t size = ZtBlockPool::kMaxBlock - 8;
+    const size_t before = ZtBlockPool::chunkBytes();
+    char* first = ZtBlockPool::reserveChunk();
+    char* second = ZtBlockPool::reserveChunk();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ZtBlockPool::chunkBytes(), before + 2 * ZtBlockPool::kChunk);
+    EXPECT_TRUE(ZtBlockPool::owns(first));
+    EXPECT_TRUE(ZtBlockPool::owns(second + ZtBlockPool::kChunk - 1));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % ZtBlockPool::kChunk, 0u);
+
+    std::vector<char*> blocks;
+    auto inChunk = [](const char* b, const char* chunk) {
+        return b >= chunk && b < chunk + ZtBlockPool::kChunk;
+    };
+    // Freed blocks of the size first, the rest of the current chunk, the
+    // whole first reserved one, then the second: well under three chunks.
+    const size_t perChunk = ZtBlockPool::kChunk / size;
+    while (blocks.size() < 3 * perChunk && (blocks.empty() || !inChunk(blocks.back(), second))) {
+        blocks.push_back(static_cast<char*>(ZtBlockPool::allocate(size)));
+        std::memset(blocks.back(), 0x5a, size);  // the reserved pages are writable
+    }
+    ASSERT_TRUE(inChunk(blocks.back(), second)) << "the second reserved chunk was never used";
+    const auto firstInReserved = std::find_if(blocks.begin(), blocks.end(),
+                                              [&](const char* b) { return inChunk(b, first); });
+    ASSERT_NE(firstInReserved, blocks.end());
+    EXPECT_EQ(*firstInReserved, first);
+    EXPECT_EQ(blocks.back(), second);
+    // No new chunk was mapped on the way.
+    EXPECT_EQ(ZtBlockPool::chunkBytes(), before + 2 * ZtBlockPool::kChunk);
+    for (char* b : blocks)
+        ZtBlockPool::release(b, size);
+
+    ZtBlockPool::setEnabled(false);
+    EXPECT_EQ(ZtBlockPool::reserveChunk(), nullptr);
+}

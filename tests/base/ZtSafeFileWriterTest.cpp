@@ -18,24 +18,29 @@
 #include <string>
 #include <vector>
 
+// Flushed to disk or not, the target changes whole and only on the commit.
 TEST(ZtSafeFileWriter, TargetChangesOnlyOnCommit) {
-    vtest::TempDir dir;
-    const std::string path = dir.file("doc");
-    vtest::writeFile(path, "old");
+    for (const bool durable : {true, false}) {
+        SCOPED_TRACE(durable ? "durable" : "not flushed to disk");
+        vtest::TempDir dir;
+        const std::string path = dir.file("doc");
+        vtest::writeFile(path, "old");
 
-    ZtSafeFileWriter w;
-    ASSERT_TRUE(w.open(path.c_str()));
-    ASSERT_FALSE(w.writingPath().isNull());
-    EXPECT_NE(std::string(w.writingPath().chars()), path);
-    ASSERT_TRUE(w.write("new ", 4));
-    ASSERT_TRUE(w.write("text", 4));
-    // Until the commit the old file is what a reader sees.
-    EXPECT_EQ(vtest::readFile(path), "old");
-    EXPECT_EQ(vtest::listDirectory(dir.path()).size(), 2u);
-    ASSERT_TRUE(w.commit());
-    EXPECT_TRUE(w.failure().isNull());
-    EXPECT_EQ(vtest::readFile(path), "new text");
-    EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"doc"});
+        ZtSafeFileWriter w;
+        w.setDurable(durable);
+        ASSERT_TRUE(w.open(path.c_str()));
+        ASSERT_FALSE(w.writingPath().isNull());
+        EXPECT_NE(std::string(w.writingPath().chars()), path);
+        ASSERT_TRUE(w.write("new ", 4));
+        ASSERT_TRUE(w.write("text", 4));
+        // Until the commit the old file is what a reader sees.
+        EXPECT_EQ(vtest::readFile(path), "old");
+        EXPECT_EQ(vtest::listDirectory(dir.path()).size(), 2u);
+        ASSERT_TRUE(w.commit());
+        EXPECT_TRUE(w.failure().isNull());
+        EXPECT_EQ(vtest::readFile(path), "new text");
+        EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"doc"});
+    }
 }
 
 TEST(ZtSafeFileWriter, AbandonedOrForgottenWritesLeaveNoTrace) {
