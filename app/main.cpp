@@ -5,10 +5,10 @@
 // manager's close, which asks the same question first).
 #include "app/CommandLine.h"
 #include "app/MotifMainWindow.h"
+#include "app/StartupHeap.h"
 #include "app/TestDump.h"
 #include "app/VarkoIcon.h"
 
-#include "base/ZtBlockPool.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
 #include "widgets/ZwErrorHandlers.h"
@@ -20,10 +20,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
-#include <malloc.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -120,70 +117,10 @@ void closeFromWindowManager(Widget, XtPointer window, XtPointer) {
     static_cast<MotifMainWindow*>(window)->exitCommand();
 }
 
-// The ranges prepareHeap has faulted in by the thread below, in order: the
-// block pool's first chunk (the widgets take it), the heap, the pool's
-// second chunk (the first model takes it).
-struct MemoryRange {
-    uintptr_t start = 0;
-    size_t size = 0;
-};
-MemoryRange preparedRanges[3];
-
-void* populateRanges(void*) {
-#ifdef MADV_POPULATE_WRITE
-    for (const MemoryRange& r : preparedRanges)
-        if (r.size)
-            ::madvise(reinterpret_cast<void*>(r.start), r.size, MADV_POPULATE_WRITE);
-#endif
-    return nullptr;
-}
-
-MemoryRange poolChunk() {
-    char* chunk = ZtBlockPool::reserveChunk();
-    return chunk ? MemoryRange{reinterpret_cast<uintptr_t>(chunk), ZtBlockPool::kChunk}
-                 : MemoryRange{};
-}
-
-// The heap made ready for start-up, where the process's memory grows
-// fastest (the OpenGL driver's allocations, the widgets, the files, the
-// first frame of the 3-D view) and where, on a virtual machine, each page
-// faulted in one by one costs tens of microseconds. The first 24 MB of
-// heap are taken and handed back at once, and faulted in by one call on a
-// thread of their own while the window is built, with the block pool's
-// first two chunks (2 MB each, which the main thread would otherwise clear
-// on its way to the loaded model). The allocator keeps them:
-// freed memory up to 64 MB stays in the process and blocks below 32 MB come
-// from the heap, the thresholds glibc's own adjustment settles on in a
-// program that frees large blocks. Without the thread, or on a system that
-// does not offer the call, the pages come one by one as before.
-void prepareHeap() {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    const size_t size = size_t(24) << 20;
-    void* block = std::malloc(size);
-    if (!block)
-        return;
-    const uintptr_t page = 4096;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-    preparedRanges[1] = MemoryRange{start, size - 2 * page};
-    std::free(block);
-    preparedRanges[0] = poolChunk();
-    preparedRanges[2] = poolChunk();
-    // The thread takes no signals: the program's handlers run on its main
-    // thread as before.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, populateRanges, nullptr) == 0)
-        pthread_detach(thread);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
-
 class CommandLineHandler : public CommandLineHandlerInterface {
 public:
     void run(int* argc, char** argv, const char* dofPath, const char* modelPath) override {
-        prepareHeap();
+        prepareStartupHeap();
         ZwSetCompactDialogs(1);
         ZwSetCompactLists(1);
         ZwSetShadowThickness(1);

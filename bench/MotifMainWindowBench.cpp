@@ -31,6 +31,7 @@
 #include "bench/BenchRatio.h"
 
 #include "app/MotifMainWindow.h"
+#include "app/StartupHeap.h"
 
 #include "bodymap/ZaMapping.h"
 
@@ -49,6 +50,12 @@
 #include <string>
 
 namespace {
+
+// The editor's memory policy, which its program sets first thing: without
+// it each frame of the 3-D view gave the top of the heap back and faulted
+// it in again (an edit with the view shown took 20-28 ms at 500 maps
+// against 5 ms with it).
+const bool heapPrepared = (prepareStartupHeap(), true);
 
 // The benchmark document written to a file.
 std::string writeDof(int bodies) {
@@ -131,9 +138,14 @@ std::string exampleModelPath() {
     return path + "/examples/example.mdl";
 }
 
-// Counts the renders of the main window's 3-D view.
+// Counts the renders of the main window's 3-D view. The view draws from
+// a work procedure, which XtAppProcessEvent calls while it waits for an
+// event and then waits on: a timer due at once ends that wait, so that
+// waitForViewFrame sees the render at once instead of at its time limit.
 int countRender(ZagScene*, void* renders) {
     ++*static_cast<int*>(renders);
+    XtAppAddTimeOut(
+        bench::xSession()->app, 0, [](XtPointer, XtIntervalId*) {}, nullptr);
     return 0;
 }
 
