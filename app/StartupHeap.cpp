@@ -12,9 +12,9 @@
 
 namespace {
 
-// The ranges prepareHeap has faulted in by the thread below, in order: the
-// block pool's first chunk (the widgets take it), the heap, the pool's
-// second chunk (the first model takes it).
+// The ranges prepareStartupHeap has faulted in by the thread below, in
+// order: the block pool's first chunk (the widgets take it), the heap, the
+// pool's second chunk (the first model takes it).
 struct MemoryRange {
     uintptr_t start = 0;
     size_t size = 0;
