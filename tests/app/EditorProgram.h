@@ -59,10 +59,19 @@ struct Dump {
     // viewable); empty when none is.
     Record visible(const std::string& path) const {
         for (const Record& r : records)
-            if (r[0] == "W" && r.size() == 8 && r[3] == "1" && r[4] == "1" &&
-                endsWithPath(r[1], path))
+            if (isOnScreen(r, path))
                 return r;
         return {};
+    }
+    // The last widget at path that is on the screen: of modal boxes
+    // stacked on one parent, the newest, on top, the one that takes input
+    // (popups are dumped in the order they were made).
+    Record newestVisible(const std::string& path) const {
+        Record found;
+        for (const Record& r : records)
+            if (isOnScreen(r, path))
+                found = r;
+        return found;
     }
     bool shown(const std::string& path) const { return !visible(path).empty(); }
     // The text of the widget at path, the one on the screen when there is
@@ -96,6 +105,11 @@ struct Dump {
         return out;
     }
 
+    // A widget record at path that is managed and viewable.
+    static bool isOnScreen(const Record& r, const std::string& path) {
+        return r[0] == "W" && r.size() == 8 && r[3] == "1" && r[4] == "1" &&
+               endsWithPath(r[1], path);
+    }
     static bool endsWithPath(const std::string& full, const std::string& tail) {
         if (full == tail)
             return true;

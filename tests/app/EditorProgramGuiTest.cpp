@@ -169,12 +169,14 @@ TEST_F(EditorProgramGuiTest, AnXErrorIsReportedAndTheEditorGoesOn) {
     EXPECT_NE(editor.err().find("X Error of failed request:"), std::string::npos) << editor.err();
     // Each kind of failure is told once: the boxes end. The next box may
     // take seconds to come on a loaded machine; none for 8 s is the end.
+    // A failure told while a box is up comes in a box over it, which holds
+    // the input: the newest box is the one closed.
     const char close[] = "exceptionDialog.innerForm.btnForm.CloseBtn";
     for (int box = 0;
          box < 10 &&
          !editor.waitFor([&](const Dump& dump) { return dump.shown(close); }, 8000).records.empty();
          ++box)
-        vedit::click(editor.dump().visible(close));
+        vedit::click(editor.dump().newestVisible(close));
     EXPECT_FALSE(
         editor.waitFor([&](const Dump& dump) { return !dump.shown(close); }, 8000).records.empty());
     EXPECT_TRUE(editor.running());
