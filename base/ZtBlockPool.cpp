@@ -193,8 +193,15 @@ char* ZtBlockPool::reserveChunk() {
     Pool& p = pool();
     if (!p.enabled)
         return nullptr;
-    char* chunk = mapChunk();
-    p.chunks.insert(std::upper_bound(p.chunks.begin(), p.chunks.end(), chunk), chunk);
-    p.reserved.push_back(chunk);
-    return chunk;
+    // Taken at start-up, before anything could report a failure: without
+    // the memory the pool maps its chunks when they are needed, as always.
+    try {
+        p.reserved.reserve(p.reserved.size() + 1);
+        char* chunk = mapChunk();
+        p.chunks.insert(std::upper_bound(p.chunks.begin(), p.chunks.end(), chunk), chunk);
+        p.reserved.push_back(chunk);
+        return chunk;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }

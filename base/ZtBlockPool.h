@@ -47,6 +47,7 @@ public:
     // without asking for its pages, and returns it, so that its pages can
     // be faulted in elsewhere, e.g. by a start-up thread with
     // MADV_POPULATE_WRITE, while this thread goes on; a page not in yet
-    // comes when it is touched, as without it. Null while the pool is off.
+    // comes when it is touched, as without it. Null while the pool is off
+    // or when the kernel gives no memory for it.
     static char* reserveChunk();
 };

@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -151,4 +158,28 @@ TEST_F(ZtBlockPoolTest, ReservedChunksServeTheNextBlocksInTheirOrder) {
 
     ZtBlockPool::setEnabled(false);
     EXPECT_EQ(ZtBlockPool::reserveChunk(), nullptr);
+}
+
+TEST_F(ZtBlockPoolTest, AChunkTheKernelRefusesIsNoReservation) {
+    // In a child whose address space is nearly full: the reservation that
+    // start-up asks for must come back empty, not end the program.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ZtBlockPool::reserveChunk();  // the pool's own bookkeeping first
+        std::ifstream status("/proc/self/status");
+        long vmKb = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                vmKb = std::atol(line.c_str() + 7);
+        const rlim_t limit = static_cast<rlim_t>(vmKb + 1024) * 1024;
+        const rlimit r{limit, limit};
+        if (vmKb == 0 || setrlimit(RLIMIT_AS, &r) != 0)
+            _exit(2);
+        _exit(ZtBlockPool::reserveChunk() == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
