@@ -59,7 +59,8 @@ TEST_P(ZtPoolArrayTest, CopiesOwnTheirStorageAndMayComeFromTheArrayItself) {
     b = a;
     EXPECT_EQ(valuesOf(b), valuesOf(a));
     EXPECT_NE(b.items, a.items);
-    b = b;
+    const ZtPoolArray<int>& self = b;
+    b = self;
     EXPECT_EQ(valuesOf(b), (std::vector<int>{1, 2, 3, 4, 5}));
 
     // From the array's own elements: a tail, a head, all of it.

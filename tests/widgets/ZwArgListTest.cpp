@@ -116,7 +116,9 @@ TEST(ZwArgList, AttachmentsAddTheirPairsInOrder) {
 }
 
 TEST(ZwArgList, PairsAreFoundFirstCopiedAppendedAndResized) {
-    ZwArgList args("width", 10, "height", 20, "width", 30, nullptr);
+    // Values go in as XtArgVal words, which the list reads: an int passed
+    // on the stack leaves the word's upper half undefined.
+    ZwArgList args("width", XtArgVal{10}, "height", XtArgVal{20}, "width", XtArgVal{30}, nullptr);
     EXPECT_EQ(args.count(), 3);
     XtArgVal v = 0;
     EXPECT_EQ(args.find("width", &v), 1);
@@ -158,7 +160,7 @@ TEST(ZwArgList, PairsAreFoundFirstCopiedAppendedAndResized) {
     EXPECT_EQ(fromRaw.args(), nullptr);
 
     std::ostringstream os;
-    os << ZwArgList("width", 10, nullptr);
+    os << ZwArgList("width", XtArgVal{10}, nullptr);
     EXPECT_EQ(os.str(), "ZwArgList: [\n  width 10\n]\n");
 }
 
