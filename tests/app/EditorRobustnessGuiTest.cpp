@@ -22,6 +22,7 @@
 #include "tests/support/gui/GuiTestSupport.h"
 
 #include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -31,9 +32,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +76,36 @@ std::string stackOf(int pid) {
         pclose(p);
     }
     return out;
+}
+
+// The process's state letter and the CPU time it used over one second
+// (a program that waits uses none; one that spins uses about a second).
+std::string busyOf(int pid) {
+    auto sample = [pid](char* state) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(in, line);
+        // The fields after the command name, which ends at the last ')'.
+        const size_t close = line.rfind(')');
+        std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; rest >> field; ++i) {
+            if (i == 3)
+                *state = field[0];
+            if (i == 14 || i == 15)
+                ticks += std::atol(field.c_str());
+            if (i == 15)
+                break;
+        }
+        return ticks;
+    };
+    char state = '?';
+    const long before = sample(&state);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long used = sample(&state) - before;
+    return std::string("state ") + state + ", " +
+           std::to_string(used * 1000 / sysconf(_SC_CLK_TCK)) + " ms of CPU in the last second";
 }
 
 // The last gestures, for the report of a hang.
@@ -133,8 +166,9 @@ private:
                 continue;
             const std::string report = "\nThe robustness test (seed " + std::to_string(seed_) +
                                        ") stopped moving for " + std::to_string(kStallSeconds) +
-                                       " s. The last gestures:\n" + log_.text() +
-                                       "The editor's stack:\n" + stackOf(pid_);
+                                       " s. The last gestures:\n" + log_.text() + "The editor (" +
+                                       busyOf(pid_) + "):\n" + stackOf(pid_) + "The test:\n" +
+                                       stackOf(getpid());
             std::fputs(report.c_str(), stderr);
             std::fflush(stderr);
             std::_Exit(1);
