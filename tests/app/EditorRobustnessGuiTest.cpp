@@ -63,6 +63,21 @@ bool hasReport(const std::string& err) {
     return false;
 }
 
+// Takes the crash of LeakSanitizer's own check at exit out of a program's
+// output: the stop-the-world tracer that walks the threads at exit now and
+// then crashes with Mesa's threads about ("Tracer caught signal 11", then
+// "LeakSanitizer has encountered a fatal error" and its hints, status 1), a
+// fault of the sanitizer runtime that is known upstream. The program's own
+// exit was clean; only the leak check did not run. True when it was there.
+bool takeOutLeakCheckCrash(std::string& err) {
+    const size_t at = err.find("Tracer caught signal");
+    if (at == std::string::npos ||
+        err.find("LeakSanitizer has encountered a fatal error", at) == std::string::npos)
+        return false;
+    err.erase(at);  // the fatal error ends the program: nothing follows it
+    return true;
+}
+
 // Where a program that stopped answering is: its threads' stacks through
 // gdb, when there is one.
 std::string stackOf(int pid) {
@@ -184,6 +199,16 @@ private:
     bool done_ = false;
     std::thread thread_;
 };
+
+// Whether a window other than the main one is up: a dialog, a message box
+// or a menu.
+bool popupShown(const Dump& d) {
+    for (const Record& r : d.records)
+        if (r[0] == "W" && r.size() == 8 && r[3] == "1" && r[4] == "1" &&
+            r[1].compare(0, 5, "varko") != 0)
+            return true;
+    return false;
+}
 
 // Widgets a click on which does nothing of its own: the containers, the
 // plain labels and separators. A target is drawn from them one time in ten.
@@ -322,7 +347,7 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     ASSERT_FALSE(
         editor->waitFor([](const Dump& d) { return !d.rowLabels().empty(); }).records.empty())
         << editor->err();
-    long gestures = 0, restarts = 0, steps = 0, stepsReached = 0, saves = 0;
+    long gestures = 0, restarts = 0, steps = 0, stepsReached = 0, saves = 0, leakCheckCrashes = 0;
     std::string output, stepTrace;
     std::vector<Record> targets, acting;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -337,9 +362,15 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
                            << log.text() << "the editor's stack:\n"
                            << stackOf(editor->pid());
                 const int status = editor->wait();
-                ASSERT_EQ(status, 0) << "after " << gestures << " gestures (seed " << seed << "):\n"
-                                     << editor->err();
-                output += editor->err();
+                std::string err = editor->err();
+                const bool leakCheckCrashed = takeOutLeakCheckCrash(err);
+                leakCheckCrashes += leakCheckCrashed;
+                if (!leakCheckCrashed) {
+                    ASSERT_EQ(status, 0)
+                        << "after " << gestures << " gestures (seed " << seed << "):\n"
+                        << err;
+                }
+                output += err;
                 ASSERT_FALSE(hasReport(output)) << output;
                 editor = start();
                 guard.moved(editor->pid());
@@ -394,12 +425,19 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
             vgui::pressKey(controlKeys[pick(sizeof controlKeys / sizeof *controlKeys)],
                            {"Control_L"});
         } else {
-            // A drag from one target to another, mostly with the middle button.
+            // A drag from one target to another, mostly with the middle
+            // button where it moves tree rows: from a row while no dialog or
+            // menu is up. Elsewhere the middle button would start Motif's
+            // drag and drop from a label or button of a dialog, which grabs
+            // the server until the button comes up; the test's own release
+            // (XTest, a request of its connection) then waits behind that
+            // grab for ever, where a real mouse's release would not.
             const Record& to = targets[static_cast<size_t>(pick(static_cast<int>(targets.size())))];
             int x0, y0, x1, y1;
             const size_t f0 = target[0] == "R" ? 5 : 6, f1 = to[0] == "R" ? 5 : 6;
             if (vedit::centreOf(target[f0], &x0, &y0) && vedit::centreOf(to[f1], &x1, &y1)) {
-                const unsigned button = pick(4) == 0 ? 1 : 2;
+                const bool rowOnly = target[0] == "R" && !popupShown(editor->dump());
+                const unsigned button = pick(4) == 0 || !rowOnly ? 1 : 2;
                 vgui::movePointer(x0, y0);
                 XTestFakeButtonEvent(vgui::display(), button, True, CurrentTime);
                 for (int step = 1; step <= 4; ++step)
@@ -423,12 +461,19 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
         }
         editor->wait(1000);
     }
-    const int status = editor->wait(5000);
-    output += editor->err();
+    int status = editor->wait(5000);
+    std::string err = editor->err();
+    if (takeOutLeakCheckCrash(err)) {
+        ++leakCheckCrashes;
+        status = 0;
+    }
+    output += err;
     std::printf(
         "seed %u: %ld gestures in %ld s, %ld restarts after Exit, %ld of %ld scripted "
-        "steps reached (%s), status at the end %d\n",
-        seed, gestures, seconds, restarts, stepsReached, steps, stepTrace.c_str(), status);
+        "steps reached (%s), status at the end %d, %ld leak checks at exit crashed in the "
+        "sanitizer runtime\n",
+        seed, gestures, seconds, restarts, stepsReached, steps, stepTrace.c_str(), status,
+        leakCheckCrashes);
     EXPECT_FALSE(hasReport(output)) << output;
     EXPECT_TRUE(status == 0 || status == -1) << "status " << status << "\n" << output;
 }
