@@ -231,20 +231,28 @@ bool readListsText(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool c
     return readListsText(text, filler, closed, isLine, kind);
 }
 
+// One primitive's entries on a line.
+void addEntries(ZaMDLine& line, const int* indices, int n) {
+    for (int i = 0; i < n; ++i)
+        line.integer(indices[i]);
+}
+
+void addEntries(ZaMDLine& line, const ZaMDTVertexIndex* pairs, int n) {
+    for (int i = 0; i < n; ++i)
+        line.pair(pairs[i].vertexIndex, pairs[i].texCoordIndex);
+}
+
 template <class Index>
 bool writeLists(std::ostream& os, const char* key, const ZaMDIndexListsOf<Index>& lists) {
     if (lists.primitiveCount() == 0)
         return true;
     os << "    " << key << " {\n";
     for (int k = 0; k < lists.primitiveCount(); ++k) {
-        os << "      ";
-        if constexpr (std::is_same_v<Index, int>)
-            ZaMDWriteIndices(lists.primitive(k), lists.primitiveSize(k), os);
-        else
-            ZaMDWriteTIndices(lists.primitive(k), lists.primitiveSize(k), os);
+        ZaMDLine line(os, "      ");
+        addEntries(line, lists.primitive(k), lists.primitiveSize(k));
+        line.write();
         if (!testStream(os))
             return false;
-        os << '\n';
     }
     os << "    }\n";
     return true;
@@ -298,21 +306,15 @@ std::set<ZtStr> materialNames(const ZtDArray<ZaMDMaterial*>& materials) {
 }  // namespace
 
 void ZaMDWriteIndices(const int* indices, int n, std::ostream& os) {
-    for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            os << ' ';
-        ZaMDWriteInt(os, indices[i]);
-    }
+    ZaMDLine line(os, "");
+    addEntries(line, indices, n);
+    line.write(false);
 }
 
 void ZaMDWriteTIndices(const ZaMDTVertexIndex* pairs, int n, std::ostream& os) {
-    for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            os << ' ';
-        ZaMDWriteInt(os, pairs[i].vertexIndex);
-        os << '/';
-        ZaMDWriteInt(os, pairs[i].texCoordIndex);
-    }
+    ZaMDLine line(os, "");
+    addEntries(line, pairs, n);
+    line.write(false);
 }
 
 ZtDArray<ZaMDTVertexIndex> ZaMDShiftedTIndices(const ZaMDTVertexIndex* first, int n,
@@ -481,9 +483,9 @@ bool ZaMDMaterialGroup::write(std::ostream& os, bool writeBones) const {
         for (int i = 0; i < bones.count; ++i) {
             const ZaMDBone& b = bones.items[i];
             const float xyz[6] = {b.first.x, b.first.y, b.first.z, b.second.x, b.second.y, b.second.z};
-            os << "      ";
-            ZaMDWriteFloats(os, xyz, 6);
-            os << '\n';
+            ZaMDLine line(os, "      ");
+            line.floats(xyz, 6);
+            line.write();
         }
         os << "    }\n";
         if (!testStream(os))
@@ -663,9 +665,9 @@ bool ZaMDGeometry::write(std::ostream& os, bool writeBones) const {
         os << "  TEXTURE_COORDINATES {\n";
         for (int i = 0; i < textureCoords.count; ++i) {
             const float st[2] = {textureCoords.items[i].s, textureCoords.items[i].t};
-            os << "    ";
-            ZaMDWriteFloats(os, st, 2);
-            os << '\n';
+            ZaMDLine line(os, "    ");
+            line.floats(st, 2);
+            line.write();
             if (!testStream(os))
                 return false;
         }

@@ -91,6 +91,47 @@ void ZaMDWriteInt(std::ostream& os, int value) {
     os.write(buf, r.ptr - buf);
 }
 
+ZaMDLine::ZaMDLine(std::ostream& os, const char* indent) : os_(os), p_(buffer_) {
+    const size_t n = std::strlen(indent);
+    std::memcpy(p_, indent, n < size_t(kIndent) ? n : size_t(kIndent));
+    p_ += n < size_t(kIndent) ? n : size_t(kIndent);
+}
+
+char* ZaMDLine::next() {
+    // A value, its blank and the line end always fit behind p_.
+    if (buffer_ + sizeof buffer_ - p_ < kValueRoom + 1) {
+        os_.write(buffer_, p_ - buffer_);
+        p_ = buffer_;
+    }
+    if (!first_)
+        *p_++ = ' ';
+    first_ = false;
+    return p_;
+}
+
+void ZaMDLine::floats(const float* values, int n) {
+    for (int i = 0; i < n; ++i)
+        p_ = floatText(next(), buffer_ + sizeof buffer_, values[i]);
+}
+
+void ZaMDLine::integer(int value) {
+    p_ = std::to_chars(next(), buffer_ + sizeof buffer_, value).ptr;
+}
+
+void ZaMDLine::pair(int first, int second) {
+    char* p = std::to_chars(next(), buffer_ + sizeof buffer_, first).ptr;
+    *p++ = '/';
+    p_ = std::to_chars(p, buffer_ + sizeof buffer_, second).ptr;
+}
+
+void ZaMDLine::write(bool lineEnd) {
+    if (lineEnd)
+        *p_++ = '\n';
+    os_.write(buffer_, p_ - buffer_);
+    p_ = buffer_;
+    first_ = true;
+}
+
 ZtStr ZaMDReadAll(std::istream& is) {
     std::string all((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
     return ZtStr(all.c_str());

@@ -84,3 +84,43 @@ void ZaMDWriteFloat(std::ostream& os, float value);
 // The values separated by single blanks.
 void ZaMDWriteFloats(std::ostream& os, const float* values, int n);
 void ZaMDWriteInt(std::ostream& os, int value);
+
+// One line of a large list (points, indices, weights), gathered in a
+// buffer and handed to the stream in one write: a stream call costs more
+// than the few characters of a number, and a list line makes a dozen of
+// them when each number and blank goes on its own. The text is what
+// ZaMDWriteFloats and ZaMDWriteInt write, with single blanks between the
+// values; a line too long for the buffer goes out a piece at a time.
+// Whether the stream took it all is the stream's state, as before.
+//     ZaMDLine line(os, "    ");
+//     line.floats(xyz, 3);
+//     line.integer(index);
+//     line.write();          // "    x y z index\n"
+class ZaMDLine {
+public:
+    // A line starting with the indentation (at most kIndent characters).
+    ZaMDLine(std::ostream& os, const char* indent);
+    ZaMDLine(const ZaMDLine&) = delete;
+    ZaMDLine& operator=(const ZaMDLine&) = delete;
+
+    // Each value after a blank, but for the line's first.
+    void floats(const float* values, int n);
+    void integer(int value);
+    // "first/second", a textured entry.
+    void pair(int first, int second);
+    // Hands the gathered text to the stream, with a line end when asked.
+    void write(bool lineEnd = true);
+
+    static constexpr int kIndent = 16;
+
+private:
+    // Room for one value and its blank, the gathered text written out first
+    // when it is short; the place of the value, after its blank.
+    char* next();
+
+    static constexpr int kValueRoom = 32;  // the longest number and a blank, with room to spare
+    std::ostream& os_;
+    char* p_;
+    bool first_ = true;
+    char buffer_[1024];
+};

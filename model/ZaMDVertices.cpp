@@ -176,11 +176,10 @@ bool ZaMDFlexVEffects::readText(std::string_view text) {
 bool ZaMDFlexVEffects::write(std::ostream& os) const {
     os << "    FLEX {\n      BODY: " << body << "\n      WEIGHTS {\n";
     for (int i = 0; i < weights.count; ++i) {
-        os << "        ";
-        ZaMDWriteFloat(os, weights.items[i].weight);
-        os << ' ';
-        ZaMDWriteInt(os, weights.items[i].vertexIndex);
-        os << '\n';
+        ZaMDLine line(os, "        ");
+        line.floats(&weights.items[i].weight, 1);
+        line.integer(weights.items[i].vertexIndex);
+        line.write();
         if (!testStream(os))
             return false;
     }
@@ -282,11 +281,10 @@ bool ZaMDBlendVEffects::write(std::ostream& os) const {
     for (int i = 0; i < vectors.count; ++i) {
         const Vector& v = vectors.items[i];
         const float xyz[3] = {v.x, v.y, v.z};
-        os << "        ";
-        ZaMDWriteFloats(os, xyz, 3);
-        os << ' ';
-        ZaMDWriteInt(os, v.vertexIndex);
-        os << '\n';
+        ZaMDLine line(os, "        ");
+        line.floats(xyz, 3);
+        line.integer(v.vertexIndex);
+        line.write();
         if (!testStream(os))
             return false;
     }
@@ -459,11 +457,11 @@ bool ZaMDVertices::write(std::ostream& os) const {
         for (int i = 0; i < coordinates.count; ++i) {
             const ZtPoint& p = coordinates.items[i];
             const float xyz[3] = {p.x, p.y, p.z};
-            os << "    ";
-            ZaMDWriteFloats(os, xyz, 3);
+            ZaMDLine line(os, "    ");
+            line.floats(xyz, 3);
+            line.write();
             if (!testStream(os))
                 return false;
-            os << '\n';
         }
         os << "  }\n";
     }
