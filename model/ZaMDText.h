@@ -91,7 +91,7 @@ void ZaMDWriteInt(std::ostream& os, int value);
 // them when each number and blank goes on its own. The text is what
 // ZaMDWriteFloats and ZaMDWriteInt write, with single blanks between the
 // values; a line too long for the buffer goes out a piece at a time.
-// Whether the stream took it all is the stream's state, as before.
+// Whether the stream took it all shows in the stream's state.
 //     ZaMDLine line(os, "    ");
 //     line.floats(xyz, 3);
 //     line.integer(index);
