@@ -7,12 +7,14 @@
 // fastest (the OpenGL driver's allocations, the widgets, the files, the
 // first frame of the 3-D view) and where, on a virtual machine, each page
 // faulted in one by one costs tens of microseconds. The first 24 MB of
-// heap are taken and handed back at once, and faulted in by one call on a
-// thread of their own while the window is built, with the block pool's
-// first two chunks (2 MB each, which the main thread would otherwise clear
-// on its way to the loaded model). The allocator keeps them:
-// freed memory up to 64 MB stays in the process and blocks below 32 MB come
-// from the heap, the thresholds glibc's own adjustment settles on in a
-// program that frees large blocks. Without the thread, or on a system that
-// does not offer the call, the pages come one by one as before.
+// heap are taken in pieces of 1 MB that a thread of their own faults in
+// and writes, page by page (a hypervisor may back a page only when it is
+// first written), and hands back one by one while the window is built;
+// the thread also faults in the block pool's first two chunks (2 MB each,
+// which the main thread would otherwise clear on its way to the loaded
+// model). The allocator keeps them: freed memory up to 64 MB stays in the
+// process and blocks below 32 MB come from the heap, the thresholds
+// glibc's own adjustment settles on in a program that frees large blocks.
+// Without the thread the pieces go back at once and the pages come one by
+// one as before.
 void prepareStartupHeap();

@@ -1,0 +1,62 @@
+// The start-up heap: the memory its thread takes to write is all handed
+// back to the program (under ASan, a write after a piece went back or a
+// piece freed twice is reported by the run itself).
+#include "app/StartupHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define STARTUP_HEAP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STARTUP_HEAP_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef STARTUP_HEAP_TEST_ASAN
+// The sanitizer runtime's count (GCC ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The bytes the program holds in allocated blocks now.
+size_t allocatedBytes() {
+#ifdef STARTUP_HEAP_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+TEST(StartupHeap, ItsThreadHandsEveryPieceBackAndTheHeapServesTheProgram) {
+    const size_t before = allocatedBytes();
+    prepareStartupHeap();
+    // The thread writes 24 MB, a few tens of milliseconds; a loaded
+    // machine may take much longer.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (allocatedBytes() > before + (size_t(1) << 20) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(allocatedBytes(), before + (size_t(1) << 20));
+
+    // Memory taken afterwards is the program's to use whole.
+    const size_t size = size_t(8) << 20;
+    auto* block = static_cast<unsigned char*>(std::malloc(size));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xa5, size);
+    EXPECT_EQ(block[0], 0xa5);
+    EXPECT_EQ(block[size - 1], 0xa5);
+    std::free(block);
+}
+
+}  // namespace
