@@ -3,8 +3,8 @@
 // never cover one another and that grows with the 3-D view, file dialogs
 // that open where they can without asking twice, refusals whose reason
 // comes first, a tree row that shows its panel again after a removal, no
-// transform shown that a save leaves out, and pictures of their drawn
-// size.
+// transform shown that a save leaves out, a warning for a body map the tree
+// cannot show, and pictures of their drawn size.
 #include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
 
@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -579,6 +580,35 @@ TEST_F(EditorFirstUseGuiTest,
     ASSERT_FALSE(reopened.records.empty());
     EXPECT_EQ(treeRows(reopened), rows);
     EXPECT_EQ(editor.err(), "");
+}
+
+// A DOF file whose only body map is the one of body 0 loaded without a
+// message and showed no row for it, and Exit then asked whether to drop
+// changes nobody made. A warning names the map left out, and Exit asks
+// nothing until an edit.
+TEST_F(EditorFirstUseGuiTest, ABodyMapOfBodyZeroIsNamedInAWarning_ExitAskedWithoutAnEdit) {
+    vtest::TempDir dir;
+    const std::string dof = dir.file("root.dof");
+    vtest::writeFile(dof,
+                     "Zelk Graphic Mapping File\nv1.0\n3\n1\n0\n1 2 3 6 5 4\n3\n0\n0\n0\n0\n0\n");
+    Editor editor({"-model", examplePath("example.mdl"), dof});
+    ASSERT_FALSE(
+        editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 21; }).records.empty())
+        << editor.err();
+    // The report breaks long lines: compared with each break and indent as
+    // one blank.
+    std::string err;
+    for (char c : editor.err())
+        if (!std::isspace(static_cast<unsigned char>(c)) || (!err.empty() && err.back() != ' '))
+            err += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+    if (!err.empty() && err.back() == ' ')
+        err.pop_back();
+    EXPECT_EQ(err, "WARNING: Body map 0 of file '" + dof +
+                       "' left out: body 0 is the model's reference system, which no body map "
+                       "moves.");
+    controlKey(editor, "e");
+    EXPECT_EQ(editor.wait(), 0) << "Exit asked: "
+                                << editor.dump().text("questionMessageBox.Message");
 }
 
 // --- Pictures of their size
