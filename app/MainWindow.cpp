@@ -173,6 +173,18 @@ bool MainWindow::openDofFile(const ZtStr& path, ZtErrorState& state) {
     mapping.read(path, false);
     if (mark.errorAdded())
         return false;
+    // Body 0 is the model's reference system: the tree has no row for it
+    // and no export carries its map. The file still loads; the map is left
+    // out of the stored document too, said in a warning, so that the tree
+    // and the document agree until an edit.
+    if (mapping.bodyMap(0)) {
+        mapping.removeBodyMap(0);
+        mapping.recountSysVars();
+        state.warning(
+            "Body map 0 of file '%s' left out: body 0 is the model's reference "
+            "system, which no body map moves.",
+            path.chars());
+    }
     takeMapping(mapping, path);
     return true;
 }

@@ -95,8 +95,9 @@ public:
     void viewToggleChanged();
     // Reads the DOF file (never merging the files it includes, whose
     // records stay for the save); without an error it becomes the stored
-    // document and the tree. The messages stay in the state for the caller
-    // to report. False after an error.
+    // document and the tree, less a body map of body 0, which a warning
+    // names. The messages stay in the state for the caller to report. False
+    // after an error.
     bool openDofFile(const ZtStr& path, ZtErrorState& state);
 
     ZaMapping savedMapping;

@@ -20,6 +20,7 @@
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 // --- Construction
@@ -184,18 +185,20 @@ void MotifMainWindow::buildMenuBar() {
         const char* label;
         char mnemonic;
         const MenuEntry* entries;
-        int count;
+        size_t count;
     };
     const Menu menus[] = {
-        {"fileCascade", "filePulldown", "File", 'F', file, 7},
-        {"viewCascade", "showPulldown", "View", 'V', view, 3},
-        {"toolsCascade", "toolsPulldown", "Tools", 'T', tools, 10},
-        {"optionsCascade", "optionsPulldown", "Options", 'O', options, 2},
-        {"helpCascade", "helpPulldown", "Help", 'H', help, 2},
+        {"fileCascade", "filePulldown", "File", 'F', file, std::size(file)},
+        {"viewCascade", "showPulldown", "View", 'V', view, std::size(view)},
+        {"toolsCascade", "toolsPulldown", "Tools", 'T', tools, std::size(tools)},
+        {"optionsCascade", "optionsPulldown", "Options", 'O', options, std::size(options)},
+        {"helpCascade", "helpPulldown", "Help", 'H', help, std::size(help)},
     };
+    // Help, the last, goes to the right end of the bar.
+    const Menu& helpMenu = menus[std::size(menus) - 1];
     for (const Menu& m : menus) {
         Widget pulldown = addCascade(menuBar, m.cascade, m.pulldown, m.label, m.mnemonic);
-        for (int i = 0; i < m.count; ++i) {
+        for (size_t i = 0; i < m.count; ++i) {
             const MenuEntry& e = m.entries[i];
             if (!e.label) {
                 ZwCreateManagedNoArgs(XmCreateSeparator, pulldown, e.name);
@@ -216,7 +219,7 @@ void MotifMainWindow::buildMenuBar() {
                 ZwAddAccelerator(item, e.accelerator);
             }
         }
-        if (m.pulldown == menus[4].pulldown)
+        if (&m == &helpMenu)
             XtVaSetValues(menuBar, XmNmenuHelpWidget, XtNameToWidget(menuBar, m.cascade), nullptr);
     }
     hierarchyToggle = XtNameToWidget(menuBar, "*viewTgl");

@@ -129,7 +129,9 @@ public:
     void addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof);
     // The item goes after the body's leading run of transform children
     // (before a child body of a nested tree), and the body's row is redrawn.
-    void insertTransformItem(MotifBodyItem* body, MotifTransformItem* item);
+    // A body without a body map takes none, as no export would carry it:
+    // the item is deleted and the result is false.
+    bool insertTransformItem(MotifBodyItem* body, MotifTransformItem* item);
     void removeSelectedBodyMap();
     void removeBodyMaps(Widget parent, bool withDescendants);
     void removeUnusedBodyMaps();

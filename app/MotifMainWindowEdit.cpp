@@ -26,7 +26,11 @@ bool isRotation(ZaDofType dof) { return dof < ZaDofTX; }
 
 // --- Bodies
 
-void MotifMainWindow::insertTransformItem(MotifBodyItem* body, MotifTransformItem* item) {
+bool MotifMainWindow::insertTransformItem(MotifBodyItem* body, MotifTransformItem* item) {
+    if (!body->mapped) {
+        DofList::deleteItem(item);
+        return false;
+    }
     int index = 0;
     for (ZwHListItem* child : body->children().items()) {
         auto* base = dynamic_cast<MotifBaseItem*>(child);
@@ -40,6 +44,7 @@ void MotifMainWindow::insertTransformItem(MotifBodyItem* body, MotifTransformIte
         tree.list.insertItem(body, index, item);
     tree.list.updateItem(body);
     tree.bodyChanged(body);
+    return true;
 }
 
 void MotifMainWindow::addBodyMap() {
@@ -58,25 +63,32 @@ void MotifMainWindow::addTransform() {
     // Each body's new id is the highest in use plus one, so the ids of one
     // action count up from the tree's.
     int freshId = bodies.count > 0 ? tree.highestSysVarId() : 0;
+    bool refused = false;
     for (int i = 0; i < bodies.count; ++i) {
         MotifBodyItem* body = bodies.items[i];
-        ++freshId;
+        const int id = freshId + 1;
         MotifTransformItem* item;
         if (combination) {
             auto* comb = new CombinationTransformItem;
             comb->dofType = dof;
-            comb->addChild(new CoefficientItem(freshId, 0.0f));
+            comb->addChild(new CoefficientItem(id, 0.0f));
             comb->addChild(new ConstantItem(0.0f));
             comb->syncFromChildren();
             item = comb;
         } else {
             auto* simple = new MotifSimpleTransformItem;
             simple->dofType = dof;
-            simple->sysVarId = freshId;
+            simple->sysVarId = id;
             item = simple;
         }
-        insertTransformItem(body, item);
+        if (insertTransformItem(body, item))
+            freshId = id;
+        else
+            refused = true;
     }
+    // As the panels answer a value they refuse.
+    if (refused && mainForm)
+        XBell(XtDisplay(mainForm), 100);
     bodyPanel.setDofSensitive(dof, false);
     listChanged();
 }

@@ -91,8 +91,8 @@ void MotifMainWindow::addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof)
     auto* item = new MotifSimpleTransformItem;
     item->dofType = dof;
     item->sysVarId = tree.highestSysVarId() + 1;
-    insertTransformItem(body, item);
-    listChanged();
+    if (insertTransformItem(body, item))
+        listChanged();
 }
 
 // --- Removing body maps
@@ -139,6 +139,10 @@ void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants) {
     }
     if (isHierarchyShown()) {
         viewShowSysVars(ZtDArray<int>(), 0);
+        // A removed model body's row stays selected, now without a map: it
+        // gets the panel a click would give it, never the body panel whose
+        // buttons would add transforms that no export carries.
+        updatePanelForSelection();
     } else {
         viewClear();
         hidePanels();
@@ -177,6 +181,9 @@ void MotifMainWindow::removeBodyItems(const ZtDArray<MotifBodyItem*>& items) {
         tree.removeBodyItem(body, false);
         listChanged();
     }
+    // A selected body may have lost its map (or its row): the panel
+    // follows, as after the removal of the selected body maps.
+    updatePanelForSelection();
 }
 
 // --- Thinning the selection

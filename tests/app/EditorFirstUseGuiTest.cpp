@@ -2,8 +2,9 @@
 // it catches: nothing lost by a reflexive Return, a window whose widgets
 // never cover one another and that grows with the 3-D view, file dialogs
 // that open where they can without asking twice, refusals whose reason
-// comes first, a tree row that shows its panel again after a removal, and
-// pictures of their drawn size.
+// comes first, a tree row that shows its panel again after a removal, no
+// transform shown that a save leaves out, a warning for a body map the tree
+// cannot show, and pictures of their drawn size.
 #include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
 
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -495,6 +497,118 @@ TEST_F(EditorFirstUseGuiTest, RemoveSelectedTakesARowOfAnIdTheModelLacks_ItWasSk
               (std::vector<std::string>{"(002) right_leg", "(003) left_leg", "(004) hips"}));
     controlKey(editor, "e");
     EXPECT_EQ(editor.wait(), 0) << "removing a placeholder changed the document";
+}
+
+// --- Data lost without a word
+
+// The rows of the tree, each as its level and its label.
+std::vector<std::string> treeRows(const Dump& d) {
+    std::vector<std::string> out;
+    for (const Record& r : d.records)
+        if (r[0] == "R" && r.size() == 7)
+            out.push_back(r[2] + " " + r[6]);
+    return out;
+}
+
+int selectedRowCount(const Dump& d) {
+    int n = 0;
+    for (const Record& r : d.records)
+        n += r[0] == "R" && r.size() == 7 && r[4] == "1";
+    return n;
+}
+
+// With View > Hierarchy on, Remove Selected Body Map (Ctrl+X) left the
+// body panel of the removed map up: its TX put a transform under the now
+// unmapped row, the tree showed it, Save As left it out without a word and
+// the file opened again had no TX under the head. After a removal the rows
+// left selected show the Add Body Map panel, a press where TX was adds
+// nothing, and the file saved opens as the tree was; the same for the
+// eight bodies the pattern "*_R" selects.
+TEST_F(EditorFirstUseGuiTest,
+       InTheHierarchyARemovalShowsAddBodyMap_ATXUnderTheRedRowWasLostOnSave) {
+    vtest::TempDir dir;
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(clickOn(editor, "viewCascade"));
+    ASSERT_TRUE(clickOn(editor, "showPulldown.viewTgl"));
+    ASSERT_FALSE(editor
+                     .waitFor([](const Dump& d) {
+                         const int head = rowOf(d, "(005) head");
+                         return head >= 0 && d.row(head)[2] == "5";
+                     })
+                     .records.empty())
+        << "the tree is not nested";
+
+    const struct {
+        const char* what;
+        int selected;  // rows
+    } removals[] = {{"(005) head", 1}, {"*_R", 8}};
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.what);
+        if (removal.selected == 1) {
+            ASSERT_TRUE(clickRow(editor, removal.what));
+        } else {
+            ASSERT_TRUE(clickOn(editor, "selUnselForm.patternBtn"));
+            ASSERT_TRUE(typeInto(editor, "patternForm.patternText", removal.what));
+            ASSERT_TRUE(clickOn(editor, "patternDialog.innerForm.btnForm.CloseBtn"));
+            gone(editor, "patternForm.patternText");
+        }
+        Dump d = editor.waitFor([&](const Dump& dump) {
+            return dump.shown("bodyPanel") && selectedRowCount(dump) == removal.selected;
+        });
+        ASSERT_FALSE(d.records.empty()) << selectedRowCount(editor.dump()) << " rows selected";
+        const Record tx = d.visible("bodyPanel.transForm.pushButtonTX");
+        ASSERT_FALSE(tx.empty());
+        controlKey(editor, "x");
+        d = editor.waitFor([](const Dump& dump) { return dump.shown("unmappedBodyPanel"); });
+        ASSERT_FALSE(d.records.empty()) << "no Add Body Map panel after the removal";
+        EXPECT_FALSE(d.shown("bodyPanel"));
+        EXPECT_EQ(selectedRowCount(d), removal.selected);
+        ASSERT_TRUE(vedit::click(tx));
+    }
+
+    // Save As, then the file opened again: the tree as it was shown.
+    controlKey(editor, "s");
+    const std::vector<std::string> rows = treeRows(shown(editor, kSelection));
+    ASSERT_TRUE(typeInto(editor, kSelection, dir.file("x.dof")));
+    gone(editor, kSelection);
+    controlKey(editor, "o");
+    ASSERT_TRUE(typeInto(editor, kSelection, dir.file("x.dof")));
+    const Dump reopened = editor.waitFor([](const Dump& d) {
+        return !d.shown(kSelection) && !d.shown("unmappedBodyPanel") && selectedRowCount(d) == 0;
+    });
+    ASSERT_FALSE(reopened.records.empty());
+    EXPECT_EQ(treeRows(reopened), rows);
+    EXPECT_EQ(editor.err(), "");
+}
+
+// A DOF file whose only body map is the one of body 0 loaded without a
+// message and showed no row for it, and Exit then asked whether to drop
+// changes nobody made. A warning names the map left out, and Exit asks
+// nothing until an edit.
+TEST_F(EditorFirstUseGuiTest, ABodyMapOfBodyZeroIsNamedInAWarning_ExitAskedWithoutAnEdit) {
+    vtest::TempDir dir;
+    const std::string dof = dir.file("root.dof");
+    vtest::writeFile(dof,
+                     "Zelk Graphic Mapping File\nv1.0\n3\n1\n0\n1 2 3 6 5 4\n3\n0\n0\n0\n0\n0\n");
+    Editor editor({"-model", examplePath("example.mdl"), dof});
+    ASSERT_FALSE(
+        editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 21; }).records.empty())
+        << editor.err();
+    // The report breaks long lines: compared with each break and indent as
+    // one blank.
+    std::string err;
+    for (char c : editor.err())
+        if (!std::isspace(static_cast<unsigned char>(c)) || (!err.empty() && err.back() != ' '))
+            err += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+    if (!err.empty() && err.back() == ' ')
+        err.pop_back();
+    EXPECT_EQ(err, "WARNING: Body map 0 of file '" + dof +
+                       "' left out: body 0 is the model's reference system, which no body map "
+                       "moves.");
+    controlKey(editor, "e");
+    EXPECT_EQ(editor.wait(), 0) << "Exit asked: "
+                                << editor.dump().text("questionMessageBox.Message");
 }
 
 // --- Pictures of their size

@@ -80,6 +80,29 @@ TEST_F(MainWindowEditGuiTest, AddingATransformGivesEachBodyANewIdAndGreysItsButt
                                         "     SV Term: sv(7)*0", "    Constant: 0"}));
 }
 
+// A body that lost its map while its panel stayed up took the new
+// transform: the tree showed it under the unmapped row and no export
+// carried it. Such a body is passed over (with the bell); the others of
+// the selection get theirs with consecutive new ids.
+TEST_F(MainWindowEditGuiTest, NoTransformGoesUnderABodyWithoutAMap) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    open(doftest::mappingOf(
+        {doftest::fullBodyMap(2, {}), doftest::fullBodyMap(4, {}), doftest::fullBodyMap(6, {})}));
+    select({"(002) spine", "(004) neck", "(006) clavicle_L"});
+    ASSERT_EQ(shownPanel(), "bodyPanel");
+    window->tree.removeBody(4, false);  // behind the panel's back
+    ASSERT_FALSE(window->tree.findBodyItem(4)->mapped);
+    pressDof(ZaDofTX);
+    EXPECT_EQ(window->tree.findBodyItem(4)->childCount(), 0);
+    EXPECT_STREQ(window->tree.findBodyItem(2)->child(0)->label().chars(), "TX: 1");
+    EXPECT_STREQ(window->tree.findBodyItem(6)->child(0)->label().chars(), "TX: 2");
+    // The tree shows what the export holds: rebuilt from it, it is the same.
+    const std::vector<std::string> rows = lines();
+    window->setListFromMapping(window->currentMapping());
+    EXPECT_EQ(lines(), rows);
+}
+
 // In a nested tree the new transform goes after the body's transforms,
 // before its child bodies.
 TEST_F(MainWindowEditGuiTest, ANewTransformGoesBeforeTheChildBodies) {

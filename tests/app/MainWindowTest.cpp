@@ -3,17 +3,20 @@
 // into a log, so that each test reads as the calls a selection or a
 // command makes.
 #include "tests/app/DofTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "app/MainWindow.h"
 
 #include "base/ZtFiles.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
 
 using namespace doftest;
 using Log = std::vector<std::string>;
+using Lines = std::vector<std::string>;
 
 class FakeMainWindow : public MainWindow {
 public:
@@ -257,6 +260,73 @@ TEST_F(MainWindowTest, IsListUnchangedComparesBodyMapsOnly) {
         ZaMapping live = saved;
         c.change(live);
         EXPECT_EQ(window.isListUnchanged(live), c.unchanged) << c.what;
+    }
+}
+
+// A file that maps body 0 loaded without a word: the tree has no row for
+// body 0 and no export carries its map, while the stored document kept
+// it, so Exit asked about changes nobody made. The map is left out of the
+// stored document as well, and a warning names it; a negative id is still
+// refused by the reader, the document before it kept.
+TEST_F(MainWindowTest, ABodyMapOfBodyZeroIsNamedAndLeftOut_ExitAskedWithoutAnEdit) {
+    vtest::TempDir dir;
+    // Body maps as (body id, sysvar of its TX); the count the reader finds.
+    auto dofText = [](const std::vector<std::pair<int, int>>& maps) {
+        int count = 0;
+        for (const auto& m : maps)
+            count = std::max(count, m.second);
+        std::string text = "Zelk Graphic Mapping File\nv1.0\n" + std::to_string(count) + "\n" +
+                           std::to_string(maps.size());
+        for (const auto& m : maps)
+            text += "\n" + std::to_string(m.first) + "\n1 2 3 6 5 4\n" + std::to_string(m.second) +
+                    "\n0\n0\n0\n0\n0";
+        return text + "\n";
+    };
+    const ZaMapping start = window.savedMapping;
+    const Lines before = treeLines(window.tree);
+    const std::string leftOut =
+        "W Body map 0 of file '" + dir.file("case.dof") +
+        "' left out: body 0 is the model's reference system, which no body map moves.";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> maps;
+        bool opens;
+        Lines rows;
+        std::vector<std::string> messages;  // oldest first, W or E before the text
+    };
+    const Case cases[] = {
+        {"body 0 alone", {{0, 9}}, true, {}, {leftOut}},
+        {"body 0 among others",
+         {{3, 1}, {0, 9}, {5, 2}},
+         true,
+         {"(003)  +", "  TX: 1", "(005)  +", "  TX: 2"},
+         {leftOut}},
+        {"no body 0", {{3, 1}}, true, {"(003)  +", "  TX: 1"}, {}},
+        {"a negative id",
+         {{3, 1}, {-1, 2}},
+         false,
+         before,
+         {"E Invalid body id -1: body ids cannot be negative.",
+          "E Unable to read Body Map.  Last successfully read body map was for body 3.",
+          "E At line 20.", "E Unable to read file.",
+          "E Unable to read file '" + dir.file("case.dof") + "'."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.setMapping(start, ZtStr());
+        vtest::writeFile(dir.file("case.dof"), dofText(c.maps));
+        ZtGlobalErrorState.clear();
+        EXPECT_EQ(window.openDofFile(dir.file("case.dof").c_str(), ZtGlobalErrorState), c.opens);
+        std::vector<std::string> messages;
+        for (const ZtErrorMessage* m = ZtGlobalErrorState.message(); m; m = m->next())
+            messages.insert(messages.begin(),
+                            std::string(m->isError() ? "E " : "W ") + m->text().chars());
+        ZtGlobalErrorState.clear();
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(treeLines(window.tree), c.rows);
+        EXPECT_TRUE(window.isListUnchanged(window.currentMapping()));
+        EXPECT_EQ(window.savedMapping.bodyMap(0), nullptr);
+        EXPECT_EQ(window.savedMapping.numSysVars, window.currentMapping().numSysVars);
     }
 }
 

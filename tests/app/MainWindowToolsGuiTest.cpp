@@ -10,6 +10,7 @@
 
 #include <Xm/Text.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -180,6 +181,63 @@ TEST_F(MainWindowGuiTest, RemovingWithDescendantsAsksFirst) {
     EXPECT_FALSE(window->tree.findBodyItem(parent)->mapped);
     EXPECT_FALSE(window->tree.findBodyItem(child)->mapped);
     EXPECT_EQ(shownPanel(), "");
+}
+
+// With View > Hierarchy on, a removal left the body panel of the removed
+// map up, and Remove Unused Body Maps did in either view: its TX button
+// then put a transform under the unmapped row, which the tree showed and
+// no export carried. The rows left selected get the panel a click gives
+// them, and a press on the hidden TX adds nothing.
+TEST_F(MainWindowGuiTest, ARemovalShowsThePanelOfTheRowsLeft_TheBodyPanelStayedUp) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    ZaMapping start = mwtest::twoBodies();
+    start.addBodyMap(doftest::fullBodyMap(5, {}));  // no transform
+    auto pressBodyPanel = [&](const char* name) {
+        XtCallCallbacks(vgui::find(window->bodyPanel.form, name), XmNactivateCallback, nullptr);
+        vgui::processEvents();
+    };
+    Seen asked;
+    const struct {
+        const char* what;
+        bool nested;
+        int body;
+        std::function<void()> remove;
+    } removals[] = {
+        {"Remove Selected Body Map (Ctrl+X)", true, 3, [&] { activate("removeBodyMapBtn"); }},
+        {"Remove Body Map", true, 3, [&] { pressBodyPanel("removeButton"); }},
+        {"Remove Body Map and Descendants", true, 3,
+         [&] {
+             mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+             pressBodyPanel("removeDescButton");
+         }},
+        {"Remove Unused Body Maps", true, 5,
+         [&] {
+             mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+             activate("removeUnusedBodyMapsBtn");
+         }},
+        {"Remove Unused Body Maps, flat", false, 5,
+         [&] {
+             mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+             activate("removeUnusedBodyMapsBtn");
+         }},
+    };
+    for (const auto& r : removals) {
+        SCOPED_TRACE(r.what);
+        toggle("viewTgl", r.nested);
+        openDoc(start);
+        window->tree.list.deselectAll(true);
+        window->tree.list.selectItem(window->tree.findBodyItem(r.body), true);
+        vgui::processEvents();
+        ASSERT_EQ(shownPanel(), "bodyPanel");
+        r.remove();
+        ASSERT_FALSE(window->tree.findBodyItem(r.body)->mapped);
+        EXPECT_EQ(shownPanel(), "unmappedBodyPanel");
+        const std::vector<std::string> rows = lines();
+        XtCallCallbacks(window->bodyPanel.dofButtons[ZaDofTX], XmNactivateCallback, nullptr);
+        vgui::processEvents();
+        EXPECT_EQ(lines(), rows) << "a transform under an unmapped row";
+    }
 }
 
 TEST_F(MainWindowGuiTest, DeselectCommandsDropOneKindEach) {
