@@ -6,7 +6,8 @@
 # those libraries, the helpers (VARKO_TEST_HELPERS) whose libraries are
 # among them and those VARKO_TEST_EXTRA_HELPERS_<lib> adds; a helper its libraries and the helpers within them; bench/
 # and fuzz/ any library, the tests/ folder of any library and their own.
-# Quoted includes name their folder. An include that starts with "./" or
+# Quoted includes name their folder; an include through a macro is refused,
+# since only the preprocessor knows what it names. An include that starts with "./" or
 # "../" is taken from the including file's folder, any other from the top
 # of the tree, with "." and ".." parts resolved, so no spelling of a path
 # slips past. A library and its tests include no system header whose path
@@ -157,9 +158,13 @@ foreach(file ${files})
   if(NOT allowed AND NOT forbidden)
     continue()
   endif()
-  file(STRINGS ${VARKO_ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  file(STRINGS ${VARKO_ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include([^_a-zA-Z0-9]|$)")
   foreach(line ${lines})
     if(NOT line MATCHES "#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
+      # A macro or a broken line: what it names is known only to the
+      # preprocessor, so no check could hold it to the order.
+      string(STRIP "${line}" shown)
+      list(APPEND violations "${file}: ${shown}: an include must name its header in quotes or angle brackets")
       continue()
     endif()
     set(quote "${CMAKE_MATCH_1}")

@@ -40,8 +40,10 @@ set(VARKO_FORBIDS_scene    ${VARKO_X_HEADERS})
 # VARKO_LAYERS, or configuring stops (varko_layer_unlisted_folders).
 set(VARKO_NON_LIBRARY_FOLDERS tests bench fuzz scripts examples build)
 
-# The endings of the C++ files the checks read.
-set(VARKO_CXX_PATTERNS *.h *.hh *.hpp *.inl *.ipp *.c *.cc *.cpp *.cxx)
+# The endings of the C++ files the checks read: sources, headers and the
+# files headers pull in (inline parts, template bodies, generated tables).
+set(VARKO_CXX_PATTERNS *.h *.hh *.hpp *.hxx *.h++ *.inl *.ipp *.tcc *.tpp *.txx *.inc
+                       *.c *.cc *.cpp *.cxx *.c++ *.ixx *.cppm)
 
 # Test helpers outside tests/<library>/, with the libraries each uses. A
 # test (or helper) may include a helper whose libraries it may use itself.

@@ -44,7 +44,7 @@ void ZagGLPicker::begin(int x, int y) {
     ZgSetMatrixMode(ZgModelviewMode);
 }
 
-void ZagGLPicker::pushAnimation(ZagAnim* animation) { animationStack.append(animation); }
+void ZagGLPicker::pushAnimation(ZagPickOwner* owner) { animationStack.append(owner); }
 
 void ZagGLPicker::popAnimation() {
     if (animationStack.count > 0)
@@ -54,9 +54,8 @@ void ZagGLPicker::popAnimation() {
 int ZagGLPicker::nameFor(ZagBody* body) {
     if (used >= records.count)
         records.resize(records.count + RecordStep);
-    ZagPickAnimBody& r = records.items[used];
-    r.animation =
-        animationStack.count > 0 ? animationStack.items[animationStack.count - 1] : nullptr;
+    ZagPickRecord& r = records.items[used];
+    r.owner = animationStack.count > 0 ? animationStack.items[animationStack.count - 1] : nullptr;
     r.body = body;
     r.depth = FLT_MAX;
     return used++;
@@ -97,8 +96,8 @@ void ZagGLPicker::recordHits(const uint32_t* buffer, int hitRecords, int bufferS
     }
 }
 
-ZtDArray<ZagPickAnimBody> ZagGLPicker::hits() const {
-    ZtDArray<ZagPickAnimBody> out;
+ZtDArray<ZagPickRecord> ZagGLPicker::hits() const {
+    ZtDArray<ZagPickRecord> out;
     for (int i = 0; i < hitFlags.count && i < records.count; ++i)
         if (hitFlags.items[i])
             out.append(records.items[i]);

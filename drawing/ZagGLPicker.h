@@ -1,6 +1,7 @@
 // OpenGL selection picking of drawn bodies: between begin and end every
 // body drawn asks for a selection name (nameFor), the picker remembers
-// which animation and body each name stands for, and end turns OpenGL's
+// which owner (the group of bodies drawing then, such as a posed model of
+// the scene) and body each name stands for, and end turns OpenGL's
 // selection buffer into hit records with depths from 0 to 1. One picker
 // serves the process (ZagGlobalGLPicker); a pick needs a current context.
 #pragma once
@@ -10,16 +11,26 @@
 #include <cstdint>
 #include <vector>
 
-class ZagAnim;
 class ZagBody;
 
-// One body drawn during a pick.
-struct ZagPickAnimBody {
-    ZagAnim* animation = nullptr;  // not owned; null outside an animation
-    ZagBody* body = nullptr;       // not owned
-    float depth = 3.4028235e38f;   // the nearest depth hit, 0..1; FLT_MAX until hit
+// What draws a group of bodies and wants its hits told apart from the
+// rest: the scene's posed models derive from it. The picker only hands it
+// back with each hit; what it is, the layer above knows.
+class ZagPickOwner {
+protected:
+    ZagPickOwner() = default;
+    ZagPickOwner(const ZagPickOwner&) = default;
+    ZagPickOwner& operator=(const ZagPickOwner&) = default;
+    ~ZagPickOwner() = default;
 };
-ZT_BITWISE_MOVABLE(ZagPickAnimBody);
+
+// One body drawn during a pick.
+struct ZagPickRecord {
+    ZagPickOwner* owner = nullptr;  // not owned; null outside an owner's bodies
+    ZagBody* body = nullptr;        // not owned
+    float depth = 3.4028235e38f;    // the nearest depth hit, 0..1; FLT_MAX until hit
+};
+ZT_BITWISE_MOVABLE(ZagPickRecord);
 
 class ZagGLPicker {
 public:
@@ -40,8 +51,8 @@ public:
     // Starts a pick at window point (x, y), y counted from the bottom: the
     // projection narrowed to the region around it, selection mode on.
     void begin(int x, int y);
-    // Brackets the bodies of one animation (null: none).
-    void pushAnimation(ZagAnim* animation);
+    // Brackets the bodies of one owner (null: none).
+    void pushAnimation(ZagPickOwner* owner);
     void popAnimation();
     // The selection name of a body about to be drawn.
     int nameFor(ZagBody* body);
@@ -49,7 +60,7 @@ public:
     // A full selection buffer or a GL error gives no hits.
     void end();
     // The records hit by the last pick, in name order, with their depths.
-    ZtDArray<ZagPickAnimBody> hits() const;
+    ZtDArray<ZagPickRecord> hits() const;
 
     // Records the buffer's hit records: count of them, then for each the
     // name count, the minimum and maximum depth and the names. A negative
@@ -58,8 +69,8 @@ public:
 
     float regionWidth = 4;
     float regionHeight = 4;
-    ZtDArray<ZagAnim*> animationStack;
-    ZtDArray<ZagPickAnimBody> records;
+    ZtDArray<ZagPickOwner*> animationStack;
+    ZtDArray<ZagPickRecord> records;
     ZtDArray<int> hitFlags;
     int used = 0;      // names handed out since the last reset
     int hitCount = 0;  // records hit by the last pick

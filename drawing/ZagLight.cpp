@@ -3,8 +3,6 @@
 #include "base/ZtErrorState.h"
 #include "graphics/ZgGL.h"
 
-#include <GL/gl.h>
-
 ZagLight::ZagLight(const ZaLight& light) : ZaLight(light) {}
 
 ZagLight::ZagLight(const ZagLight& other)
@@ -69,7 +67,7 @@ bool ZagLight::apply(int index) {
         }
     }
     ZgEnableLight(index);
-    glLight = GL_LIGHT0 + index;
+    glLight = ZgLightEnumerant(index);
     return true;
 }
 

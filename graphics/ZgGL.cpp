@@ -136,6 +136,7 @@ void ZgSetBlendFunc(int sourceIndex, int destinationIndex) {
 void ZgEnableLight(int light) { glEnable(lightOf(light, "ZgEnableLight")); }
 void ZgDisableLight(int light) { glDisable(lightOf(light, "ZgDisableLight")); }
 bool ZgIsLightEnabled(int light) { return glIsEnabled(lightOf(light, "ZgIsLightEnabled")) == GL_TRUE; }
+int ZgLightEnumerant(int light) { return static_cast<int>(lightOf(light, "ZgLightEnumerant")); }
 
 void ZgSetLineWidth(int pixels) { glLineWidth(static_cast<GLfloat>(pixels)); }
 

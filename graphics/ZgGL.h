@@ -156,6 +156,7 @@ void ZgSetBlendFunc(int sourceIndex, int destinationIndex);
 void ZgEnableLight(int light);
 void ZgDisableLight(int light);
 bool ZgIsLightEnabled(int light);
+int ZgLightEnumerant(int light);  // GL_LIGHT0 + light, for light 0..7
 void ZgSetLineWidth(int pixels);
 int ZgLineWidth();                        // truncated to an integer
 void ZgSetLineStipple(int factor, uint16_t pattern);

@@ -6,9 +6,8 @@
 #include "graphics/ZtFontData.h"
 
 #include <GL/gl.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_GLYPH_H
+#include <freetype/freetype.h>
+#include <freetype/ftglyph.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +31,7 @@ struct FreeTypeError {
     { 0, nullptr }        \
     }                     \
     ;
-#include FT_ERRORS_H
+#include <freetype/fterrors.h>
 
 // The text of a general FreeType error (codes 0 to 99); "" for others.
 const char* freeTypeErrorText(int code) {

@@ -34,6 +34,7 @@
 #include "base/ZtCoordSystem.h"
 #include "base/ZtList.h"
 #include "bodymap/ZaSysVarLocks.h"
+#include "drawing/ZagGLPicker.h"
 #include "drawing/ZagSliderGroup.h"
 #include "scene/ZagAnimBodyData.h"
 #include "scene/ZagDrawable.h"
@@ -65,7 +66,7 @@ struct ZagAxisMask {
     bool z = true;
 };
 
-class ZagAnim : public ZagDrawable {
+class ZagAnim : public ZagDrawable, public ZagPickOwner {
 public:
     static constexpr uint64_t kMagic = 9991764;
     static constexpr float MinFrameRate = 0.001f;

@@ -23,6 +23,7 @@
 #include "scene/ZagAnim.h"
 #include "scene/ZagAxes.h"
 #include "scene/ZagFloor.h"
+#include "scene/ZagPickAnimBody.h"
 #include "scene/ZagShadowPasses.h"
 
 #include <cstdint>

@@ -57,13 +57,15 @@ void ZagScene::pick(ZtDArray<ZagPickAnimBody>& hits, bool includeOverlay, float 
         highlightOverlay = overlay;
     }
     picker.end();
-    ZtDArray<ZagPickAnimBody> all = picker.hits();
+    ZtDArray<ZagPickRecord> all = picker.hits();
     ZtDArray<ZagPickAnimBody> kept;
     ZtDArray<float> keys;
     for (int i = 0; i < all.count; ++i) {
-        const ZagPickAnimBody& hit = all.items[i];
-        if (!hit.animation)
+        const ZagPickRecord& record = all.items[i];
+        if (!record.owner)
             continue;
+        // Only posed models own the bodies they draw (ZagAnim::draw).
+        const ZagPickAnimBody hit{static_cast<ZagAnim*>(record.owner), record.body, record.depth};
         if (!callSelectFilter(hit.animation, hit.body ? hit.body->id() : -1))
             continue;
         kept.append(hit);

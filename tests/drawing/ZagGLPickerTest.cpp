@@ -139,7 +139,7 @@ TEST(ZagGLPicker, SelectionBufferRecordsBecomeHitsInNameOrder) {
                                           1, 0,           0,           none,  //
                                           2, 1073741824u, 2147483648u, 0,    2};
     picker.recordHits(buffer.data(), 3, static_cast<int>(buffer.size()));
-    ZtDArray<ZagPickAnimBody> hits = picker.hits();
+    ZtDArray<ZagPickRecord> hits = picker.hits();
     ASSERT_EQ(hits.count, 2);
     EXPECT_EQ(hits.items[0].body, &a);
     EXPECT_EQ(hits.items[0].depth, 0.25f);

@@ -122,14 +122,14 @@ TEST_F(ZagModelGuiTest, AGLPickAtEachQuadReturnsItsBody) {
         drawPass(false);
         ZagGlobalGLPicker.end();
         EXPECT_FALSE(ZagGlobalGLPicker.isPicking());
-        ZtDArray<ZagPickAnimBody> hits = ZagGlobalGLPicker.hits();
+        ZtDArray<ZagPickRecord> hits = ZagGlobalGLPicker.hits();
         if (id < 0) {
             EXPECT_EQ(hits.count, 0) << x;
             continue;
         }
         ASSERT_EQ(hits.count, 1) << x;
         EXPECT_EQ(hits.items[0].body, model.body(id));
-        EXPECT_EQ(hits.items[0].animation, nullptr);
+        EXPECT_EQ(hits.items[0].owner, nullptr);
         EXPECT_GE(hits.items[0].depth, 0);
         EXPECT_LE(hits.items[0].depth, 1);
     }

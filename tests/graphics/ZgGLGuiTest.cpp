@@ -128,6 +128,7 @@ TEST_F(ZgGLGuiTest, IndexTablesReachTheirOpenGLValues) {
         ZgEnableLight(n);
         EXPECT_TRUE(glIsEnabled(GL_LIGHT0 + n));
         EXPECT_TRUE(ZgIsLightEnabled(n));
+        EXPECT_EQ(ZgLightEnumerant(n), static_cast<int>(GL_LIGHT0 + n));
         ZgDisableLight(n);
         EXPECT_FALSE(ZgIsLightEnabled(n));
     }

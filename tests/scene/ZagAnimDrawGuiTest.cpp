@@ -161,13 +161,13 @@ TEST_F(ZagAnimDrawGuiTest, ANonPickableAnimationDrawsNothingDuringAPick) {
         ZagGlobalGLPicker.begin(50, 75);
         anim.draw(true);
         ZagGlobalGLPicker.end();
-        ZtDArray<ZagPickAnimBody> hits = ZagGlobalGLPicker.hits();
+        ZtDArray<ZagPickRecord> hits = ZagGlobalGLPicker.hits();
         if (!pickable) {
             EXPECT_EQ(hits.count, 0);
             continue;
         }
         ASSERT_EQ(hits.count, 1);
-        EXPECT_EQ(hits.items[0].animation, &anim);
+        EXPECT_EQ(hits.items[0].owner, static_cast<ZagPickOwner*>(&anim));
         EXPECT_EQ(hits.items[0].body, model.body(1));
     }
 }

@@ -1,0 +1,2 @@
+// Template bodies are read like any other source.
+#include "scene/ZagScene.h"

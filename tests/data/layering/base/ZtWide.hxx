@@ -1,0 +1,3 @@
+#pragma once
+// Headers of any ending are read.
+#include "app/MainWindow.h"
