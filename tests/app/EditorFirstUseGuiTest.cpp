@@ -386,6 +386,41 @@ TEST_F(EditorFirstUseGuiTest, AMissingDataDirectoryIsAskedAboutOnce_NoLeftTheLis
     EXPECT_FALSE(vtest::fileExists(data));
 }
 
+// With a data directory that does not exist, Open DOF asked about it and
+// the first Open Model asked the same again; after No the Dir History
+// field stood empty. The question comes once in a session, and the field
+// shows the folder each dialog went to.
+TEST_F(EditorFirstUseGuiTest, AMissingDataDirectoryIsAskedAboutOncePerSession_OpenModelAskedAgain) {
+    vtest::TempDir dir;
+    const std::string home = dir.file("home"), data = dir.file("gone/data");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    Editor editor({}, {"HOME=" + home, "HALVERN_DATA_DIR=" + data});
+    shown(editor, "mainWindow");
+    const struct {
+        const char* key;  // with Ctrl
+        bool asks;
+        const char* filter;
+    } opens[] = {{"o", true, "*.dof"}, {"m", false, "*"}, {"o", false, "*.dof"}};
+    for (const auto& o : opens) {
+        SCOPED_TRACE(std::string("Ctrl+") + o.key);
+        controlKey(editor, o.key);
+        Dump d = editor.waitFor([](const Dump& now) { return now.shown(kQuestion); }, 1500);
+        EXPECT_EQ(d.records.empty(), !o.asks);
+        if (!d.records.empty()) {
+            EXPECT_NE(d.text("questionMessageBox.Message").find(data), std::string::npos);
+            ASSERT_TRUE(answer(editor, false));
+        }
+        d = shown(editor, kSelection);
+        ASSERT_FALSE(d.records.empty());
+        EXPECT_FALSE(d.shown(kQuestion)) << d.text("questionMessageBox.Message");
+        EXPECT_EQ(d.text("filterForm.filterText"), home + "/" + o.filter);
+        EXPECT_EQ(d.text("dirHistComboBox.innerForm.comboBoxText"), home + "/");
+        ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+        gone(editor, kSelection);
+    }
+    EXPECT_FALSE(vtest::fileExists(data));
+}
+
 // A refused save showed only "Unable to write '.../neg.dof'.", the reason
 // behind Show Details. What is wrong comes first and the file with it,
 // without the details; the same for a DOF file and a model file that
