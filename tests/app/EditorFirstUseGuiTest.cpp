@@ -421,6 +421,44 @@ TEST_F(EditorFirstUseGuiTest, AMissingDataDirectoryIsAskedAboutOncePerSession_Op
     EXPECT_FALSE(vtest::fileExists(data));
 }
 
+// A folder chosen as the place to save first got "File exists,
+// overwrite?", and only Yes brought the news that it cannot be written.
+// The refusal comes at once, says it is a directory, and asks nothing;
+// the dialog stays up and the folder and the document stay as they were.
+TEST_F(EditorFirstUseGuiTest, SavingOntoAFolderIsRefusedAtOnce_ItAskedToOverwriteFirst) {
+    vtest::TempDir dir;
+    const std::string folder = dir.file("walks");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string dof = dir.file("walk.dof");
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    Editor editor({"-model", examplePath("example.mdl"), dof});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "40"));
+    const std::string title = editor.dump().text("varko");
+    for (const std::string& target : {folder, folder + "/"}) {
+        SCOPED_TRACE(target);
+        controlKey(editor, "s");
+        ASSERT_TRUE(typeInto(editor, kSelection, target));
+        const Dump d = editor.waitFor([](const Dump& now) {
+            return now.shown(kQuestion) || now.shown("exceptionDialog_popup.exceptionDialog");
+        });
+        ASSERT_FALSE(d.records.empty());
+        ASSERT_FALSE(d.shown(kQuestion)) << d.text("questionMessageBox.Message");
+        EXPECT_NE(firstLine(d.text(kErrorText)).find("directory"), std::string::npos)
+            << d.text(kErrorText);
+        ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+        const Dump after = gone(editor, "exceptionDialog_popup.exceptionDialog");
+        EXPECT_TRUE(after.shown(kSelection)) << "the dialog went";
+        EXPECT_EQ(after.text("varko"), title);
+        ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+        gone(editor, kSelection);
+    }
+    struct stat st;
+    EXPECT_TRUE(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_TRUE(vtest::listDirectory(folder).empty());
+    EXPECT_EQ(vtest::readFile(dof), vtest::readFile(examplePath("example.dof")));
+}
+
 // A refused save showed only "Unable to write '.../neg.dof'.", the reason
 // behind Show Details. What is wrong comes first and the file with it,
 // without the details; the same for a DOF file and a model file that
