@@ -149,6 +149,22 @@ protected:
     static Window mainWindow(Editor& editor) {
         return vgui::findTopLevel(editor.dump().text("varko").c_str());
     }
+    // Whether the keyboard focus is on the window or inside it.
+    static bool focusIsIn(Window window) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(vgui::display(), &focus, &revert);
+        while (focus != 0 && focus != PointerRoot && focus != window) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(vgui::display(), focus, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            focus = focus == root ? 0 : parent;
+        }
+        return focus == window && window != 0;
+    }
 };
 
 // --- Data lost by a reflex
@@ -457,6 +473,45 @@ TEST_F(EditorFirstUseGuiTest, SavingOntoAFolderIsRefusedAtOnce_ItAskedToOverwrit
     EXPECT_TRUE(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
     EXPECT_TRUE(vtest::listDirectory(folder).empty());
     EXPECT_EQ(vtest::readFile(dof), vtest::readFile(examplePath("example.dof")));
+}
+
+// The window manager's close of the main window while the Save dialog was
+// up, then No on "Exit anyway?": the focus went back to the main window
+// (the window manager focuses it at the click on its close button, and
+// returns the focus to it when the question goes), where the dialog's
+// modal grab drops every key, and Escape reached the dialog only after a
+// click on it. The main window passes the focus on to the dialog.
+TEST_F(EditorFirstUseGuiTest,
+       AfterNoOnExitAnywayEscapeReachesTheSaveDialog_TheMainWindowKeptTheFocus) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "40"));
+    controlKey(editor, "s");
+    ASSERT_FALSE(shown(editor, kSelection).records.empty());
+    const Window window = mainWindow(editor);
+    const Window dialog = vgui::findTopLevel("Select File");
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(dialog, 0u);
+    // What a window manager does.
+    auto focusMainWindow = [&] {
+        XSetInputFocus(vgui::display(), window, RevertToPointerRoot, CurrentTime);
+        XSync(vgui::display(), False);
+    };
+    focusMainWindow();
+    vgui::sendDeleteWindow(window);
+    ASSERT_FALSE(shown(editor, kQuestion).records.empty());
+    ASSERT_TRUE(answer(editor, false));
+    ASSERT_FALSE(gone(editor, kQuestion).records.empty());
+    focusMainWindow();
+    EXPECT_TRUE(vgui::waitUntil([&] { return focusIsIn(dialog); }))
+        << "the focus stayed on the main window";
+    // Out of the dialog, over the main window's menu bar.
+    ASSERT_TRUE(vedit::pointAt(editor.dump().visible("fileCascade")));
+    vgui::pressKey("Escape");
+    const Dump d = gone(editor, kSelection);
+    EXPECT_FALSE(d.records.empty()) << "Escape did not reach the dialog";
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.dump().rowLabels()[1], "TX: 40");
 }
 
 // A refused save showed only "Unable to write '.../neg.dof'.", the reason
