@@ -104,6 +104,13 @@ void MotifMainWindow::saveDofAs() {
 void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
     auto* w = static_cast<MotifMainWindow*>(window);
     const ZtStr path = dialog->selection();
+    // What the writer would refuse (a directory, a file without write
+    // permission) is refused before a question whose Yes could not help.
+    if (!ZtCheckWritable(path.chars())) {
+        leadWithTheCause(ZtGlobalErrorState);
+        ZwShowGlobalErrorState(dialog->widget());
+        return;
+    }
     if (ZtFileExists(path.chars()) && ZwAskYesNo(dialog->widget(), "File exists, overwrite?") != 1)
         return;
     ZaMapping mapping = w->currentMapping();

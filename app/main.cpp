@@ -11,6 +11,7 @@
 
 #include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
+#include "widgets/ZwDialog.h"
 #include "widgets/ZwErrorHandlers.h"
 #include "widgets/ZwExceptionDialog.h"
 #include "widgets/ZwLook.h"
@@ -140,6 +141,7 @@ public:
         const Atom deleteWindow =
             XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
         XmAddWMProtocolCallback(shell, deleteWindow, closeFromWindowManager, window);
+        ZwPassFocusToModalDialogs(shell);
         // The handler goes on before the windows exist, so that their
         // creation selects the event: without a window manager the window
         // is shown at once, before a later selection would reach the

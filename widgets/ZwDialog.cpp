@@ -11,6 +11,8 @@
 #include <X11/IntrinsicP.h>
 #include <X11/ShellP.h>
 #include <X11/Xmu/WinUtil.h>
+#include <Xm/BulletinB.h>
+#include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/MwmUtil.h>
 #include <Xm/Protocols.h>
@@ -471,7 +473,72 @@ int popupDialogKind(Widget popup, ZwDialogKinds kinds) {
     return -1;
 }
 
+// The dialog in a dialog shell when it is a modal one that is up: the
+// managed bulletin board (form or message box) with a modal style.
+Widget shownModalDialog(Widget popup) {
+    if (!XmIsDialogShell(popup) || !XtIsRealized(popup))
+        return nullptr;
+    auto* composite = reinterpret_cast<CompositeWidget>(popup);
+    for (Cardinal i = 0; i < composite->composite.num_children; ++i) {
+        Widget child = composite->composite.children[i];
+        if (!XtIsManaged(child) || !XmIsBulletinBoard(child))
+            continue;
+        unsigned char style = XmDIALOG_MODELESS;
+        XtVaGetValues(child, XmNdialogStyle, &style, nullptr);
+        if (style != XmDIALOG_MODELESS && style <= XmDIALOG_SYSTEM_MODAL)
+            return child;
+    }
+    return nullptr;
+}
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+void passFocusOn(Widget shell, XtPointer, XEvent* event, Boolean*) {
+    if (event->type != FocusIn || event->xfocus.detail == NotifyPointer ||
+        (event->xfocus.mode != NotifyNormal && event->xfocus.mode != NotifyWhileGrabbed))
+        return;
+    Widget dialog = ZwInputModalDialog(shell);
+    if (!dialog)
+        return;
+    // The dialog's window may go between the look and the request (a
+    // window manager unmaps it): the refusal is no error of the program.
+    Display* display = XtDisplay(shell);
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    XSetInputFocus(display, XtWindow(XtParent(dialog)), RevertToParent, CurrentTime);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
 }  // namespace
+
+Widget ZwInputModalDialog(Widget widget) {
+    // Gadgets have neither popups nor children.
+    if (!XtIsWidget(widget))
+        return nullptr;
+    for (Cardinal i = widget->core.num_popups; i-- > 0;) {
+        Widget popup = widget->core.popup_list[i];
+        if (Widget inner = ZwInputModalDialog(popup))
+            return inner;
+        if (Widget dialog = shownModalDialog(popup))
+            return dialog;
+    }
+    if (!XtIsComposite(widget))
+        return nullptr;
+    auto* composite = reinterpret_cast<CompositeWidget>(widget);
+    for (Cardinal i = composite->composite.num_children; i-- > 0;) {
+        Widget child = composite->composite.children[i];
+        if (!XtIsManaged(child))
+            continue;
+        if (Widget inner = ZwInputModalDialog(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+void ZwPassFocusToModalDialogs(Widget shell) {
+    XtAddEventHandler(shell, FocusChangeMask, False, passFocusOn, nullptr);
+}
 
 bool ZwFindVisibleDialog(Widget widget, ZwDialogKinds kinds) {
     for (Cardinal i = 0; i < widget->core.num_popups; ++i)

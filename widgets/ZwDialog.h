@@ -220,6 +220,18 @@ void ZwPressApply(ZwDialogBase* dialog);
 // one child is a managed XmForm) of a kind that kinds asks for hangs on the
 // widget or on one of its managed descendants. Message boxes never count.
 bool ZwFindVisibleDialog(Widget widget, ZwDialogKinds kinds);
+// The modal dialog that takes the input among those up on the widget and
+// its descendants: a dialog shell's managed form or message box of a modal
+// style; of one opened from another, the inner one, of siblings the later
+// made. Null when none is up.
+Widget ZwInputModalDialog(Widget widget);
+// While a modal dialog is up on the shell, a keyboard focus given to the
+// shell's window goes on to that dialog. A window manager that does not
+// know about the dialog's modality hands the focus to the window it last
+// focused (at a click on its frame, or when a box over it goes away), and
+// the dialog's grab drops every key sent there. A focus that only follows
+// the pointer is left alone.
+void ZwPassFocusToModalDialogs(Widget shell);
 // The widget's width and height; with both root pointers given, also its
 // position translated to the root window.
 void ZwGetGeometry(Widget widget, short* rootX, short* rootY, unsigned short* width,

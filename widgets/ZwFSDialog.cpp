@@ -35,6 +35,23 @@ bool usableDirectory(const char* path) {
     return ZtIsDirectory(path) && ZtFileReadable(path) && ZtFileExecutable(path);
 }
 
+// The missing directories, each with a trailing '/', that a dialog of the
+// process offered to create for a place of its own (where show or a
+// refresh put it) and did not make: the user said No or the making failed.
+// No dialog offers them again, nor a directory inside one, in this process.
+std::vector<ZtStr>& locationsNotMade() {
+    static std::vector<ZtStr> directories;
+    return directories;
+}
+
+bool wasNotMade(const ZtStr& directory) {
+    const ZtStr d = ZtWithTrailingSlash(directory);
+    for (const ZtStr& declined : locationsNotMade())
+        if (d.compareN(declined.chars(), static_cast<int>(declined.length())) == 0)
+            return true;
+    return false;
+}
+
 // An editable text field under its label, both filling a new form made in
 // area with formArgs (the form is not managed yet); the field.
 Widget labelledField(Widget area, const char* formName, const ZwArgList& formArgs,
@@ -278,7 +295,7 @@ void ZwFSDialog::show() {
     }
     filling_ = true;
     if (currentDirectory.isNull() || ZtFileExists(currentDirectory.chars()) ||
-        askCreateDirectory(questionParent(), currentDirectory)) {
+        offerToCreateLocation(currentDirectory)) {
         if (selectionPath.isNull()) {
             if (currentDirectory.isNull())
                 currentDirectory = defaultDirectory();
@@ -290,9 +307,10 @@ void ZwFSDialog::show() {
         selectPath(selectionPath, false);
     } else {
         // Declined (or not made): a directory that exists, so that nothing
-        // asks again.
+        // asks again, and the history names it.
         currentDirectory = existingDefaultDirectory();
         refresh();
+        recordHistory(currentDirectory.chars());
     }
     filling_ = false;
     refreshHistory();
@@ -459,6 +477,15 @@ bool ZwFSDialog::askCreateDirectory(Widget parent, const ZtStr& dir) {
         return true;
     ZtGlobalErrorState.error("Unable to create \"%s\".", dir.chars());
     ZwShowGlobalErrorState(parent);
+    return false;
+}
+
+bool ZwFSDialog::offerToCreateLocation(const ZtStr& dir) {
+    if (wasNotMade(dir))
+        return false;
+    if (askCreateDirectory(questionParent(), dir))
+        return true;
+    locationsNotMade().push_back(ZtWithTrailingSlash(dir));
     return false;
 }
 

@@ -168,6 +168,11 @@ private:
     // Where a question about a missing directory goes: the dialog while it
     // is shown, its parent while show fills it.
     Widget questionParent() const;
+    // askCreateDirectory for a missing directory the dialog stands in by
+    // itself (not one the user typed): asked once in the process, so that
+    // a directory one dialog was told not to make, or could not make, is
+    // not offered by the next; false without a question then.
+    bool offerToCreateLocation(const ZtStr& directory);
     // The position of the name in the list's names, 0 when it is not there.
     static int positionOfName(const std::vector<ZtStr>& names, const ZtStr& name);
 

@@ -81,8 +81,7 @@ void ZwFSDialog::refresh() {
             beep();
             currentDirectory = ZtStr();
         } else if (!ZtFileExists(dir)) {
-            if (!((isShown() || filling_) &&
-                  askCreateDirectory(questionParent(), currentDirectory)))
+            if (!((isShown() || filling_) && offerToCreateLocation(currentDirectory)))
                 currentDirectory = ZtStr();
         } else if (!ZtIsDirectory(dir)) {
             beep();

@@ -151,6 +151,22 @@ protected:
     static Window mainWindow(Editor& editor) {
         return vgui::findTopLevel(editor.dump().text("varko").c_str());
     }
+    // Whether the keyboard focus is on the window or inside it.
+    static bool focusIsIn(Window window) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(vgui::display(), &focus, &revert);
+        while (focus != 0 && focus != PointerRoot && focus != window) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(vgui::display(), focus, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            focus = focus == root ? 0 : parent;
+        }
+        return focus == window && window != 0;
+    }
 };
 
 // --- Data lost by a reflex
@@ -386,6 +402,118 @@ TEST_F(EditorFirstUseGuiTest, AMissingDataDirectoryIsAskedAboutOnce_NoLeftTheLis
         d.listItems("fileList.innerForm.scrolledListSW.scrolledList");
     EXPECT_NE(std::find(files.begin(), files.end(), "walk.dof"), files.end());
     EXPECT_FALSE(vtest::fileExists(data));
+}
+
+// With a data directory that does not exist, Open DOF asked about it and
+// the first Open Model asked the same again; after No the Dir History
+// field stood empty. The question comes once in a session, and the field
+// shows the folder each dialog went to.
+TEST_F(EditorFirstUseGuiTest, AMissingDataDirectoryIsAskedAboutOncePerSession_OpenModelAskedAgain) {
+    vtest::TempDir dir;
+    const std::string home = dir.file("home"), data = dir.file("gone/data");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    Editor editor({}, {"HOME=" + home, "HALVERN_DATA_DIR=" + data});
+    shown(editor, "mainWindow");
+    const struct {
+        const char* key;  // with Ctrl
+        bool asks;
+        const char* filter;
+    } opens[] = {{"o", true, "*.dof"}, {"m", false, "*"}, {"o", false, "*.dof"}};
+    for (const auto& o : opens) {
+        SCOPED_TRACE(std::string("Ctrl+") + o.key);
+        controlKey(editor, o.key);
+        Dump d = editor.waitFor([](const Dump& now) { return now.shown(kQuestion); }, 1500);
+        EXPECT_EQ(d.records.empty(), !o.asks);
+        if (!d.records.empty()) {
+            EXPECT_NE(d.text("questionMessageBox.Message").find(data), std::string::npos);
+            ASSERT_TRUE(answer(editor, false));
+        }
+        d = shown(editor, kSelection);
+        ASSERT_FALSE(d.records.empty());
+        EXPECT_FALSE(d.shown(kQuestion)) << d.text("questionMessageBox.Message");
+        EXPECT_EQ(d.text("filterForm.filterText"), home + "/" + o.filter);
+        EXPECT_EQ(d.text("dirHistComboBox.innerForm.comboBoxText"), home + "/");
+        ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+        gone(editor, kSelection);
+    }
+    EXPECT_FALSE(vtest::fileExists(data));
+}
+
+// A folder chosen as the place to save first got "File exists,
+// overwrite?", and only Yes brought the news that it cannot be written.
+// The refusal comes at once, says it is a directory, and asks nothing;
+// the dialog stays up and the folder and the document stay as they were.
+TEST_F(EditorFirstUseGuiTest, SavingOntoAFolderIsRefusedAtOnce_ItAskedToOverwriteFirst) {
+    vtest::TempDir dir;
+    const std::string folder = dir.file("walks");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string dof = dir.file("walk.dof");
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    Editor editor({"-model", examplePath("example.mdl"), dof});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "40"));
+    const std::string title = editor.dump().text("varko");
+    for (const std::string& target : {folder, folder + "/"}) {
+        SCOPED_TRACE(target);
+        controlKey(editor, "s");
+        ASSERT_TRUE(typeInto(editor, kSelection, target));
+        const Dump d = editor.waitFor([](const Dump& now) {
+            return now.shown(kQuestion) || now.shown("exceptionDialog_popup.exceptionDialog");
+        });
+        ASSERT_FALSE(d.records.empty());
+        ASSERT_FALSE(d.shown(kQuestion)) << d.text("questionMessageBox.Message");
+        EXPECT_NE(firstLine(d.text(kErrorText)).find("directory"), std::string::npos)
+            << d.text(kErrorText);
+        ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+        const Dump after = gone(editor, "exceptionDialog_popup.exceptionDialog");
+        EXPECT_TRUE(after.shown(kSelection)) << "the dialog went";
+        EXPECT_EQ(after.text("varko"), title);
+        ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+        gone(editor, kSelection);
+    }
+    struct stat st;
+    EXPECT_TRUE(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_TRUE(vtest::listDirectory(folder).empty());
+    EXPECT_EQ(vtest::readFile(dof), vtest::readFile(examplePath("example.dof")));
+}
+
+// The window manager's close of the main window while the Save dialog was
+// up, then No on "Exit anyway?": the focus went back to the main window
+// (the window manager focuses it at the click on its close button, and
+// returns the focus to it when the question goes), where the dialog's
+// modal grab drops every key, and Escape reached the dialog only after a
+// click on it. The main window passes the focus on to the dialog.
+TEST_F(EditorFirstUseGuiTest,
+       AfterNoOnExitAnywayEscapeReachesTheSaveDialog_TheMainWindowKeptTheFocus) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "40"));
+    controlKey(editor, "s");
+    ASSERT_FALSE(shown(editor, kSelection).records.empty());
+    const Window window = mainWindow(editor);
+    const Window dialog = vgui::findTopLevel("Select File");
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(dialog, 0u);
+    // What a window manager does.
+    auto focusMainWindow = [&] {
+        XSetInputFocus(vgui::display(), window, RevertToPointerRoot, CurrentTime);
+        XSync(vgui::display(), False);
+    };
+    focusMainWindow();
+    vgui::sendDeleteWindow(window);
+    ASSERT_FALSE(shown(editor, kQuestion).records.empty());
+    ASSERT_TRUE(answer(editor, false));
+    ASSERT_FALSE(gone(editor, kQuestion).records.empty());
+    focusMainWindow();
+    EXPECT_TRUE(vgui::waitUntil([&] { return focusIsIn(dialog); }))
+        << "the focus stayed on the main window";
+    // Out of the dialog, over the main window's menu bar.
+    ASSERT_TRUE(vedit::pointAt(editor.dump().visible("fileCascade")));
+    vgui::pressKey("Escape");
+    const Dump d = gone(editor, kSelection);
+    EXPECT_FALSE(d.records.empty()) << "Escape did not reach the dialog";
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.dump().rowLabels()[1], "TX: 40");
 }
 
 // A refused save showed only "Unable to write '.../neg.dof'.", the reason

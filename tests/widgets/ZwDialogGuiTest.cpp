@@ -515,6 +515,57 @@ TEST_F(ZwDialogGuiTest, FindVisibleDialogTellsModalFromModeless) {
     EXPECT_FALSE(ZwFindVisibleDialog(shell, ZwAnyDialog));
 }
 
+// A window manager that knows nothing of the modal dialogs gives the focus
+// to the shell they block (at a click on its frame, or when a box over it
+// goes); the shell hands it on to the dialog that takes the input, the
+// innermost, and only while one is up. A focus that follows the pointer
+// into the shell stays where it is.
+TEST_F(ZwDialogGuiTest, AFocusGivenToABlockedShellGoesToTheInnerModalDialog) {
+    makeParent();
+    ZwPassFocusToModalDialogs(shell);
+    Display* display = vgui::display();
+    auto focus = [&] {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(display, &w, &revert);
+        return w;
+    };
+    auto focusShell = [&] {
+        XSetInputFocus(display, XtWindow(shell), RevertToPointerRoot, CurrentTime);
+        vgui::processEvents();
+    };
+    auto shellOf = [](Widget dialog) { return XtWindow(XtParent(dialog)); };
+    NameDialog modal(2), modeless(2);
+    modeless.setDialogStyle(0);
+    modeless.create(parent, "focusModelessDialog");
+    modal.create(parent, "focusModalDialog");
+    modeless.show();
+    modal.show();
+    ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(modal.dialog); }));
+
+    vgui::after(20, [&] {
+        Widget box = vgui::find(modal.childArea, "questionMessageBox");
+        EXPECT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(box); }));
+        focusShell();
+        EXPECT_TRUE(vgui::waitUntil([&] { return focus() == shellOf(box); }))
+            << "not the question, which is the inner dialog";
+        const vgui::Rect r = vgui::rootRect(shell);
+        vgui::movePointer(r.x + 3, r.y + 3);
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        vgui::processEvents();
+        EXPECT_EQ(focus(), static_cast<Window>(PointerRoot));
+        vgui::click(vgui::find(box, "Cancel"));
+    });
+    EXPECT_EQ(ZwAskYesNo(modal.childArea, "Go on?"), 0);
+    focusShell();
+    EXPECT_TRUE(vgui::waitUntil([&] { return focus() == shellOf(modal.dialog); }));
+    modal.hide();
+    vgui::processEvents();
+    focusShell();
+    EXPECT_EQ(focus(), XtWindow(shell)) << "a modeless dialog takes nothing";
+    modeless.hide();
+}
+
 // --- Binding callbacks to members
 
 class Panel : public ZwCallbackHandler<Panel> {
