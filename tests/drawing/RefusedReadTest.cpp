@@ -9,6 +9,7 @@
 #include "bodymap/ZaMapping.h"
 #include "bodymap/ZaMotion.h"
 #include "drawing/ZagModel.h"
+#include "graphics/ZgImage.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
 #include "model/ZaScaling.h"
@@ -39,13 +40,15 @@ std::string unwrappedOutput(std::string text) {
 
 // The model readers ended the program with an uncaught std::ios_failure
 // (the file read whole through the standard file buffer), the DOF reader
-// said only "Error reading file.".
+// said only "Error reading file.", the texture reader gave no reason.
 TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgram) {
     vtest::TempDir dir;
     const std::string mem = kRefusesReads;
-    // A name that leads to the file where a reader wants an extension.
-    const std::string gz = dir.file("mem.gz");
-    ASSERT_EQ(::symlink(kRefusesReads, gz.c_str()), 0);
+    // Names that lead to the file where a reader wants an extension or a
+    // name of its own.
+    const std::string gz = dir.file("mem.gz"), tif = dir.file("mem.tif"), png = dir.file("mem.png");
+    for (const std::string& link : {gz, tif, png})
+        ASSERT_EQ(::symlink(kRefusesReads, link.c_str()), 0);
     const std::string includingDof = dir.file("including.dof");
     vtest::writeFile(
         includingDof,
@@ -107,6 +110,22 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
              return !ZtGlobalErrorState.isError();
          },
          "Unable to read \"" + mem + "\"."},
+        {"TIFF texture", tif,
+         [&] {
+             int w = 0, h = 0, c = 0;
+             unsigned char* pixels = ZgReadImage(tif.c_str(), w, h, c, true);
+             ZgFreeImageBuffer(pixels);
+             return pixels != nullptr;
+         },
+         "Unable to open \"" + tif + "\"."},
+        {"PNG texture", png,
+         [&] {
+             int w = 0, h = 0, c = 0;
+             unsigned char* pixels = ZgReadImage(png.c_str(), w, h, c, true);
+             ZgFreeImageBuffer(pixels);
+             return pixels != nullptr;
+         },
+         "Unable to open \"" + png + "\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
