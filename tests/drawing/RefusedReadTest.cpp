@@ -36,6 +36,25 @@ std::string unwrappedOutput(std::string text) {
     return text;
 }
 
+// A graphic model loaded from path; whether no error was added.
+std::function<bool()> loadsGraphicModel(const std::string& path) {
+    return [path] {
+        ZagModel m;
+        m.load(path.c_str());
+        return !ZtGlobalErrorState.isError();
+    };
+}
+
+// A texture image read from path; whether it was read.
+std::function<bool()> readsImage(const std::string& path) {
+    return [path] {
+        int w = 0, h = 0, c = 0;
+        unsigned char* pixels = ZgReadImage(path.c_str(), w, h, c, true);
+        ZgFreeImageBuffer(pixels);
+        return pixels != nullptr;
+    };
+}
+
 }  // namespace
 
 // The model readers ended the program with an uncaught std::ios_failure
@@ -76,20 +95,8 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
          "Unable to read '" + mem + "'."},
         {"model include", mem, [&] { return ZaModel().read(includingModel.c_str()); },
          "Unable to read '" + includingModel + "'."},
-        {"graphic model", mem,
-         [&] {
-             ZagModel m;
-             m.load(mem.c_str());
-             return !ZtGlobalErrorState.isError();
-         },
-         "Unable to read \"" + mem + "\"."},
-        {"gzipped graphic model", gz,
-         [&] {
-             ZagModel m;
-             m.load(gz.c_str());
-             return !ZtGlobalErrorState.isError();
-         },
-         "Unable to read \"" + gz + "\"."},
+        {"graphic model", mem, loadsGraphicModel(mem), "Unable to read \"" + mem + "\"."},
+        {"gzipped graphic model", gz, loadsGraphicModel(gz), "Unable to read \"" + gz + "\"."},
         {"scaling", mem, [&] { return ZaScaling().readFile(mem.c_str(), true); },
          "Unable to read \"" + mem + "\"."},
         {"scaling include", mem,
@@ -110,22 +117,8 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
              return !ZtGlobalErrorState.isError();
          },
          "Unable to read \"" + mem + "\"."},
-        {"TIFF texture", tif,
-         [&] {
-             int w = 0, h = 0, c = 0;
-             unsigned char* pixels = ZgReadImage(tif.c_str(), w, h, c, true);
-             ZgFreeImageBuffer(pixels);
-             return pixels != nullptr;
-         },
-         "Unable to open \"" + tif + "\"."},
-        {"PNG texture", png,
-         [&] {
-             int w = 0, h = 0, c = 0;
-             unsigned char* pixels = ZgReadImage(png.c_str(), w, h, c, true);
-             ZgFreeImageBuffer(pixels);
-             return pixels != nullptr;
-         },
-         "Unable to open \"" + png + "\"."},
+        {"TIFF texture", tif, readsImage(tif), "Unable to open \"" + tif + "\"."},
+        {"PNG texture", png, readsImage(png), "Unable to open \"" + png + "\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
