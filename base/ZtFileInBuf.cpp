@@ -18,8 +18,8 @@ const size_t kMostPerRead = 0x7ffff000;
 }  // namespace
 
 ZtFileInBuf::ZtFileInBuf(int fd, const ZtStr& path, ZtErrorState* es)
-    : fd_(fd), path_(path), es_(es ? *es : ZtGlobalErrorState), buf_(1 + kLoad) {
-    char* start = buf_.data() + 1;
+    : fd_(fd), path_(path), es_(es ? *es : ZtGlobalErrorState), buf_(new char[1 + kLoad]) {
+    char* start = buf_.get() + 1;
     setg(start, start, start);
 }
 
@@ -46,8 +46,8 @@ size_t ZtFileInBuf::readSome(char* to, size_t n) {
 
 void ZtFileInBuf::keepForPutback(char last) {
     buf_[0] = last;
-    char* start = buf_.data() + 1;
-    setg(buf_.data(), start, start);
+    char* start = buf_.get() + 1;
+    setg(buf_.get(), start, start);
 }
 
 ZtFileInBuf::int_type ZtFileInBuf::underflow() {
@@ -55,7 +55,7 @@ ZtFileInBuf::int_type ZtFileInBuf::underflow() {
         return traits_type::to_int_type(*gptr());
     if (gptr() > eback())
         keepForPutback(gptr()[-1]);
-    char* start = buf_.data() + 1;
+    char* start = buf_.get() + 1;
     const size_t got = readSome(start, kLoad);
     setg(eback(), start, start + got);
     return got ? traits_type::to_int_type(*gptr()) : traits_type::eof();

@@ -12,8 +12,8 @@
 #include "base/ZtStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 class ZtErrorState;
 
@@ -51,8 +51,8 @@ private:
     ZtStr path_;
     ZtErrorState& es_;
     bool failed_ = false;
-    int64_t offset_ = 0;     // the file's offset: where the next read starts
-    std::vector<char> buf_;  // one character kept for a putback, then a load
+    int64_t offset_ = 0;           // the file's offset: where the next read starts
+    std::unique_ptr<char[]> buf_;  // one character kept for a putback, then a load
 
     mutable int64_t countedTo_ = 0;  // the file is counted up to here
     mutable int64_t lines_ = 1;      // the line at countedTo_
