@@ -1,6 +1,7 @@
 #include "base/ZtCompStream.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtFileInBuf.h"
 #include "base/ZtFiles.h"
 #include "base/ZtSpawn.h"
 
@@ -10,12 +11,13 @@
 #include <unistd.h>
 #include <zlib.h>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ext/stdio_filebuf.h>
 #include <locale>
+#include <string>
 
 namespace {
 
@@ -51,11 +53,12 @@ const char* commandFor(const ZtStr& ext, bool output) {
 ZtCommandPipeBuf::~ZtCommandPipeBuf() { close(); }
 
 void ZtCommandPipeBuf::attach(int fd, pid_t pid, bool output, const ZtStr& path,
-                              const ZtStr& command, ZtErrorState* es) {
+                              const ZtStr& command, ZtErrorState* es, int errFd) {
     // compress ends with status 2 when its output came out no smaller than
     // its input, which it still wrote in full.
     alsoSuccess_ = command == "compress" ? 2 : 0;
     fd_ = fd;
+    errFd_ = errFd;
     pid_ = pid;
     output_ = output;
     failed_ = false;
@@ -90,8 +93,7 @@ ZtCommandPipeBuf::int_type ZtCommandPipeBuf::underflow() {
     // complete file.
     if (n < 0 && !failed_) {
         failed_ = true;
-        addSystemText(*es_, errno);
-        es_->error("Unable to read \"%s\".", path_.chars());
+        ZtAddReadFailure(errno, path_.chars(), es_);
     }
     finish(false);
     return traits_type::eof();
@@ -128,10 +130,36 @@ bool ZtCommandPipeBuf::flushOut() {
     return true;
 }
 
+ZtStr ZtCommandPipeBuf::takeCommandError() {
+    if (errFd_ < 0)
+        return ZtStr();
+    // The command has ended: what it wrote is in the pipe (no more than the
+    // pipe holds, its end being non-blocking), and the read never waits.
+    std::string said;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(errFd_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        said.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(errFd_);
+    errFd_ = -1;
+    while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back())))
+        said.pop_back();
+    const size_t lineStart = said.rfind('\n');
+    if (lineStart != std::string::npos)
+        said.erase(0, lineStart + 1);
+    return said.empty() ? ZtStr() : ZtStr(said.c_str());
+}
+
 bool ZtCommandPipeBuf::finish(bool stoppedEarly) {
     if (pid_ < 0) return !failed_;
     int status = ZtWaitForProcess(pid_);
     pid_ = -1;
+    const ZtStr said = takeCommandError();
     bool ok = status != -1 && WIFEXITED(status) &&
               (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == alsoSuccess_);
     // A reader that stops before the end closes the pipe under the command.
@@ -144,6 +172,8 @@ bool ZtCommandPipeBuf::finish(bool stoppedEarly) {
     }
     if (!ok && !failed_) {
         failed_ = true;
+        if (!said.isNull())
+            es_->addError(said);
         // A file-size limit ends the command writing the file.
         if (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
             addSystemText(*es_, EFBIG);
@@ -403,41 +433,6 @@ private:
     std::vector<char> in_, out_;
 };
 
-// A plain file read through the standard file buffer, which reads large
-// requests straight into the caller's memory. The line of its position is
-// counted only when asked, by reading the file again from the last place
-// asked about (or its start) up to the position.
-class PlainFileInBuf : public __gnu_cxx::stdio_filebuf<char>, public ZtLineSource {
-public:
-    explicit PlainFileInBuf(int fd) : stdio_filebuf(fd, std::ios_base::in) {}
-
-    int64_t lineOfNext() const override {
-        auto* self = const_cast<PlainFileInBuf*>(this);
-        const std::streamoff at = self->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-        if (at < 0)
-            return 0;
-        if (at < countedTo_) {
-            countedTo_ = 0;
-            lines_ = 1;
-        }
-        char chunk[65536];
-        while (countedTo_ < at) {
-            const size_t want =
-                static_cast<size_t>(std::min<std::streamoff>(at - countedTo_, sizeof chunk));
-            const ssize_t n = ::pread(self->fd(), chunk, want, countedTo_);
-            if (n <= 0)
-                return 0;
-            lines_ += ZtCountLineEnds(chunk, chunk + n);
-            countedTo_ += n;
-        }
-        return lines_;
-    }
-
-private:
-    mutable std::streamoff countedTo_ = 0;  // the file is counted up to here
-    mutable int64_t lines_ = 1;             // the line at countedTo_
-};
-
 // Opens path for writing only when it is (or becomes) a regular file: a
 // named pipe without a reader does not block the open, and a device or pipe
 // is refused before anything is written. app keeps the old contents.
@@ -501,26 +496,39 @@ bool connectCommand(std::basic_ios<char>& stream, ZtCommandPipeBuf& pipe, const 
         argv.push_back("-dc");
     argv.push_back(nullptr);
 
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
+    // A decoder's standard error comes back to us: why it failed (a read the
+    // system refused, damaged data) is its last line there. Both ends are
+    // non-blocking: the command never waits for us to read it, and we read
+    // it only once the command has ended.
+    int fds[2], errFds[2] = {-1, -1};
+    const bool piped = ::pipe2(fds, O_CLOEXEC) == 0;
+    if (!piped || (!output && ::pipe2(errFds, O_CLOEXEC | O_NONBLOCK) != 0)) {
         addSystemText(e, errno);
         e.addError(failure);
+        if (piped) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
         ::close(file);
         return false;
     }
     int ours = output ? fds[1] : fds[0], theirs = output ? fds[0] : fds[1];
     pid_t pid = output ? ZtSpawn(full.chars(), argv.data(), theirs, file)
-                       : ZtSpawn(full.chars(), argv.data(), file, theirs);
+                       : ZtSpawn(full.chars(), argv.data(), file, theirs, errFds[1]);
     int err = errno;
     ::close(theirs);
     ::close(file);
+    if (errFds[1] >= 0)
+        ::close(errFds[1]);
     if (pid < 0) {
         ::close(ours);
+        if (errFds[0] >= 0)
+            ::close(errFds[0]);
         addSystemText(e, err);
         e.addError(failure);
         return false;
     }
-    pipe.attach(ours, pid, output, path, command, &e);
+    pipe.attach(ours, pid, output, path, command, &e, errFds[0]);
     stream.rdbuf(&pipe);
     return true;
 }
@@ -597,7 +605,7 @@ bool ZtCompIFStream::openFile(const ZtStr& name, const ZtStr& extension, ZtError
         }
         file_ = std::move(gz);
     } else {
-        file_ = std::make_unique<PlainFileInBuf>(fd);
+        file_ = std::make_unique<ZtFileInBuf>(fd, name, &e);
     }
     std::basic_ios<char>::rdbuf(file_.get());
     return true;
@@ -609,7 +617,8 @@ bool ZtCompIFStream::close() {
     bool ok = true;
     if (file_) {
         const GzipInBuf* gz = dynamic_cast<const GzipInBuf*>(file_.get());
-        ok = !gz || !gz->failed();
+        const ZtFileInBuf* plain = dynamic_cast<const ZtFileInBuf*>(file_.get());
+        ok = gz ? !gz->failed() : !plain || !plain->failed();
         std::ios_base::iostate state = rdstate();
         std::basic_ios<char>::rdbuf(std::ifstream::rdbuf());
         setstate(state);

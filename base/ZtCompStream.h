@@ -10,10 +10,11 @@
 //
 // A command is started directly with an argument vector (no shell) and gets
 // the file already opened here as its standard input or output, so any file
-// name is taken literally. A command that fails, damaged compressed data and
-// a failed write are errors: a reader learns it when it reaches the end of
-// the input, a writer when the write fails or the stream is closed (the
-// reason, then "Unable to read" / "Unable to write" with the path). Writes
+// name is taken literally. A command that fails, damaged compressed data, a
+// read the system refuses and a failed write are errors: a reader learns it
+// when it reaches the end of the input (where such a read ends it), a
+// writer when the write fails or the stream is closed (the reason, then
+// "Unable to read" / "Unable to write" with the path). Writes
 // hold back SIGXFSZ and SIGPIPE, so a file-size limit is such an error and
 // not the end of the process. close() returns the outcome; the destructor
 // closes a stream still open, reporting on the error state given at open,
@@ -42,9 +43,12 @@ public:
     ZtCommandPipeBuf& operator=(const ZtCommandPipeBuf&) = delete;
 
     // Takes over fd, our end of the pipe, and the command's process. path
-    // and command name the file and the program in messages.
+    // and command name the file and the program in messages. errFd (taken
+    // over too, or -1): our end of a pipe that the command's standard error
+    // goes to; the last line it wrote there comes first in the message of
+    // a command that failed (what the system told it, say).
     void attach(int fd, pid_t pid, bool output, const ZtStr& path, const ZtStr& command,
-                ZtErrorState* es);
+                ZtErrorState* es, int errFd = -1);
     bool isOpen() const { return fd_ >= 0; }
     // Writes what is buffered, closes the pipe and waits for the command.
     // False when a write failed or the command did not succeed; the reason
@@ -62,8 +66,12 @@ private:
     // the reader closed its end first, so the command ending on SIGPIPE is
     // expected.
     bool finish(bool stoppedEarly);
+    // The last line the command wrote to its standard error; null when none
+    // (or no pipe). Closes the pipe.
+    ZtStr takeCommandError();
 
     int fd_ = -1;
+    int errFd_ = -1;  // our end of the command's standard error, or -1
     pid_t pid_ = -1;
     bool output_ = false;
     bool failed_ = false;

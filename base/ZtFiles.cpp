@@ -644,6 +644,14 @@ char* ZtErrorString(int errnum) {
     return ::strdup(text ? text : buf);
 }
 
+void ZtAddReadFailure(int errnum, const char* path, ZtErrorState* state) {
+    ZtErrorState& es = stateOr(state);
+    char* text = ZtErrorString(errnum);
+    es.addError(text);
+    std::free(text);
+    es.error("Unable to read \"%s\".", path ? path : "");
+}
+
 // ---------------------------------------------------------------------------
 // ZtFileStamp
 

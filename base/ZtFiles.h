@@ -155,6 +155,10 @@ ZtStr ZtFindCompressedFile(const char* path);
 const char* ZtTempDir();
 // A malloc'ed copy of the system's text for an errno value; the caller frees it.
 char* ZtErrorString(int errnum);
+// A read of path that the system refused with errnum, on state (null: the
+// global one): its text ("Input/output error"), then "Unable to read
+// \"<path>\".".
+void ZtAddReadFailure(int errnum, const char* path, ZtErrorState* state = nullptr);
 
 // A path remembered with its modification time, to notice a changed file.
 class ZtFileStamp {

@@ -1,25 +1,24 @@
 #include "base/ZtRegularFileStream.h"
 
+#include "base/ZtFileInBuf.h"
 #include "base/ZtFiles.h"
 
-#include <ext/stdio_filebuf.h>
-
 ZtRegularFileIStream::ZtRegularFileIStream(const char* path) : std::istream(nullptr) {
-    attach(ZtOpenRegularFile(path));
+    attach(ZtOpenRegularFile(path), path, nullptr);
 }
 
 ZtRegularFileIStream::ZtRegularFileIStream(const char* path, ZtErrorState* es)
     : std::istream(nullptr) {
-    attach(ZtOpenRegularFile(path, es));
+    attach(ZtOpenRegularFile(path, es), path, es);
 }
 
-void ZtRegularFileIStream::attach(int fd) {
+void ZtRegularFileIStream::attach(int fd, const char* path, ZtErrorState* es) {
     if (fd < 0) {
         setstate(std::ios_base::failbit);
         return;
     }
     // The buffer owns the descriptor from here on.
-    buf_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::in);
+    buf_ = std::make_unique<ZtFileInBuf>(fd, path, es);
     rdbuf(buf_.get());
 }
 

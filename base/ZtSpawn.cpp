@@ -7,7 +7,7 @@
 
 extern char** environ;
 
-pid_t ZtSpawn(const char* path, const char* const* argv, int stdinFd, int stdoutFd) {
+pid_t ZtSpawn(const char* path, const char* const* argv, int stdinFd, int stdoutFd, int stderrFd) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
@@ -18,6 +18,8 @@ pid_t ZtSpawn(const char* path, const char* const* argv, int stdinFd, int stdout
     int rc = 0;
     if (stdinFd >= 0) rc = posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
     if (rc == 0 && stdoutFd >= 0) rc = posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    if (rc == 0 && stderrFd >= 0)
+        rc = posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
     // Another end of one of our pipes left open in the program would keep
     // that pipe from ever reaching its end.
     if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);

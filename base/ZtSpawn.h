@@ -7,12 +7,13 @@
 #include <sys/types.h>
 
 // Starts the program at path (a full path) with argv (null-terminated,
-// argv[0] first). stdinFd and stdoutFd become the program's standard input
-// and output; -1 leaves ours. The program starts with an empty signal mask
+// argv[0] first). stdinFd, stdoutFd and stderrFd become the program's
+// standard input, output and error; -1 leaves ours. The program starts with an empty signal mask
 // and with SIGPIPE and SIGXFSZ at their default handling, whatever this
 // process does with them; any other signal ignored here stays ignored there.
 // Returns the process id, or -1 with errno set.
-pid_t ZtSpawn(const char* path, const char* const* argv, int stdinFd = -1, int stdoutFd = -1);
+pid_t ZtSpawn(const char* path, const char* const* argv, int stdinFd = -1, int stdoutFd = -1,
+              int stderrFd = -1);
 
 // Waits for the process to end; the wait status, or -1 when there is no such
 // child.

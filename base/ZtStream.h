@@ -213,7 +213,9 @@ public:
 
 // The rest of a stream read whole into memory of its own, for reading it in
 // place afterwards (a ZtISStream over text() and size()). A large text has
-// a mapping of its own (in huge pages where the system gives them).
+// a mapping of its own (in huge pages where the system gives them). The
+// text ends where the stream's buffer ends its input: a file's buffer
+// (ZtFileInBuf) that the system refused a read has then reported it.
 class ZtStreamText {
 public:
     // sizeHint: the bytes expected, a file's size say (0: unknown).

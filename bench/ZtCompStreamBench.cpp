@@ -3,14 +3,18 @@
 // ZtReplaceFile (temporary file, fsync, rename); plus the path work every
 // reader and writer does (absolute paths, $NAME expansion and contraction).
 // For comparison in the same run, gzip files read and written through the
-// gzip program on a pipe, as the streams did before zlib (*ThroughProgram).
+// gzip program on a pipe, as the streams did before zlib (*ThroughProgram),
+// and a plain file through the standard library's file buffer against the
+// streams' own (BM_ReadPlainBuffer).
 // Counter "MB/s" is the rate of uncompressed text.
 #include "base/ZtCompStream.h"
 #include "base/ZtDirLayout.h"
+#include "base/ZtFileInBuf.h"
 #include "base/ZtFiles.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtSafeFileWriter.h"
 #include "base/ZtSpawn.h"
+#include "base/ZtStream.h"
 #include "bench/BenchDir.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ext/stdio_filebuf.h>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -65,6 +70,45 @@ void BM_Read(benchmark::State& state, const char* name) {
         std::string line;
         size_t n = 0;
         while (std::getline(in, line)) n += line.size();
+        benchmark::DoNotOptimize(n);
+    }
+    setRate(state);
+}
+
+// A plain file through a file buffer alone, by lines or whole (as the
+// model readers take it): the streams' own buffer, which reports a read the
+// system refuses, against the standard library's, which plain files were
+// read through before and which throws on one.
+using MakeBuffer = std::unique_ptr<std::streambuf> (*)(int fd, const std::string& path);
+
+std::unique_ptr<std::streambuf> ownBuffer(int fd, const std::string& path) {
+    return std::make_unique<ZtFileInBuf>(fd, ZtStr(path.c_str()), nullptr);
+}
+
+std::unique_ptr<std::streambuf> standardBuffer(int fd, const std::string&) {
+    return std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::in);
+}
+
+void BM_ReadPlainBuffer(benchmark::State& state, MakeBuffer make, bool whole) {
+    std::string path = benchDir() + "/r.dof";
+    {
+        ZtCompOFStream os(path.c_str());
+        os << text();
+    }
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            std::abort();
+        const std::unique_ptr<std::streambuf> buf = make(fd, path);
+        std::istream in(buf.get());
+        size_t n = 0;
+        if (whole) {
+            n = ZtStreamText(in, text().size()).size();
+        } else {
+            std::string line;
+            while (std::getline(in, line))
+                n += line.size();
+        }
         benchmark::DoNotOptimize(n);
     }
     setRate(state);
@@ -156,6 +200,18 @@ BENCHMARK_CAPTURE(BM_Write, plain, "w.dof")->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK_CAPTURE(BM_Write, gzip, "w.dof.gz")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteThroughProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Read, plain, "r.dof")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadPlainBuffer, own_lines, ownBuffer, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadPlainBuffer, standard_lines, standardBuffer, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadPlainBuffer, own_whole, ownBuffer, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadPlainBuffer, standard_whole, standardBuffer, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Read, gzip, "r.dof.gz")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadThroughProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Read, compress, "r.dof.Z")->Unit(benchmark::kMillisecond)->UseRealTime();

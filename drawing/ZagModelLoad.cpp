@@ -98,8 +98,11 @@ void ZagModel::load(const char* path) {
         struct stat st;
         const size_t size = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
         auto whole = std::make_unique<ZtStreamText>(in, size);
-        ZtISStream text(whole->text(), whole->size());
-        readModel(text, directory, opened, [&whole] { whole.reset(); });
+        // A read the system refused was reported; the part read is not judged.
+        if (!mark.errorAdded()) {
+            ZtISStream text(whole->text(), whole->size());
+            readModel(text, directory, opened, [&whole] { whole.reset(); });
+        }
     }
     // Closing reports damaged compressed data, which fails the read too.
     in.close();

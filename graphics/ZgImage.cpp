@@ -8,7 +8,9 @@
 #include "graphics/ZgImageLibrary.h"
 #include "graphics/ZgImageLibraryPrivate.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -40,13 +42,18 @@ bool addMagickReason(const ExceptionInfo* exception) {
 
 void reportUnableToOpen(const char* path) { ZtError("Unable to open \"%s\".", path); }
 
-// The whole file, read through a descriptor that ZtOpenRegularFile gave.
-bool readWholeFile(int fd, std::vector<unsigned char>& data) {
+// The whole file, read through a descriptor that ZtOpenRegularFile gave;
+// a read the system refuses is reported with its reason.
+bool readWholeFile(int fd, const char* path, std::vector<unsigned char>& data) {
     unsigned char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0)
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ZtAddReadFailure(errno, path);
             return false;
+        }
         if (n == 0)
             return true;
         data.insert(data.end(), chunk, chunk + n);
@@ -71,7 +78,7 @@ unsigned char* readWithMagick(const char* path, int& width, int& height, int& co
     // and never chooses a coder by the contents.
     std::vector<unsigned char> data;
     int fd = ZtOpenRegularFile(path);
-    bool read = fd >= 0 && readWholeFile(fd, data);
+    bool read = fd >= 0 && readWholeFile(fd, path, data);
     if (fd >= 0)
         ::close(fd);
     if (read && data.empty())
@@ -111,6 +118,57 @@ private:
     const ZgTiffCalls& tiff_;
     TIFFErrorHandler previous_;
 };
+
+// The file libtiff reads, through the procedures below: a read the system
+// refuses is reported with its reason (libtiff itself says only that it
+// could not read), and the file is read, never mapped, so that a disk that
+// fails under it is a refused read instead of a SIGBUS.
+struct TiffFile {
+    int fd;
+    const char* path;
+    bool failed = false;
+};
+
+tmsize_t tiffRead(thandle_t handle, void* to, tmsize_t n) {
+    auto* file = static_cast<TiffFile*>(handle);
+    if (file->failed)
+        return -1;
+    tmsize_t done = 0;
+    while (done < n) {
+        const ssize_t got =
+            ::read(file->fd, static_cast<char*>(to) + done, static_cast<size_t>(n - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            file->failed = true;
+            ZtAddReadFailure(errno, file->path);
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    return static_cast<toff_t>(
+        ::lseek(static_cast<TiffFile*>(handle)->fd, static_cast<off_t>(offset), whence));
+}
+
+int tiffClose(thandle_t handle) { return ::close(static_cast<TiffFile*>(handle)->fd); }
+
+toff_t tiffSize(thandle_t handle) {
+    struct stat st;
+    return ::fstat(static_cast<TiffFile*>(handle)->fd, &st) == 0 ? static_cast<toff_t>(st.st_size)
+                                                                 : 0;
+}
+
+int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+
+void tiffUnmap(thandle_t, void*, toff_t) {}
 
 // MagickCore's functions once the library started (ZgStartImageLibrary).
 const ZgMagickCalls& magick() {
@@ -194,16 +252,19 @@ unsigned char* readTiff(const char* path, int& width, int& height, int& componen
     const ZtErrorMark mark;
     {
         TiffErrorsToState errors(*tiff);
-        int fd = ZtOpenRegularFile(path);
-        TIFF* tif = fd >= 0 ? tiff->TIFFFdOpen(fd, path, "r") : nullptr;
+        TiffFile file{ZtOpenRegularFile(path), path};
+        TIFF* tif = file.fd >= 0
+                        ? tiff->TIFFClientOpen(path, "rm", &file, tiffRead, tiffWrite, tiffSeek,
+                                               tiffClose, tiffSize, tiffMap, tiffUnmap)
+                        : nullptr;
         if (!tif) {
-            if (fd >= 0)
-                ::close(fd);
+            if (file.fd >= 0)
+                ::close(file.fd);
             reportUnableToOpen(path);
             return nullptr;
         }
         image = readTiffImage(*tiff, tif);
-        tiff->TIFFClose(tif);  // closes fd
+        tiff->TIFFClose(tif);  // closes the file
     }
     if (!image)
         return nullptr;

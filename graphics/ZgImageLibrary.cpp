@@ -100,7 +100,7 @@ void lookUpMagick(void* h, ZgMagickCalls& c, std::string& m) {
 }
 
 void lookUpTiff(void* h, ZgTiffCalls& c, std::string& m) {
-    lookUp(h, "TIFFFdOpen", c.TIFFFdOpen, m);
+    lookUp(h, "TIFFClientOpen", c.TIFFClientOpen, m);
     lookUp(h, "TIFFClose", c.TIFFClose, m);
     lookUp(h, "TIFFGetField", c.TIFFGetField, m);
     lookUp(h, "TIFFSetField", c.TIFFSetField, m);

@@ -38,7 +38,7 @@ struct ZgMagickCalls {
 };
 
 struct ZgTiffCalls {
-    decltype(&::TIFFFdOpen) TIFFFdOpen;
+    decltype(&::TIFFClientOpen) TIFFClientOpen;
     decltype(&::TIFFClose) TIFFClose;
     decltype(&::TIFFGetField) TIFFGetField;
     decltype(&::TIFFSetField) TIFFSetField;

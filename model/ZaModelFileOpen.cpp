@@ -45,9 +45,12 @@ bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChai
         if (!in.isCompressed() && !cached) {
             auto whole =
                 std::make_unique<ZtStreamText>(in, known ? static_cast<size_t>(st.st_size) : 0);
-            ZtISStream text(whole->text(), whole->size());
-            const std::function<void()> textDone = [&whole] { whole.reset(); };
-            read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});
+            // A read the system refused was reported; the part read is not judged.
+            if (!mark.errorAdded()) {
+                ZtISStream text(whole->text(), whole->size());
+                const std::function<void()> textDone = [&whole] { whole.reset(); };
+                read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});
+            }
         } else {
             const std::function<void()> textDone = [] {};
             read(ZaOpenedModelFile{in, opened, directory, cached, textDone});

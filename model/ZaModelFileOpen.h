@@ -31,7 +31,8 @@ struct ZaOpenedModelFile {
 //    also tried with ".gz" and ".Z");
 // 4. the installed model-data cache is asked once, under the name opened;
 // 5. a plain file the cache does not hold is read whole into memory, so
-//    that its large sections are read where they stand;
+//    that its large sections are read where they stand; a read the system
+//    refuses (reported by the stream with its reason) ends the file here;
 // 6. read gets the text; then the file is closed, and a decoding command
 //    that failed (a damaged compressed file) is an error;
 // 7. afterClose (when given) runs when no error was added so far: the

@@ -568,6 +568,45 @@ TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed)
     EXPECT_EQ(editor.dump().rowLabels()[1], "TX: -4") << "a refusal changed the tree";
 }
 
+// A model file whose read the system refused (/proc/self/mem fails its
+// first read with EIO, as a bad disk block or a lost network mount does)
+// ended the editor with an uncaught std::ios_failure, the edits with it.
+// It is refused with the system's reason first and the file named, a DOF
+// file the same; the edits stay. Named on the command line, the refusal
+// goes to standard error and the editor runs on with the DOF file.
+TEST_F(EditorFirstUseGuiTest, AFileWhoseReadFailsIsRefused_TheEditorEndedWithTheEdits) {
+    const std::string unreadable = "/proc/self/mem";
+    {
+        Editor editor({"-model", unreadable, examplePath("example.dof")});
+        ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+        const std::string err = editor.err();
+        EXPECT_NE(err.find("Input/output error"), std::string::npos) << err;
+        EXPECT_NE(err.find("Unable to read \"" + unreadable + "\"."), std::string::npos) << err;
+    }
+
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "-4"));
+    for (const std::string key : {"m", "o"}) {
+        SCOPED_TRACE("Ctrl+" + key);
+        controlKey(editor, key.c_str());
+        if (key == "o") {
+            ASSERT_TRUE(answer(editor, true));  // "DOF data has changed.  Open file anyway?"
+        }
+        ASSERT_TRUE(typeInto(editor, kSelection, unreadable));
+        const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+        ASSERT_FALSE(d.records.empty()) << editor.err();
+        const std::string text = d.text(kErrorText);
+        EXPECT_EQ(firstLine(text), "Input/output error") << text;
+        EXPECT_NE(text.find("Unable to read \"" + unreadable + "\"."), std::string::npos) << text;
+        ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+        ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+        gone(editor, kSelection);
+    }
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.dump().rowLabels()[1], "TX: -4") << "the edit is gone";
+}
+
 // --- The tree after a removal
 
 // After Remove Body Map (or Remove Selected) the row stayed selected

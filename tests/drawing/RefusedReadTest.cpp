@@ -1,0 +1,145 @@
+// A file whose reads the system refuses (a bad disk block, a network mount
+// gone), through every reader of the program: the read is refused with the
+// system's reason and the file's name, the reader fails, and nothing ends
+// the program. /proc/self/mem stands for such a file: it opens as a regular
+// file and its first read fails with EIO.
+#include "base/ZtDirConfig.h"
+#include "base/ZtDirHistory.h"
+#include "base/ZtErrorState.h"
+#include "bodymap/ZaMapping.h"
+#include "bodymap/ZaMotion.h"
+#include "drawing/ZagModel.h"
+#include "graphics/ZgImage.h"
+#include "model/ZaModel.h"
+#include "model/ZaModelData.h"
+#include "model/ZaScaling.h"
+#include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <functional>
+#include <string>
+
+namespace {
+
+using vtest::messagesOf;
+
+const char* const kRefusesReads = "/proc/self/mem";
+
+// What the printer wrote to standard error, its wrapped lines joined.
+std::string unwrappedOutput(std::string text) {
+    const std::string wrap = "\n       ";
+    for (size_t at; (at = text.find(wrap)) != std::string::npos;)
+        text.replace(at, wrap.size(), " ");
+    return text;
+}
+
+// A graphic model loaded from path; whether no error was added.
+std::function<bool()> loadsGraphicModel(const std::string& path) {
+    return [path] {
+        ZagModel m;
+        m.load(path.c_str());
+        return !ZtGlobalErrorState.isError();
+    };
+}
+
+// A texture image read from path; whether it was read.
+std::function<bool()> readsImage(const std::string& path) {
+    return [path] {
+        int w = 0, h = 0, c = 0;
+        unsigned char* pixels = ZgReadImage(path.c_str(), w, h, c, true);
+        ZgFreeImageBuffer(pixels);
+        return pixels != nullptr;
+    };
+}
+
+}  // namespace
+
+// The model readers ended the program with an uncaught std::ios_failure
+// (the file read whole through the standard file buffer), the DOF reader
+// said only "Error reading file.", the texture reader gave no reason.
+TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgram) {
+    vtest::TempDir dir;
+    const std::string mem = kRefusesReads;
+    // Names that lead to the file where a reader wants an extension or a
+    // name of its own.
+    const std::string gz = dir.file("mem.gz"), tif = dir.file("mem.tif"), png = dir.file("mem.png");
+    for (const std::string& link : {gz, tif, png})
+        ASSERT_EQ(::symlink(kRefusesReads, link.c_str()), 0);
+    const std::string includingDof = dir.file("including.dof");
+    vtest::writeFile(
+        includingDof,
+        "Zelk Graphic Mapping File\nv1.0\n0\n0\nINCLUDE {\n  FILE_NAME: " + mem + "\n}\n");
+    const std::string includingModel = dir.file("including.mdl");
+    vtest::writeFile(includingModel,
+                     "Zelk Graphic Model File\nv2.00\nINCLUDE {\n  FILE_NAME: " + mem + "\n}\n");
+    const std::string includingScaling = dir.file("including.scl");
+    vtest::writeFile(includingScaling,
+                     "Zelk Graphic Scaling File\nv1.00\nINCLUDE {\n  FILE_NAME: " + mem + "\n}\n");
+
+    const struct {
+        const char* reader;
+        std::string file;            // the file whose read is refused
+        std::function<bool()> read;  // true when the reader succeeded
+        std::string outerContext;    // the reader's own last message
+    } cases[] = {
+        {"DOF", mem, [&] { return ZaMapping().read(ZtStr(mem.c_str()), true); },
+         "Unable to read file '" + mem + "'."},
+        {"DOF include", mem, [&] { return ZaMapping().read(ZtStr(includingDof.c_str()), true); },
+         "Unable to read file '" + includingDof + "'."},
+        {"model", mem, [&] { return ZaModel().read(mem.c_str()); },
+         "Unable to read '" + mem + "'."},
+        {"model data", mem, [&] { return ZaModelData().readFile(mem.c_str(), true); },
+         "Unable to read '" + mem + "'."},
+        {"model include", mem, [&] { return ZaModel().read(includingModel.c_str()); },
+         "Unable to read '" + includingModel + "'."},
+        {"graphic model", mem, loadsGraphicModel(mem), "Unable to read \"" + mem + "\"."},
+        {"gzipped graphic model", gz, loadsGraphicModel(gz), "Unable to read \"" + gz + "\"."},
+        {"scaling", mem, [&] { return ZaScaling().readFile(mem.c_str(), true); },
+         "Unable to read \"" + mem + "\"."},
+        {"scaling include", mem,
+         [&] { return ZaScaling().readFile(includingScaling.c_str(), true); },
+         "Unable to read \"" + includingScaling + "\"."},
+        {"sysvar", mem,
+         [&] {
+             ZaMotion motion;
+             motion.read(mem.c_str());
+             return !ZtGlobalErrorState.isError();
+         },
+         "Unable to read file '" + mem + "'."},
+        {"directory history", mem,
+         [&] {
+             ZtDirHistLib history;
+             history.setFile(ZtStr(mem.c_str()));
+             history.load();
+             return !ZtGlobalErrorState.isError();
+         },
+         "Unable to read \"" + mem + "\"."},
+        {"TIFF texture", tif, readsImage(tif), "Unable to open \"" + tif + "\"."},
+        {"PNG texture", png, readsImage(png), "Unable to open \"" + png + "\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        ZtGlobalErrorState.clear();
+        EXPECT_FALSE(c.read());
+        const std::string messages = messagesOf(ZtGlobalErrorState);
+        const std::string refusal = "Input/output error\nUnable to read \"" + c.file + "\".\n";
+        EXPECT_EQ(messages.substr(0, refusal.size()), refusal) << messages;
+        EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), c.outerContext) << messages;
+    }
+    ZtGlobalErrorState.clear();
+
+    // A directory's configuration file reports what it could not read on
+    // standard error.
+    const std::string config = ZtDirConfig::filePath(ZtStr(dir.path().c_str())).chars();
+    ASSERT_EQ(::symlink(kRefusesReads, config.c_str()), 0);
+    ZtDirConfig hidden;
+    testing::internal::CaptureStderr();
+    hidden.load(ZtStr(dir.path().c_str()));
+    const std::string printed = unwrappedOutput(testing::internal::GetCapturedStderr());
+    EXPECT_NE(printed.find("Input/output error"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unable to read \"" + config + "\"."), std::string::npos) << printed;
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
