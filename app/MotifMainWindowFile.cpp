@@ -157,13 +157,15 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
         }
         return state.reportTo(std::cerr);
     };
-    viewClear();
     auto* loaded = new ZagModel;
     loaded->load(path.chars());
     if (report()) {
         delete loaded;
         return false;
     }
+    // A refused file leaves the view as it was: its selection and axes go
+    // only with the model they belong to.
+    viewClear();
     ZaBodyHierarchy bodies;
     loaded->exportHierarchy(bodies);
     setModelBodies(bodies.bodies, path);

@@ -291,6 +291,10 @@ TEST_F(MainWindowGuiTest, AFailedModelLoadKeepsThePreviousModelTreeAndBodies) {
     ZagModel* before = window->model;
     const std::vector<std::string> rows = lines();
     const int bodies = window->modelBodies.numBodies;
+    // The view's selection and the body's axes belong to the model that
+    // stays; a refused file cleared them.
+    window->viewPanel.selectBody(1);
+    ASSERT_TRUE(window->viewPanel.view.hasSelection());
     const std::string broken = dir.file("broken.mdl");
     vtest::writeFile(broken, "Zelk Graphic Model File\nv2.00\nBODY {\n");
     // Named on the command line: the messages go to standard error.
@@ -310,6 +314,8 @@ TEST_F(MainWindowGuiTest, AFailedModelLoadKeepsThePreviousModelTreeAndBodies) {
     EXPECT_TRUE(window->modelDialog.isShown());
     EXPECT_EQ(window->model, before);
     EXPECT_EQ(lines(), rows);
+    EXPECT_TRUE(window->viewPanel.view.hasSelection());
+    EXPECT_EQ(window->viewPanel.view.selectedBody(), window->model->body(1));
     EXPECT_EQ(window->modelBodies.numBodies, bodies);
     EXPECT_EQ(window->modelPath, ZtStr(vtest::dataPath("model/humanoid.mdl").c_str()));
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
