@@ -998,6 +998,18 @@ bool ZaModelData::findNotFinite(const char** what, ZtStr* name) const {
     return false;
 }
 
+void ZaModelData::refuseRootNamedParents() const {
+    // The reader takes a PARENT_NAME that reads as the root word as the
+    // root, whatever body has that name.
+    std::set<ZtStr> refused;
+    for (int i = 0; i < bodies.count; ++i) {
+        const ZaMDBody& b = *bodies.items[i];
+        if (b.parentIsBody && ZaMDIsRootParentName(b.parentName) &&
+            refused.insert(b.parentName).second)
+            refuse("Body", b.parentName, "its child bodies would read back as root bodies");
+    }
+}
+
 bool ZaModelData::checkWritable() const {
     ZtErrorMark mark;
     if (!bodiesExternal) {
@@ -1009,6 +1021,7 @@ bool ZaModelData::checkWritable() const {
             else if (!names.insert(b.name).second)
                 refuse("Body", b.name, "another body has the same name");
         }
+        refuseRootNamedParents();
     }
     const char* what = nullptr;
     ZtStr name;
