@@ -87,7 +87,8 @@ const std::streamsize kMaxReserve = 1 << 26;
 thread_local std::string blockBuffer;
 thread_local int bufferScopes = 0;
 
-bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value, bool blankRunsAsOne) {
+bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value, bool blankRunsAsOne,
+               ZtBlockLines* blockLines) {
     std::string& collected = blockBuffer;
     collected.clear();
     struct Trim {
@@ -112,13 +113,20 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value, bool blankRunsA
         // Blank and comment lines contribute only their line ends; with
         // blankRunsAsOne a run of them gives one empty line, so that it
         // costs no memory however long it is.
-        const auto addEmptyLines = [&collected, blankRunsAsOne](int64_t n) {
+        const auto addEmptyLines = [&collected, blankRunsAsOne, blockLines](int64_t n) {
             const size_t size = collected.size();
-            if (!blankRunsAsOne)
+            if (!blankRunsAsOne) {
                 collected.append(static_cast<size_t>(n), '\n');
-            else if (size == 0 || collected[size - 1] != '\n' ||
-                     (size >= 2 && collected[size - 2] != '\n'))
+                return;
+            }
+            int64_t kept = 0;
+            if (size == 0 || collected[size - 1] != '\n' ||
+                (size >= 2 && collected[size - 2] != '\n')) {
                 collected += '\n';
+                kept = 1;
+            }
+            if (blockLines && n > kept)
+                blockLines->drop(collected.size(), n - kept);
         };
         if (const int64_t blankLines = skipBlankRun(in, false))
             addEmptyLines(blankLines);
@@ -289,6 +297,15 @@ bool findBlockInPlace(std::istream& in, std::string_view* block) {
 
 }  // namespace
 
+int64_t ZtBlockLines::lineOf(std::string_view value, size_t offset) const {
+    offset = std::min(offset, value.size());
+    int64_t line = ZtCountLineEnds(value.data(), value.data() + offset);
+    for (const auto& d : dropped_)
+        if (d.first <= offset)
+            line += d.second;
+    return line;
+}
+
 ZtReadTagBufferScope::ZtReadTagBufferScope() { ++bufferScopes; }
 
 ZtReadTagBufferScope::ZtReadTagBufferScope(std::istream& input) : ZtReadTagBufferScope() {
@@ -335,6 +352,8 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
     ZtStreamPlace* const entryPlace = options.entryPlace;
     if (block)
         *block = std::string_view();
+    if (options.blockLines)
+        options.blockLines->clear();
     ZtStr line;
     for (;;) {
         // Blank lines, and the blanks before a tag, are passed in bulk.
@@ -401,7 +420,7 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
         }
         if (block && inPlace && inPlace(tag) && findBlockInPlace(in, block))
             return true;
-        return readBlock(in, tag, value, options.blankRunsAsOne);
+        return readBlock(in, tag, value, options.blankRunsAsOne, options.blockLines);
     }
 
     ZtAddError(ZtStr("No ':' or '{' following tag '") + line + "'.");

@@ -20,8 +20,28 @@
 #include <cstdint>
 #include <istream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class ZtStreamPlace;
+
+// Where the value of a block read with blankRunsAsOne (ZtReadTagOptions)
+// lost lines: each run of blank and comment lines that gave fewer empty
+// lines than it had, by the place in the value where the lines went. Only
+// a message asks it for the input's line of a place in the value, so a
+// block pays for it only where a run was shortened.
+class ZtBlockLines {
+public:
+    void clear() { dropped_.clear(); }
+    // n lines were dropped at offset of the value.
+    void drop(size_t offset, int64_t n) { dropped_.emplace_back(offset, n); }
+    // The line of the character at offset in the value, counted from the
+    // block's first line (the one after its tag's) as 0.
+    int64_t lineOf(std::string_view value, size_t offset) const;
+
+private:
+    std::vector<std::pair<size_t, int64_t>> dropped_;  // offset in the value, lines dropped
+};
 
 // Reads the next entry. True with tag and value set for an entry (colonForm
 // tells which form), true with tag untouched at the end of the input, false
@@ -56,6 +76,10 @@ struct ZtReadTagOptions {
     // of its value instead of one per line, so that a run of any length
     // costs the value nothing: for readers that skip empty lines anyway.
     bool blankRunsAsOne = false;
+    // With blankRunsAsOne, where a copied block's value lost lines (emptied
+    // for each entry), for a reader's messages that name the line of a
+    // place in the value.
+    ZtBlockLines* blockLines = nullptr;
 };
 
 // As above, with the options. Lines longer than ZtMaxTextLine, a value

@@ -20,6 +20,7 @@
 #include "model/ZaBodyObj.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtStream.h"
 #include "model/ZaV1Text.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ int ZaAncestorChainLength(const ZaGenericBody* body) {
 // ---------------------------------------------------------------------------
 // Version-1 record
 
-bool ZaBodyObj::readV1(std::istream& is) {
+bool ZaBodyObj::readV1(std::istream& is, ZtStreamPlace* idPlace) {
     ZtStr line;
     line.getLine(is);
     if (line.isNull()) {
@@ -148,6 +149,10 @@ bool ZaBodyObj::readV1(std::istream& is) {
     line.stripTrailing();
     name_ = line;
 
+    if (idPlace) {
+        is >> std::ws;  // as the number's reading would
+        idPlace->note(is);
+    }
     if (!ZaReadInt(is, id_)) {
         ZtError("Unable to read id.");
         return false;

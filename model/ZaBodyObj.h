@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class ZtStreamPlace;
+
 class ZaBodyObj : public ZaGenericBody {
 public:
     static constexpr int kMagic = 10005266;
@@ -66,8 +68,9 @@ public:
     // --- [SECTION] Version-1 record
     // The body record after the line holding its letter "X"; false after
     // an error on the global error state (fields read so far stay). Parent
-    // and children are not touched.
-    bool readV1(std::istream& is);
+    // and children are not touched. idPlace (when given) notes where the
+    // id stands, for a message about it.
+    bool readV1(std::istream& is, ZtStreamPlace* idPlace = nullptr);
     // The whole record, letter included; leaves fixed notation on.
     bool writeV1(std::ostream& os) const;
     // A dump of the fields for diagnostics.

@@ -134,7 +134,14 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
     const int needed = isLine ? 2 : 3;
     const char* p = text.data();
     const char* end = p + text.size();
+    // A line that fails is the damage.
+    const auto failed = [&indices](const char* line, int lineStart) {
+        indices.truncate(lineStart);
+        ZaMDNoteDamage(line);
+        return false;
+    };
     while (p < end) {
+        const char* const lineBegin = p;
         // Most lines of plain indices (or of plain "v/t" pairs, two ints an
         // entry) are read in one go, which finds the line end on the way;
         // any other line entry by entry up to the line end. Either way the
@@ -174,15 +181,12 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
                 ZtTextScanner::Result r = readEntry(in, entry);
                 if (r == ZtTextScanner::End)
                     break;
-                if (r == ZtTextScanner::Bad) {
-                    indices.truncate(lineStart);
-                    return false;
-                }
+                if (r == ZtTextScanner::Bad)
+                    return failed(lineBegin, lineStart);
             }
             if (vertexOf(entry) < 1) {
                 ZtError("Indices must be greater than zero.");
-                indices.truncate(lineStart);
-                return false;
+                return failed(lineBegin, lineStart);
             }
             if (count > 0 && vertexOf(last) == vertexOf(entry)) {
                 ZaMDWarning("Duplicate vertex in %s removed.", kind);
@@ -208,8 +212,7 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
         }
         if (count > ZaMDMaxListLength - lineStart) {
             ZtError(kTooManyIndices, ZaMDMaxListLength);
-            indices.truncate(lineStart);
-            return false;
+            return failed(lineBegin, lineStart);
         }
         indices.truncate(lineStart + count);
         offsets.append(static_cast<uint64_t>(indices.count()));
@@ -432,11 +435,15 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const std::set<ZtStr>* m
                     return false;
                 }
                 if (!ZaMDReadPoint(in, bone.second)) {
+                    // A bone cut short by the end of the text ends there.
+                    if (!pointMark.errorAdded())
+                        ZaMDNoteDamage(in.position());
                     ZtError("Unable to read BONE coordinates.");
                     return false;
                 }
                 if (!filler.append(bone)) {
                     ZtError(kTooManyIndices, ZaMDMaxListLength);
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
             }
@@ -609,14 +616,17 @@ bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materi
                     if (in.hitEnd())
                         break;
                     ZtError("Error reading texture coordinate.");
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
                 if (in.readFloat(&t) != ZtTextScanner::Ok) {
                     ZtError("Error reading texture coordinate.");
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
                 if (!filler.append(ZaTextureCoords(s, t))) {
                     ZtError(kTooManyIndices, ZaMDMaxListLength);
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
             }

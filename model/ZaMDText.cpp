@@ -3,6 +3,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtReadTag.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,15 +12,110 @@
 #include <ostream>
 #include <string>
 
+namespace {
+
+thread_local const char* damage = nullptr;
+
+bool within(const char* at, const char* from, size_t n) {
+    return at && from && at >= from && at <= from + n;
+}
+
+// The start of the line `lines` line ends after p (at most end).
+const char* lineAfter(const char* p, const char* end, int64_t lines) {
+    for (; lines > 0 && p < end; --lines) {
+        const void* newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (!newline)
+            return end;
+        p = static_cast<const char*>(newline) + 1;
+    }
+    return p;
+}
+
+}  // namespace
+
+void ZaMDNoteDamage(const char* at) { damage = at; }
+
+const char* ZaMDDamage() { return damage; }
+
+void ZaMDNoteEntryDamage(std::string_view text, const char* key) {
+    const char* found = nullptr;
+    {
+        ZaMDEntries entries(text, [](const ZtStr&) { return true; });
+        while (entries.next())
+            if (ZaMDIsKey(entries.key, key))
+                found = entries.tagPlace();
+    }
+    if (found)
+        ZaMDNoteDamage(found);
+}
+
+void ZaMDEntries::start() {
+    end_ = stream_.sbuf()->inputEnd();
+    searchFrom_ = stream_.sbuf()->inputNext();
+}
+
+const char* ZaMDEntries::tagPlace() const {
+    // The tagged reader passes white space and comment lines before a tag.
+    const char* p = searchFrom_;
+    for (;;) {
+        while (p < end_ && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p == end_ || *p != '#')
+            return p;
+        p = lineAfter(p, end_, 1);
+    }
+}
+
+int64_t ZaMDLineInEntry(const char* at, std::string_view block, const ZtStr& value, bool colonForm,
+                        const ZtBlockLines* blockLines) {
+    // The end of a text that ends a line (a list cut short) is a place of
+    // its last line, not of the closing line after it.
+    const auto lastLine = [&at](const char* text, size_t n) {
+        if (n > 0 && at == text + n && at[-1] == '\n')
+            --at;
+    };
+    if (block.data() && within(at, block.data(), block.size())) {
+        lastLine(block.data(), block.size());
+        return 1 + ZtCountLineEnds(block.data(), at);
+    }
+    if (value.isNull() || !within(at, value.chars(), static_cast<size_t>(value.length())))
+        return -1;
+    lastLine(value.chars(), static_cast<size_t>(value.length()));
+    if (colonForm)
+        return ZtCountLineEnds(value.chars(), at);
+    const size_t offset = static_cast<size_t>(at - value.chars());
+    return 1 + (blockLines ? blockLines->lineOf(ZaMDTextOf(value), offset)
+                           : ZtCountLineEnds(value.chars(), at));
+}
+
+void ZaMDEntries::noteFailedEntry() {
+    if (damageNoted_ || !entryMark_ || !entryMark_->errorAdded())
+        return;
+    damageNoted_ = true;
+    // The same line of this text (a block read here keeps every line), or
+    // the entry's own line.
+    const int64_t line = ZaMDLineInEntry(ZaMDDamage(), block, value, colonForm, nullptr);
+    ZaMDNoteDamage(line < 0 ? tagPlace() : lineAfter(tagPlace(), end_, line));
+}
+
 bool ZaMDEntries::next() {
+    noteFailedEntry();
+    entryMark_.reset();
     key = nullptr;
     value = nullptr;
     colonForm = false;
+    searchFrom_ = stream_.sbuf()->inputNext();
     if (!ZtReadTag(stream_, key, value, &colonForm, inPlace_, &block)) {
         failed_ = true;
+        if (!damageNoted_)
+            ZaMDNoteDamage(tagPlace());
+        damageNoted_ = true;
         return false;
     }
-    return !key.isNull();
+    if (key.isNull())
+        return false;
+    entryMark_.emplace();
+    return true;
 }
 
 bool ZaMDReadName(const ZaMDEntries& entry, ZtStr& name, const char* spaceMessage,

@@ -1,15 +1,48 @@
 // Small pieces shared by the section readers and writers of the version-2
-// model file: keyword tests, the name checks, the "Unrecognized key word"
+// model file: where a failed read's damage lies, the entries of a section,
+// keyword tests, the name checks, the "Unrecognized key word"
 // message, and numbers written as the stream's default float output
 // writes them (six significant digits), without going through the stream's
 // formatting for each number.
 #pragma once
 
+#include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
 #include "base/ZtStream.h"
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string_view>
+
+class ZtBlockLines;
+
+// --- Where a section's text is damaged
+//
+// A read that fails names the line of the damage: the place in the text
+// where a reader met what it could not take. A reader of a list notes that
+// place (ZaMDNoteDamage); a failed entry that noted none has its own line
+// noted by the ZaMDEntries that handed it out, and each ZaMDEntries carries
+// a place noted in a value it copied (a block that could not be taken where
+// it stands) over to the same line of its own text. So the top-level reader
+// finds the place in the text of its own entry and counts its line there.
+// Nothing is counted unless a read fails; the top-level reader empties the
+// place before each entry, and a place outside the failed entry's text is
+// not taken.
+void ZaMDNoteDamage(const char* at);
+// The place noted last on this thread, or null.
+const char* ZaMDDamage();
+// Notes the place of the tag of the last entry with the key (any letter
+// case) in a section's text: for a check made once the section was read
+// whole. Nothing when no entry has it.
+void ZaMDNoteEntryDamage(std::string_view text, const char* key);
+// The line of the place at in an entry's text, counted from the line of
+// its tag as 0: in its block where it stands, or in its value (a colon
+// value starts on the tag's line, a copied block on the next; blockLines,
+// when given, tells the lines its blank runs lost). -1 when at lies in
+// neither.
+int64_t ZaMDLineInEntry(const char* at, std::string_view block, const ZtStr& value, bool colonForm,
+                        const ZtBlockLines* blockLines);
 
 // The entries of one section's text, read one after the other with the
 // tagged reader:
@@ -20,11 +53,19 @@
 // they stand in its text (inPlace, see ZtReadTag) and reads their text
 // through text() instead of value; it must read them the same whatever
 // blanks and tabs start their lines.
+// An entry during which an error was added, and an entry the tagged
+// syntax refuses, is where the damage lies (see above): the first of them
+// is noted when the next entry is asked for or the object goes.
 class ZaMDEntries {
 public:
-    explicit ZaMDEntries(const ZtStr& text) : stream_(text.chars()) {}
+    explicit ZaMDEntries(const ZtStr& text) : stream_(text.chars()) { start(); }
     ZaMDEntries(std::string_view text, bool (*inPlace)(const ZtStr& key))
-        : stream_(text.data(), text.size()), inPlace_(inPlace) {}
+        : stream_(text.data(), text.size()), inPlace_(inPlace) {
+        start();
+    }
+    ~ZaMDEntries() { noteFailedEntry(); }
+    ZaMDEntries(const ZaMDEntries&) = delete;
+    ZaMDEntries& operator=(const ZaMDEntries&) = delete;
     // True with the next entry; false at the end of the text or after a
     // syntax error.
     bool next();
@@ -33,6 +74,8 @@ public:
     std::string_view text() const {
         return block.data() ? block : std::string_view(value.chars(), value.length());
     }
+    // Where the tag of the entry read last stands in the text.
+    const char* tagPlace() const;
 
     ZtStr key;
     ZtStr value;
@@ -40,9 +83,18 @@ public:
     std::string_view block;  // a block taken in place (value then null), or empty
 
 private:
+    void start();
+    // Notes the damage of the entry handed out last when an error was
+    // added since, unless a damage was noted here before.
+    void noteFailedEntry();
+
     ZtISStream stream_;
     bool (*inPlace_)(const ZtStr& key) = nullptr;
     bool failed_ = false;
+    const char* end_ = nullptr;             // the end of the text
+    const char* searchFrom_ = nullptr;      // where the search for the last entry's tag began
+    std::optional<ZtErrorMark> entryMark_;  // made when the last entry was handed out
+    bool damageNoted_ = false;
 };
 
 // A whole section text as the stream over its characters reads it: up to

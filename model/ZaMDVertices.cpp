@@ -71,14 +71,17 @@ __attribute__((always_inline)) inline bool readPoint(ZtTextScanner& in, ZtPoint&
         return false;  // the list is over; an X that ends the text goes with it
     if (r != ZtTextScanner::Ok) {
         ZtError("Error reading X coordinate.");
+        ZaMDNoteDamage(in.position());
         return false;
     }
     if (in.readFloat(&y) != ZtTextScanner::Ok) {
         ZtError("Error reading Y coordinate.");
+        ZaMDNoteDamage(in.position());
         return false;
     }
     if (in.readFloat(&z) != ZtTextScanner::Ok) {
         ZtError("Error reading Z coordinate.");
+        ZaMDNoteDamage(in.position());
         return false;
     }
     point = ZtPoint(x, y, z);
@@ -96,6 +99,7 @@ bool readPoints(std::string_view text, ZtDArray<ZtPoint>& coordinates) {
     while (readPoint(in, p))
         if (!filler.append(p)) {
             ZtError(kListTooLong, ZaMDMaxListLength);
+            ZaMDNoteDamage(in.position());
             break;
         }
     return !mark.errorAdded();
@@ -145,18 +149,22 @@ bool ZaMDFlexVEffects::readText(std::string_view text) {
                     if (in.hitEnd())
                         break;
                     ZtError("Unable to read weighting in WEIGHTS section.");
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
                 if (in.readInt(&index) != ZtTextScanner::Ok) {
                     ZtError("Unable to read vertex index in WEIGHTS section.");
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
                 if (index < 1) {
                     ZtError("Invalid vertex index (%d) in WEIGHTS section.", index);
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
                 if (!filler.append(Weight{w, index})) {
                     ZtError(kListTooLong, ZaMDMaxListLength);
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
             }
@@ -234,6 +242,7 @@ bool ZaMDBlendVEffects::readText(std::string_view text) {
                     if (in.readFloat(&xyz[k]) != ZtTextScanner::Ok) {
                         if (!in.hitEnd()) {
                             ZtError("Unable to read vector in VECTORS section.");
+                            ZaMDNoteDamage(in.position());
                             return false;
                         }
                         complete = true;   // a vector cut short by the end is dropped
@@ -245,10 +254,12 @@ bool ZaMDBlendVEffects::readText(std::string_view text) {
                 int index = 0;
                 if (in.readInt(&index) != ZtTextScanner::Ok) {
                     ZtError("Unable to read vertex index in VECTORS section.");
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
                 if (index < 1) {
                     ZtError("Invalid vertex index (%d) in VECTORS section.", index);
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
                 Vector v;
@@ -258,6 +269,7 @@ bool ZaMDBlendVEffects::readText(std::string_view text) {
                 v.vertexIndex = index;
                 if (!filler.append(v)) {
                     ZtError(kListTooLong, ZaMDMaxListLength);
+                    ZaMDNoteDamage(in.position());
                     return false;
                 }
             }

@@ -67,6 +67,9 @@ struct ZaMDBody {
     ZtOptional<int> id;             // ID; empty when the section has none
     ZaMDCoordSystem coordSystem;    // COORDINATE_SYSTEM
     ZtStr parentName;               // PARENT_NAME: an earlier body, or "GLOBAL" for a root
+    bool parentIsBody = false;      // set by the conversion from a body-level model: the
+                                    // parent is a body, even where its name reads as the
+                                    // root word (which the writer refuses)
 
     // The body's local transform: rotation from the angles in the rotation
     // order, translation, bottom row 0 0 0 1. (The record's field of the
@@ -329,11 +332,11 @@ public:
     // - a carried body named as the reference body ("ReferenceSystemZero"),
     //   which a model built from the file finds first by that name;
     // - a body named as the root word (GLOBAL in any letter case) with
-    //   children: their PARENT_NAME would read back as the root;
+    //   children: their PARENT_NAME would read back as the root (the
+    //   writer refuses these as well, with the same message);
     // - a FLEX record toward a body the data does not hold.
-    // Model data alone cannot tell such a parent from the root: every writer
-    // of a body-level model (ZaModel::writeV2, ZagModel::save and write)
-    // makes this check before anything is written.
+    // Every writer of a body-level model (ZaModel::writeV2, ZagModel::save
+    // and write) makes this check before anything is written.
     bool checkReadsBackAs(const ZaModel& model) const;
     // Writes the whole file to path through a temporary file that replaces
     // it only when complete (a compression extension compresses it), then
@@ -358,12 +361,14 @@ public:
     // letters, digits and punctuation only), each name once; texture paths
     // without blanks at their ends, line breaks, braces, '$' or a trailing
     // backslash; every blend effect's slider group and slider defined;
-    // every number finite (findNotFinite). Otherwise an error naming the
-    // body, material or group and the reason, and false. A body named
-    // GLOBAL passes: in model data a PARENT_NAME GLOBAL always names the
-    // root, so no body can hang below it and the text reads back as it is
-    // (the writers of a body-level model refuse such a body that has
-    // children: checkReadsBackAs).
+    // every number finite (findNotFinite); no body whose parent is a body
+    // (parentIsBody) with a PARENT_NAME that reads as the root word, since
+    // it would read back as a root body ("Body \"GLOBAL\" cannot be
+    // written: its child bodies would read back as root bodies.", once for
+    // each such parent). Otherwise an error naming the body, material or
+    // group and the reason, and false. A body named GLOBAL without children
+    // passes, and so does data read from a file, where a PARENT_NAME GLOBAL
+    // always names the root.
     bool checkWritable() const;
     // The first record that holds a number that is not finite (an infinity
     // or NaN, which no reader takes: such numbers come only from
@@ -385,6 +390,9 @@ public:
 
 private:
     using IncludeChain = ZtIncludeChain;
+    // The error of checkWritable for each parent body whose name reads as
+    // the root word.
+    void refuseRootNamedParents() const;
     bool readFile(const char* path, bool withIncludes, const IncludeChain* chain);
     bool resolveIncludes(const ZtStr& directory, const IncludeChain* chain);
     void copyFrom(const ZaModelData& other);

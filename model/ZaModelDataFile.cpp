@@ -154,8 +154,9 @@ struct BodyIndex {
     }
 };
 
-// The top-level checks of a BODY read without error. False after a message.
-bool checkNewBody(const ZaMDBody& body, const BodyIndex& index) {
+// The top-level checks of a BODY read without error from text. False after
+// a message, with the entry it refuses noted as the damage.
+bool checkNewBody(const ZaMDBody& body, const BodyIndex& index, std::string_view text) {
     if (body.parentName.isNull()) {
         ZtAddError(ZtStr("No parent specified for body ") + body.name + ".");
         return false;
@@ -164,14 +165,17 @@ bool checkNewBody(const ZaMDBody& body, const BodyIndex& index) {
         index.names.find(body.parentName) == index.names.end()) {
         ZtAddError(ZtStr("Body \"") + body.name + "\" specifies an undefined parent body \"" +
                    body.parentName + "\".");
+        ZaMDNoteEntryDamage(text, "PARENT_NAME");
         return false;
     }
     if (index.names.find(body.name) != index.names.end()) {
         ZtAddError(ZtStr("Multiple bodies have name \"") + body.name + "\".");
+        ZaMDNoteEntryDamage(text, "NAME");
         return false;
     }
     if (!body.id.isEmpty() && index.ids.find(body.id.value()) != index.ids.end()) {
         ZtError("Multiple bodies have id %d.", body.id.value());
+        ZaMDNoteEntryDamage(text, "ID");
         return false;
     }
     return true;
@@ -419,6 +423,7 @@ bool ZaMDSliderGroup::read(const ZtStr& text) {
                 if (line.name.find_first_of(" \t") != std::string_view::npos) {
                     ZtError("Slider names cannot contain spaces.");
                     ZtError("Invalid value for slider name in SLIDERS section.");
+                    ZaMDNoteDamage(line.name.data());
                     return false;
                 }
             // Sorted as views of the text; most comparisons are of two
@@ -558,17 +563,36 @@ struct SectionFillers {
     }
 };
 
-// Where the reading of the sections stopped: the entry being read (the
-// line its tag stands on, and the tag), named after the entry's own
-// messages when the reading ends before the end of the input.
+// Where the reading of the sections stopped: the entry being read (where
+// its tag stands, the tag, and its text), named after the entry's own
+// messages when the reading ends before the end of the input: the line of
+// the damage its readers noted in its text (ZaMDNoteDamage), else its
+// tag's line.
 struct StopPlace {
     ZtStreamPlace place;
     ZtStr key;
+    ZtStr value;  // the entry's value or copied block
+    bool colonForm = false;
+    std::string_view block;   // the entry's block where it stands, or empty
+    ZtBlockLines blockLines;  // the lines a copied block lost
     bool reachedEnd = false;
 
+    // A new entry: nothing of the last one, no damage noted.
+    void clear() {
+        key = nullptr;
+        value = nullptr;
+        colonForm = false;
+        block = std::string_view();
+        ZaMDNoteDamage(nullptr);
+    }
+    int64_t line() const {
+        const int64_t tagLine = place.line();
+        const int64_t inEntry = ZaMDLineInEntry(ZaMDDamage(), block, value, colonForm, &blockLines);
+        return tagLine == 0 ? 0 : tagLine + std::max<int64_t>(inEntry, 0);
+    }
     ~StopPlace() {
         if (!reachedEnd)
-            ZtAddLineContext(place.line(), key.isNull() ? nullptr : key.chars());
+            ZtAddLineContext(line(), key.isNull() ? nullptr : key.chars());
     }
 };
 
@@ -612,16 +636,18 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
         return ZaMDIsKey(key, "VERTICES") || ZaMDIsKey(key, "GEOMETRY");
     };
     StopPlace stop;
+    ZtStr& value = stop.value;
+    bool& colonForm = stop.colonForm;
+    std::string_view& block = stop.block;
     for (int entries = 1;; ++entries) {
-        ZtStr key, value;
-        bool colonForm = false;
-        std::string_view block;
-        stop.key = ZtStr();
+        ZtStr key;
+        stop.clear();
         ZtReadTagOptions options;
         options.inPlace = inPlace;
         options.block = &block;
         options.entryPlace = &stop.place;
         options.blankRunsAsOne = true;  // no section reader counts empty lines
+        options.blockLines = &stop.blockLines;
         if (!ZtReadTag(is, key, value, &colonForm, options)) {
             stop.key = key;  // the tag, when the failure came after it
             return false;
@@ -664,7 +690,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 delete body;
                 return false;
             }
-            if (!checkNewBody(*body, bodyIndex)) {
+            if (!checkNewBody(*body, bodyIndex, text)) {
                 delete body;
                 return false;
             }
@@ -689,6 +715,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
             }
             if (!materialNames.insert(material->name).second) {
                 ZtAddError(ZtStr("Multiple materials have name \"") + material->name + "\".");
+                ZaMDNoteEntryDamage(text, "NAME");
                 delete material;
                 return false;
             }
@@ -998,6 +1025,18 @@ bool ZaModelData::findNotFinite(const char** what, ZtStr* name) const {
     return false;
 }
 
+void ZaModelData::refuseRootNamedParents() const {
+    // The reader takes a PARENT_NAME that reads as the root word as the
+    // root, whatever body has that name.
+    std::set<ZtStr> refused;
+    for (int i = 0; i < bodies.count; ++i) {
+        const ZaMDBody& b = *bodies.items[i];
+        if (b.parentIsBody && ZaMDIsRootParentName(b.parentName) &&
+            refused.insert(b.parentName).second)
+            refuse("Body", b.parentName, "its child bodies would read back as root bodies");
+    }
+}
+
 bool ZaModelData::checkWritable() const {
     ZtErrorMark mark;
     if (!bodiesExternal) {
@@ -1009,6 +1048,7 @@ bool ZaModelData::checkWritable() const {
             else if (!names.insert(b.name).second)
                 refuse("Body", b.name, "another body has the same name");
         }
+        refuseRootNamedParents();
     }
     const char* what = nullptr;
     ZtStr name;

@@ -168,6 +168,7 @@ bool ZaModelData::addBodyRecord(const ZaBody& body) {
     record->id = body.id();
     record->coordSystem = ZaMDCoordSystem::fromMatrix(body.coordSystem());
     record->parentName = body.parentId() == 0 ? ZtStr("GLOBAL") : v2Name(parent->name());
+    record->parentIsBody = body.parentId() != 0;
     return true;
 }
 
@@ -466,23 +467,16 @@ bool ZaModelData::checkReadsBackAs(const ZaModel& model) const {
     ZtErrorMark mark;
     // A body named as the reference body is found first by name when the
     // file is built into a model, so its children, geometry and flex
-    // effects would land on the reference body. A body whose written name
-    // reads as the root word ("GLOBAL" in any letter case) keeps the name
-    // in a file only while no body hangs below it: its children's
-    // PARENT_NAME would read back as the root.
-    std::set<const ZaBody*> refused;
+    // effects would land on the reference body.
     const ZtStr referenceName(ZaMDReferenceBodyName);
     forEachCarriedBody(model, [&](const ZaBody* b) {
         if (v2Name(b->name()) == referenceName)
             ZtAddError(ZtStr("Body \"") + referenceName +
                        "\" cannot be written: it would read back as the reference body.");
-        const ZaBody* parent = b->parent();
-        if (b->parentId() == 0 || !parent || v2Name(parent->name()) == referenceName ||
-            !ZaMDIsRootParentName(v2Name(parent->name())) || !refused.insert(parent).second)
-            return;
-        ZtAddError(ZtStr("Body \"") + v2Name(parent->name()) +
-                   "\" cannot be written: its child bodies would read back as root bodies.");
     });
+    // A body whose written name reads as the root word keeps the name in a
+    // file only while no body hangs below it; the records say which do.
+    refuseRootNamedParents();
     // A FLEX record naming a body the file does not define (one hanging
     // from no carried body) would make the file unreadable.
     std::set<ZtStr> written{referenceName};

@@ -88,6 +88,10 @@ private:
     const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaPolygon& polygon) const;
     bool versionBelow(double needed) const { return static_cast<double>(model_.version) < needed; }
 
+    // Notes where the record's first field stands (the stream moved to it)
+    // as the place of the damage, should the record be refused for a field
+    // that was read (an id naming nothing, a repeated id).
+    void noteHead();
     // Appends the record read before the failing one to the newest message.
     void addErrorContext() const;
     // The object the previous record made, as its writer writes it.
@@ -102,6 +106,12 @@ private:
     char previous_ = 0;                    // letter of the last record read; 0 before the first
     const ZaBody* lastBody_ = nullptr;     // the last body record read
     bool stop_ = false;                    // cancel or a refused flex2 effect
+    // A record refused for a field it read names the line of the field:
+    // refusedField_ points to its place; null names where the stream
+    // stopped, which for a field that could not be read is the damage.
+    ZtStreamPlace headPlace_;
+    ZtStreamPlace idPlace_;
+    const ZtStreamPlace* refusedField_ = nullptr;
 };
 
 bool V1Reader::run() {
@@ -124,10 +134,12 @@ bool V1Reader::run() {
             return false;
         }
         ZtErrorMark recordMark;
+        refusedField_ = nullptr;
         record(letter, smooth);
         if (recordMark.errorAdded()) {
+            const int64_t line = refusedField_ ? refusedField_->line() : ZtStreamLine(is_);
             addErrorContext();
-            ZtAddLineContext(ZtStreamLine(is_));
+            ZtAddLineContext(line);
             break;
         }
         if (stop_)
@@ -272,21 +284,28 @@ void V1Reader::record(char letter, bool smooth) {
     }
 }
 
+void V1Reader::noteHead() {
+    is_ >> std::ws;  // as the reading of its first number would
+    headPlace_.note(is_);
+}
+
 void V1Reader::body() {
     is_.ignore(80, '\n');
     auto body = std::make_unique<ZaBody>();
-    if (!body->readV1(is_)) {
+    if (!body->readV1(is_, &idPlace_)) {
         ZtError("Unable to read body data.");
         return;
     }
     // The id decides the slot: it is checked before the array grows.
     const int id = body->id();
+    refusedField_ = &idPlace_;
     if (!ZaCheckBodyId(id))
         return;
     if (model_.body(id)) {
         ZtError("Duplicate body id %d.", id);
         return;
     }
+    refusedField_ = nullptr;
     ZtStr name = body->name();
     if (!name.isNull())
         body->setName(name.replaceAll(" ", "_"));
@@ -299,10 +318,13 @@ void V1Reader::body() {
 void V1Reader::material() {
     auto material = std::make_unique<ZaMaterial>();
     material->fileVersion = model_.version;
+    noteHead();
     if (!material->readV1(is_)) {
         ZtError("Unable to read material data.");
         return;
     }
+    // The id is the record's first field.
+    refusedField_ = &headPlace_;
     if (material->id < 0) {
         ZtError("Invalid material id %d: material ids cannot be negative.", material->id);
         return;
@@ -311,22 +333,27 @@ void V1Reader::material() {
         ZtError("Duplicate material id %d.", material->id);
         return;
     }
+    refusedField_ = nullptr;
     model_.materials.append(material.release());
 }
 
 template <class T, class ReadFailed, class NoBody, class NoMaterial>
 void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed readFailed,
                        NoBody noBody, NoMaterial noMaterial) {
+    noteHead();
     if (!e->readV1(is_)) {
         readFailed();
         return;
     }
+    // The body and material ids start the record.
     ZaBody* body = model_.body(e->bodyId);
     if (!body) {
+        refusedField_ = &headPlace_;
         noBody(*e);
         return;
     }
     if (!materialIds_.count(e->materialId)) {
+        refusedField_ = &headPlace_;
         noMaterial(*e);
         return;
     }

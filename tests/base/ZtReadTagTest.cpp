@@ -174,6 +174,34 @@ TEST(ZtReadTag, RunsOfBlankLines) {
     }
 }
 
+// A block whose runs of blank and comment lines became one empty line
+// still tells the line of the input each place of its value came from:
+// every line "xN" of the blocks stands on line N.
+TEST(ZtReadTag, TheLinesOfABlockWhoseBlankRunsBecameOne) {
+    const std::string text =
+        "B {\n\n\n x4\n x5\n\n # c\n\t\n x9\n#\n x11 \\\nx12\n\n\n S {\n\n  x17\n }\n x19\n\n}\n"
+        "B {\n x23\n}\n";
+    ZtTextStream in(text, 5);
+    ZtBlockLines lines;
+    int found = 0;
+    for (int64_t tagLine : {1, 22}) {
+        ZtStr tag, value;
+        ZtReadTagOptions options;
+        options.blankRunsAsOne = true;
+        options.blockLines = &lines;
+        ASSERT_TRUE(ZtReadTag(in, tag, value, nullptr, options));
+        const std::string_view v(value.chars(), static_cast<size_t>(value.length()));
+        for (size_t at = v.find('x'); at != std::string_view::npos; at = v.find('x', at + 1)) {
+            EXPECT_EQ(
+                std::to_string(tagLine + 1 + lines.lineOf(v, at)),
+                std::string(v.substr(at + 1, v.find_first_not_of("0123456789", at + 1) - at - 1)))
+                << v;
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 8);
+}
+
 // A line, or a value joined from continuation lines, longer than any file
 // holds is refused with the line's start: the reader never gathers more of
 // it than the bound.

@@ -192,11 +192,11 @@ TEST_F(ZagModelLoadTest, FailuresGiveTheirMessagesAndLeaveTheModelCleared) {
          "Floating point value out of range.\nInvalid X component\n"
          "Unable to read value for TRANSLATION.\n"
          "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
-         "At line 3, in the BODY section.\nUnable to read \"%s\".\n"},
+         "At line 6, in the BODY section.\nUnable to read \"%s\".\n"},
         {"point.mdl",
          "Error reading Y coordinate.\nUnable to read values for COORDINATES.\n"
          "Unable to read \"a_vertices\" VERTICES section.\n"
-         "At line 11, in the VERTICES section.\nUnable to read \"%s\".\n"},
+         "At line 15, in the VERTICES section.\nUnable to read \"%s\".\n"},
     };
     writeText(dir.file("good.mdl"), v2(twoQuadsSections()));
     for (const Case& c : cases) {

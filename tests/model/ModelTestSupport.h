@@ -74,9 +74,11 @@ inline std::string failedAt(const std::string& messages, int line, const char* s
 }
 
 // failedAt for the last top-level entry of sections, the sections read
-// after a header of two lines: the line it starts on and its tag as
-// written. The tables of failing sections hold their messages without it.
-inline std::string failedInLastEntry(const std::string& sections, const std::string& messages) {
+// after a header of two lines: the line it starts on (or namedLine, the
+// line of the damage inside it) and its tag as written. The tables of
+// failing sections hold their messages without it.
+inline std::string failedInLastEntry(const std::string& sections, const std::string& messages,
+                                     int namedLine = 0) {
     int line = 0, entryLine = 0, depth = 0;
     std::string tag;
     for (size_t at = 0; at < sections.size();) {
@@ -100,7 +102,26 @@ inline std::string failedInLastEntry(const std::string& sections, const std::str
         }
         at = end + 1;
     }
-    return failedAt(messages, entryLine + 2, tag.c_str());
+    return failedAt(messages, namedLine ? namedLine : entryLine + 2, tag.c_str());
+}
+
+// The text with the first `from` on its line `line` (1-based) replaced by
+// `to`; a failure of the test when that line does not hold it.
+inline std::string damagedLine(const std::string& text, int line, const std::string& from,
+                               const std::string& to) {
+    size_t start = 0;
+    for (int n = 1; n < line && start != std::string::npos; ++n) {
+        start = text.find('\n', start);
+        if (start != std::string::npos)
+            ++start;
+    }
+    const size_t end = start == std::string::npos ? start : text.find('\n', start);
+    const size_t at = start == std::string::npos ? start : text.find(from, start);
+    if (at == std::string::npos || at >= end) {
+        ADD_FAILURE() << "line " << line << " does not hold \"" << from << "\"";
+        return text;
+    }
+    return text.substr(0, at) + to + text.substr(at + from.size());
 }
 
 // The messages of reading the sections given (after a valid header).

@@ -152,25 +152,25 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
         {group + "    POLYGONS: 1 0 3\n  }\n",
          "Indices must be greater than zero.\nUnable to read vertex indices for POLYGON section.\n"
          "Unable to read MATERIAL_GROUP section \"skin\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    POLYGONS: 1 2 x\n  }\n",
          "Unable to read vertex index.\nUnable to read vertex indices for POLYGON section.\n"
          "Unable to read MATERIAL_GROUP section \"skin\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    TEXTURED_POLYGONS: 0/1 2/2 3/3\n  }\n  TEXTURE_COORDINATES: 0 0 1 0 1 1\n",
          "Indices must be greater than zero.\n"
          "Unable to read vertex indices for TEXTURED_POLYGONS section.\n"
          "Unable to read MATERIAL_GROUP section \"skin\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    TEXTURED_POLYGONS: 1/1 2\n  }\n",
          "Unable to read delimiter.\nUnable to read vertex indices for TEXTURED_POLYGONS section.\n"
          "Unable to read MATERIAL_GROUP section \"skin\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    TEXTURED_TRIANGLE_STRIPS: 1/1 2/x 3/3\n  }\n",
          "Unable to read texture coordinate index.\n"
          "Unable to read vertex indices for TEXTURED_TRIANGLE_STRIPS section.\n"
          "Unable to read MATERIAL_GROUP section \"skin\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    TEXTURED_POLYGONS: 1/1 2/2 3/3\n  }\n  TEXTURE_COORDINATES: 0 0 1 0\n",
          "Invalid texture coordinate index.\nUnable to read GEOMETRY section \"b\".\n"
          "At line 18, in the GEOMETRY section.\n"},
@@ -182,40 +182,40 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
          ""},
         {"  TEXTURE_COORDINATES: 0 0 1 0 1\n",
          "Error reading texture coordinate.\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 21, in the GEOMETRY section.\n"},
         {group + "    BONES: 0 0 0 1 1\n  }\n",
          "Error reading Z coordinate.\nUnable to read BONE coordinates.\n"
          "Unable to read MATERIAL_GROUP section \"skin\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    BONES: 0 0 0\n  }\n",
          "Unable to read BONE coordinates.\nUnable to read MATERIAL_GROUP section \"skin\".\n"
          "Unable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    line_width: 2\n  }\n",
          "Unrecognized key word \"line_width\".\nUnable to read MATERIAL_GROUP section \"skin\".\n"
          "Unable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    LINE_WIDTH: wide\n  }\n",
          "Invalid integer value.\nUnable to read LINE_WIDTH.\n"
          "Unable to read MATERIAL_GROUP section \"skin\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {"  MATERIAL_GROUP {\n    MATERIAL: leather\n  }\n",
          "Non-existant material 'leather' specified in MATERIAL_GROUP section.\n"
          "Unable to read MATERIAL_GROUP section \"leather\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 22, in the GEOMETRY section.\n"},
         {"  MATERIAL_GROUP {\n    MATERIAL: red skin\n  }\n",
          "Material names cannot contain spaces.\n"
          "Invalid value for MATERIAL in MATERIAL_GROUP section.\n"
          "Unable to read MATERIAL_GROUP section.\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 22, in the GEOMETRY section.\n"},
         {"  MATERIAL_GROUP {\n    POLYGONS: 1 2 3\n  }\n", ""},
         {"  NORMALS: 1\n",
          "Unrecognized key word \"NORMALS\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 21, in the GEOMETRY section.\n"},
         {"  VERTICES: my set\n",
          "Vertex group names cannot contain spaces.\nInvalid value for VERTICES.\n"
          "Unable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 21, in the GEOMETRY section.\n"},
         {group + "    POLYGONS: 1 2 9\n  }\n",
          "A POLYGON references a vertex (9) that does not exist.\n"
          "Invlalid vertex in GEOMETRY for body b.\n"},
@@ -289,7 +289,7 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
          "MATERIAL {\n  NAME: skin\n}\n",
          "Non-existant material 'skin' specified in MATERIAL_GROUP section.\n"
          "Unable to read MATERIAL_GROUP section \"skin\".\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 3, in the GEOMETRY section.\n"},
+         "At line 6, in the GEOMETRY section.\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;

@@ -37,57 +37,63 @@ std::string written(const ZaMDMaterial& m) {
 
 TEST_F(ZaMDMaterialTest, ErrorTable) {
     struct Case {
+        int line;  // the line the refusal names
         const char* block;
         const char* messages;
     };
     const Case cases[] = {
-        {"DIFFUSE: 1 1 1\n", "No NAME specified in MATERIAL section.\nUnable to read MATERIAL section.\n"},
-        {"NAME: red shiny\n",
+        {3, "DIFFUSE: 1 1 1\n",
+         "No NAME specified in MATERIAL section.\nUnable to read MATERIAL section.\n"},
+        {4, "NAME: red shiny\n",
          "Material names cannot contain spaces.\nInvalid value for NAME in MATERIAL section.\n"
          "Unable to read MATERIAL section.\n"},
-        {"NAME {\n}\n", "Invalid value for NAME in MATERIAL section.\nUnable to read MATERIAL section.\n"},
-        {"NAME: m\nDIFFUSE: 1 0.5\n",
+        {4, "NAME {\n}\n",
+         "Invalid value for NAME in MATERIAL section.\nUnable to read MATERIAL section.\n"},
+        {5, "NAME: m\nDIFFUSE: 1 0.5\n",
          "No value given.\nInvalid Z component\nUnable to read value for DIFFUSE.\n"
          "Unable to read MATERIAL section.\n"},
-        {"NAME: m\nEMISSION: red\n",
+        {5, "NAME: m\nEMISSION: red\n",
          "Invalid floating point value.\nInvalid X component\nUnable to read value for EMISSION.\n"
          "Unable to read MATERIAL section.\n"},
-        {"NAME: m\nSHININESS:\n",
+        {5, "NAME: m\nSHININESS:\n",
          "No value given.\nUnable to read value for SHININESS.\nUnable to read MATERIAL section.\n"},
-        {"NAME: m\nALPHA: nan\n",
+        {5, "NAME: m\nALPHA: nan\n",
          "Invalid floating point value.\nUnable to read value for ALPHA.\nUnable to read MATERIAL section.\n"},
-        {"NAME: m\nGLOW: 1\n", "Unrecognized key word \"GLOW\".\nUnable to read MATERIAL section.\n"},
-        {"NAME: m\nTEXTURE {\n  UNIT: 1\n}\n",
+        {5, "NAME: m\nGLOW: 1\n",
+         "Unrecognized key word \"GLOW\".\nUnable to read MATERIAL section.\n"},
+        {5, "NAME: m\nTEXTURE {\n  UNIT: 1\n}\n",
          "No NAME specified in TEXTURE section.\nUnable to read TEXTURE section.\n"
          "Unable to read MATERIAL section.\n"},
-        {"NAME: m\nTEXTURE {\n  NAME: my tex.tif\n}\n",
+        {6, "NAME: m\nTEXTURE {\n  NAME: my tex.tif\n}\n",
          "TEXTURE names cannot contain spaces.\nInvalid value for NAME in TEXTURE section.\n"
          "Unable to read TEXTURE section.\nUnable to read MATERIAL section.\n"},
-        {"NAME: m\nTEXTURE {\n  NAME: a.tif\n  TYPE: 3D\n}\n",
+        {7, "NAME: m\nTEXTURE {\n  NAME: a.tif\n  TYPE: 3D\n}\n",
          "Invalid value for TYPE in TEXTURE section.\nUnable to read TEXTURE section.\n"
          "Unable to read MATERIAL section.\n"},
-        {"NAME: m\nTEXTURE {\n  NAME: a.tif\n  TYPE {\n  }\n}\n",
+        {7, "NAME: m\nTEXTURE {\n  NAME: a.tif\n  TYPE {\n  }\n}\n",
          "Invalid value for TYPE in TEXTURE section.\nUnable to read TEXTURE section.\n"
          "Unable to read MATERIAL section.\n"},
-        {"NAME: m\nTEXTURE {\n  NAME: a.tif\n  UNIT: one\n}\n",
+        {7, "NAME: m\nTEXTURE {\n  NAME: a.tif\n  UNIT: one\n}\n",
          "Invalid integer value.\nUnable to read value for UNIT in TEXTURE section.\n"
          "Unable to read TEXTURE section.\nUnable to read MATERIAL section.\n"},
-        {"NAME: m\nTEXTURE {\n  NAME: a.tif\n  UNIT {\n  }\n}\n",
+        {7, "NAME: m\nTEXTURE {\n  NAME: a.tif\n  UNIT {\n  }\n}\n",
          "Invalid value for UNIT in TEXTURE section.\nUnable to read TEXTURE section.\n"
          "Unable to read MATERIAL section.\n"},
-        {"NAME: m\nTEXTURE {\n  NAME: a.tif\n  ALPHA_OVERRIDE_IMAGE {\n  }\n}\n",
+        {7, "NAME: m\nTEXTURE {\n  NAME: a.tif\n  ALPHA_OVERRIDE_IMAGE {\n  }\n}\n",
          "Invalid value for ALPHA_OVERRIDE_IMAGE in TEXTURE section.\nUnable to read TEXTURE section.\n"
          "Unable to read MATERIAL section.\n"},
-        {"NAME: m\nTEXTURE {\n  NAME: a.tif\n  WRAP: clamp\n}\n",
+        {7, "NAME: m\nTEXTURE {\n  NAME: a.tif\n  WRAP: clamp\n}\n",
          "Unrecognized key word \"WRAP\".\nUnable to read TEXTURE section.\nUnable to read MATERIAL section.\n"},
-        {"NAME: m\nEMISSION: 1 2 3 bright\nVERTEX_SHADER {\n  void main() {}\n}\nFRAGMENT_SHADER: x\n", ""},
+        {3,
+         "NAME: m\nEMISSION: 1 2 3 bright\nVERTEX_SHADER {\n  void main() {}\n}\nFRAGMENT_SHADER: x\n",
+         ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readMessages(std::string("MATERIAL {\n") + c.block + "}\n"),
-                  vtest::failedAt(c.messages, 3, "MATERIAL"))
+                  vtest::failedAt(c.messages, c.line, "MATERIAL"))
             << c.block;
     EXPECT_EQ(readMessages("MATERIAL {\n  NAME: m\n}\nMATERIAL {\n  NAME: m\n}\n"),
-              "Multiple materials have name \"m\".\nAt line 6, in the MATERIAL section.\n");
+              "Multiple materials have name \"m\".\nAt line 7, in the MATERIAL section.\n");
 }
 
 TEST_F(ZaMDMaterialTest, WrittenFormAndLaterValuesWin) {

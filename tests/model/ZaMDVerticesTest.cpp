@@ -110,65 +110,71 @@ TEST_F(ZaMDVerticesTest, ManyPointsEndWithExactlyTheirNumber) {
 
 TEST_F(ZaMDVerticesTest, ErrorTable) {
     struct Case {
+        int line;  // the line the refusal names
         const char* block;
         const char* messages;
     };
     const Case cases[] = {
-        {"NAME: left arm\n",
+        {4, "NAME: left arm\n",
          "Vertex group names cannot contain spaces.\nInvalid value for NAME in VERTICES section.\n"
          "Unable to read VERTICES section.\n"},
-        {"NAME {\n}\n", "Invalid value for NAME in VERTICES section.\nUnable to read VERTICES section.\n"},
-        {"NAME: a\nNORMALS: 1 2 3\n",
+        {4, "NAME {\n}\n",
+         "Invalid value for NAME in VERTICES section.\nUnable to read VERTICES section.\n"},
+        {5, "NAME: a\nNORMALS: 1 2 3\n",
          "Unrecognized key word \"NORMALS\".\nUnable to read \"a\" VERTICES section.\n"},
-        {"EFFECTS {\n  TWIST {\n  }\n}\n",
+        {5, "EFFECTS {\n  TWIST {\n  }\n}\n",
          "Unrecognized key word \"TWIST\".\nUnable to read EFFECTS section.\n"
          "Unable to read VERTICES section.\n"},
-        {"EFFECTS {\n  FLEX {\n    BODY: a\n    WEIGHTS: 0.5 0\n  }\n}\n",
+        {7, "EFFECTS {\n  FLEX {\n    BODY: a\n    WEIGHTS: 0.5 0\n  }\n}\n",
          "Invalid vertex index (0) in WEIGHTS section.\nUnable to read FLEX effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  FLEX {\n    BODY: a\n    WEIGHTS: 0.5 3 1.0\n  }\n}\n",
+        {7, "EFFECTS {\n  FLEX {\n    BODY: a\n    WEIGHTS: 0.5 3 1.0\n  }\n}\n",
          "Unable to read vertex index in WEIGHTS section.\nUnable to read FLEX effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  FLEX {\n    BODY: a\n    WEIGHTS: 0.5 3 heavy 4\n  }\n}\n",
+        {7, "EFFECTS {\n  FLEX {\n    BODY: a\n    WEIGHTS: 0.5 3 heavy 4\n  }\n}\n",
          "Unable to read weighting in WEIGHTS section.\nUnable to read FLEX effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  FLEX {\n    BODY: upper arm\n  }\n}\n",
+        {6, "EFFECTS {\n  FLEX {\n    BODY: upper arm\n  }\n}\n",
          "Body names cannot contain spaces.\nInvalid value for BODY in FLEX section.\n"
          "Unable to read FLEX effect.\nUnable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  FLEX {\n    WEIGHTS: 1 1\n  }\n}\n",
+        {5, "EFFECTS {\n  FLEX {\n    WEIGHTS: 1 1\n  }\n}\n",
          "No BODY specified in FLEX section.\nUnable to read FLEX effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  FLEX {\n    BODY: a\n    SCALE: 2\n  }\n}\n",
+        {7, "EFFECTS {\n  FLEX {\n    BODY: a\n    SCALE: 2\n  }\n}\n",
          "Unrecognized key word \"SCALE\".\nUnable to read FLEX effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  BLEND {\n    SLIDER_NAME: smile\n  }\n}\n",
+        {5, "EFFECTS {\n  BLEND {\n    SLIDER_NAME: smile\n  }\n}\n",
          "No SLIDER_GROUP specified in BLEND section.\nUnable to read BLEND effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  BLEND {\n    SLIDER_GROUP: face\n  }\n}\n",
+        {5, "EFFECTS {\n  BLEND {\n    SLIDER_GROUP: face\n  }\n}\n",
          "No SLIDER_NAME specified in BLEND section.\nUnable to read BLEND effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  BLEND {\n    SLIDER_GROUP: my face\n  }\n}\n",
+        {6, "EFFECTS {\n  BLEND {\n    SLIDER_GROUP: my face\n  }\n}\n",
          "Slider group names cannot contain spaces.\nInvalid value for SLIDER_GROUP in BLEND section.\n"
          "Unable to read BLEND effect.\nUnable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  BLEND {\n    SLIDER_NAME {\n    }\n  }\n}\n",
+        {6, "EFFECTS {\n  BLEND {\n    SLIDER_NAME {\n    }\n  }\n}\n",
          "Invalid value for SLIDER_NAME in BLEND section.\nUnable to read BLEND effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  BLEND {\n    SLIDER_GROUP: f\n    SLIDER_NAME: s\n    VECTORS: 1 2 3 -1\n  }\n}\n",
+        {8,
+         "EFFECTS {\n  BLEND {\n    SLIDER_GROUP: f\n    SLIDER_NAME: s\n    VECTORS: 1 2 3 -1\n  }\n}\n",
          "Invalid vertex index (-1) in VECTORS section.\nUnable to read BLEND effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  BLEND {\n    SLIDER_GROUP: f\n    SLIDER_NAME: s\n    VECTORS: 1 2 3\n  }\n}\n",
+        {8,
+         "EFFECTS {\n  BLEND {\n    SLIDER_GROUP: f\n    SLIDER_NAME: s\n    VECTORS: 1 2 3\n  }\n}\n",
          "Unable to read vertex index in VECTORS section.\nUnable to read BLEND effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  BLEND {\n    SLIDER_GROUP: f\n    SLIDER_NAME: s\n    VECTORS: 1 y 3 4\n  }\n}\n",
+        {8,
+         "EFFECTS {\n  BLEND {\n    SLIDER_GROUP: f\n    SLIDER_NAME: s\n    VECTORS: 1 y 3 4\n  }\n}\n",
          "Unable to read vector in VECTORS section.\nUnable to read BLEND effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
-        {"EFFECTS {\n  BLEND {\n    SLIDER_GROUP: f\n    SLIDER_NAME: s\n    VECTORS: 1 2 3 x 4\n  }\n}\n",
+        {8,
+         "EFFECTS {\n  BLEND {\n    SLIDER_GROUP: f\n    SLIDER_NAME: s\n    VECTORS: 1 2 3 x 4\n  }\n}\n",
          "Unable to read vertex index in VECTORS section.\nUnable to read BLEND effect.\n"
          "Unable to read EFFECTS section.\nUnable to read VERTICES section.\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readMessages(std::string("VERTICES {\n") + c.block + "}\n"),
-                  vtest::failedAt(c.messages, 3, "VERTICES"))
+                  vtest::failedAt(c.messages, c.line, "VERTICES"))
             << c.block;
 }
 

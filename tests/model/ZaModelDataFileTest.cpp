@@ -5,6 +5,7 @@
 #include "model/ZaModelData.h"
 
 #include "model/ZaMDLimits.h"
+#include "model/ZaModel.h"
 #include "tests/model/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -159,23 +160,238 @@ TEST_F(ZaModelDataFile, NumbersBeyondTheFloatRangeAreRefused) {
          "Floating point value out of range.\nInvalid X component\n"
          "Unable to read value for ROTATION.\n"
          "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
-         "At line 3, in the BODY section.\n"},
+         "At line 7, in the BODY section.\n"},
         {"translation",
          "BODY {\n  NAME: a\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 -3.5e38 0\n"
          "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n",
          "Floating point value out of range.\nInvalid Y component\n"
          "Unable to read value for TRANSLATION.\n"
          "Unable to read COORDINATE_SYSTEM section for body \"a\".\nUnable to read BODY section.\n"
-         "At line 3, in the BODY section.\n"},
+         "At line 6, in the BODY section.\n"},
         {"units", "UNITS {\n  LENGTH: 1e40 INCHES\n}\n",
          "Floating point value out of range.\nUnable to read LENGTH scale factor.\n"
-         "Unable to read UNITS section.\nAt line 3, in the UNITS section.\n"},
+         "Unable to read UNITS section.\nAt line 4, in the UNITS section.\n"},
         {"coordinates", "VERTICES {\n  NAME: v\n  COORDINATES {\n    0 0 0\n    0 1e39 0\n  }\n}\n",
          "Error reading Y coordinate.\nUnable to read values for COORDINATES.\n"
-         "Unable to read \"v\" VERTICES section.\nAt line 3, in the VERTICES section.\n"},
+         "Unable to read \"v\" VERTICES section.\nAt line 7, in the VERTICES section.\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readMessages(c.sections), c.messages) << c.name;
+}
+
+// Every kind of section, with runs of blank and comment lines inside its
+// blocks; the second VERTICES and GEOMETRY sections hold a comment line,
+// so that their blocks are copied even from memory.
+const std::string kDamageFixture = modelText(R"(COMBINE_VERTEX_NORMALS: false
+UNITS {
+  LENGTH: 1 INCHES
+
+  ANGLE: 1 RADIANS
+}
+BODY {
+  NAME: pelvis
+  ID: 1
+
+
+  # the hips
+  COORDINATE_SYSTEM {
+    TRANSLATION: 0 0 40
+
+    ROTATION: 0 1.5708 0 Z Y X
+  }
+  PARENT_NAME: GLOBAL
+}
+BODY {
+  NAME: thigh
+  ID: 2
+  COORDINATE_SYSTEM {
+    TRANSLATION: 3.5 -0.25 -20
+    ROTATION: 0 0 0 X Y Z
+  }
+  PARENT_NAME: pelvis
+}
+SLIDER_GROUP {
+  NAME: face
+  SLIDERS {
+    frown
+
+    smile
+  }
+}
+MATERIAL {
+  NAME: skin
+  DIFFUSE: 0.8 0.6 0.5
+
+
+  TEXTURE {
+    NAME: /tex/skin.tif
+    UNIT: 2
+  }
+}
+MATERIAL {
+  NAME: skim
+}
+VERTICES {
+  NAME: pelvis_vertices
+  COORDINATES {
+    0 0 0
+    1 -5.1000 1
+
+
+    0 1 0
+    1 1 0
+  }
+  EFFECTS {
+    BLEND {
+      SLIDER_GROUP: face
+      SLIDER_NAME: smile
+      VECTORS {
+        0 0.1 0 2
+      }
+    }
+    FLEX {
+      BODY: thigh
+      WEIGHTS {
+        0.5 1
+        1 2
+      }
+    }
+  }
+}
+VERTICES {
+  NAME: thigh_vertices
+  # copied
+  COORDINATES {
+    0 0 0
+    1 0 0
+
+
+    0 1 0
+  }
+}
+GEOMETRY {
+  BODY: pelvis
+  VERTICES: pelvis_vertices
+  TEXTURE_COORDINATES {
+    0 0
+    1 0
+
+    1 1
+  }
+  MATERIAL_GROUP {
+    MATERIAL: skin
+    BONES {
+      0 0 0 0 0 -10
+    }
+    POLYGONS {
+      1 2 3
+
+      2 3 4
+    }
+    TEXTURED_POLYGONS {
+      1/1 2/2 3/3
+    }
+    LINES {
+      1 2
+    }
+  }
+}
+GEOMETRY {
+  BODY: thigh
+  VERTICES: thigh_vertices
+  # copied
+
+
+  MATERIAL_GROUP {
+    MATERIAL: skin
+    TRIANGLE_STRIPS {
+      1 2 3
+    }
+  }
+}
+INCLUDE {
+  FILE_NAME: /nowhere/hand.mdl
+  BODY_ID_OFFSET: 100
+}
+)");
+
+// A read refused for one damaged character names the line of the damage
+// in every kind of section, copied or read where it stands, and past runs
+// of blank and comment lines (it once named the line its section starts
+// on). Entries refused once their section was read whole name the entry.
+TEST_F(ZaModelDataFile, ARefusalNamesTheDamagedLine) {
+    ZaModelData whole;
+    std::string messages;
+    ASSERT_TRUE(readModelText(whole, kDamageFixture, &messages)) << messages;
+    struct Case {
+        int line;
+        const char* from;
+        const char* to;
+        const char* section;
+        const char* cause;  // the first message
+    };
+    const Case cases[] = {
+        {3, "false", "fals*", "COMBINE_VERTEX_NORMALS", "Invalid boolean value."},
+        {7, "1 RADIANS", "* RADIANS", "UNITS", "Invalid floating point value."},
+        {18, "1.5708", "1.57*8", "BODY", "Invalid floating point value."},
+        {24, "ID: 2", "ID: 1", "BODY", "Multiple bodies have id 1."},
+        {29, "pelvis", "pelvjs", "BODY",
+         "Body \"thigh\" specifies an undefined parent body \"pelvjs\"."},
+        {23, "thigh", "pelvis", "BODY", "Multiple bodies have name \"pelvis\"."},
+        {36, "smile", "s ile", "SLIDER_GROUP", "Slider names cannot contain spaces."},
+        {41, "0.6", "*.6", "MATERIAL", "Invalid floating point value."},
+        {46, "UNIT: 2", "UNIT: *", "MATERIAL", "Invalid integer value."},
+        {50, "skim", "skin", "MATERIAL", "Multiple materials have name \"skin\"."},
+        {56, "-5.1000", "-*.1000", "VERTICES", "Error reading Y coordinate."},
+        {60, "1 1 0", "1 1 *", "VERTICES", "Error reading Z coordinate."},
+        {60, "1 1 0", "1 1  ", "VERTICES", "Error reading Z coordinate."},  // cut short
+        {67, "0 2", "0 *", "VERTICES", "Unable to read vertex index in VECTORS section."},
+        {74, "1 2", "1 *", "VERTICES", "Unable to read vertex index in WEIGHTS section."},
+        {87, "0 1 0", "0 * 0", "VERTICES", "Error reading Y coordinate."},
+        {97, "1 1", "1 *", "GEOMETRY", "Error reading texture coordinate."},
+        {102, "-10", "-*0", "GEOMETRY", "Error reading Z coordinate."},
+        {107, "2 3 4", "2 * 4", "GEOMETRY", "Unable to read vertex index."},
+        {110, "2/2", "2/*", "GEOMETRY", "Unable to read texture coordinate index."},
+        {113, "1 2", "1 x", "GEOMETRY", "Unable to read vertex index."},
+        {124, "skin", "skib", "GEOMETRY",
+         "Non-existant material 'skib' specified in MATERIAL_GROUP section."},
+        {126, "1 2 3", "1 0 3", "GEOMETRY", "Indices must be greater than zero."},
+        {132, "100", "*00", "INCLUDE", "Invalid integer value."},
+    };
+    for (const Case& c : cases) {
+        const std::string text = vtest::damagedLine(kDamageFixture, c.line, c.from, c.to);
+        ZaModelData md;
+        EXPECT_FALSE(readModelText(md, text, &messages)) << c.line;
+        EXPECT_EQ(messages.substr(0, messages.find('\n')), c.cause) << c.line;
+        const size_t last = messages.rfind('\n', messages.size() - 2);
+        EXPECT_EQ(messages.substr(last + 1),
+                  "At line " + std::to_string(c.line) + ", in the " + c.section + " section.\n")
+            << messages;
+    }
+}
+
+// The example model with one digit of a point damaged: the refusal named
+// line 10726, where its VERTICES section starts, read by path as the
+// editor reads it and from a stream alike.
+TEST_F(ZaModelDataFile, TheDamagedExampleNamesTheDamagedLine) {
+    const std::string text =
+        vtest::damagedLine(vtest::readFile(vtest::dataPath("../../examples/example.mdl")), 10965,
+                           "-5.1000", "-*.1000");
+    const std::string where = "At line 10965, in the VERTICES section.\n";
+    ZaModelData md;
+    std::string messages;
+    EXPECT_FALSE(readModelText(md, text, &messages));
+    EXPECT_EQ(messages.substr(messages.size() - where.size()), where) << messages;
+
+    vtest::TempDir dir;
+    const std::string path = dir.file("example.mdl");
+    vtest::writeFile(path, text);
+    ZaModel model;
+    EXPECT_FALSE(model.read(path.c_str()));
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Error reading Y coordinate.\nUnable to read values for COORDINATES.\n"
+              "Unable to read \"thigh_L_vertices\" VERTICES section.\n" +
+                  where + "Unable to read '" + path + "'.\n");
 }
 
 TEST_F(ZaModelDataFile, OnlyTheHeaderGivesEmptyModelDataWithDefaultUnits) {
@@ -253,6 +469,7 @@ TEST_F(ZaModelDataFile, TopLevelTable) {
     struct Case {
         std::string sections;
         const char* messages;
+        int line = 0;  // the damaged line named, when not the last section's first
     };
     const Case cases[] = {
         {"bodies: EXTERNAL\n", ""},
@@ -267,18 +484,20 @@ TEST_F(ZaModelDataFile, TopLevelTable) {
         {"SHAPE: round\n", "Unrecognized key word \"SHAPE\".\n"},
         {"BODY: pelvis\n", "No ':' or '{' following tag 'pelvis'.\nUnable to read BODY section.\n"},
         {"UNITS {\n  LENGTH: 2.54 cm\n}\n",
-         "Unsupported LENGTH units \"cm\".\nUnable to read UNITS section.\n"},
+         "Unsupported LENGTH units \"cm\".\nUnable to read UNITS section.\n", 4},
         {"UNITS {\n  LENGTH: big INCHES\n}\n",
          "Invalid floating point value.\nUnable to read LENGTH scale factor.\n"
-         "Unable to read UNITS section.\n"},
+         "Unable to read UNITS section.\n",
+         4},
         {"UNITS {\n  LENGTH: 1\n}\n",
-         "Expecting identifier.\nUnable to read LENGTH units.\nUnable to read UNITS section.\n"},
+         "Expecting identifier.\nUnable to read LENGTH units.\nUnable to read UNITS section.\n", 4},
         {"UNITS {\n  ANGLE: 57.3 Degrees and more\n}\n", ""},
         {"UNITS {\n  ANGLE: 1 turns\n}\n",
-         "Unsupported ANGLE units \"turns\".\nUnable to read UNITS section.\n"},
+         "Unsupported ANGLE units \"turns\".\nUnable to read UNITS section.\n", 4},
         {"UNITS {\n  TIME: 1 seconds\n}\n",
-         "Unrecognized key word \"TIME\".\nUnable to read UNITS section.\n"},
-        {"INCLUDE {\n  FILE_NAME: a.mdl\n}\nCOMMENT: x\nINCLUDE {\n  FILE_NAME: b.mdl\n}\nEND:\n", ""},
+         "Unrecognized key word \"TIME\".\nUnable to read UNITS section.\n", 4},
+        {"INCLUDE {\n  FILE_NAME: a.mdl\n}\nCOMMENT: x\nINCLUDE {\n  FILE_NAME: b.mdl\n}\nEND:\n",
+         ""},
         {"INCLUDE {\n  FILE_NAME: a.mdl\n}\n" + body("pelvis", "GLOBAL"),
          "BODY cannot occur after an INCLUDE section.\n"},
         {"include {\n  FILE_NAME: a.mdl\n}\nUnits {\n}\n",
@@ -286,14 +505,16 @@ TEST_F(ZaModelDataFile, TopLevelTable) {
         {"Include {\n  BODY_ID_OFFSET: 3\n}\n",
          "No FILE_NAME specified.\nUnable to read Include section.\n"},
         {"INCLUDE {\n  FILE_NAME: a.mdl\n  BODY_ID_OFFSET: three\n}\n",
-         "Invalid integer value.\nInvalid value for BODY_ID_OFFSET.\nUnable to read INCLUDE section.\n"},
+         "Invalid integer value.\nInvalid value for BODY_ID_OFFSET.\nUnable to read INCLUDE section.\n",
+         5},
         {"INCLUDE {\n  FILE_NAME: a.mdl\n  DEPTH: 3\n}\n",
-         "Unrecognized key word \"DEPTH\".\nUnable to read INCLUDE section.\n"},
+         "Unrecognized key word \"DEPTH\".\nUnable to read INCLUDE section.\n", 5},
         {"END:\nSHAPE: round\n", ""},
         {"UNITS {\n  LENGTH: 1 INCHES\n", "Hit end of file without reading '}' for tag UNITS\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections), vtest::failedInLastEntry(c.sections, c.messages))
+        EXPECT_EQ(readMessages(c.sections),
+                  vtest::failedInLastEntry(c.sections, c.messages, c.line))
             << c.sections;
 }
 
@@ -365,7 +586,7 @@ TEST_F(ZaModelDataFile, BodyTable) {
     struct Case {
         std::string sections;
         const char* messages;
-        int stopsAt = 0;  // the line of the failing BODY when it is not the last
+        int line = 0;  // the damaged line named, when not the last section's first
     };
     const Case cases[] = {
         {"BODY {\n" + cs + "  PARENT_NAME: GLOBAL\n}\n",
@@ -374,67 +595,71 @@ TEST_F(ZaModelDataFile, BodyTable) {
          "No COORDINATE_SYSTEM specified in BODY section.\nUnable to read BODY section.\n"},
         {"BODY {\n  NAME: a\n" + cs + "}\n", "No parent specified for body a.\n"},
         {"BODY {\n  NAME {\n  }\n}\n",
-         "Invalid value for NAME in BODY section.\nUnable to read BODY section.\n"},
+         "Invalid value for NAME in BODY section.\nUnable to read BODY section.\n", 4},
         {"BODY {\n  NAME: left arm\n}\n",
-         "Body name \"left arm\" has invalid characters.\nUnable to read BODY section.\n"},
+         "Body name \"left arm\" has invalid characters.\nUnable to read BODY section.\n", 4},
         {"BODY {\n  NAME: arm\xc3\xa9\n}\n",
-         "Body name \"arm\xc3\xa9\" has invalid characters.\nUnable to read BODY section.\n"},
+         "Body name \"arm\xc3\xa9\" has invalid characters.\nUnable to read BODY section.\n", 4},
         {body("a", "GLOBAL", "  ID: x\n"),
-         "Invalid integer value.\nUnable to read ID for body \"a\".\nUnable to read BODY section.\n"},
+         "Invalid integer value.\nUnable to read ID for body \"a\".\nUnable to read BODY section.\n",
+         5},
         {"BODY {\n  ID: x\n  NAME: a\n}\n",
-         "Invalid integer value.\nUnable to read ID.\nUnable to read BODY section.\n"},
+         "Invalid integer value.\nUnable to read ID.\nUnable to read BODY section.\n", 4},
         // Ids are kept as read; merging and building judge them.
         {body("a", "GLOBAL", "  ID: 0\n"), ""},
         {body("a", "GLOBAL", "  ID: -4\n"), ""},
         {body("a", "GLOBAL", "  ID: 2000000\n"), ""},
         {body("a", "GLOBAL", "  ID: 99999999999999\n"),
          "Invalid body id 99999999999999: body ids must lie between -2147483648 and 2147483647.\n"
-         "Unable to read ID for body \"a\".\nUnable to read BODY section.\n"},
+         "Unable to read ID for body \"a\".\nUnable to read BODY section.\n",
+         5},
         {body("a", "GLOBAL", "  ID: 7 and more\n"), ""},
         {body("a", "GLOBAL", "  COLOR: red\n"),
-         "Unrecognized key word \"COLOR\" in BODY section for body \"a\".\nUnable to read BODY section.\n"},
+         "Unrecognized key word \"COLOR\" in BODY section for body \"a\".\nUnable to read BODY section.\n",
+         5},
         {"BODY {\n  NAME: a\n" + cs + "  PARENT_NAME {\n  }\n}\n",
-         "Invalid value for PARENT_NAME for body \"a\".\nUnable to read BODY section.\n"},
+         "Invalid value for PARENT_NAME for body \"a\".\nUnable to read BODY section.\n", 9},
         {body("a", "my root"),
          "Body names cannot contain spaces.\nInvalid value for PARENT_NAME for body \"a\".\n"
-         "Unable to read BODY section.\n"},
+         "Unable to read BODY section.\n",
+         9},
         {body("a", "GLOBAL") + body("b", "c") + body("c", "GLOBAL"),
-         "Body \"b\" specifies an undefined parent body \"c\".\n", 11},
+         "Body \"b\" specifies an undefined parent body \"c\".\n", 17},
         {body("a", "global") + body("b", "Global"), ""},
-        {body("a", "GLOBAL") + body("a", "GLOBAL"), "Multiple bodies have name \"a\".\n"},
+        {body("a", "GLOBAL") + body("a", "GLOBAL"), "Multiple bodies have name \"a\".\n", 12},
         {body("a", "GLOBAL", "  ID: 3\n") + body("b", "a", "  ID: 3\n"),
-         "Multiple bodies have id 3.\n"},
+         "Multiple bodies have id 3.\n", 14},
         {"body {\n  name: a\n  Coordinate_System {\n    translation: 1 2 3\n"
          "    rotation: 0 0 0 x y z\n  }\n  Parent_Name: GLOBAL\n}\n",
          ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections), c.stopsAt
-                                                ? vtest::failedAt(c.messages, c.stopsAt, "BODY")
-                                                : vtest::failedInLastEntry(c.sections, c.messages))
+        EXPECT_EQ(readMessages(c.sections),
+                  vtest::failedInLastEntry(c.sections, c.messages, c.line))
             << c.sections;
 }
 
 TEST_F(ZaModelDataFile, CoordinateSystemTable) {
     struct Case {
+        int line;  // the line named: the entry refused, or the COORDINATE_SYSTEM line
         const char* entries;
         const char* messages;   // before "Unable to read COORDINATE_SYSTEM section for body "a"."
     };
     const Case cases[] = {
-        {"ROTATION: 0 0 0 Z Y X\n", "No TRANSLATION specified in COORDINATE_SYSTEM section.\n"},
-        {"TRANSLATION: 1 2 3\n", "No ROTATION specified in COORDINATE_SYSTEM section.\n"},
-        {"TRANSLATION: 1 2\nROTATION: 0 0 0 Z Y X\n",
+        {5, "ROTATION: 0 0 0 Z Y X\n", "No TRANSLATION specified in COORDINATE_SYSTEM section.\n"},
+        {5, "TRANSLATION: 1 2 3\n", "No ROTATION specified in COORDINATE_SYSTEM section.\n"},
+        {6, "TRANSLATION: 1 2\nROTATION: 0 0 0 Z Y X\n",
          "No value given.\nInvalid Z component\nUnable to read value for TRANSLATION.\n"},
-        {"TRANSLATION: 1 2 3\nROTATION: 0 q 0 Z Y X\n",
+        {7, "TRANSLATION: 1 2 3\nROTATION: 0 q 0 Z Y X\n",
          "Invalid floating point value.\nInvalid Y component\nUnable to read value for ROTATION.\n"},
-        {"TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y\n", "Expecting identifier.\n"},
-        {"TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y 3\n", "Invalid identifier.\n"},
-        {"TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y W\n",
+        {7, "TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y\n", "Expecting identifier.\n"},
+        {7, "TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y 3\n", "Invalid identifier.\n"},
+        {7, "TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z Y W\n",
          "The rotation order has not been fully specified.\n"},
-        {"TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z y z\n",
+        {7, "TRANSLATION: 1 2 3\nROTATION: 0 0 0 Z y z\n",
          "The \"Z\" component of the rotation order is specified more than once in the "
          "COORDINATE_SYSTEM section.\n"},
-        {"TRANSLATION: 1 2 3\nSCALE: 2\n",
+        {7, "TRANSLATION: 1 2 3\nSCALE: 2\n",
          "Unrecognized key word \"SCALE\" in COORDINATE_SYSTEM section.\n"},
     };
     for (const Case& c : cases) {
@@ -443,7 +668,8 @@ TEST_F(ZaModelDataFile, CoordinateSystemTable) {
         EXPECT_EQ(readMessages(sections),
                   std::string(c.messages) +
                       "Unable to read COORDINATE_SYSTEM section for body \"a\".\n"
-                      "Unable to read BODY section.\nAt line 3, in the BODY section.\n")
+                      "Unable to read BODY section.\nAt line " +
+                      std::to_string(c.line) + ", in the BODY section.\n")
             << c.entries;
     }
 }
@@ -472,23 +698,25 @@ TEST_F(ZaModelDataFile, RotationOrderAndAnglesGiveTheBodysTransform) {
 
 TEST_F(ZaModelDataFile, SliderGroupTable) {
     struct Case {
+        int line;  // the line named: the entry refused
         std::string sections;
         const char* messages;
     };
     const Case cases[] = {
-        {"SLIDER_GROUP {\n  NAME: my face\n}\n",
+        {4, "SLIDER_GROUP {\n  NAME: my face\n}\n",
          "Slider group names cannot contain spaces.\nInvalid value for NAME in SLIDER_GROUP section.\n"
          "Unable to read SLIDER_GROUP section.\n"},
-        {"SLIDER_GROUP {\n  NAME {\n  }\n}\n",
+        {4, "SLIDER_GROUP {\n  NAME {\n  }\n}\n",
          "Invalid value for NAME in SLIDER_GROUP section.\nUnable to read SLIDER_GROUP section.\n"},
-        {"SLIDER_GROUP {\n  SLIDERS {\n    big smile\n  }\n}\n",
+        {5, "SLIDER_GROUP {\n  SLIDERS {\n    big smile\n  }\n}\n",
          "Slider names cannot contain spaces.\nInvalid value for slider name in SLIDERS section.\n"
          "Unable to read SLIDER_GROUP section.\n"},
-        {"SLIDER_GROUP {\n  KNOBS {\n  }\n}\n",
+        {4, "SLIDER_GROUP {\n  KNOBS {\n  }\n}\n",
          "Unrecognized key word \"KNOBS\" in SLIDER_GROUP section.\nUnable to read SLIDER_GROUP section.\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections), vtest::failedInLastEntry(c.sections, c.messages))
+        EXPECT_EQ(readMessages(c.sections),
+                  vtest::failedInLastEntry(c.sections, c.messages, c.line))
             << c.sections;
 }
 
@@ -547,11 +775,11 @@ TEST_F(ZaModelDataFile, RepeatedCleaningWarningsStopAtTheBound) {
 TEST_F(ZaModelDataFile, ALineEndInsideANameIsRefused) {
     EXPECT_EQ(readMessages("MATERIAL {\n  NAME: ab\\\ncd\n}\n"),
               "Material names cannot contain spaces.\nInvalid value for NAME in MATERIAL section.\n"
-              "Unable to read MATERIAL section.\nAt line 3, in the MATERIAL section.\n");
+              "Unable to read MATERIAL section.\nAt line 4, in the MATERIAL section.\n");
     EXPECT_EQ(readMessages("SLIDER_GROUP {\n  NAME: g\\\r\nh\n}\n"),
               "Slider group names cannot contain spaces.\nInvalid value for NAME in SLIDER_GROUP "
               "section.\nUnable to read SLIDER_GROUP section.\n"
-              "At line 3, in the SLIDER_GROUP section.\n");
+              "At line 4, in the SLIDER_GROUP section.\n");
 }
 
 // An include's file name and body-name suffix are written as they were

@@ -882,6 +882,67 @@ TEST_F(ZaModelDataFromModel, ALeafBodyNamedGlobalSavesAndReadsBackInPlace) {
     }
 }
 
+// The model-data writer itself refuses a converted body named as the root
+// word that has children (it once wrote it, and the children read back as
+// root bodies): with one message, nothing written and the old file kept,
+// whichever writer is called and whether the caller checked first. A
+// second parent of another name is named too; a leaf of the name passes.
+TEST_F(ZaModelDataFromModel, TheDataWriterRefusesAParentNamedGlobal) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("arm.mdl");
+    const std::string refused =
+        "\" cannot be written: its child bodies would read back as root bodies.\n";
+    struct Case {
+        const char* name;
+        std::function<void(ZaModel&)> edit;
+        std::string messages;  // of the check; "" when the data is written
+    };
+    const Case cases[] = {
+        {"parent", [](ZaModel& m) { bodyNamed(m, "upper body")->setName("GLOBAL"); },
+         "Body \"GLOBAL" + refused},
+        {"twoParents",
+         [](ZaModel& m) {
+             bodyNamed(m, "upper body")->setName("Global");
+             bodyNamed(m, "head")->setName("gLoBaL");
+         },
+         "Body \"Global" + refused + "Body \"gLoBaL" + refused},
+        {"leaf", [](ZaModel& m) { bodyNamed(m, "left arm")->setName("GLOBAL"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZaModel model;
+        buildExportModel(model);
+        c.edit(model);
+        ZaModelData md;
+        ASSERT_TRUE(md.setFromModel(model, true)) << messagesOf(ZtGlobalErrorState);
+        std::ostringstream os;
+        EXPECT_EQ(md.write(os), c.messages.empty());
+        if (c.messages.empty()) {
+            EXPECT_EQ(messagesOf(ZtGlobalErrorState), "");
+            continue;
+        }
+        EXPECT_EQ(os.str(), "");
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages + "Unable to write file.\n");
+        ZtGlobalErrorState.clear();
+
+        vtest::writeFile(path, "the old file\n");
+        EXPECT_FALSE(md.writeFile(path.c_str()));
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState).find(c.messages), 0u)
+            << messagesOf(ZtGlobalErrorState);
+        EXPECT_EQ(vtest::readFile(path), "the old file\n");
+        EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"arm.mdl"});
+        ZtGlobalErrorState.clear();
+
+        // The body-level writer checks first and stops there: the message
+        // is given once.
+        EXPECT_FALSE(model.writeV2(path.c_str()));
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+                  c.messages + "Unable to write file.\nUnable to write '" + path + "'.\n");
+        EXPECT_EQ(vtest::readFile(path), "the old file\n");
+        ZtGlobalErrorState.clear();
+    }
+}
+
 // Body 0 is not carried: effects that flex toward it are written with the
 // name a reader gives it, so a renamed body 0 neither makes the file
 // unreadable nor turns the effect toward a body of its new name.

@@ -249,7 +249,7 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
     const std::string triangle = "1 1 3\n0 0 0 -1\n1 0 0 -1\n1 1 0 -1\n";
     const std::string texturedCorners = " 0 0 0 0 0 -1 1 0 1 0 0 -1 1 1 1 1 0 -1\n";
     const struct {
-        int line;  // where the reader stopped
+        int line;  // where the reader stopped, or of the id it refused
         std::string text;
         std::string messages;
     } cases[] = {
@@ -258,7 +258,7 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
         {5, header() + "X\n hips\n x\n",
          "Unable to read id.\nUnable to read body data.\n"
          "Unable to read first object from file.\n"},
-        {6, header() + "F" + triangle,
+        {3, header() + "F" + triangle,
          "Polygon has an undefined body id (1).\n"
          "Unable to read first object from file.\n"},
         // A later record: the one before it as the writer writes it; a body
@@ -305,7 +305,7 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
         {14, start + "t 1 9 0\n",
          "Textured triangle mesh has an undefined material id (9)." + context(materialWritten) +
              "\n"},
-        {15, start + "M 1 again\n0\n",
+        {14, start + "M 1 again\n0\n",
          "Duplicate material id 1." + context(materialWritten) + "\n"},
         {15, start + "M 2 x\n9\n",
          "Unknown material attribute 9.\nUnable to read material data." + context(materialWritten) +
@@ -319,9 +319,9 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
         {14, start + "m x\n",
          "Unable to read material id for muscle data.\nUnable to read muscle data." +
              context(materialWritten) + "\n"},
-        {22, start + v1BodyRecord("again", 1, 0),
+        {16, start + v1BodyRecord("again", 1, 0),
          "Duplicate body id 1." + context(materialWritten) + "\n"},
-        {22, start + v1BodyRecord("zero", 0, -1),
+        {16, start + v1BodyRecord("zero", 0, -1),
          "Duplicate body id 0." + context(materialWritten) + "\n"},
         // The records that leave nothing to show: a comment and "V", whose
         // rest is read as the next record.
@@ -341,6 +341,58 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
         EXPECT_TRUE(model.isEmpty()) << c.text;
         EXPECT_EQ(err, c.text.find("V 1") != std::string::npos ? "Unsupported Obj type 'V'\n" : "")
             << c.text;
+    }
+}
+
+// A read refused for one damaged character of the fixture names the line
+// of the damage in every kind of record: a number that cannot be read, and
+// an id refused once its record was read (the line of the id).
+TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
+    const std::string file = vtest::readFile(vtest::dataPath(kFixture));
+    struct Case {
+        int line;
+        const char* from;
+        const char* to;
+        const char* cause;  // the first message
+    };
+    const Case cases[] = {
+        {14, "2", "4", "Duplicate body id 4."},
+        {18, "1.000000", "*.000000", "Unable to read matrix."},
+        {31, "0.600000", "*.600000", "Unable to read material diffuse attribute."},
+        {34, "2", "1", "Duplicate material id 1."},
+        {41, "1 \"", "x \"", "Unable to read texture data type."},
+        {47, "1.000000", "*.000000", "Unable to read lighting model local viewer attribute."},
+        {52, "1.000000", "*.000000", "Unable to read light position attribute."},
+        {54, "2  2", "2  3", "Bone of body id (2) uses an unspecified material id (3)."},
+        {55, "-1.000000", "-*.000000", "Unable to read second bone coordinate."},
+        {56, "4  1", "5  1", "Triangle mesh has an undefined body id (5)."},
+        {58, "0.000000", "*.000000", "Unable to read x,y and z."},
+        {62, "2.000000", "*.000000", "Unable to read x,y and z."},
+        {64, "2   1", "2   3", "Polygon has an undefined material id (3)."},
+        {70, "2 0.25", "* 0.25", "Unable to read effect type."},
+        {74, "1.000000", "*.000000", "Unable to read vertex."},
+        {80, "3   2", "9   2", "Flexible Polygon has an undefined body id (9)."},
+        {84, "2.000000", "*.000000", "Unable to read x,y and z."},
+        {86, "3", "*", "Error reading body id for muscle."},
+    };
+    for (const Case& c : cases) {
+        const std::string text = vtest::damagedLine(file, c.line, c.from, c.to);
+        for (bool inMemory : {false, true}) {
+            ZaModel model;
+            std::string messages;
+            if (inMemory) {
+                ZtISStream in(text.data(), text.size());
+                EXPECT_FALSE(model.read(in, "."));
+                messages = messagesOf(ZtGlobalErrorState);
+                ZtGlobalErrorState.clear();
+            } else {
+                EXPECT_FALSE(readTextAsFile(model, text, &messages)) << c.line;
+            }
+            EXPECT_EQ(messages.substr(0, messages.find('\n')), c.cause) << c.line;
+            const size_t last = messages.rfind('\n', messages.size() - 2);
+            EXPECT_EQ(messages.substr(last + 1), "At line " + std::to_string(c.line) + ".\n")
+                << c.line << (inMemory ? " in memory\n" : "\n") << messages;
+        }
     }
 }
 
