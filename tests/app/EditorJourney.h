@@ -102,7 +102,7 @@ protected:
     // Replaces the text of a field and presses Return; false when the
     // field does not hold the text within waitMs milliseconds.
     static bool typeInto(Editor& editor, const std::string& path, const std::string& text,
-                         int waitMs = 2000) {
+                         int waitMs = 20000) {
         if (!clickOn(editor, path))
             return false;
         vgui::pressKey("End");

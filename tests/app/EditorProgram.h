@@ -328,9 +328,9 @@ inline bool drawnOnScreen(const Record& widget) {
     if (!rectOf(widget, &r) || r.x < 0 || r.y < 0 || r.x + r.width > WidthOfScreen(screen) ||
         r.y + r.height > HeightOfScreen(screen))
         return false;
-    XImage* image = XGetImage(display, RootWindowOfScreen(screen), r.x, r.y,
-                              static_cast<unsigned>(r.width), static_cast<unsigned>(r.height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, RootWindowOfScreen(screen), r.x, r.y, static_cast<unsigned>(r.width),
+                  static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
     if (!image)
         return false;
     const unsigned long first = XGetPixel(image, 0, 0);
