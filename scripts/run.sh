@@ -6,12 +6,14 @@
 #   scripts/run.sh                                  the examples
 #   scripts/run.sh -model body.mdl walk.dof         your files
 #   scripts/run.sh -v                               the version
+# VARKO_JOBS=N limits the build to N jobs (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-deps.sh"
 
 build=$root/build/release
+export CMAKE_BUILD_PARALLEL_LEVEL=${VARKO_JOBS:-$(nproc)}
 (
   cd "$root"
   export CCACHE_BASEDIR="$root"

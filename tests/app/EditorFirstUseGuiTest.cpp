@@ -138,14 +138,16 @@ protected:
         return true;
     }
     // Whether the row shows an expand control, once the tree has drawn
-    // what the last change made it (given up after a few seconds).
+    // what the last change made it (given up after 20 s, as the dumps).
     static bool expandControlOnceDrawn(Editor& editor, const std::string& label, bool expected) {
         bool shown = !expected;
-        vgui::waitUntil([&] {
-            const Dump d = editor.dump();
-            shown = rowHasExpandControl(d.row(rowOf(d, label)));
-            return shown == expected;
-        });
+        vgui::waitUntil(
+            [&] {
+                const Dump d = editor.dump();
+                shown = rowHasExpandControl(d.row(rowOf(d, label)));
+                return shown == expected;
+            },
+            20000);
         return shown;
     }
     static Window mainWindow(Editor& editor) {
@@ -637,7 +639,7 @@ TEST_F(EditorFirstUseGuiTest, AClickOnTheRowLeftByARemovalShowsItsPanel_ItShowed
         EXPECT_TRUE(expandControlOnceDrawn(editor, "(002) spine", true));
 
         ASSERT_TRUE(clickRow(editor, removal.body));
-        d = editor.waitFor([](const Dump& dump) { return dump.shown("unmappedBodyPanel"); }, 5000);
+        d = editor.waitFor([](const Dump& dump) { return dump.shown("unmappedBodyPanel"); });
         EXPECT_FALSE(d.records.empty()) << "a click on the selected row shows no panel";
     }
 }
@@ -817,13 +819,15 @@ TEST_F(EditorFirstUseGuiTest, BulletsAndAimPicturesHaveTheirSize_TheyWereSmaller
         const Rect inner{r.x + border, r.y + border, r.width - 2 * border, r.height - 2 * border};
         Rect picture;
         // Once the button is drawn.
-        vgui::waitUntil([&] {
-            editor.dump();
-            const ScreenPicture p(inner);
-            const uint32_t face = p.at(0, 0);
-            picture = p.boxOf([&](uint32_t pixel) { return pixel != face; });
-            return picture.width > 0;
-        });
+        vgui::waitUntil(
+            [&] {
+                editor.dump();
+                const ScreenPicture p(inner);
+                const uint32_t face = p.at(0, 0);
+                picture = p.boxOf([&](uint32_t pixel) { return pixel != face; });
+                return picture.width > 0;
+            },
+            20000);
         EXPECT_EQ(picture.width, 32);
         EXPECT_EQ(picture.height, 32);
     }

@@ -102,7 +102,7 @@ protected:
     // Replaces the text of a field and presses Return; false when the
     // field does not hold the text within waitMs milliseconds.
     static bool typeInto(Editor& editor, const std::string& path, const std::string& text,
-                         int waitMs = 2000) {
+                         int waitMs = 20000) {
         if (!clickOn(editor, path))
             return false;
         vgui::pressKey("End");
@@ -117,9 +117,21 @@ protected:
         return true;
     }
     // A key with Control over the tree (keys go to the window under the
-    // pointer).
+    // pointer), once the window takes its keyboard shortcuts. They are
+    // passive key grabs that Xt makes only when the editor handles the
+    // first mapping of the window; until then a shortcut goes to the tree
+    // as a plain key. The dump tells the window is mapped as soon as the
+    // server has mapped it, but the editor draws its menu bar only after it
+    // has handled the mapping (the exposure comes after it).
     static void controlKey(Editor& editor, const char* key) {
-        vedit::pointAt(shown(editor, "hList.rowWindow").visible("hList.rowWindow"));
+        const Dump d = editor.waitFor([](const Dump& dump) {
+            return dump.shown("hList.rowWindow") && drawnOnScreen(dump.visible("fileCascade"));
+        });
+        if (d.records.empty()) {
+            ADD_FAILURE() << "the window is not drawn for Ctrl+" << key;
+            return;
+        }
+        vedit::pointAt(d.visible("hList.rowWindow"));
         vgui::pressKey(key, {"Control_L"});
     }
     // Answers the question box on the screen: Yes or No.

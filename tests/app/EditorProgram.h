@@ -15,6 +15,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
+#include <X11/Xutil.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -315,6 +317,30 @@ private:
     int pid_ = -1;
     int status_ = kRunning;
 };
+
+// Whether the editor has drawn the dumped widget: its place on the screen
+// shows more than one colour. Until the editor handles the exposure of the
+// widget's window the server shows only the window's background there.
+inline bool drawnOnScreen(const Record& widget) {
+    Rect r;
+    Display* display = vgui::display();
+    Screen* screen = DefaultScreenOfDisplay(display);
+    if (!rectOf(widget, &r) || r.x < 0 || r.y < 0 || r.x + r.width > WidthOfScreen(screen) ||
+        r.y + r.height > HeightOfScreen(screen))
+        return false;
+    XImage* image =
+        XGetImage(display, RootWindowOfScreen(screen), r.x, r.y, static_cast<unsigned>(r.width),
+                  static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool more = false;
+    for (int y = 0; y < r.height && !more; ++y)
+        for (int x = 0; x < r.width && !more; ++x)
+            more = XGetPixel(image, x, y) != first;
+    XDestroyImage(image);
+    return more;
+}
 
 // XTest at the centre of a dumped widget or row; false when it has no
 // place on the screen.

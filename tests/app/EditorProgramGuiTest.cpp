@@ -508,10 +508,7 @@ TEST_F(EditorProgramGuiTest, AddBodyMapsByIdsWithTheirErrorsThenRemoveTheUnusedO
     }
     ASSERT_TRUE(clickOn(editor, "toolsCascade"));
     ASSERT_TRUE(clickOn(editor, "toolsPulldown.removeUnusedBodyMapsBtn"));
-    if (!editor.waitFor([](const Dump& dump) { return dump.shown("questionMessageBox"); }, 3000)
-             .records.empty()) {
-        ASSERT_TRUE(answer(editor, true));
-    }
+    ASSERT_TRUE(answer(editor, true));  // "Remove 1 unused body maps?"
 
     controlKey(editor, "s");
     ASSERT_TRUE(typeInto(editor, kSelection, saved));
@@ -613,10 +610,7 @@ TEST_F(EditorProgramGuiTest, EditTermsAndConstantsRemoveTermsTransformsAndBodyMa
     }
     ASSERT_TRUE(clickOn(editor, "toolsCascade"));
     ASSERT_TRUE(clickOn(editor, "toolsPulldown.removeBodyMapsNotInModelBtn"));
-    if (!editor.waitFor([](const Dump& dump) { return dump.shown("questionMessageBox"); }, 3000)
-             .records.empty()) {
-        ASSERT_TRUE(answer(editor, true));
-    }
+    ASSERT_TRUE(answer(editor, true));  // "Remove 1 unused body maps?"
     d = editor.waitFor([](const Dump& dump) { return rowOf(dump, "(030) ") < 0; });
     ASSERT_FALSE(d.records.empty());
     EXPECT_EQ(rowOf(d, "(001) pelvis"), 0);

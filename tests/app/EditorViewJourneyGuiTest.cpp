@@ -308,10 +308,12 @@ TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
 // A legal model whose bodies form one chain 200,000 levels deep, the last
 // one holding a square that fills the view: the load, the view's first
 // picture, a middle click on the square and a save all walk the whole
-// chain, and none of them may take the program down.
+// chain, and none of them may take the program down. Under valgrind the
+// chain is 20,000 deep: the test reads each dump of the tree, a row per
+// body, tens of times slower there, while the editor runs as it is.
 TEST_F(EditorViewJourneyGuiTest, AChainOf200000BodiesLoadsShowsPicksAndSaves) {
     vgui::setWatchdog(900);
-    const int depth = 200000;
+    const int depth = vgui::underValgrind() ? 20000 : 200000;
     vtest::TempDir dir;
     std::string model =
         "Zelk Graphic Model File, a chain\nv2.00\nMATERIAL {\n  NAME: m\n"

@@ -1,9 +1,11 @@
 // The start-up heap: the memory its thread takes to write is all handed
-// back to the program (under ASan, a write after a piece went back or a
-// piece freed twice is reported by the run itself).
+// back to the program and the thread ends (under ASan, a write after a
+// piece went back or a piece freed twice is reported by the run itself).
 #include "app/StartupHeap.h"
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <chrono>
 #include <cstddef>
@@ -38,16 +40,30 @@ size_t allocatedBytes() {
 #endif
 }
 
+// The threads of the process now (its entries in /proc/self/task).
+int threadCount() {
+    int n = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            n += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return n;
+}
+
 TEST(StartupHeap, ItsThreadHandsEveryPieceBackAndTheHeapServesTheProgram) {
     const size_t before = allocatedBytes();
+    const int threadsBefore = threadCount();
     prepareStartupHeap();
-    // The thread writes 24 MB, a few tens of milliseconds; a loaded
-    // machine may take much longer.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (allocatedBytes() > before + (size_t(1) << 20) &&
+    // The thread writes 24 MB and ends, a few tens of milliseconds; a
+    // loaded machine may take much longer. A thread still running when the
+    // program ends would take its stack with it unreleased.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((allocatedBytes() > before + (size_t(1) << 20) || threadCount() > threadsBefore) &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_LE(allocatedBytes(), before + (size_t(1) << 20));
+    EXPECT_EQ(threadCount(), threadsBefore) << "the thread is still running";
 
     // Memory taken afterwards is the program's to use whole.
     const size_t size = size_t(8) << 20;

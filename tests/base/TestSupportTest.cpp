@@ -62,10 +62,17 @@ TEST(TestSupport, RunFoldersOfEndedProgramsAreRemoved) {
 // named after each file (tests/support/TestMain.cpp).
 namespace {
 
-std::string runningProgram() {
+// The file of the running program, by the name it was started under. It
+// is started again by this path, not through /proc/self/exe: under
+// valgrind that is valgrind's own tool, which refuses to be run so.
+std::string programPath() {
     char path[4096];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    const std::string p(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return std::string(path, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+std::string runningProgram() {
+    const std::string p = programPath();
     return p.substr(p.rfind('/') + 1);
 }
 
@@ -74,7 +81,7 @@ bool startedForThisFile() { return runningProgram() == "base_TestSupportTest"; }
 // "Suite.Name" of each test the program lists with the options given,
 // started as this program or from another path.
 std::vector<std::string> listedTests(const std::string& filter,
-                                     const std::string& path = "/proc/self/exe") {
+                                     const std::string& path = programPath()) {
     auto r = vtest::runInChild([&] {
         const std::string option = "--gtest_filter=" + filter;
         const char* argv[] = {path.c_str(), "--gtest_list_tests", option.c_str(), nullptr};
@@ -144,10 +151,8 @@ TEST(TestMain, AFilterNarrowsTheFilesTestsAndNeverWidensThem) {
 // to, argv[0] keeps the link's name.
 TEST(TestMain, StartedThroughAnotherExecutableItGoesByArgumentZero) {
     ASSERT_TRUE(startedForThisFile()) << "started as " << runningProgram();
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    std::string folderProgram(self, static_cast<size_t>(n));
+    std::string folderProgram = programPath();
+    ASSERT_FALSE(folderProgram.empty());
     folderProgram = folderProgram.substr(0, folderProgram.rfind('/') + 1) + "base_Tests";
     vtest::TempDir dir;
     const std::string link = dir.file("base_TestSupportTest");

@@ -336,10 +336,12 @@ void cancel(int id) {
     scheduled.erase(it);
 }
 
+bool underValgrind() { return RUNNING_ON_VALGRIND != 0; }
+
 void setWatchdog(int seconds) {
     // Under valgrind every test runs tens of times slower (the first GL
     // drawing of a program alone takes a minute on a busy machine).
-    if (RUNNING_ON_VALGRIND && seconds > 0)
+    if (underValgrind() && seconds > 0)
         seconds *= 10;
     watchdogSeconds = seconds;
     std::snprintf(watchdogMessage, sizeof watchdogMessage,

@@ -112,6 +112,9 @@ void cancel(int id);
 // (60 s unless changed; 0 switches the watchdog off; ten times as long
 // under valgrind). Reset for each test.
 void setWatchdog(int seconds);
+// Whether the test program runs under valgrind, where it runs tens of
+// times slower (the programs it starts run as they are).
+bool underValgrind();
 
 // ---------------------------------------------------------------------------
 // [SECTION] Finding widgets and reading them
