@@ -53,31 +53,20 @@ void ZaMDUnrecognizedKey(const ZtStr& key, const char* tail) {
     ZtAddError(ZtStr("Unrecognized key word \"") + key + "\"" + tail);
 }
 
-namespace {
-
-// One float at p (32 characters are room enough); the end of its text. No
-// reader takes a number that is not finite: the writer's check
-// (ZaModelData::checkWritable) refuses such a number before anything is
-// written.
-char* floatText(char* p, char* end, float value) {
-    return std::to_chars(p, end, static_cast<double>(value), std::chars_format::general, 6).ptr;
-}
-
-}  // namespace
-
 void ZaMDWriteFloat(std::ostream& os, float value) {
-    char buf[32];
-    os.write(buf, floatText(buf, buf + sizeof buf, value) - buf);
+    char buf[ZtLongestNumberText];
+    os.write(buf, ZtFloatText(buf, value) - buf);
 }
 
 void ZaMDWriteFloats(std::ostream& os, const float* values, int n) {
-    char buf[32 * 8];
+    char buf[ZtLongestNumberText * 8];
     char* p = buf;
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             *p++ = ' ';
-        p = floatText(p, buf + sizeof buf, values[i]);
-        if (p > buf + sizeof buf - 32) {
+        p = ZtFloatText(p, values[i]);
+        // Room for a blank and the longest number.
+        if (buf + sizeof buf - p < ZtLongestNumberText + 1) {
             os.write(buf, p - buf);
             p = buf;
         }
@@ -120,7 +109,7 @@ char* ZaMDLines::next() {
 
 void ZaMDLines::floats(const float* values, int n) {
     for (int i = 0; i < n; ++i)
-        p_ = floatText(next(), buffer_ + sizeof buffer_, values[i]);
+        p_ = ZtFloatText(next(), values[i]);
 }
 
 void ZaMDLines::integer(int value) {

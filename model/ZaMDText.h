@@ -5,6 +5,7 @@
 // formatting for each number.
 #pragma once
 
+#include "base/ZtNumberWriter.h"
 #include "base/ZtStr.h"
 #include "base/ZtStream.h"
 
@@ -132,7 +133,7 @@ private:
     // The indentation, when the line has none yet.
     void startLine();
 
-    static constexpr int kValueRoom = 32;  // the longest number and a blank, with room to spare
+    static constexpr int kValueRoom = ZtLongestNumberText + 1;  // a blank and the longest number
     std::ostream& os_;
     char indent_[kIndent];
     size_t indentLength_;
