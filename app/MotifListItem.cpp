@@ -1,13 +1,14 @@
 #include "app/MotifListItem.h"
 
+#include "base/ZtNumberWriter.h"
 #include "bodymap/ZaUnlockedTransform.h"
 #include "widgets/ZwXpm.h"
 
 #include <Xm/Xm.h>
 
+#include <charconv>
 #include <cstdio>
-#include <locale>
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -51,10 +52,30 @@ ZwButtonPixmaps& redPixmaps() {
     return *p;
 }
 
-// Labels use the stream's default number format in the "C" locale.
-struct LabelStream : std::ostringstream {
-    LabelStream() { imbue(std::locale::classic()); }
-    ZtStr text() const { return ZtStr(str().c_str()); }
+// A label's text with its numbers as a stream in the "C" locale writes them
+// by default (ints in decimal, floats as "%.6g"), gathered without a
+// stream: a tree of many rows makes a label for every row, and a string
+// stream set up for each cost more than the rest of the row.
+class LabelText {
+public:
+    LabelText& operator<<(const char* s) {
+        text_ += s;
+        return *this;
+    }
+    LabelText& operator<<(int v) {
+        char buf[ZtLongestNumberText];
+        text_.append(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+        return *this;
+    }
+    LabelText& operator<<(float v) {
+        char buf[ZtLongestNumberText];
+        text_.append(buf, static_cast<size_t>(ZtFloatText(buf, v) - buf));
+        return *this;
+    }
+    ZtStr text() const { return ZtStr(text_.c_str()); }
+
+private:
+    std::string text_;
 };
 
 const char* dofName(ZaDofType dof) {
@@ -94,7 +115,7 @@ CoefficientItem::CoefficientItem(int sysVarId, float coefficient)
 }
 
 ZtStr CoefficientItem::label() const {
-    LabelStream s;
+    LabelText s;
     s << " SV Term: sv(" << sysVarId << ")*" << coefficient;
     return s.text();
 }
@@ -102,7 +123,7 @@ ZtStr CoefficientItem::label() const {
 ConstantItem::ConstantItem(float constant) : constant(constant) { leaf = true; }
 
 ZtStr ConstantItem::label() const {
-    LabelStream s;
+    LabelText s;
     s << "Constant: " << constant;
     return s.text();
 }
@@ -122,7 +143,7 @@ int MotifTransformItem::axis() const {
 MotifSimpleTransformItem::MotifSimpleTransformItem() { leaf = true; }
 
 ZtStr MotifSimpleTransformItem::label() const {
-    LabelStream s;
+    LabelText s;
     s << dofName(dofType) << ": " << sysVarId;
     return s.text();
 }
@@ -140,7 +161,7 @@ void MotifSimpleTransformItem::setDof(bool rotation, int axis, int id) {
 CombinationTransformItem::CombinationTransformItem() { setExpanded(true); }
 
 ZtStr CombinationTransformItem::label() const {
-    LabelStream s;
+    LabelText s;
     s << dofName(dofType) << ": ";
     for (int i = 0; i < coefficients.count; ++i) {
         if (i > 0)

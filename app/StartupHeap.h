@@ -3,6 +3,8 @@
 // windows as a user gets them).
 #pragma once
 
+#include <cstddef>
+
 // The heap made ready for start-up, where the process's memory grows
 // fastest (the OpenGL driver's allocations, the widgets, the files, the
 // first frame of the 3-D view) and where, on a virtual machine, each page
@@ -17,4 +19,11 @@
 // glibc's own adjustment settles on in a program that frees large blocks.
 // Without the thread the pieces go back at once and the pages come one by
 // one as before.
-void prepareStartupHeap();
+//
+// A program that opens a DOF document at start names the size of its file:
+// the thread then also makes ready the memory such a document takes (about
+// 24 bytes of heap and 16 of block pool a byte of its file, up to 1 GB and
+// a quarter of the machine's memory), which the heap keeps: the pages a
+// large document faults in one by one otherwise took most of the time from
+// the command to the idle editor.
+void prepareStartupHeap(size_t documentBytes = 0);

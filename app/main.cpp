@@ -22,6 +22,7 @@
 #include <Xm/Xm.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -121,7 +122,11 @@ void closeFromWindowManager(Widget, XtPointer window, XtPointer) {
 class CommandLineHandler : public CommandLineHandlerInterface {
 public:
     void run(int* argc, char** argv, const char* dofPath, const char* modelPath) override {
-        prepareStartupHeap();
+        // The memory of the DOF document opened below is made ready with
+        // start-up's.
+        struct stat file;
+        const bool sized = dofPath && ::stat(dofPath, &file) == 0 && S_ISREG(file.st_mode);
+        prepareStartupHeap(sized ? static_cast<size_t>(file.st_size) : 0);
         ZwSetCompactDialogs(1);
         ZwSetCompactLists(1);
         ZwSetShadowThickness(1);

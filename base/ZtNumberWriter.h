@@ -13,6 +13,14 @@
 
 #include <ostream>
 
+// The longest text of an int or a float below: "-2147483648",
+// "-1.17549e-38".
+const int ZtLongestNumberText = 32;
+// The text the stream's operator<< gives for the float with the default
+// format in the "C" locale ("%.6g" of its value as a double), at p, which
+// has room for ZtLongestNumberText characters; the end of the text.
+char* ZtFloatText(char* p, float v);
+
 class ZtNumberWriter {
 public:
     explicit ZtNumberWriter(std::ostream& os);
@@ -31,7 +39,7 @@ public:
 
 private:
     static const int kRoom = 1024;
-    static const int kLongestNumber = 32;   // "-2147483648", "-1.17549e-38"
+    static const int kLongestNumber = ZtLongestNumberText;
 
     // Room for n more characters; writes the buffer out first when needed.
     char* reserve(int n);

@@ -1,6 +1,7 @@
 // The editor's main window with a large document: a DOF file of 500, 5,000
-// or 50,000 body maps (twice as many rows), each body with a TX driven by a
-// sysvar of its own.
+// or 50,000 body maps shaped as real documents shape them (ten times as
+// many rows: TX, TY, TZ, RX and RY each driven by a sysvar of its own, RZ a
+// combination of two terms and a constant; bench::documentText).
 //
 // BM_MainWindowOpenDof: opening the file into the window (read, stored
 // document, tree rebuilt, title, the X server's answers), against the
@@ -63,7 +64,7 @@ std::string writeDof(int bodies) {
     const int fd = mkstemps(name, 4);
     if (fd < 0)
         return "";
-    const std::string text = bench::dofText(bodies);
+    const std::string text = bench::documentText(bodies);
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     return written ? name : "";

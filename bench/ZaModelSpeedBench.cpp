@@ -31,12 +31,20 @@
 //
 // BM_ModelSave: the body-level model written as version 2 (conversion into
 // model data, then the text) and as version 1, into memory, against a
-// plain number writer of the same bytes: the text cut into its literal runs
-// and its numbers, written back by copying the runs and writing each number
-// with std::to_chars in the notation the file uses. The set-up checks that
-// it writes exactly our bytes. ours_v2_convert is the conversion alone.
-// Both sides write into a string kept from their previous round, so that
-// neither pays for the fresh pages of a growing text.
+// tight number writer of the same bytes: the text cut into its literal runs
+// and its numbers (12 bytes a number), written back into one buffer by
+// copying the runs and writing each number with std::to_chars in the
+// notation the file uses. The set-up checks that it writes exactly our
+// bytes. Both sides write into storage kept from their previous round, so
+// that neither pays for the fresh pages of a growing text.
+// ours_v2_convert is the conversion alone, ours_v2_write the text alone
+// (from model data converted once). The same save by path, as a user's
+// program saves: ours_v2_file is ZaModel::writeV2 (conversion, the check
+// that the text reads back, the text through the stream of the safe file
+// writer into a new file beside the target, flushed to disk, renamed over
+// it); tight_v2_file the tight writer's buffer handed to a new file beside
+// its target in one write, flushed to disk and renamed over it (counters
+// v2_file_per_tight).
 //
 // BM_ManyEffectsRead: a small file (about 128 KB) whose one vertex carries
 // 600 blend effects and is every corner of 5,000 triangles, read into a
@@ -66,6 +74,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -334,13 +343,13 @@ void BM_ModelReadOwnProcess(benchmark::State& state) {
 
 // --- Saving
 
-// A text cut into literal runs and numbers, written back by a plain writer
+// A text cut into literal runs and numbers, written back by a tight writer
 // (see the top of the file). A blank-separated word becomes a number when
 // std::to_chars writes its value back as the same characters: an int, or
 // a float in the given notation.
-class PlainWriter {
+class TightWriter {
 public:
-    PlainWriter(const std::string& text, std::chars_format format, int precision)
+    TightWriter(const std::string& text, std::chars_format format, int precision)
         : text_(text), format_(format), precision_(precision) {
         size_t literal = 0, p = 0;
         while (p < text.size()) {
@@ -351,32 +360,45 @@ public:
                 ++p;
             Piece piece;
             if (p > start && asNumber(text.data() + start, text.data() + p, piece)) {
-                piece.literalStart = literal;
-                piece.literalLength = start - literal;
+                piece.literalStart = static_cast<uint32_t>(literal);
+                piece.literalLength = static_cast<uint32_t>(start - literal);
                 pieces_.push_back(piece);
                 literal = p;
             }
         }
         tail_ = literal;
+        if (text.size() >= UINT32_MAX)
+            std::abort();
     }
 
-    // Writes the text into out (emptied first; its storage is kept).
-    void write(std::string& out) const {
-        out.clear();
-        char buf[64];
+    // Writes the text into out, grown once to the text's size and kept
+    // from one call to the next; the number of bytes written.
+    size_t write(std::vector<char>& out) const {
+        if (out.size() < text_.size() + kNumberRoom)
+            out.resize(text_.size() + kNumberRoom);
+        char* p = out.data();
+        char* const end = p + out.size();
+        const char* const text = text_.data();
         for (const Piece& piece : pieces_) {
-            out.append(text_, piece.literalStart, piece.literalLength);
-            out.append(buf, static_cast<size_t>(number(buf, buf + sizeof buf, piece) - buf));
+            std::memcpy(p, text + piece.literalStart, piece.literalLength);
+            p = number(p + piece.literalLength, end, piece);
         }
-        out.append(text_, tail_, std::string::npos);
+        std::memcpy(p, text + tail_, text_.size() - tail_);
+        return static_cast<size_t>(p - out.data()) + (text_.size() - tail_);
     }
 
 private:
+    static constexpr size_t kNumberRoom = 64;
+    // 12 bytes a number, about as many as the number's own text.
     struct Piece {
-        size_t literalStart = 0, literalLength = 0;
-        bool isInt = false;
-        int i = 0;
-        float f = 0;
+        uint32_t literalStart = 0;
+        uint32_t literalLength : 31;
+        uint32_t isInt : 1;
+        union {
+            int i;
+            float f;
+        };
+        Piece() : literalLength(0), isInt(0), i(0) {}
     };
 
     static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t'; }
@@ -390,15 +412,19 @@ private:
     bool asNumber(const char* begin, const char* end, Piece& piece) const {
         char buf[64];
         const std::string_view word(begin, static_cast<size_t>(end - begin));
-        if (std::from_chars(begin, end, piece.i).ptr == end) {
-            piece.isInt = true;
+        int i = 0;
+        if (std::from_chars(begin, end, i).ptr == end) {
+            piece.isInt = 1;
+            piece.i = i;
             if (std::string_view(
                     buf, static_cast<size_t>(number(buf, buf + sizeof buf, piece) - buf)) == word)
                 return true;
         }
-        piece.isInt = false;
-        if (std::from_chars(begin, end, piece.f).ptr != end)
+        float f = 0;
+        piece.isInt = 0;
+        if (std::from_chars(begin, end, f).ptr != end)
             return false;
+        piece.f = f;
         return std::string_view(
                    buf, static_cast<size_t>(number(buf, buf + sizeof buf, piece) - buf)) == word;
     }
@@ -411,7 +437,7 @@ private:
 };
 
 // An output stream into a string whose storage is kept from one save to
-// the next, as the plain writer's is: neither side of a comparison then
+// the next, as the tight writer's is: neither side of a comparison then
 // pays for fresh pages, which on a virtual machine cost more than the
 // writing itself and would decide the figure.
 class KeptOutput : public std::streambuf {
@@ -456,10 +482,28 @@ int convertV2(const ZaModel& model) {
     return md.vertices.count;
 }
 
+size_t writeV2(const ZaModelData& md, KeptOutput& out) {
+    if (!md.write(out.start()))
+        std::abort();
+    return out.size();
+}
+
 size_t saveV1(const ZaModel& model, KeptOutput& out) {
     if (!model.writeV1(out.start()))
         std::abort();
     return out.size();
+}
+
+// The bytes written by the tight writer to the file at path as a careful
+// writer does it: a new file beside it, one write, the flush to disk, the
+// close and the rename over path.
+void saveTight(const TightWriter& tight, std::vector<char>& buffer, const std::string& path) {
+    const size_t n = tight.write(buffer);
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0 || ::write(fd, buffer.data(), n) != static_cast<ssize_t>(n) || fsync(fd) != 0 ||
+        close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0)
+        std::abort();
 }
 
 void BM_ModelSave(benchmark::State& state) {
@@ -468,38 +512,44 @@ void BM_ModelSave(benchmark::State& state) {
     // six decimals.
     static std::map<int, std::pair<std::string, std::string>> texts;
     std::pair<std::string, std::string>& text = texts[static_cast<int>(state.range(0))];
-    KeptOutput oursV2, oursV1;
-    std::string plainV2Out, plainV1Out;
+    KeptOutput oursV2, oursV1, oursV2Write;
+    std::vector<char> tightV2Out, tightV1Out, tightV2FileOut;
     saveV2(h.built, oursV2);
     saveV1(h.built, oursV1);
     text = {oursV2.text(), oursV1.text()};
-    const PlainWriter plainV2(text.first, std::chars_format::general, 6);
-    const PlainWriter plainV1(text.second, std::chars_format::fixed, 6);
-    plainV2.write(plainV2Out);
-    plainV1.write(plainV1Out);
-    if (plainV2Out != text.first || plainV1Out != text.second)
+    ZaModelData converted;
+    if (!converted.setFromModel(h.built, true))
         std::abort();
+    const TightWriter tightV2(text.first, std::chars_format::general, 6);
+    const TightWriter tightV1(text.second, std::chars_format::fixed, 6);
+    if (std::string(tightV2Out.data(), tightV2.write(tightV2Out)) != text.first ||
+        std::string(tightV1Out.data(), tightV1.write(tightV1Out)) != text.second)
+        std::abort();
+    const std::string oursPath = h.dir + "/saved.mdl", tightPath = h.dir + "/tight.mdl";
     const std::vector<bench::Subject> subjects = {
         {"ours_v2", [&] { benchmark::DoNotOptimize(saveV2(h.built, oursV2)); }},
-        {"plain_v2",
-         [&] {
-             plainV2.write(plainV2Out);
-             benchmark::DoNotOptimize(plainV2Out.size());
-         }},
+        {"tight_v2", [&] { benchmark::DoNotOptimize(tightV2.write(tightV2Out)); }},
         {"ours_v1", [&] { benchmark::DoNotOptimize(saveV1(h.built, oursV1)); }},
-        {"plain_v1",
-         [&] {
-             plainV1.write(plainV1Out);
-             benchmark::DoNotOptimize(plainV1Out.size());
-         }},
+        {"tight_v1", [&] { benchmark::DoNotOptimize(tightV1.write(tightV1Out)); }},
         {"ours_v2_convert", [&h] { benchmark::DoNotOptimize(convertV2(h.built)); }},
+        {"ours_v2_write", [&] { benchmark::DoNotOptimize(writeV2(converted, oursV2Write)); }},
+        {"ours_v2_file",
+         [&] {
+             if (!h.built.writeV2(oursPath.c_str()))
+                 std::abort();
+         }},
+        {"tight_v2_file", [&] { saveTight(tightV2, tightV2FileOut, tightPath); }},
     };
     const std::vector<std::vector<double>> t = bench::runRounds(state, subjects);
     for (size_t i = 0; i < subjects.size(); ++i)
         state.counters[subjects[i].name + "_ms"] = bench::median(t[i]) * 1e3;
-    bench::ratioCounters(state, "v2_per_plain", t[0], t[1]);
-    bench::ratioCounters(state, "v1_per_plain", t[2], t[3]);
-    bench::ratioCounters(state, "convert_per_plain_v2", t[4], t[1]);
+    bench::ratioCounters(state, "v2_per_tight", t[0], t[1]);
+    bench::ratioCounters(state, "v1_per_tight", t[2], t[3]);
+    bench::ratioCounters(state, "convert_per_tight_v2", t[4], t[1]);
+    bench::ratioCounters(state, "write_per_tight_v2", t[5], t[1]);
+    bench::ratioCounters(state, "v2_file_per_tight", t[6], t[7]);
+    std::remove(oursPath.c_str());
+    std::remove(tightPath.c_str());
     state.counters["v2_MB"] = static_cast<double>(text.first.size()) / (1024.0 * 1024.0);
     state.counters["v1_MB"] = static_cast<double>(text.second.size()) / (1024.0 * 1024.0);
     state.counters["load1"] = loadAverage();

@@ -47,31 +47,50 @@ void ZaExactFloatIndex<N>::keyOf(const float* key, uint32_t* bits) const {
 }
 
 template <int N>
-size_t ZaExactFloatIndex<N>::slotOf(const uint32_t* bits) const {
+uint64_t ZaExactFloatIndex<N>::hashOf(const uint32_t* bits) {
     uint64_t h = 0;
     for (int i = 0; i < N; ++i)
         h = (h ^ bits[i]) * 0x9e3779b97f4a7c15u;
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9u;
     h ^= h >> 32;
+    return h;
+}
+
+template <int N>
+size_t ZaExactFloatIndex<N>::slotOf(const uint32_t* bits) const {
     const size_t mask = slots_.size() - 1;
-    size_t at = static_cast<size_t>(h) & mask;
+    size_t at = static_cast<size_t>(hashOf(bits)) & mask;
     while (slots_[at].value >= 0 && std::memcmp(slots_[at].key, bits, sizeof slots_[at].key) != 0)
         at = (at + 1) & mask;
     return at;
 }
 
 template <int N>
-void ZaExactFloatIndex<N>::grow() {
+void ZaExactFloatIndex<N>::rehash(size_t slots) {
     std::vector<Slot> old;
     old.swap(slots_);
-    slots_.resize(old.empty() ? 64 : old.size() * 2);
+    slots_.resize(slots);
     used_ = 0;
     for (const Slot& slot : old)
         if (slot.value >= 0) {
             slots_[slotOf(slot.key)] = slot;
             ++used_;
         }
+}
+
+template <int N>
+void ZaExactFloatIndex<N>::grow() {
+    rehash(slots_.empty() ? 64 : slots_.size() * 2);
+}
+
+template <int N>
+void ZaExactFloatIndex<N>::reserve(size_t n) {
+    size_t slots = slots_.empty() ? 64 : slots_.size();
+    while (slots < 2 * n)
+        slots *= 2;
+    if (slots > slots_.size())
+        rehash(slots);
 }
 
 template <int N>
@@ -106,6 +125,23 @@ template class ZaExactFloatIndex<3>;
 bool ZaBodyVertexTable::mergeEqualPositions = true;
 
 ZaBodyVertexTable::ZaBodyVertexTable(const ZaBody& body) : bodyId_(body.id()) {
+    // The lists take their room at once, from the number of elements
+    // alone (looking at each would cost a pass over them all): grown one
+    // doubling at a time, each move copied them whole (on a heap that keeps
+    // its memory, a large one is copied, not remapped). Most elements are
+    // triangles and quads, and most positions of a mesh are corners of
+    // about as many elements as an element has corners.
+    size_t elements = 0;
+    auto room = [this, &elements](const auto& list, Kind kind) {
+        corners_[kind].reserve(4 * static_cast<size_t>(list.count()));
+        elements += static_cast<size_t>(list.count());
+    };
+    room(body.polygons, Polygons);
+    room(body.texturedPolygons, TexturedPolygons);
+    room(body.lines, Lines);
+    filler_.reserve(elements);
+    positions_.reserve(elements);
+
     auto addCorners = [this](const auto& list, Kind kind) {
         std::vector<int>& out = corners_[kind];
         for (const auto* e : list)

@@ -46,6 +46,8 @@ public:
     // which stays as though absent until a non-negative int is set there.
     // Valid until the next call of place.
     int& place(const float* key);
+    // Room for about n keys, so that filling up to them moves no slot.
+    void reserve(size_t n);
 
 private:
     struct Slot {
@@ -54,8 +56,10 @@ private:
     };
     static uint32_t bitsOf(float f);
     void keyOf(const float* key, uint32_t* bits) const;
+    static uint64_t hashOf(const uint32_t* bits);
     size_t slotOf(const uint32_t* bits) const;
     void grow();
+    void rehash(size_t slots);
 
     std::vector<Slot> slots_;  // a power of two of them, at most half used
     size_t used_ = 0;

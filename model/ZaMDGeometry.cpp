@@ -235,12 +235,12 @@ bool readListsText(std::string_view text, ZaMDIndexListsOf<Index>& lists, bool c
 }
 
 // One primitive's entries on a line.
-void addEntries(ZaMDLine& line, const int* indices, int n) {
+void addEntries(ZaMDLines& line, const int* indices, int n) {
     for (int i = 0; i < n; ++i)
         line.integer(indices[i]);
 }
 
-void addEntries(ZaMDLine& line, const ZaMDTVertexIndex* pairs, int n) {
+void addEntries(ZaMDLines& line, const ZaMDTVertexIndex* pairs, int n) {
     for (int i = 0; i < n; ++i)
         line.pair(pairs[i].vertexIndex, pairs[i].texCoordIndex);
 }
@@ -250,13 +250,14 @@ bool writeLists(std::ostream& os, const char* key, const ZaMDIndexListsOf<Index>
     if (lists.primitiveCount() == 0)
         return true;
     os << "    " << key << " {\n";
+    ZaMDLines lines(os, "      ");
     for (int k = 0; k < lists.primitiveCount(); ++k) {
-        ZaMDLine line(os, "      ");
-        addEntries(line, lists.primitive(k), lists.primitiveSize(k));
-        line.write();
-        if (!testStream(os))
-            return false;
+        addEntries(lines, lists.primitive(k), lists.primitiveSize(k));
+        if (!lines.end())
+            break;
     }
+    if (!lines.flush())
+        return testStream(os);
     os << "    }\n";
     return true;
 }
@@ -309,15 +310,15 @@ std::set<ZtStr> materialNames(const ZtDArray<ZaMDMaterial*>& materials) {
 }  // namespace
 
 void ZaMDWriteIndices(const int* indices, int n, std::ostream& os) {
-    ZaMDLine line(os, "");
+    ZaMDLines line(os, "");
     addEntries(line, indices, n);
-    line.write(false);
+    line.end(false);
 }
 
 void ZaMDWriteTIndices(const ZaMDTVertexIndex* pairs, int n, std::ostream& os) {
-    ZaMDLine line(os, "");
+    ZaMDLines line(os, "");
     addEntries(line, pairs, n);
-    line.write(false);
+    line.end(false);
 }
 
 ZtDArray<ZaMDTVertexIndex> ZaMDShiftedTIndices(const ZaMDTVertexIndex* first, int n,
@@ -487,13 +488,14 @@ bool ZaMDMaterialGroup::write(std::ostream& os, bool writeBones) const {
         return false;
     if (writeBones && bones.count > 0) {
         os << "    BONES {\n";
+        ZaMDLines points(os, "      ");
         for (int i = 0; i < bones.count; ++i) {
             const ZaMDBone& b = bones.items[i];
             const float xyz[6] = {b.first.x, b.first.y, b.first.z, b.second.x, b.second.y, b.second.z};
-            ZaMDLine line(os, "      ");
-            line.floats(xyz, 6);
-            line.write();
+            points.floats(xyz, 6);
+            points.end();
         }
+        points.flush();
         os << "    }\n";
         if (!testStream(os))
             return false;
@@ -673,14 +675,15 @@ bool ZaMDGeometry::write(std::ostream& os, bool writeBones) const {
         return false;
     if (textureCoords.count > 0) {
         os << "  TEXTURE_COORDINATES {\n";
+        ZaMDLines lines(os, "    ");
         for (int i = 0; i < textureCoords.count; ++i) {
             const float st[2] = {textureCoords.items[i].s, textureCoords.items[i].t};
-            ZaMDLine line(os, "    ");
-            line.floats(st, 2);
-            line.write();
-            if (!testStream(os))
-                return false;
+            lines.floats(st, 2);
+            if (!lines.end())
+                break;
         }
+        if (!lines.flush())
+            return testStream(os);
         os << "  }\n";
     }
     for (int i = 0; i < materialGroups.count; ++i) {

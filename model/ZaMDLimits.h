@@ -77,9 +77,14 @@ public:
     // Pages never written are never touched, and finish() gives back what
     // was not used.
     void reserveFor(size_t textBytes, size_t bytesPerEntry) {
+        reserve(textBytes / bytesPerEntry + 1);
+    }
+    // Room for `more` entries after those appended (up to the list bound),
+    // taken at once, as reserveFor.
+    void reserve(size_t more) {
         const int used = count();
         const size_t most = static_cast<size_t>(ZaMDMaxListLength - used);
-        const size_t room = std::min(most, textBytes / bytesPerEntry + 1);
+        const size_t room = std::min(most, more);
         // At least twice the storage, so that many short blocks appended
         // to one list one after the other still cost O(n) in all.
         if (room > static_cast<size_t>(array_.count - used)) {

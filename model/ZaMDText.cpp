@@ -149,31 +149,20 @@ void ZaMDUnrecognizedKey(const ZtStr& key, const char* tail) {
     ZtAddError(ZtStr("Unrecognized key word \"") + key + "\"" + tail);
 }
 
-namespace {
-
-// One float at p (32 characters are room enough); the end of its text. No
-// reader takes a number that is not finite: the writer's check
-// (ZaModelData::checkWritable) refuses such a number before anything is
-// written.
-char* floatText(char* p, char* end, float value) {
-    return std::to_chars(p, end, static_cast<double>(value), std::chars_format::general, 6).ptr;
-}
-
-}  // namespace
-
 void ZaMDWriteFloat(std::ostream& os, float value) {
-    char buf[32];
-    os.write(buf, floatText(buf, buf + sizeof buf, value) - buf);
+    char buf[ZtLongestNumberText];
+    os.write(buf, ZtFloatText(buf, value) - buf);
 }
 
 void ZaMDWriteFloats(std::ostream& os, const float* values, int n) {
-    char buf[32 * 8];
+    char buf[ZtLongestNumberText * 8];
     char* p = buf;
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             *p++ = ' ';
-        p = floatText(p, buf + sizeof buf, values[i]);
-        if (p > buf + sizeof buf - 32) {
+        p = ZtFloatText(p, values[i]);
+        // Room for a blank and the longest number.
+        if (buf + sizeof buf - p < ZtLongestNumberText + 1) {
             os.write(buf, p - buf);
             p = buf;
         }
@@ -187,45 +176,64 @@ void ZaMDWriteInt(std::ostream& os, int value) {
     os.write(buf, r.ptr - buf);
 }
 
-ZaMDLine::ZaMDLine(std::ostream& os, const char* indent) : os_(os), p_(buffer_) {
+ZaMDLines::ZaMDLines(std::ostream& os, const char* indent) : os_(os), p_(buffer_) {
     const size_t n = std::strlen(indent);
-    std::memcpy(p_, indent, n < size_t(kIndent) ? n : size_t(kIndent));
-    p_ += n < size_t(kIndent) ? n : size_t(kIndent);
+    indentLength_ = n < size_t(kIndent) ? n : size_t(kIndent);
+    std::memcpy(indent_, indent, indentLength_);
 }
 
-char* ZaMDLine::next() {
-    // A value, its blank and the line end always fit behind p_.
-    if (buffer_ + sizeof buffer_ - p_ < kValueRoom + 1) {
-        os_.write(buffer_, p_ - buffer_);
-        p_ = buffer_;
-    }
-    if (!first_)
+void ZaMDLines::startLine() {
+    if (started_)
+        return;
+    std::memcpy(p_, indent_, indentLength_);
+    p_ += indentLength_;
+    started_ = true;
+}
+
+char* ZaMDLines::next() {
+    // The indentation, a value, its blank and the line end always fit
+    // behind p_.
+    if (buffer_ + sizeof buffer_ - p_ < kIndent + kValueRoom + 1)
+        flush();
+    if (!started_)
+        startLine();
+    else if (!first_)
         *p_++ = ' ';
     first_ = false;
     return p_;
 }
 
-void ZaMDLine::floats(const float* values, int n) {
+void ZaMDLines::floats(const float* values, int n) {
     for (int i = 0; i < n; ++i)
-        p_ = floatText(next(), buffer_ + sizeof buffer_, values[i]);
+        p_ = ZtFloatText(next(), values[i]);
 }
 
-void ZaMDLine::integer(int value) {
+void ZaMDLines::integer(int value) {
     p_ = std::to_chars(next(), buffer_ + sizeof buffer_, value).ptr;
 }
 
-void ZaMDLine::pair(int first, int second) {
+void ZaMDLines::pair(int first, int second) {
     char* p = std::to_chars(next(), buffer_ + sizeof buffer_, first).ptr;
     *p++ = '/';
     p_ = std::to_chars(p, buffer_ + sizeof buffer_, second).ptr;
 }
 
-void ZaMDLine::write(bool lineEnd) {
+bool ZaMDLines::end(bool lineEnd) {
+    if (buffer_ + sizeof buffer_ - p_ < kIndent + 1)
+        flush();
+    startLine();
     if (lineEnd)
         *p_++ = '\n';
-    os_.write(buffer_, p_ - buffer_);
-    p_ = buffer_;
+    started_ = false;
     first_ = true;
+    return !os_.fail();
+}
+
+bool ZaMDLines::flush() {
+    if (p_ > buffer_)
+        os_.write(buffer_, p_ - buffer_);
+    p_ = buffer_;
+    return !os_.fail();
 }
 
 ZtStr ZaMDReadAll(std::istream& is) {

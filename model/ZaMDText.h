@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/ZtErrorState.h"
+#include "base/ZtNumberWriter.h"
 #include "base/ZtStr.h"
 #include "base/ZtStream.h"
 
@@ -137,42 +138,59 @@ void ZaMDWriteFloat(std::ostream& os, float value);
 void ZaMDWriteFloats(std::ostream& os, const float* values, int n);
 void ZaMDWriteInt(std::ostream& os, int value);
 
-// One line of a large list (points, indices, weights), gathered in a
-// buffer and handed to the stream in one write: a stream call costs more
-// than the few characters of a number, and a list line makes a dozen of
-// them when each number and blank goes on its own. The text is what
-// ZaMDWriteFloats and ZaMDWriteInt write, with single blanks between the
-// values; a line too long for the buffer goes out a piece at a time.
-// Whether the stream took it all shows in the stream's state.
-//     ZaMDLine line(os, "    ");
-//     line.floats(xyz, 3);
-//     line.integer(index);
-//     line.write();          // "    x y z index\n"
-class ZaMDLine {
+// The lines of one large list (points, indices, weights), gathered in a
+// buffer and handed to the stream many lines at a time: a stream call costs
+// more than the few characters of a number, and a list made one a line (a
+// dozen a line when each number and blank went on its own). The text is
+// what ZaMDWriteFloats and ZaMDWriteInt write, with single blanks between
+// a line's values, each line after the indentation; a line longer than the
+// buffer goes out a piece at a time. Nothing else may go to the stream
+// until flush(). Whether the stream took it all shows in the stream's
+// state.
+//     ZaMDLines lines(os, "    ");
+//     for (...) {
+//         lines.floats(xyz, 3);
+//         lines.integer(index);
+//         if (!lines.end())      // "    x y z index\n"
+//             break;             // the stream failed
+//     }
+//     if (!lines.flush()) ...    // the stream failed
+class ZaMDLines {
 public:
-    // A line starting with the indentation (at most kIndent characters).
-    ZaMDLine(std::ostream& os, const char* indent);
-    ZaMDLine(const ZaMDLine&) = delete;
-    ZaMDLine& operator=(const ZaMDLine&) = delete;
+    // Lines starting with the indentation (at most kIndent characters).
+    ZaMDLines(std::ostream& os, const char* indent);
+    // Hands over what is still gathered.
+    ~ZaMDLines() { flush(); }
+    ZaMDLines(const ZaMDLines&) = delete;
+    ZaMDLines& operator=(const ZaMDLines&) = delete;
 
     // Each value after a blank, but for the line's first.
     void floats(const float* values, int n);
     void integer(int value);
     // "first/second", a textured entry.
     void pair(int first, int second);
-    // Hands the gathered text to the stream, with a line end when asked.
-    void write(bool lineEnd = true);
+    // Ends the line (with a line end when asked); the next value starts a
+    // new one. False once the stream has failed.
+    bool end(bool lineEnd = true);
+    // Hands the gathered text to the stream; false when the stream failed.
+    bool flush();
 
     static constexpr int kIndent = 16;
 
 private:
-    // Room for one value and its blank, the gathered text written out first
-    // when it is short; the place of the value, after its blank.
+    // Room for the indentation or a blank, one value and a line end, the
+    // gathered text written out first when it is short; the place of the
+    // value.
     char* next();
+    // The indentation, when the line has none yet.
+    void startLine();
 
-    static constexpr int kValueRoom = 32;  // the longest number and a blank, with room to spare
+    static constexpr int kValueRoom = ZtLongestNumberText + 1;  // a blank and the longest number
     std::ostream& os_;
+    char indent_[kIndent];
+    size_t indentLength_;
     char* p_;
-    bool first_ = true;
-    char buffer_[1024];
+    bool started_ = false;  // the line has its indentation
+    bool first_ = true;     // no value on the line yet
+    char buffer_[16384];
 };

@@ -183,14 +183,15 @@ bool ZaMDFlexVEffects::readText(std::string_view text) {
 
 bool ZaMDFlexVEffects::write(std::ostream& os) const {
     os << "    FLEX {\n      BODY: " << body << "\n      WEIGHTS {\n";
+    ZaMDLines lines(os, "        ");
     for (int i = 0; i < weights.count; ++i) {
-        ZaMDLine line(os, "        ");
-        line.floats(&weights.items[i].weight, 1);
-        line.integer(weights.items[i].vertexIndex);
-        line.write();
-        if (!testStream(os))
-            return false;
+        lines.floats(&weights.items[i].weight, 1);
+        lines.integer(weights.items[i].vertexIndex);
+        if (!lines.end())
+            break;
     }
+    if (!lines.flush())
+        return testStream(os);
     os << "      }\n    }\n";
     return testStream(os);
 }
@@ -290,16 +291,17 @@ bool ZaMDBlendVEffects::readText(std::string_view text) {
 bool ZaMDBlendVEffects::write(std::ostream& os) const {
     os << "    BLEND {\n      SLIDER_GROUP: " << sliderGroup << "\n      SLIDER_NAME: "
        << sliderName << "\n      VECTORS {\n";
+    ZaMDLines lines(os, "        ");
     for (int i = 0; i < vectors.count; ++i) {
         const Vector& v = vectors.items[i];
         const float xyz[3] = {v.x, v.y, v.z};
-        ZaMDLine line(os, "        ");
-        line.floats(xyz, 3);
-        line.integer(v.vertexIndex);
-        line.write();
-        if (!testStream(os))
-            return false;
+        lines.floats(xyz, 3);
+        lines.integer(v.vertexIndex);
+        if (!lines.end())
+            break;
     }
+    if (!lines.flush())
+        return testStream(os);
     os << "      }\n    }\n";
     return testStream(os);
 }
@@ -466,15 +468,16 @@ bool ZaMDVertices::write(std::ostream& os) const {
         os << "  NAME: " << name << '\n';
     if (coordinates.count > 0) {
         os << "  COORDINATES {\n";
+        ZaMDLines lines(os, "    ");
         for (int i = 0; i < coordinates.count; ++i) {
             const ZtPoint& p = coordinates.items[i];
             const float xyz[3] = {p.x, p.y, p.z};
-            ZaMDLine line(os, "    ");
-            line.floats(xyz, 3);
-            line.write();
-            if (!testStream(os))
-                return false;
+            lines.floats(xyz, 3);
+            if (!lines.end())
+                break;
         }
+        if (!lines.flush())
+            return testStream(os);
         os << "  }\n";
     }
     if (!effects.isEmpty()) {

@@ -80,10 +80,23 @@ public:
                 return false;
         return offsets_.append(static_cast<uint64_t>(indices_.count()));
     }
+    // A primitive of at most n values is to come: reserve() then takes room
+    // for all that are to come at once, so that the lists never move while
+    // they fill (on a heap that keeps its memory, each move copied the
+    // whole list).
+    void expect(int n) {
+        indexRoom_ += static_cast<size_t>(n);
+        ++primitiveRoom_;
+    }
+    void reserve() {
+        indices_.reserve(indexRoom_);
+        offsets_.reserve(primitiveRoom_);
+    }
 
 private:
     ZaMDArrayFiller<Index> indices_;
     ZaMDArrayFiller<uint64_t> offsets_;
+    size_t indexRoom_ = 0, primitiveRoom_ = 0;
 };
 
 // Everything appended to one material group while a GEOMETRY record is made.
@@ -95,6 +108,14 @@ struct GroupFiller {
           strips(g.triangleStrips),
           texturedStrips(g.texturedTriangleStrips),
           lines(g.lines) {}
+
+    void reserve() {
+        polygons.reserve();
+        texturedPolygons.reserve();
+        strips.reserve();
+        texturedStrips.reserve();
+        lines.reserve();
+    }
 
     ZaMDArrayFiller<ZaMDBone> bones;
     ListFiller<int> polygons;
@@ -339,47 +360,65 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
                                             texCoords.add(st.items[kept[j]]) + 1};
                 });
         };
-        for (const ZaPolygon* p : body.polygons) {
-            const int n = p->vertices.count;
-            const int* corners = take(ZaBodyVertexTable::Polygons, p->vertices, n);
-            if (GroupFiller* g = groupOf(p->materialId))
-                indices(g->polygons, corners, n, true, 3);
-        }
-        for (const ZaTexturedPolygon* p : body.texturedPolygons) {
-            const int n = p->vertices.count;
-            const int* corners = take(ZaBodyVertexTable::TexturedPolygons, p->vertices, n);
-            if (GroupFiller* g = groupOf(p->materialId)) {
-                if (hasPairPerCorner(*p))
-                    pairs(g->texturedPolygons, corners, n, p->textureCoords, true);
+        using Kind = ZaBodyVertexTable::Kind;
+        using Corners = ZtArray<ZaVertex>;
+        using TexCoords = ZtArray<ZaTextureCoords>;
+        // Every element in list order with the list of its material group
+        // that takes it: plain(list, kind, corners, n, closed, least) for
+        // one written as vertex indices, pairs(list, kind, corners, n,
+        // texture coordinates, closed) for one written as vertex and
+        // texture pairs, none(kind, corners, n) for one whose material has
+        // no group. A strip of fewer than three vertices has none in the
+        // table and brings no corner (n is 0).
+        auto route = [&](auto plain, auto pairs, auto none) {
+            // An element of n corners without texture coordinates, and one
+            // with them, written with them when it has a pair per corner.
+            auto untextured = [&](const auto* e, int n, Kind kind,
+                                  ListFiller<int> GroupFiller::*list, bool closed, int least) {
+                if (GroupFiller* g = n > 0 ? groupOf(e->materialId) : nullptr)
+                    plain((*g).*list, kind, e->vertices, n, closed, least);
                 else
-                    indices(g->polygons, corners, n, true, 3);
-            }
-        }
-        // A strip of fewer than three vertices has none in the table.
-        for (const ZaTMesh* m : body.tmeshes) {
-            const int n = m->vertices.count >= 3 ? m->vertices.count : 0;
-            const int* corners = take(ZaBodyVertexTable::TMeshes, m->vertices, n);
-            if (GroupFiller* g = groupOf(m->materialId))
-                if (n > 0)
-                    indices(g->strips, corners, n, false, 3);
-        }
-        for (const ZaTexturedTMesh* m : body.texturedTMeshes) {
-            const int n = m->vertices.count >= 3 ? m->vertices.count : 0;
-            const int* corners = take(ZaBodyVertexTable::TexturedTMeshes, m->vertices, n);
-            if (GroupFiller* g = groupOf(m->materialId))
-                if (n > 0) {
-                    if (hasPairPerCorner(*m))
-                        pairs(g->texturedStrips, corners, n, m->textureCoords, false);
-                    else
-                        indices(g->strips, corners, n, false, 3);
-                }
-        }
-        for (const ZaLine* l : body.lines) {
-            const int n = l->vertices.count;
-            const int* corners = take(ZaBodyVertexTable::Lines, l->vertices, n);
-            if (GroupFiller* g = groupOf(l->materialId))
-                indices(g->lines, corners, n, true, 2);
-        }
+                    none(kind, e->vertices, n);
+            };
+            auto textured = [&](const auto* e, int n, Kind kind,
+                                ListFiller<ZaMDTVertexIndex> GroupFiller::*withPairs,
+                                ListFiller<int> GroupFiller::*without, bool closed) {
+                GroupFiller* g = n > 0 ? groupOf(e->materialId) : nullptr;
+                if (g && hasPairPerCorner(*e))
+                    pairs((*g).*withPairs, kind, e->vertices, n, e->textureCoords, closed);
+                else
+                    untextured(e, n, kind, without, closed, 3);
+            };
+            for (const ZaPolygon* p : body.polygons)
+                untextured(p, p->vertices.count, ZaBodyVertexTable::Polygons,
+                           &GroupFiller::polygons, true, 3);
+            for (const ZaTexturedPolygon* p : body.texturedPolygons)
+                textured(p, p->vertices.count, ZaBodyVertexTable::TexturedPolygons,
+                         &GroupFiller::texturedPolygons, &GroupFiller::polygons, true);
+            for (const ZaTMesh* m : body.tmeshes)
+                untextured(m, m->vertices.count >= 3 ? m->vertices.count : 0,
+                           ZaBodyVertexTable::TMeshes, &GroupFiller::strips, false, 3);
+            for (const ZaTexturedTMesh* m : body.texturedTMeshes)
+                textured(m, m->vertices.count >= 3 ? m->vertices.count : 0,
+                         ZaBodyVertexTable::TexturedTMeshes, &GroupFiller::texturedStrips,
+                         &GroupFiller::strips, false);
+            for (const ZaLine* l : body.lines)
+                untextured(l, l->vertices.count, ZaBodyVertexTable::Lines, &GroupFiller::lines,
+                           true, 2);
+        };
+        // The room every list needs, taken before any fills.
+        route(
+            [](auto& list, Kind, const Corners&, int n, bool, int) { list.expect(n); },
+            [](auto& list, Kind, const Corners&, int n, const TexCoords&, bool) { list.expect(n); },
+            [](Kind, const Corners&, int) {});
+        for (const std::unique_ptr<GroupFiller>& filler : fillers)
+            filler->reserve();
+        route([&](ListFiller<int>& list, Kind kind, const Corners& corners, int n, bool closed,
+                  int least) { indices(list, take(kind, corners, n), n, closed, least); },
+              [&](ListFiller<ZaMDTVertexIndex>& list, Kind kind, const Corners& corners, int n,
+                  const TexCoords& st,
+                  bool closed) { pairs(list, take(kind, corners, n), n, st, closed); },
+              [&](Kind kind, const Corners& corners, int n) { take(kind, corners, n); });
     }
     fillers.clear();
     geometry->textureCoords = texCoords.pairs();

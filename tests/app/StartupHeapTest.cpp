@@ -1,7 +1,11 @@
 // The start-up heap: the memory its thread takes to write is all handed
 // back to the program and the thread ends (under ASan, a write after a
-// piece went back or a piece freed twice is reported by the run itself).
+// piece went back or a piece freed twice is reported by the run itself),
+// also with the memory made ready for a document opened at start.
 #include "app/StartupHeap.h"
+
+#include "base/ZtBlockPool.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,19 +55,28 @@ int threadCount() {
     return n;
 }
 
+// Waits until the thread has handed back all but 1 MB of what the program
+// held before and has ended; false when it has not within 60 s (a loaded
+// machine may take long). A thread still running when the program ends
+// would take its stack with it unreleased.
+bool handedBack(size_t before, int threadsBefore) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto done = [&] {
+        return allocatedBytes() <= before + (size_t(1) << 20) && threadCount() <= threadsBefore;
+    };
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
 TEST(StartupHeap, ItsThreadHandsEveryPieceBackAndTheHeapServesTheProgram) {
     const size_t before = allocatedBytes();
     const int threadsBefore = threadCount();
     prepareStartupHeap();
-    // The thread writes 24 MB and ends, a few tens of milliseconds; a
-    // loaded machine may take much longer. A thread still running when the
-    // program ends would take its stack with it unreleased.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((allocatedBytes() > before + (size_t(1) << 20) || threadCount() > threadsBefore) &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_LE(allocatedBytes(), before + (size_t(1) << 20));
-    EXPECT_EQ(threadCount(), threadsBefore) << "the thread is still running";
+    // The thread writes 24 MB and ends, a few tens of milliseconds.
+    EXPECT_TRUE(handedBack(before, threadsBefore))
+        << static_cast<long long>(allocatedBytes() - before) << " bytes held, " << threadCount() - threadsBefore
+        << " threads more";
 
     // Memory taken afterwards is the program's to use whole.
     const size_t size = size_t(8) << 20;
@@ -73,6 +86,31 @@ TEST(StartupHeap, ItsThreadHandsEveryPieceBackAndTheHeapServesTheProgram) {
     EXPECT_EQ(block[0], 0xa5);
     EXPECT_EQ(block[size - 1], 0xa5);
     std::free(block);
+}
+
+// A DOF file of 4 MB named at start: 96 MB of heap and 64 MB of block pool
+// are made ready besides start-up's, in a process of its own (the heap is
+// made ready once a process).
+TEST(StartupHeap, ADocumentsMemoryIsMadeReadyAndHandedBack) {
+    const vtest::ChildResult child = vtest::runInChild([] {
+        const size_t before = allocatedBytes();
+        const int threadsBefore = threadCount();
+        const size_t chunksBefore = ZtBlockPool::chunkBytes();
+        prepareStartupHeap(size_t(4) << 20);
+        if (!handedBack(before, threadsBefore))
+            return 1;
+        if (ZtBlockPool::enabled() &&
+            ZtBlockPool::chunkBytes() < chunksBefore + (2 + 32) * ZtBlockPool::kChunk)
+            return 2;
+#ifndef STARTUP_HEAP_TEST_ASAN
+        // Free in the heap for the program's next allocations: start-up's
+        // 24 MB and the document's 96.
+        if (mallinfo2().fordblks < (size_t(24 + 96) << 20))
+            return 3;
+#endif
+        return 0;
+    });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
 }
 
 }  // namespace

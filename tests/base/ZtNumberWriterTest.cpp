@@ -34,6 +34,11 @@ const float kFloats[] = {
     std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
 };
 
+// Exact ties at the sixth digit, which printf breaks by the exact value (to
+// even), and their neighbours.
+const float kTies[] = {100000.5f,  100001.5f,  999999.5f,  10000.25f,  10000.75f,  1000005.0f,
+                       1000015.0f, 8388605.0f, -100000.5f, -999999.5f, 100000.51f, 100000.49f};
+
 const int kInts[] = {0, 1, -1, 7, -42, 1000000, INT_MAX, INT_MIN, INT_MIN + 1};
 
 // Writes the values through a writer and with operator<< on two streams set
@@ -66,6 +71,7 @@ void (*const kOtherSetUps[])(std::ostream&) = {
 
 TEST(ZtNumberWriter, FloatsAndIntsWriteAsTheStreamWritesThem) {
     expectSameText(std::vector<float>(std::begin(kFloats), std::end(kFloats)), defaultFormat);
+    expectSameText(std::vector<float>(std::begin(kTies), std::end(kTies)), defaultFormat);
     expectSameText(std::vector<int>(std::begin(kInts), std::end(kInts)), defaultFormat);
 }
 
@@ -73,14 +79,18 @@ TEST(ZtNumberWriter, RandomFloatsWriteAsTheStreamWritesThem) {
     std::mt19937 rng(7);
     std::vector<float> values;
     for (int i = 0; i < 100000; ++i) values.push_back(fromBits(static_cast<uint32_t>(rng())));
-    // Values at and just below the powers of ten, where rounding to six
-    // digits carries into the next power and %g may change its form.
-    for (int e = -6; e <= 7; ++e) {
-        float f = std::pow(10.0f, static_cast<float>(e));
-        for (int k = 0; k < 64; ++k) {
-            values.push_back(f);
-            values.push_back(-f);
-            f = std::nextafter(f, 0.0f);
+    // Values at and around every power of ten a float reaches, where
+    // rounding to six digits carries into the next power, %g may change
+    // its form, and the first digit's power changes.
+    for (int e = -45; e <= 38; ++e) {
+        const float power = std::pow(10.0f, static_cast<float>(e));
+        for (float towards : {0.0f, std::numeric_limits<float>::infinity()}) {
+            float f = power;
+            for (int k = 0; k < 64; ++k) {
+                values.push_back(f);
+                values.push_back(-f);
+                f = std::nextafter(f, towards);
+            }
         }
     }
     expectSameText(values, defaultFormat);

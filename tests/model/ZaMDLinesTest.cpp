@@ -1,8 +1,10 @@
 // The list lines of the version-2 writer, gathered before they reach the
 // stream: the same text as the number writers put out one call at a time,
-// also for lines longer than the gathering buffer.
+// also for lines longer than the gathering buffer and for lists of many
+// buffers.
 #include "model/ZaMDGeometry.h"
 #include "model/ZaMDText.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,8 @@ namespace {
 // A line's values as the writers wrote them before they were gathered: each
 // number through its own stream call, a blank before all but the first.
 struct Values {
-    std::vector<float> floats;    // first
-    std::vector<int> integers;    // then
+    std::vector<float> floats;               // first
+    std::vector<int> integers;               // then
     std::vector<std::pair<int, int>> pairs;  // then
 };
 
@@ -48,15 +50,20 @@ std::string oneCallEach(const char* indent, const Values& v, bool lineEnd) {
     return os.str();
 }
 
+void addValues(ZaMDLines& lines, const Values& v) {
+    lines.floats(v.floats.data(), static_cast<int>(v.floats.size()));
+    for (int i : v.integers)
+        lines.integer(i);
+    for (const auto& p : v.pairs)
+        lines.pair(p.first, p.second);
+}
+
 std::string gathered(const char* indent, const Values& v, bool lineEnd) {
     std::ostringstream os;
-    ZaMDLine line(os, indent);
-    line.floats(v.floats.data(), static_cast<int>(v.floats.size()));
-    for (int i : v.integers)
-        line.integer(i);
-    for (const auto& p : v.pairs)
-        line.pair(p.first, p.second);
-    line.write(lineEnd);
+    ZaMDLines lines(os, indent);
+    addValues(lines, v);
+    lines.end(lineEnd);
+    EXPECT_TRUE(lines.flush());
     return os.str();
 }
 
@@ -73,7 +80,7 @@ Values widest(int floats, int integers, int pairs) {
     return v;
 }
 
-TEST(ZaMDLine, GathersTheTextTheNumberWritersGiveOneCallAtATime) {
+TEST(ZaMDLines, GathersTheTextTheNumberWritersGiveOneCallAtATime) {
     struct Case {
         const char* what;
         const char* indent;
@@ -99,7 +106,7 @@ TEST(ZaMDLine, GathersTheTextTheNumberWritersGiveOneCallAtATime) {
                 << c.what << (lineEnd ? ", ended" : ", not ended");
 }
 
-TEST(ZaMDLine, LongPrimitivesAreWrittenWhole) {
+TEST(ZaMDLines, LongPrimitivesAreWrittenWhole) {
     // ZaMDWriteIndices and ZaMDWriteTIndices write no indentation and no
     // line end; a primitive of thousands of corners passes the buffer many
     // times.
@@ -118,6 +125,53 @@ TEST(ZaMDLine, LongPrimitivesAreWrittenWhole) {
     ZaMDWriteTIndices(pairs.data(), static_cast<int>(pairs.size()), b);
     EXPECT_EQ(a.str(), expectIndices);
     EXPECT_EQ(b.str(), expectPairs);
+}
+
+// A list of many lines fills the buffer many times over; lines cut by a
+// full buffer, empty lines and lines of every width keep their
+// indentation, values and line ends, and nothing is left behind.
+TEST(ZaMDLines, ManyLinesKeepTheirTextAcrossBuffers) {
+    for (const char* indent : {"", "    ", "0123456789abcdef"}) {
+        std::ostringstream os;
+        std::string expected;
+        {
+            ZaMDLines lines(os, indent);
+            for (int i = 0; i < 3000; ++i) {
+                const Values v = i % 7 == 0 ? Values{} : widest(i % 5, i % 3, i % 4);
+                addValues(lines, v);
+                ASSERT_TRUE(lines.end());
+                expected += oneCallEach(indent, v, true);
+            }
+            ASSERT_TRUE(lines.flush());
+            EXPECT_EQ(os.str(), expected) << "indentation \"" << indent << "\"";
+            // A flush with nothing gathered writes nothing.
+            ASSERT_TRUE(lines.flush());
+            addValues(lines, widest(1, 1, 1));
+            lines.end(false);
+            expected += oneCallEach(indent, widest(1, 1, 1), false);
+        }
+        // What is left is written when the lines go.
+        EXPECT_EQ(os.str(), expected) << "indentation \"" << indent << "\"";
+    }
+}
+
+// Once the stream fails, the list learns it at the next buffer and stops,
+// instead of formatting the rest of a large list for nothing.
+TEST(ZaMDLines, AFailedStreamEndsTheList) {
+    vtest::FailingBuf buf(100);
+    std::ostream os(&buf);
+    ZaMDLines lines(os, "    ");
+    const float xyz[3] = {1.5f, -2.25f, 3.0f};
+    int ended = 0;
+    while (ended < 1000000) {
+        lines.floats(xyz, 3);
+        if (!lines.end())
+            break;
+        ++ended;
+    }
+    EXPECT_LT(ended, 16384 / 15);
+    EXPECT_FALSE(lines.flush());
+    EXPECT_EQ(buf.written.size(), 100u);
 }
 
 }  // namespace
