@@ -565,9 +565,9 @@ struct SectionFillers {
 
 // Where the reading of the sections stopped: the entry being read (where
 // its tag stands, the tag, and its text), named after the entry's own
-// messages when the reading ends before the end of the input: the line of
-// the damage its readers noted in its text (ZaMDNoteDamage), else its
-// tag's line.
+// messages when the reading ends before the end of the input: the line
+// where the tagged syntax refused it, or of the damage its readers noted
+// in its text (ZaMDNoteDamage), else its tag's line.
 struct StopPlace {
     ZtStreamPlace place;
     ZtStr key;
@@ -575,6 +575,7 @@ struct StopPlace {
     bool colonForm = false;
     std::string_view block;   // the entry's block where it stands, or empty
     ZtBlockLines blockLines;  // the lines a copied block lost
+    int64_t faultLine = 0;    // where the tagged syntax refused the entry past its tag's line
     bool reachedEnd = false;
 
     // A new entry: nothing of the last one, no damage noted.
@@ -586,6 +587,8 @@ struct StopPlace {
         ZaMDNoteDamage(nullptr);
     }
     int64_t line() const {
+        if (faultLine > 0)
+            return faultLine;
         const int64_t tagLine = place.line();
         const int64_t inEntry = ZaMDLineInEntry(ZaMDDamage(), block, value, colonForm, &blockLines);
         return tagLine == 0 ? 0 : tagLine + std::max<int64_t>(inEntry, 0);
@@ -648,6 +651,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
         options.entryPlace = &stop.place;
         options.blankRunsAsOne = true;  // no section reader counts empty lines
         options.blockLines = &stop.blockLines;
+        options.faultLine = &stop.faultLine;
         if (!ZtReadTag(is, key, value, &colonForm, options)) {
             stop.key = key;  // the tag, when the failure came after it
             return false;

@@ -357,6 +357,12 @@ TEST_F(ZaModelDataFile, ARefusalNamesTheDamagedLine) {
          "Non-existant material 'skib' specified in MATERIAL_GROUP section."},
         {126, "1 2 3", "1 0 3", "GEOMETRY", "Indices must be greater than zero."},
         {132, "100", "*00", "INCLUDE", "Invalid integer value."},
+        // The tagged syntax refusing a line of a block, in a nested block
+        // and at the block's end, copied and read in place.
+        {19, "}", "}x", "BODY", "Invalid character ('x') trailing '}' for 'BODY'."},
+        {68, "}", "}x", "VERTICES", "Invalid character ('x') trailing '}' for 'VERTICES'."},
+        {127, "}", "} x", "GEOMETRY", "Invalid character ('x') trailing '}' for 'GEOMETRY'."},
+        {116, "}", "};", "GEOMETRY", "Invalid character (';') trailing '}' for 'GEOMETRY'."},
     };
     for (const Case& c : cases) {
         const std::string text = vtest::damagedLine(kDamageFixture, c.line, c.from, c.to);
