@@ -87,8 +87,22 @@ const std::streamsize kMaxReserve = 1 << 26;
 thread_local std::string blockBuffer;
 thread_local int bufferScopes = 0;
 
+// The line of the input where the reading of an entry met a fault (see
+// ZtReadTagOptions::faultLine), the line read last: the line the stream
+// stands in, or the one before when the stream stands after a line end
+// (a line refused as too long may have been read to its end).
+void noteFaultLine(std::istream& in, int64_t* faultLine) {
+    if (!faultLine)
+        return;
+    std::streambuf* buf = in.rdbuf();
+    const int before = buf ? buf->sungetc() : std::char_traits<char>::eof();
+    if (before != std::char_traits<char>::eof())
+        buf->sbumpc();
+    *faultLine = std::max<int64_t>(0, ZtStreamLine(in) - (before == '\n' ? 1 : 0));
+}
+
 bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value, bool blankRunsAsOne,
-               ZtBlockLines* blockLines) {
+               ZtBlockLines* blockLines, int64_t* faultLine) {
     std::string& collected = blockBuffer;
     collected.clear();
     struct Trim {
@@ -132,8 +146,10 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value, bool blankRunsA
             addEmptyLines(blankLines);
         bool tooLong = false;
         bool ended = readBlockLine(in, line, &tooLong);
-        if (tooLong)
+        if (tooLong) {
+            noteFaultLine(in, faultLine);
             return false;
+        }
         if (!ended && line.empty())
             break;   // end of input before the closing '}'
         size_t i = 0;
@@ -149,6 +165,7 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value, bool blankRunsA
             if (k < line.size() && line[k] != '#') {
                 ZtError("Invalid character ('%c') trailing '%c' for '%s'.", line[k], '}',
                         tag.chars());
+                noteFaultLine(in, faultLine);
                 return false;
             }
             if (--depth == 0) {
@@ -170,12 +187,15 @@ bool readBlock(std::istream& in, const ZtStr& tag, ZtStr& value, bool blankRunsA
                 for (;;) {
                     collected += '\n';
                     ended = readBlockLine(in, line, &tooLong);
-                    if (tooLong)
+                    if (tooLong) {
+                        noteFaultLine(in, faultLine);
                         return false;
+                    }
                     collected += line;
                     if (static_cast<int64_t>(collected.size() - joinedFrom) > ZtMaxTextLine) {
                         ZtAddTextTooLong("Line", collected.data() + joinedFrom,
                                          collected.size() - joinedFrom);
+                        noteFaultLine(in, faultLine);
                         in.setstate(std::ios_base::failbit);
                         return false;
                     }
@@ -354,6 +374,9 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
         *block = std::string_view();
     if (options.blockLines)
         options.blockLines->clear();
+    int64_t* const faultLine = options.faultLine;
+    if (faultLine)
+        *faultLine = 0;
     ZtStr line;
     for (;;) {
         // Blank lines, and the blanks before a tag, are passed in bulk.
@@ -390,12 +413,15 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
                 ZtErrorMark mark;
                 ZtStr next;
                 next.getLine(in);
-                if (mark.errorAdded())
+                if (mark.errorAdded()) {
+                    noteFaultLine(in, faultLine);
                     return false;  // a line too long
+                }
                 if (next.isNull())
                     break;   // the input ends: so does the value
                 joined.append(next.chars(), static_cast<size_t>(next.length()));
                 if (joinedTooLong(joined)) {
+                    noteFaultLine(in, faultLine);
                     in.setstate(std::ios_base::failbit);
                     return false;
                 }
@@ -420,7 +446,7 @@ bool ZtReadTag(std::istream& in, ZtStr& tag, ZtStr& value, bool* colonForm,
         }
         if (block && inPlace && inPlace(tag) && findBlockInPlace(in, block))
             return true;
-        return readBlock(in, tag, value, options.blankRunsAsOne, options.blockLines);
+        return readBlock(in, tag, value, options.blankRunsAsOne, options.blockLines, faultLine);
     }
 
     ZtAddError(ZtStr("No ':' or '{' following tag '") + line + "'.");

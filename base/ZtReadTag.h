@@ -80,6 +80,13 @@ struct ZtReadTagOptions {
     // for each entry), for a reader's messages that name the line of a
     // place in the value.
     ZtBlockLines* blockLines = nullptr;
+    // For an entry refused for a fault past its tag's line (a line of its
+    // block, a continuation line), the line of the input where the reader
+    // met it, as ZtStreamLine counts: for a reader's message that names
+    // it. 0 for a fault on the tag's line, for a block the input ends in
+    // (the tag's line tells which block is not closed), and when the
+    // stream cannot tell.
+    int64_t* faultLine = nullptr;
 };
 
 // As above, with the options. Lines longer than ZtMaxTextLine, a value

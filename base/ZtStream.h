@@ -75,6 +75,9 @@ public:
     // noted. For a text in memory: asked while the stream still reads that
     // text.
     int64_t line() const;
+    // The place noted in a text in memory, for reading there again; null
+    // for any other stream.
+    const char* textPlace() const { return at_; }
 
 private:
     const ZtLineCountingBuf* buf_ = nullptr;  // counted when asked, or null

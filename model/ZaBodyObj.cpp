@@ -138,7 +138,7 @@ int ZaAncestorChainLength(const ZaGenericBody* body) {
 // ---------------------------------------------------------------------------
 // Version-1 record
 
-bool ZaBodyObj::readV1(std::istream& is, ZtStreamPlace* idPlace) {
+bool ZaBodyObj::readV1(std::istream& is, ZtStreamPlace* idPlace, ZtStreamPlace* parentIdPlace) {
     ZtStr line;
     line.getLine(is);
     if (line.isNull()) {
@@ -149,16 +149,21 @@ bool ZaBodyObj::readV1(std::istream& is, ZtStreamPlace* idPlace) {
     line.stripTrailing();
     name_ = line;
 
-    if (idPlace) {
-        is >> std::ws;  // as the number's reading would
-        idPlace->note(is);
-    }
+    // The place of a number, as its reading would find it.
+    const auto note = [&is](ZtStreamPlace* place) {
+        if (place) {
+            is >> std::ws;
+            place->note(is);
+        }
+    };
+    note(idPlace);
     if (!ZaReadInt(is, id_)) {
         ZtError("Unable to read id.");
         return false;
     }
     is.ignore(80, '\n');
     is.ignore(80, '\n');
+    note(parentIdPlace);
     if (!ZaReadInt(is, parentId_)) {
         ZtError("Unable to read parent id.");
         return false;

@@ -68,9 +68,10 @@ public:
     // --- [SECTION] Version-1 record
     // The body record after the line holding its letter "X"; false after
     // an error on the global error state (fields read so far stay). Parent
-    // and children are not touched. idPlace (when given) notes where the
-    // id stands, for a message about it.
-    bool readV1(std::istream& is, ZtStreamPlace* idPlace = nullptr);
+    // and children are not touched. idPlace and parentIdPlace (when given)
+    // note where the id and the parent id stand, for a message about them.
+    bool readV1(std::istream& is, ZtStreamPlace* idPlace = nullptr,
+                ZtStreamPlace* parentIdPlace = nullptr);
     // The whole record, letter included; leaves fixed notation on.
     bool writeV1(std::ostream& os) const;
     // A dump of the fields for diagnostics.

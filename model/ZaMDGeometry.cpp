@@ -117,7 +117,8 @@ struct ListFiller {
           offsets(lists.offsets, ZaMDArrayFiller<uint64_t>::Append()) {}
 };
 
-// The line reader shared by both kinds of list.
+// The line reader shared by both kinds of list. kind names the list in the
+// warnings of what it cleans; with none it warns of nothing.
 template <class Index>
 bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, bool isLine,
                const char* kind) {
@@ -189,7 +190,8 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
                 return failed(lineBegin, lineStart);
             }
             if (count > 0 && vertexOf(last) == vertexOf(entry)) {
-                ZaMDWarning("Duplicate vertex in %s removed.", kind);
+                if (kind)
+                    ZaMDWarning("Duplicate vertex in %s removed.", kind);
                 continue;
             }
             if (count == 0)
@@ -202,11 +204,13 @@ bool readLists(std::string_view text, ListFiller<Index>& lists, bool closed, boo
             continue;
         // A one-entry line of a closed kind closes on itself and goes too.
         if (closed && vertexOf(last) == vertexOf(first)) {
-            ZaMDWarning("Duplicate vertex in %s removed.", kind);
+            if (kind)
+                ZaMDWarning("Duplicate vertex in %s removed.", kind);
             --count;
         }
         if (count < needed) {
-            ZaMDWarning("Degenerate %s removed.", kind);
+            if (kind)
+                ZaMDWarning("Degenerate %s removed.", kind);
             indices.truncate(lineStart);
             continue;
         }
@@ -291,13 +295,87 @@ int firstBeyond(const ZaMDIndexListsOf<Index>& lists, int count) {
     return 0;
 }
 
+bool texCoordOutside(const ZaMDTVertexIndex& entry, int count) {
+    return entry.texCoordIndex < 1 || entry.texCoordIndex > count;
+}
+
 bool texCoordsInRange(const ZaMDTIndexLists& lists, int count) {
-    for (int i = 0; i < lists.indices.count; ++i) {
-        int t = lists.indices.items[i].texCoordIndex;
-        if (t < 1 || t > count)
+    for (int i = 0; i < lists.indices.count; ++i)
+        if (texCoordOutside(lists.indices.items[i], count))
             return false;
-    }
     return true;
+}
+
+// The primitive lists of a material group.
+struct ListKind {
+    const char* key;
+    bool textured, closed, isLine;
+    const char* kind;     // in the warnings of what the reader cleans
+    const char* message;  // of a failed read
+    const char* what;     // in the message of the vertex check
+};
+enum { kPolygons, kStrips, kTexturedPolygons, kTexturedStrips, kLines };
+const ListKind kListKinds[] = {
+    {"POLYGONS", false, true, false, "polygon",
+     "Unable to read vertex indices for POLYGON section.", "POLYGON"},
+    {"TRIANGLE_STRIPS", false, false, false, "triangle strip",
+     "Unable to read vertex indices for TRIANGLE_STRIPS section.", "TRIANGLE_STRIP"},
+    {"TEXTURED_POLYGONS", true, true, false, "textured polygon",
+     "Unable to read vertex indices for TEXTURED_POLYGONS section.", "TEXTURED_POLYGON"},
+    {"TEXTURED_TRIANGLE_STRIPS", true, false, false, "textured triangle strip",
+     "Unable to read vertex indices for TEXTURED_TRIANGLE_STRIPS section.",
+     "TEXTURED_TRIANGLE_STRIP"},
+    {"LINES", false, true, true, "line", "Unable to read vertex indices for LINES section.",
+     "LINE"},
+};
+
+// The first vertex index above count in the group's lists, taken in the
+// order POLYGONS, TEXTURED_POLYGONS, TRIANGLE_STRIPS,
+// TEXTURED_TRIANGLE_STRIPS, LINES, with its list in *list; 0 when none.
+int firstBeyondIn(const ZaMDMaterialGroup& g, int count, const ListKind** list) {
+    const struct {
+        int beyond;
+        int list;
+    } checks[] = {
+        {firstBeyond(g.polygons, count), kPolygons},
+        {firstBeyond(g.texturedPolygons, count), kTexturedPolygons},
+        {firstBeyond(g.triangleStrips, count), kStrips},
+        {firstBeyond(g.texturedTriangleStrips, count), kTexturedStrips},
+        {firstBeyond(g.lines, count), kLines},
+    };
+    for (const auto& c : checks)
+        if (c.beyond > 0) {
+            *list = &kListKinds[c.list];
+            return c.beyond;
+        }
+    return 0;
+}
+
+// Where in a material group's text stands the first line of its lists of
+// one kind whose primitive, as the reader keeps it, holds an entry that
+// refused takes: for the message of a check made once the lists were read.
+// Null when there is none.
+template <class Index, class Refused>
+const char* firstLineRefused(std::string_view groupText, const ListKind& list, Refused refused) {
+    return ZaMDPlaceIn(groupText, list.key, [&](const ZaMDEntries& entries) -> const char* {
+        const std::string_view text = entries.text();
+        const char* end = text.data() + text.size();
+        for (const char* p = text.data(); p < end;) {
+            const void* newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            const char* eol = newline ? static_cast<const char*>(newline) : end;
+            ZaMDIndexListsOf<Index> line;
+            {
+                ListFiller<Index> filler(line);
+                readLists(std::string_view(p, static_cast<size_t>(eol - p)), filler, list.closed,
+                          list.isLine, nullptr);
+            }
+            for (int i = 0; i < line.indices.count; ++i)
+                if (refused(line.indices.items[i]))
+                    return p;
+            p = eol < end ? eol + 1 : end;
+        }
+        return nullptr;
+    });
 }
 
 std::set<ZtStr> materialNames(const ZtDArray<ZaMDMaterial*>& materials) {
@@ -374,23 +452,6 @@ bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* m
 }
 
 bool ZaMDMaterialGroup::readText(std::string_view text, const std::set<ZtStr>* materials) {
-    struct ListKey {
-        const char* key;
-        int list;           // 0 polygons .. 4 lines
-        bool closed, isLine;
-        const char* kind;
-        const char* message;
-    };
-    static const ListKey listKeys[] = {
-        {"POLYGONS", 0, true, false, "polygon", "Unable to read vertex indices for POLYGON section."},
-        {"TRIANGLE_STRIPS", 1, false, false, "triangle strip",
-         "Unable to read vertex indices for TRIANGLE_STRIPS section."},
-        {"TEXTURED_POLYGONS", 2, true, false, "textured polygon",
-         "Unable to read vertex indices for TEXTURED_POLYGONS section."},
-        {"TEXTURED_TRIANGLE_STRIPS", 3, false, false, "textured triangle strip",
-         "Unable to read vertex indices for TEXTURED_TRIANGLE_STRIPS section."},
-        {"LINES", 4, true, true, "line", "Unable to read vertex indices for LINES section."},
-    };
     ZtErrorMark mark;
     // The lists stay open for appending until the block is read (their
     // counts are meaningless until then).
@@ -408,8 +469,8 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const std::set<ZtStr>* m
     while (entries.next()) {
         const ZtStr& key = entries.key;
         ZtStr& value = entries.value;
-        const ListKey* list = nullptr;
-        for (const ListKey& k : listKeys)
+        const ListKind* list = nullptr;
+        for (const ListKind& k : kListKinds)
             if (ZaMDIsKey(key, k.key))
                 list = &k;
         if (ZaMDIsKey(key, "MATERIAL")) {
@@ -450,15 +511,17 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const std::set<ZtStr>* m
             }
         } else if (list) {
             std::string_view t = entries.text();
-            bool ok = list->list == 2   ? readListsText(t, texturedPolygonFiller, list->closed,
+            const auto at = list - kListKinds;
+            bool ok =
+                at == kTexturedPolygons ? readListsText(t, texturedPolygonFiller, list->closed,
                                                         list->isLine, list->kind)
-                      : list->list == 3 ? readListsText(t, texturedStripFiller, list->closed,
-                                                        list->isLine, list->kind)
-                                        : readListsText(t,
-                                                        list->list == 0   ? polygonFiller
-                                                        : list->list == 1 ? stripFiller
-                                                                          : lineFiller,
-                                                        list->closed, list->isLine, list->kind);
+                : at == kTexturedStrips
+                    ? readListsText(t, texturedStripFiller, list->closed, list->isLine, list->kind)
+                    : readListsText(t,
+                                    at == kPolygons ? polygonFiller
+                                    : at == kStrips ? stripFiller
+                                                    : lineFiller,
+                                    list->closed, list->isLine, list->kind);
             if (!ok) {
                 ZtError("%s", list->message);
                 return false;
@@ -511,22 +574,11 @@ bool ZaMDMaterialGroup::write(std::ostream& os, bool writeBones) const {
 }
 
 bool ZaMDMaterialGroup::checkVertexIndices(int vertexCount, ZtErrorState& state) const {
-    struct Check {
-        int beyond;
-        const char* what;
-    };
-    const Check checks[] = {
-        {firstBeyond(polygons, vertexCount), "POLYGON"},
-        {firstBeyond(texturedPolygons, vertexCount), "TEXTURED_POLYGON"},
-        {firstBeyond(triangleStrips, vertexCount), "TRIANGLE_STRIP"},
-        {firstBeyond(texturedTriangleStrips, vertexCount), "TEXTURED_TRIANGLE_STRIP"},
-        {firstBeyond(lines, vertexCount), "LINE"},
-    };
-    for (const Check& c : checks)
-        if (c.beyond > 0) {
-            state.error("A %s references a vertex (%d) that does not exist.", c.what, c.beyond);
-            return false;
-        }
+    const ListKind* list = nullptr;
+    if (const int beyond = firstBeyondIn(*this, vertexCount, &list)) {
+        state.error("A %s references a vertex (%d) that does not exist.", list->what, beyond);
+        return false;
+    }
     return true;
 }
 
@@ -594,6 +646,7 @@ bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materi
 
 bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materials) {
     ZtErrorMark mark;
+    const int firstGroup = materialGroups.count;
     ZaMDArrayFiller<ZaMDMaterialGroup*> groups(materialGroups,
                                                ZaMDArrayFiller<ZaMDMaterialGroup*>::Append());
     ZaMDEntries entries(text, [](const ZtStr& key) {
@@ -652,11 +705,24 @@ bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materi
     if (entries.failed())
         return false;
     groups.finish();
+    const int count = textureCoords.count;
     for (int i = 0; i < materialGroups.count; ++i) {
         const ZaMDMaterialGroup& g = *materialGroups.items[i];
-        if (!texCoordsInRange(g.texturedPolygons, textureCoords.count) ||
-            !texCoordsInRange(g.texturedTriangleStrips, textureCoords.count)) {
+        const ListKind* outside =
+            !texCoordsInRange(g.texturedPolygons, count)         ? &kListKinds[kTexturedPolygons]
+            : !texCoordsInRange(g.texturedTriangleStrips, count) ? &kListKinds[kTexturedStrips]
+                                                                 : nullptr;
+        if (outside) {
             ZtError("Invalid texture coordinate index.");
+            // The line of the index, in the group read from this text.
+            if (i >= firstGroup)
+                ZaMDNoteDamage(ZaMDPlaceOfEntry(
+                    text, "MATERIAL_GROUP", i - firstGroup, [&](const ZaMDEntries& group) {
+                        return firstLineRefused<ZaMDTVertexIndex>(
+                            group.text(), *outside, [count](const ZaMDTVertexIndex& entry) {
+                                return texCoordOutside(entry, count);
+                            });
+                    }));
             return false;
         }
     }
@@ -697,6 +763,22 @@ bool ZaMDGeometry::write(std::ostream& os, bool writeBones) const {
     }
     os << "}\n";
     return testStream(os);
+}
+
+const char* ZaMDGeometry::placeOfIndexBeyond(std::string_view text, int vertexCount) const {
+    for (int i = 0; i < materialGroups.count; ++i) {
+        const ListKind* list = nullptr;
+        if (!firstBeyondIn(*materialGroups.items[i], vertexCount, &list))
+            continue;
+        return ZaMDPlaceOfEntry(text, "MATERIAL_GROUP", i, [&](const ZaMDEntries& group) {
+            const auto beyond = [vertexCount](const auto& entry) {
+                return vertexOf(entry) > vertexCount;
+            };
+            return list->textured ? firstLineRefused<ZaMDTVertexIndex>(group.text(), *list, beyond)
+                                  : firstLineRefused<int>(group.text(), *list, beyond);
+        });
+    }
+    return nullptr;
 }
 
 bool ZaMDGeometry::checkVertices(const ZaMDVertices* set, ZtErrorState& state) const {

@@ -126,6 +126,10 @@ public:
     // VERTICES names (null when there is none); false after a message on
     // state.
     bool checkVertices(const ZaMDVertices* set, ZtErrorState& state) const;
+    // Where, in the text the geometry was read from, stands the primitive
+    // line of the index checkVertices refuses against a set of vertexCount
+    // points; null when none lies beyond.
+    const char* placeOfIndexBeyond(std::string_view text, int vertexCount) const;
     // Every group untextured, then the texture coordinates emptied.
     void dropTextures();
 

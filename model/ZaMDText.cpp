@@ -38,15 +38,36 @@ void ZaMDNoteDamage(const char* at) { damage = at; }
 const char* ZaMDDamage() { return damage; }
 
 void ZaMDNoteEntryDamage(std::string_view text, const char* key) {
-    const char* found = nullptr;
-    {
-        ZaMDEntries entries(text, [](const ZtStr&) { return true; });
-        while (entries.next())
-            if (ZaMDIsKey(entries.key, key))
-                found = entries.tagPlace();
-    }
-    if (found)
+    if (const char* found = ZaMDPlaceOfEntry(text, key, -1))
         ZaMDNoteDamage(found);
+}
+
+const char* ZaMDPlaceIn(std::string_view text, const char* key,
+                        const std::function<const char*(const ZaMDEntries&)>& within) {
+    ZaMDEntries entries(text, [](const ZtStr&) { return true; });
+    while (entries.next())
+        if (ZaMDIsKey(entries.key, key))
+            if (const char* at = within(entries))
+                return entries.sameLine(at);
+    return nullptr;
+}
+
+const char* ZaMDPlaceOfEntry(std::string_view text, const char* key, int n,
+                             const std::function<const char*(const ZaMDEntries&)>& within) {
+    if (n < 0) {
+        ZaMDPlaceIn(text, key, [&n](const ZaMDEntries&) {
+            ++n;
+            return nullptr;
+        });
+        if (n < 0)
+            return nullptr;
+    }
+    return ZaMDPlaceIn(text, key, [&](const ZaMDEntries& entry) -> const char* {
+        if (n-- != 0)
+            return nullptr;
+        const char* at = within ? within(entry) : nullptr;
+        return at ? at : entry.tagPlace();
+    });
 }
 
 void ZaMDEntries::start() {
@@ -88,14 +109,17 @@ int64_t ZaMDLineInEntry(const char* at, std::string_view block, const ZtStr& val
                            : ZtCountLineEnds(value.chars(), at));
 }
 
+const char* ZaMDEntries::sameLine(const char* at) const {
+    // A block read here keeps every line.
+    const int64_t line = ZaMDLineInEntry(at, block, value, colonForm, nullptr);
+    return line < 0 ? tagPlace() : lineAfter(tagPlace(), end_, line);
+}
+
 void ZaMDEntries::noteFailedEntry() {
     if (damageNoted_ || !entryMark_ || !entryMark_->errorAdded())
         return;
     damageNoted_ = true;
-    // The same line of this text (a block read here keeps every line), or
-    // the entry's own line.
-    const int64_t line = ZaMDLineInEntry(ZaMDDamage(), block, value, colonForm, nullptr);
-    ZaMDNoteDamage(line < 0 ? tagPlace() : lineAfter(tagPlace(), end_, line));
+    ZaMDNoteDamage(sameLine(ZaMDDamage()));
 }
 
 bool ZaMDEntries::next() {

@@ -12,10 +12,12 @@
 #include "base/ZtStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string_view>
 
+class ZaMDEntries;
 class ZtBlockLines;
 
 // --- Where a section's text is damaged
@@ -37,6 +39,18 @@ const char* ZaMDDamage();
 // case) in a section's text: for a check made once the section was read
 // whole. Nothing when no entry has it.
 void ZaMDNoteEntryDamage(std::string_view text, const char* key);
+// Where in a section's text lies what a check refused once the text was
+// read (the text the check's data was read from): the first place that
+// `within` gives in the entries with the key (any letter case), in order,
+// a place in the entry's own text (entries.text()) or its tagPlace(),
+// carried to the same line of text. Null when it gives none.
+const char* ZaMDPlaceIn(std::string_view text, const char* key,
+                        const std::function<const char*(const ZaMDEntries&)>& within);
+// The same in the n-th entry with the key alone (from 0; -1 for the last),
+// its tag when within is empty or gives null; null when text holds no such
+// entry.
+const char* ZaMDPlaceOfEntry(std::string_view text, const char* key, int n,
+                             const std::function<const char*(const ZaMDEntries&)>& within = {});
 // The line of the place at in an entry's text, counted from the line of
 // its tag as 0: in its block where it stands, or in its value (a colon
 // value starts on the tag's line, a copied block on the next; blockLines,
@@ -77,6 +91,10 @@ public:
     }
     // Where the tag of the entry read last stands in the text.
     const char* tagPlace() const;
+    // The place in the text on the line of at, a place in the text of the
+    // entry read last (its block or its value); its tag's when at lies in
+    // neither.
+    const char* sameLine(const char* at) const;
 
     ZtStr key;
     ZtStr value;

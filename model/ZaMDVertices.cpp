@@ -38,6 +38,8 @@
 #include "model/ZaMDText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -103,6 +105,35 @@ bool readPoints(std::string_view text, ZtDArray<ZtPoint>& coordinates) {
             break;
         }
     return !mark.errorAdded();
+}
+
+// Just past the first index above count in a list of entries of `floats`
+// numbers and a vertex index each, as the list readers read them; null
+// when none lies above.
+const char* placeOfIndexAbove(std::string_view list, int floats, int count) {
+    ZtTextScanner in(list.data(), list.data() + list.size());
+    for (;;) {
+        float number = 0;
+        int index = 0;
+        for (int k = 0; k < floats; ++k)
+            if (in.readFloat(&number) != ZtTextScanner::Ok)
+                return nullptr;
+        if (in.readInt(&index) != ZtTextScanner::Ok)
+            return nullptr;
+        if (index > count)
+            return in.position();
+    }
+}
+
+// The place within gives in the entry with the key (the last one) of the
+// effect-th FLEX or BLEND (kind) of the EFFECTS a VERTICES text holds last.
+const char* placeInEffect(std::string_view text, const char* kind, int effect, const char* key,
+                          const std::function<const char*(const ZaMDEntries&)>& within = {}) {
+    return ZaMDPlaceOfEntry(text, "EFFECTS", -1, [&](const ZaMDEntries& effects) {
+        return ZaMDPlaceOfEntry(effects.text(), kind, effect, [&](const ZaMDEntries& e) {
+            return ZaMDPlaceOfEntry(e.text(), key, -1, within);
+        });
+    });
 }
 
 template <class T>
@@ -491,6 +522,45 @@ bool ZaMDVertices::write(std::ostream& os) const {
     }
     os << "}\n";
     return testStream(os);
+}
+
+int ZaMDVertices::indexBeyond(const char** list, int* effect) const {
+    const int count = coordinates.count;
+    for (int k = 0; k < effects.flexEffects.count; ++k) {
+        const ZaMDFlexVEffects& f = *effects.flexEffects.items[k];
+        for (int j = 0; j < f.weights.count; ++j)
+            if (f.weights.items[j].vertexIndex > count) {
+                *list = "WEIGHTS";
+                *effect = k;
+                return f.weights.items[j].vertexIndex;
+            }
+    }
+    for (int k = 0; k < effects.blendEffects.count; ++k) {
+        const ZaMDBlendVEffects& b = *effects.blendEffects.items[k];
+        for (int j = 0; j < b.vectors.count; ++j)
+            if (b.vectors.items[j].vertexIndex > count) {
+                *list = "VECTORS";
+                *effect = k;
+                return b.vectors.items[j].vertexIndex;
+            }
+    }
+    return 0;
+}
+
+const char* ZaMDVertices::placeOfIndexBeyond(std::string_view text) const {
+    const char* list = nullptr;
+    int effect = 0;
+    if (!indexBeyond(&list, &effect))
+        return nullptr;
+    const bool weights = std::strcmp(list, "WEIGHTS") == 0;
+    return placeInEffect(
+        text, weights ? "FLEX" : "BLEND", effect, list, [&](const ZaMDEntries& entries) {
+            return placeOfIndexAbove(entries.text(), weights ? 1 : 3, coordinates.count);
+        });
+}
+
+const char* ZaMDVertices::placeOfBlendEntry(std::string_view text, int blend, const char* key) {
+    return placeInEffect(text, "BLEND", blend, key);
 }
 
 void ZaMDVertices::clear() {

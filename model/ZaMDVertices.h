@@ -100,6 +100,18 @@ public:
     bool readCoordinates(std::istream& is);
     bool write(std::ostream& os) const;
 
+    // The first WEIGHTS index (of the FLEX records in order), else VECTORS
+    // index (BLEND records), above the number of points: the index, with
+    // the list's key in *list and the record's place among its kind in
+    // *effect; 0 when none lies above.
+    int indexBeyond(const char** list, int* effect) const;
+    // Where, in the text the set was read from, stands the index
+    // indexBeyond names; null when none lies above.
+    const char* placeOfIndexBeyond(std::string_view text) const;
+    // Where, in a VERTICES text, stands the entry with the key of its
+    // blend-th BLEND record (of the EFFECTS that count: the last).
+    static const char* placeOfBlendEntry(std::string_view text, int blend, const char* key);
+
     void addEffects(const ZaMDVEffects& more) { effects.append(more); }
     void clearEffects() { effects.clear(); }
     void clear();

@@ -345,7 +345,7 @@ void ZaModel::materialsInUseByBody(ZtList<ZaMaterial*>& inUse, int bodyId) const
 // ---------------------------------------------------------------------------
 // Linking
 
-bool ZaModel::linkBodies() {
+bool ZaModel::linkBodies(const std::function<void(const ZaBody&)>& parentRefused) {
     ZtErrorMark mark;
     size_t n = bodies.size();
     // Parents. A parent id must name a stored body.
@@ -354,9 +354,12 @@ bool ZaModel::linkBodies() {
         if (!b)
             continue;
         ZaBody* parent = body(b->parentId());
-        if (!parent)
+        if (!parent) {
             ZtError("Body %d names the parent id %d, which is not a body of the model.", b->id(),
                     b->parentId());
+            if (parentRefused)
+                parentRefused(*b);
+        }
         b->setParent(parent);
     }
     // Loops: walk up from each body not yet seen; meeting a body of the

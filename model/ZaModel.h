@@ -156,7 +156,10 @@ public:
     // lists (children in increasing id order), then compacts every body.
     // A body whose parent id names no stored body, or whose parents loop
     // back to it, is left without a parent and reported as an error (false).
-    bool linkBodies();
+    // parentRefused, when given, is called with each body refused for its
+    // parent id right after its message, for a reader to add where the id
+    // stands.
+    bool linkBodies(const std::function<void(const ZaBody&)>& parentRefused = {});
 
     // --- [SECTION] Utilities (model/ZaModelUtil.cpp)
     // A copy of a new material set up as the built-in default or bone

@@ -26,8 +26,10 @@
 #include "model/ZaMDMaterial.h"
 #include "model/ZaMDVertices.h"
 
+#include <functional>
 #include <iosfwd>
 #include <map>
+#include <string_view>
 
 class ZtErrorState;
 class ZaBody;
@@ -113,6 +115,16 @@ struct ZaMDInclude {
     // The section indented by two blanks ("  INCLUDE {" ... "  }"). The
     // model-data writer writes its own, unindented form.
     void write(std::ostream& os) const;
+};
+
+// What a check made once the whole file was read refused (checkGeometry,
+// checkEffectIndices, checkBlendSliders), for a message naming the line of
+// it: the kind of section and the index of its record, and where in the
+// text the record was read from lies the entry refused.
+struct ZaMDRefusal {
+    const char* section = nullptr;  // "GEOMETRY" or "VERTICES"; null while nothing is refused
+    int record = -1;                // in geometries or vertices
+    std::function<const char*(std::string_view text)> placeIn;
 };
 
 // ---------------------------------------------------------------------------
@@ -383,10 +395,10 @@ public:
     // The end-of-file checks: every GEOMETRY against its body and vertex
     // set, every effect's vertex index against its set, every BLEND slider
     // against its group. False after a message (on state, or the global
-    // state for the last two).
-    bool checkGeometry(ZtErrorState& state) const;
-    bool checkEffectIndices() const;
-    bool checkBlendSliders() const;
+    // state for the last two), and what was refused in *refusal when given.
+    bool checkGeometry(ZtErrorState& state, ZaMDRefusal* refusal = nullptr) const;
+    bool checkEffectIndices(ZaMDRefusal* refusal = nullptr) const;
+    bool checkBlendSliders(ZaMDRefusal* refusal = nullptr) const;
 
 private:
     using IncludeChain = ZtIncludeChain;

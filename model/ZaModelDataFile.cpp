@@ -565,9 +565,9 @@ struct SectionFillers {
 
 // Where the reading of the sections stopped: the entry being read (where
 // its tag stands, the tag, and its text), named after the entry's own
-// messages when the reading ends before the end of the input: the line of
-// the damage its readers noted in its text (ZaMDNoteDamage), else its
-// tag's line.
+// messages when the reading ends before the end of the input: the line
+// where the tagged syntax refused it, or of the damage its readers noted
+// in its text (ZaMDNoteDamage), else its tag's line.
 struct StopPlace {
     ZtStreamPlace place;
     ZtStr key;
@@ -575,6 +575,7 @@ struct StopPlace {
     bool colonForm = false;
     std::string_view block;   // the entry's block where it stands, or empty
     ZtBlockLines blockLines;  // the lines a copied block lost
+    int64_t faultLine = 0;    // where the tagged syntax refused the entry past its tag's line
     bool reachedEnd = false;
 
     // A new entry: nothing of the last one, no damage noted.
@@ -586,6 +587,8 @@ struct StopPlace {
         ZaMDNoteDamage(nullptr);
     }
     int64_t line() const {
+        if (faultLine > 0)
+            return faultLine;
         const int64_t tagLine = place.line();
         const int64_t inEntry = ZaMDLineInEntry(ZaMDDamage(), block, value, colonForm, &blockLines);
         return tagLine == 0 ? 0 : tagLine + std::max<int64_t>(inEntry, 0);
@@ -595,6 +598,32 @@ struct StopPlace {
             ZtAddLineContext(line(), key.isNull() ? nullptr : key.chars());
     }
 };
+
+// Names the line of what a check made once the whole file was read
+// refused, in a record read from the section whose tag stands at place:
+// from a text in memory the line of the refused entry, found in the
+// section read there again (inPlace as the reading took its blocks); from
+// any other stream, which has passed the text, the section's line.
+void addRefusedLine(const std::istream& is, const ZtStreamPlace& place, const ZaMDRefusal& refusal,
+                    bool (*inPlace)(const ZtStr& key)) {
+    StopPlace again;
+    again.place = place;
+    again.key = refusal.section;
+    ZaMDNoteDamage(nullptr);
+    const ZtSStreamBuf* buf = dynamic_cast<const ZtSStreamBuf*>(is.rdbuf());
+    const char* at = place.textPlace();
+    if (!buf || !at)
+        return;
+    ZtISStream section(at, static_cast<size_t>(buf->inputEnd() - at));
+    ZtStr key;
+    ZtReadTagOptions options;
+    options.inPlace = inPlace;
+    options.block = &again.block;
+    options.blankRunsAsOne = true;
+    options.blockLines = &again.blockLines;
+    if (ZtReadTag(section, key, again.value, &again.colonForm, options) && !key.isNull())
+        ZaMDNoteDamage(refusal.placeIn(again.block.data() ? again.block : ZaMDTextOf(again.value)));
+}
 
 // Orders names as == tells them apart: the null name before every text.
 struct NameOrder {
@@ -632,9 +661,13 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     bool afterInclude = false;
     // The large sections are read where they stand when the input is in
     // memory, instead of being copied out of it first.
-    auto inPlace = [](const ZtStr& key) {
+    bool (*const inPlace)(const ZtStr& key) = [](const ZtStr& key) {
         return ZaMDIsKey(key, "VERTICES") || ZaMDIsKey(key, "GEOMETRY");
     };
+    // Where the GEOMETRY and VERTICES sections read here stand, for the
+    // checks made once the whole file is read.
+    const int firstGeometry = geometries.count, firstVertexSet = vertices.count;
+    std::vector<ZtStreamPlace> geometryPlaces, vertexPlaces;
     StopPlace stop;
     ZtStr& value = stop.value;
     bool& colonForm = stop.colonForm;
@@ -648,6 +681,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
         options.entryPlace = &stop.place;
         options.blankRunsAsOne = true;  // no section reader counts empty lines
         options.blockLines = &stop.blockLines;
+        options.faultLine = &stop.faultLine;
         if (!ZtReadTag(is, key, value, &colonForm, options)) {
             stop.key = key;  // the tag, when the failure came after it
             return false;
@@ -731,6 +765,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 return false;
             }
             sections.geometries.append(geometry);
+            geometryPlaces.push_back(stop.place);
         } else if (ZaMDIsKey(key, "VERTICES")) {
             ZaMDVertices* set = new ZaMDVertices;
             if (!set->readText(text)) {
@@ -742,6 +777,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 return false;
             }
             sections.vertices.append(set);
+            vertexPlaces.push_back(stop.place);
         } else if (ZaMDIsKey(key, "INCLUDE")) {
             ZaMDInclude* include = new ZaMDInclude;
             if (!include->read(value)) {
@@ -767,68 +803,79 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     stop.reachedEnd = true;
 
     sections.finish();
-    if (checkGeometry(ZtGlobalErrorState) && checkEffectIndices())
-        checkBlendSliders();
+    ZaMDRefusal refusal;
+    if (checkGeometry(ZtGlobalErrorState, &refusal) && checkEffectIndices(&refusal))
+        checkBlendSliders(&refusal);
+    if (refusal.section) {
+        const bool geometry = refusal.section == std::string_view("GEOMETRY");
+        const std::vector<ZtStreamPlace>& places = geometry ? geometryPlaces : vertexPlaces;
+        const int k = refusal.record - (geometry ? firstGeometry : firstVertexSet);
+        if (k >= 0 && k < static_cast<int>(places.size()))
+            addRefusedLine(is, places[static_cast<size_t>(k)], refusal, inPlace);
+    }
     return !mark.errorAdded();
 }
 
-bool ZaModelData::checkGeometry(ZtErrorState& state) const {
+bool ZaModelData::checkGeometry(ZtErrorState& state, ZaMDRefusal* refusal) const {
     if (geometries.count == 0)
         return true;
     std::set<ZtStr> bodyNames;
     for (int i = 0; i < bodies.count && !bodiesExternal; ++i)
         bodyNames.insert(bodies.items[i]->name);
     const auto vertexSets = firstByName(vertices);
+    const auto refuse = [refusal](int i, std::function<const char*(std::string_view)> placeIn) {
+        if (refusal)
+            *refusal = ZaMDRefusal{"GEOMETRY", i, std::move(placeIn)};
+        return false;
+    };
     for (int i = 0; i < geometries.count; ++i) {
         const ZaMDGeometry& g = *geometries.items[i];
         if (!bodiesExternal && bodyNames.find(g.body) == bodyNames.end()) {
             state.addError(ZtStr("A GEOMETRY section specifies an undefined body name (") + g.body +
                            ").");
-            return false;
+            return refuse(i,
+                          [](std::string_view text) { return ZaMDPlaceOfEntry(text, "BODY", -1); });
         }
-        const auto set = vertexSets.find(g.vertices);
-        if (!g.checkVertices(set == vertexSets.end() ? nullptr : set->second, state))
-            return false;
+        const auto found = vertexSets.find(g.vertices);
+        const ZaMDVertices* set = found == vertexSets.end() ? nullptr : found->second;
+        if (!g.checkVertices(set, state)) {
+            // Its VERTICES entry, when the set is missing (the section's
+            // own line when it names none).
+            if (!set)
+                return refuse(i, [](std::string_view text) {
+                    return ZaMDPlaceOfEntry(text, "VERTICES", -1);
+                });
+            return refuse(i, [&g, set](std::string_view text) {
+                return g.placeOfIndexBeyond(text, set->coordinates.count);
+            });
+        }
     }
     return true;
 }
 
-bool ZaModelData::checkEffectIndices() const {
+bool ZaModelData::checkEffectIndices(ZaMDRefusal* refusal) const {
     for (int i = 0; i < vertices.count; ++i) {
         const ZaMDVertices& v = *vertices.items[i];
-        int count = v.coordinates.count;
-        int beyond = 0;
         const char* list = nullptr;
-        for (int k = 0; k < v.effects.flexEffects.count && !beyond; ++k) {
-            const ZaMDFlexVEffects& f = *v.effects.flexEffects.items[k];
-            for (int j = 0; j < f.weights.count && !beyond; ++j)
-                if (f.weights.items[j].vertexIndex > count) {
-                    beyond = f.weights.items[j].vertexIndex;
-                    list = "WEIGHTS";
-                }
-        }
-        for (int k = 0; k < v.effects.blendEffects.count && !beyond; ++k) {
-            const ZaMDBlendVEffects& b = *v.effects.blendEffects.items[k];
-            for (int j = 0; j < b.vectors.count && !beyond; ++j)
-                if (b.vectors.items[j].vertexIndex > count) {
-                    beyond = b.vectors.items[j].vertexIndex;
-                    list = "VECTORS";
-                }
-        }
-        if (beyond) {
+        int effect = 0;
+        if (const int beyond = v.indexBeyond(&list, &effect)) {
             // The index lies past the set's points, which every user indexes.
             ZtError("Invalid vertex index (%d) in %s section.", beyond, list);
             if (v.name.isNull())
                 ZtError("Unable to read VERTICES section.");
             else
                 ZtAddError(ZtStr("Unable to read \"") + v.name + "\" VERTICES section.");
+            if (refusal)
+                *refusal = ZaMDRefusal{"VERTICES", i, [&v](std::string_view text) {
+                                           return v.placeOfIndexBeyond(text);
+                                       }};
             return false;
         }
     }
     return true;
 }
 
-bool ZaModelData::checkBlendSliders() const {
+bool ZaModelData::checkBlendSliders(ZaMDRefusal* refusal) const {
     const auto groups = firstByName(sliderGroups);
     for (int i = 0; i < vertices.count; ++i) {
         const ZaMDVEffects& effects = vertices.items[i]->effects;
@@ -836,14 +883,22 @@ bool ZaModelData::checkBlendSliders() const {
             const ZaMDBlendVEffects* blend = effects.blendEffects.items[k];
             const auto found = groups.find(blend->sliderGroup);
             const ZaMDSliderGroup* group = found == groups.end() ? nullptr : found->second;
+            const char* refused = nullptr;
             if (!group) {
                 ZtAddError(ZtStr("Undefined slider group '") + blend->sliderGroup +
                            "' used in the blend effects.");
-                return false;
-            }
-            if (group->findSlider(blend->sliderName) < 0) {
+                refused = "SLIDER_GROUP";
+            } else if (group->findSlider(blend->sliderName) < 0) {
                 ZtAddError(ZtStr("Invalid slider name '") + blend->sliderName +
                            "' used in the blend effects.");
+                refused = "SLIDER_NAME";
+            }
+            if (refused) {
+                if (refusal)
+                    *refusal =
+                        ZaMDRefusal{"VERTICES", i, [k, refused](std::string_view text) {
+                                        return ZaMDVertices::placeOfBlendEntry(text, k, refused);
+                                    }};
                 return false;
             }
         }

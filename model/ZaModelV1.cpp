@@ -40,8 +40,10 @@
 #include "model/ZaModelFileOpen.h"
 #include "model/ZaModelFileSave.h"
 #include "model/ZaModelHeader.h"
+#include "model/ZaV1Text.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <memory>
@@ -83,9 +85,15 @@ private:
     template <class T, class ReadFailed, class NoBody, class NoMaterial>
     void element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed readFailed, NoBody noBody,
                  NoMaterial noMaterial);
-    // The first flex2 effect of the polygon's corners that names no body
-    // read so far, or null.
+    // The first flex2 effect of the corner, or of the polygon's corners,
+    // that names no body read so far, or null.
+    const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaVertex& corner) const;
     const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaPolygon& polygon) const;
+    // The line of the first corner of the polygon record just read (from
+    // headPlace_) with a flex2 effect that names no body, found in its
+    // text again; 0 when the stream has passed the text (it reads no text
+    // in memory).
+    int64_t undefinedFlex2Line() const;
     bool versionBelow(double needed) const { return static_cast<double>(model_.version) < needed; }
 
     // Notes where the record's first field stands (the stream moved to it)
@@ -107,11 +115,17 @@ private:
     const ZaBody* lastBody_ = nullptr;     // the last body record read
     bool stop_ = false;                    // cancel or a refused flex2 effect
     // A record refused for a field it read names the line of the field:
-    // refusedField_ points to its place; null names where the stream
-    // stopped, which for a field that could not be read is the damage.
+    // refusedField_ points to its place, or refusedLine_ holds its line.
+    // With neither, the line where the stream stopped is named, which for a
+    // field that could not be read is the damage.
     ZtStreamPlace headPlace_;
     ZtStreamPlace idPlace_;
+    ZtStreamPlace parentIdPlace_;
     const ZtStreamPlace* refusedField_ = nullptr;
+    int64_t refusedLine_ = 0;
+    // Where the parent id of each body read stands, by body id: a parent
+    // id is checked once the whole file is read.
+    std::vector<std::pair<int, ZtStreamPlace>> parentIdPlaces_;
 };
 
 bool V1Reader::run() {
@@ -135,9 +149,12 @@ bool V1Reader::run() {
         }
         ZtErrorMark recordMark;
         refusedField_ = nullptr;
+        refusedLine_ = 0;
         record(letter, smooth);
         if (recordMark.errorAdded()) {
-            const int64_t line = refusedField_ ? refusedField_->line() : ZtStreamLine(is_);
+            const int64_t line = refusedField_  ? refusedField_->line()
+                                 : refusedLine_ ? refusedLine_
+                                                : ZtStreamLine(is_);
             addErrorContext();
             ZtAddLineContext(line);
             break;
@@ -292,7 +309,7 @@ void V1Reader::noteHead() {
 void V1Reader::body() {
     is_.ignore(80, '\n');
     auto body = std::make_unique<ZaBody>();
-    if (!body->readV1(is_, &idPlace_)) {
+    if (!body->readV1(is_, &idPlace_, &parentIdPlace_)) {
         ZtError("Unable to read body data.");
         return;
     }
@@ -313,6 +330,7 @@ void V1Reader::body() {
         model_.bodies.resize(static_cast<size_t>(id) + 1, nullptr);
     lastBody_ = body.get();
     model_.bodies[static_cast<size_t>(id)] = body.release();
+    parentIdPlaces_.emplace_back(id, parentIdPlace_);
 }
 
 void V1Reader::material() {
@@ -361,6 +379,7 @@ void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed r
         if (const ZaVertexFlex2Effect* f = undefinedFlex2Body(*e)) {
             ZtError("Polygon has a flex2 vertex effect that references an undefined body. (%d)",
                     f->bodyId);
+            refusedLine_ = undefinedFlex2Line();
             stop_ = true;
             return;
         }
@@ -369,15 +388,43 @@ void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed r
     ZaBodyElements<T>(*body).add(e.release());
 }
 
-const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const ZaPolygon& polygon) const {
-    for (int i = 0; i < polygon.vertices.count; ++i) {
-        const ZaVertexEffects& effects = polygon.vertices.items[i].effects;
-        for (int k = 0; k < effects.count(); ++k)
-            if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[k]))
-                if (!model_.body(f->bodyId))
-                    return f;
-    }
+const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const ZaVertex& corner) const {
+    for (int k = 0; k < corner.effects.count(); ++k)
+        if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(corner.effects[k]))
+            if (!model_.body(f->bodyId))
+                return f;
     return nullptr;
+}
+
+const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const ZaPolygon& polygon) const {
+    for (int i = 0; i < polygon.vertices.count; ++i)
+        if (const ZaVertexFlex2Effect* f = undefinedFlex2Body(polygon.vertices.items[i]))
+            return f;
+    return nullptr;
+}
+
+int64_t V1Reader::undefinedFlex2Line() const {
+    const ZtSStreamBuf* buf = dynamic_cast<const ZtSStreamBuf*>(is_.rdbuf());
+    const char* head = headPlace_.textPlace();
+    if (!buf || !head || !buf->inputNext())
+        return 0;
+    // The corners as the polygon's reader read them; the first with such an
+    // effect is named, a repeat of the corner before (which the reader
+    // drops) included.
+    ZtISStream record(head, static_cast<size_t>(buf->inputNext() - head));
+    int bodyId = 0, materialId = 0, n = 0;
+    if (!ZaReadElementHead(record, bodyId, materialId, n, ""))
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        record >> std::ws;
+        const char* cornerAt = record.sbuf()->inputNext();
+        ZaVertex corner;
+        if (!corner.readV1(record))
+            return 0;
+        if (undefinedFlex2Body(corner))
+            return headPlace_.line() + ZtCountLineEnds(head, cornerAt);
+    }
+    return 0;
 }
 
 std::string V1Reader::previousRecordText() const {
@@ -443,8 +490,19 @@ void V1Reader::endSteps() {
     model_.flexiblePolygons.shrink_to_fit();
     model_.tmeshes.shrink_to_fit();
     model_.texturedTMeshes.shrink_to_fit();
-    // A parent id that names no body and parents that loop are errors.
-    model_.linkBodies();
+    // A parent id that names no body and parents that loop are errors; a
+    // refused parent id is named with its line.
+    bool sorted = false;
+    model_.linkBodies([this, &sorted](const ZaBody& b) {
+        if (!sorted)
+            std::sort(parentIdPlaces_.begin(), parentIdPlaces_.end(),
+                      [](const auto& x, const auto& y) { return x.first < y.first; });
+        sorted = true;
+        const auto at = std::lower_bound(parentIdPlaces_.begin(), parentIdPlaces_.end(), b.id(),
+                                         [](const auto& p, int id) { return p.first < id; });
+        if (at != parentIdPlaces_.end() && at->first == b.id())
+            ZtAddLineContext(at->second.line());
+    });
     if (stop_)
         model_.clear();
 }

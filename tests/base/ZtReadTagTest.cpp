@@ -14,7 +14,10 @@ namespace {
 
 // Reads entries as the callers do (tag and value made null before each
 // call) and describes them: "TAG:[value]" for a colon entry, "TAG{value}" for
-// a block, then "END", or "ERROR <message> tag=<tag>" at the first failure.
+// a block, then "END", or "ERROR <message> tag=<tag>" at the first failure,
+// with " line=<n>" when the reader tells the line of a fault past the tag's.
+// The text is read as a file hands it out, a few bytes at a time; a stream
+// that counts no lines must read it the same, without the line.
 //
 // With inPlace, the text is read from memory and every block may be taken
 // where it stands; such a block is described by its lines without the
@@ -23,11 +26,24 @@ namespace {
 // be the value the copying reader gives, and *inPlace counts them. With
 // blankRunsAsOne a run of blank and comment lines in a block is one empty
 // line of its value.
+std::string readAllFrom(std::istream& in, int* inPlace, bool blankRunsAsOne);
+
 std::string readAll(const std::string& text, int* inPlace = nullptr, bool blankRunsAsOne = false) {
+    if (inPlace) {
+        ZtISStream inMemory(text.data(), text.size());
+        return readAllFrom(inMemory, inPlace, blankRunsAsOne);
+    }
+    ZtTextStream asFile(text);
+    const std::string read = readAllFrom(asFile, nullptr, blankRunsAsOne);
+    std::istringstream plain(text);
+    const size_t line = read.rfind(" line=");
+    EXPECT_EQ(readAllFrom(plain, nullptr, blankRunsAsOne),
+              line == std::string::npos ? read : read.substr(0, line));
+    return read;
+}
+
+std::string readAllFrom(std::istream& in, int* inPlace, bool blankRunsAsOne) {
     ZtGlobalErrorState.clear();
-    std::istringstream copying(text);
-    ZtISStream inMemory(text.data(), text.size());
-    std::istream& in = inPlace ? static_cast<std::istream&>(inMemory) : copying;
     std::string out;
     for (int guard = 0; guard < 100; ++guard) {
         ZtStr tag, value;
@@ -39,7 +55,10 @@ std::string readAll(const std::string& text, int* inPlace = nullptr, bool blankR
             options.block = &block;
         }
         options.blankRunsAsOne = blankRunsAsOne;
+        int64_t faultLine = -1;
+        options.faultLine = &faultLine;
         bool ok = ZtReadTag(in, tag, value, &colon, options);
+        EXPECT_TRUE(ok ? faultLine == 0 : faultLine >= 0) << faultLine;
         if (block.data()) {
             EXPECT_TRUE(value.isNull());
             ++*inPlace;
@@ -64,6 +83,8 @@ std::string readAll(const std::string& text, int* inPlace = nullptr, bool blankR
             ZtErrorMessage* m = ZtGlobalErrorState.message();
             out += std::string("ERROR ") + (m ? m->text().chars() : "(none)") +
                    " tag=" + (tag.isNull() ? "(null)" : tag.chars());
+            if (faultLine > 0)
+                out += " line=" + std::to_string(faultLine);
             EXPECT_TRUE(m && !m->hasNext());
             ZtGlobalErrorState.clear();
             return out;
@@ -222,10 +243,11 @@ TEST(ZtReadTag, LinesLongerThanTheBoundAreRefused) {
         {"a tag line without its end", "A: 1\n" + huge,
          "A:[1] ERROR Line longer than 4194304 characters: \"" + start + "...\". tag=(null)"},
         {"continuation lines", "V: " + joined + "end\n",
-         "ERROR Line longer than 4194304 characters: \" " + std::string(39, 'j') + "...\". tag=V"},
+         "ERROR Line longer than 4194304 characters: \" " + std::string(39, 'j') +
+             "...\". tag=V line=64"},
         {"continuation lines in a block", "B {\n  V: " + joined + "end\n}\n",
          "ERROR Line longer than 4194304 characters: \"V: " + std::string(37, 'j') +
-             "...\". tag=B"},
+             "...\". tag=B line=65"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +259,7 @@ TEST(ZtReadTag, LinesLongerThanTheBoundAreRefused) {
     // that holds it is handed over whole, its reader meets the line.
     const std::string inBlock = "B {\n  NAME: " + huge + "\n}\n";
     EXPECT_EQ(readAll(inBlock), "ERROR Line longer than 4194304 characters: \"NAME: " +
-                                    std::string(34, 'x') + "...\". tag=B");
+                                    std::string(34, 'x') + "...\". tag=B line=2");
     int inPlace = 0;
     EXPECT_EQ(readAll(inBlock, &inPlace), "B{NAME: " + huge + "\n} END");
     // A line just at the bound is read.
@@ -299,8 +321,16 @@ TEST(ZtReadTag, ErrorMessages) {
         {"A: 1\n  %n%s x\n", "A:[1] ERROR No ':' or '{' following tag '%n%s x'. tag=(null)"},
         {"B { x\n}\n", "ERROR Invalid characters trailing '{' for 'B'. tag=B"},
         {"B {}\n", "ERROR Invalid characters trailing '{' for 'B'. tag=B"},
-        {"B {\n x\n} y\n", "ERROR Invalid character ('y') trailing '}' for 'B'. tag=B"},
-        {"B {\n S {\n }; \n}\n", "ERROR Invalid character (';') trailing '}' for 'B'. tag=B"},
+        // A refused line of a block is named, past blank and comment lines,
+        // with any line end, and as the input's last line.
+        {"B {\n x\n} y\n", "ERROR Invalid character ('y') trailing '}' for 'B'. tag=B line=3"},
+        {"B {\n S {\n }; \n}\n",
+         "ERROR Invalid character (';') trailing '}' for 'B'. tag=B line=3"},
+        {"\n# c\nA: 1\nB {\n\n # c\n\n S {\n  x\n }x\n}\n",
+         "A:[1] ERROR Invalid character ('x') trailing '}' for 'B'. tag=B line=10"},
+        {"B {\r\n x\r\n S {\r\n }x\r\n}\r\n",
+         "ERROR Invalid character ('x') trailing '}' for 'B'. tag=B line=4"},
+        {"B {\n x\n}y", "ERROR Invalid character ('y') trailing '}' for 'B'. tag=B line=3"},
         {"B {\n x\n", "ERROR Hit end of file without reading '}' for tag B tag=B"},
         {"B {\n S {\n }\n", "ERROR Hit end of file without reading '}' for tag B tag=B"},
         {"B {\n x", "ERROR Hit end of file without reading '}' for tag B tag=B"},
@@ -500,7 +530,7 @@ TEST(ZtReadTag, OnlyAcceptedBlocksOfMemoryStreamsAreTakenInPlace) {
     const std::string text = "A {\n 1\n}\nB {\n 2\n}\n";
     auto onlyB = [](const ZtStr& tag) { return tag == "B"; };
     ZtISStream inMemory(text.c_str());
-    std::istringstream copying(text);
+    ZtTextStream copying(text);
     for (std::istream* in :
          {static_cast<std::istream*>(&inMemory), static_cast<std::istream*>(&copying)}) {
         ZtStr tag, value;

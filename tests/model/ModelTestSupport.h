@@ -35,9 +35,14 @@ inline std::string dumpOf(const ZaModelData& md);
 // The text is read twice, from a stream that copies each section out (a
 // few bytes per buffer load, lines counted as a file's are) and from
 // memory, where the large sections are read in place; both readings must
-// give the same model data, result and messages.
+// give the same model data, result and messages. With inMemory the
+// messages of the reading in memory go there instead of being compared: a
+// check made once the whole file was read names, in memory, the line of
+// the entry it refuses, and from a stream, which has passed the text by
+// then, the line of the entry's section.
 inline bool readModelText(ZaModelData& md, const std::string& text, std::string* messages = nullptr,
-                          const ZtStr& directory = ZtStr()) {
+                          const ZtStr& directory = ZtStr(),
+                          std::string* inMemoryMessages = nullptr) {
     ZaModelData inPlace(md);
     auto read = [&](std::istream& in, ZaModelData& into, std::string* said) {
         bool ok = ZaReadModelDataHeader(in, nullptr, ZtGlobalErrorState) &&
@@ -51,7 +56,10 @@ inline bool readModelText(ZaModelData& md, const std::string& text, std::string*
     std::string said, saidInPlace;
     bool ok = read(copying, md, &said);
     EXPECT_EQ(read(inMemory, inPlace, &saidInPlace), ok);
-    EXPECT_EQ(saidInPlace, said);
+    if (inMemoryMessages)
+        *inMemoryMessages = saidInPlace;
+    else
+        EXPECT_EQ(saidInPlace, said);
     EXPECT_EQ(dumpOf(inPlace), dumpOf(md));
     if (messages)
         *messages = said;
@@ -130,6 +138,32 @@ inline std::string readMessages(const std::string& sections) {
     std::string m;
     readModelText(md, modelText(sections), &m);
     return m;
+}
+
+// The messages with the line their last one names ("At line N, ...")
+// replaced.
+inline std::string namingLine(const std::string& messages, int line) {
+    const size_t last = messages.rfind('\n', messages.size() - 2);
+    const size_t start = last == std::string::npos ? 0 : last + 1;
+    const size_t comma = messages.find(',', start);
+    if (messages.compare(start, 8, "At line ") != 0 || comma == std::string::npos) {
+        ADD_FAILURE() << "no line named last: " << messages;
+        return messages;
+    }
+    return messages.substr(0, start + 8) + std::to_string(line) + messages.substr(comma);
+}
+
+// The messages of a read that a check made once the whole file was read
+// refuses: those of the reading from a stream (which names the line of the
+// refused entry's section) after checking that the reading in memory names
+// inMemoryLine, the line of the entry, in their place (the same line when
+// 0).
+inline std::string readMessages(const std::string& sections, int inMemoryLine) {
+    ZaModelData md;
+    std::string fromStream, inMemory;
+    readModelText(md, modelText(sections), &fromStream, ZtStr(), &inMemory);
+    EXPECT_EQ(inMemory, inMemoryLine ? namingLine(fromStream, inMemoryLine) : fromStream);
+    return fromStream;
 }
 
 // Sets (or with a null value unsets) an environment variable for the life

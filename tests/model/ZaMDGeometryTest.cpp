@@ -147,6 +147,7 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
     struct Case {
         std::string entries;
         const char* messages;
+        int inMemoryLine = 0;  // named in memory instead (see vtest::readMessages)
     };
     const Case cases[] = {
         {group + "    POLYGONS: 1 0 3\n  }\n",
@@ -173,10 +174,10 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
          "At line 23, in the GEOMETRY section.\n"},
         {group + "    TEXTURED_POLYGONS: 1/1 2/2 3/3\n  }\n  TEXTURE_COORDINATES: 0 0 1 0\n",
          "Invalid texture coordinate index.\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {group + "    TEXTURED_TRIANGLE_STRIPS: 1/1 2/2 3/3\n  }\n  TEXTURE_COORDINATES: 0 0 1 0\n",
          "Invalid texture coordinate index.\nUnable to read GEOMETRY section \"b\".\n"
-         "At line 18, in the GEOMETRY section.\n"},
+         "At line 23, in the GEOMETRY section.\n"},
         {"  TEXTURE_COORDINATES: 0 0 1 0 1 1\n" + group +
              "    TEXTURED_POLYGONS: 1/1 2/2 3/3\n  }\n",
          ""},
@@ -218,16 +219,20 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
          "At line 21, in the GEOMETRY section.\n"},
         {group + "    POLYGONS: 1 2 9\n  }\n",
          "A POLYGON references a vertex (9) that does not exist.\n"
-         "Invlalid vertex in GEOMETRY for body b.\n"},
+         "Invlalid vertex in GEOMETRY for body b.\nAt line 18, in the GEOMETRY section.\n",
+         23},
         {group + "    LINES: 1 12\n  }\n",
-         "A LINE references a vertex (12) that does not exist.\nInvlalid vertex in GEOMETRY for body b.\n"},
+         "A LINE references a vertex (12) that does not exist.\nInvlalid vertex in GEOMETRY for body b.\n"
+         "At line 18, in the GEOMETRY section.\n",
+         23},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(withGeometry(c.entries)), c.messages) << c.entries;
+        EXPECT_EQ(readMessages(withGeometry(c.entries), c.inMemoryLine), c.messages) << c.entries;
 }
 
 // The first index beyond the vertex set is the one named, wherever it
-// stands among the indices the check compares at once.
+// stands among the indices the check compares at once, with its line when
+// the file is read in memory.
 TEST_F(ZaMDGeometryTest, TheFirstIndexBeyondTheVerticesIsNamedWhereverItStands) {
     const int indices = 27;  // nine triangles over the eight points
     for (int at = 0; at < indices; ++at)
@@ -239,9 +244,11 @@ TEST_F(ZaMDGeometryTest, TheFirstIndexBeyondTheVerticesIsNamedWhereverItStands) 
             }
             SCOPED_TRACE(polygons);
             EXPECT_EQ(readMessages(withGeometry("  MATERIAL_GROUP {\n    POLYGONS {\n" + polygons +
-                                                "    }\n  }\n")),
+                                                "    }\n  }\n"),
+                                   23 + at / 3),
                       "A POLYGON references a vertex (9) that does not exist.\n"
-                      "Invlalid vertex in GEOMETRY for body b.\n");
+                      "Invlalid vertex in GEOMETRY for body b.\n"
+                      "At line 18, in the GEOMETRY section.\n");
         }
 }
 
@@ -250,10 +257,13 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
     struct Case {
         std::string sections;
         const char* messages;
+        int inMemoryLine = 0;  // named in memory instead (see vtest::readMessages)
     };
     const Case cases[] = {
         {"GEOMETRY {\n  BODY: ghost\n}\n",
-         "A GEOMETRY section specifies an undefined body name (ghost).\n"},
+         "A GEOMETRY section specifies an undefined body name (ghost).\n"
+         "At line 3, in the GEOMETRY section.\n",
+         4},
         {"BODIES: EXTERNAL\nGEOMETRY {\n  BODY: ghost\n}\n", ""},
         {"GEOMETRY {\n  VERTICES: v\n}\n",
          "No BODY specified in GEOMETRY section.\nUnable to read GEOMETRY section.\n"
@@ -261,11 +271,14 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
         {"BODY {\n  NAME: b\n" + cs +
              "  PARENT_NAME: GLOBAL\n}\n"
              "GEOMETRY {\n  BODY: b\n  VERTICES: missing\n  MATERIAL_GROUP {\n  }\n}\n",
-         "GEOMETRY for body \"b\" specifies a VERTICES set (missing) that does not exist.\n"},
+         "GEOMETRY for body \"b\" specifies a VERTICES set (missing) that does not exist.\n"
+         "At line 11, in the GEOMETRY section.\n",
+         13},
         {"BODY {\n  NAME: b\n" + cs +
              "  PARENT_NAME: GLOBAL\n}\n"
              "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    POLYGONS: 1 2 3\n  }\n}\n",
-         "GEOMETRY for body \"b\" names no VERTICES set, and there is no unnamed one.\n"},
+         "GEOMETRY for body \"b\" names no VERTICES set, and there is no unnamed one.\n"
+         "At line 11, in the GEOMETRY section.\n"},
         {"BODY {\n  NAME: b\n" + cs +
              "  PARENT_NAME: GLOBAL\n}\n"
              "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    BONES: 0 0 0 1 1 1\n  }\n}\n",
@@ -277,10 +290,14 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
          ""},
         {"VERTICES {\n  NAME: v\n  COORDINATES: 0 0 0 1 0 0\n  EFFECTS {\n    FLEX {\n"
          "      BODY: b\n      WEIGHTS: 1 3\n    }\n  }\n}\n",
-         "Invalid vertex index (3) in WEIGHTS section.\nUnable to read \"v\" VERTICES section.\n"},
+         "Invalid vertex index (3) in WEIGHTS section.\nUnable to read \"v\" VERTICES section.\n"
+         "At line 3, in the VERTICES section.\n",
+         9},
         {"VERTICES {\n  COORDINATES: 0 0 0\n  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: f\n"
          "      SLIDER_NAME: s\n      VECTORS: 1 1 1 2\n    }\n  }\n}\n",
-         "Invalid vertex index (2) in VECTORS section.\nUnable to read VERTICES section.\n"},
+         "Invalid vertex index (2) in VECTORS section.\nUnable to read VERTICES section.\n"
+         "At line 3, in the VERTICES section.\n",
+         9},
         {"MATERIALS: EXTERNAL\nBODY {\n  NAME: b\n" + cs +
              "  PARENT_NAME: GLOBAL\n}\n"
              "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    MATERIAL: anything\n  }\n}\n",
@@ -292,7 +309,7 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
          "At line 6, in the GEOMETRY section.\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;
+        EXPECT_EQ(readMessages(c.sections, c.inMemoryLine), c.messages) << c.sections;
 }
 
 TEST_F(ZaMDGeometryTest, GroupsAndListsAreWrittenInTheirOrder) {

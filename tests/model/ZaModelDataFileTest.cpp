@@ -357,6 +357,14 @@ TEST_F(ZaModelDataFile, ARefusalNamesTheDamagedLine) {
          "Non-existant material 'skib' specified in MATERIAL_GROUP section."},
         {126, "1 2 3", "1 0 3", "GEOMETRY", "Indices must be greater than zero."},
         {132, "100", "*00", "INCLUDE", "Invalid integer value."},
+        // The tagged syntax refusing a line of a block, in a nested block
+        // and at the block's end, copied and read in place.
+        {19, "}", "}x", "BODY", "Invalid character ('x') trailing '}' for 'BODY'."},
+        {68, "}", "}x", "VERTICES", "Invalid character ('x') trailing '}' for 'VERTICES'."},
+        {127, "}", "} x", "GEOMETRY", "Invalid character ('x') trailing '}' for 'GEOMETRY'."},
+        {116, "}", "};", "GEOMETRY", "Invalid character (';') trailing '}' for 'GEOMETRY'."},
+        // A check made once the section was read.
+        {110, "3/3", "3/4", "GEOMETRY", "Invalid texture coordinate index."},
     };
     for (const Case& c : cases) {
         const std::string text = vtest::damagedLine(kDamageFixture, c.line, c.from, c.to);
@@ -367,6 +375,53 @@ TEST_F(ZaModelDataFile, ARefusalNamesTheDamagedLine) {
         EXPECT_EQ(messages.substr(last + 1),
                   "At line " + std::to_string(c.line) + ", in the " + c.section + " section.\n")
             << messages;
+    }
+}
+
+// A check made once the whole file was read names the line of the entry it
+// refuses when the file is read in memory (as a plain file is), copied or
+// read in place; it once named none. A stream has passed the text by then:
+// the line the refused record's section starts on.
+TEST_F(ZaModelDataFile, ACheckAfterTheWholeFileNamesTheRefusedLine) {
+    struct Case {
+        int line;
+        const char* from;
+        const char* to;
+        int sectionLine;
+        const char* section;
+        const char* cause;  // the first message
+    };
+    const Case cases[] = {
+        {91, "pelvis", "pelvix", 90, "GEOMETRY",
+         "A GEOMETRY section specifies an undefined body name (pelvix)."},
+        {92, "pelvis_vertices", "pelvis_vertixes", 90, "GEOMETRY",
+         "GEOMETRY for body \"pelvis\" specifies a VERTICES set (pelvis_vertixes) that does not "
+         "exist."},
+        {107, "2 3 4", "2 3 9", 90, "GEOMETRY",
+         "A POLYGON references a vertex (9) that does not exist."},
+        {110, "3/3", "5/3", 90, "GEOMETRY",
+         "A TEXTURED_POLYGON references a vertex (5) that does not exist."},
+        {113, "1 2", "1 5", 90, "GEOMETRY", "A LINE references a vertex (5) that does not exist."},
+        {126, "1 2 3", "1 2 4", 117, "GEOMETRY",
+         "A TRIANGLE_STRIP references a vertex (4) that does not exist."},
+        {74, "1 2", "1 5", 52, "VERTICES", "Invalid vertex index (5) in WEIGHTS section."},
+        {67, "0 2", "0 5", 52, "VERTICES", "Invalid vertex index (5) in VECTORS section."},
+        {64, "face", "fac", 52, "VERTICES",
+         "Undefined slider group 'fac' used in the blend effects."},
+        {65, "smile", "smil", 52, "VERTICES",
+         "Invalid slider name 'smil' used in the blend effects."},
+    };
+    for (const Case& c : cases) {
+        const std::string text = vtest::damagedLine(kDamageFixture, c.line, c.from, c.to);
+        ZaModelData md;
+        std::string fromStream, inMemory;
+        EXPECT_FALSE(readModelText(md, text, &fromStream, ZtStr(), &inMemory)) << c.line;
+        EXPECT_EQ(inMemory.substr(0, inMemory.find('\n')), c.cause) << c.line;
+        const std::string where = std::string(", in the ") + c.section + " section.\n";
+        EXPECT_EQ(inMemory, vtest::namingLine(fromStream, c.line)) << fromStream;
+        EXPECT_EQ(fromStream.substr(fromStream.rfind('\n', fromStream.size() - 2) + 1),
+                  "At line " + std::to_string(c.sectionLine) + where)
+            << fromStream;
     }
 }
 
@@ -825,9 +880,12 @@ TEST_F(ZaModelDataFile, BlendSlidersMustBeInTheirGroup) {
         "VERTICES {\n  COORDINATES: 0 0 0 1 1 1\n  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: face\n"
         "      SLIDER_NAME: smile\n      VECTORS: 0 1 0 1\n    }\n  }\n}\n";
     EXPECT_EQ(readMessages(blend + "SLIDER_GROUP {\n  NAME: face\n  SLIDERS: smile\n}\n"), "");
-    EXPECT_EQ(readMessages(blend + "SLIDER_GROUP {\n  NAME: face\n  SLIDERS: frown\n}\n"),
-              "Invalid slider name 'smile' used in the blend effects.\n");
-    EXPECT_EQ(readMessages(blend), "Undefined slider group 'face' used in the blend effects.\n");
+    EXPECT_EQ(readMessages(blend + "SLIDER_GROUP {\n  NAME: face\n  SLIDERS: frown\n}\n", 8),
+              "Invalid slider name 'smile' used in the blend effects.\n"
+              "At line 3, in the VERTICES section.\n");
+    EXPECT_EQ(readMessages(blend, 7),
+              "Undefined slider group 'face' used in the blend effects.\n"
+              "At line 3, in the VERTICES section.\n");
 }
 
 // A stream that fails part way through must never give a successful write,

@@ -434,7 +434,7 @@ TEST_F(ZaModelDataReadTest, LinesLongerThanAnyFileHoldsAreRefusedWithTheirPlace)
              "...\".\nAt line 3.\n"},
         {"name.mdl.gz", kModelHeader + "\n\nBODY {\n  NAME: " + longText + "\n}\n",
          "Line longer than 4194304 characters: \"NAME: " + std::string(34, 'n') +
-             "...\".\nAt line 5, in the BODY section.\n"},
+             "...\".\nAt line 6, in the BODY section.\n"},
         {"blanks.mdl.gz",
          kModelHeader + std::string(3000000, '\n') + std::string(3000000, ' ') + "\n" +
              bodySection("a", "GLOBAL"),

@@ -346,7 +346,8 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
 
 // A read refused for one damaged character of the fixture names the line
 // of the damage in every kind of record: a number that cannot be read, and
-// an id refused once its record was read (the line of the id).
+// an id refused once its record was read (the line of the id), or once the
+// whole file was read (a parent id).
 TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
     const std::string file = vtest::readFile(vtest::dataPath(kFixture));
     struct Case {
@@ -354,6 +355,7 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
         const char* from;
         const char* to;
         const char* cause;  // the first message
+        int streamLine = 0;  // named instead by a stream that has passed the text (0: the same)
     };
     const Case cases[] = {
         {14, "2", "4", "Duplicate body id 4."},
@@ -374,6 +376,11 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
         {80, "3   2", "9   2", "Flexible Polygon has an undefined body id (9)."},
         {84, "2.000000", "*.000000", "Unable to read x,y and z."},
         {86, "3", "*", "Error reading body id for muscle."},
+        {16, "4", "9", "Body 2 names the parent id 9, which is not a body of the model."},
+        // A flex2 effect of a corner before the polygon's last one: the
+        // corner's line, where the file is read in memory.
+        {65, "-1", "3 0.5 9 -1",
+         "Polygon has a flex2 vertex effect that references an undefined body. (9)", 67},
     };
     for (const Case& c : cases) {
         const std::string text = vtest::damagedLine(file, c.line, c.from, c.to);
@@ -390,7 +397,8 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
             }
             EXPECT_EQ(messages.substr(0, messages.find('\n')), c.cause) << c.line;
             const size_t last = messages.rfind('\n', messages.size() - 2);
-            EXPECT_EQ(messages.substr(last + 1), "At line " + std::to_string(c.line) + ".\n")
+            const int line = inMemory || !c.streamLine ? c.line : c.streamLine;
+            EXPECT_EQ(messages.substr(last + 1), "At line " + std::to_string(line) + ".\n")
                 << c.line << (inMemory ? " in memory\n" : "\n") << messages;
         }
     }
