@@ -20,18 +20,18 @@ TEST_F(DofDriverGuiTest, ShowsTheTreeOfAFileWithItsModelAndCloses) {
     vgui::Program driver(dofDriverPath(), {"dof", vtest::dataPath("app/humanoid.dof"),
                                            vtest::dataPath("model/humanoid.mdl")});
     ASSERT_TRUE(driver.started());
-    ASSERT_TRUE(driver.waitForLine("ready", 30000)) << driver.output();
+    ASSERT_TRUE(driver.waitForLine("ready")) << driver.output();
     Window window = vgui::findTopLevel("DOF Tree");
     ASSERT_NE(window, 0u);
     vgui::sendDeleteWindow(window);
-    EXPECT_EQ(driver.wait(30000), 0);
+    EXPECT_EQ(driver.wait(), 0);
     EXPECT_EQ(driver.output(), "ready\nclosed\n");
 }
 
 TEST_F(DofDriverGuiTest, AnUnreadableFileStopsWithTheReadersMessage) {
     vgui::Program driver(dofDriverPath(), {"dof", vtest::dataPath("app/no-such.dof")});
     ASSERT_TRUE(driver.started());
-    EXPECT_EQ(driver.wait(30000), 1);
+    EXPECT_EQ(driver.wait(), 1);
     EXPECT_NE(driver.output().find("no-such.dof"), std::string::npos) << driver.output();
 }
 

@@ -138,16 +138,14 @@ protected:
         return true;
     }
     // Whether the row shows an expand control, once the tree has drawn
-    // what the last change made it (given up after 20 s, as the dumps).
+    // what the last change made it.
     static bool expandControlOnceDrawn(Editor& editor, const std::string& label, bool expected) {
         bool shown = !expected;
-        vgui::waitUntil(
-            [&] {
-                const Dump d = editor.dump();
-                shown = rowHasExpandControl(d.row(rowOf(d, label)));
-                return shown == expected;
-            },
-            20000);
+        vgui::waitUntil([&] {
+            const Dump d = editor.settled();
+            shown = rowHasExpandControl(d.row(rowOf(d, label)));
+            return shown == expected;
+        });
         return shown;
     }
     static Window mainWindow(Editor& editor) {
@@ -357,12 +355,11 @@ TEST_F(EditorFirstUseGuiTest, WithoutADataDirectoryTheFileDialogsOpenInHome_They
         for (const std::string& key : run.keys) {
             SCOPED_TRACE("Ctrl+" + key);
             controlKey(editor, key.c_str());
-            Dump d = shown(editor, kSelection);
+            // Settled: a question the dialog brought would be up.
+            const Dump d = shown(editor, kSelection);
             ASSERT_FALSE(d.records.empty());
-            EXPECT_TRUE(editor.waitFor([](const Dump& now) { return now.shown(kQuestion); }, 1500)
-                            .records.empty())
-                << "a question: " << editor.dump().text("questionMessageBox.Message");
-            d = editor.dump();
+            EXPECT_FALSE(d.shown(kQuestion))
+                << "a question: " << d.text("questionMessageBox.Message");
             const std::string filter = key == "m" ? "*" : run.filter;
             EXPECT_EQ(d.text("filterForm.filterText"), home + "/" + filter);
             if (filter != std::string("*.dof"))
@@ -394,12 +391,11 @@ TEST_F(EditorFirstUseGuiTest, AMissingDataDirectoryIsAskedAboutOnce_NoLeftTheLis
     ASSERT_TRUE(answer(editor, false));
     d = gone(editor, kQuestion);
     ASSERT_FALSE(d.records.empty());
-    EXPECT_TRUE(
-        editor.waitFor([](const Dump& now) { return now.shown(kQuestion); }, 1500).records.empty())
-        << "asked again";
-    d = editor.waitFor(
-        [&](const Dump& now) { return now.text("filterForm.filterText") == home + "/*.dof"; });
+    d = editor.waitForSettled([&](const Dump& now) {
+        return now.shown(kQuestion) || now.text("filterForm.filterText") == home + "/*.dof";
+    });
     ASSERT_FALSE(d.records.empty()) << editor.dump().text("filterForm.filterText");
+    ASSERT_FALSE(d.shown(kQuestion)) << "asked again";
     const std::vector<std::string> files =
         d.listItems("fileList.innerForm.scrolledListSW.scrolledList");
     EXPECT_NE(std::find(files.begin(), files.end(), "walk.dof"), files.end());
@@ -424,9 +420,12 @@ TEST_F(EditorFirstUseGuiTest, AMissingDataDirectoryIsAskedAboutOncePerSession_Op
     for (const auto& o : opens) {
         SCOPED_TRACE(std::string("Ctrl+") + o.key);
         controlKey(editor, o.key);
-        Dump d = editor.waitFor([](const Dump& now) { return now.shown(kQuestion); }, 1500);
-        EXPECT_EQ(d.records.empty(), !o.asks);
-        if (!d.records.empty()) {
+        // The question comes before the dialog.
+        Dump d = editor.waitForSettled(
+            [](const Dump& now) { return now.shown(kQuestion) || now.shown(kSelection); });
+        ASSERT_FALSE(d.records.empty());
+        EXPECT_EQ(d.shown(kQuestion), o.asks);
+        if (d.shown(kQuestion)) {
             EXPECT_NE(d.text("questionMessageBox.Message").find(data), std::string::npos);
             ASSERT_TRUE(answer(editor, false));
         }
@@ -722,7 +721,7 @@ TEST_F(EditorFirstUseGuiTest,
             ASSERT_TRUE(clickOn(editor, "patternDialog.innerForm.btnForm.CloseBtn"));
             gone(editor, "patternForm.patternText");
         }
-        Dump d = editor.waitFor([&](const Dump& dump) {
+        Dump d = editor.waitForSettled([&](const Dump& dump) {
             return dump.shown("bodyPanel") && selectedRowCount(dump) == removal.selected;
         });
         ASSERT_FALSE(d.records.empty()) << selectedRowCount(editor.dump()) << " rows selected";
@@ -819,15 +818,13 @@ TEST_F(EditorFirstUseGuiTest, BulletsAndAimPicturesHaveTheirSize_TheyWereSmaller
         const Rect inner{r.x + border, r.y + border, r.width - 2 * border, r.height - 2 * border};
         Rect picture;
         // Once the button is drawn.
-        vgui::waitUntil(
-            [&] {
-                editor.dump();
-                const ScreenPicture p(inner);
-                const uint32_t face = p.at(0, 0);
-                picture = p.boxOf([&](uint32_t pixel) { return pixel != face; });
-                return picture.width > 0;
-            },
-            20000);
+        vgui::waitUntil([&] {
+            editor.settled();
+            const ScreenPicture p(inner);
+            const uint32_t face = p.at(0, 0);
+            picture = p.boxOf([&](uint32_t pixel) { return pixel != face; });
+            return picture.width > 0;
+        });
         EXPECT_EQ(picture.width, 32);
         EXPECT_EQ(picture.height, 32);
     }

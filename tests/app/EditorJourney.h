@@ -34,9 +34,9 @@ inline std::string examplePath(const char* name) {
 
 // The labels of the rows under the body row with the label, up to the next
 // body row.
-inline std::vector<std::string> rowsUnder(const Dump& d, const std::string& body) {
-    std::vector<std::string> out;
-    const std::vector<std::string> labels = d.rowLabels();
+inline Texts rowsUnder(const Dump& d, const std::string& body) {
+    Texts out;
+    const Texts labels = d.rowLabels();
     bool in = false;
     for (const std::string& label : labels) {
         if (label.rfind("(0", 0) == 0) {
@@ -58,9 +58,10 @@ protected:
         vgui::setWatchdog(180);
     }
 
-    // The dump once the widget at path is managed and mapped.
+    // The settled dump once the widget at path is managed and mapped: the
+    // widget is where the dump puts it.
     static Dump shown(Editor& editor, const std::string& path) {
-        return editor.waitFor([&](const Dump& d) { return d.shown(path); });
+        return editor.waitForSettled([&](const Dump& d) { return d.shown(path); });
     }
     static Dump gone(Editor& editor, const std::string& path) {
         return editor.waitFor([&](const Dump& d) { return !d.shown(path); });
@@ -73,7 +74,8 @@ protected:
     // view.
     static bool clickRow(Editor& editor, const std::string& label) {
         for (int page = 0; page < 40; ++page) {
-            Dump d = editor.waitFor([&](const Dump& dump) { return rowOf(dump, label) >= 0; });
+            const Dump d =
+                editor.waitForSettled([&](const Dump& dump) { return rowOf(dump, label) >= 0; });
             const int row = rowOf(d, label);
             if (row < 0)
                 return false;
@@ -93,7 +95,7 @@ protected:
         return false;
     }
     static int rowOf(const Dump& d, const std::string& label) {
-        const std::vector<std::string> labels = d.rowLabels();
+        const Texts labels = d.rowLabels();
         for (size_t i = 0; i < labels.size(); ++i)
             if (labels[i] == label)
                 return static_cast<int>(i);
@@ -102,7 +104,7 @@ protected:
     // Replaces the text of a field and presses Return; false when the
     // field does not hold the text within waitMs milliseconds.
     static bool typeInto(Editor& editor, const std::string& path, const std::string& text,
-                         int waitMs = 20000) {
+                         int waitMs = vgui::kStateWaitMs) {
         if (!clickOn(editor, path))
             return false;
         vgui::pressKey("End");
@@ -119,16 +121,12 @@ protected:
     // A key with Control over the tree (keys go to the window under the
     // pointer), once the window takes its keyboard shortcuts. They are
     // passive key grabs that Xt makes only when the editor handles the
-    // first mapping of the window; until then a shortcut goes to the tree
-    // as a plain key. The dump tells the window is mapped as soon as the
-    // server has mapped it, but the editor draws its menu bar only after it
-    // has handled the mapping (the exposure comes after it).
+    // first mapping of the window, which a settled dump comes after; until
+    // then a shortcut goes to the tree as a plain key.
     static void controlKey(Editor& editor, const char* key) {
-        const Dump d = editor.waitFor([](const Dump& dump) {
-            return dump.shown("hList.rowWindow") && drawnOnScreen(dump.visible("fileCascade"));
-        });
+        const Dump d = shown(editor, "hList.rowWindow");
         if (d.records.empty()) {
-            ADD_FAILURE() << "the window is not drawn for Ctrl+" << key;
+            ADD_FAILURE() << "the window is not shown for Ctrl+" << key;
             return;
         }
         vedit::pointAt(d.visible("hList.rowWindow"));

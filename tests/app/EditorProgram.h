@@ -3,23 +3,29 @@
 // and read back through that dump. A journey reads as a user's script:
 //
 //     vedit::Editor editor({"-model", model, dof});
-//     ASSERT_TRUE(editor.waitForRows(23));           // the tree is filled
-//     vedit::click(editor.dump().widget("mainWindow.fileMenuBar.File"));
+//     editor.waitFor([](const vedit::Dump& d) { return d.rowLabels().size() == 90; });
+//     vedit::click(editor.settled().visible("fileCascade"));
 //     ...
 //     EXPECT_EQ(editor.wait(), 0);
 //
 // Widgets are found in the dump by the end of their name path, and
 // clicked and typed into through XTest at their place on the screen.
+//
+// A dump shows a window as soon as the server has mapped it, which may be
+// before the editor has handled the mapping: a dialog's button row is
+// spread across its form only then, and a main window takes its shortcut
+// keys only then. What is clicked or typed into is therefore taken from a
+// settled dump (Editor::settled, waitForSettled): one written after the
+// editor was seen with nothing left to do.
 #pragma once
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
-#include <X11/Xutil.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,8 +49,27 @@ inline std::string editorPath() {
     return path.substr(0, path.rfind('/')) + "/app/varko";
 }
 
+// Texts read from a dump: the fields of a record, the labels of the rows.
+// One past the end reads as an empty text: a test that reads a dump its
+// wait came back without (empty after a timeout) fails on the value, with
+// its message, instead of reading out of bounds.
+class Texts : public std::vector<std::string> {
+public:
+    using std::vector<std::string>::vector;
+    const std::string& operator[](size_t i) const {
+        return i < size() ? std::vector<std::string>::operator[](i) : none();
+    }
+    const std::string& back() const { return empty() ? none() : std::vector<std::string>::back(); }
+
+private:
+    static const std::string& none() {
+        static const std::string empty;
+        return empty;
+    }
+};
+
 // One line of the dump, split at its tabs.
-using Record = std::vector<std::string>;
+using Record = Texts;
 
 struct Dump {
     std::vector<Record> records;
@@ -85,8 +111,8 @@ struct Dump {
         return r.empty() ? "" : r[7];
     }
     // The R records' labels in row order.
-    std::vector<std::string> rowLabels() const {
-        std::vector<std::string> out;
+    Texts rowLabels() const {
+        Texts out;
         for (const Record& r : records)
             if (r[0] == "R" && r.size() == 7)
                 out.push_back(r[6]);
@@ -99,8 +125,8 @@ struct Dump {
         return {};
     }
     // The items of the list whose path ends in path.
-    std::vector<std::string> listItems(const std::string& path) const {
-        std::vector<std::string> out;
+    Texts listItems(const std::string& path) const {
+        Texts out;
         for (const Record& r : records)
             if (r[0] == "L" && r.size() == 5 && endsWithPath(r[1], path))
                 out.push_back(r[4]);
@@ -246,11 +272,11 @@ public:
 
     // A fresh dump: the signal, then the file once it is renamed in place.
     // Empty when the program has ended or does not answer within timeoutMs.
-    Dump dump(int timeoutMs = 10000) {
+    Dump dump(int timeoutMs = vgui::kStateWaitMs) {
         unlink(dumpPath_.c_str());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (running() && !catchesDumpSignal(pid_)) {
-            if (std::chrono::steady_clock::now() > end)
+            if (Clock::now() > end)
                 return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -258,7 +284,7 @@ public:
             return {};
         kill(pid_, SIGUSR1);
         while (!vtest::fileExists(dumpPath_)) {
-            if (!running() || std::chrono::steady_clock::now() > end)
+            if (!running() || Clock::now() > end)
                 return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -275,16 +301,72 @@ public:
     // Dumps until condition(dump) holds; the last dump (empty on timeout
     // when none held).
     template <class Condition>
-    Dump waitFor(Condition condition, int timeoutMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    Dump waitFor(Condition condition, int timeoutMs = vgui::kStateWaitMs) {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            Dump d = dump();
+            Dump d = dump(msLeft(end));
             if (!d.records.empty() && condition(d))
                 return d;
-            if (!running() || std::chrono::steady_clock::now() > end)
+            if (!running() || Clock::now() > end)
                 return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    }
+    // As waitFor, with settled dumps: the dump that is returned shows what
+    // the editor made of every event sent to it before (see settled).
+    template <class Condition>
+    Dump waitForSettled(Condition condition, int timeoutMs = vgui::kStateWaitMs) {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        // Each dump takes in the events the server has sent the editor (it
+        // synchronises with the server); the idle editor has handled them
+        // when the next dump is written.
+        dump(msLeft(end));
+        for (;;) {
+            if (!waitUntilIdle(end))
+                return {};
+            Dump d = dump(msLeft(end));
+            if (!d.records.empty() && condition(d))
+                return d;
+            if (!running() || Clock::now() > end)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // A dump written once the editor has handled everything sent to it
+    // before the call and has nothing left to do: the places of the widgets
+    // of a window laid out at its mapping, the frame the 3-D view draws
+    // once idle, the box a failed request brings. Empty when the editor
+    // ends or the time runs out.
+    Dump settled(int timeoutMs = vgui::kStateWaitMs) {
+        return waitForSettled([](const Dump&) { return true; }, timeoutMs);
+    }
+    // Whether the editor waits for input with nothing left to do: its main
+    // thread sleeps in the toolkit's wait, a poll of the display connection
+    // and the dump's wake-up pipe with a time-out other than zero
+    // (/proc/<pid>/task/<pid>/syscall: "7 <fds> <count> <time-out> ...").
+    // The toolkit sleeps there only when no event, signal, input, timer
+    // that is due or work procedure is left (the 3-D view draws its frames
+    // from a work procedure); a wait for a reply of the server polls the
+    // connection alone. Where the system does not show the call, the editor
+    // counts as idle.
+    bool idle() {
+        if (!running())
+            return false;
+        const std::string task = std::to_string(pid_);
+        std::ifstream in("/proc/" + task + "/task/" + task + "/syscall");
+        std::string call;
+        if (!std::getline(in, call))
+            return true;
+        unsigned long number = 0, fds = 0, count = 0, timeout = 0;
+        if (std::sscanf(call.c_str(), "%lu %lx %lx %lx", &number, &fds, &count, &timeout) != 4 ||
+            count < 2)
+            return false;
+#ifdef SYS_poll
+        if (number == SYS_poll)
+            return timeout != 0;
+#endif
+        // Its time-out lies behind a pointer; one of zero never sleeps.
+        return number == SYS_ppoll;
     }
 
     bool running() {
@@ -296,10 +378,10 @@ public:
         return status_ == kRunning;
     }
     // The exit status (128 + signal when killed by one), -1 on timeout.
-    int wait(int timeoutMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int wait(int timeoutMs = vgui::kStateWaitMs) {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (running()) {
-            if (std::chrono::steady_clock::now() > end)
+            if (Clock::now() > end)
                 return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -311,39 +393,34 @@ public:
     const vtest::TempDir& dir() const { return dir_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     static constexpr int kRunning = -2;
+
+    // The milliseconds left until end, at least 1.
+    static int msLeft(Clock::time_point end) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        return left > 1 ? static_cast<int>(left) : 1;
+    }
+    // False when the editor ends or end passes first.
+    bool waitUntilIdle(Clock::time_point end) {
+        while (!idle()) {
+            if (!running() || Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     vtest::TempDir dir_;
     std::string dumpPath_;
     int pid_ = -1;
     int status_ = kRunning;
 };
 
-// Whether the editor has drawn the dumped widget: its place on the screen
-// shows more than one colour. Until the editor handles the exposure of the
-// widget's window the server shows only the window's background there.
-inline bool drawnOnScreen(const Record& widget) {
-    Rect r;
-    Display* display = vgui::display();
-    Screen* screen = DefaultScreenOfDisplay(display);
-    if (!rectOf(widget, &r) || r.x < 0 || r.y < 0 || r.x + r.width > WidthOfScreen(screen) ||
-        r.y + r.height > HeightOfScreen(screen))
-        return false;
-    XImage* image =
-        XGetImage(display, RootWindowOfScreen(screen), r.x, r.y, static_cast<unsigned>(r.width),
-                  static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    const unsigned long first = XGetPixel(image, 0, 0);
-    bool more = false;
-    for (int y = 0; y < r.height && !more; ++y)
-        for (int x = 0; x < r.width && !more; ++x)
-            more = XGetPixel(image, x, y) != first;
-    XDestroyImage(image);
-    return more;
-}
-
 // XTest at the centre of a dumped widget or row; false when it has no
-// place on the screen.
+// place on the screen. The record comes from a settled dump: in another
+// the widget may not be where the editor puts it.
 inline bool click(const Record& record, unsigned button = 1) {
     int x = 0, y = 0;
     const size_t field = record.empty() ? 0 : record[0] == "R" ? 5 : 6;

@@ -137,7 +137,7 @@ TEST_F(EditorProgramGuiTest, ACombinationOf25000TermsShowsACutRowAndTheEditorGoe
 
 TEST_F(EditorProgramGuiTest, AnXErrorIsReportedAndTheEditorGoesOn) {
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
-    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 90; });
+    Dump d = editor.waitForSettled([](const Dump& dump) { return dump.rowLabels().size() == 90; });
     ASSERT_FALSE(d.records.empty()) << editor.err();
     // Another client destroys the window the tree draws its rows in, then
     // changes the size of the editor's window: the editor's next requests
@@ -167,18 +167,27 @@ TEST_F(EditorProgramGuiTest, AnXErrorIsReportedAndTheEditorGoesOn) {
               std::string::npos)
         << d.text("exceptionDialog.innerForm.childArea.textSW.text");
     EXPECT_NE(editor.err().find("X Error of failed request:"), std::string::npos) << editor.err();
-    // Each kind of failure is told once: the boxes end. The next box may
-    // take seconds to come on a loaded machine; none for 8 s is the end.
-    // A failure told while a box is up comes in a box over it, which holds
-    // the input: the newest box is the one closed.
+    // Each kind of failure is told once: the boxes end. A failure comes
+    // back from the server when the editor next synchronises with it, as
+    // each dump does, and its box is up before the editor is idle again: no
+    // box in two settled dumps in a row is the end (a request made while
+    // the first was written fails back in the second). A failure told while
+    // a box is up comes in a box over it, which holds the input: the newest
+    // box is the one closed.
     const char close[] = "exceptionDialog.innerForm.btnForm.CloseBtn";
-    for (int box = 0;
-         box < 10 &&
-         !editor.waitFor([&](const Dump& dump) { return dump.shown(close); }, 8000).records.empty();
-         ++box)
-        vedit::click(editor.dump().newestVisible(close));
-    EXPECT_FALSE(
-        editor.waitFor([&](const Dump& dump) { return !dump.shown(close); }, 8000).records.empty());
+    int boxes = 0;
+    for (int quiet = 0; quiet < 2 && boxes <= 10;) {
+        d = editor.settled();
+        ASSERT_FALSE(d.records.empty()) << editor.err();
+        if (!d.shown(close)) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        ASSERT_TRUE(vedit::click(d.newestVisible(close)));
+        ++boxes;
+    }
+    EXPECT_FALSE(d.shown(close)) << "boxes still come after " << boxes;
     EXPECT_TRUE(editor.running());
 }
 
@@ -208,6 +217,35 @@ TEST_F(EditorProgramGuiTest, AnErrorInTheDofLeavesTheModelOutAWarningDoesNot) {
                   "variables.\n\n")
             << "the model was loaded after the warning";
     }
+}
+
+// --- What the journeys act on
+
+// A dump shows a dialog as soon as the server has mapped it, before the
+// editor has handled the mapping, when it spreads the dialog's buttons over
+// their row: the first dump that showed the error box had its Close button
+// at the left end of the row, and a click there on a busy machine hit
+// nothing. The dump the journeys click by comes once the editor has
+// handled everything: the button is where the editor draws it.
+TEST_F(EditorProgramGuiTest, AFreshDialogsButtonIsWhereTheJourneysClick_ItWasUnspreadAtFirst) {
+    vtest::TempDir dir;
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_FALSE(
+        editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 90; }).records.empty())
+        << editor.err();
+    controlKey(editor, "s");
+    ASSERT_TRUE(typeInto(editor, kSelection, dir.path()));  // a folder: refused
+    const char close[] = "exceptionDialog.innerForm.btnForm.CloseBtn";
+    const Dump d = shown(editor, close);
+    vedit::Rect button, row;
+    ASSERT_TRUE(vedit::rectOf(d.visible(close), &button));
+    ASSERT_TRUE(vedit::rectOf(d.visible("exceptionDialog.innerForm.btnForm"), &row));
+    // The row's only button in its middle.
+    EXPECT_NEAR(button.x + button.width / 2, row.x + row.width / 2, 2)
+        << "button " << button.text() << " in its row " << row.text();
+    ASSERT_TRUE(clickOn(editor, close));
+    EXPECT_FALSE(gone(editor, "exceptionDialog_popup.exceptionDialog").records.empty())
+        << "the click on Close was lost";
 }
 
 // --- Journeys
@@ -483,7 +521,7 @@ TEST_F(EditorProgramGuiTest, AddBodyMapsByIdsWithTheirErrorsThenRemoveTheUnusedO
     EXPECT_EQ(rowsUnder(d, "(005) head"), (std::vector<std::string>{"RZ: 4", "RY: 5", "RX: 6"}));
 
     // A body that has one already is refused.
-    if (!editor.dump().shown(ids)) {
+    if (!editor.settled().shown(ids)) {
         ASSERT_TRUE(clickOn(editor, "toolsCascade"));
         ASSERT_TRUE(clickOn(editor, "toolsPulldown.addBodyMapsBtn"));
     }
@@ -503,7 +541,7 @@ TEST_F(EditorProgramGuiTest, AddBodyMapsByIdsWithTheirErrorsThenRemoveTheUnusedO
     ASSERT_TRUE(clickOn(editor, add));
     d = editor.waitFor(
         [&](const Dump& dump) { return !dump.shown(ids) || dump.listItems(bodies).size() == 18; });
-    if (editor.dump().shown(ids)) {
+    if (editor.settled().shown(ids)) {
         ASSERT_TRUE(clickOn(editor, "addBMapsDialog.innerForm.btnForm.CancelBtn"));
     }
     ASSERT_TRUE(clickOn(editor, "toolsCascade"));
@@ -531,7 +569,7 @@ TEST_F(EditorProgramGuiTest, AMiddleButtonDragMovesATransformWithinItsBody) {
     const std::string dof = dir.file("walk.dof");
     vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
     Editor editor({dof});
-    Dump d = editor.waitFor([](const Dump& dump) { return dump.rowLabels().size() == 90; });
+    Dump d = editor.waitForSettled([](const Dump& dump) { return dump.rowLabels().size() == 90; });
     ASSERT_FALSE(d.records.empty()) << editor.err();
     EXPECT_EQ(rowsUnder(d, "(003) "), (std::vector<std::string>{"RZ: 10", "RY: 11", "RX: 12"}));
     int x0, y0, x1, y1;
@@ -605,7 +643,7 @@ TEST_F(EditorProgramGuiTest, EditTermsAndConstantsRemoveTermsTransformsAndBodyMa
     ASSERT_TRUE(clickOn(editor, "addBMapsDialog.innerForm.btnForm.AddBtn"));
     Dump d = editor.waitFor([](const Dump& dump) { return rowOf(dump, "(030) ") >= 0; });
     ASSERT_FALSE(d.records.empty()) << editor.dump().rowLabels().back();
-    if (editor.dump().shown(ids)) {
+    if (editor.settled().shown(ids)) {
         ASSERT_TRUE(clickOn(editor, "addBMapsDialog.innerForm.btnForm.CancelBtn"));
     }
     ASSERT_TRUE(clickOn(editor, "toolsCascade"));

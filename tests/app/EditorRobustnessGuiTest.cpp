@@ -252,7 +252,7 @@ protected:
     // Clicks the Cancel, Close or OK button of a dialog on the screen;
     // false when there is none.
     static bool closeADialog(Editor& editor) {
-        for (const Record& r : editor.dump().records) {
+        for (const Record& r : editor.settled().records) {
             if (r[0] != "W" || r.size() != 8 || r[3] != "1" || r[4] != "1" || r[5] != "1")
                 continue;
             std::string name = r[1].substr(r[1].rfind('.') + 1);
@@ -268,13 +268,12 @@ protected:
     // Whether the menu entry was reached: a dialog or a menu left up by
     // the random gestures may stand in the way.
     static bool menuStep(Editor& editor, const Step& step) {
-        const Dump d = editor.dump();
+        const Dump d = editor.settled();
         const Record cascade = d.visible(step.cascade);
         if (cascade.empty() || cascade[5] != "1" || !vedit::click(cascade))
             return false;
-        const Dump menu =
-            editor.waitFor([&](const Dump& dump) { return dump.shown(step.entry); }, 3000);
-        const Record entry = menu.visible(step.entry);
+        // Settled: the menu is up now or not at all.
+        const Record entry = editor.settled().visible(step.entry);
         if (entry.empty() || entry[5] != "1") {
             vgui::pressKey("Escape");
             return false;
@@ -287,27 +286,23 @@ protected:
     // reached; a file that does not read back fails the test.
     bool saveAndReadBack(Editor& editor, const std::string& path) {
         const std::vector<std::string> before = editor.dump().rowLabels();
+        // Each step is judged on a settled dump: what the keys brought is
+        // on the screen by then (a question in the way ends the step).
         controlKey(editor, "s");
-        if (editor.waitFor([&](const Dump& d) { return d.shown(vedit::kSelection); }, 3000)
-                .records.empty())
-            return false;
-        if (!typeInto(editor, vedit::kSelection, path))
-            return false;
-        if (editor.waitFor([&](const Dump& d) { return !d.shown(vedit::kSelection); }, 5000)
-                .records.empty() ||
-            !vtest::fileExists(path))
-            return false;
-        controlKey(editor, "o");
-        if (editor.waitFor([&](const Dump& d) { return d.shown(vedit::kSelection); }, 3000)
-                .records.empty() ||
+        if (!editor.settled().shown(vedit::kSelection) ||
             !typeInto(editor, vedit::kSelection, path))
             return false;
-        const Dump d = editor.waitFor(
-            [&](const Dump& dump) {
-                return !dump.shown(vedit::kSelection) &&
-                       dump.text("varko").find(path) != std::string::npos;
-            },
-            10000);
+        const Dump saved = editor.settled();
+        if (saved.records.empty() || saved.shown(vedit::kSelection) || !vtest::fileExists(path))
+            return false;
+        controlKey(editor, "o");
+        if (!editor.settled().shown(vedit::kSelection) ||
+            !typeInto(editor, vedit::kSelection, path))
+            return false;
+        const Dump d = editor.waitFor([&](const Dump& dump) {
+            return !dump.shown(vedit::kSelection) &&
+                   dump.text("varko").find(path) != std::string::npos;
+        });
         EXPECT_FALSE(d.records.empty()) << "the saved " << path << " was not opened again\n"
                                         << editor.err();
         EXPECT_EQ(d.rowLabels(), before) << "the saved " << path << " reads back otherwise";
@@ -450,18 +445,22 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
 
     // Closed as a user would: the window manager's close, then Yes to any
     // question, until it is gone; whatever dialog is up is closed first.
+    // Each step is taken on a settled dump, which comes once the editor has
+    // handled the one before (or has ended).
     for (int attempt = 0; attempt < 20 && editor->running(); ++attempt) {
-        const Dump d = editor->dump();
+        const Dump d = editor->settled();
         const Record yes = d.visible("questionMessageBox.OK");
         if (!yes.empty()) {
             vedit::click(yes);
-        } else if (const Window w = vgui::findTopLevel(d.text("varko").c_str(), 1000)) {
-            vgui::pressKey("Escape");
+        } else if (closeADialog(*editor)) {
+            continue;
+        } else if (const Window w =
+                       d.shown("mainWindow") ? vgui::findTopLevel(d.text("varko").c_str()) : 0) {
             vgui::sendDeleteWindow(w);
         }
-        editor->wait(1000);
     }
-    int status = editor->wait(5000);
+    editor->settled();
+    int status = editor->running() ? -1 : editor->wait();
     std::string err = editor->err();
     if (takeOutLeakCheckCrash(err)) {
         ++leakCheckCrashes;

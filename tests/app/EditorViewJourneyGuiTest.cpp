@@ -71,21 +71,21 @@ protected:
         return p;
     }
 
-    // The picture once it has stopped changing (the same on two looks a
-    // dump apart) and differs from unlike (none when empty).
+    // The picture once the view has drawn what the editor was last sent
+    // and differs from unlike (none when empty): the same on two looks,
+    // each taken when the editor has nothing left to do (it draws the view
+    // when idle), with something drawn on the background.
     static ViewPicture settled(Editor& editor, const Rect& r,
                                const ViewPicture& unlike = ViewPicture()) {
-        ViewPicture last = picture(r);
-        ViewPicture now;
-        const bool done = vgui::waitUntil(
-            [&] {
-                editor.dump();
-                now = picture(r);
-                const bool same = now == last && now != unlike && now.drawnPixels() > 0;
-                last = now;
-                return same;
-            },
-            20000);
+        ViewPicture last, now;
+        const bool done = vgui::waitUntil([&] {
+            if (editor.settled().records.empty())
+                return false;
+            now = picture(r);
+            const bool same = now == last && now != unlike && now.drawnPixels() > 0;
+            last = now;
+            return same;
+        });
         return done ? now : ViewPicture();
     }
 
@@ -285,7 +285,7 @@ TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
 
     // RX dragged before the other transforms with the middle button (dropped
     // on the body's row: its first child): x is now applied first.
-    Dump d = editor.dump();
+    Dump d = editor.settled();
     int x0, y0, x1, y1;
     ASSERT_TRUE(vedit::centreOf(d.row(rowOf(d, "RX: 6"))[5], &x0, &y0));
     ASSERT_TRUE(vedit::centreOf(d.row(rowOf(d, "(001) pelvis"))[5], &x1, &y1));

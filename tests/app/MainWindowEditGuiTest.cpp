@@ -341,7 +341,7 @@ protected:
         mwtest::Seen asked;
         mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
         activate(name);
-        EXPECT_TRUE(vgui::waitUntil([&] { return asked.count == 1; }, 3000)) << name;
+        EXPECT_TRUE(vgui::waitUntil([&] { return asked.count == 1; })) << name;
     }
     // The view poses by what the whole document exported from the tree
     // holds: the same body maps and sysvar count, and the animated model

@@ -57,10 +57,10 @@ struct Seen {
 // Schedules: once a box named name is up below root (a message box such as
 // "questionMessageBox", or "exceptionDialog"), keep its text and press the
 // button ("OK" is Yes, "Cancel" is No, "CloseBtn" closes the exception
-// dialog, "close" is the window manager's close). Looks every 20 ms for at
-// most 5 s.
+// dialog, "close" is the window manager's close). Looks every 20 ms for as
+// long as a wait for a state lasts.
 inline void answerWhenUp(Widget root, const std::string& name, const std::string& button,
-                         Seen* seen, int tries = 250) {
+                         Seen* seen, int tries = vgui::kStateWaitMs / 20) {
     vgui::after(20, [=] {
         Widget box = vgui::findViewable(root, name.c_str());
         if (!box) {

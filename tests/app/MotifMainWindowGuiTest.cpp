@@ -190,7 +190,7 @@ TEST_F(MainWindowGuiTest, AcceleratorsWorkAnywhereInTheWindow) {
             exits = 0;
             vgui::moveTo(place);
             vgui::pressKey(c.key, {"Control_L"});
-            EXPECT_TRUE(vgui::waitUntil(c.happened, 3000)) << "Ctrl+" << c.key;
+            EXPECT_TRUE(vgui::waitUntil(c.happened)) << "Ctrl+" << c.key;
             window->dofDialog.hide();
             window->modelDialog.hide();
             vgui::processEvents();
@@ -200,7 +200,7 @@ TEST_F(MainWindowGuiTest, AcceleratorsWorkAnywhereInTheWindow) {
     select({"(007) "});
     vgui::moveTo(field);
     vgui::pressKey("x", {"Control_L"});
-    EXPECT_TRUE(vgui::waitUntil([&] { return lines().size() == 6; }, 3000));
+    EXPECT_TRUE(vgui::waitUntil([&] { return lines().size() == 6; }));
 }
 
 // --- The 3-D view in the window

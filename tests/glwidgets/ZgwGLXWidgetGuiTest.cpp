@@ -588,13 +588,20 @@ TEST_F(ZgwGLXWidgetGuiTest, DriverShowsATestSceneAndDragsItsSquare) {
     ASSERT_TRUE(driver.waitForLine("ready")) << driver.output();
     ::Window top = vgui::findTopLevel("OpenGL View");
     ASSERT_NE(top, 0u);
-    vgui::Image shot = vgui::captureWindow(top);
+    // The driver's picture once the server shows it (the driver draws
+    // through a connection of its own).
+    vgui::Image shot;
+    ColourBox square;
+    EXPECT_TRUE(vgui::waitUntil([&] {
+        shot = vgui::captureWindow(top);
+        square = boxOf(shot, 0xffff00);
+        return square.found();
+    }));
     ASSERT_FALSE(shot.empty());
     // The scene's background, the lit cube, white text and the yellow
     // square of 28 pixels (29 where a side falls on a pixel centre).
     EXPECT_GT(shot.count(0x1a2633), shot.width * shot.height / 4);
     EXPECT_GT(shot.count(0xffffff), 100) << "text";
-    ColourBox square = boxOf(shot, 0xffff00);
     ASSERT_TRUE(square.found());
     EXPECT_NEAR(square.right - square.left, 28, 1) << square.left << ".." << square.right;
     EXPECT_NEAR(square.bottom - square.top, 28, 1) << square.top << ".." << square.bottom;

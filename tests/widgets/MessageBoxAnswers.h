@@ -51,9 +51,10 @@ struct Answered {
 
 // Schedules: once the box named boxName ("questionMessageBox",
 // "errorMessageBox") is up under root, record its message and press the
-// button ("OK" is Yes, "Cancel" is No). The action looks every 20 ms (for
-// at most 5 s) and never waits itself, so the code under test may put the
-// box up from any event loop, one that runs the look included.
+// button ("OK" is Yes, "Cancel" is No). The action looks every 20 ms (as
+// long as a wait for a state lasts) and never waits itself, so the code
+// under test may put the box up from any event loop, one that runs the
+// look included.
 inline void answerBoxAfter(Widget root, const std::string& boxName, const std::string& button,
                            Answered* seen, int triesLeft) {
     after(20, [=] {
@@ -70,12 +71,13 @@ inline void answerBoxAfter(Widget root, const std::string& boxName, const std::s
 }
 
 inline void answerBox(Widget root, const char* boxName, const char* button, Answered* seen) {
-    answerBoxAfter(root, boxName, button, seen, 250);
+    answerBoxAfter(root, boxName, button, seen, kStateWaitMs / 20);
 }
 
 // The same for the exception dialog (ZwShowErrorState): its text is
 // recorded and it is closed.
-inline void closeExceptionDialogAfter(Widget root, Answered* seen, int triesLeft = 250) {
+inline void closeExceptionDialogAfter(Widget root, Answered* seen,
+                                      int triesLeft = kStateWaitMs / 20) {
     after(20, [=] {
         Widget box = findViewable(root, "exceptionDialog");
         if (!box) {

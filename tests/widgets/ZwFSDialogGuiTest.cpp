@@ -161,8 +161,7 @@ protected:
     Widget hiddenMenuToggle() {
         Widget toggle = nullptr;
         vgui::waitUntil(
-            [&] { return (toggle = vgui::findViewable(parent, "fileHiddenToggle")) != nullptr; },
-            2000);
+            [&] { return (toggle = vgui::findViewable(parent, "fileHiddenToggle")) != nullptr; });
         return toggle;
     }
     std::vector<std::string> hiddenOnDisk() {

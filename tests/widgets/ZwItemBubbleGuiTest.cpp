@@ -46,7 +46,7 @@ protected:
     }
 
     static void waitForBrowsingToEnd() {
-        EXPECT_TRUE(vgui::waitUntil([] { return !ZwItemBubble::isBrowsing(); }, 3000));
+        EXPECT_TRUE(vgui::waitUntil([] { return !ZwItemBubble::isBrowsing(); }));
     }
 
     std::unique_ptr<ZwItemBubble> bubbleOn(Widget owner, const char* text) {
@@ -69,7 +69,7 @@ TEST_F(ZwItemBubbleGuiTest, RestingShowsTheBubbleAndBrowsingShowsTheNextAtOnce) 
     vgui::moveTo(a);
     vgui::processEvents();
     EXPECT_FALSE(bubbleA->isShown()) << "no delay";
-    ASSERT_TRUE(vgui::waitUntil([&] { return bubbleA->isShown(); }, 3000));
+    ASSERT_TRUE(vgui::waitUntil([&] { return bubbleA->isShown(); }));
     EXPECT_TRUE(ZwItemBubble::isBrowsing());
     ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(bubbleA->shell); }));
     EXPECT_EQ(vgui::labelText(bubbleA->label), "Alpha bubble");
@@ -93,7 +93,7 @@ TEST_F(ZwItemBubbleGuiTest, RestingShowsTheBubbleAndBrowsingShowsTheNextAtOnce) 
     vgui::moveTo(a);
     vgui::processEvents();
     EXPECT_FALSE(bubbleA->isShown());
-    EXPECT_TRUE(vgui::waitUntil([&] { return bubbleA->isShown(); }, 3000));
+    EXPECT_TRUE(vgui::waitUntil([&] { return bubbleA->isShown(); }));
     moveAway();
 }
 
@@ -111,7 +111,7 @@ TEST_F(ZwItemBubbleGuiTest, AFilterThatSaysNoKeepsTheBubbleHiddenAndStartsNoBrow
     moveAway();
     waitForBrowsingToEnd();
     vgui::moveTo(a);
-    ASSERT_TRUE(vgui::waitUntil([&] { return asked > 0; }, 3000));
+    ASSERT_TRUE(vgui::waitUntil([&] { return asked > 0; }));
     vgui::processEvents();
     EXPECT_FALSE(bubble->isShown());
     EXPECT_FALSE(ZwItemBubble::isBrowsing());

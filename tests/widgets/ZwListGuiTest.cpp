@@ -664,9 +664,9 @@ TEST_F(ZwListGuiTest, TheWheelScrollsAndTheBubbleShowsTheFullText) {
     vgui::movePointer(root.x + r.x + 22, root.y + r.y + r.height / 2);
     // The bubble may already be up from the wheel clicks: it must come to
     // show the item now under the pointer.
-    EXPECT_TRUE(vgui::waitUntil(
-        [&] { return list->bubble.isShown() && list->bubble.text == items[2].c_str(); }, 3000))
-        << list->bubble.text.chars();
+    EXPECT_TRUE(vgui::waitUntil([&] {
+        return list->bubble.isShown() && list->bubble.text == items[2].c_str();
+    })) << list->bubble.text.chars();
     vgui::movePointer(0, 0);
     vgui::processEvents();
 }

@@ -63,7 +63,7 @@ std::map<int, Scheduled> scheduled;
 int nextScheduledId = 1;
 
 char watchdogMessage[512];
-int watchdogSeconds = 60;
+int watchdogSeconds = 150;
 
 std::string currentTestName() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -230,7 +230,7 @@ public:
 
 void GuiTest::SetUp() {
     ASSERT_NE(display(), nullptr) << noDisplayMessage;
-    setWatchdog(60);
+    setWatchdog(150);
     xErrors.clear();
     xtWarnings.clear();
     ZwSetCompactDialogs(0);
@@ -530,7 +530,7 @@ void setLock(const char* keysym, bool on) {
     fakeKey(code, true);
     fakeKey(code, false);
     processEvents();
-    EXPECT_TRUE(waitUntil([&] { return lockOn(keysym) == on; }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return lockOn(keysym) == on; }))
         << keysym << " did not turn " << (on ? "on" : "off");
 }
 

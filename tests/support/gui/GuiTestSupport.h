@@ -42,8 +42,16 @@
 // expects with takeXErrors / takeXtWarnings). Resource lines added with
 // putResource stay for the rest of the program: give each test's widgets
 // names of their own. Code that aborts or exits runs in runInChildSession.
-// A watchdog ends a test that hangs (60 s by default) with a message
+// A watchdog ends a test that hangs (150 s by default) with a message
 // naming it.
+//
+// Waits: every wait for something that must come (a window mapped or
+// exposed, a line of output, a program's state) is bounded by
+// kStateWaitMs unless a test says otherwise. The test programs run side
+// by side on busy machines, where what takes a moment alone can take tens
+// of seconds; a wait ends as soon as its state comes, so the bound costs
+// nothing then. A short bound belongs only to a wait that checks that
+// something does not happen.
 #pragma once
 
 // GoogleTest before any X header: X.h defines None as a macro, and
@@ -60,6 +68,9 @@
 #include <vector>
 
 namespace vgui {
+
+// How long a wait for a state that must come lasts before the test fails.
+constexpr int kStateWaitMs = 60000;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Session and fixture
@@ -90,7 +101,7 @@ private:
 
 // Realizes and maps the shell, then waits until it is viewable and its
 // first Expose has been processed. False after the timeout.
-bool show(Widget shell, int timeoutMs = 5000);
+bool show(Widget shell, int timeoutMs = kStateWaitMs);
 // Adds "resource: value" lines (e.g. "Varko*textFieldBackground: yellow")
 // to the display's resource database; widgets created afterwards see them.
 void putResource(const char* line);
@@ -102,15 +113,17 @@ void putResource(const char* line);
 void processEvents();
 // Processes events until condition() holds; false when it still does not
 // after timeoutMs. The condition is checked before each event.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kStateWaitMs);
 // Runs action after ms milliseconds as an Xt timeout, from whatever event
 // loop runs then (also a modal wait of the code under test). Returns an id
 // for cancel; actions not yet run are cancelled after the test.
 int after(int ms, std::function<void()> action);
 void cancel(int id);
 // Ends the test program with a message when a test runs longer than this
-// (60 s unless changed; 0 switches the watchdog off; ten times as long
-// under valgrind). Reset for each test.
+// (150 s unless changed, longer than a wait for a state, so that a state
+// that never comes fails its wait, with the test's message, first; 0
+// switches the watchdog off; ten times as long under valgrind). Reset for
+// each test.
 void setWatchdog(int seconds);
 // Whether the test program runs under valgrind, where it runs tens of
 // times slower (the programs it starts run as they are).
@@ -269,10 +282,10 @@ public:
     bool started() const { return pid_ > 0; }
     // Reads output until a line equal to line has come; false on timeout or
     // when the program ends first.
-    bool waitForLine(const std::string& line, int timeoutMs = 10000);
+    bool waitForLine(const std::string& line, int timeoutMs = kStateWaitMs);
     // Waits for the end; the exit status, or -1 (killed by a signal or
     // still running after the timeout, then killed).
-    int wait(int timeoutMs = 10000);
+    int wait(int timeoutMs = kStateWaitMs);
     // Everything read so far.
     const std::string& output() const { return output_; }
 
@@ -285,7 +298,7 @@ private:
 };
 
 // A viewable top-level window with this title, or 0.
-Window findTopLevel(const char* title, int timeoutMs = 5000);
+Window findTopLevel(const char* title, int timeoutMs = kStateWaitMs);
 // The pointer to the window's centre.
 void moveToWindow(Window window);
 // The widget test driver program (tests/driver).
