@@ -302,15 +302,7 @@ public:
     // when none held).
     template <class Condition>
     Dump waitFor(Condition condition, int timeoutMs = vgui::kStateWaitMs) {
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            Dump d = dump(msLeft(end));
-            if (!d.records.empty() && condition(d))
-                return d;
-            if (!running() || Clock::now() > end)
-                return {};
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return dumpUntil(condition, Clock::now() + std::chrono::milliseconds(timeoutMs), false);
     }
     // As waitFor, with settled dumps: the dump that is returned shows what
     // the editor made of every event sent to it before (see settled).
@@ -321,16 +313,7 @@ public:
         // synchronises with the server); the idle editor has handled them
         // when the next dump is written.
         dump(msLeft(end));
-        for (;;) {
-            if (!waitUntilIdle(end))
-                return {};
-            Dump d = dump(msLeft(end));
-            if (!d.records.empty() && condition(d))
-                return d;
-            if (!running() || Clock::now() > end)
-                return {};
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return dumpUntil(condition, end, true);
     }
     // A dump written once the editor has handled everything sent to it
     // before the call and has nothing left to do: the places of the widgets
@@ -401,6 +384,21 @@ private:
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         return left > 1 ? static_cast<int>(left) : 1;
+    }
+    // Dumps until condition(dump) holds, each once the editor is idle when
+    // settle is set; empty when the editor ends or end passes first.
+    template <class Condition>
+    Dump dumpUntil(Condition& condition, Clock::time_point end, bool settle) {
+        for (;;) {
+            if (settle && !waitUntilIdle(end))
+                return {};
+            Dump d = dump(msLeft(end));
+            if (!d.records.empty() && condition(d))
+                return d;
+            if (!running() || Clock::now() > end)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     // False when the editor ends or end passes first.
     bool waitUntilIdle(Clock::time_point end) {
