@@ -125,7 +125,7 @@ void ZtDirHistLib::load() {
         return;
     }
     if (!read(in)) {
-        ZtError("Unable to read \"%s\".", file.chars());
+        ZtAddUnableToRead(file.chars());
         clear();
     }
 }

@@ -649,7 +649,15 @@ void ZtAddReadFailure(int errnum, const char* path, ZtErrorState* state) {
     char* text = ZtErrorString(errnum);
     es.addError(text);
     std::free(text);
-    es.error("Unable to read \"%s\".", path ? path : "");
+    ZtAddUnableToRead(path, &es);
+}
+
+void ZtAddUnableToRead(const char* path, ZtErrorState* state) {
+    ZtErrorState& es = stateOr(state);
+    const ZtStr line = ZtStr("Unable to read \"") + (path ? path : "") + "\".";
+    const ZtErrorMessage* newest = es.message();
+    if (!newest || !newest->isError() || newest->text() != ZtEscapeControls(line))
+        es.addError(line);
 }
 
 // ---------------------------------------------------------------------------

@@ -159,6 +159,10 @@ char* ZtErrorString(int errnum);
 // global one): its text ("Input/output error"), then "Unable to read
 // \"<path>\".".
 void ZtAddReadFailure(int errnum, const char* path, ZtErrorState* state = nullptr);
+// "Unable to read \"<path>\"." on state (null: the global one), unless it
+// is the newest message already: a reader that wraps a refused read in its
+// own context does not say the same line twice.
+void ZtAddUnableToRead(const char* path, ZtErrorState* state = nullptr);
 
 // A path remembered with its modification time, to notice a changed file.
 class ZtFileStamp {

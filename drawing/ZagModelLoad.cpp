@@ -107,7 +107,7 @@ void ZagModel::load(const char* path) {
     // Closing reports damaged compressed data, which fails the read too.
     in.close();
     if (mark.errorAdded()) {
-        ZtError("Unable to read \"%s\".", path);
+        ZtAddUnableToRead(path);
         clear();
     }
 }

@@ -360,7 +360,7 @@ bool ZaScaling::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
     if (withIncludes && !mark.errorAdded())
         resolveIncludes(&link);
     if (mark.errorAdded()) {
-        ZtError("Unable to read \"%s\".", path.chars());
+        ZtAddUnableToRead(path.chars());
         return false;
     }
     return true;

@@ -59,7 +59,9 @@ std::function<bool()> readsImage(const std::string& path) {
 
 // The model readers ended the program with an uncaught std::ios_failure
 // (the file read whole through the standard file buffer), the DOF reader
-// said only "Error reading file.", the texture reader gave no reason.
+// said only "Error reading file.", the texture reader gave no reason; the
+// graphic model and directory history readers said the failed read's line
+// twice in a row.
 TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgram) {
     vtest::TempDir dir;
     const std::string mem = kRefusesReads;
@@ -128,6 +130,10 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
         const std::string refusal = "Input/output error\nUnable to read \"" + c.file + "\".\n";
         EXPECT_EQ(messages.substr(0, refusal.size()), refusal) << messages;
         EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), c.outerContext) << messages;
+        // A reader's own context does not repeat the refused read's line
+        // right after it.
+        const std::string line = "Unable to read \"" + c.file + "\".\n";
+        EXPECT_EQ(messages.find(line + line), std::string::npos) << messages;
     }
     ZtGlobalErrorState.clear();
 
