@@ -30,6 +30,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
+#include <valgrind/valgrind.h>
 #endif
 
 namespace {
@@ -104,8 +105,9 @@ TEST(StartupHeap, ADocumentsMemoryIsMadeReadyAndHandedBack) {
             return 2;
 #ifndef STARTUP_HEAP_TEST_ASAN
         // Free in the heap for the program's next allocations: start-up's
-        // 24 MB and the document's 96.
-        if (mallinfo2().fordblks < (size_t(24 + 96) << 20))
+        // 24 MB and the document's 96. Under valgrind, whose allocator
+        // takes the place of the C library's, that heap holds nothing.
+        if (!RUNNING_ON_VALGRIND && mallinfo2().fordblks < (size_t(24 + 96) << 20))
             return 3;
 #endif
         return 0;
