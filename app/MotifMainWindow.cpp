@@ -1,5 +1,6 @@
 #include "app/MotifMainWindow.h"
 
+#include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagModel.h"
@@ -366,8 +367,10 @@ void MotifMainWindow::setListFromMapping(const ZaMapping& mapping) {
 
 void MotifMainWindow::updateTitle() {
     ZtStr title = "Varko | Halvern - ";
+    // A name may hold any byte; the title shows its control bytes escaped,
+    // as the messages do, and stays one line.
     if (!dofPath.isNull())
-        title += dofPath;
+        title += ZtEscapeControls(dofPath, ZtNewlines::Escaped);
     ZwXmStr text(title);
     if (mainForm)
         XtVaSetValues(mainForm, XmNdialogTitle, text.xmString(), nullptr);

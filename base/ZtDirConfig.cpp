@@ -3,8 +3,10 @@
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtReadTag.h"
 #include "base/ZtRegularFileStream.h"
 #include "base/ZtSafeFileWriter.h"
+#include "base/ZtStream.h"
 #include "base/ZtTaggedFile.h"
 
 #include <sys/stat.h>
@@ -54,7 +56,7 @@ void ZtDirConfig::load(const ZtStr& dir) {
         ZtReportErrors();
         return;
     }
-    read(in);
+    read(in, path);
     ZtReportErrors();
 }
 
@@ -81,13 +83,17 @@ void ZtDirConfig::save(const ZtStr& dir) {
 
 // --- Reading
 
-bool ZtDirConfig::read(std::istream& in) {
+bool ZtDirConfig::read(std::istream& in, const ZtStr& path) {
     if (!readHeader(in)) {
         ZtError("Unable to validate datafile header.");
         ZtError("Not a valid %s.", ZtDirConfigFileId);
         return false;
     }
-    return readBody(in);
+    if (readBody(in))
+        return true;
+    if (!path.isNull())
+        ZtAddUnableToRead(path.chars());
+    return false;
 }
 
 bool ZtDirConfig::readHeader(std::istream& in) {
@@ -95,18 +101,48 @@ bool ZtDirConfig::readHeader(std::istream& in) {
 }
 
 bool ZtDirConfig::readBody(std::istream& in) {
-    return ZtForEachTag(in, [this](const ZtStr& tag, const ZtStr& value) {
-        return tag != "HIDDEN_FILES" || parseHiddenFiles(value);
-    });
+    for (;;) {
+        ZtStr tag, value;
+        bool colonForm = false;
+        ZtStreamPlace place;
+        int64_t faultLine = 0;
+        ZtReadTagOptions options;
+        options.entryPlace = &place;
+        options.faultLine = &faultLine;
+        if (!ZtReadTag(in, tag, value, &colonForm, options)) {
+            ZtAddLineContext(faultLine > 0 ? faultLine : place.line(),
+                             tag.isNull() ? nullptr : tag.chars());
+            return false;
+        }
+        if (tag.isNull())
+            return true;
+        if (tag != "HIDDEN_FILES")
+            continue;
+        int failedAt = 0;
+        if (!parseHiddenFiles(value, &failedAt)) {
+            // A block's text starts on the line after its tag's; a value
+            // keeps the lines of the file, comment lines as empty ones.
+            const int64_t tagLine = place.line();
+            const int64_t inValue = ZtCountLineEnds(value.chars(), value.chars() + failedAt);
+            ZtAddLineContext(tagLine == 0 ? 0 : tagLine + (colonForm ? 0 : 1) + inValue,
+                             tag.chars());
+            return false;
+        }
+    }
 }
 
-bool ZtDirConfig::parseHiddenFiles(ZtStr text) {
+bool ZtDirConfig::parseHiddenFiles(ZtStr text, int* failedAt) {
     clear();
+    const int length = static_cast<int>(text.length());
     text.stripLeading();
     while (text.length() > 0) {
         ZtStr name;
-        if (!text.parseQuoted(&name))
+        const int at = length - static_cast<int>(text.length());
+        if (!text.parseQuoted(&name)) {
+            if (failedAt)
+                *failedAt = at;
             return false;
+        }
         text.stripLeading();
         append(name);
     }

@@ -38,11 +38,16 @@ public:
     void setHidden(const ZtStr& name, bool hidden);
 
     // --- The format
-    bool read(std::istream& in);
+    // A damaged entry after the header is named by its line ("At line N,
+    // in the HIDDEN_FILES section.") and, when path names the file the
+    // stream reads, by the file ("Unable to read \"<path>\".").
+    bool read(std::istream& in, const ZtStr& path = ZtStr());
     bool readHeader(std::istream& in);
     bool readBody(std::istream& in);
-    // Replaces the names by the double-quoted strings of a HIDDEN_FILES block.
-    bool parseHiddenFiles(ZtStr text);
+    // Replaces the names by the double-quoted strings of a HIDDEN_FILES
+    // block; the names before a damaged one are kept, and failedAt (when
+    // given) receives the damaged one's offset in text.
+    bool parseHiddenFiles(ZtStr text, int* failedAt = nullptr);
     bool write(std::ostream& os);
     bool writeHeader(std::ostream& os);
     bool writeBody(std::ostream& os);

@@ -24,22 +24,24 @@ ZtStr formatText(const char* format, va_list args) {
 const char* const kWarningPrefix = "WARNING: ";
 const char* const kErrorPrefix = "ERROR: ";
 
-bool isControl(unsigned char c) { return (c < 32 && c != '\n') || c == 127; }
+bool isControl(unsigned char c, ZtNewlines newlines) {
+    return (c < 32 && (c != '\n' || newlines == ZtNewlines::Escaped)) || c == 127;
+}
 
 }  // namespace
 
-ZtStr ZtEscapeControls(const ZtStr& text) {
+ZtStr ZtEscapeControls(const ZtStr& text, ZtNewlines newlines) {
     const char* const t = text.chars();
     const char* const end = t + text.length();
     const char* p = t;
-    while (p < end && !isControl(static_cast<unsigned char>(*p)))
+    while (p < end && !isControl(static_cast<unsigned char>(*p), newlines))
         ++p;
     if (p == end)
         return text;
     std::string escaped(t, p);
     for (; p < end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (isControl(c)) {
+        if (isControl(c, newlines)) {
             static const char hex[] = "0123456789abcdef";
             escaped += "\\x";
             escaped += hex[c >> 4];

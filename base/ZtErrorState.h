@@ -23,8 +23,10 @@
 // The text with each control character other than the newline (the bytes
 // 0 to 31 and 127) written as "\x" and two lower-case hex digits: "\x1b"
 // for an escape. Other bytes, the backslash included, stay as they are, so
-// that escaping an escaped text changes nothing.
-ZtStr ZtEscapeControls(const ZtStr& text);
+// that escaping an escaped text changes nothing. A text shown on one line
+// (a window title) has its newlines escaped too ("\x0a").
+enum class ZtNewlines { Kept, Escaped };
+ZtStr ZtEscapeControls(const ZtStr& text, ZtNewlines newlines = ZtNewlines::Kept);
 
 class ZtErrorMessage {
 public:

@@ -399,11 +399,16 @@ bool ZtCheckWritable(const char* path, ZtErrorState* state) {
             parent = ZtStr(full.chars(), static_cast<int>(full.length() - 1));
         }
         if (parent.length() == 0) parent = "/";
-        // A parent that exists but is no directory cannot hold the file.
+        // A parent that exists but is no directory, or lies under a file or
+        // a named pipe, cannot hold the file: that is said instead of
+        // calling it missing.
+        ZtStr notADirectory;
         if (ZtIsDirectory(parent.chars())) {
             if (ZtIsWritablePath(parent.chars())) return true;
             es.error("Insufficient access to create file in \"%s\".  Check permissions.",
                      parent.chars());
+        } else if (!ZtCanBeDirectory(parent, &notADirectory)) {
+            es.addError(notADirectory);
         } else {
             es.error("Parent directory \"%s\" does not exist.", parent.chars());
         }
@@ -417,14 +422,37 @@ bool ZtCheckWritable(const char* path) { return ZtCheckWritable(path, nullptr); 
 // ---------------------------------------------------------------------------
 // Changing the file system
 
+bool ZtCanBeDirectory(const ZtStr& path, ZtStr* message) {
+    ZtStr p = path;
+    while (p.length() > 1 && p.endsWith("/"))
+        p = p.dropLast(1);
+    // Up from the path to the first name that exists: the system says
+    // ENOTDIR for a name below a file and ENOENT for a missing one.
+    while (p.length() > 0) {
+        struct stat st;
+        if (::stat(p.chars(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                return true;
+            if (message)
+                *message = ZtStr("\"") + p + "\" is not a directory.";
+            return false;
+        }
+        // Anything else (a directory that cannot be searched) is for the
+        // making to meet and report.
+        if (errno != ENOENT && errno != ENOTDIR)
+            return true;
+        p = ZtDirName(p.chars());
+    }
+    return true;
+}
+
 bool ZtMakeDirectories(const ZtStr& path, ZtStr* message) {
     if (path.length() == 0) return false;
     const char* p = path.chars();
-    if (ZtFileExists(p)) {
-        if (ZtIsDirectory(p)) return true;
-        if (message) *message = path + " already exists, but is not a directory.";
+    if (ZtIsDirectory(p))
+        return true;
+    if (!ZtCanBeDirectory(path, message))
         return false;
-    }
     ZtStr parent = ZtDirName(p);
     if (parent.length() > 0 && !ZtMakeDirectories(parent, message)) return false;
     if (::mkdir(p, 0777) != 0 && message) {

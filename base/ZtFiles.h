@@ -120,8 +120,13 @@ int ZtOpenRegularFile(const char* path, ZtErrorState* state);
 
 // --- Changing the file system
 
+// Whether path is a directory or could be made one: false when path or a
+// directory above it exists as something else (a file, a named pipe, a
+// device), with "\"<that one>\" is not a directory." in message (when
+// given). Nothing is made.
+bool ZtCanBeDirectory(const ZtStr& path, ZtStr* message = nullptr);
 // mkdir -p: true when the path is a directory at the end. The reason for a
-// failure goes to message (when given).
+// failure goes to message (when given), ZtCanBeDirectory's first.
 bool ZtMakeDirectories(const ZtStr& path, ZtStr* message = nullptr);
 bool ZtRemoveDir(const ZtStr& path);
 bool ZtRemoveFile(const char* path);

@@ -43,12 +43,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#ifndef VARKO_EXAMPLES_DIR
+#error "VARKO_EXAMPLES_DIR names the folder holding example.mdl"
+#endif
 
 namespace {
 
@@ -128,16 +131,8 @@ void BM_MainWindowOpenDof(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
-// The example model beside the checkout (examples/); the build tree lies
-// in <source>/build/<name>.
-std::string exampleModelPath() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    for (int up = 0; up < 4; ++up)  // bench, <name>, build, <source>
-        path = path.substr(0, path.rfind('/'));
-    return path + "/examples/example.mdl";
-}
+// The example model of the source tree, wherever the build folder lies.
+std::string exampleModelPath() { return std::string(VARKO_EXAMPLES_DIR) + "/example.mdl"; }
 
 // Counts the renders of the main window's 3-D view. The view draws from
 // a work procedure, which XtAppProcessEvent calls while it waits for an

@@ -90,7 +90,12 @@ unsigned char* readWithMagick(const char* path, int& width, int& height, int& co
     if (read && !data.empty() && ZgImageDataIsCoder(coder, data.data(), data.size()))
         image = ZgDecodeImageData(coder, data.data(), data.size());
     if (!image) {
-        reportUnableToOpen(path);
+        // A file that opened and then refused its read did open: the
+        // refusal's "Unable to read" line names it and stays the newest.
+        if (fd >= 0 && !read)
+            ZtAddUnableToRead(path);
+        else
+            reportUnableToOpen(path);
         return nullptr;
     }
     return ZgImageToBuffer(image, topRowFirst, toGrey, forceAlpha, wantedWidth, wantedHeight, width,
@@ -260,7 +265,10 @@ unsigned char* readTiff(const char* path, int& width, int& height, int& componen
         if (!tif) {
             if (file.fd >= 0)
                 ::close(file.fd);
-            reportUnableToOpen(path);
+            if (file.failed)
+                ZtAddUnableToRead(path);
+            else
+                reportUnableToOpen(path);
             return nullptr;
         }
         image = readTiffImage(*tiff, tif);

@@ -15,11 +15,21 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick valgrind
 )
 
+# One dpkg-query for all of them (one per package took seconds on a busy
+# machine). It prints a line per package and architecture it knows, in its
+# own order, and nothing for a name it does not know: a package counts as
+# present only when a line says it is installed for this machine's
+# architecture (or for all).
+native=$(dpkg --print-architecture 2>/dev/null || true)
+declare -A present=()
+while read -r status arch name; do
+  if [ "$status" = installed ] && { [ "$arch" = "$native" ] || [ "$arch" = all ]; }; then
+    present[$name]=1
+  fi
+done < <(dpkg-query -W -f='${db:Status-Status} ${Architecture} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${present[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

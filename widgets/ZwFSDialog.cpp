@@ -469,12 +469,27 @@ bool ZwFSDialog::acceptTypedName(Widget parent, const ZtStr& name) {
 bool ZwFSDialog::askCreateDirectory(Widget parent, const ZtStr& dir) {
     if (!acceptTypedName(parent, dir))
         return false;
+    // A file or a named pipe in the way is no missing directory: making
+    // one there can only fail.
+    ZtStr reason;
+    if (!ZtCanBeDirectory(dir, &reason)) {
+        ZtGlobalErrorState.addError(reason);
+        ZwShowGlobalErrorState(parent);
+        return false;
+    }
     ZtStr question;
     question.sprintf("Directory \"%s\" does not exist, create it?", dir.chars());
     if (ZwAskYesNo(parent, question.chars()) != 1)
         return false;
-    if (ZtMakeDirectories(dir))
+    return makeDirectory(parent, dir);
+}
+
+bool ZwFSDialog::makeDirectory(Widget parent, const ZtStr& dir) {
+    ZtStr reason;
+    if (ZtMakeDirectories(dir, &reason))
         return true;
+    if (!reason.isNull())
+        ZtGlobalErrorState.addError(reason);
     ZtGlobalErrorState.error("Unable to create \"%s\".", dir.chars());
     ZwShowGlobalErrorState(parent);
     return false;
@@ -635,13 +650,10 @@ void ZwFSDialog::newDirectoryOk(ZwStrDialog* dialog, void* self) {
                                           : "A file with that name already exists.");
         return;
     }
-    if (ZtMakeDirectories(path)) {
+    if (d->makeDirectory(dialog->dialog, path)) {
         dialog->hide();
         d->refresh();
-        return;
     }
-    ZtGlobalErrorState.error("Unable to create \"%s\".", path.chars());
-    ZwShowGlobalErrorState(dialog->dialog);
 }
 
 // ---------------------------------------------------------------------------

@@ -123,8 +123,13 @@ public:
     void recordHistory(const char* directory);
     // "Directory \"%s\" does not exist, create it?"; Yes creates it with
     // its parents. True when it exists afterwards. A name holding a control
-    // character is refused first (acceptTypedName).
+    // character is refused first (acceptTypedName), and a path that a file
+    // or a named pipe keeps from being a directory is not offered: the
+    // dialog says "\"<that one>\" is not a directory." instead.
     bool askCreateDirectory(Widget parent, const ZtStr& directory);
+    // Makes the directory with its parents; false after "Unable to create
+    // \"<directory>\"." under the reason, shown over parent.
+    bool makeDirectory(Widget parent, const ZtStr& directory);
     // A name typed into the dialog (the selection, a directory to make)
     // with a control character in it is refused with a message
     // (ZtCheckTypedName): false then.

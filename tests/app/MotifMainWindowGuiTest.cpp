@@ -165,6 +165,14 @@ TEST_F(MainWindowGuiTest, TitleShowsTheStoredDocumentsAbsolutePath) {
     EXPECT_TRUE(lines().empty());
 }
 
+// A name holding an escape and a newline (given on the command line, say)
+// went into the title as it was: a terminal or window manager that shows
+// the title took the escape sequence, and the title broke into two lines.
+TEST_F(MainWindowGuiTest, TitleShowsControlBytesOfTheNameEscaped_ItShowedThemRaw) {
+    const std::string path = openDoc(mwtest::twoBodies(), "walk\x1b[31m\nred\x7f.dof");
+    EXPECT_EQ(title(), "Varko | Halvern - " + dir.path() + "/walk\\x1b[31m\\x0ared\\x7f.dof");
+}
+
 // Each accelerator works wherever the pointer is in the window: over the
 // tree and over a panel's text field.
 TEST_F(MainWindowGuiTest, AcceleratorsWorkAnywhereInTheWindow) {

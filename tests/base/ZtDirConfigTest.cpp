@@ -180,6 +180,56 @@ TEST(ZtDirConfig, ReadingVariants) {
     }
 }
 
+// A damaged entry after the header said what was wrong and nothing of
+// where: the file and the line are named after it, as the model readers
+// name theirs; the names before it are kept.
+TEST(ZtDirConfig, ADamagedEntryNamesTheFileAndTheLine_ItNamedNeither) {
+    struct Case {
+        const char* name;
+        std::string body;          // after the header's two lines
+        V names;                   // what was read before the damage
+        std::string cause, where;  // the first message, the line's
+    } cases[] = {
+        {"an unquoted name",
+         "HIDDEN_FILES {\n  \"a\"\n  b\n  \"c\"\n}\n",
+         {"a"},
+         "'\"' expected.",
+         "At line 5, in the HIDDEN_FILES section."},
+        {"a name without its closing quote after comment and blank lines",
+         "# note\n\nHIDDEN_FILES {\n  # inside\n\n  \"a\" \"b\n}\n",
+         {"a"},
+         "No closing '\"' found.",
+         "At line 8, in the HIDDEN_FILES section."},
+        {"the second block",
+         "HIDDEN_FILES {\n \"a\"\n}\nHIDDEN_FILES {\n \"b\"\n x\n}\n",
+         {"b"},
+         "'\"' expected.",
+         "At line 8, in the HIDDEN_FILES section."},
+        {"a continued colon value",
+         "HIDDEN_FILES: \"a\" \\\n  b\n",
+         {"a"},
+         "'\"' expected.",
+         "At line 4, in the HIDDEN_FILES section."},
+        {"a block the file ends in",
+         "OTHER: 1\nHIDDEN_FILES {\n  \"a\"\n",
+         {},
+         "Hit end of file without reading '}' for tag HIDDEN_FILES",
+         "At line 4, in the HIDDEN_FILES section."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtest::TempDir t;
+        const std::string file = t.file(".halvern_dir_config");
+        vtest::writeFile(file, kConfigHeader + c.body);
+        ZtDirConfig config;
+        // The newest message first, as the report prints the chain.
+        EXPECT_EQ(loadCapturing(config, t.path()), "\n\nERROR: Unable to read \"" + file + "\". " +
+                                                       c.where + " " + c.cause + "\n\n");
+        EXPECT_EQ(namesOf(config), c.names);
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    }
+}
+
 TEST(ZtDirConfig, HeaderErrors) {
     struct Case {
         std::string text;

@@ -424,7 +424,8 @@ TEST(ZtFiles, CheckImageFileRefusesPrefixesAndAnythingButARegularFile) {
 TEST(ZtFiles, CheckWritable) {
     OpenTempDir dir;
     std::string file = dir.file("out.dof"), locked = dir.file("locked.dof");
-    std::string closedDir = dir.file("closed");
+    std::string closedDir = dir.file("closed"), fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     vtest::writeFile(file, "x");
     vtest::writeFile(locked, "x");
     ::chmod(locked.c_str(), 0444);
@@ -439,9 +440,12 @@ TEST(ZtFiles, CheckWritable) {
         {"/no/such/dir/x",
          "Parent directory \"/no/such/dir\" does not exist.\nFile \"/no/such/dir/x\" is unwritable.\n"},
         {dir.path(), "File is a directory.\nFile \"" + dir.path() + "\" is unwritable.\n"},
-        // A parent that is a plain file cannot hold a new file.
-        {file + "/x", "Parent directory \"" + file + "\" does not exist.\nFile \"" + file +
-                          "/x\" is unwritable.\n"},
+        // A parent that is a plain file, or lies under a named pipe, cannot
+        // hold a new file; it was called missing.
+        {file + "/x",
+         "\"" + file + "\" is not a directory.\nFile \"" + file + "/x\" is unwritable.\n"},
+        {fifo + "/dof/x.dof",
+         "\"" + fifo + "\" is not a directory.\nFile \"" + fifo + "/dof/x.dof\" is unwritable.\n"},
         {"", "File \"\" is unwritable.\n"},
     };
     for (const Case& c : cases) {
@@ -497,6 +501,46 @@ TEST(ZtFiles, CheckWritable) {
 // ---------------------------------------------------------------------------
 // Changing the file system
 
+// Something other than a directory in the way (a data directory that is a
+// named pipe, say): it was offered for making as a missing directory, and
+// the making failed with "Unable to create" and no reason, or called a
+// name under it "already exists".
+TEST(ZtFiles, ANonDirectoryInThePathIsNamedAndNothingIsMade_ItWasTakenForMissing) {
+    OpenTempDir dir;
+    const std::string fifo = dir.file("pipe"), file = dir.file("plain");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    vtest::writeFile(file, "x");
+    ASSERT_EQ(::symlink("pipe", dir.file("link").c_str()), 0);
+    const struct {
+        std::string path, blocker;  // blocker: "" when the path can be a directory
+    } cases[] = {
+        {fifo, fifo},
+        {fifo + "/", fifo},
+        {fifo + "/model/", fifo},
+        {file, file},
+        {file + "/sub/dir", file},
+        {dir.file("link") + "/model", dir.file("link")},
+        {dir.file("new/deeper"), ""},
+        {dir.path() + "/", ""},
+        {"/", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string said =
+            c.blocker.empty() ? "" : "\"" + c.blocker + "\" is not a directory.";
+        ZtStr message;
+        EXPECT_EQ(ZtCanBeDirectory(c.path.c_str(), &message), c.blocker.empty());
+        EXPECT_EQ(message.isNull() ? "" : str(message), said);
+        if (c.blocker.empty())
+            continue;
+        ZtStr made;
+        EXPECT_FALSE(ZtMakeDirectories(c.path.c_str(), &made));
+        EXPECT_EQ(str(made), said);
+    }
+    EXPECT_TRUE(ZtIsFifo(fifo.c_str()));
+    EXPECT_FALSE(vtest::fileExists(dir.file("new")));  // the check makes nothing
+}
+
 TEST(ZtFiles, MakeDirectories) {
     OpenTempDir dir;
     std::string deep = dir.file("a/b/c");
@@ -508,10 +552,6 @@ TEST(ZtFiles, MakeDirectories) {
 
     std::string file = dir.file("plain");
     vtest::writeFile(file, "x");
-    EXPECT_FALSE(ZtMakeDirectories(file.c_str(), &message));
-    EXPECT_EQ(str(message), file + " already exists, but is not a directory.");
-    EXPECT_FALSE(ZtMakeDirectories((file + "/sub/dir").c_str(), &message));
-    EXPECT_EQ(str(message), file + " already exists, but is not a directory.");
     EXPECT_FALSE(ZtMakeDirectories((file + "/sub").c_str(), nullptr));
 
     std::string closed = dir.file("closed");

@@ -61,7 +61,8 @@ std::function<bool()> readsImage(const std::string& path) {
 // (the file read whole through the standard file buffer), the DOF reader
 // said only "Error reading file.", the texture reader gave no reason; the
 // graphic model and directory history readers said the failed read's line
-// twice in a row.
+// twice in a row; the texture readers ended on "Unable to open" for a file
+// that had opened.
 TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgram) {
     vtest::TempDir dir;
     const std::string mem = kRefusesReads;
@@ -119,8 +120,8 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
              return !ZtGlobalErrorState.isError();
          },
          "Unable to read \"" + mem + "\"."},
-        {"TIFF texture", tif, readsImage(tif), "Unable to open \"" + tif + "\"."},
-        {"PNG texture", png, readsImage(png), "Unable to open \"" + png + "\"."},
+        {"TIFF texture", tif, readsImage(tif), "Unable to read \"" + tif + "\"."},
+        {"PNG texture", png, readsImage(png), "Unable to read \"" + png + "\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);

@@ -55,6 +55,29 @@ std::vector<std::string> historyOf(const char* context) {
     return v;
 }
 
+// Schedules: the first box to come up under root, the question (answered
+// No) or the exception dialog (read with its details shown, then closed),
+// is recorded in asked or told.
+void readFirstBox(Widget root, vgui::Answered* asked, vgui::Answered* told,
+                  int triesLeft = vgui::kStateWaitMs / 20) {
+    vgui::after(20, [=] {
+        if (Widget box = vgui::findViewable(root, "questionMessageBox")) {
+            asked->message = vgui::messageOf(box);
+            ++asked->count;
+            vgui::click(XtNameToWidget(box, "Cancel"));
+        } else if (Widget box = vgui::findViewable(root, "exceptionDialog")) {
+            Widget details = vgui::find(box, "detailsToggle");
+            if (details && XtIsManaged(details))
+                vgui::click(details);
+            told->message = vgui::fieldText(vgui::find(box, "text"));
+            ++told->count;
+            vgui::click(vgui::find(box, "CloseBtn"));
+        } else if (triesLeft > 0) {
+            readFirstBox(root, asked, told, triesLeft - 1);
+        }
+    });
+}
+
 class ZwFSDialogGuiTest : public vgui::GuiTest {
 protected:
     void SetUp() override {
@@ -279,6 +302,78 @@ TEST_F(ZwFSDialogGuiTest, TheFilterAsksBeforeMakingADirectory) {
     ASSERT_TRUE(vgui::waitUntil([&] { return yes.count == 1; }));
     vgui::processEvents();
     EXPECT_STREQ(d.directory().chars(), (root + "wanted/").c_str());
+}
+
+// A path that a named pipe keeps from being a directory (a data directory
+// set to a FIFO, a filter or a selection under one) was offered as a
+// missing directory, and Yes ended on "Unable to create" with no reason:
+// the dialog says what is in the way and asks nothing.
+TEST_F(ZwFSDialogGuiTest, APipeInTheWayIsNamedAndNotOfferedForMaking_ItWasAskedAbout) {
+    const std::string pipe = root + "pipe.dof";
+    struct Case {
+        const char* how;
+        std::function<void(ZwFSDialog&)> act;
+        std::string directory;  // where the dialog stands afterwards
+    };
+    const Case cases[] = {
+        {"shown in a location under the pipe",
+         [&](ZwFSDialog& d) {
+             d.setDirectory((pipe + "/model/").c_str(), true);
+             d.create(parent, "pipeShownDialog");
+             d.show();
+         },
+         root + "sub/"},  // $HOME, the default that exists
+        {"the filter",
+         [&](ZwFSDialog& d) {
+             open(d, "*", "pipeFilterDialog");
+             typeFilter(d, pipe + "/");
+         },
+         root},
+        {"the selection",
+         [&](ZwFSDialog& d) {
+             open(d, "*", "pipeSelectionDialog");
+             ZwSetText(d.selectionText, "");
+             vgui::typeInto(d.selectionText, (pipe + "/sub/x.dof").c_str());
+             vgui::click(d.okButton());
+         },
+         root},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ZwFSDialog d;
+        int oks = 0;
+        d.okHook = [](ZwFSDialog*, void* n) { ++*static_cast<int*>(n); };
+        d.hookData = &oks;
+        vgui::Answered asked, told;
+        readFirstBox(parent, &asked, &told);
+        c.act(d);
+        ASSERT_TRUE(vgui::waitUntil([&] { return asked.count + told.count == 1; }));
+        vgui::processEvents();
+        std::replace(asked.message.begin(), asked.message.end(), '\n', ' ');
+        EXPECT_EQ(asked.count, 0) << asked.message;
+        std::replace(told.message.begin(), told.message.end(), '\n', ' ');
+        EXPECT_EQ(told.message, "\"" + pipe + "\" is not a directory.");
+        EXPECT_STREQ(d.directory().chars(), c.directory.c_str());
+        EXPECT_EQ(oks, 0);
+        EXPECT_TRUE(ZtIsFifo(pipe.c_str()));
+        d.hide();
+        vgui::processEvents();
+    }
+
+    // New Directory with a name inside the pipe: the failure says why.
+    ZwFSDialog d;
+    open(d, "*", "pipeNewDirDialog");
+    vgui::click(vgui::find(d.dialog, "newDirBtn"));
+    ASSERT_TRUE(vgui::waitUntil([&] { return d.newDirDialog.isShown(); }));
+    vgui::Answered asked, told;
+    readFirstBox(parent, &asked, &told);
+    vgui::typeInto(d.newDirDialog.valueText, "pipe.dof/made\n");
+    ASSERT_TRUE(vgui::waitUntil([&] { return asked.count + told.count == 1; }));
+    vgui::processEvents();
+    EXPECT_EQ(told.message,
+              "Unable to create \"" + pipe + "/made\".\n\n  \"" + pipe + "\" is not a directory.");
+    EXPECT_TRUE(d.newDirDialog.isShown());
+    vgui::click(d.newDirDialog.cancelButton());
 }
 
 TEST_F(ZwFSDialogGuiTest, HiddenThroughTheRightClickMenuIsStoredInTheDirectory) {
