@@ -7,11 +7,11 @@
 //
 // A number typed into a field is read on Return or when the field loses
 // the focus. A text that is no number, or a number that the DOF file
-// cannot hold (a sysvar id outside ZaMinSimpleSysVarId, or in a term
-// ZaMinTermSysVarId, to ZaMaxSysVarId; a coefficient or constant beyond the
-// float range), rings the bell at full volume and the last accepted value
-// is written back, with no message and no callback; an accepted text stays
-// as typed.
+// cannot hold (a sysvar id outside ZaMinSimpleSysVarId to ZaMaxSysVarId,
+// in a term outside ZaMinTermSysVarId to ZaMaxSysVarId; a coefficient or
+// constant that is no finite float), rings the bell at full volume and the
+// last accepted value is written back, with no message and no callback; an
+// accepted text stays as typed.
 // Handlers do nothing while their panel is hidden.
 #pragma once
 
