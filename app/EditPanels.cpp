@@ -15,7 +15,6 @@
 #include <Xm/ToggleB.h>
 
 #include <cfloat>
-#include <climits>
 
 namespace {
 
@@ -45,9 +44,12 @@ Widget makeField(Widget parent, const char* name, int columns, ZwArgList& args) 
 
 // --- Reading typed numbers: the value, or the bell and the last one back
 
-bool readSysVarId(Widget field, int* stored) {
+// Only an id that the DOF file holds is taken (from first, which is
+// ZaMinSimpleSysVarId or ZaMinTermSysVarId, to ZaMaxSysVarId): the save
+// would refuse the whole document for any other.
+bool readSysVarId(Widget field, int* stored, int first) {
     int value = 0;
-    if (ZwGetTextInt(field, nullptr, &value, INT_MIN, ZaMaxSysVarId)) {
+    if (ZwGetTextInt(field, nullptr, &value, first, ZaMaxSysVarId)) {
         *stored = value;
         return true;
     }
@@ -56,6 +58,9 @@ bool readSysVarId(Widget field, int* stored) {
     return false;
 }
 
+// Any finite float: the file holds it with six significant digits. The
+// text of a NaN, an infinity or a number beyond the float range is no
+// number here.
 bool readReal(Widget field, float* stored) {
     float value = 0.0f;
     if (ZwGetTextFloat(field, nullptr, &value, -FLT_MAX, FLT_MAX)) {
@@ -255,7 +260,7 @@ void SimplePanel::setSysVarId(int id) {
 }
 
 void SimplePanel::textActivated() {
-    if (!shown || !readSysVarId(textField, &sysVarId))
+    if (!shown || !readSysVarId(textField, &sysVarId, ZaMinSimpleSysVarId))
         return;
     if (sysVarIdChanged)
         sysVarIdChanged(this, userData);
@@ -369,7 +374,7 @@ void SVTermPanel::setCoefficient(float value) {
 void SVTermPanel::textActivated() {
     if (!shown)
         return;
-    if (!readSysVarId(sysVarIdField, &sysVarId))
+    if (!readSysVarId(sysVarIdField, &sysVarId, ZaMinTermSysVarId))
         return;
     if (!readReal(coefficientField, &coefficient))
         return;

@@ -6,9 +6,12 @@
 // reads the values from the panel's fields and changes the tree.
 //
 // A number typed into a field is read on Return or when the field loses
-// the focus. A text that is no number (or a sysvar id above ZaMaxSysVarId)
-// rings the bell at full volume and the last accepted value is written
-// back, with no message and no callback; an accepted text stays as typed.
+// the focus. A text that is no number, or a number that the DOF file
+// cannot hold (a sysvar id outside ZaMinSimpleSysVarId to ZaMaxSysVarId,
+// in a term outside ZaMinTermSysVarId to ZaMaxSysVarId; a coefficient or
+// constant that is no finite float), rings the bell at full volume and the
+// last accepted value is written back, with no message and no callback; an
+// accepted text stays as typed.
 // Handlers do nothing while their panel is hidden.
 #pragma once
 

@@ -80,6 +80,9 @@ bool MotifMainWindow::addBodyMaps() {
             addSimpleTransformItem(last, ZaDofTypeFromCode(code));
         }
     }
+    // The last body becomes the only selection, so that its panel shows and
+    // its transforms can be edited at once.
+    tree.list.deselectAll(true);
     tree.list.scrollToItem(last, 0);
     tree.list.selectItem(last, true);
     addBodyMapsDialog.setMapping(currentMapping());

@@ -27,6 +27,10 @@
 // file can make an index or a frame grow beyond reason.
 const int ZaMaxBodyId = 1000000;
 const int ZaMaxSysVarId = 1000000;
+// The smallest sysvar id a DOF file holds for a simple transform (0: driven
+// by none) and for a term of a combination.
+const int ZaMinSimpleSysVarId = 0;
+const int ZaMinTermSysVarId = 1;
 
 // "Zelk Graphic Mapping File", the first line of a DOF file: base's
 // ZtMappingFileId as a string.

@@ -409,9 +409,9 @@ bool fitsColonLine(const char* tag, const ZtStr& value) {
     return ZtFitsInBlock(ZtStr(tag) + value);
 }
 
-// Whether a sysvar id lies within what the reader takes: from first (0 for
-// a transform's own id, where 0 is none; 1 in combinations and sections) to
-// ZaMaxSysVarId.
+// Whether a sysvar id lies within what the reader takes: from first
+// (ZaMinSimpleSysVarId for a transform's own id, ZaMinTermSysVarId in
+// combinations, 1 in sections) to ZaMaxSysVarId.
 bool sysVarIdReadsBack(int id, int first) { return id >= first && id <= ZaMaxSysVarId; }
 
 // Whether the ids of a body map lie within the reader's limits; an error
@@ -425,7 +425,7 @@ bool bodyMapReadsBack(const ZaUnlockedBodyMap& map) {
     for (int i = 0; i < map.count; ++i) {
         const ZaUnlockedTransform& t = *map.items[i];
         if (!t.isCombination()) {
-            if (!sysVarIdReadsBack(t.simpleSysVarId(), 0)) {
+            if (!sysVarIdReadsBack(t.simpleSysVarId(), ZaMinSimpleSysVarId)) {
                 ZtError("Unable to write sysvar id %d of body id %d: sysvar ids run from 0 to %d.",
                         t.simpleSysVarId(), map.bodyId, ZaMaxSysVarId);
                 return false;
@@ -434,7 +434,7 @@ bool bodyMapReadsBack(const ZaUnlockedBodyMap& map) {
         }
         const ZaSysVarComb& comb = t.combination();
         for (int k = 0; k < comb.numTerms(); ++k)
-            if (!sysVarIdReadsBack(comb.sysVarIds.items[k], 1)) {
+            if (!sysVarIdReadsBack(comb.sysVarIds.items[k], ZaMinTermSysVarId)) {
                 ZtError(
                     "Unable to write the combination term with sysvar id %d of body id %d: "
                     "sysvar ids in combinations run from 1 to %d.",

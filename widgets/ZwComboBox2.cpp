@@ -602,12 +602,12 @@ void ZwComboBox2::listKeyPressed(Widget, XtPointer self, XEvent* event, Boolean*
     if (event->type != KeyPress)
         return;
     KeySym sym = XLookupKeysym(&event->xkey, 0);
-    if (sym == XK_Return || sym == XK_KP_Enter) {
+    // Escape takes the list down without a choice, as a press outside does:
+    // left up, it would spend the next click on closing it.
+    if (sym == XK_Return || sym == XK_KP_Enter)
         box->popdown(true);
-        box->pressedInList = 0;
-    } else if (sym == XK_Escape) {
-        box->pressedInList = 0;
-    }
+    else if (sym == XK_Escape)
+        box->popdown(false);
 }
 
 void ZwComboBox2::scrollBarReleased(Widget, XtPointer self, XEvent* event, Boolean*) {

@@ -2,8 +2,10 @@
 // an arrow button in a form, and a list (ZwList) that drops down below the
 // field in an override-redirect shell of its own (above it when it would
 // leave the screen). Picking an item copies its text into the field and
-// calls the owner's value callback. A read-only box shows its first item
-// at once; an editable one keeps the field empty until an item is chosen.
+// calls the owner's value callback; Return in the list picks the selected
+// item, Escape takes the list down without a choice. A read-only box
+// shows its first item at once; an editable one keeps the field empty
+// until an item is chosen.
 //
 // While the list is up, the pointer is grabbed on the list; the
 // grab is released whenever the list goes down, when the box is destroyed

@@ -10,9 +10,12 @@
 
 #include <Xm/Form.h>
 #include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,10 +122,10 @@ TEST_F(EditPanelsGuiTest, SimplePanelAppliesOnReturnAndFocusLossAndRestoresBadTe
     EXPECT_TRUE(vgui::waitUntil([&] { return !calls.empty(); }));
     EXPECT_EQ(panel.sysVarId, 12);
 
-    typeAndReturn(panel.textField, "-3");
+    typeAndReturn(panel.textField, "0");
     vgui::click(vgui::find(panel.form, "removeButton"));
     vgui::click(vgui::find(panel.form, "convertButton"));
-    EXPECT_EQ(distinct(calls), (std::vector<std::string>{"id 12", "id -3", "remove", "convert"}));
+    EXPECT_EQ(distinct(calls), (std::vector<std::string>{"id 12", "id 0", "remove", "convert"}));
 
     // A hidden panel's field losing the focus calls nothing.
     calls.clear();
@@ -183,6 +186,111 @@ TEST_F(EditPanelsGuiTest, ConstantPanelKeepsTheTextAsTyped) {
     typeAndReturn(panel.textField, "1e3.5");
     EXPECT_EQ(vgui::fieldText(panel.textField), "1000");
     EXPECT_EQ(calls, (std::vector<std::string>{"constant 1000"}));
+}
+
+// Every number field of the panels takes what the DOF file holds and
+// nothing else: an id of -5 was taken, the tree showed "TX: -5", and the
+// next save refused the whole document. A refused text rings the bell
+// once and the last value comes back; no box, no callback.
+TEST_F(EditPanelsGuiTest, EachFieldTakesOnlyWhatTheFileHolds_ANegativeIdWasTaken) {
+    SimplePanel simple;
+    SVTermPanel term;
+    ConstPanel constant;
+    simple.userData = term.userData = constant.userData = this;
+    simple.sysVarIdChanged = [](SimplePanel* p, void* self) { record(p, self, "applied"); };
+    term.termChanged = [](SVTermPanel* p, void* self) { record(p, self, "applied"); };
+    constant.constantChanged = [](ConstPanel* p, void* self) { record(p, self, "applied"); };
+    shell = makeShell("fieldsParent", "Panels");
+    Widget column = XtVaCreateManagedWidget("column", xmRowColumnWidgetClass, shell, nullptr);
+    auto area = [&](const char* name) {
+        return XtVaCreateManagedWidget(name, xmFormWidgetClass, column, XmNwidth, 460, nullptr);
+    };
+    simple.create(area("simpleArea"), "simplePanel");
+    term.create(area("termArea"), "termPanel");
+    constant.create(area("constArea"), "constPanel");
+    for (Panel* panel : std::initializer_list<Panel*>{&simple, &term, &constant})
+        panel->show();
+    ASSERT_TRUE(vgui::show(shell));
+    ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(constant.form); }));
+    windowsAtOpen = viewableWindows();
+
+    auto text = [](double value) {
+        char out[32];
+        std::snprintf(out, sizeof out, "%g", value);
+        return std::string(out);
+    };
+    // Each field with its starting value and the value it holds, as text.
+    struct Field {
+        Widget widget;
+        std::function<void()> reset;
+        std::function<std::string()> value;
+    };
+    const std::map<std::string, Field> fields = {
+        {"id",
+         {simple.textField, [&] { simple.setSysVarId(7); },
+          [&] { return std::to_string(simple.sysVarId); }}},
+        {"term id",
+         {term.sysVarIdField, [&] { term.setSysVarId(3); },
+          [&] { return std::to_string(term.sysVarId); }}},
+        {"coefficient",
+         {term.coefficientField, [&] { term.setCoefficient(0.5f); },
+          [&] { return text(term.coefficient); }}},
+        {"constant",
+         {constant.textField, [&] { constant.setConstant(0.25f); },
+          [&] { return text(constant.constant); }}},
+    };
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* value;  // the value taken; null: refused, the start value kept
+    } cases[] = {
+        // A simple transform's id: 0 (driven by none) to ZaMaxSysVarId.
+        {"id", "0", "0"},
+        {"id", "1000000", "1000000"},
+        {"id", "-5", nullptr},
+        {"id", "-1", nullptr},
+        {"id", "1000001", nullptr},
+        {"id", "-2147483648", nullptr},
+        {"id", "2147483648", nullptr},
+        {"id", "4.5", nullptr},
+        // A term's id: 1 to ZaMaxSysVarId.
+        {"term id", "1", "1"},
+        {"term id", "1000000", "1000000"},
+        {"term id", "0", nullptr},
+        {"term id", "-5", nullptr},
+        {"term id", "1000001", nullptr},
+        // Coefficients and constants: finite floats.
+        {"coefficient", "-2.5", "-2.5"},
+        {"coefficient", "3.4e38", "3.4e+38"},
+        {"coefficient", "1e-45", "1.4013e-45"},
+        {"coefficient", "nan", nullptr},
+        {"coefficient", "inf", nullptr},
+        {"coefficient", "1e39", nullptr},
+        {"constant", "-3.4e38", "-3.4e+38"},
+        {"constant", "-infinity", nullptr},
+        {"constant", "-nan", nullptr},
+        {"constant", "-1e39", nullptr},
+    };
+    vgui::BellCounter bells;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        const Field& f = fields.at(c.field);
+        f.reset();
+        const std::string start = f.value();
+        vgui::click(f.widget);
+        vgui::processEvents();
+        calls.clear();  // a field that lost the focus applied its value again
+        bells.take();
+        XmTextFieldSetString(f.widget, const_cast<char*>(""));
+        vgui::typeText(c.typed);
+        vgui::pressKey("Return");
+        vgui::processEvents();
+        EXPECT_EQ(f.value(), c.value ? c.value : start);
+        EXPECT_EQ(vgui::fieldText(f.widget), c.value ? c.typed : start);
+        EXPECT_EQ(calls.size(), c.value ? 1u : 0u);
+        EXPECT_EQ(bells.take(), c.value ? 0 : 1);
+        EXPECT_TRUE(noBox());
+    }
 }
 
 TEST_F(EditPanelsGuiTest, BodyPanelReportsTheDofAndTheRemoveKind) {

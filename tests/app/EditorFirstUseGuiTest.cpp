@@ -3,8 +3,9 @@
 // never cover one another and that grows with the 3-D view, file dialogs
 // that open where they can without asking twice, refusals whose reason
 // comes first, a tree row that shows its panel again after a removal, no
-// transform shown that a save leaves out, a warning for a body map the tree
-// cannot show, and pictures of their drawn size.
+// transform shown that a save leaves out, no id typed that a save
+// refuses, a warning for a body map the tree cannot show, and pictures of
+// their drawn size.
 #include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
 
@@ -519,8 +520,8 @@ TEST_F(EditorFirstUseGuiTest,
 
 // A refused save showed only "Unable to write '.../neg.dof'.", the reason
 // behind Show Details. What is wrong comes first and the file with it,
-// without the details; the same for a DOF file and a model file that
-// cannot be read.
+// without the details (here a save into a plain file taken for a folder);
+// the same for a DOF file and a model file that cannot be read.
 TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed) {
     vtest::TempDir dir;
     std::string dof = vtest::readFile(examplePath("example.dof"));
@@ -533,10 +534,11 @@ TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed)
     std::string model = vtest::readFile(examplePath("example.mdl"));
     model.replace(model.find("DIFFUSE: 0.8000 0.6000"), 22, "DIFFUSE: 0.8000 zz");
     vtest::writeFile(dir.file("bad.mdl"), model);
+    vtest::writeFile(dir.file("plain"), "");
 
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();
-    ASSERT_TRUE(setPelvisTx(editor, "-4"));
+    ASSERT_TRUE(setPelvisTx(editor, "40"));
 
     const struct {
         const char* key;
@@ -544,9 +546,10 @@ TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed)
         const char* reason;  // in the first line
         const char* where;   // in the text shown
     } refusals[] = {
-        {"s", dir.file("neg.dof"), "sysvar ids run from 0 to 1000000", "body id 1"},
         {"o", dir.file("bad.dof"), "system variable id", "body 1"},
         {"m", dir.file("bad.mdl"), "floating point", "DIFFUSE"},
+        // Last: the DOF dialog stays in the plain file's "folder".
+        {"s", dir.file("plain/walk.dof"), "Parent directory", "plain\""},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.file);
@@ -565,8 +568,8 @@ TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed)
         ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
         gone(editor, kSelection);
     }
-    EXPECT_FALSE(vtest::fileExists(dir.file("neg.dof")));
-    EXPECT_EQ(editor.dump().rowLabels()[1], "TX: -4") << "a refusal changed the tree";
+    EXPECT_EQ(vtest::readFile(dir.file("plain")), "");
+    EXPECT_EQ(editor.dump().rowLabels()[1], "TX: 40") << "a refusal changed the tree";
 }
 
 // A model file whose read the system refused (/proc/self/mem fails its
@@ -587,7 +590,7 @@ TEST_F(EditorFirstUseGuiTest, AFileWhoseReadFailsIsRefused_TheEditorEndedWithThe
 
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();
-    ASSERT_TRUE(setPelvisTx(editor, "-4"));
+    ASSERT_TRUE(setPelvisTx(editor, "40"));
     for (const std::string key : {"m", "o"}) {
         SCOPED_TRACE("Ctrl+" + key);
         controlKey(editor, key.c_str());
@@ -605,7 +608,7 @@ TEST_F(EditorFirstUseGuiTest, AFileWhoseReadFailsIsRefused_TheEditorEndedWithThe
         gone(editor, kSelection);
     }
     EXPECT_TRUE(editor.running());
-    EXPECT_EQ(editor.dump().rowLabels()[1], "TX: -4") << "the edit is gone";
+    EXPECT_EQ(editor.dump().rowLabels()[1], "TX: 40") << "the edit is gone";
 }
 
 // --- The tree after a removal
@@ -747,6 +750,46 @@ TEST_F(EditorFirstUseGuiTest,
     });
     ASSERT_FALSE(reopened.records.empty());
     EXPECT_EQ(treeRows(reopened), rows);
+    EXPECT_EQ(editor.err(), "");
+}
+
+// A sysvar id of -5 typed into TX's field was taken without a bell: the
+// row showed "TX: -5" and the next save refused the whole document
+// ("sysvar ids run from 0 to 1000000") and wrote nothing. The bell rings
+// and the old id comes back; the save writes the document as it was and
+// the file opens again as the tree showed it.
+TEST_F(EditorFirstUseGuiTest, ANegativeSysVarIdIsRefusedWhereItIsTyped_TheSaveRefusedItAll) {
+    vtest::TempDir dir;
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    vgui::BellCounter bells;
+    const std::string field = "simplePanel.textField";
+    ASSERT_TRUE(clickRow(editor, "TX: 1"));
+    ASSERT_TRUE(typeInto(editor, field, "-5"));
+    Dump d = editor.waitForSettled([&](const Dump& dump) { return dump.text(field) == "1"; });
+    ASSERT_FALSE(d.records.empty()) << "the field shows " << editor.dump().text(field);
+    EXPECT_EQ(d.rowLabels()[1], "TX: 1");
+    int rung = 0;
+    EXPECT_TRUE(vgui::waitUntil([&] {
+        rung += bells.take();
+        return rung > 0;
+    })) << "no bell";
+
+    controlKey(editor, "s");
+    const std::vector<std::string> rows = treeRows(shown(editor, kSelection));
+    ASSERT_TRUE(typeInto(editor, kSelection, dir.file("x.dof")));
+    ASSERT_FALSE(gone(editor, kSelection).records.empty()) << "the save was refused";
+    EXPECT_EQ(vtest::readFile(dir.file("x.dof")), vtest::readFile(examplePath("example.dof")));
+    controlKey(editor, "o");
+    ASSERT_TRUE(typeInto(editor, kSelection, dir.file("x.dof")));
+    const Dump reopened = editor.waitFor([&](const Dump& dump) {
+        return !dump.shown(kSelection) && dump.text("varko").find("x.dof") != std::string::npos;
+    });
+    ASSERT_FALSE(reopened.records.empty());
+    EXPECT_EQ(treeRows(reopened), rows);
+    EXPECT_EQ(reopened.rowLabels()[1], "TX: 1");
+    rung += bells.take();
+    EXPECT_EQ(rung, 1);
     EXPECT_EQ(editor.err(), "");
 }
 

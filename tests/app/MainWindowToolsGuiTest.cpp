@@ -58,8 +58,13 @@ TEST_F(MainWindowGuiTest, HierarchyNestsTheTreeByTheModel) {
     EXPECT_EQ(lines(), flat);
 }
 
+// The last body added becomes the only selection, with its panel: it was
+// added to the rows selected before (here a transform), the selection was
+// mixed and no panel showed.
 TEST_F(MainWindowGuiTest, AddBodyMapsGivesConsecutiveNewIdsAndSelectsTheLastBody) {
     openDoc(mwtest::twoBodies());
+    select({"TX: 1"});
+    ASSERT_EQ(shownPanel(), "simplePanel");
     activate("addBodyMapsBtn");
     AddBodyMapsDialog& add = window->addBodyMapsDialog;
     ASSERT_TRUE(add.isShown());
@@ -89,6 +94,9 @@ TEST_F(MainWindowGuiTest, AddBodyMapsGivesConsecutiveNewIdsAndSelectsTheLastBody
     ASSERT_EQ(selected.count, 1);
     EXPECT_EQ(BodyItemOf(selected.items[0])->bodyId, 9);
     EXPECT_EQ(shownPanel(), "bodyPanel");
+    // Its own transforms (RZ RY RX) greyed, the others to be added.
+    EXPECT_TRUE(XtIsSensitive(window->bodyPanel.dofButtons[ZaDofTX]));
+    EXPECT_FALSE(XtIsSensitive(window->bodyPanel.dofButtons[ZaDofRX]));
     EXPECT_EQ(vgui::fieldText(add.textField), "");
 
     // With "Add DOFs" cleared the body maps come alone; a taken id shows

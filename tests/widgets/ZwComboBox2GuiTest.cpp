@@ -160,14 +160,36 @@ TEST_F(ZwComboBox2GuiTest, APressOutsideTakesTheListDownWithoutAChoice) {
     EXPECT_TRUE(values.empty());
 }
 
-TEST_F(ZwComboBox2GuiTest, EscapeLeavesTheListUpAndReturnChooses) {
+// Escape in the list takes it down without a choice, and a click right
+// after acts at once: the list stayed up, and the next click (on a
+// dialog's Cancel, say) was spent taking it down. Return chooses.
+TEST_F(ZwComboBox2GuiTest, EscapeTakesTheListDownAndTheNextClickActs_ItLeftTheListUp) {
     build(three);
+    Widget buttonShell = makeShell("buttonShell", "Button");
+    Widget button = XmCreatePushButton(buttonShell, const_cast<char*>("cancel"), nullptr, 0);
+    XtManageChild(button);
+    int presses = 0;
+    XtAddCallback(
+        button, XmNactivateCallback,
+        [](Widget, XtPointer count, XtPointer) { ++*static_cast<int*>(count); }, &presses);
+    ASSERT_TRUE(vgui::show(buttonShell));
+    XMoveWindow(vgui::display(), XtWindow(buttonShell), 400, 100);
+    vgui::processEvents();
+
     openWithArrow();
+    box->list.xmList()->selectPosition(2, false);
     vgui::moveTo(box->list.listWidget());
     vgui::pressKey("Escape");
-    vgui::processEvents();
-    EXPECT_TRUE(listUp());
+    EXPECT_TRUE(vgui::waitUntil([&] { return !box->isPoppedUp(); }));
+    EXPECT_TRUE(vgui::waitUntil([&] { return !vgui::isViewable(box->popupShell); }));
+    EXPECT_EQ(field(), "one");
+    EXPECT_TRUE(values.empty());
+    vgui::click(button);
+    EXPECT_TRUE(vgui::waitUntil([&] { return presses == 1; })) << "the click closed the list";
+
+    openWithArrow();
     box->list.xmList()->selectPosition(2, false);
+    vgui::moveTo(box->list.listWidget());
     vgui::pressKey("Return");
     EXPECT_TRUE(vgui::waitUntil([&] { return !box->isPoppedUp(); }));
     EXPECT_EQ(field(), "two");

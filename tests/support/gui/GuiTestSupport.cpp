@@ -549,6 +549,30 @@ void sendDeleteWindow(Window window) {
 
 void sendDeleteWindow(Widget shell) { sendDeleteWindow(XtWindow(shell)); }
 
+BellCounter::BellCounter() {
+    display_ = XOpenDisplay(DisplayString(display()));
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!display_ || !XkbQueryExtension(display_, &opcode, &xkbEvent_, &error, &major, &minor))
+        ZtFatal("The bell counter needs a connection with XKB to the test display.\n");
+    XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(display_, False);
+}
+
+BellCounter::~BellCounter() { XCloseDisplay(display_); }
+
+int BellCounter::take() {
+    XSync(display(), False);
+    XSync(display_, False);
+    int bells = 0;
+    while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        bells += event.type == xkbEvent_ &&
+                 reinterpret_cast<XkbAnyEvent*>(&event)->xkb_type == XkbBellNotify;
+    }
+    return bells;
+}
+
 // ---------------------------------------------------------------------------
 // Pixels
 

@@ -193,6 +193,24 @@ private:
 void sendDeleteWindow(Widget shell);
 void sendDeleteWindow(Window window);
 
+// Counts the bells any client of the display rings (XBell), from its
+// making on, through XKB's bell notices on a connection of its own.
+class BellCounter {
+public:
+    BellCounter();
+    ~BellCounter();
+    BellCounter(const BellCounter&) = delete;
+    BellCounter& operator=(const BellCounter&) = delete;
+    // The bells rung since the counter was made or last taken, the test's
+    // own connection's requests handled first. A bell of another program
+    // counts once that program has sent it.
+    int take();
+
+private:
+    Display* display_ = nullptr;
+    int xkbEvent_ = 0;
+};
+
 // ---------------------------------------------------------------------------
 // [SECTION] Pixels and screenshots
 
