@@ -1,9 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include "base/ZtFileInBuf.h"
 #include "tests/support/RunFolder.h"
 
 #include <dirent.h>
 #include <ftw.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +166,22 @@ FailingBuf::int_type FailingBuf::overflow(int_type c) {
     written += static_cast<char>(c);
     return c;
 }
+
+// The text waits in a socket whose peer closed with data of ours unread:
+// once the text is read, the system fails the next read with ECONNRESET.
+ReadFailsAfter::ReadFailsAfter(const std::string& text, const std::string& name, ZtErrorState* es)
+    : std::istream(nullptr) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0 ||
+        ::write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::write(fds[0], "x", 1) != 1)
+        throw std::runtime_error("ReadFailsAfter: no socket for the text");
+    ::close(fds[1]);
+    buf_ = std::make_unique<ZtFileInBuf>(fds[0], ZtStr(name.c_str()), es);
+    rdbuf(buf_.get());
+}
+
+ReadFailsAfter::~ReadFailsAfter() { rdbuf(nullptr); }
 
 std::vector<std::string> listDirectory(const std::string& dir) {
     std::vector<std::string> names;

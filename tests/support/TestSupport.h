@@ -1,5 +1,6 @@
 // Small helpers shared by the test programs: private temporary directories,
-// whole-file reads and writes, an output buffer that fails part way, and
+// whole-file reads and writes, an output buffer and an input stream that
+// fail part way, and
 // running a piece of code in a child process (for code that changes process
 // state or must not run twice). Error states: ErrorStateSupport.h.
 #pragma once
@@ -8,9 +9,12 @@
 #include "base/ZtStr.h"
 #include "base/ZtStream.h"
 
+class ZtErrorState;
+
 #include <cstddef>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -71,6 +75,20 @@ protected:
 
 private:
     size_t room_;
+};
+
+// An input stream over a file's own buffer (ZtFileInBuf) that hands out
+// text and then fails its next read, as a file on a bad disk block or a
+// network mount gone fails part way: the system's text ("Connection reset
+// by peer") and "Unable to read \"<name>\"." on es. The text must fit a
+// socket's buffer (a few hundred kilobytes).
+class ReadFailsAfter : public std::istream {
+public:
+    ReadFailsAfter(const std::string& text, const std::string& name, ZtErrorState* es);
+    ~ReadFailsAfter() override;
+
+private:
+    std::unique_ptr<std::streambuf> buf_;
 };
 
 // A stream over a text that hands it out a few bytes per buffer load, as
