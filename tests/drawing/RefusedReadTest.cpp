@@ -161,14 +161,12 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
 // said to be empty; it was "Unable to read from file." and two more lines.
 TEST(RefusedRead, ACompressedModelThatFailsPartWayIsReportedAlone_ItWasBlamedOnItsText) {
     vtest::TempDir dir;
-    // Far more text than one load of the decoder, the sections last, so
-    // that the damage garbles them after a first load has been handed out.
+    // The sections, then far more comment lines than one load of the
+    // decoder: a reader that stops in the sections never reaches the
+    // checksum at the end.
     std::string text = vtest::readFile(vtest::dataPath("model/humanoid.mdl"));
-    const size_t afterHeader = text.find('\n', text.find('\n') + 1) + 1;
-    std::string comments;
-    for (int i = 0; comments.size() < 300000; ++i)
-        comments += "# note " + std::to_string(i * 7919 % 100003) + " of the generated model\n";
-    text.insert(afterHeader, comments);
+    for (int i = 0; text.size() < 330000; ++i)
+        text += "# note " + std::to_string(i * 7919 % 100003) + " of the generated model\n";
     const auto compressed = [&](const std::string& name, const std::string& contents) {
         const std::string path = dir.file(name);
         ZtCompOFStream out(path.c_str());
@@ -181,9 +179,11 @@ TEST(RefusedRead, ACompressedModelThatFailsPartWayIsReportedAlone_ItWasBlamedOnI
         vtest::writeFile(path, bytes.substr(0, bytes.size() * 3 / 4));
         return path;
     };
+    // The bit flipped garbles a body's translation in the text decoded and
+    // leaves the data well formed: only the checksum at the end tells.
     const auto flipped = [](const std::string& path) {
         std::string bytes = vtest::readFile(path);
-        bytes[bytes.size() * 9 / 10] ^= 0x10;
+        bytes[851] ^= 0x10;
         vtest::writeFile(path, bytes);
         return path;
     };
