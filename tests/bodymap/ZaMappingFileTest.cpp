@@ -593,28 +593,13 @@ TEST_F(ZaMappingFile, AFileThatGivesNoTextIsReportedAlone_TheReaderJudgedIt) {
     for (int id = 1; id <= 4000; ++id)
         records += simpleRecord(id, id % 7, 0, id % 5, 0, 0, id % 3);
     const std::string large = dofText(6, 4000, records);
-    const auto compressed = [&](const std::string& name, const std::string& text) {
-        const std::string path = dir.file(name);
-        ZtCompOFStream out(path.c_str());
-        out << text;
-        EXPECT_TRUE(out.close());
-        return path;
-    };
-    const auto rewritten = [&](const std::string& path, size_t size, size_t flipped) {
-        std::string bytes = vtest::readFile(path);
-        bytes.resize(size ? size : bytes.size());
-        if (flipped)
-            bytes[flipped] = static_cast<char>(bytes[flipped] ^ 0xff);
-        vtest::writeFile(path, bytes);
-        return path;
-    };
     const std::string empty = dir.file("empty.dof");
     vtest::writeFile(empty, "");
-    const std::string emptyGz = compressed("empty.dof.gz", "");
-    const std::string cutGz = compressed("cut.dof.gz", large);
-    rewritten(cutGz, vtest::readFile(cutGz).size() / 2, 0);
-    const std::string flippedGz = compressed("flipped.dof.gz", large);
-    rewritten(flippedGz, 0, vtest::readFile(flippedGz).size() / 2);
+    const std::string emptyGz = vtest::writeCompressed(dir.file("empty.dof.gz"), "");
+    const std::string cutGz = vtest::writeCompressed(dir.file("cut.dof.gz"), large);
+    vtest::cutFile(cutGz, vtest::readFile(cutGz).size() / 2);
+    const std::string flippedGz = vtest::writeCompressed(dir.file("flipped.dof.gz"), large);
+    vtest::flipBits(flippedGz, vtest::readFile(flippedGz).size() / 2, 0xff);
     // A decoding command that the system refuses the read: gzip says why.
     const std::string refusedZ = dir.file("refused.dof.Z");
     ASSERT_EQ(::symlink(kRefusesReads, refusedZ.c_str()), 0);

@@ -3,7 +3,6 @@
 // system's reason and the file's name, the reader fails, and nothing ends
 // the program. /proc/self/mem stands for such a file: it opens as a regular
 // file and its first read fails with EIO.
-#include "base/ZtCompStream.h"
 #include "base/ZtDirConfig.h"
 #include "base/ZtDirHistory.h"
 #include "base/ZtErrorState.h"
@@ -167,34 +166,18 @@ TEST(RefusedRead, ACompressedModelThatFailsPartWayIsReportedAlone_ItWasBlamedOnI
     std::string text = vtest::readFile(vtest::dataPath("model/humanoid.mdl"));
     for (int i = 0; text.size() < 330000; ++i)
         text += "# note " + std::to_string(i * 7919 % 100003) + " of the generated model\n";
-    const auto compressed = [&](const std::string& name, const std::string& contents) {
-        const std::string path = dir.file(name);
-        ZtCompOFStream out(path.c_str());
-        out << contents;
-        EXPECT_TRUE(out.close());
-        return path;
-    };
-    const auto cut = [](const std::string& path) {
-        const std::string bytes = vtest::readFile(path);
-        vtest::writeFile(path, bytes.substr(0, bytes.size() * 3 / 4));
-        return path;
-    };
+    const std::string cutGz = vtest::writeCompressed(dir.file("cut.mdl.gz"), text);
+    vtest::cutFile(cutGz, vtest::readFile(cutGz).size() * 3 / 4);
     // The bit flipped garbles a body's translation in the text decoded and
     // leaves the data well formed: only the checksum at the end tells.
-    const auto flipped = [](const std::string& path) {
-        std::string bytes = vtest::readFile(path);
-        bytes[851] ^= 0x10;
-        vtest::writeFile(path, bytes);
-        return path;
-    };
-    const std::string cutGz = cut(compressed("cut.mdl.gz", text));
-    const std::string flippedGz = flipped(compressed("flipped.mdl.gz", text));
+    const std::string flippedGz = vtest::writeCompressed(dir.file("flipped.mdl.gz"), text);
+    vtest::flipBits(flippedGz, 851, 0x10);
     // A decoding command that the system refuses the read: gzip says why.
     const std::string refusedZ = dir.file("refused.mdl.Z");
     EXPECT_EQ(::symlink(kRefusesReads, refusedZ.c_str()), 0);
     const std::string empty = dir.file("empty.mdl");
     vtest::writeFile(empty, "");
-    const std::string emptyGz = compressed("empty.mdl.gz", "");
+    const std::string emptyGz = vtest::writeCompressed(dir.file("empty.mdl.gz"), "");
     const auto unableToRead = [](const std::string& path) {
         return "Unable to read \"" + path + "\".\n";
     };

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "base/ZtCompStream.h"
 #include "base/ZtFileInBuf.h"
 #include "tests/support/RunFolder.h"
 
@@ -146,6 +147,22 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& contents) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << contents;
+}
+
+std::string writeCompressed(const std::string& path, const std::string& contents) {
+    ZtCompOFStream out(path.c_str());
+    out << contents;
+    if (!out.close())
+        throw std::runtime_error("writeCompressed: cannot write " + path);
+    return path;
+}
+
+void cutFile(const std::string& path, size_t n) { writeFile(path, readFile(path).substr(0, n)); }
+
+void flipBits(const std::string& path, size_t at, unsigned char mask) {
+    std::string bytes = readFile(path);
+    bytes.at(at) = static_cast<char>(bytes.at(at) ^ mask);
+    writeFile(path, bytes);
 }
 
 bool fileExists(const std::string& path) {

@@ -57,6 +57,13 @@ std::string readFile(const std::string& path);
 // reports wrap long lines where the length of a path puts them.
 std::string collapseBlanks(const std::string& text);
 void writeFile(const std::string& path, const std::string& contents);
+// Writes contents compressed as the name's extension says (".gz", ".Z"),
+// through the program's own writer; the path, for a table of fixtures.
+std::string writeCompressed(const std::string& path, const std::string& contents);
+// Damage done to a file: cut to its first n bytes; the bits of mask flipped
+// in its byte at.
+void cutFile(const std::string& path, size_t n);
+void flipBits(const std::string& path, size_t at, unsigned char mask);
 bool fileExists(const std::string& path);
 // The permission bits of path itself (not what a link leads to), -1 when
 // there is no such file.
