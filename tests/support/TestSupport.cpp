@@ -189,11 +189,16 @@ FailingBuf::int_type FailingBuf::overflow(int_type c) {
 ReadFailsAfter::ReadFailsAfter(const std::string& text, const std::string& name, ZtErrorState* es)
     : std::istream(nullptr) {
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0 ||
-        ::write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        ::write(fds[0], "x", 1) != 1)
-        throw std::runtime_error("ReadFailsAfter: no socket for the text");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        throw std::runtime_error("ReadFailsAfter: no socket pair");
+    const bool written =
+        ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::write(fds[0], "x", 1) == 1;
     ::close(fds[1]);
+    if (!written) {
+        ::close(fds[0]);
+        throw std::runtime_error("ReadFailsAfter: the text does not fit the socket");
+    }
     buf_ = std::make_unique<ZtFileInBuf>(fds[0], ZtStr(name.c_str()), es);
     rdbuf(buf_.get());
 }
