@@ -62,6 +62,7 @@ void ZtCommandPipeBuf::attach(int fd, pid_t pid, bool output, const ZtStr& path,
     pid_ = pid;
     output_ = output;
     failed_ = false;
+    failure_ = ZtReadFailureReport();
     writeError_ = 0;
     path_ = path;
     command_ = command;
@@ -93,7 +94,9 @@ ZtCommandPipeBuf::int_type ZtCommandPipeBuf::underflow() {
     // complete file.
     if (n < 0 && !failed_) {
         failed_ = true;
+        failure_.first = ZtErrorMessage::lastSerial() + 1;
         ZtAddReadFailure(errno, path_.chars(), es_);
+        failure_.last = ZtErrorMessage::lastSerial();
     }
     finish(false);
     return traits_type::eof();
@@ -172,6 +175,7 @@ bool ZtCommandPipeBuf::finish(bool stoppedEarly) {
     }
     if (!ok && !failed_) {
         failed_ = true;
+        const unsigned long long first = ZtErrorMessage::lastSerial() + 1;
         if (!said.isNull())
             es_->addError(said);
         // A file-size limit ends the command writing the file.
@@ -183,6 +187,8 @@ bool ZtCommandPipeBuf::finish(bool stoppedEarly) {
             es_->error("The command '%s' failed with exit status %d.", command_.chars(),
                        WEXITSTATUS(status));
         es_->error(output_ ? "Unable to write \"%s\"." : "Unable to read \"%s\".", path_.chars());
+        if (!output_)
+            failure_ = ZtReadFailureReport{first, ZtErrorMessage::lastSerial()};
     }
     return !failed_;
 }
@@ -335,7 +341,7 @@ private:
 // "gzip -d" reads them. Data that is not gzip, damaged or cut short is an
 // error at the point it shows; bytes after the last member that start no
 // new one are ignored, as gzip does.
-class GzipInBuf : public ZtLineCountingBuf {
+class GzipInBuf : public ZtLineCountingBuf, public ZtFileSource {
 public:
     GzipInBuf(int fd, const ZtStr& path, ZtErrorState& es) : fd_(fd), path_(path), es_(es) {
         in_.resize(kPipeBufferSize);
@@ -353,7 +359,11 @@ public:
 
     bool isOpen() const { return ready_; }
     // A failure was reported: the text read is not the whole file.
-    bool failed() const { return failed_; }
+    bool failed() const { return failure_.failed(); }
+    const ZtStr& fileName() const override { return path_; }
+    const ZtReadFailureReport& readFailure() const override { return failure_; }
+    // The trailer's checksum and length come last.
+    bool checkedAtEnd() const override { return true; }
 
 protected:
     int_type underflow() override {
@@ -408,14 +418,17 @@ protected:
     }
 
 private:
-    int_type fail(const char* reason) {
+    // Ends the input with the reason: the system's text for a refused read
+    // (errno), else what the decoder found wrong with the data.
+    int_type fail(const char* damage) {
         done_ = true;
-        failed_ = true;
-        if (reason)
-            es_.addError(reason);
+        failure_.first = ZtErrorMessage::lastSerial() + 1;
+        if (damage)
+            es_.addError(ZtStr("Decompression failed: ") + damage + ".");
         else
             addSystemText(es_, errno);
         es_.error("Unable to read \"%s\".", path_.chars());
+        failure_.last = ZtErrorMessage::lastSerial();
         return traits_type::eof();
     }
 
@@ -425,7 +438,7 @@ private:
     bool inMember_ = false;  // inside a member whose end has not been seen
     bool atEnd_ = false;     // the file is read to its end
     bool done_ = false;      // no more output: the end, or a failure reported
-    bool failed_ = false;    // a failure was reported
+    ZtReadFailureReport failure_;
     int members_ = 0;        // members read to their end
     size_t seen_ = 0;        // bytes read from the file
     ZtStr path_;
@@ -568,6 +581,7 @@ bool ZtCompIFStream::open(const char* path, std::ios_base::openmode, ZtErrorStat
     close();
     clear();
     ZtErrorState& e = stateOr(es);
+    es_ = &e;
     const ZtStr name = ZtCompOpenedName(path);
     ZtStr ext;
     compressed_ = ZtCompressionExtension(name.chars(), &ext);
@@ -627,6 +641,16 @@ bool ZtCompIFStream::close() {
         file_.reset();
     }
     return ok;
+}
+
+ZtReadOutcome ZtCompIFStream::closeRead(const ZtErrorMark& since) {
+    ZtErrorState& es = stateOr(es_);
+    const bool readerFailed = since.errorAdded();
+    const bool noText = readerFailed && ZtNoTextToJudge(*this, since, es);
+    close();
+    if (noText || (!readerFailed && since.errorAdded()))
+        return ZtReadOutcome::NoText;
+    return readerFailed ? ZtReadOutcome::Refused : ZtReadOutcome::Read;
 }
 
 bool ZtCompIFStream::is_open() const { return pipe_.isOpen() || file_ != nullptr; }

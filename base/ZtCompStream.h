@@ -30,12 +30,13 @@
 #include <streambuf>
 #include <vector>
 
+class ZtErrorMark;
 class ZtErrorState;
 class ZtFileOutBuf;
 
 // The stream buffer over our end of a pipe to a command, which it waits for
 // once the pipe has reached its end (reading) or is closed (writing).
-class ZtCommandPipeBuf : public ZtLineCountingBuf {
+class ZtCommandPipeBuf : public ZtLineCountingBuf, public ZtFileSource {
 public:
     ZtCommandPipeBuf() = default;
     ~ZtCommandPipeBuf() override;
@@ -50,6 +51,11 @@ public:
     void attach(int fd, pid_t pid, bool output, const ZtStr& path, const ZtStr& command,
                 ZtErrorState* es, int errFd = -1);
     bool isOpen() const { return fd_ >= 0; }
+    // Reading: the file the command decodes, and a failure of the read (the
+    // command's, reported when its output ends or the pipe is closed).
+    const ZtStr& fileName() const override { return path_; }
+    const ZtReadFailureReport& readFailure() const override { return failure_; }
+    bool checkedAtEnd() const override { return true; }
     // Writes what is buffered, closes the pipe and waits for the command.
     // False when a write failed or the command did not succeed; the reason
     // is on the error state (once).
@@ -75,11 +81,20 @@ private:
     pid_t pid_ = -1;
     bool output_ = false;
     bool failed_ = false;
+    ZtReadFailureReport failure_;  // reading: the report of a failure
     int writeError_ = 0;   // errno of a failed write, reported with the command's outcome
     int alsoSuccess_ = 0;  // an exit status other than 0 that means success
     ZtStr path_, command_;
     ZtErrorState* es_ = nullptr;
     std::vector<char> buf_;
+};
+
+// How a read by path ended (ZtCompIFStream::closeRead).
+enum class ZtReadOutcome {
+    Read,     // no error since the reader started
+    Refused,  // the reader found the text wrong: it adds its context
+    NoText,   // the file could not be read whole or is empty: its one report
+              // stands alone, and the reader adds nothing (ZtNoTextToJudge)
 };
 
 class ZtCompIFStream : public std::ifstream {
@@ -98,6 +113,11 @@ public:
     // Closes the file or the pipe; with a command, waits for it. False when
     // the command failed (reported on the error state given at open).
     bool close();
+    // Closes the stream once a reader that started at since is done with it,
+    // and tells how the read went. A reader that failed is first asked
+    // ZtNoTextToJudge about (a decoder's input read to its end for it); a
+    // command that fails only when it is waited for leaves its report alone.
+    ZtReadOutcome closeRead(const ZtErrorMark& since);
     bool is_open() const;
     // The buffer the stream reads from: the pipe's while a command feeds it.
     std::streambuf* rdbuf() const { return std::basic_ios<char>::rdbuf(); }
@@ -113,6 +133,7 @@ private:
 
     int streamNumber_;
     bool compressed_ = false;
+    ZtErrorState* es_ = nullptr;  // the state given at open
     ZtCommandPipeBuf pipe_;
     std::unique_ptr<std::streambuf> file_;  // the file's own buffer, when not a pipe
 };

@@ -1,5 +1,7 @@
 #include "base/ZtDataFileHeader.h"
 
+#include "base/ZtStream.h"
+
 #include <cmath>
 #include <cstring>
 #include <iomanip>
@@ -32,6 +34,18 @@ bool acceptWholePart(double v, double appVersion, float* version, ZtErrorState& 
     return true;
 }
 
+// Where the first line was wanted and not read: whether there was no text
+// at all, because the stream's read failed (the stream reported it) or the
+// input is empty (said here). Either stands alone (ZtNoTextToJudge).
+bool noText(std::istream& in, ZtErrorState& es) {
+    if (ZtStreamReadFailed(in))
+        return true;
+    if (!in.eof() || in.gcount() != 0)
+        return false;
+    ZtAddEmptyInput(in, es);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -59,7 +73,8 @@ bool ZtWriteDataFileHeader(std::ostream& os, const char* id, double version, ZtE
 bool ZtReadDataFileIdLine(std::istream& in, ZtStr* line, ZtErrorState& es) {
     char buf[81];
     if (!in.getline(buf, sizeof buf)) {
-        es.error("Error reading file.");
+        if (!noText(in, es))
+            es.error("Error reading file.");
         return false;
     }
     *line = buf;
@@ -71,7 +86,8 @@ bool ZtReadDataFileVersion(std::istream& in, double appVersion, float* version,
     in.get();
     double v = 0;
     if (!(in >> v)) {
-        es.error("Unable to read datafile version number.");
+        if (!ZtStreamReadFailed(in))
+            es.error("Unable to read datafile version number.");
         return false;
     }
     return acceptWholePart(v, appVersion, version, es);
@@ -84,7 +100,8 @@ bool ZtReadDataFileHeader(std::istream& in, const char* id, double appVersion, f
         return false;
     bool idOk = test == ZtHeaderIdTest::WholeLine ? line == id : startsWith(line.chars(), id);
     if (!idOk) {
-        es.error("Invalid datafile header id.");
+        if (!ZtStreamReadFailed(in))
+            es.error("Invalid datafile header id.");
         return false;
     }
     return ZtReadDataFileVersion(in, appVersion, version, es);
@@ -144,29 +161,28 @@ bool ZtReadGraphicFileHeader(std::istream& in, ZtGraphicFileHeader kind, float* 
                              ZtErrorState& es) {
     char buf[80];
     if (!in.getline(buf, sizeof buf)) {
-        es.error("Unable to read from file.");
+        if (!noText(in, es))
+            es.error("Unable to read from file.");
         return false;
     }
+    // From here on a failed read (reported by the stream) is said alone.
+    const auto refuse = [&](const char* message) {
+        if (!ZtStreamReadFailed(in))
+            es.error("%s", message);
+        return false;
+    };
     const char* id = kind == ZtGraphicFileHeader::Scaling ? ZtScalingFileId : ZtModelFileId;
-    if (!startsWith(buf, id)) {
-        es.error(kind == ZtGraphicFileHeader::Scaling ? "Invalid datafile header id."
-                                                      : "Invalid datafile type.");
-        return false;
-    }
+    if (!startsWith(buf, id))
+        return refuse(kind == ZtGraphicFileHeader::Scaling ? "Invalid datafile header id."
+                                                           : "Invalid datafile type.");
     char v = 0;
-    if (!(in >> v)) {
-        es.error("Unable to read version identifier.");
-        return false;
-    }
-    if (v != 'v') {
-        es.error("Version identifier not found.");
-        return false;
-    }
+    if (!(in >> v))
+        return refuse("Unable to read version identifier.");
+    if (v != 'v')
+        return refuse("Version identifier not found.");
     double number = 0;
-    if (!(in >> number)) {
-        es.error("Unable to read datafile version number.");
-        return false;
-    }
+    if (!(in >> number))
+        return refuse("Unable to read datafile version number.");
     switch (kind) {
     case ZtGraphicFileHeader::Scaling:
         if (!(number <= 1.0 && std::floor(number) == 1.0)) {

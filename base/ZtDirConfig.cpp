@@ -84,16 +84,22 @@ void ZtDirConfig::save(const ZtStr& dir) {
 // --- Reading
 
 bool ZtDirConfig::read(std::istream& in, const ZtStr& path) {
+    ZtErrorMark mark;
     if (!readHeader(in)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid %s.", ZtDirConfigFileId);
+        if (!ZtNoTextToJudge(in, mark, ZtGlobalErrorState)) {
+            ZtError("Unable to validate datafile header.");
+            ZtError("Not a valid %s.", ZtDirConfigFileId);
+        }
         return false;
     }
-    if (readBody(in))
-        return true;
-    if (!path.isNull())
+    const bool bodyRead = readBody(in);
+    // A read that failed part way is said alone: the names read before it
+    // are not the file's, nor is what was found wrong with them.
+    if (mark.errorAdded() && ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
+        return false;
+    if (!bodyRead && !path.isNull())
         ZtAddUnableToRead(path.chars());
-    return false;
+    return bodyRead;
 }
 
 bool ZtDirConfig::readHeader(std::istream& in) {

@@ -124,8 +124,11 @@ void ZtDirHistLib::load() {
         clear();
         return;
     }
+    ZtErrorMark mark;
     if (!read(in)) {
-        ZtAddUnableToRead(file.chars());
+        // A file that gave no text to judge is reported alone.
+        if (!ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
+            ZtAddUnableToRead(file.chars());
         clear();
     }
 }
@@ -158,7 +161,13 @@ void ZtDirHistLib::save() {
 // Reading
 
 bool ZtDirHistLib::read(std::istream& in) {
-    return readHeader(in) && readBody(in);
+    ZtErrorMark mark;
+    const bool ok = readHeader(in) && readBody(in);
+    // The contexts read before a read of the file failed are not the
+    // file's, nor is what was found wrong with them.
+    if (mark.errorAdded() && ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
+        return false;
+    return ok;
 }
 
 bool ZtDirHistLib::readHeader(std::istream& in) {

@@ -177,6 +177,23 @@ void ZtErrorState::clear() {
     head_ = nullptr;
 }
 
+void ZtErrorState::removeNewer(unsigned long long after, unsigned long long keepFirst,
+                               unsigned long long keepLast) {
+    // Newer messages stand first: the walk ends at the first one that is
+    // not newer.
+    ZtErrorMessage** link = &head_;
+    while (*link && (*link)->serial() > after) {
+        ZtErrorMessage* m = *link;
+        if (m->serial() >= keepFirst && m->serial() <= keepLast) {
+            link = &m->next_;
+            continue;
+        }
+        *link = m->next_;
+        m->next_ = nullptr;
+        delete m;
+    }
+}
+
 void ZtErrorState::pushError(const ZtStr& text) { head_ = new ZtErrorMessage(false, text, head_); }
 
 void ZtErrorState::pushWarning(const ZtStr& text) {

@@ -73,6 +73,8 @@ public:
     ZtStr format() const;
 
 private:
+    friend class ZtErrorState;  // unlinks messages from the middle of its chain
+
     bool isWarning_ = false;
     ZtStr text_;
     ZtErrorMessage* next_ = nullptr;   // the next older message, owned
@@ -111,6 +113,10 @@ public:
     ZtErrorMessage* message() const { return head_; }
 
     void clear();
+    // Removes the messages made after message number `after`
+    // (ZtErrorMessage::serial), except those numbered keepFirst to keepLast.
+    void removeNewer(unsigned long long after, unsigned long long keepFirst = 0,
+                     unsigned long long keepLast = 0);
     // Writes the chain ("WARNING: " or "ERROR: " by the newest message),
     // clears the state, and returns whether the newest message was an error.
     // An empty state writes nothing and returns false.
@@ -137,6 +143,8 @@ public:
     // Turns every message added since the mark into a warning: for a step
     // whose failure, or whose complaints, its caller lives with.
     void demoteAdded() const;
+    // The number of the newest message when the mark was made.
+    unsigned long long serial() const { return serial_; }
 
 private:
     const ZtErrorState& state_;

@@ -29,15 +29,16 @@ ZtFileInBuf::~ZtFileInBuf() {
 }
 
 size_t ZtFileInBuf::readSome(char* to, size_t n) {
-    if (failed_ || fd_ < 0)
+    if (failure_.failed() || fd_ < 0)
         return 0;
     ssize_t got;
     do {
         got = ::read(fd_, to, std::min(n, kMostPerRead));
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        failed_ = true;
+        failure_.first = ZtErrorMessage::lastSerial() + 1;
         ZtAddReadFailure(errno, path_.chars(), &es_);
+        failure_.last = ZtErrorMessage::lastSerial();
         return 0;
     }
     offset_ += got;

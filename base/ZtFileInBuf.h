@@ -17,7 +17,7 @@
 
 class ZtErrorState;
 
-class ZtFileInBuf : public std::streambuf, public ZtLineSource {
+class ZtFileInBuf : public std::streambuf, public ZtLineSource, public ZtFileSource {
 public:
     // Takes over fd, opened for reading; path names the file in messages,
     // es receives a failed read (null: the global state) and must outlive
@@ -28,7 +28,9 @@ public:
     ZtFileInBuf& operator=(const ZtFileInBuf&) = delete;
 
     // A read failed and was reported: what the stream read is not the file.
-    bool failed() const { return failed_; }
+    bool failed() const { return failure_.failed(); }
+    const ZtStr& fileName() const override { return path_; }
+    const ZtReadFailureReport& readFailure() const override { return failure_; }
     int fd() const { return fd_; }
 
     // Counted only when asked, by reading the file again from the last place
@@ -50,7 +52,7 @@ private:
     int fd_;
     ZtStr path_;
     ZtErrorState& es_;
-    bool failed_ = false;
+    ZtReadFailureReport failure_;
     int64_t offset_ = 0;           // the file's offset: where the next read starts
     std::unique_ptr<char[]> buf_;  // one character kept for a putback, then a load
 

@@ -664,6 +664,8 @@ ZtStr ZtFileErrorText(const ZtStr& subject, int err) {
     return sentence;
 }
 
+ZtStr ZtEmptyFileText(const ZtStr& subject) { return subject + " is empty."; }
+
 char* ZtErrorString(int errnum) {
     char buf[1024];
     buf[0] = '\0';

@@ -83,6 +83,9 @@ int64_t ZtFileModTime(const char* path, bool tryCompressed);
 // be opened: " and the system's own text, so that no such file is
 // reported as missing.
 ZtStr ZtFileErrorText(const ZtStr& subject, int err);
+// The sentence on a file that holds nothing, with subject naming it as
+// above: subject + " is empty.".
+ZtStr ZtEmptyFileText(const ZtStr& subject);
 // On a failure the reason first: "File does not exist." (ENOENT), the
 // system's text for another reason a name cannot be opened, or why an
 // existing file cannot be read; then "Unable to open" or "Unable to read"

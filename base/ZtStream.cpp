@@ -3,12 +3,14 @@
 #include "base/ZtCString.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
+#include "base/ZtFiles.h"
 
 #include <sys/mman.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <mutex>
 #include <string>
@@ -109,6 +111,56 @@ int64_t ZtCountLineEnds(const char* p, const char* end) {
 int64_t ZtStreamLine(const std::istream& in) {
     const ZtLineSource* source = dynamic_cast<const ZtLineSource*>(in.rdbuf());
     return source ? source->lineOfNext() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Files that give no text to judge
+
+namespace {
+
+// The stream's slot (std::ios_base::iword) for the number of the message
+// that said its input is empty.
+int emptyInputSlot() {
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+}  // namespace
+
+const ZtFileSource* ZtStreamFileSource(const std::istream& in) {
+    return dynamic_cast<const ZtFileSource*>(in.rdbuf());
+}
+
+bool ZtStreamReadFailed(const std::istream& in) {
+    const ZtFileSource* source = ZtStreamFileSource(in);
+    return source && source->readFailure().failed();
+}
+
+void ZtAddEmptyInput(std::istream& in, ZtErrorState& es) {
+    const ZtFileSource* source = ZtStreamFileSource(in);
+    es.addError(
+        ZtEmptyFileText(source ? ZtStr("File \"") + source->fileName() + "\"" : ZtStr("File")));
+    in.iword(emptyInputSlot()) = static_cast<long>(es.message()->serial());
+}
+
+bool ZtNoTextToJudge(std::istream& in, const ZtErrorMark& since, ZtErrorState& es) {
+    const ZtFileSource* source = ZtStreamFileSource(in);
+    if (source && source->checkedAtEnd() && !source->readFailure().failed()) {
+        in.clear();
+        in.ignore(std::numeric_limits<std::streamsize>::max());
+    }
+    unsigned long long first = 0, last = 0;
+    const auto empty = static_cast<unsigned long long>(in.iword(emptyInputSlot()));
+    if (source && source->readFailure().failed()) {
+        first = source->readFailure().first;
+        last = source->readFailure().last;
+    } else if (empty > since.serial()) {
+        first = last = empty;
+    } else {
+        return false;
+    }
+    es.removeNewer(since.serial(), first, last);
+    return true;
 }
 
 int64_t ZtLineCountingBuf::lineOfNext() const {

@@ -14,6 +14,9 @@
 #include <streambuf>
 #include <string>
 
+class ZtErrorMark;
+class ZtErrorState;
+
 // --- Bounds and places of the text a reader reads
 
 // The longest line, name or word the readers of text files take, in
@@ -59,6 +62,56 @@ public:
 // buffer is no ZtLineSource or cannot tell. A string stream over part of a
 // file counts from the start of its own text.
 int64_t ZtStreamLine(const std::istream& in);
+
+// --- Files that give no text to judge
+
+// The messages that reported a failed read, by their numbers
+// (ZtErrorMessage::serial): the first and the newest; both 0 while no read
+// failed.
+struct ZtReadFailureReport {
+    unsigned long long first = 0;
+    unsigned long long last = 0;
+    bool failed() const { return last != 0; }
+};
+
+// What the stream buffer of a named file implements (the file itself, a
+// decoder of it in this process, the pipe from a decoding command). A read
+// that fails ends its input like the end of the file, reported once on an
+// error state: the reason, then "Unable to read \"<path>\".". The text
+// read before it is not the file's, and nothing a reader finds wrong with
+// it is.
+class ZtFileSource {
+public:
+    virtual ~ZtFileSource() = default;
+    // The name the messages give the file.
+    virtual const ZtStr& fileName() const = 0;
+    virtual const ZtReadFailureReport& readFailure() const = 0;
+    // Whether damage may show only at the end of the input (a checksum, a
+    // command's exit status): a reader that stops before it has not learnt
+    // whether the file was whole.
+    virtual bool checkedAtEnd() const { return false; }
+};
+
+// The stream's buffer as a ZtFileSource; null for any other buffer.
+const ZtFileSource* ZtStreamFileSource(const std::istream& in);
+// Whether a read of the stream's file failed (and was reported).
+bool ZtStreamReadFailed(const std::istream& in);
+
+// What a reader that finds no text at all where it wants its first line
+// says, in one error on es: "File \"<path>\" is empty." for a file
+// (ZtFileSource), "File is empty." for any other stream. The stream keeps
+// the message's number for ZtNoTextToJudge.
+void ZtAddEmptyInput(std::istream& in, ZtErrorState& es);
+
+// Asked by a reader that failed on the text of `in` (its messages and its
+// callers' added to es since `since`), before it adds a message of its
+// own: whether there was no text to judge, because a read of the file
+// failed or the input was empty (ZtAddEmptyInput). A decoder's input is
+// first read to its end, where damage may show only. When so, every
+// message added since the mark is removed but that one report, which then
+// stands alone: what was found wrong with a text that is not the file's is
+// not said, and the reader adds nothing more.
+bool ZtNoTextToJudge(std::istream& in, const ZtErrorMark& since, ZtErrorState& es);
 
 class ZtLineCountingBuf;
 

@@ -1,6 +1,7 @@
 #include "bodymap/ZaFrame.h"
 
 #include "base/ZtNumberReader.h"
+#include "base/ZtStream.h"
 #include "base/ZtTimecode.h"
 
 #include <iomanip>
@@ -392,6 +393,7 @@ bool ZaFrame::readText(std::istream& is, int numValues) {
 }
 
 bool ZaFrame::readTextAnyLength(std::istream& is) {
+    const ZtErrorMark start;
     if (!readRecordHead(is))
         return false;
     is.ignore(ZaRecordDiscardLimit, '\n');
@@ -420,6 +422,13 @@ bool ZaFrame::readTextAnyLength(std::istream& is) {
             return false;
         }
         read.items[n++] = v;
+    }
+    // A read of the file that failed ended the list before its end: the
+    // stream has said so, and what was found wrong with the line it cut is
+    // not said.
+    if (ZtNoTextToJudge(is, start, ZtGlobalErrorState)) {
+        clearValues();
+        return false;
     }
     // The failed read that ended the list left its message behind.
     ZtGlobalErrorState.clear();

@@ -155,7 +155,9 @@ public:
 
     // --- The DOF text (ZaMappingFile.cpp). Failures go to the global error
     // state; a read stops at the first one, and a document after a failed
-    // read is not to be used.
+    // read is not to be used. A file that gives no text to judge (a read
+    // the system refuses, damaged compressed data, an empty file) is
+    // reported alone, without the reader's context (ZtNoTextToJudge).
     void read(std::istream& is, bool loadIncludes);
     // Through the compressed-file streams; true when no error was added.
     bool read(const ZtStr& path, bool loadIncludes);

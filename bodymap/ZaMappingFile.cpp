@@ -44,6 +44,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -301,7 +303,13 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
         ZtError("Unable to open file.");
         return;
     }
+    // Asked before each message of the reader's own: a text cut short by a
+    // failed read, or none at all, is not judged. The place a message names
+    // is taken first: a decoder's input is read on to its end here.
+    const auto noText = [&] { return ZtNoTextToJudge(is, mark, ZtGlobalErrorState); };
     if (!ZaCheckMappingHeader(is)) {
+        if (noText())
+            return;
         ZtError("Unable to validate datafile header.");
         ZtError("Invalid datafile.");
         ZtError("Unable to read file.");
@@ -312,14 +320,20 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
     ZtNumberReader in(is);
     if (!in.read(numSysVars)) {
         numSysVars = 0;
+        const int64_t stoppedAt = ZtStreamLine(is);
+        if (noText())
+            return;
         ZtError("Error reading number of variables\n");
-        ZtAddLineContext(ZtStreamLine(is));
+        ZtAddLineContext(stoppedAt);
         return;
     }
     int declaredMaps = 0;
     if (!in.read(declaredMaps)) {
+        const int64_t stoppedAt = ZtStreamLine(is);
+        if (noText())
+            return;
         ZtError("Error reading number of bodies\n");
-        ZtAddLineContext(ZtStreamLine(is));
+        ZtAddLineContext(stoppedAt);
         return;
     }
 
@@ -333,6 +347,8 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
         if (!map) {
             const int64_t stoppedAt = ZtStreamLine(is);
             clear();
+            if (noText())
+                return;
             ZtError("Unable to read Body Map.  Last successfully read body map was for body %d.",
                     lastRead);
             ZtAddLineContext(stoppedAt);
@@ -340,19 +356,25 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
             return;
         }
         if (bodyMap(map->bodyId)) {
-            ZtError("The mapping for body %d is specified multiple times.", map->bodyId);
-            ZtAddLineContext(ZtStreamLine(is));
+            const int repeated = map->bodyId;
+            const int64_t stoppedAt = ZtStreamLine(is);
             delete map;
+            if (noText())
+                return;
+            ZtError("The mapping for body %d is specified multiple times.", repeated);
+            ZtAddLineContext(stoppedAt);
             return;
         }
         lastRead = map->bodyId;
         insertBodyMap(map);
     }
 
-    if (!readSections(is, *this, mark))
-        return;
+    // A section that fails has said its context; a failure of the tagged
+    // syntax, an unknown tag or a failed read leaves it to be said here.
+    const bool sectionsRead = readSections(is, *this, mark);
     if (mark.errorAdded()) {
-        ZtError("Unable to read file.");
+        if (!noText() && sectionsRead)
+            ZtError("Unable to read file.");
         return;
     }
     const int declared = numSysVars;
@@ -382,7 +404,8 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
         }
         // The includes are loaded once this file is closed again.
         readStream(in, false, &link);
-        in.close();
+        if (in.closeRead(mark) == ZtReadOutcome::NoText)
+            return false;
     }
     if (withIncludes && !mark.errorAdded())
         loadIncludes(&link);
@@ -618,6 +641,18 @@ bool ZaCheckMappingFileHeader(const char* path) {
         ZtError("Unable to open file '%s'.", path ? path : "");
         return false;
     }
+    // A file that gives no first character leaves nothing to judge: the
+    // failed read or the empty file is said alone.
+    const int first = std::fgetc(f);
+    if (first == EOF) {
+        if (std::ferror(f))
+            ZtAddReadFailure(errno, path);
+        else
+            ZtAddError(ZtEmptyFileText(ZtStr("File \"") + path + "\""));
+        std::fclose(f);
+        return false;
+    }
+    std::ungetc(first, f);
     bool ok = ZaCheckMappingHeader(f);
     if (!ok) {
         ZtError("Unable to validate datafile header.");

@@ -212,7 +212,8 @@ public:
 
     // --- Sysvar files (ZaSysVarFile.cpp, ZaSysVarBinary.cpp, ZaPredictionFile.cpp).
     // Readers report to the global error state, which must hold no error on
-    // entry; after a failure the motion is empty.
+    // entry; after a failure the motion is empty. A file that gives no text
+    // to judge is reported alone (ZtNoTextToJudge).
     void read(const char* path);
     void read(std::istream& is);
     // Writes a temporary file beside path that replaces it only when all

@@ -12,6 +12,7 @@
 
 #include "base/ZtCompStream.h"
 #include "base/ZtDataFileHeader.h"
+#include "base/ZtStream.h"
 
 bool ZaReadPredictionFileHeader(std::istream& is, float* version) {
     return ZtReadDataFileHeader(is, ZtSysVarPredictionFileId, ZaSysVarFileVersion, version,
@@ -19,9 +20,12 @@ bool ZaReadPredictionFileHeader(std::istream& is, float* version) {
 }
 
 void ZaMotion::readPrediction(std::istream& is) {
+    ZtErrorMark mark;
     if (!ZaReadPredictionFileHeader(is, nullptr)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid Zelk System Variable Prediction File.");
+        if (!ZtNoTextToJudge(is, mark, ZtGlobalErrorState)) {
+            ZtError("Unable to validate datafile header.");
+            ZtError("Not a valid Zelk System Variable Prediction File.");
+        }
         clear();
         return;
     }
@@ -36,7 +40,8 @@ void ZaMotion::readPredictionFrame(std::istream& is) {
     ZaFrame* frame = new ZaFrame;
     ZtErrorMark mark;
     if (!frame->readTextAnyLength(is) || mark.errorAdded()) {
-        ZtError("Unable to read frame.");
+        if (!ZtNoTextToJudge(is, mark, ZtGlobalErrorState))
+            ZtError("Unable to read frame.");
         delete frame;
         return;
     }
@@ -57,5 +62,9 @@ void ZaMotion::readPrediction(const char* path) {
         clear();
         return;
     }
+    ZtErrorMark mark;
     readPrediction(in);
+    // A failed decompressing command may report only here.
+    if (in.closeRead(mark) != ZtReadOutcome::Read)
+        clear();
 }

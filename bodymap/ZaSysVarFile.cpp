@@ -22,6 +22,7 @@
 #include "base/ZtFiles.h"
 #include "base/ZtReadTag.h"
 #include "base/ZtSafeFileWriter.h"
+#include "base/ZtStream.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,7 +58,8 @@ bool ZaReadSysVarFileHeader(std::istream& is, float* version, int* fileType) {
     else if (line == ZtSysVarFileId)
         type = ZaSysVarTextFile;
     else {
-        ZtError("Invalid datafile header id.");
+        if (!ZtStreamReadFailed(is))
+            ZtError("Invalid datafile header id.");
         return false;
     }
     float v = 0;
@@ -89,9 +91,12 @@ void ZaReadSysVarCounts(std::istream& is, int* numFrames, int* numSysVars, int f
 // Reading a motion
 
 void ZaMotion::read(std::istream& is) {
+    ZtErrorMark mark;
     if (!ZaReadSysVarFileHeader(is, nullptr, &fileType)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid Zelk System Variable File.");
+        if (!ZtNoTextToJudge(is, mark, ZtGlobalErrorState)) {
+            ZtError("Unable to validate datafile header.");
+            ZtError("Not a valid Zelk System Variable File.");
+        }
         clear();
         return;
     }
@@ -99,6 +104,10 @@ void ZaMotion::read(std::istream& is) {
         readBinaryBody(is);
     else
         readTextBody(is);
+    // The frames of a file whose read failed part way are not its frames,
+    // nor is what was found wrong with them.
+    if (mark.errorAdded() && ZtNoTextToJudge(is, mark, ZtGlobalErrorState))
+        clear();
 }
 
 void ZaMotion::readTextBody(std::istream& is) {
@@ -429,11 +438,12 @@ void ZaMotion::read(const char* path) {
         return;
     }
     read(in);
-    in.close();   // a failed decompressing command reports here
-    if (mark.errorAdded()) {
+    // A failed decompressing command may report only here.
+    const ZtReadOutcome outcome = in.closeRead(mark);
+    if (outcome != ZtReadOutcome::Read)
         clear();
+    if (outcome == ZtReadOutcome::Refused)
         ZtError("Unable to read file '%s'.", path);
-    }
 }
 
 void ZaMotion::save(const char* path, ZtErrorState& errors) {
@@ -475,7 +485,10 @@ void ZaReadSysVarFileCounts(const char* path, int* numFrames, int* numSysVars) {
     ZtCompIFStream in;
     if (!ZaOpenSysVarFile(in, path)) return;
     int type = 0;
+    ZtErrorMark mark;
     if (!ZaReadSysVarFileHeader(in, nullptr, &type)) {
+        if (ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
+            return;
         ZtError("Unable to validate datafile header.");
         ZtError("Not a valid Zelk System Variable File.");
         ZtError("Unable to read file '%s'.", path);

@@ -99,17 +99,20 @@ void ZagModel::load(const char* path) {
         const size_t size = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
         auto whole = std::make_unique<ZtStreamText>(in, size);
         // A read the system refused was reported; the part read is not judged.
-        if (!mark.errorAdded()) {
+        if (!mark.errorAdded() && whole->size() == 0) {
+            ZtAddEmptyInput(in, ZtGlobalErrorState);
+        } else if (!mark.errorAdded()) {
             ZtISStream text(whole->text(), whole->size());
             readModel(text, directory, opened, [&whole] { whole.reset(); });
         }
     }
-    // Closing reports damaged compressed data, which fails the read too.
-    in.close();
-    if (mark.errorAdded()) {
+    // Closing reports damaged compressed data, which fails the read too; a
+    // file that gave no text to judge is reported alone.
+    const ZtReadOutcome outcome = in.closeRead(mark);
+    if (outcome == ZtReadOutcome::Refused)
         ZtAddUnableToRead(path);
+    if (outcome != ZtReadOutcome::Read)
         clear();
-    }
 }
 
 void ZagModel::readModel(std::istream& is, const ZtStr& directory, const ZtStr& path,

@@ -32,6 +32,7 @@ bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChai
     ZtStr directory = ZtDirName(path);
     if (directory.isNull())
         directory = ".";
+    ZtReadOutcome outcome;
     {
         ZtCompIFStream in(path, &ZtGlobalErrorState);
         if (mark.errorAdded())
@@ -46,7 +47,9 @@ bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChai
             auto whole =
                 std::make_unique<ZtStreamText>(in, known ? static_cast<size_t>(st.st_size) : 0);
             // A read the system refused was reported; the part read is not judged.
-            if (!mark.errorAdded()) {
+            if (!mark.errorAdded() && whole->size() == 0) {
+                ZtAddEmptyInput(in, ZtGlobalErrorState);
+            } else if (!mark.errorAdded()) {
                 ZtISStream text(whole->text(), whole->size());
                 const std::function<void()> textDone = [&whole] { whole.reset(); };
                 read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});
@@ -55,8 +58,10 @@ bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChai
             const std::function<void()> textDone = [] {};
             read(ZaOpenedModelFile{in, opened, directory, cached, textDone});
         }
-        in.close();
+        outcome = in.closeRead(mark);
     }
+    if (outcome == ZtReadOutcome::NoText)
+        return false;
     if (afterClose && !mark.errorAdded())
         afterClose();
     if (mark.errorAdded()) {

@@ -32,14 +32,17 @@ struct ZaOpenedModelFile {
 // 4. the installed model-data cache is asked once, under the name opened;
 // 5. a plain file the cache does not hold is read whole into memory, so
 //    that its large sections are read where they stand; a read the system
-//    refuses (reported by the stream with its reason) ends the file here;
+//    refuses (reported by the stream with its reason) ends the file here,
+//    and so does an empty file ("File \"<path>\" is empty.");
 // 6. read gets the text; then the file is closed, and a decoding command
 //    that failed (a damaged compressed file) is an error;
 // 7. afterClose (when given) runs when no error was added so far: the
 //    includes are read there, once this file is no longer open.
 // "Unable to open '<path>'." follows a file that could not be opened,
-// "Unable to read '<path>'." any later error. The result is whether no
-// error was added.
+// "Unable to read '<path>'." any later error but a file that gave no text
+// to judge (ZtCompIFStream::closeRead): its one report stands alone, what
+// the reader found wrong with a text cut short taken back. The result is
+// whether no error was added.
 bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChain* parent,
                      const std::function<void(const ZaOpenedModelFile&)>& read,
                      const std::function<void()>& afterClose = {});

@@ -180,8 +180,10 @@ bool ZaScaling::resolveIncludes() { return resolveIncludes(nullptr); }
 bool ZaScaling::readStream(std::istream& is, bool withIncludes, const IncludeChain* chain) {
     ZtErrorMark mark;
     if (!ZaReadScalingHeader(is, nullptr)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Invalid datafile.");
+        if (!ZtNoTextToJudge(is, mark, ZtGlobalErrorState)) {
+            ZtError("Unable to validate datafile header.");
+            ZtError("Invalid datafile.");
+        }
         return false;
     }
     clear();
@@ -356,6 +358,9 @@ bool ZaScaling::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
             return openFailed(path.chars());
         // The includes are read once this file is closed again.
         readStream(in, false, &link);
+        // A file that gave no text to judge is reported alone.
+        if (mark.errorAdded() && ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
+            return false;
     }
     if (withIncludes && !mark.errorAdded())
         resolveIncludes(&link);

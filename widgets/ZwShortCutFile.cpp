@@ -6,6 +6,7 @@
 #include "base/ZtReadTag.h"
 #include "base/ZtRegularFileStream.h"
 #include "base/ZtSafeFileWriter.h"
+#include "base/ZtStream.h"
 #include "base/ZtTaggedFile.h"
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwKeyNames.h"
@@ -191,9 +192,12 @@ bool ZwWriteShortCuts(std::ostream& os) {
 }
 
 bool ZwReadShortCuts(std::istream& in) {
+    ZtErrorMark mark;
     if (!ZtReadDataFileHeader(in, fileId(), kVersion, nullptr)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid %s.", fileId());
+        if (!ZtNoTextToJudge(in, mark, ZtGlobalErrorState)) {
+            ZtError("Unable to validate datafile header.");
+            ZtError("Not a valid %s.", fileId());
+        }
         return false;
     }
     std::vector<Entry> entries;
@@ -210,7 +214,10 @@ bool ZwReadShortCuts(std::istream& in) {
         entries.push_back(entry);
         return true;
     });
-    // Nothing of a file that failed anywhere is applied.
+    // Nothing of a file that failed anywhere is applied; a read that failed
+    // part way is said alone.
+    if (mark.errorAdded() && ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
+        return false;
     if (!ok)
         return false;
     for (const Entry& e : entries)
@@ -228,7 +235,7 @@ void ZwLoadShortCuts(const ZtStr& path) {
     }
     ZtErrorMark mark;
     ZwReadShortCuts(in);
-    if (mark.errorAdded())
+    if (mark.errorAdded() && !ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
         ZtError("Unable to read \"%s\".", path.chars());
 }
 
@@ -257,8 +264,10 @@ bool ZwCheckShortCutFile(const ZtStr& path) {
         ZtError("Unable to open \"%s\".", path.chars());
         return false;
     }
+    ZtErrorMark mark;
     if (!ZtReadDataFileHeader(in, fileId(), kVersion, nullptr)) {
-        ZtError("Unable to validate datafile header.");
+        if (!ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
+            ZtError("Unable to validate datafile header.");
         return false;
     }
     return true;

@@ -575,8 +575,8 @@ TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed)
 // A model file whose read the system refused (/proc/self/mem fails its
 // first read with EIO, as a bad disk block or a lost network mount does)
 // ended the editor with an uncaught std::ios_failure, the edits with it.
-// It is refused with the system's reason first and the file named, a DOF
-// file the same; the edits stay. Named on the command line, the refusal
+// It is refused with the system's reason and the file named, nothing else,
+// a DOF file the same; the edits stay. Named on the command line, the refusal
 // goes to standard error and the editor runs on with the DOF file.
 TEST_F(EditorFirstUseGuiTest, AFileWhoseReadFailsIsRefused_TheEditorEndedWithTheEdits) {
     const std::string unreadable = "/proc/self/mem";
@@ -591,18 +591,30 @@ TEST_F(EditorFirstUseGuiTest, AFileWhoseReadFailsIsRefused_TheEditorEndedWithThe
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();
     ASSERT_TRUE(setPelvisTx(editor, "40"));
-    for (const std::string key : {"m", "o"}) {
-        SCOPED_TRACE("Ctrl+" + key);
-        controlKey(editor, key.c_str());
-        if (key == "o") {
+    // An empty DOF file is said to be empty, alone; it was "Error reading
+    // file." with four more lines.
+    vtest::TempDir dir;
+    const std::string empty = dir.file("empty.dof");
+    vtest::writeFile(empty, "");
+    const struct {
+        std::string key, file, text;  // the dump writes a line break as "\n"
+    } refusals[] = {
+        {"m", unreadable, "Input/output error\\nUnable to read \"" + unreadable + "\"."},
+        {"o", unreadable, "Input/output error\\nUnable to read \"" + unreadable + "\"."},
+        {"o", empty, "File \"" + empty + "\" is empty."},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE("Ctrl+" + r.key + " " + r.file);
+        controlKey(editor, r.key.c_str());
+        if (r.key == "o") {
             ASSERT_TRUE(answer(editor, true));  // "DOF data has changed.  Open file anyway?"
         }
-        ASSERT_TRUE(typeInto(editor, kSelection, unreadable));
+        ASSERT_TRUE(typeInto(editor, kSelection, r.file));
         const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
         ASSERT_FALSE(d.records.empty()) << editor.err();
-        const std::string text = d.text(kErrorText);
-        EXPECT_EQ(firstLine(text), "Input/output error") << text;
-        EXPECT_NE(text.find("Unable to read \"" + unreadable + "\"."), std::string::npos) << text;
+        // The report alone: the DOF reader added five lines to the
+        // refused read.
+        EXPECT_EQ(d.text(kErrorText), r.text);
         ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
         ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
         gone(editor, kSelection);

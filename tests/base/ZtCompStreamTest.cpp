@@ -246,7 +246,11 @@ TEST(ZtCompStream, DamagedGzipIsAnErrorNotAShorterFile) {
     damaged[damaged.size() - 6] ^= 0x55;  // in the CRC of the trailer
     vtest::writeFile(badCrc, damaged);
 
-    for (const std::string& path : {truncated, badCrc}) {
+    // The decoder says what it found; it used to give zlib's words alone
+    // ("incorrect data check"), which named no failure.
+    const std::pair<std::string, std::string> damage[] = {{truncated, "unexpected end of file"},
+                                                          {badCrc, "incorrect data check"}};
+    for (const auto& [path, reason] : damage) {
         ZtErrorState e;
         ZtCompIFStream in(path.c_str(), &e);
         ASSERT_FALSE(in.fail()) << newestMessage(e);
@@ -255,8 +259,8 @@ TEST(ZtCompStream, DamagedGzipIsAnErrorNotAShorterFile) {
         while (std::getline(in, line)) ++lines;
         // Reaching the end is where the failure shows: before the caller
         // judges what it read.
-        EXPECT_TRUE(e.isError()) << path;
-        EXPECT_EQ(newestMessage(e), "Unable to read \"" + path + "\".");
+        EXPECT_EQ(messagesOf(e),
+                  "Decompression failed: " + reason + ".\nUnable to read \"" + path + "\".\n");
         const std::string reported = messagesOf(e);
         EXPECT_FALSE(in.close());
         EXPECT_EQ(messagesOf(e), reported) << "reported once";

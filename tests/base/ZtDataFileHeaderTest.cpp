@@ -1,11 +1,14 @@
 #include "base/ZtDataFileHeader.h"
 
+#include "base/ZtRegularFileStream.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -41,7 +44,7 @@ TEST(ZtDataFileHeader, StreamReader) {
         {lineOf(hist, 80) + "\nv1.00\n", ZtHeaderIdTest::StartsWith, hist, "", 1.0f},
         {lineOf(hist, 81) + "\nv1.00\n", ZtHeaderIdTest::StartsWith, hist, "Error reading file.",
          0},
-        {"", ZtHeaderIdTest::StartsWith, hist, "Error reading file.", 0},
+        {"", ZtHeaderIdTest::StartsWith, hist, "File is empty.", 0},
         {"halvern directory history file\nv1.00\n", ZtHeaderIdTest::StartsWith, hist,
          "Invalid datafile header id.", 0},
         {"Halvern Directory\nv1.00\n", ZtHeaderIdTest::StartsWith, hist,
@@ -56,15 +59,15 @@ TEST(ZtDataFileHeader, StreamReader) {
         {std::string(hist) + "\n", ZtHeaderIdTest::StartsWith, hist,
          "Unable to read datafile version number.", 0},
         // The mapping file: 1.9 is version 1.
-        {std::string(ZtMappingFileId) + "\nv1.9\n", ZtHeaderIdTest::StartsWith,
-         ZtMappingFileId, "", 1.9f},
+        {std::string(ZtMappingFileId) + "\nv1.9\n", ZtHeaderIdTest::StartsWith, ZtMappingFileId, "",
+         1.9f},
         // Sysvar files compare the whole line.
-        {std::string(ZtSysVarFileId) + "\nv1.00\n", ZtHeaderIdTest::WholeLine, ZtSysVarFileId,
-         "", 1.0f},
+        {std::string(ZtSysVarFileId) + "\nv1.00\n", ZtHeaderIdTest::WholeLine, ZtSysVarFileId, "",
+         1.0f},
         {std::string(ZtSysVarFileId) + " \nv1.00\n", ZtHeaderIdTest::WholeLine, ZtSysVarFileId,
          "Invalid datafile header id.", 0},
-        {std::string(ZtSysVarBinaryFileId) + "\nv1.00\n", ZtHeaderIdTest::WholeLine,
-         ZtSysVarFileId, "Invalid datafile header id.", 0},
+        {std::string(ZtSysVarBinaryFileId) + "\nv1.00\n", ZtHeaderIdTest::WholeLine, ZtSysVarFileId,
+         "Invalid datafile header id.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -199,7 +202,7 @@ TEST(ZtDataFileHeader, GraphicReaders) {
         {K::Scaling, scaling + "\nv1.00\n", "", 1.0f},
         {K::Scaling, lineOf(ZtScalingFileId, 79) + "\nv1.00\n", "", 1.0f},
         {K::Scaling, lineOf(ZtScalingFileId, 80) + "\nv1.00\n", "Unable to read from file.", 0},
-        {K::Scaling, "", "Unable to read from file.", 0},
+        {K::Scaling, "", "File is empty.", 0},
         {K::Scaling, model + "\nv1.00\n", "Invalid datafile header id.", 0},
         {K::Scaling, scaling + "\n  v 1\n", "", 1.0f},
         {K::Scaling, scaling + "\nv1.01\n",
@@ -214,11 +217,9 @@ TEST(ZtDataFileHeader, GraphicReaders) {
         {K::ModelV1, model + " with more\nv1.00\n", "", 1.0f},
         {K::ModelV1, model + "\nv2.00\n", "", 2.0f},
         {K::ModelV1, model + "\nv0.99\n",
-         "Unsupported datafile version 0.99. Application supports versions 1.00 through 2.00.",
-         0},
+         "Unsupported datafile version 0.99. Application supports versions 1.00 through 2.00.", 0},
         {K::ModelV1, model + "\nv2.01\n",
-         "Unsupported datafile version 2.01. Application supports versions 1.00 through 2.00.",
-         0},
+         "Unsupported datafile version 2.01. Application supports versions 1.00 through 2.00.", 0},
         {K::ModelV1, "\nv1.00\n", "Invalid datafile type.", 0},
         {K::ModelV1, "Zelk Graphic\nv1.00\n", "Invalid datafile type.", 0},
         {K::ModelV1, lineOf(ZtModelFileId, 80) + "\nv1.00\n", "Unable to read from file.", 0},
@@ -294,4 +295,65 @@ TEST(ZtDataFileHeader, GraphicWriters) {
     ZtErrorState es2;
     EXPECT_FALSE(ZtWriteGraphicFileHeader(limited2, K::ModelV2, es2));
     EXPECT_EQ(messagesOf(es2), "Unable to write header version.\n");
+}
+
+// A file that gives no text to judge: a read the system refuses, at once or
+// after part of the header, and an empty file. The failed read was followed
+// by what the header reader found wrong with the part read, and an empty
+// file was "Error reading file." or "Unable to read from file.".
+TEST(ZtDataFileHeader, AFileThatGivesNoTextIsSaidAlone_ItWasAnErrorInTheHeader) {
+    vtest::TempDir dir;
+    const std::string empty = dir.file("empty");
+    vtest::writeFile(empty, "");
+    const std::string mem = "/proc/self/mem";
+    using Open = std::function<std::unique_ptr<std::istream>(ZtErrorState&)>;
+    const auto file = [](const std::string& path) -> Open {
+        return [path](ZtErrorState& es) {
+            return std::make_unique<ZtRegularFileIStream>(path.c_str(), &es);
+        };
+    };
+    const auto cutAfter = [](const std::string& text) -> Open {
+        return [text](ZtErrorState& es) {
+            return std::make_unique<vtest::ReadFailsAfter>(text, "cut", &es);
+        };
+    };
+    using Read = std::function<bool(std::istream&, ZtErrorState&)>;
+    const Read common = [](std::istream& in, ZtErrorState& es) {
+        return ZtReadDataFileHeader(in, ZtDirHistoryFileId, 1.0, nullptr, es);
+    };
+    const auto graphic = [](ZtGraphicFileHeader kind) -> Read {
+        return [kind](std::istream& in, ZtErrorState& es) {
+            return ZtReadGraphicFileHeader(in, kind, nullptr, es);
+        };
+    };
+    const std::string ioError = "Input/output error\nUnable to read \"" + mem + "\".\n";
+    const std::string emptyFile = "File \"" + empty + "\" is empty.\n";
+    const std::string reset = "Connection reset by peer\nUnable to read \"cut\".\n";
+    const struct {
+        const char* what;
+        Read read;
+        Open open;
+        std::string messages;
+    } cases[] = {
+        {"refused at once", common, file(mem), ioError},
+        {"empty", common, file(empty), emptyFile},
+        {"refused in the id", common, cutAfter("Halvern Direct"), reset},
+        {"refused before the version", common, cutAfter(std::string(ZtDirHistoryFileId) + "\n"),
+         reset},
+        {"scaling refused at once", graphic(ZtGraphicFileHeader::Scaling), file(mem), ioError},
+        {"scaling empty", graphic(ZtGraphicFileHeader::Scaling), file(empty), emptyFile},
+        {"scaling refused before the version", graphic(ZtGraphicFileHeader::Scaling),
+         cutAfter(std::string(ZtScalingFileId) + "\n"), reset},
+        {"model refused in the id", graphic(ZtGraphicFileHeader::ModelV1), cutAfter("Zelk"), reset},
+        {"model empty", graphic(ZtGraphicFileHeader::ModelV2), file(empty), emptyFile},
+        {"model refused in the version", graphic(ZtGraphicFileHeader::ModelV2),
+         cutAfter(std::string(ZtModelFileId) + "\nv"), reset},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZtErrorState es;
+        const std::unique_ptr<std::istream> in = c.open(es);
+        EXPECT_FALSE(c.read(*in, es));
+        EXPECT_EQ(messagesOf(es), c.messages);
+    }
 }

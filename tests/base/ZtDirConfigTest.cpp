@@ -2,6 +2,7 @@
 
 #include "base/ZtErrorState.h"
 #include "base/ZtStream.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,6 @@ TEST(ZtDirConfig, HeaderErrors) {
         {"Halvern Directory Configuration File\nv2.00\nHIDDEN_FILES {\n \"a\"\n}\n",
          "Unsupported datafile version 2.00.  Application uses version 1.00."},
         {"Halvern Directory Configuration File\nvx\n", "Unable to read datafile version number."},
-        {"", "Error reading file."},
     };
     for (const Case& c : cases) {
         vtest::TempDir t;
@@ -302,4 +302,44 @@ TEST(ZtDirConfig, StreamWriterReportsAFailedStream) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(contains(err, "Unable to write data file id.")) << err;
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
+
+// A configuration file that gives no text to judge: empty, refused at once,
+// refused part way. Its one report is printed alone; an empty file was
+// "Error reading file." with the header's context, a refused read followed
+// by it, and the names read before a failed read were taken.
+TEST(ZtDirConfig, AFileThatGivesNoTextIsReportedAlone_ItWasJudged) {
+    const std::string refused = "/proc/self/mem";
+    struct Case {
+        const char* what;
+        std::string text;  // written to the file; null: a link to the refused file
+        bool link;
+    } cases[] = {{"empty", "", false}, {"refused at once", "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtest::TempDir t;
+        const std::string path = ZtDirConfig::filePath(t.path().c_str()).chars();
+        if (c.link)
+            ASSERT_EQ(symlink(refused.c_str(), path.c_str()), 0);
+        else
+            vtest::writeFile(path, c.text);
+        ZtDirConfig config;
+        config.setHidden("stale", true);
+        const std::string expected =
+            c.link ? "\n\nERROR: Unable to read \"" + path + "\". Input/output error\n\n"
+                   : "\n\nERROR: File \"" + path + "\" is empty.\n\n";
+        EXPECT_EQ(loadCapturing(config, t.path()), expected);
+        EXPECT_EQ(config.count(), 0);
+    }
+
+    const std::string text = kConfigHeader + "HIDDEN_FILES {\n \"a\"\n \"b\"\n}\n";
+    for (const size_t cut : {size_t(10), kConfigHeader.size(), text.size() - 4}) {
+        SCOPED_TRACE(cut);
+        vtest::ReadFailsAfter in(text.substr(0, cut), "config", &ZtGlobalErrorState);
+        ZtDirConfig config;
+        EXPECT_FALSE(config.read(in));
+        EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState),
+                  "Connection reset by peer\nUnable to read \"config\".\n");
+        ZtGlobalErrorState.clear();
+    }
 }

@@ -259,6 +259,37 @@ TEST(ZtDirHistory, LoadFailuresEmptyTheHistory) {
     EXPECT_EQ(dirsOf(memory, "m"), V({"/m"}));
 }
 
+// A history file that gives no text to judge: empty, refused at once,
+// refused part way. Its one report stands alone and the history is
+// emptied; an empty file was "Error reading file." and the file's name, a
+// refused read got both after its report, and the contexts read before a
+// failed read were kept.
+TEST(ZtDirHistory, AFileThatGivesNoTextIsReportedAlone_ItWasJudged) {
+    vtest::TempDir t;
+    const std::string empty = t.file("hist"), refused = "/proc/self/mem";
+    vtest::writeFile(empty, "");
+    for (const auto& c :
+         {std::make_pair(empty, "File \"" + empty + "\" is empty.\n"),
+          std::make_pair(refused, "Input/output error\nUnable to read \"" + refused + "\".\n")}) {
+        SCOPED_TRACE(c.first);
+        ZtDirHistLib h;
+        h.add("old", "/old");
+        h.setFile(c.first.c_str());
+        h.load();
+        EXPECT_EQ(takeMessages(), c.second);
+        EXPECT_EQ(h.contexts.count(), 0);
+    }
+    const std::string text = kHistoryHeader + "CONTEXT {\n NAME: \"A\"\n ENTRIES {\n /1\n }\n}\n" +
+                             "CONTEXT {\n NAME: \"B\"\n ENTRIES {\n /2\n }\n}\n";
+    for (const size_t cut : {size_t(12), text.find("CONTEXT", 40), text.size() - 8}) {
+        SCOPED_TRACE(cut);
+        vtest::ReadFailsAfter in(text.substr(0, cut), "hist", &ZtGlobalErrorState);
+        ZtDirHistLib h;
+        EXPECT_FALSE(h.read(in));
+        EXPECT_EQ(takeMessages(), "Connection reset by peer\nUnable to read \"hist\".\n");
+    }
+}
+
 TEST(ZtDirHistory, ReadKeepsContextsBeforeABadOne) {
     std::string text = kHistoryHeader + "CONTEXT {\n NAME: \"A\"\n ENTRIES {\n /1\n }\n}\n" +
                        "CONTEXT {\n NAME: B\n}\nCONTEXT {\n NAME: \"C\"\n}\n";

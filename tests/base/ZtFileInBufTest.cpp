@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -89,4 +90,31 @@ TEST(ZtFileInBuf, ARefusedReadEndsTheInputWithTheSystemsReason_ItEndedTheProgram
         EXPECT_FALSE(std::getline(in, text));
     }
     EXPECT_EQ(messagesOf(es), refused(kRefusesReads));
+}
+
+// A reader that failed asks whether its file gave it no text to judge: the
+// report of a failed read, or of an empty input, then stands alone. What
+// was said before the reader started stays; what the reader said after the
+// report goes; an empty input noted before the reader started is another
+// reader's.
+TEST(ZtFileInBuf, AReaderThatFailedTakesBackWhatItSaidAfterAFailedRead) {
+    ZtErrorState es;
+    es.addError("Before the read.");
+    {
+        const ZtErrorMark mark(es);
+        vtest::ReadFailsAfter in("1 2 3", "cut", &es);
+        std::string text;
+        std::getline(in, text);
+        es.addError("What the reader found wrong.");
+        EXPECT_TRUE(ZtNoTextToJudge(in, mark, es));
+        EXPECT_EQ(messagesOf(es),
+                  "Before the read.\nConnection reset by peer\nUnable to read \"cut\".\n");
+    }
+    es.clear();
+    std::istringstream empty("");
+    ZtAddEmptyInput(empty, es);
+    const ZtErrorMark later(es);
+    es.addError("A later reader's own complaint.");
+    EXPECT_FALSE(ZtNoTextToJudge(empty, later, es));
+    EXPECT_EQ(messagesOf(es), "File is empty.\nA later reader's own complaint.\n");
 }

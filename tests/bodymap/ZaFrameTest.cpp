@@ -5,6 +5,7 @@
 
 #include "tests/bodymap/FrameSupport.h"
 #include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,19 @@ TEST_F(ZaFrameRead, AnyLengthReadsUpToTheNextRecord) {
         EXPECT_FALSE(back.readTextAnyLength(in2));
         EXPECT_TRUE(ZtGlobalErrorState.isError());
     }
+}
+
+// The value list of a file whose read fails part way ends at the failure:
+// the values before it were taken for the frame and the report of the
+// failed read was cleared with the message that ends the list.
+TEST_F(ZaFrameRead, AnyLengthStopsAtAFailedRead_ItTookThePartForTheFrame) {
+    const std::string text = written(frameOf({1, 2, 3, 4}, 6));
+    vtest::ReadFailsAfter in(text.substr(0, text.rfind("3")), "p.svp", &ZtGlobalErrorState);
+    ZaFrame back;
+    EXPECT_FALSE(back.readTextAnyLength(in));
+    EXPECT_EQ(back.numValues(), 0);
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Connection reset by peer\nUnable to read \"p.svp\".\n");
 }
 
 TEST_F(ZaFrameRead, TagsThatCannotBeReadBackAreRefused) {

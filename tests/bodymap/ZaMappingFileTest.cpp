@@ -13,13 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -31,6 +32,9 @@ using vtest::simpleRecord;
 using vtest::textOf;
 
 using ZaMappingFile = vtest::GlobalErrorsCleared;
+
+// A regular file whose first read the system refuses (EIO).
+const char* const kRefusesReads = "/proc/self/mem";
 
 // Reads text into doc and returns the messages added, oldest first.
 std::string readMessages(ZaMapping& doc, const std::string& text) {
@@ -191,7 +195,6 @@ TEST_F(ZaMappingFile, FileHeaderCheckThroughStdio) {
         {"Zelk Graphic Mapping File, by hand\nv1.0\n",
          "Unable to read datafile version number.\n" + context},
         {"Zelk Graphic Model File\nv1.0\n", "Invalid datafile header id.\n" + context},
-        {"", "Unable to read file.\n" + context},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file("h.dof");
@@ -204,6 +207,19 @@ TEST_F(ZaMappingFile, FileHeaderCheckThroughStdio) {
     const std::string missing = dir.file("missing.dof");
     EXPECT_FALSE(ZaCheckMappingFileHeader(missing.c_str()));
     EXPECT_EQ(messagesOf(ZtGlobalErrorState), "Unable to open file '" + missing + "'.\n");
+
+    // A file that gives no text is said alone; it was "Unable to read file."
+    // with the header's context.
+    const std::string empty = dir.file("empty.dof");
+    vtest::writeFile(empty, "");
+    for (const auto& c :
+         {std::make_pair(empty, "File \"" + empty + "\" is empty.\n"),
+          std::make_pair(std::string(kRefusesReads), "Input/output error\nUnable to read \"" +
+                                                         std::string(kRefusesReads) + "\".\n")}) {
+        ZtGlobalErrorState.clear();
+        EXPECT_FALSE(ZaCheckMappingFileHeader(c.first.c_str()));
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.second);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -563,6 +579,70 @@ TEST_F(ZaMappingFile, ReadErrorsNameTheLine) {
                       c.messages + "Unable to read file '" + path + "'.\n");
             ZtGlobalErrorState.clear();
         }
+}
+
+// A file that gives no text to judge, read by path or from a stream: a read
+// the system refuses at once or part way, compressed data cut short or
+// damaged (a flipped byte shows in the text before the decoder finds it),
+// an empty file. Its one report stands alone. The reader used to add seven
+// lines to a refused read and "Error reading file." to an empty file, and
+// to judge what a damaged file decoded to, blaming its text.
+TEST_F(ZaMappingFile, AFileThatGivesNoTextIsReportedAlone_TheReaderJudgedIt) {
+    vtest::TempDir dir;
+    std::string records;
+    for (int id = 1; id <= 4000; ++id)
+        records += simpleRecord(id, id % 7, 0, id % 5, 0, 0, id % 3);
+    const std::string large = dofText(6, 4000, records);
+    const std::string empty = dir.file("empty.dof");
+    vtest::writeFile(empty, "");
+    const std::string emptyGz = vtest::writeCompressed(dir.file("empty.dof.gz"), "");
+    const std::string cutGz = vtest::writeCompressed(dir.file("cut.dof.gz"), large);
+    vtest::cutFile(cutGz, vtest::readFile(cutGz).size() / 2);
+    const std::string flippedGz = vtest::writeCompressed(dir.file("flipped.dof.gz"), large);
+    vtest::flipBits(flippedGz, vtest::readFile(flippedGz).size() / 2, 0xff);
+    // A decoding command that the system refuses the read: gzip says why.
+    const std::string refusedZ = dir.file("refused.dof.Z");
+    ASSERT_EQ(::symlink(kRefusesReads, refusedZ.c_str()), 0);
+    const auto unableToRead = [](const std::string& path) {
+        return "Unable to read \"" + path + "\".\n";
+    };
+    const struct {
+        const char* what;
+        std::string path;
+        std::string messages;
+    } cases[] = {
+        {"refused at once", kRefusesReads, "Input/output error\n" + unableToRead(kRefusesReads)},
+        {"empty", empty, "File \"" + empty + "\" is empty.\n"},
+        {"empty when decompressed", emptyGz, "File \"" + emptyGz + "\" is empty.\n"},
+        {"gzip cut short", cutGz,
+         "Decompression failed: unexpected end of file.\n" + unableToRead(cutGz)},
+        {"gzip with a flipped byte", flippedGz,
+         "Decompression failed: incorrect data check.\n" + unableToRead(flippedGz)},
+        {"compress, refused at once", refusedZ,
+         "gzip: stdin: Input/output error\nThe command 'gzip' failed with exit status 1.\n" +
+             unableToRead(refusedZ)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZtGlobalErrorState.clear();
+        ZaMapping doc;
+        EXPECT_FALSE(doc.read(ZtStr(c.path.c_str()), false));
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages);
+    }
+
+    // A stream whose file fails part way, in the header, the counts, a
+    // record and the sections.
+    const std::string sections = kTwoBodies + "INCLUDE {\n  FILE_NAME: a.dof\n}\n";
+    for (const size_t cut : {size_t(12), size_t(33), kTwoBodies.size() - 9, sections.size() - 3}) {
+        SCOPED_TRACE(cut);
+        ZtGlobalErrorState.clear();
+        vtest::ReadFailsAfter in(sections.substr(0, cut), "walk.dof", &ZtGlobalErrorState);
+        ZaMapping doc;
+        doc.read(in, false);
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+                  "Connection reset by peer\n" + unableToRead("walk.dof"));
+    }
+    ZtGlobalErrorState.clear();
 }
 
 // The editor shows a refused file's messages as the error state reports

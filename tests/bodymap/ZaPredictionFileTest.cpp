@@ -117,6 +117,44 @@ TEST_F(ZaPredictionFile, Failures) {
     }
 }
 
+// A file that gives no text to judge: a read the system refuses at once or
+// part way through the values, an empty file. Its report stands alone; the
+// values before a failed read were taken for the whole frame, the report
+// dropped with the end of the list's message, and an empty file was "Error
+// reading file." with the header's context.
+TEST_F(ZaPredictionFile, AFileThatGivesNoTextIsReportedAlone_ItWasJudgedOrLost) {
+    vtest::TempDir dir;
+    const std::string mem = "/proc/self/mem";
+    const std::string empty = dir.file("empty.svp");
+    vtest::writeFile(empty, "");
+    const std::pair<std::string, std::string> files[] = {
+        {mem, "Input/output error\nUnable to read \"" + mem + "\".\n"},
+        {empty, "File \"" + empty + "\" is empty.\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.first);
+        ZaMotion m = vtest::motionOf({1, 2});
+        m.readPrediction(f.first.c_str());
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), f.second);
+        EXPECT_TRUE(m.isEmpty());
+        ZtGlobalErrorState.clear();
+        EXPECT_FALSE(ZaValidatePredictionFile(f.first.c_str()));
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), f.second);
+        ZtGlobalErrorState.clear();
+    }
+    const std::string text = kPredictionHeader + framePart(8, upTo(4));
+    for (const size_t cut : {size_t(20), kPredictionHeader.size() + 10, text.size() - 10}) {
+        SCOPED_TRACE(cut);
+        vtest::ReadFailsAfter in(text.substr(0, cut), "p.svp", &ZtGlobalErrorState);
+        ZaMotion m = vtest::motionOf({1, 2});
+        m.readPrediction(in);
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+                  "Connection reset by peer\nUnable to read \"p.svp\".\n");
+        EXPECT_TRUE(m.isEmpty());
+        ZtGlobalErrorState.clear();
+    }
+}
+
 TEST_F(ZaPredictionFile, ByPath) {
     vtest::TempDir dir;
     std::string path = dir.file("p.svp");

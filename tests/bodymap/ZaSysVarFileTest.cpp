@@ -135,9 +135,7 @@ TEST_F(ZaSysVarFileTest, TextReaderMessages) {
         {"header line too long", std::string(81, 'Z') + "\nv1.00\n",
          "Error reading file.\nUnable to validate datafile header.\n"
          "Not a valid Zelk System Variable File.\n"},
-        {"empty file", "",
-         "Error reading file.\nUnable to validate datafile header.\n"
-         "Not a valid Zelk System Variable File.\n"},
+        {"empty file", "", "File is empty.\n"},
         {"bad frame count", "Zelk System Variable File\nv1.00\nmany\n1\n",
          "Unable to read number of frames.\n"},
         {"missing sysvar count", "Zelk System Variable File\nv1.00\n1\n",
@@ -146,11 +144,11 @@ TEST_F(ZaSysVarFileTest, TextReaderMessages) {
         {"negative sysvar count", textFile("1\n-2\n", {1}),
          "Invalid number of system variables (-2).\n"},
         {"duplicate frame", textFile("2\n1\n", {5, 5}), "Duplicate frame #5 in file.\n"},
-        {"repeat of an earlier frame", textFile("3\n1\n", {1, 5, 1}), "Duplicate frame #1 in file.\n"},
+        {"repeat of an earlier frame", textFile("3\n1\n", {1, 5, 1}),
+         "Duplicate frame #1 in file.\n"},
         {"frames out of order", textFile("3\n1\n", {1, 5, 3}),
          "Frame #3 in file is out of order: it follows frame #5.\n"},
-        {"bad value line in the third frame",
-         frames.substr(0, frames.rfind("1   1")) + "1   2\n",
+        {"bad value line in the third frame", frames.substr(0, frames.rfind("1   1")) + "1   2\n",
          "Invalid id for system variable 1.\nUnable to read first system variable.\n"
          "Unable to read frame.  Last successfully read frame was 2.\n"},
         {"broken first frame", textFile("1\n1\n", {0}),
@@ -443,6 +441,74 @@ TEST_F(ZaSysVarFileTest, ByPath) {
     es.clear();
     m.save(noDir.c_str(), es);
     EXPECT_TRUE(es.isError());
+}
+
+// A file that gives no text to judge, by path or from a stream: a read the
+// system refuses at once or part way, compressed data cut short, an empty
+// file. Its one report stands alone and the motion is emptied. The readers
+// added their own lines to the report and "Error reading file." with the
+// header's context to an empty file, and judged the frames read before a
+// failed read.
+TEST_F(ZaSysVarFileTest, AFileThatGivesNoTextIsReportedAlone_TheReaderJudgedIt) {
+    vtest::TempDir dir;
+    const std::string mem = "/proc/self/mem";
+    const std::string empty = dir.file("empty.sv");
+    vtest::writeFile(empty, "");
+    const auto unableToRead = [](const std::string& path) {
+        return "Unable to read \"" + path + "\".\n";
+    };
+    struct Case {
+        std::string what, path, messages;
+    };
+    std::vector<Case> cases = {
+        {"refused at once", mem, "Input/output error\n" + unableToRead(mem)},
+        {"empty", empty, "File \"" + empty + "\" is empty.\n"},
+    };
+    std::vector<std::string> texts;
+    for (int type : {ZaSysVarTextFile, ZaSysVarBinaryFile}) {
+        ZaMotion m = smallMotion();
+        m.fileType = type;
+        texts.push_back(written(m));
+        const std::string cut = dir.file("cut" + std::to_string(type) + ".sv.gz");
+        ZtErrorState es;
+        m.save(cut.c_str(), es);
+        ASSERT_FALSE(es.hasMessages()) << messagesOf(es);
+        const std::string bytes = vtest::readFile(cut);
+        vtest::writeFile(cut, bytes.substr(0, bytes.size() - 12));
+        cases.push_back({"gzip cut short, form " + std::to_string(type), cut,
+                         "Decompression failed: unexpected end of file.\n" + unableToRead(cut)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZaMotion m = smallMotion();
+        m.read(c.path.c_str());
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages);
+        EXPECT_TRUE(m.isEmpty());
+        ZtGlobalErrorState.clear();
+        int frames = 0, sysVars = 0;
+        ZaReadSysVarFileCounts(c.path.c_str(), &frames, &sysVars);
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.messages);
+        ZtGlobalErrorState.clear();
+    }
+
+    // Streams whose file fails part way: in the header, the counts, the
+    // frames and the properties of the text form, the records of the
+    // binary one.
+    const std::string& text = texts[0];
+    const std::string& binary = texts[1];
+    for (const std::string& start :
+         {text.substr(0, 30), text.substr(0, 36), text.substr(0, text.find("-2")),
+          text.substr(0, text.size() - 4), binary.substr(0, 50),
+          binary.substr(0, binary.size() - 3)}) {
+        SCOPED_TRACE(start);
+        vtest::ReadFailsAfter in(start, "walk.sv", &ZtGlobalErrorState);
+        ZaMotion m = smallMotion();
+        m.read(in);
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+                  "Connection reset by peer\n" + unableToRead("walk.sv"));
+        EXPECT_TRUE(m.isEmpty());
+        ZtGlobalErrorState.clear();
+    }
 }
 
 // The open names its own failure; reading by path adds nothing after it.

@@ -82,20 +82,20 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
     vtest::writeFile(includingScaling,
                      "Zelk Graphic Scaling File\nv1.00\nINCLUDE {\n  FILE_NAME: " + mem + "\n}\n");
 
+    // A file read on its own is refused in the stream's two lines alone; an
+    // included one gets the context of the file that includes it.
+    const std::string alone = "Unable to read \"" + mem + "\".";
     const struct {
         const char* reader;
         std::string file;            // the file whose read is refused
         std::function<bool()> read;  // true when the reader succeeded
         std::string outerContext;    // the reader's own last message
     } cases[] = {
-        {"DOF", mem, [&] { return ZaMapping().read(ZtStr(mem.c_str()), true); },
-         "Unable to read file '" + mem + "'."},
+        {"DOF", mem, [&] { return ZaMapping().read(ZtStr(mem.c_str()), true); }, alone},
         {"DOF include", mem, [&] { return ZaMapping().read(ZtStr(includingDof.c_str()), true); },
          "Unable to read file '" + includingDof + "'."},
-        {"model", mem, [&] { return ZaModel().read(mem.c_str()); },
-         "Unable to read '" + mem + "'."},
-        {"model data", mem, [&] { return ZaModelData().readFile(mem.c_str(), true); },
-         "Unable to read '" + mem + "'."},
+        {"model", mem, [&] { return ZaModel().read(mem.c_str()); }, alone},
+        {"model data", mem, [&] { return ZaModelData().readFile(mem.c_str(), true); }, alone},
         {"model include", mem, [&] { return ZaModel().read(includingModel.c_str()); },
          "Unable to read '" + includingModel + "'."},
         {"graphic model", mem, loadsGraphicModel(mem), "Unable to read \"" + mem + "\"."},
@@ -111,7 +111,7 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
              motion.read(mem.c_str());
              return !ZtGlobalErrorState.isError();
          },
-         "Unable to read file '" + mem + "'."},
+         alone},
         {"directory history", mem,
          [&] {
              ZtDirHistLib history;
@@ -149,4 +149,67 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
     EXPECT_NE(printed.find("Input/output error"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Unable to read \"" + config + "\"."), std::string::npos) << printed;
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
+
+// A model whose compressed data is cut short or damaged, read by each
+// reader of a model file: the decoder's report stands alone. The readers
+// judged what the data decoded to before the decoder found the damage (a
+// flipped byte was blamed on the text at the line it garbled, the damage
+// never found) or after it (a parse error at a line that is not damaged),
+// and said the file's name again in their own quoting. An empty file is
+// said to be empty; it was "Unable to read from file." and two more lines.
+TEST(RefusedRead, ACompressedModelThatFailsPartWayIsReportedAlone_ItWasBlamedOnItsText) {
+    vtest::TempDir dir;
+    // The sections, then far more comment lines than one load of the
+    // decoder: a reader that stops in the sections never reaches the
+    // checksum at the end.
+    std::string text = vtest::readFile(vtest::dataPath("model/humanoid.mdl"));
+    for (int i = 0; text.size() < 330000; ++i)
+        text += "# note " + std::to_string(i * 7919 % 100003) + " of the generated model\n";
+    const std::string cutGz = vtest::writeCompressed(dir.file("cut.mdl.gz"), text);
+    vtest::cutFile(cutGz, vtest::readFile(cutGz).size() * 3 / 4);
+    // The bit flipped garbles a body's translation in the text decoded and
+    // leaves the data well formed: only the checksum at the end tells.
+    const std::string flippedGz = vtest::writeCompressed(dir.file("flipped.mdl.gz"), text);
+    vtest::flipBits(flippedGz, 851, 0x10);
+    // A decoding command that the system refuses the read: gzip says why.
+    const std::string refusedZ = dir.file("refused.mdl.Z");
+    EXPECT_EQ(::symlink(kRefusesReads, refusedZ.c_str()), 0);
+    const std::string empty = dir.file("empty.mdl");
+    vtest::writeFile(empty, "");
+    const std::string emptyGz = vtest::writeCompressed(dir.file("empty.mdl.gz"), "");
+    const auto unableToRead = [](const std::string& path) {
+        return "Unable to read \"" + path + "\".\n";
+    };
+    const struct {
+        const char* what;
+        std::string path, messages;
+    } files[] = {
+        {"gzip cut short", cutGz,
+         "Decompression failed: unexpected end of file.\n" + unableToRead(cutGz)},
+        {"gzip with a flipped bit", flippedGz,
+         "Decompression failed: incorrect data check.\n" + unableToRead(flippedGz)},
+        {"compress, refused at once", refusedZ,
+         "gzip: stdin: Input/output error\nThe command 'gzip' failed with exit status 1.\n" +
+             unableToRead(refusedZ)},
+        {"empty", empty, "File \"" + empty + "\" is empty.\n"},
+        {"empty when decompressed", emptyGz, "File \"" + emptyGz + "\" is empty.\n"},
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> read;  // true when the reader succeeded
+    } readers[] = {
+        {"model", [](const std::string& path) { return ZaModel().read(path.c_str()); }},
+        {"model data",
+         [](const std::string& path) { return ZaModelData().readFile(path.c_str(), true); }},
+        {"graphic model", [](const std::string& path) { return loadsGraphicModel(path)(); }},
+    };
+    for (const auto& r : readers)
+        for (const auto& f : files) {
+            SCOPED_TRACE(std::string(r.name) + ", " + f.what);
+            ZtGlobalErrorState.clear();
+            EXPECT_FALSE(r.read(f.path));
+            EXPECT_EQ(messagesOf(ZtGlobalErrorState), f.messages);
+        }
+    ZtGlobalErrorState.clear();
 }

@@ -490,7 +490,7 @@ TEST_F(ZaModelDataFile, HeaderTable) {
         {"Zelk Graphic Model File\nv2\n", "", 2.0f},
         {"Zelk Graphic Model File\nv 2.0\n", "", 2.0f},
         {"Zelk Graphic Model File, by hand\n\n  v2.0", "", 2.0f},
-        {"", "Unable to read from file.\n", 0},
+        {"", "File is empty.\n", 0},
         {"Zelk Graphic Model File" + longLine + "\nv2.00\n", "Unable to read from file.\n", 0},
         {"Zelk Graphic Mapping File\nv2.00\n", "Invalid datafile type.\n", 0},
         {"Zelk Graphic Model File\n", "Unable to read version identifier.\n", 0},

@@ -272,13 +272,15 @@ TEST_F(ZaModelDataReadTest, CompressedFilesReadAsThePlainOne) {
     EXPECT_EQ(found.bodies.count, 21);
     EXPECT_EQ(found.geometries.count, plain.geometries.count);
 
-    // A damaged .gz is an error, never a shorter model.
+    // A damaged .gz is an error, never a shorter model; the decoder's
+    // report stands alone.
     ZaModelData damaged;
-    EXPECT_FALSE(damaged.readFile(vtest::dataPath("model/damaged.mdl.gz").c_str(), true));
-    const std::string m = messagesOf(ZtGlobalErrorState);
-    EXPECT_NE(m.find("Unable to read '" + vtest::dataPath("model/damaged.mdl.gz") + "'.\n"),
-              std::string::npos)
-        << m;
+    const std::string damagedPath = vtest::dataPath("model/damaged.mdl.gz");
+    EXPECT_FALSE(damaged.readFile(damagedPath.c_str(), true));
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Decompression failed: unexpected end of file.\n"
+              "Unable to read \"" +
+                  damagedPath + "\".\n");
 }
 
 namespace {

@@ -484,7 +484,7 @@ TEST_F(ZaModelV1Test, HeaderMessagesOfBothGenerations) {
         std::string messages;
     } cases[] = {
         {"Zelk Graphic\nv1.00\n", "Invalid datafile type.\n"},
-        {"", "Unable to read from file.\n"},
+        {"", "File is empty.\n"},
         {std::string(80, 'Z') + "\nv1.00\n", "Unable to read from file.\n"},
         {"Zelk Graphic Model File\n1.00\n", "Version identifier not found.\n"},
         {"Zelk Graphic Model File\nv\n", "Unable to read datafile version number.\n"},
@@ -643,13 +643,15 @@ TEST_F(ZaModelV1Test, ByPathPlainCompressedMissingAndDamaged) {
     EXPECT_FALSE(model.isEmpty());
     ZtGlobalErrorState.clear();
 
-    // Damaged compressed data is an error, never a shorter model.
+    // Damaged compressed data is an error, never a shorter model; the
+    // decoder's report stands alone.
     const std::string damaged = dir.file("damaged.mdl.gz");
     vtest::writeFile(damaged, bytes.substr(0, bytes.size() / 2));
     EXPECT_FALSE(model.read(damaged.c_str()));
-    m = messagesOf(ZtGlobalErrorState);
-    EXPECT_EQ(m.substr(m.rfind('\n', m.size() - 2) + 1), "Unable to read '" + damaged + "'.\n")
-        << m;
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState),
+              "Decompression failed: unexpected end of file.\n"
+              "Unable to read \"" +
+                  damaged + "\".\n");
     EXPECT_TRUE(model.isEmpty());
 }
 

@@ -132,7 +132,7 @@ TEST_F(ZaScalingFile, HeaderVersionsAndIds) {
         {"Zelk Graphic Scaling File\nv2.00\n", 0,
          "Unsupported datafile version 2.00. Application uses version 1.00.\n"},
         {"Zelk Graphic Model File\nv1.00\n", 0, "Invalid datafile header id.\n"},
-        {"", 0, "Unable to read from file.\n"},
+        {"", 0, "File is empty.\n"},
         {"Zelk Graphic Scaling File\n", 0, "Unable to read version identifier.\n"},
         {"Zelk Graphic Scaling File\nx1.00\n", 0, "Version identifier not found.\n"},
         {"Zelk Graphic Scaling File\nvx\n", 0, "Unable to read datafile version number.\n"},
@@ -149,13 +149,14 @@ TEST_F(ZaScalingFile, HeaderVersionsAndIds) {
             EXPECT_EQ(version, c.version);
         }
 
-        // The set's reader adds its own lines and keeps what it held.
+        // The set's reader adds its own lines, but not to an empty file,
+        // and keeps what it held.
         if (!ok) {
             ZaScaling set;
             set.addInclude("/kept.scl", 1);
-            EXPECT_EQ(readMessages(set, c.text), std::string(c.message) +
-                                                     "Unable to validate datafile header.\n"
-                                                     "Invalid datafile.\n");
+            const std::string context =
+                c.text.empty() ? "" : "Unable to validate datafile header.\nInvalid datafile.\n";
+            EXPECT_EQ(readMessages(set, c.text), std::string(c.message) + context);
             EXPECT_EQ(set.includes.count(), 1);
         }
     }
@@ -170,6 +171,18 @@ TEST_F(ZaScalingFile, HeaderOfAFileByPath) {
     EXPECT_FALSE(ZaReadScalingHeaderFile(dir.file("none.scl").c_str(), nullptr));
     EXPECT_EQ(messagesOf(ZtGlobalErrorState),
               "Unable to open file \"" + dir.file("none.scl") + "\".\n");
+    ZtGlobalErrorState.clear();
+
+    // An empty file is said to be empty, alone; it was "Unable to read from
+    // file." with the reader's context and the file's name.
+    const std::string empty = dir.file("empty.scl");
+    vtest::writeFile(empty, "");
+    EXPECT_FALSE(ZaReadScalingHeaderFile(empty.c_str(), nullptr));
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "File \"" + empty + "\" is empty.\n");
+    ZtGlobalErrorState.clear();
+    ZaScaling set;
+    EXPECT_FALSE(set.readFile(empty.c_str(), true));
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "File \"" + empty + "\" is empty.\n");
 }
 
 // ---------------------------------------------------------------------------

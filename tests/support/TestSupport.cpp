@@ -1,9 +1,12 @@
 #include "tests/support/TestSupport.h"
 
+#include "base/ZtCompStream.h"
+#include "base/ZtFileInBuf.h"
 #include "tests/support/RunFolder.h"
 
 #include <dirent.h>
 #include <ftw.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +149,22 @@ void writeFile(const std::string& path, const std::string& contents) {
     out << contents;
 }
 
+std::string writeCompressed(const std::string& path, const std::string& contents) {
+    ZtCompOFStream out(path.c_str());
+    out << contents;
+    if (!out.close())
+        throw std::runtime_error("writeCompressed: cannot write " + path);
+    return path;
+}
+
+void cutFile(const std::string& path, size_t n) { writeFile(path, readFile(path).substr(0, n)); }
+
+void flipBits(const std::string& path, size_t at, unsigned char mask) {
+    std::string bytes = readFile(path);
+    bytes.at(at) = static_cast<char>(bytes.at(at) ^ mask);
+    writeFile(path, bytes);
+}
+
 bool fileExists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -164,6 +183,27 @@ FailingBuf::int_type FailingBuf::overflow(int_type c) {
     written += static_cast<char>(c);
     return c;
 }
+
+// The text waits in a socket whose peer closed with data of ours unread:
+// once the text is read, the system fails the next read with ECONNRESET.
+ReadFailsAfter::ReadFailsAfter(const std::string& text, const std::string& name, ZtErrorState* es)
+    : std::istream(nullptr) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        throw std::runtime_error("ReadFailsAfter: no socket pair");
+    const bool written =
+        ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::write(fds[0], "x", 1) == 1;
+    ::close(fds[1]);
+    if (!written) {
+        ::close(fds[0]);
+        throw std::runtime_error("ReadFailsAfter: the text does not fit the socket");
+    }
+    buf_ = std::make_unique<ZtFileInBuf>(fds[0], ZtStr(name.c_str()), es);
+    rdbuf(buf_.get());
+}
+
+ReadFailsAfter::~ReadFailsAfter() { rdbuf(nullptr); }
 
 std::vector<std::string> listDirectory(const std::string& dir) {
     std::vector<std::string> names;

@@ -1,5 +1,6 @@
 // Small helpers shared by the test programs: private temporary directories,
-// whole-file reads and writes, an output buffer that fails part way, and
+// whole-file reads and writes, an output buffer and an input stream that
+// fail part way, and
 // running a piece of code in a child process (for code that changes process
 // state or must not run twice). Error states: ErrorStateSupport.h.
 #pragma once
@@ -8,9 +9,12 @@
 #include "base/ZtStr.h"
 #include "base/ZtStream.h"
 
+class ZtErrorState;
+
 #include <cstddef>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -53,6 +57,13 @@ std::string readFile(const std::string& path);
 // reports wrap long lines where the length of a path puts them.
 std::string collapseBlanks(const std::string& text);
 void writeFile(const std::string& path, const std::string& contents);
+// Writes contents compressed as the name's extension says (".gz", ".Z"),
+// through the program's own writer; the path, for a table of fixtures.
+std::string writeCompressed(const std::string& path, const std::string& contents);
+// Damage done to a file: cut to its first n bytes; the bits of mask flipped
+// in its byte at.
+void cutFile(const std::string& path, size_t n);
+void flipBits(const std::string& path, size_t at, unsigned char mask);
 bool fileExists(const std::string& path);
 // The permission bits of path itself (not what a link leads to), -1 when
 // there is no such file.
@@ -71,6 +82,20 @@ protected:
 
 private:
     size_t room_;
+};
+
+// An input stream over a file's own buffer (ZtFileInBuf) that hands out
+// text and then fails its next read, as a file on a bad disk block or a
+// network mount gone fails part way: the system's text ("Connection reset
+// by peer") and "Unable to read \"<name>\"." on es. The text must fit a
+// socket's buffer (a few hundred kilobytes).
+class ReadFailsAfter : public std::istream {
+public:
+    ReadFailsAfter(const std::string& text, const std::string& name, ZtErrorState* es);
+    ~ReadFailsAfter() override;
+
+private:
+    std::unique_ptr<std::streambuf> buf_;
 };
 
 // A stream over a text that hands it out a few bytes per buffer load, as

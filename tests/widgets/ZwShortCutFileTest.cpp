@@ -184,6 +184,44 @@ TEST_F(ZwShortCutFileTest, ABadFileChangesNothing) {
     }
 }
 
+// A shortcut file that gives no text to judge: empty, refused at once,
+// refused part way. Its one report stands alone and nothing is applied; an
+// empty file was "Error reading file." with the header's context and the
+// file's name, a refused read got its line twice, and the entries read
+// before a failed read were applied.
+TEST_F(ZwShortCutFileTest, AFileThatGivesNoTextIsReportedAlone_ItWasJudged) {
+    const std::string empty = dir.file("empty"), refused = "/proc/self/mem";
+    vtest::writeFile(empty, "");
+    for (const auto& c :
+         {std::make_pair(empty, "File \"" + empty + "\" is empty.\n"),
+          std::make_pair(refused, "Input/output error\nUnable to read \"" + refused + "\".\n")}) {
+        SCOPED_TRACE(c.first);
+        vtest::clearShortCuts();
+        ZwDefineShortCut("save", XK_s, C);
+        ZwLoadShortCuts(c.first.c_str());
+        EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState), c.second);
+        ZtGlobalErrorState.clear();
+        EXPECT_FALSE(ZwCheckShortCutFile(c.first.c_str()));
+        EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState), c.second);
+        ZtGlobalErrorState.clear();
+        EXPECT_EQ(vtest::shortCutKeys(), "save=Ctrl+S;");
+    }
+    const std::string text = std::string(kHeader) +
+                             "SHORT_CUT {\n  FUNCTION: \"save\"\n  KEY: \"F2\"\n}\n" +
+                             "SHORT_CUT {\n  FUNCTION: \"open\"\n  KEY: \"F3\"\n}\n";
+    for (const size_t cut : {size_t(7), text.find("SHORT_CUT", 40), text.size() - 3}) {
+        SCOPED_TRACE(cut);
+        vtest::clearShortCuts();
+        ZwDefineShortCut("save", XK_s, C);
+        vtest::ReadFailsAfter in(text.substr(0, cut), "keys", &ZtGlobalErrorState);
+        EXPECT_FALSE(ZwReadShortCuts(in));
+        EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState),
+                  "Connection reset by peer\nUnable to read \"keys\".\n");
+        ZtGlobalErrorState.clear();
+        EXPECT_EQ(vtest::shortCutKeys(), "save=Ctrl+S;");
+    }
+}
+
 TEST_F(ZwShortCutFileTest, HeaderChecks) {
     std::string path = dir.file("keys");
     vtest::writeFile(path, "Zelk Short Cut File with more text\nv1.42\n");
