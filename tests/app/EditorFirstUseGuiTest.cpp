@@ -549,7 +549,7 @@ TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed)
         {"o", dir.file("bad.dof"), "system variable id", "body 1"},
         {"m", dir.file("bad.mdl"), "floating point", "DIFFUSE"},
         // Last: the DOF dialog stays in the plain file's "folder".
-        {"s", dir.file("plain/walk.dof"), "Parent directory", "plain\""},
+        {"s", dir.file("plain/walk.dof"), "is not a directory", "plain\""},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.file);
