@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -130,7 +131,7 @@ void ZagModel::readModel(std::istream& is, const ZtStr& directory, const ZtStr& 
             buildFromModel(v1);
     } else {
         ZaModelData data;
-        data.read(is, directory, true, path);
+        data.readToBuild(is, directory, path);
         if (textDone)
             textDone();
         if (!mark.errorAdded())
@@ -281,12 +282,28 @@ bool ZagModel::build(const ZaModelData& data) {
         sliderGroups.items[i] = group;
     }
 
+    // The names the body-level build refuses are refused here with its
+    // messages (ZaModelData's build checks).
+    const ZaModelData::BodyIds bodyIds = [&byName](const ZtStr& name) {
+        const ZagBody* b = byName.find(name);
+        return b ? b->id() : -1;
+    };
+    std::vector<int> flexTargets;
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& g = *data.geometries.items[i];
         ZagBody* b = byName.find(g.body);
-        if (!b)
-            continue;
-        b->buildGeometry(g.materialGroups, vertexSetOf(data, g), g.textureCoords, bodies, materials,
+        const ZaMDVertices* set = vertexSetOf(data, g);
+        flexTargets.clear();
+        bool refused = !b ? !ZaModelData::refuseGeometryBody(g)
+                          : set && !ZaModelData::flexTargets(g, *set, bodyIds, flexTargets);
+        for (int k = 0; k < g.materialGroups.count && !refused; ++k)
+            if (!ZagBody::findMaterialByName(materials, g.materialGroups.items[k]->material))
+                refused = !ZaModelData::refuseGroupMaterial(*g.materialGroups.items[k]);
+        if (refused) {
+            clear();
+            return false;
+        }
+        b->buildGeometry(g.materialGroups, set, flexTargets, g.textureCoords, materials,
                          sliderGroups);
     }
 

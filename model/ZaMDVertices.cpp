@@ -104,6 +104,9 @@ bool readPoints(std::string_view text, ZtDArray<ZtPoint>& coordinates) {
             ZaMDNoteDamage(in.position());
             break;
         }
+    // A point cut short by the end: a line before may have lost a number.
+    if (mark.errorAdded() && in.hitEnd())
+        ZaMDNoteDamage(ZaMDShortEntryLine(text, 3));
     return !mark.errorAdded();
 }
 
@@ -185,7 +188,9 @@ bool ZaMDFlexVEffects::readText(std::string_view text) {
                 }
                 if (in.readInt(&index) != ZtTextScanner::Ok) {
                     ZtError("Unable to read vertex index in WEIGHTS section.");
-                    ZaMDNoteDamage(in.position());
+                    // Cut short by the end: a line before may have lost a number.
+                    ZaMDNoteDamage(in.hitEnd() ? ZaMDShortEntryLine(entries.text(), 2)
+                                               : in.position());
                     return false;
                 }
                 if (index < 1) {
@@ -561,6 +566,10 @@ const char* ZaMDVertices::placeOfIndexBeyond(std::string_view text) const {
 
 const char* ZaMDVertices::placeOfBlendEntry(std::string_view text, int blend, const char* key) {
     return placeInEffect(text, "BLEND", blend, key);
+}
+
+const char* ZaMDVertices::placeOfFlexEntry(std::string_view text, int flex, const char* key) {
+    return placeInEffect(text, "FLEX", flex, key);
 }
 
 void ZaMDVertices::clear() {
