@@ -10,9 +10,11 @@
 // The model data is then built: materials by 1-based position, bodies by
 // id (a BODY without ID takes the id after the previous one, the first 1),
 // linked under "ReferenceSystemZero" (id 0) in slot order, slider groups,
-// the geometry of every GEOMETRY record, and the finishing steps (vertex
-// normals summed per body, combined across bodies, normalised; textured
-// elements over see-through texels marked transparent).
+// the geometry of every GEOMETRY record (its body, the FLEX bodies of its
+// vertex set and its materials must exist, as the body-level build
+// requires), and the finishing steps (vertex normals summed per body,
+// combined across bodies, normalised; textured elements over see-through
+// texels marked transparent).
 // Version-1 lights and lighting models do not reach the graphic model.
 #include "drawing/ZagModel.h"
 

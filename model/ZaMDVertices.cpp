@@ -9,7 +9,9 @@
 //     }
 //     EFFECTS {                   optional; FLEX and BLEND blocks, any number,
 //       FLEX {                    any order (written BLENDs first)
-//         BODY: forearm           required; colon form only
+//         BODY: forearm           required; colon form only; a body of the
+//                                 model built from the file (a build refuses
+//                                 any other, a read to build too)
 //         WEIGHTS {               weight vertex-index pairs, index >= 1
 //           0.5 3
 //         }
@@ -104,8 +106,10 @@ bool readPoints(std::string_view text, ZtDArray<ZtPoint>& coordinates) {
             ZaMDNoteDamage(in.position());
             break;
         }
-    // A point cut short by the end: a line before may have lost a number.
-    if (mark.errorAdded() && in.hitEnd())
+    // A point cut short by the end (the damage noted there): a line before
+    // may have lost a number. The scanner is not asked, so that the loop
+    // keeps it in registers.
+    if (mark.errorAdded() && ZaMDDamage() == text.data() + text.size())
         ZaMDNoteDamage(ZaMDShortEntryLine(text, 3));
     return !mark.errorAdded();
 }

@@ -8,7 +8,8 @@
 // It is data, not a live model: the reader (ZaModelDataFile.cpp, format
 // described there) fills it, converters build the body-level model and the
 // graphic model from it, and the writer writes it back. Nothing here
-// checks the records against each other except the reader.
+// checks the records against each other except the reader and the checks
+// of the names a build looks up.
 //
 // Ownership: the model data owns every record in its six arrays (a slot is
 // null only while a removal runs) and every sub-record; copies are deep.
@@ -120,8 +121,8 @@ struct ZaMDInclude {
 };
 
 // What a check made once the whole file was read refused (checkGeometry,
-// checkEffectIndices, checkBlendSliders), for a message naming the line of
-// it: the kind of section and the index of its record, and where in the
+// checkEffectIndices, checkBlendSliders, checkBuildNames), for a message
+// naming the line of it: the kind of section and the index of its record, and where in the
 // text the record was read from lies the entry refused.
 struct ZaMDRefusal {
     const char* section = nullptr;  // "GEOMETRY" or "VERTICES"; null while nothing is refused
