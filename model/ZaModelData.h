@@ -122,8 +122,8 @@ struct ZaMDInclude {
 
 // What a check made once the whole file was read refused (checkGeometry,
 // checkEffectIndices, checkBlendSliders, checkBuildNames), for a message
-// naming the line of it: the kind of section and the index of its record, and where in the
-// text the record was read from lies the entry refused.
+// naming the line of it: the kind of section and the index of its record,
+// and where in the text the record was read from lies the entry refused.
 struct ZaMDRefusal {
     const char* section = nullptr;  // "GEOMETRY" or "VERTICES"; null while nothing is refused
     int record = -1;                // in geometries or vertices
