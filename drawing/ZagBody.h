@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 class ZaBodyObj;
 class ZaBodyScaling;
@@ -254,12 +255,16 @@ public:
     // material group after the other, from 1-based indices into the
     // vertices record (or none) and into the texture coordinates; then the
     // vertices record's flex and blend effects for the vertices each group
-    // made. Each group makes its own vertices. Repeated corners are
-    // removed; polygons and strips need 3 corners, lines 2. An index
-    // outside its table leaves its primitive (or effect) out with a warning.
+    // made. flexTargets holds the id of the body each FLEX record flexes
+    // toward (ZaModelData::flexTargets): the parent's makes flex effects,
+    // any other flex2 effects. Each group makes its own vertices. Repeated
+    // corners are removed; polygons and strips need 3 corners, lines 2. An
+    // index outside its table leaves its primitive (or effect) out with a
+    // warning.
     void buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups, const ZaMDVertices* vertexSet,
+                       const std::vector<int>& flexTargets,
                        const ZtArray<ZaTextureCoords>& texCoords,
-                       const ZtArray<ZagBody*>& modelBodies, const ZtArray<ZagMaterial*>& materials,
+                       const ZtArray<ZagMaterial*>& materials,
                        const ZtArray<ZagSliderGroup*>& sliderGroups);
     int elementCount() const { return elementCount_; }
     Zag_BodyElement* element(int i) const { return elements.items[i]; }
@@ -530,7 +535,7 @@ private:
     // The vertex set's flex and blend effects on the vertices the group
     // made; warn: report indices outside the set.
     void addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bool warn,
-                         const ZtArray<ZagBody*>& modelBodies,
+                         const std::vector<int>& flexTargets,
                          const ZtArray<ZagSliderGroup*>& sliderGroups);
 };
 

@@ -144,9 +144,8 @@ private:
 };
 
 void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
-                            const ZaMDVertices* vertexSet,
+                            const ZaMDVertices* vertexSet, const std::vector<int>& flexTargets,
                             const ZtArray<ZaTextureCoords>& texCoords,
-                            const ZtArray<ZagBody*>& modelBodies,
                             const ZtArray<ZagMaterial*>& materials,
                             const ZtArray<ZagSliderGroup*>& sliderGroups) {
     for (int g = 0; g < groups.count; ++g) {
@@ -158,7 +157,7 @@ void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
         // Effects name a vertex index once for all groups: an index outside
         // the set is reported with the first group only.
         if (vertexSet)
-            addGroupEffects(build, vertexSet->effects, g == 0, modelBodies, sliderGroups);
+            addGroupEffects(build, vertexSet->effects, g == 0, flexTargets, sliderGroups);
     }
 }
 
@@ -235,16 +234,14 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
 }
 
 void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bool warn,
-                              const ZtArray<ZagBody*>& modelBodies,
+                              const std::vector<int>& flexTargets,
                               const ZtArray<ZagSliderGroup*>& sliderGroups) {
     GroupVertices& made = build.made;
-    for (int f = 0; f < effects.flexEffects.count; ++f) {
+    const int parentId = parent_ ? parent_->id_ : -1;
+    for (int f = 0; f < effects.flexEffects.count && f < static_cast<int>(flexTargets.size());
+         ++f) {
         const ZaMDFlexVEffects& flex = *effects.flexEffects.items[f];
-        const ZagBody* other = nullptr;
-        if (!parent_ || flex.body != parent_->name_)
-            for (int b = 0; b < modelBodies.count && !other; ++b)
-                if (modelBodies.items[b] && modelBodies.items[b]->name_ == flex.body)
-                    other = modelBodies.items[b];
+        const int target = flexTargets[static_cast<size_t>(f)];
         for (int w = 0; w < flex.weights.count; ++w) {
             const auto& pair = flex.weights.items[w];
             if (!made.holds(pair.vertexIndex)) {
@@ -255,10 +252,10 @@ void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bo
             ZagVertex* v = made.made(pair.vertexIndex);
             if (pair.weight == 0 || !v)
                 continue;
-            if (other)
-                v->addEffect(new ZagVertexFlex2Effect(pair.weight, other->id_));
-            else
+            if (target == parentId)
                 v->addEffect(new ZagVertexFlexEffect(pair.weight));
+            else
+                v->addEffect(new ZagVertexFlex2Effect(pair.weight, target));
         }
     }
     for (int b = 0; b < effects.blendEffects.count; ++b) {

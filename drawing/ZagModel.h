@@ -187,13 +187,17 @@ public:
     // builds the model. Failures go to the global error state; a model that
     // failed to read is cleared, one that could not be opened untouched.
     void load(const char* path);
-    // The header, then the records; includes resolve against directory.
-    // textDone (when given) runs once the records are read, before the
-    // build: the caller's text of the file may go then.
+    // The header, then the records (version 2 read to be built, as the
+    // body-level model reads it: ZaModelData::readToBuild); includes
+    // resolve against directory. textDone (when given) runs once the
+    // records are read, before the build: the caller's text of the file
+    // may go then.
     void readModel(std::istream& is, const ZtStr& directory, const ZtStr& path,
                    const std::function<void()>& textDone = {});
     // Builds the model from model data (cleared first, unless the data is a
-    // skin file, which is refused). False after an error, the model cleared.
+    // skin file, which is refused). A name the body-level build refuses is
+    // refused with its message: a GEOMETRY record's body, a FLEX body, a
+    // MATERIAL_GROUP's material. False after an error, the model cleared.
     bool build(const ZaModelData& data);
     bool buildFromModel(const ZaModel& model);
     // The finishing steps of a build: tables trimmed, vertices committed,

@@ -10,9 +10,11 @@
 // The model data is then built: materials by 1-based position, bodies by
 // id (a BODY without ID takes the id after the previous one, the first 1),
 // linked under "ReferenceSystemZero" (id 0) in slot order, slider groups,
-// the geometry of every GEOMETRY record, and the finishing steps (vertex
-// normals summed per body, combined across bodies, normalised; textured
-// elements over see-through texels marked transparent).
+// the geometry of every GEOMETRY record (its body, the FLEX bodies of its
+// vertex set and its materials must exist, as the body-level build
+// requires), and the finishing steps (vertex normals summed per body,
+// combined across bodies, normalised; textured elements over see-through
+// texels marked transparent).
 // Version-1 lights and lighting models do not reach the graphic model.
 #include "drawing/ZagModel.h"
 
@@ -35,6 +37,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -133,7 +136,7 @@ void ZagModel::readModel(std::istream& is, const ZtStr& directory, const ZtStr& 
             buildFromModel(v1);
     } else {
         ZaModelData data;
-        data.read(is, directory, true, path);
+        data.readToBuild(is, directory, path);
         if (textDone)
             textDone();
         if (!mark.errorAdded())
@@ -284,12 +287,28 @@ bool ZagModel::build(const ZaModelData& data) {
         sliderGroups.items[i] = group;
     }
 
+    // The names the body-level build refuses are refused here with its
+    // messages (ZaModelData's build checks).
+    const ZaModelData::BodyIds bodyIds = [&byName](const ZtStr& name) {
+        const ZagBody* b = byName.find(name);
+        return b ? b->id() : -1;
+    };
+    std::vector<int> flexTargets;
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& g = *data.geometries.items[i];
         ZagBody* b = byName.find(g.body);
-        if (!b)
-            continue;
-        b->buildGeometry(g.materialGroups, vertexSetOf(data, g), g.textureCoords, bodies, materials,
+        const ZaMDVertices* set = vertexSetOf(data, g);
+        flexTargets.clear();
+        bool refused = !b ? !ZaModelData::refuseGeometryBody(g)
+                          : set && !ZaModelData::flexTargets(g, *set, bodyIds, flexTargets);
+        for (int k = 0; k < g.materialGroups.count && !refused; ++k)
+            if (!ZagBody::findMaterialByName(materials, g.materialGroups.items[k]->material))
+                refused = !ZaModelData::refuseGroupMaterial(*g.materialGroups.items[k]);
+        if (refused) {
+            clear();
+            return false;
+        }
+        b->buildGeometry(g.materialGroups, set, flexTargets, g.textureCoords, materials,
                          sliderGroups);
     }
 

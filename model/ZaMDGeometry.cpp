@@ -490,16 +490,23 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const std::set<ZtStr>* m
             for (;;) {
                 ZaMDBone bone;
                 ZtErrorMark pointMark;
+                // A bone cut short by the end of the text: a line before
+                // may have lost a number.
+                const auto cutShort = [&] {
+                    if (in.hitEnd())
+                        ZaMDNoteDamage(ZaMDShortEntryLine(entries.text(), 6));
+                };
                 if (!ZaMDReadPoint(in, bone.first)) {
                     if (!pointMark.errorAdded())
                         break;
+                    cutShort();
                     ZtError("Unable to read BONE coordinates.");
                     return false;
                 }
                 if (!ZaMDReadPoint(in, bone.second)) {
-                    // A bone cut short by the end of the text ends there.
                     if (!pointMark.errorAdded())
                         ZaMDNoteDamage(in.position());
+                    cutShort();
                     ZtError("Unable to read BONE coordinates.");
                     return false;
                 }
@@ -676,7 +683,9 @@ bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materi
                 }
                 if (in.readFloat(&t) != ZtTextScanner::Ok) {
                     ZtError("Error reading texture coordinate.");
-                    ZaMDNoteDamage(in.position());
+                    // Cut short by the end: a line before may have lost a number.
+                    ZaMDNoteDamage(in.hitEnd() ? ZaMDShortEntryLine(entries.text(), 2)
+                                               : in.position());
                     return false;
                 }
                 if (!filler.append(ZaTextureCoords(s, t))) {

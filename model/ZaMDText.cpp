@@ -37,6 +37,28 @@ void ZaMDNoteDamage(const char* at) { damage = at; }
 
 const char* ZaMDDamage() { return damage; }
 
+const char* ZaMDShortEntryLine(std::string_view list, int numbers) {
+    const char* const end = list.data() + list.size();
+    const char* from = list.data();  // just after the last line end with whole entries before
+    long count = 0;                  // the numbers before p
+    for (const char* p = list.data(); p < end;) {
+        if (*p == '\n') {
+            if (count % numbers == 0)
+                from = p + 1;
+            ++p;
+        } else if (std::isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+        } else {
+            ++count;
+            while (p < end && !std::isspace(static_cast<unsigned char>(*p)))
+                ++p;
+        }
+    }
+    while (from < end && std::isspace(static_cast<unsigned char>(*from)))
+        ++from;
+    return from;
+}
+
 void ZaMDNoteEntryDamage(std::string_view text, const char* key) {
     if (const char* found = ZaMDPlaceOfEntry(text, key, -1))
         ZaMDNoteDamage(found);

@@ -51,6 +51,15 @@ const char* ZaMDPlaceIn(std::string_view text, const char* key,
 // entry.
 const char* ZaMDPlaceOfEntry(std::string_view text, const char* key, int n,
                              const std::function<const char*(const ZaMDEntries&)>& within = {});
+// Where a list of entries of `numbers` numbers each, written one entry a
+// line, went wrong when its numbers ran out part way through an entry at
+// its end: the first number after the last line end at which the numbers
+// before made whole entries, which starts the line holding too few or too
+// many; the end of the list when no number follows such a line end. For
+// the damage of a list whose reading met its end too early (the reading
+// itself takes any white space between numbers, so it finds out only at
+// the end).
+const char* ZaMDShortEntryLine(std::string_view list, int numbers);
 // The line of the place at in an entry's text, counted from the line of
 // its tag as 0: in its block where it stands, or in its value (a colon
 // value starts on the tag's line, a copied block on the next; blockLines,

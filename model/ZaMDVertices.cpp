@@ -9,7 +9,9 @@
 //     }
 //     EFFECTS {                   optional; FLEX and BLEND blocks, any number,
 //       FLEX {                    any order (written BLENDs first)
-//         BODY: forearm           required; colon form only
+//         BODY: forearm           required; colon form only; a body of the
+//                                 model built from the file (a build refuses
+//                                 any other, a read to build too)
 //         WEIGHTS {               weight vertex-index pairs, index >= 1
 //           0.5 3
 //         }
@@ -104,6 +106,11 @@ bool readPoints(std::string_view text, ZtDArray<ZtPoint>& coordinates) {
             ZaMDNoteDamage(in.position());
             break;
         }
+    // A point cut short by the end (the damage noted there): a line before
+    // may have lost a number. The scanner is not asked, so that the loop
+    // keeps it in registers.
+    if (mark.errorAdded() && ZaMDDamage() == text.data() + text.size())
+        ZaMDNoteDamage(ZaMDShortEntryLine(text, 3));
     return !mark.errorAdded();
 }
 
@@ -185,7 +192,9 @@ bool ZaMDFlexVEffects::readText(std::string_view text) {
                 }
                 if (in.readInt(&index) != ZtTextScanner::Ok) {
                     ZtError("Unable to read vertex index in WEIGHTS section.");
-                    ZaMDNoteDamage(in.position());
+                    // Cut short by the end: a line before may have lost a number.
+                    ZaMDNoteDamage(in.hitEnd() ? ZaMDShortEntryLine(entries.text(), 2)
+                                               : in.position());
                     return false;
                 }
                 if (index < 1) {
@@ -561,6 +570,10 @@ const char* ZaMDVertices::placeOfIndexBeyond(std::string_view text) const {
 
 const char* ZaMDVertices::placeOfBlendEntry(std::string_view text, int blend, const char* key) {
     return placeInEffect(text, "BLEND", blend, key);
+}
+
+const char* ZaMDVertices::placeOfFlexEntry(std::string_view text, int flex, const char* key) {
+    return placeInEffect(text, "FLEX", flex, key);
 }
 
 void ZaMDVertices::clear() {

@@ -111,6 +111,8 @@ public:
     // Where, in a VERTICES text, stands the entry with the key of its
     // blend-th BLEND record (of the EFFECTS that count: the last).
     static const char* placeOfBlendEntry(std::string_view text, int blend, const char* key);
+    // The same for its flex-th FLEX record.
+    static const char* placeOfFlexEntry(std::string_view text, int flex, const char* key);
 
     void addEffects(const ZaMDVEffects& more) { effects.append(more); }
     void clearEffects() { effects.clear(); }

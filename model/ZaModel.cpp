@@ -345,7 +345,9 @@ void ZaModel::materialsInUseByBody(ZtList<ZaMaterial*>& inUse, int bodyId) const
 // ---------------------------------------------------------------------------
 // Linking
 
-bool ZaModel::linkBodies(const std::function<void(const ZaBody&)>& parentRefused) {
+bool ZaModel::linkBodies(
+    const std::function<void(const ZaBody&)>& parentRefused,
+    const std::function<void(const std::vector<const ZaBody*>&)>& loopRefused) {
     ZtErrorMark mark;
     size_t n = bodies.size();
     // Parents. A parent id must name a stored body.
@@ -379,6 +381,16 @@ bool ZaModel::linkBodies(const std::function<void(const ZaBody&)>& parentRefused
             ZaBody* last = bodies[walk.back()];
             ZtError("Body %d is its own ancestor: the parent ids of the model's bodies form a loop.",
                     bodies[at]->id());
+            if (loopRefused) {
+                // The loop is the walk from `at` on.
+                std::vector<const ZaBody*> loop;
+                for (size_t k = walk.size(); k-- > 0;) {
+                    loop.push_back(bodies[walk[k]]);
+                    if (walk[k] == at)
+                        break;
+                }
+                loopRefused(loop);
+            }
             last->setParent(nullptr);
         }
         for (size_t k : walk)

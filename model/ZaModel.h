@@ -158,8 +158,10 @@ public:
     // back to it, is left without a parent and reported as an error (false).
     // parentRefused, when given, is called with each body refused for its
     // parent id right after its message, for a reader to add where the id
-    // stands.
-    bool linkBodies(const std::function<void(const ZaBody&)>& parentRefused = {});
+    // stands; loopRefused with the bodies of each loop right after its
+    // message.
+    bool linkBodies(const std::function<void(const ZaBody&)>& parentRefused = {},
+                    const std::function<void(const std::vector<const ZaBody*>&)>& loopRefused = {});
 
     // --- [SECTION] Utilities (model/ZaModelUtil.cpp)
     // A copy of a new material set up as the built-in default or bone

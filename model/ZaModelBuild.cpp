@@ -6,12 +6,14 @@
 
 #include "base/ZtErrorState.h"
 #include "model/ZaMDLimits.h"
+#include "model/ZaMDText.h"
 #include "model/ZaMaterial.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelElements.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -63,19 +65,23 @@ using EffectTemplates = std::vector<ZaVertexEffects>;
 // The templates of one GEOMETRY record: for each FLEX record a flex effect
 // where it names the parent of the geometry's body, a flex2 effect naming
 // its body otherwise; then the BLEND records. False after an error.
-bool makeEffectTemplates(const BodiesByName& bodies, const ZaBody& body, const ZaMDVertices& set,
-                         EffectTemplates& effects) {
+bool makeEffectTemplates(const BodiesByName& bodies, const ZaMDGeometry& geometry,
+                         const ZaBody& body, const ZaMDVertices& set, EffectTemplates& effects) {
     const int count = set.coordinates.count;
     effects.clear();
     effects.resize(static_cast<size_t>(count));
+    std::vector<int> targets;
+    if (!ZaModelData::flexTargets(
+            geometry, set,
+            [&bodies](const ZtStr& name) {
+                const ZaBody* b = bodies.find(name);
+                return b ? b->id() : -1;
+            },
+            targets))
+        return false;
     for (int f = 0; f < set.effects.flexEffects.count; ++f) {
         const ZaMDFlexVEffects& flex = *set.effects.flexEffects.items[f];
-        const ZaBody* target = bodies.find(flex.body);
-        if (!target) {
-            ZtError("A flexible vertex effect on body \"%s\" flexes to a non-existing body \"%s\".",
-                    textOf(body.name()), textOf(flex.body));
-            return false;
-        }
+        const int target = targets[static_cast<size_t>(f)];
         for (int w = 0; w < flex.weights.count; ++w) {
             const ZaMDFlexVEffects::Weight& weight = flex.weights.items[w];
             if (weight.vertexIndex < 1 || weight.vertexIndex > count) {
@@ -83,9 +89,9 @@ bool makeEffectTemplates(const BodiesByName& bodies, const ZaBody& body, const Z
                 return false;
             }
             Za_VertexEffect* e =
-                target->id() == body.parentId()
+                target == body.parentId()
                     ? static_cast<Za_VertexEffect*>(new ZaVertexFlexEffect(weight.weight))
-                    : new ZaVertexFlex2Effect(weight.weight, target->id());
+                    : new ZaVertexFlex2Effect(weight.weight, target);
             effects[static_cast<size_t>(weight.vertexIndex - 1)].append(e);
         }
     }
@@ -440,6 +446,101 @@ bool ZaModelData::buildSkeleton(ZaModel& model) const {
 }
 
 // ---------------------------------------------------------------------------
+// The names a build looks up
+
+bool ZaModelData::refuseGeometryBody(const ZaMDGeometry& geometry) {
+    ZtError("GEOMETRY section specifies a body, \"%s\", that does not exist.",
+            textOf(geometry.body));
+    return false;
+}
+
+bool ZaModelData::refuseGroupMaterial(const ZaMDMaterialGroup& group) {
+    ZtError("MATERIAL_GROUP specifies a material, \"%s\", that does not exist.",
+            textOf(group.material));
+    return false;
+}
+
+bool ZaModelData::flexTargets(const ZaMDGeometry& geometry, const ZaMDVertices& set,
+                              const BodyIds& bodyIds, std::vector<int>& ids, int* refused) {
+    ids.clear();
+    for (int f = 0; f < set.effects.flexEffects.count; ++f) {
+        const ZtStr& target = set.effects.flexEffects.items[f]->body;
+        const int id = bodyIds(target);
+        if (id < 0) {
+            ZtError("A flexible vertex effect on body \"%s\" flexes to a non-existing body \"%s\".",
+                    textOf(geometry.body), textOf(target));
+            if (refused)
+                *refused = f;
+            return false;
+        }
+        ids.push_back(id);
+    }
+    return true;
+}
+
+bool ZaModelData::checkBuildNames(ZaMDRefusal* refusal) const {
+    std::set<ZtStr> bodyNames{ZtStr(ZaMDReferenceBodyName)}, materialNames;
+    for (int i = 0; i < bodies.count; ++i)
+        if (!bodies.items[i]->name.isNull())
+            bodyNames.insert(bodies.items[i]->name);
+    for (int i = 0; i < materials.count; ++i)
+        if (!materials.items[i]->name.isNull())
+            materialNames.insert(materials.items[i]->name);
+    const auto has = [](const std::set<ZtStr>& names, const ZtStr& name) {
+        return !name.isNull() && names.count(name) != 0;
+    };
+    // The first vertex set of each name, as the builds take them.
+    std::map<ZtStr, int> setsByName;
+    int unnamedSet = -1;
+    for (int v = 0; v < vertices.count; ++v) {
+        const ZtStr& name = vertices.items[v]->name;
+        if (!name.isNull())
+            setsByName.emplace(name, v);
+        else if (unnamedSet < 0)
+            unnamedSet = v;
+    }
+    const auto refuse = [refusal](const char* section, int record,
+                                  std::function<const char*(std::string_view)> placeIn) {
+        if (refusal)
+            *refusal = ZaMDRefusal{section, record, std::move(placeIn)};
+        return false;
+    };
+    std::vector<int> targets;
+    for (int i = 0; i < geometries.count; ++i) {
+        const ZaMDGeometry& g = *geometries.items[i];
+        if (!has(bodyNames, g.body)) {
+            refuseGeometryBody(g);
+            return refuse("GEOMETRY", i,
+                          [](std::string_view text) { return ZaMDPlaceOfEntry(text, "BODY", -1); });
+        }
+        int set = unnamedSet;
+        if (!g.vertices.isNull()) {
+            const auto found = setsByName.find(g.vertices);
+            set = found == setsByName.end() ? -1 : found->second;
+        }
+        int flex = -1;
+        if (set >= 0 &&
+            !flexTargets(
+                g, *vertices.items[set],
+                [&](const ZtStr& name) { return has(bodyNames, name) ? 0 : -1; }, targets, &flex))
+            return refuse("VERTICES", set, [flex](std::string_view text) {
+                return ZaMDVertices::placeOfFlexEntry(text, flex, "BODY");
+            });
+        for (int m = 0; m < g.materialGroups.count; ++m)
+            if (!has(materialNames, g.materialGroups.items[m]->material)) {
+                refuseGroupMaterial(*g.materialGroups.items[m]);
+                return refuse("GEOMETRY", i, [m](std::string_view text) {
+                    return ZaMDPlaceOfEntry(
+                        text, "MATERIAL_GROUP", m, [](const ZaMDEntries& group) {
+                            return ZaMDPlaceOfEntry(group.text(), "MATERIAL", -1);
+                        });
+                });
+            }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Geometry
 
 namespace {
@@ -510,14 +611,11 @@ bool buildGeometry(const ZaModelData& data, ZaModel& model, bool withBones,
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& geometry = *data.geometries.items[i];
         ZaBody* body = bodies.find(geometry.body);
-        if (!body) {
-            ZtError("GEOMETRY section specifies a body, \"%s\", that does not exist.",
-                    textOf(geometry.body));
-            return false;
-        }
+        if (!body)
+            return ZaModelData::refuseGeometryBody(geometry);
         const ZaMDVertices* set = setOf(geometry);
         effects.clear();
-        if (set && !makeEffectTemplates(bodies, *body, *set, effects))
+        if (set && !makeEffectTemplates(bodies, geometry, *body, *set, effects))
             return false;
         {
             GeometryBuilder builder(model, *body, geometry, set, effects);
@@ -527,11 +625,8 @@ bool buildGeometry(const ZaModelData& data, ZaModel& model, bool withBones,
                                                            : materialsByName.find(group.material);
                 const ZaMaterial* material =
                     found == materialsByName.end() ? nullptr : found->second;
-                if (!material) {
-                    ZtError("MATERIAL_GROUP specifies a material, \"%s\", that does not exist.",
-                            textOf(group.material));
-                    return false;
-                }
+                if (!material)
+                    return ZaModelData::refuseGroupMaterial(group);
                 if (!builder.addGroup(group, material->id, withBones))
                     return false;
             }

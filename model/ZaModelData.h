@@ -8,7 +8,8 @@
 // It is data, not a live model: the reader (ZaModelDataFile.cpp, format
 // described there) fills it, converters build the body-level model and the
 // graphic model from it, and the writer writes it back. Nothing here
-// checks the records against each other except the reader.
+// checks the records against each other except the reader and the checks
+// of the names a build looks up.
 //
 // Ownership: the model data owns every record in its six arrays (a slot is
 // null only while a removal runs) and every sub-record; copies are deep.
@@ -22,6 +23,7 @@
 #include "base/ZtOptional.h"
 #include "base/ZtPoint.h"
 #include "base/ZtStr.h"
+#include "base/ZtStream.h"
 #include "model/ZaMDGeometry.h"
 #include "model/ZaMDMaterial.h"
 #include "model/ZaMDVertices.h"
@@ -30,6 +32,7 @@
 #include <iosfwd>
 #include <map>
 #include <string_view>
+#include <vector>
 
 class ZtErrorState;
 class ZaBody;
@@ -118,13 +121,24 @@ struct ZaMDInclude {
 };
 
 // What a check made once the whole file was read refused (checkGeometry,
-// checkEffectIndices, checkBlendSliders), for a message naming the line of
-// it: the kind of section and the index of its record, and where in the
-// text the record was read from lies the entry refused.
+// checkEffectIndices, checkBlendSliders, checkBuildNames), for a message
+// naming the line of it: the kind of section and the index of its record,
+// and where in the text the record was read from lies the entry refused.
 struct ZaMDRefusal {
     const char* section = nullptr;  // "GEOMETRY" or "VERTICES"; null while nothing is refused
     int record = -1;                // in geometries or vertices
     std::function<const char*(std::string_view text)> placeIn;
+};
+
+// Where the GEOMETRY and VERTICES sections one read of a text took its
+// records from stand, kept for a check made later (readToBuild's, once the
+// includes are merged): the records from firstGeometry and firstVertexSet
+// on, in order; records added after the read have no place.
+struct ZaMDSectionPlaces {
+    int firstGeometry = 0;
+    int firstVertexSet = 0;
+    std::vector<ZtStreamPlace> geometries;
+    std::vector<ZtStreamPlace> vertexSets;
 };
 
 // ---------------------------------------------------------------------------
@@ -253,6 +267,37 @@ public:
     // to the record (textures compared when asked); null when none.
     ZtStr findEqualMaterialName(const ZaMDMaterial& record, bool compareTextures) const;
 
+    // --- The names a build looks up (ZaModelBuild.cpp). The body-level
+    // build and the graphic model's look each name up through these, so
+    // that both refuse the same records with the same messages.
+    // The id a model being built gives the body of a name; -1 for none.
+    using BodyIds = std::function<int(const ZtStr& name)>;
+    // A GEOMETRY record whose body the model lacks: "GEOMETRY section
+    // specifies a body, \"<name>\", that does not exist." and false.
+    static bool refuseGeometryBody(const ZaMDGeometry& geometry);
+    // A MATERIAL_GROUP whose material the model lacks: "MATERIAL_GROUP
+    // specifies a material, \"<name>\", that does not exist." and false.
+    static bool refuseGroupMaterial(const ZaMDMaterialGroup& group);
+    // The bodies the FLEX records of the vertex set of a GEOMETRY record
+    // flex toward, by id through bodyIds, in FLEX order into ids (a FLEX
+    // toward the parent of the record's body makes flex effects, one toward
+    // any other body flex2 effects). False after "A flexible vertex effect
+    // on body \"<record's body>\" flexes to a non-existing body
+    // \"<FLEX body>\"." for the first FLEX whose body the model lacks; its
+    // index in *refused when given.
+    static bool flexTargets(const ZaMDGeometry& geometry, const ZaMDVertices& set,
+                            const BodyIds& bodyIds, std::vector<int>& ids, int* refused = nullptr);
+    // Every name a build of this data into a model of its own looks up,
+    // against its own bodies (with the reference body) and materials,
+    // GEOMETRY record by record as the builds meet them: the record's body,
+    // the FLEX bodies of its vertex set, the material of each MATERIAL_GROUP.
+    // The reader checks most of these already; what it leaves is a FLEX
+    // body (its file may include the body), a material of a file with
+    // external materials and the geometry of one with external bodies.
+    // False after the build's message, with what was refused in *refusal
+    // when given.
+    bool checkBuildNames(ZaMDRefusal* refusal = nullptr) const;
+
     // --- Opening model files and includes (ZaModelDataRead.cpp). Each
     // reports on the global error state and returns whether it added no
     // error; after a failure the model data is to be discarded.
@@ -267,6 +312,17 @@ public:
     bool readWithHeader(std::istream& is, const ZtStr& directory, bool withIncludes,
                         const ZtStr& cacheKey);
     bool readWithHeader(std::istream& is, const ZtStr& directory, bool withIncludes);
+    // read(is, directory, true, cacheKey, cached, chain) for data read to be
+    // built into a model of its own (ZaModel::read, the graphic model's
+    // load): once the includes are merged, checkBuildNames, while the text
+    // is at hand, so that a name the build would refuse is refused with
+    // the line of its entry as the reader's own checks are (from a text in
+    // memory; a stream names the line its section starts on, and data from
+    // the cache names none). The form without cached asks the installed
+    // cache.
+    bool readToBuild(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
+                     const ZaModelData* cached, const ZtIncludeChain* chain);
+    bool readToBuild(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey);
     // The header, then the file's data from what the model-file opener
     // (ZaModelFileOpen.h) handed over: the cached copy when there is one,
     // else the text, stored in the cache. chain: the file's link among the
@@ -362,7 +418,18 @@ public:
     // what it holds. directory resolves relative texture names (may be
     // null). Failures go to the global error state; the result is whether
     // this call added none. A failed read leaves the records read so far.
-    bool readSections(std::istream& is, const ZtStr& directory);
+    // places (when given) keeps where the GEOMETRY and VERTICES sections
+    // read stand, for naming the line of a later check's refusal
+    // (addRefusedLine).
+    bool readSections(std::istream& is, const ZtStr& directory,
+                      ZaMDSectionPlaces* places = nullptr);
+    // After the refusal of a check of records read from is (whose places
+    // are kept), "At line <n>, in the <section> section.": the line of the
+    // refused entry from a text in memory that is is still reading, the
+    // line the record's section starts on from any other stream. Nothing
+    // for a record read otherwise.
+    static void addRefusedLine(const std::istream& is, const ZaMDSectionPlaces& places,
+                               const ZaMDRefusal& refusal);
     // Writes the whole file, header included, after checkWritable; nothing
     // is written when that refuses. Failures go to the global error state;
     // the result is whether this call added none.
@@ -406,6 +473,11 @@ private:
     // the root word.
     void refuseRootNamedParents() const;
     bool readFile(const char* path, bool withIncludes, const IncludeChain* chain);
+    // The cached copy when there is one, else the sections read from is
+    // (places kept when given) and stored in the cache under the key; false
+    // after a failed read.
+    bool readOrCopy(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
+                    const ZaModelData* cached, ZaMDSectionPlaces* places);
     bool resolveIncludes(const ZtStr& directory, const IncludeChain* chain);
     void copyFrom(const ZaModelData& other);
 };

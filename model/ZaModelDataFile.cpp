@@ -599,13 +599,19 @@ struct StopPlace {
     }
 };
 
+// The large sections are read where they stand when the input is in
+// memory, instead of being copied out of it first.
+bool sectionInPlace(const ZtStr& key) {
+    return ZaMDIsKey(key, "VERTICES") || ZaMDIsKey(key, "GEOMETRY");
+}
+
 // Names the line of what a check made once the whole file was read
 // refused, in a record read from the section whose tag stands at place:
 // from a text in memory the line of the refused entry, found in the
-// section read there again (inPlace as the reading took its blocks); from
-// any other stream, which has passed the text, the section's line.
-void addRefusedLine(const std::istream& is, const ZtStreamPlace& place, const ZaMDRefusal& refusal,
-                    bool (*inPlace)(const ZtStr& key)) {
+// section read there again (as the reading took its blocks); from any
+// other stream, which has passed the text, the section's line.
+void addRefusedLineAt(const std::istream& is, const ZtStreamPlace& place,
+                      const ZaMDRefusal& refusal) {
     StopPlace again;
     again.place = place;
     again.key = refusal.section;
@@ -617,7 +623,7 @@ void addRefusedLine(const std::istream& is, const ZtStreamPlace& place, const Za
     ZtISStream section(at, static_cast<size_t>(buf->inputEnd() - at));
     ZtStr key;
     ZtReadTagOptions options;
-    options.inPlace = inPlace;
+    options.inPlace = sectionInPlace;
     options.block = &again.block;
     options.blankRunsAsOne = true;
     options.blockLines = &again.blockLines;
@@ -646,7 +652,19 @@ std::map<ZtStr, const T*, NameOrder> firstByName(const ZtDArray<T*>& records) {
 
 }  // namespace
 
-bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
+void ZaModelData::addRefusedLine(const std::istream& is, const ZaMDSectionPlaces& places,
+                                 const ZaMDRefusal& refusal) {
+    if (!refusal.section)
+        return;
+    const bool geometry = refusal.section == std::string_view("GEOMETRY");
+    const std::vector<ZtStreamPlace>& at = geometry ? places.geometries : places.vertexSets;
+    const int k = refusal.record - (geometry ? places.firstGeometry : places.firstVertexSet);
+    if (k >= 0 && k < static_cast<int>(at.size()))
+        addRefusedLineAt(is, at[static_cast<size_t>(k)], refusal);
+}
+
+bool ZaModelData::readSections(std::istream& is, const ZtStr& directory,
+                               ZaMDSectionPlaces* places) {
     ZtErrorMark mark;
     ZtReadTagBufferScope reuseBlockBuffer(is);
     BodyIndex bodyIndex(bodies);
@@ -659,15 +677,13 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     SectionFillers sections(*this);
     ZaMDWarningScope repeatedWarnings;
     bool afterInclude = false;
-    // The large sections are read where they stand when the input is in
-    // memory, instead of being copied out of it first.
-    bool (*const inPlace)(const ZtStr& key) = [](const ZtStr& key) {
-        return ZaMDIsKey(key, "VERTICES") || ZaMDIsKey(key, "GEOMETRY");
-    };
     // Where the GEOMETRY and VERTICES sections read here stand, for the
     // checks made once the whole file is read.
-    const int firstGeometry = geometries.count, firstVertexSet = vertices.count;
-    std::vector<ZtStreamPlace> geometryPlaces, vertexPlaces;
+    ZaMDSectionPlaces ownPlaces;
+    ZaMDSectionPlaces& kept = places ? *places : ownPlaces;
+    kept = ZaMDSectionPlaces();
+    kept.firstGeometry = geometries.count;
+    kept.firstVertexSet = vertices.count;
     StopPlace stop;
     ZtStr& value = stop.value;
     bool& colonForm = stop.colonForm;
@@ -676,7 +692,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
         ZtStr key;
         stop.clear();
         ZtReadTagOptions options;
-        options.inPlace = inPlace;
+        options.inPlace = sectionInPlace;
         options.block = &block;
         options.entryPlace = &stop.place;
         options.blankRunsAsOne = true;  // no section reader counts empty lines
@@ -765,7 +781,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 return false;
             }
             sections.geometries.append(geometry);
-            geometryPlaces.push_back(stop.place);
+            kept.geometries.push_back(stop.place);
         } else if (ZaMDIsKey(key, "VERTICES")) {
             ZaMDVertices* set = new ZaMDVertices;
             if (!set->readText(text)) {
@@ -777,7 +793,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
                 return false;
             }
             sections.vertices.append(set);
-            vertexPlaces.push_back(stop.place);
+            kept.vertexSets.push_back(stop.place);
         } else if (ZaMDIsKey(key, "INCLUDE")) {
             ZaMDInclude* include = new ZaMDInclude;
             if (!include->read(value)) {
@@ -806,13 +822,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory) {
     ZaMDRefusal refusal;
     if (checkGeometry(ZtGlobalErrorState, &refusal) && checkEffectIndices(&refusal))
         checkBlendSliders(&refusal);
-    if (refusal.section) {
-        const bool geometry = refusal.section == std::string_view("GEOMETRY");
-        const std::vector<ZtStreamPlace>& places = geometry ? geometryPlaces : vertexPlaces;
-        const int k = refusal.record - (geometry ? firstGeometry : firstVertexSet);
-        if (k >= 0 && k < static_cast<int>(places.size()))
-            addRefusedLine(is, places[static_cast<size_t>(k)], refusal, inPlace);
-    }
+    addRefusedLine(is, kept, refusal);
     return !mark.errorAdded();
 }
 

@@ -65,16 +65,41 @@ bool ZaModelData::read(std::istream& is, const ZtStr& directory, bool resolve,
                        const IncludeChain* chain) {
     ZtErrorMark mark;
     ZaMDWarningScope repeatedWarnings;
-    if (cached) {
-        *this = *cached;
-    } else {
-        if (!readSections(is, directory))
-            return false;
-        ZaStoreModelDataInCache(cacheKey, *this);
-    }
+    if (!readOrCopy(is, directory, cacheKey, cached, nullptr))
+        return false;
     if (resolve)
         resolveIncludes(directory, chain);
     return !mark.errorAdded();
+}
+
+bool ZaModelData::readToBuild(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
+                              const ZaModelData* cached, const IncludeChain* chain) {
+    ZtErrorMark mark;
+    ZaMDWarningScope repeatedWarnings;
+    ZaMDSectionPlaces places;
+    if (!readOrCopy(is, directory, cacheKey, cached, &places))
+        return false;
+    resolveIncludes(directory, chain);
+    ZaMDRefusal refusal;
+    if (!mark.errorAdded() && !checkBuildNames(&refusal))
+        addRefusedLine(is, places, refusal);
+    return !mark.errorAdded();
+}
+
+bool ZaModelData::readToBuild(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey) {
+    return readToBuild(is, directory, cacheKey, cachedUnder(cacheKey), nullptr);
+}
+
+bool ZaModelData::readOrCopy(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
+                             const ZaModelData* cached, ZaMDSectionPlaces* places) {
+    if (cached) {
+        *this = *cached;
+        return true;
+    }
+    if (!readSections(is, directory, places))
+        return false;
+    ZaStoreModelDataInCache(cacheKey, *this);
+    return true;
 }
 
 bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool resolve,

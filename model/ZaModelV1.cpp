@@ -45,6 +45,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -66,7 +67,8 @@ const double kTMeshVersion = 1.2;
 // The records of one version-1 read into a model.
 class V1Reader {
 public:
-    V1Reader(ZaModel& model, std::istream& is) : model_(model), is_(is) {
+    V1Reader(ZaModel& model, std::istream& is)
+        : model_(model), is_(is), memory_(dynamic_cast<const ZtSStreamBuf*>(is.rdbuf())) {
         for (ZaMaterial*& m : model_.materials.items())
             materialIds_.insert(m->id);
     }
@@ -94,6 +96,23 @@ private:
     // text again; 0 when the stream has passed the text (it reads no text
     // in memory).
     int64_t undefinedFlex2Line() const;
+    // Where a record whose reading failed ran out of numbers, reading a
+    // text in memory: where the stream stopped, when that is the end of
+    // the text or a record letter that starts its line (the next record);
+    // else null.
+    const char* ranOutAt() const;
+    // The line a refusal names when the record named no field: the last
+    // line with numbers of a record that ran out (ranOutAt), else the line
+    // where the stream stopped.
+    int64_t stopLine() const;
+    // Whether the element record of type T just read (from headPlace_),
+    // which ran out of numbers at `end`, holds whole corners but fewer
+    // than its count: read again with each smaller count, one reads up to
+    // its end. The count is then the damage.
+    template <class T>
+    bool countRanPast(const char* end) const;
+    // The line where the parent id of the body stands, 0 when unknown.
+    int64_t parentIdLine(int bodyId);
     bool versionBelow(double needed) const { return static_cast<double>(model_.version) < needed; }
 
     // Notes where the record's first field stands (the stream moved to it)
@@ -110,6 +129,8 @@ private:
 
     ZaModel& model_;
     std::istream& is_;
+    const ZtSStreamBuf* memory_;           // is_'s text in memory, or null
+    const char* recordAt_ = nullptr;       // in memory: just after the record's letter
     std::unordered_set<int> materialIds_;  // of the model's materials
     char previous_ = 0;                    // letter of the last record read; 0 before the first
     const ZaBody* lastBody_ = nullptr;     // the last body record read
@@ -126,7 +147,25 @@ private:
     // Where the parent id of each body read stands, by body id: a parent
     // id is checked once the whole file is read.
     std::vector<std::pair<int, ZtStreamPlace>> parentIdPlaces_;
+    bool parentIdPlacesSorted_ = false;
 };
+
+// The letters that start a record (an "S" before "F" or "P").
+bool startsRecord(char c) { return c && std::strchr("#SXMGIBFPfTtmV", c) != nullptr; }
+
+// The letters of the element records that give the number of their
+// corners.
+bool countsCorners(char letter) { return letter && std::strchr("FPfTt", letter) != nullptr; }
+
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Whether only blanks and tabs stand between the place and the start of
+// its line (or `from`, where the search ends).
+bool startsLine(const char* at, const char* from) {
+    while (at > from && (at[-1] == ' ' || at[-1] == '\t'))
+        --at;
+    return at == from || at[-1] == '\n' || at[-1] == '\r';
+}
 
 bool V1Reader::run() {
     ZtErrorMark mark;
@@ -147,6 +186,7 @@ bool V1Reader::run() {
             ZtAddLineContext(ZtStreamLine(is_));
             return false;
         }
+        recordAt_ = memory_ ? memory_->inputNext() : nullptr;
         ZtErrorMark recordMark;
         refusedField_ = nullptr;
         refusedLine_ = 0;
@@ -154,7 +194,7 @@ bool V1Reader::run() {
         if (recordMark.errorAdded()) {
             const int64_t line = refusedField_  ? refusedField_->line()
                                  : refusedLine_ ? refusedLine_
-                                                : ZtStreamLine(is_);
+                                                : stopLine();
             addErrorContext();
             ZtAddLineContext(line);
             break;
@@ -297,7 +337,15 @@ void V1Reader::record(char letter, bool smooth) {
         // next record.
         std::cerr << "Unsupported Obj type 'V'" << std::endl;
         break;
-    default: ZtError("Unknown object type '%c'.", letter); break;
+    default:
+        ZtError("Unknown object type '%c'.", letter);
+        // A number starting a line where a record should start: the
+        // element before held more corners than its count says.
+        if (recordAt_ && countsCorners(previous_) &&
+            (std::isdigit(static_cast<unsigned char>(letter)) || letter == '-') &&
+            startsLine(recordAt_ - 1, headPlace_.textPlace()))
+            refusedField_ = &headPlace_;
+        break;
     }
 }
 
@@ -361,6 +409,11 @@ void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed r
     noteHead();
     if (!e->readV1(is_)) {
         readFailed();
+        if constexpr (!std::is_same_v<T, ZaBone>) {
+            if (const char* end = ranOutAt())
+                if (countRanPast<T>(end))
+                    refusedField_ = &headPlace_;
+        }
         return;
     }
     // The body and material ids start the record.
@@ -427,6 +480,86 @@ int64_t V1Reader::undefinedFlex2Line() const {
     return 0;
 }
 
+const char* V1Reader::ranOutAt() const {
+    if (!recordAt_)
+        return nullptr;
+    const char* at = memory_->inputNext();
+    const char* const end = memory_->inputEnd();
+    if (!at)
+        return nullptr;
+    while (at < end && isBlank(*at))
+        ++at;
+    return at == end || (startsRecord(*at) && startsLine(at, recordAt_)) ? at : nullptr;
+}
+
+int64_t V1Reader::stopLine() const {
+    const int64_t line = ZtStreamLine(is_);
+    const char* end = ranOutAt();
+    if (!end)
+        return line;
+    // The stream stands before `end` (it may not have passed the blanks).
+    const char* last = memory_->inputNext();
+    while (last > recordAt_ && isBlank(last[-1]))
+        --last;
+    return line - ZtCountLineEnds(last, memory_->inputNext());
+}
+
+template <class T>
+bool V1Reader::countRanPast(const char* end) const {
+    const char* head = headPlace_.textPlace();
+    if (!head || end < head)
+        return false;
+    const std::string record(head, static_cast<size_t>(end - head));
+    // The count is the head's third number.
+    ZtISStream in(record.data(), record.size());
+    int bodyId = 0, materialId = 0, n = 0;
+    if (!(in >> bodyId >> materialId >> std::ws))
+        return false;
+    const size_t countAt = static_cast<size_t>(in.sbuf()->inputNext() - record.data());
+    if (!(in >> n) || n < 1)
+        return false;
+    const size_t countEnd = static_cast<size_t>(in.sbuf()->inputNext() - record.data());
+    // Messages of the readings again are not the file's.
+    const ZtErrorState setAside(ZtGlobalErrorState);
+    const auto readsWith = [&](int count, bool* whole) {
+        const std::string text =
+            record.substr(0, countAt) + std::to_string(count) + record.substr(countEnd);
+        ZtISStream again(text.data(), text.size());
+        T element;
+        const bool read = element.readV1(again);
+        if (whole) {
+            again.clear();
+            again >> std::ws;
+            *whole = read && again.sbuf()->inputNext() == again.sbuf()->inputEnd();
+        }
+        return read;
+    };
+    // The largest count that reads (count 0 always does), found by halves:
+    // a count that reads, any smaller one does too.
+    int low = 0, high = n - 1;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (readsWith(mid, nullptr))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    bool whole = false;
+    readsWith(low, &whole);
+    ZtGlobalErrorState = setAside;
+    return whole;
+}
+
+int64_t V1Reader::parentIdLine(int bodyId) {
+    if (!parentIdPlacesSorted_)
+        std::sort(parentIdPlaces_.begin(), parentIdPlaces_.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+    parentIdPlacesSorted_ = true;
+    const auto at = std::lower_bound(parentIdPlaces_.begin(), parentIdPlaces_.end(), bodyId,
+                                     [](const auto& p, int id) { return p.first < id; });
+    return at != parentIdPlaces_.end() && at->first == bodyId ? at->second.line() : 0;
+}
+
 std::string V1Reader::previousRecordText() const {
     ZtOSStream os;
     auto last = [](const auto& list) { return list.empty() ? nullptr : list.back(); };
@@ -491,18 +624,23 @@ void V1Reader::endSteps() {
     model_.tmeshes.shrink_to_fit();
     model_.texturedTMeshes.shrink_to_fit();
     // A parent id that names no body and parents that loop are errors; a
-    // refused parent id is named with its line.
-    bool sorted = false;
-    model_.linkBodies([this, &sorted](const ZaBody& b) {
-        if (!sorted)
-            std::sort(parentIdPlaces_.begin(), parentIdPlaces_.end(),
-                      [](const auto& x, const auto& y) { return x.first < y.first; });
-        sorted = true;
-        const auto at = std::lower_bound(parentIdPlaces_.begin(), parentIdPlaces_.end(), b.id(),
-                                         [](const auto& p, int id) { return p.first < id; });
-        if (at != parentIdPlaces_.end() && at->first == b.id())
-            ZtAddLineContext(at->second.line());
-    });
+    // refused parent id is named with its line, a loop with the parent id
+    // of its body read first, which names a body read after it.
+    model_.linkBodies(
+        [this](const ZaBody& b) {
+            if (const int64_t line = parentIdLine(b.id()))
+                ZtAddLineContext(line);
+        },
+        [this](const std::vector<const ZaBody*>& loop) {
+            int64_t first = 0;
+            for (const ZaBody* b : loop) {
+                const int64_t line = parentIdLine(b->id());
+                if (line > 0 && (first == 0 || line < first))
+                    first = line;
+            }
+            if (first > 0)
+                ZtAddLineContext(first);
+        });
     if (stop_)
         model_.clear();
 }
@@ -613,7 +751,7 @@ bool ZaModel::readOpened(const ZaOpenedModelFile& file, const ZtIncludeChain* ch
         // The header was read here; the data reads what follows it.
         ZaModelData data;
         const bool dataRead =
-            data.read(file.text, file.directory, true, file.cacheKey, file.cached, chain);
+            data.readToBuild(file.text, file.directory, file.cacheKey, file.cached, chain);
         file.textDone();
         if (dataRead)
             data.buildModelReleasing(*this);

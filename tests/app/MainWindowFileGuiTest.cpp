@@ -295,22 +295,42 @@ TEST_F(MainWindowGuiTest, AFailedModelLoadKeepsThePreviousModelTreeAndBodies) {
     // stays; a refused file cleared them.
     window->viewPanel.selectBody(1);
     ASSERT_TRUE(window->viewPanel.view.hasSelection());
-    const std::string broken = dir.file("broken.mdl");
-    vtest::writeFile(broken, "Zelk Graphic Model File\nv2.00\nBODY {\n");
+    const std::string cut = dir.file("broken.mdl");
+    vtest::writeFile(cut, "Zelk Graphic Model File\nv2.00\nBODY {\n");
+    // A FLEX toward a body the file lacks, which the editor once loaded
+    // without a word.
+    std::string text = vtest::readFile(vtest::dataPath("model/humanoid.mdl"));
+    text.replace(text.find("BODY: pelvis", text.find("FLEX {")), 12, "BODY: nosuchbody");
+    const std::string flexToNobody = dir.file("flex.mdl");
+    vtest::writeFile(flexToNobody, text);
+    // The refusal of the FLEX, whose words the report and the box break
+    // into lines of their own.
+    const auto flexRefused = [](const std::string& said) {
+        return said.find("flexes to a non-existing body") != std::string::npos &&
+               said.find("\"nosuchbody\".") != std::string::npos &&
+               said.find("At line 259, in the VERTICES section.") != std::string::npos;
+    };
     // Named on the command line: the messages go to standard error.
-    {
+    for (const std::string& broken : {cut, flexToNobody}) {
         vgui::CaptureOutput err;
-        EXPECT_FALSE(window->openModel(broken.c_str(), ZtGlobalErrorState));
-        EXPECT_NE(err.finish().find("ERROR"), std::string::npos);
+        EXPECT_FALSE(window->openModel(broken.c_str(), ZtGlobalErrorState)) << broken;
+        const std::string said = err.finish();
+        EXPECT_NE(said.find("ERROR"), std::string::npos) << said;
+        if (broken == flexToNobody) {
+            EXPECT_TRUE(flexRefused(said)) << said;
+        }
+        EXPECT_EQ(window->model, before) << broken;
+        EXPECT_EQ(lines(), rows) << broken;
     }
-    EXPECT_EQ(window->model, before);
-    EXPECT_EQ(lines(), rows);
     // Through the dialog: over it, which stays up.
     activate("openModelBtn");
     Seen error;
-    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
-    choose(window->modelDialog, broken);
-    EXPECT_EQ(error.count, 1);
+    for (const std::string& broken : {cut, flexToNobody}) {
+        mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+        choose(window->modelDialog, broken);
+    }
+    EXPECT_EQ(error.count, 2);
+    EXPECT_TRUE(flexRefused(error.text)) << error.text;
     EXPECT_TRUE(window->modelDialog.isShown());
     EXPECT_EQ(window->model, before);
     EXPECT_EQ(lines(), rows);

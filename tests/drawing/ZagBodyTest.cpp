@@ -304,8 +304,22 @@ protected:
         groups.items[groups.count - 1]->material = material;
         return *groups.items[groups.count - 1];
     }
+    // The FLEX bodies are looked up among `bodies` as the model's build
+    // looks them up.
     void build(const ZaMDVertices* vertices) {
-        body.buildGeometry(groups, vertices, texCoords, bodies, materials, sliders);
+        std::vector<int> targets;
+        if (vertices) {
+            ZaMDGeometry geometry;
+            geometry.body = body.name();
+            const auto bodyId = [this](const ZtStr& name) {
+                for (int i = 0; i < bodies.count; ++i)
+                    if (bodies.items[i]->name() == name)
+                        return bodies.items[i]->id();
+                return -1;
+            };
+            EXPECT_TRUE(ZaModelData::flexTargets(geometry, *vertices, bodyId, targets));
+        }
+        body.buildGeometry(groups, vertices, targets, texCoords, materials, sliders);
     }
     std::vector<int> cornerCounts() {
         std::vector<int> counts;
@@ -398,6 +412,10 @@ TEST_F(ZagBodyGeometryTest, IndicesOutsideTheirTablesLeaveTheirPrimitiveOutWithA
     addTexturedPrimitive(g.texturedPolygons, {{1, 1}, {2, 2}, {3, 1}});
     addTexturedPrimitive(g.texturedPolygons, {{1, 1}, {9, 1}, {3, 1}});
     addPrimitive(g.lines, {-4, 1});
+    ZagBody elsewhere;
+    elsewhere.setName("elsewhere");
+    elsewhere.setId(5);
+    bodies.append(&elsewhere);
     set.effects.flexEffects.append(new ZaMDFlexVEffects);
     set.effects.flexEffects.items[0]->body = "elsewhere";
     set.effects.flexEffects.items[0]->weights.append({0.5f, 12});
@@ -414,7 +432,7 @@ TEST_F(ZagBodyGeometryTest, IndicesOutsideTheirTablesLeaveTheirPrimitiveOutWithA
     // Without a vertex set every index is outside it.
     ZtGlobalErrorState.clear();
     ZagBody bare;
-    bare.buildGeometry(groups, nullptr, texCoords, bodies, materials, sliders);
+    bare.buildGeometry(groups, nullptr, {}, texCoords, materials, sliders);
     EXPECT_EQ(bare.elementCount(), 0);
     EXPECT_TRUE(ZtGlobalErrorState.isWarning());
 }
@@ -448,7 +466,7 @@ TEST_F(ZagBodyGeometryTest, FlexAndBlendRecordsBecomeEffects) {
     flex("shoulder",
          {{0.5f, 1}, {0, 2}});  // the parent: a plain flex effect; weight 0 adds nothing
     flex("hand", {{0.25f, 1}, {0.5f, 4}});  // vertex 4 is not used here
-    flex("nobody", {{0.125f, 3}});          // unknown: a plain flex effect
+    flex("shoulder", {{0.125f, 3}});
     auto* blend = new ZaMDBlendVEffects;
     blend->sliderGroup = "bulge";
     blend->sliderName = "biceps";

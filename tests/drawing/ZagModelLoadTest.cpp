@@ -19,6 +19,7 @@
 #include "tests/drawing/TwoQuadsModel.h"
 #include "tests/graphics/ImageFixtures.h"
 #include "tests/model/HumanoidModel.h"
+#include "tests/model/ModelTestSupport.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,105 @@ std::string body(const char* name, const char* idLine, const char* translation,
 }
 
 using vtest::twoQuadsSections;
+
+// Two bodies with a flex toward the parent and one toward another body,
+// a blend, a texture, bones and two material groups: the file the table of
+// damaged lines below damages.
+const char kEveryCheckFixture[] = R"(Zelk Graphic Model File
+v2.00
+COMMENT: the flags of the file
+MATERIAL {
+  NAME: magenta
+  DIFFUSE: 1 0 1
+  TEXTURE {
+    NAME: skin.tif
+    TYPE: 2D_DECAL
+  }
+}
+MATERIAL {
+  NAME: cyan
+  DIFFUSE: 0 1 1
+}
+BODY {
+  NAME: Torso
+  ID: 1
+  COORDINATE_SYSTEM {
+    TRANSLATION: 0 0 0
+    ROTATION: 0 0 0 Z Y X
+  }
+  PARENT_NAME: GLOBAL
+}
+BODY {
+  NAME: Head
+  ID: 2
+  COORDINATE_SYSTEM {
+    TRANSLATION: 2 0 0
+    ROTATION: 0 0 0 Z Y X
+  }
+  PARENT_NAME: Torso
+}
+SLIDER_GROUP {
+  NAME: face
+  SLIDERS {
+    smile
+  }
+}
+VERTICES {
+  NAME: Head_vertices
+  COORDINATES {
+    -1 -1 0
+    1 -1 0
+    1 1 0
+    -1 1 0
+  }
+  EFFECTS {
+    FLEX {
+      BODY: Torso
+      WEIGHTS {
+        0.5 1
+      }
+    }
+    FLEX {
+      BODY: ReferenceSystemZero
+      WEIGHTS {
+        0.25 2
+      }
+    }
+    BLEND {
+      SLIDER_GROUP: face
+      SLIDER_NAME: smile
+      VECTORS {
+        0 0 1 3
+      }
+    }
+  }
+}
+GEOMETRY {
+  BODY: Head
+  VERTICES: Head_vertices
+  TEXTURE_COORDINATES {
+    0 0
+    1 0
+    1 1
+  }
+  MATERIAL_GROUP {
+    MATERIAL: cyan
+    BONES {
+      0 0 0 1 0 0
+      1 0 0 2 0 0
+    }
+    POLYGONS {
+      1 2 3 4
+    }
+  }
+  MATERIAL_GROUP {
+    MATERIAL: magenta
+    TEXTURED_POLYGONS {
+      1/1 2/2 3/3
+    }
+  }
+}
+)";
 
 std::string v2(const std::string& sections) {
     return "Zelk Graphic Model File\nv2.00\n" + sections;
@@ -349,9 +450,10 @@ TEST_F(ZagModelLoadTest, NormalsCombineOnlyWhenAskedAndBetweenTwoBodiesWithVerti
                "    -1 0 0\n    0 0 0\n    0 1 0\n    -1 1 0\n  }\n}\n"
                "VERTICES {\n  NAME: vb\n  COORDINATES {\n"
                "    0 0 0\n    0 0 -1\n    0 1 -1\n    0 1 0\n  }\n}\n"
-               "GEOMETRY {\n  BODY: a\n  VERTICES: va\n  MATERIAL_GROUP {\n"
+               "MATERIAL {\n  NAME: skin\n}\n"
+               "GEOMETRY {\n  BODY: a\n  VERTICES: va\n  MATERIAL_GROUP {\n    MATERIAL: skin\n"
                "    POLYGONS {\n      1 2 3 4\n    }\n  }\n}\n"
-               "GEOMETRY {\n  BODY: b\n  VERTICES: vb\n  MATERIAL_GROUP {\n"
+               "GEOMETRY {\n  BODY: b\n  VERTICES: vb\n  MATERIAL_GROUP {\n    MATERIAL: skin\n"
                "    POLYGONS {\n      1 2 3 4\n    }\n  }\n}\n";
     };
     const float h = 1 / std::sqrt(2.0f);
@@ -461,6 +563,162 @@ TEST_F(ZagModelLoadTest, HumanoidLoadsWithItsMissingTextureAndGivesTheBodyList) 
     EXPECT_EQ(fromModel.numBodies, fromFile.numBodies);
     ASSERT_EQ(fromModel.bodies.count, 22);
     EXPECT_EQ(fromModel.bodies.items[2]->parentId(), 1);
+}
+
+// A model file damaged in one place is refused alike by the model library
+// (ZaModel::read, which builds the body-level model) and by the editor's
+// load (ZagModel::load): the same messages, the damaged line named, and
+// the graphic model left empty. The editor once loaded a FLEX toward a
+// body the file lacks as a flex toward the body's parent, drew a
+// MATERIAL_GROUP naming a material a file with external materials lacks
+// with a default material, and left out the geometry of a body a file with
+// external bodies lacks, all without a word. The other rows are refused by
+// the readers both share.
+TEST_F(ZagModelLoadTest, ADamagedFileIsRefusedAsTheModelLibraryRefusesIt_AFlexToNoBodyWasLoaded) {
+    const std::string version2 = kEveryCheckFixture;
+    const std::string version1 = vtest::readFile(vtest::dataPath("model/every-record.v1.mdl"));
+    struct Edit {
+        int line;
+        const char* from;
+        const char* to;
+    };
+    struct Case {
+        const char* what;
+        bool version1;
+        std::vector<Edit> edits;
+        int line;           // the line named
+        const char* cause;  // the first message
+    };
+    const char* const flags = "COMMENT: the flags of the file";
+    const Case cases[] = {
+        {"a FLEX toward the parent",
+         false,
+         {{50, "Torso", "Torsoo"}},
+         50,
+         "A flexible vertex effect on body \"Head\" flexes to a non-existing body \"Torsoo\"."},
+        {"a FLEX toward another body",
+         false,
+         {{56, "Zero", "One"}},
+         56,
+         "A flexible vertex effect on body \"Head\" flexes to a non-existing body "
+         "\"ReferenceSystemOne\"."},
+        {"a material, the materials external",
+         false,
+         {{3, flags, "MATERIALS: EXTERNAL"}, {89, "magenta", "magentb"}},
+         89,
+         "MATERIAL_GROUP specifies a material, \"magentb\", that does not exist."},
+        {"a GEOMETRY's body, the bodies external",
+         false,
+         {{3, flags, "BODIES: EXTERNAL"}, {71, "Head", "Neck"}},
+         71,
+         "GEOMETRY section specifies a body, \"Neck\", that does not exist."},
+        {"a material",
+         false,
+         {{79, "cyan", "cyam"}},
+         79,
+         "Non-existant material 'cyam' specified in MATERIAL_GROUP section."},
+        {"a GEOMETRY's body",
+         false,
+         {{71, "Head", "Heat"}},
+         71,
+         "A GEOMETRY section specifies an undefined body name (Heat)."},
+        {"a BLEND's slider group",
+         false,
+         {{62, "face", "fade"}},
+         62,
+         "Undefined slider group 'fade' used in the blend effects."},
+        {"a BLEND's slider",
+         false,
+         {{63, "smile", "smirk"}},
+         63,
+         "Invalid slider name 'smirk' used in the blend effects."},
+        {"a texture",
+         false,
+         {{9, "2D_DECAL", "3D_DECAL"}},
+         9,
+         "Invalid value for TYPE in TEXTURE section."},
+        {"a bone cut short", false, {{81, "1 0 0", "1 0"}}, 81, "Error reading Z coordinate."},
+        {"a coordinate line cut short",
+         false,
+         {{44, "1 -1 0", "1 -1"}},
+         44,
+         "Error reading Z coordinate."},
+        {"a parent",
+         false,
+         {{32, "Torso", "Torsx"}},
+         32,
+         "Body \"Head\" specifies an undefined parent body \"Torsx\"."},
+        {"a flex2 effect's body",
+         true,
+         {{67, "3 0.500000 3", "3 0.500000 9"}},
+         67,
+         "Polygon has a flex2 vertex effect that references an undefined body. (9)"},
+        {"a parent id",
+         true,
+         {{16, "4", "9"}},
+         16,
+         "Body 2 names the parent id 9, which is not a body of the model."},
+        {"a parent loop",
+         true,
+         {{7, "0", "2"}},
+         7,
+         "Body 2 is its own ancestor: the parent ids of the model's bodies form a loop."},
+        {"a bone's material",
+         true,
+         {{54, "2  2", "2  3"}},
+         54,
+         "Bone of body id (2) uses an unspecified material id (3)."},
+        {"a bone line cut short",
+         true,
+         {{55, "  0.000000", ""}},
+         55,
+         "Unable to read second bone coordinate."},
+        {"a vertex count", true, {{64, "3", "4"}}, 64, "Unable to read x,y and z."},
+    };
+    const auto linesOf = [](const std::string& messages) {
+        std::vector<std::string> lines;
+        std::istringstream in(messages);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    const std::string path = dir.file("damaged.mdl");
+    for (const std::string* good : {&version2, &version1}) {
+        writeText(path, *good);
+        ZaModel library;
+        EXPECT_TRUE(library.read(path.c_str())) << messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+        ZagModel editor;
+        load(editor, path);
+        EXPECT_FALSE(editor.isEmpty());
+    }
+    for (const Case& c : cases) {
+        std::string text = c.version1 ? version1 : version2;
+        for (const Edit& e : c.edits)
+            text = vtest::damagedLine(text, e.line, e.from, e.to);
+        writeText(path, text);
+        ZaModel library;
+        EXPECT_FALSE(library.read(path.c_str())) << c.what;
+        std::vector<std::string> byLibrary = linesOf(messagesOf(ZtGlobalErrorState));
+        ZtGlobalErrorState.clear();
+        ZagModel editor;
+        std::vector<std::string> byEditor = linesOf(load(editor, path));
+        EXPECT_TRUE(editor.isEmpty()) << c.what;
+        if (byEditor.size() < 3 || byLibrary.size() < 3) {
+            ADD_FAILURE() << c.what << ": no cause, line and file named";
+            continue;
+        }
+        // Each reader names the file last, in its own words.
+        EXPECT_NE(byLibrary.back().find(path), std::string::npos) << c.what;
+        EXPECT_NE(byEditor.back().find(path), std::string::npos) << c.what;
+        byLibrary.pop_back();
+        byEditor.pop_back();
+        EXPECT_EQ(byEditor, byLibrary) << c.what;
+        EXPECT_EQ(byEditor.front(), c.cause) << c.what;
+        const std::string at = "At line " + std::to_string(c.line);
+        EXPECT_EQ(byEditor.back().substr(0, at.size() + 1), at + (c.version1 ? "." : ","))
+            << c.what << ": " << byEditor.back();
+    }
 }
 
 }  // namespace

@@ -365,6 +365,12 @@ TEST_F(ZaModelDataFile, ARefusalNamesTheDamagedLine) {
         {116, "}", "};", "GEOMETRY", "Invalid character (';') trailing '}' for 'GEOMETRY'."},
         // A check made once the section was read.
         {110, "3/3", "3/4", "GEOMETRY", "Invalid texture coordinate index."},
+        // A line of a list cut short, which the list's end found out: the
+        // line, not the list's last one, in place and copied.
+        {56, "1 -5.1000 1", "1 -5.1000", "VERTICES", "Error reading Z coordinate."},
+        {84, "1 0 0", "1 0", "VERTICES", "Error reading Z coordinate."},
+        {95, "1 0", "1", "GEOMETRY", "Error reading texture coordinate."},
+        {73, "0.5 1", "0.5", "VERTICES", "Unable to read vertex index in WEIGHTS section."},
     };
     for (const Case& c : cases) {
         const std::string text = vtest::damagedLine(kDamageFixture, c.line, c.from, c.to);

@@ -345,9 +345,9 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
 }
 
 // A read refused for one damaged character of the fixture names the line
-// of the damage in every kind of record: a number that cannot be read, and
-// an id refused once its record was read (the line of the id), or once the
-// whole file was read (a parent id).
+// of the damage in every kind of record: a number that cannot be read, a
+// number missing, and an id refused once its record was read (the line of
+// the id), or once the whole file was read (a parent id, a loop).
 TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
     const std::string file = vtest::readFile(vtest::dataPath(kFixture));
     struct Case {
@@ -381,6 +381,18 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
         // corner's line, where the file is read in memory.
         {65, "-1", "3 0.5 9 -1",
          "Polygon has a flex2 vertex effect that references an undefined body. (9)", 67},
+        // A record that runs out of numbers at the next record: its short
+        // line, or its count when it holds whole corners but fewer (too
+        // few, and its last corners are read as records). They named the
+        // line where the reading stopped, as a stream still does.
+        {55, "  0.000000", "", "Unable to read second bone coordinate.", 56},
+        {64, "3", "4", "Unable to read x,y and z.", 68},
+        {56, "3", "4", "Unable to read swap flag.", 60},
+        {56, "3", "2", "Unknown object type '0'.", 59},
+        // A loop of parent ids: the parent id of its body read first, which
+        // names a body read after it. It named no line.
+        {7, "0", "2",
+         "Body 2 is its own ancestor: the parent ids of the model's bodies form a loop."},
     };
     for (const Case& c : cases) {
         const std::string text = vtest::damagedLine(file, c.line, c.from, c.to);
