@@ -66,7 +66,7 @@ void MotifMainWindow::addTransform() {
     // ZaMaxSysVarId, which no DOF file holds, gets no transform: it is
     // refused like a body without a map (renumbering the ids makes room).
     int freshId = bodies.count > 0 ? tree.highestSysVarId() : 0;
-    bool refused = false;
+    bool refused = false, added = false;
     for (int i = 0; i < bodies.count; ++i) {
         MotifBodyItem* body = bodies.items[i];
         if (freshId >= ZaMaxSysVarId) {
@@ -88,15 +88,20 @@ void MotifMainWindow::addTransform() {
             simple->sysVarId = id;
             item = simple;
         }
-        if (insertTransformItem(body, item))
+        if (insertTransformItem(body, item)) {
             freshId = id;
-        else
+            added = true;
+        } else {
             refused = true;
+        }
     }
     // As the panels answer a value they refuse.
     if (refused && mainForm)
         XBell(XtDisplay(mainForm), 100);
-    bodyPanel.setDofSensitive(dof, false);
+    // Greyed once a selected body has the kind, as the panel shows it for
+    // a new selection; when every body was refused it stays to be pressed.
+    if (added)
+        bodyPanel.setDofSensitive(dof, false);
     listChanged();
 }
 

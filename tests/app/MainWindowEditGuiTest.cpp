@@ -124,6 +124,8 @@ TEST_F(MainWindowEditGuiTest, NoNewIdPassesTheLargestAFileHolds_TheSaveRefusedIt
     pressDof(ZaDofRY);
     EXPECT_EQ(lines(), full);
     EXPECT_EQ(bells.take(), 1);
+    // No selected body has the kind: its button is not greyed.
+    EXPECT_TRUE(XtIsSensitive(window->bodyPanel.dofButtons[ZaDofRY]));
     expectSavedAndReopenedAlike(dir.file("full.dof"));
 }
 
