@@ -128,16 +128,22 @@ void MainWindow::renumberSysVarIds() {
     ZtDArray<int> ids;
     currentMapping().usedSysVarIds(ids);
     // Only ids of 1 and above move; the whole old-to-new table is applied
-    // at once, so an id never lands on one still to be moved.
+    // at once, so an id never lands on one still to be moved. The table
+    // reaches the highest id, up to ZaMaxSysVarId, and is sized once: grown
+    // an id at a time it is copied at every step wherever realloc copies
+    // (under the sanitizers and valgrind), minutes for the largest id.
+    const int highest =
+        ids.count > 0 && ids.items[ids.count - 1] > 0 ? ids.items[ids.count - 1] : 0;
     ZtDArray<int> table;
+    table.setSize(highest);
+    for (int k = 0; k < highest; ++k)
+        table.items[k] = k + 1;
     int next = 1;
     bool changes = false;
     for (int i = 0; i < ids.count; ++i) {
         const int id = ids.items[i];
         if (id < 1)
             continue;
-        while (table.count < id)
-            table.append(table.count + 1);
         table.items[id - 1] = next;
         changes |= id != next;
         ++next;

@@ -1,7 +1,8 @@
 // The edits the panels report and the drags in the tree. Each panel action
 // works on a copy of the selection taken before the first change, every
 // item in row order; the panel shown guarantees the items' kind. A new
-// sysvar id is the count of the tree exported at that moment plus one.
+// sysvar id is the count of the tree exported at that moment plus one, as
+// long as it does not pass ZaMaxSysVarId.
 #include "app/MotifMainWindow.h"
 
 #include "bodymap/ZaUnlockedTransform.h"
@@ -61,11 +62,17 @@ void MotifMainWindow::addTransform() {
     const bool combination = bodyPanel.linearCombination();
     const auto bodies = selectedOf<MotifBodyItem>(tree.list);
     // Each body's new id is the highest in use plus one, so the ids of one
-    // action count up from the tree's.
+    // action count up from the tree's. A body whose id would pass
+    // ZaMaxSysVarId, which no DOF file holds, gets no transform: it is
+    // refused like a body without a map (renumbering the ids makes room).
     int freshId = bodies.count > 0 ? tree.highestSysVarId() : 0;
-    bool refused = false;
+    bool refused = false, added = false;
     for (int i = 0; i < bodies.count; ++i) {
         MotifBodyItem* body = bodies.items[i];
+        if (freshId >= ZaMaxSysVarId) {
+            refused = true;
+            continue;
+        }
         const int id = freshId + 1;
         MotifTransformItem* item;
         if (combination) {
@@ -81,15 +88,20 @@ void MotifMainWindow::addTransform() {
             simple->sysVarId = id;
             item = simple;
         }
-        if (insertTransformItem(body, item))
+        if (insertTransformItem(body, item)) {
             freshId = id;
-        else
+            added = true;
+        } else {
             refused = true;
+        }
     }
     // As the panels answer a value they refuse.
     if (refused && mainForm)
         XBell(XtDisplay(mainForm), 100);
-    bodyPanel.setDofSensitive(dof, false);
+    // Greyed once a selected body has the kind, as the panel shows it for
+    // a new selection; when every body was refused it stays to be pressed.
+    if (added)
+        bodyPanel.setDofSensitive(dof, false);
     listChanged();
 }
 
@@ -142,10 +154,16 @@ void MotifMainWindow::convertToCombination() {
     const auto items = selectedOf<MotifSimpleTransformItem>(tree.list);
     for (int i = 0; i < items.count; ++i) {
         MotifSimpleTransformItem* item = items.items[i];
+        // An undriven transform (id 0) becomes a combination of no terms,
+        // whose constant 0 leaves the body where the undriven one did: a
+        // term of sysvar 0 is one no DOF file holds. Converted back it is
+        // undriven again.
         ZtDArray<float> coefficients;
-        coefficients.append(1.0f);
         ZtDArray<int> ids;
-        ids.append(item->sysVarId);
+        if (item->sysVarId >= ZaMinTermSysVarId) {
+            coefficients.append(1.0f);
+            ids.append(item->sysVarId);
+        }
         MotifBaseItem* replacement;
         if (isRotation(item->dofType))
             replacement = tree.replaceTransformItem(

@@ -64,6 +64,20 @@ bool MotifMainWindow::addBodyMaps() {
     addBodyMapsDialog.bodyIds(ids);
     if (ids.count == 0)
         return true;
+    // Each new DOF takes the highest sysvar id in use plus one. When they
+    // would pass ZaMaxSysVarId, which no DOF file holds, nothing is added
+    // and the dialog stays, as for a body id it refuses.
+    const int highest = tree.highestSysVarId();
+    const long long dofs =
+        addBodyMapsDialog.addDofs() ? 1LL * ids.count * addBodyMapsDialog.dofOrder().count : 0;
+    if (highest + dofs > ZaMaxSysVarId) {
+        ZtError(
+            "Unable to add %lld DOFs with new sysvar ids after %d: sysvar ids run up to %d. "
+            "Tools > Renumber SysVar Ids closes the gaps between the ids in use.",
+            dofs, highest, ZaMaxSysVarId);
+        ZwShowGlobalErrorState(addBodyMapsDialog.dialog);
+        return false;
+    }
     MotifBodyItem* last = nullptr;
     for (int i = 0; i < ids.count; ++i) {
         last = tree.addBodyMap(ids.items[i]);

@@ -103,6 +103,32 @@ TEST_F(MainWindowEditGuiTest, NoTransformGoesUnderABodyWithoutAMap) {
     EXPECT_EQ(lines(), rows);
 }
 
+// New transforms took the highest id in use plus one also past
+// ZaMaxSysVarId, and the save then refused the document. A body whose new
+// id would pass it gets no transform, with the bell, as one without a map;
+// the ids up to it are still given.
+TEST_F(MainWindowEditGuiTest, NoNewIdPassesTheLargestAFileHolds_TheSaveRefusedIt) {
+    using namespace doftest;
+    open(mappingOf(
+        {fullBodyMap(2, {S(RZ, ZaMaxSysVarId - 1)}), fullBodyMap(4, {}), fullBodyMap(6, {})}));
+    const std::vector<std::string> full = {"(002)  +", "  RZ: 999999", "  TX: 1000000", "(004)  +",
+                                           "(006)  +"};
+    vgui::BellCounter bells;
+    select({"(002) ", "(004) ", "(006) "});
+    pressDof(ZaDofTX);
+    EXPECT_EQ(lines(), full);
+    EXPECT_EQ(bells.take(), 1);
+    // A combination's new term alike.
+    select({"(004) "});
+    XmToggleButtonSetState(window->bodyPanel.combinationToggle, True, True);
+    pressDof(ZaDofRY);
+    EXPECT_EQ(lines(), full);
+    EXPECT_EQ(bells.take(), 1);
+    // No selected body has the kind: its button is not greyed.
+    EXPECT_TRUE(XtIsSensitive(window->bodyPanel.dofButtons[ZaDofRY]));
+    expectSavedAndReopenedAlike(dir.file("full.dof"));
+}
+
 // In a nested tree the new transform goes after the body's transforms,
 // before its child bodies.
 TEST_F(MainWindowEditGuiTest, ANewTransformGoesBeforeTheChildBodies) {
@@ -471,6 +497,39 @@ TEST_F(MainWindowEditViewGuiTest, EachEditReachesTheShownViewAsTheWholeDocumentW
     EXPECT_EQ(body(30), nullptr);
     EXPECT_FALSE(body(2)->mapped);
     EXPECT_EQ(body(32), nullptr);
+}
+
+// Convert to Combination on an undriven transform (id 0) made the term
+// sv(0)*1, which the save refused and whose coefficient the term panel
+// then refused to take. It becomes a combination of no terms, whose
+// constant 0 poses the body as the undriven transform did; saved, it reads
+// back as that, and converted back it is undriven again.
+TEST_F(MainWindowEditViewGuiTest,
+       AnUndrivenTransformConvertsToNoTerms_ItsTermOfSysVar0CouldNotBeSaved) {
+    selectItems({body(1)->child(0)});
+    typeAndReturn(window->simplePanel.textField, "0");
+    ASSERT_STREQ(body(1)->child(0)->label().chars(), "TX: 0");
+    const std::vector<std::string> undriven = lines();
+    press(window->simplePanel, "convertButton");
+    auto* comb = dynamic_cast<CombinationTransformItem*>(body(1)->child(0));
+    ASSERT_TRUE(comb);
+    EXPECT_EQ(comb->numTerms(), 0);
+    EXPECT_EQ(comb->constant, 0.0f);
+    std::vector<std::string> converted = undriven;
+    converted[1] = "  TX: ";
+    converted.insert(converted.begin() + 2, "    Constant: 0");
+    EXPECT_EQ(lines(), converted);
+    EXPECT_EQ(shownPanel(), "combPanel");
+    EXPECT_TRUE(window->tree.list.isSelected(comb));
+    expectViewHoldsTheTree("converted");
+
+    expectSavedAndReopenedAlike(dir.file("undriven.dof"));
+    expectViewHoldsTheTree("reopened");
+    selectItems({body(1)->child(0)});
+    ASSERT_EQ(shownPanel(), "combPanel");
+    press(window->combPanel, "convertButton");
+    EXPECT_EQ(lines(), undriven);
+    expectViewHoldsTheTree("converted back");
 }
 
 // A hidden view is handed nothing while the tree changes, and the whole

@@ -192,8 +192,32 @@ protected:
         vgui::processEvents();
         return vgui::shellTitle(shell);
     }
+    // Save DOF As... through its dialog to a new file: "" when the dialog
+    // went away, else the text of the error box the save put up (closed at
+    // once; an answer the test scheduled before may close it first).
+    std::string saveDofAs(const std::string& path) {
+        activate("saveDOFAsBtn");
+        saveError = Seen();
+        answerWhenUp(shell, "exceptionDialog", "CloseBtn", &saveError);
+        chooseDof(path);
+        if (!window->dofDialog.isShown())
+            return "";
+        window->dofDialog.hide();
+        return saveError.count > 0 ? saveError.text : "the save dialog stayed up";
+    }
+    // The tree saved through the dialog and opened again shows the same
+    // rows.
+    void expectSavedAndReopenedAlike(const std::string& path) {
+        const std::vector<std::string> rows = lines();
+        ASSERT_EQ(saveDofAs(path), "");
+        ASSERT_TRUE(window->openDofFile(path.c_str(), ZtGlobalErrorState))
+            << (ZtGlobalErrorState.message() ? ZtGlobalErrorState.message()->text().chars() : "");
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+        EXPECT_EQ(lines(), rows);
+    }
 
     vtest::TempDir dir;
+    Seen saveError;
     Widget shell = nullptr;
     std::unique_ptr<MotifMainWindow> window;
 };

@@ -376,6 +376,19 @@ TEST_F(MainWindowTest, RenumberLeavesIdsBelowOneAndNeverMergesIds) {
     EXPECT_EQ(window.sysVarIdsInTree(), (std::vector<int>{-2, 0, 1, 2, 3, 4}));
 }
 
+// A document using the largest id a file holds: the table of new ids was
+// grown an id at a time, copied at every step under the sanitizers, and
+// the renumbering took minutes.
+TEST_F(MainWindowTest, RenumberTakesTheLargestIdAFileHolds_ItsTableGrewAnIdAtATime) {
+    window.setMapping(mappingOf({fullBodyMap(1, {S(TX, ZaMaxSysVarId), S(TY, 3)}),
+                                 fullBodyMap(2, {C(RX, {{ZaMaxSysVarId - 1, 1}, {3, 1}})})}),
+                      ZtStr());
+    window.renumberSysVarIds();
+    EXPECT_STREQ(child(1, 0)->label().chars(), "TX: 3");
+    EXPECT_STREQ(child(1, 1)->label().chars(), "TY: 1");
+    EXPECT_STREQ(child(2, 0)->label().chars(), "RX: sv(2)*1 + sv(1)*1");
+}
+
 TEST_F(MainWindowTest, ViewToggleShowsAndHidesTheView) {
     window.viewShown = true;
     window.viewToggleChanged();

@@ -109,6 +109,46 @@ TEST_F(MainWindowGuiTest, AddBodyMapsGivesConsecutiveNewIdsAndSelectsTheLastBody
     EXPECT_EQ(window->currentMapping().bodyMap(11)->count, 6);  // all undriven
 }
 
+// Add Body Maps with "Add DOFs" gave the new DOFs the highest id in use
+// plus one also past ZaMaxSysVarId, and the save then refused the
+// document. Ids up to it are given; past it nothing is added, an error
+// says why, and the dialog stays with the ids typed.
+TEST_F(MainWindowGuiTest, AddBodyMapsGivesNoIdPastTheLargestAFileHolds_TheSaveRefusedIt) {
+    using namespace doftest;
+    openDoc(mappingOf({fullBodyMap(3, {S(TX, ZaMaxSysVarId - 3)})}));
+    activate("addBodyMapsBtn");
+    AddBodyMapsDialog& add = window->addBodyMapsDialog;
+    ASSERT_TRUE(add.isShown());
+    XmTextFieldSetString(add.textField, const_cast<char*>("5"));
+    ZwPressApply(&add);
+    vgui::processEvents();
+    const std::vector<std::string> full = {"(003)  +",     "  TX: 999997", "(005)  +",
+                                           "  RZ: 999998", "  RY: 999999", "  RX: 1000000"};
+    EXPECT_EQ(lines(), full);
+
+    Seen error;
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+    XmTextFieldSetString(add.textField, const_cast<char*>("9"));
+    ZwPressApply(&add);
+    vgui::processEvents();
+    EXPECT_EQ(error.count, 1);
+    // The box breaks its lines at 80 characters.
+    EXPECT_EQ(error.text,
+              "Unable to add 3 DOFs with new sysvar ids after 1000000: sysvar ids run up to\n"
+              "1000000. Tools > Renumber SysVar Ids closes the gaps between the ids in use.");
+    EXPECT_EQ(lines(), full);
+    EXPECT_TRUE(add.isShown());
+    EXPECT_EQ(vgui::fieldText(add.textField), "9");
+    // Without DOFs the body map needs no id.
+    XmToggleButtonSetState(add.addDofsToggle, False, True);
+    ZwPressApply(&add);
+    vgui::processEvents();
+    EXPECT_EQ(error.count, 1);
+    EXPECT_EQ(lines().back(), "(009)  +");
+    add.hide();
+    expectSavedAndReopenedAlike(dir.file("added.dof"));
+}
+
 TEST_F(MainWindowGuiTest, RemovingBodyMapsAsksAndKeepsModelBodiesListed) {
     ASSERT_TRUE(
         window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
