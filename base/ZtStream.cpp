@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -461,6 +462,21 @@ ZtStreamText::~ZtStreamText() {
         unmapText(text_, mapped_);
     else
         std::free(text_);
+}
+
+void ZtReadWhole(std::istream& in, size_t sizeHint, ZtErrorState& es,
+                 const std::function<void(std::istream& text, const std::function<void()>& textDone)>&
+                     read) {
+    const ZtErrorMark mark(es);
+    auto whole = std::make_unique<ZtStreamText>(in, sizeHint);
+    if (mark.errorAdded())
+        return;
+    if (whole->size() == 0) {
+        ZtAddEmptyInput(in, es);
+        return;
+    }
+    ZtISStream text(whole->text(), whole->size());
+    read(text, [&whole] { whole.reset(); });
 }
 
 ZtOFStream::ZtOFStream() { imbue(std::locale::classic()); }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <streambuf>
@@ -289,6 +290,17 @@ private:
     size_t size_ = 0;
     size_t mapped_ = 0;  // the size of text_'s own mapping; 0 for a heap block
 };
+
+// Reads the rest of `in` whole (ZtStreamText) and hands `read` a stream over
+// the text and a call that frees the text once the reader holds what it
+// needs, so that a plain and a compressed file are read the same way, their
+// lines named alike. A read the stream refused, or compressed data found
+// damaged, was reported by the stream: the part read is not judged and
+// `read` is not called; an empty input is said to be empty
+// (ZtAddEmptyInput). sizeHint as for ZtStreamText.
+void ZtReadWhole(std::istream& in, size_t sizeHint, ZtErrorState& es,
+                 const std::function<void(std::istream& text, const std::function<void()>& textDone)>&
+                     read);
 
 class ZtOFStream : public std::ofstream {
 public:

@@ -92,23 +92,15 @@ void ZagModel::load(const char* path) {
     if (directory.isNull())
         directory = ".";
     const ZtStr opened = ZtCompOpenedName(path);
-    if (in.isCompressed()) {
-        readModel(in, directory, opened);
-    } else {
-        // A plain file is read whole first, so that its large sections are
-        // read where they stand instead of being copied out line by line;
-        // its text goes before the model is built.
-        struct stat st;
-        const size_t size = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-        auto whole = std::make_unique<ZtStreamText>(in, size);
-        // A read the system refused was reported; the part read is not judged.
-        if (!mark.errorAdded() && whole->size() == 0) {
-            ZtAddEmptyInput(in, ZtGlobalErrorState);
-        } else if (!mark.errorAdded()) {
-            ZtISStream text(whole->text(), whole->size());
-            readModel(text, directory, opened, [&whole] { whole.reset(); });
-        }
-    }
+    // The file is read whole first, so that its large sections are read
+    // where they stand instead of being copied out line by line; its text
+    // goes before the model is built.
+    struct stat st;
+    const size_t size = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    ZtReadWhole(in, size, ZtGlobalErrorState,
+                [&](std::istream& text, const std::function<void()>& textDone) {
+                    readModel(text, directory, opened, textDone);
+                });
     // Closing reports damaged compressed data, which fails the read too; a
     // file that gave no text to judge is reported alone.
     const ZtReadOutcome outcome = in.closeRead(mark);

@@ -43,17 +43,11 @@ bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChai
         }
         ZaModelDataCache* cache = ZaModelDataCache::installed();
         const ZaModelData* cached = cache ? cache->lookup(opened.chars()) : nullptr;
-        if (!in.isCompressed() && !cached) {
-            auto whole =
-                std::make_unique<ZtStreamText>(in, known ? static_cast<size_t>(st.st_size) : 0);
-            // A read the system refused was reported; the part read is not judged.
-            if (!mark.errorAdded() && whole->size() == 0) {
-                ZtAddEmptyInput(in, ZtGlobalErrorState);
-            } else if (!mark.errorAdded()) {
-                ZtISStream text(whole->text(), whole->size());
-                const std::function<void()> textDone = [&whole] { whole.reset(); };
-                read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});
-            }
+        if (!cached) {
+            ZtReadWhole(in, known ? static_cast<size_t>(st.st_size) : 0, ZtGlobalErrorState,
+                        [&](std::istream& text, const std::function<void()>& textDone) {
+                            read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});
+                        });
         } else {
             const std::function<void()> textDone = [] {};
             read(ZaOpenedModelFile{in, opened, directory, cached, textDone});

@@ -656,7 +656,9 @@ TEST_F(ZaModelV1Test, ByPathPlainCompressedMissingAndDamaged) {
     ZtGlobalErrorState.clear();
 
     // Damaged compressed data is an error, never a shorter model; the
-    // decoder's report stands alone.
+    // decoder's report stands alone. The text is read whole before it is
+    // judged, so the model stays as it was, as for a file whose read the
+    // system refused.
     const std::string damaged = dir.file("damaged.mdl.gz");
     vtest::writeFile(damaged, bytes.substr(0, bytes.size() / 2));
     EXPECT_FALSE(model.read(damaged.c_str()));
@@ -664,7 +666,7 @@ TEST_F(ZaModelV1Test, ByPathPlainCompressedMissingAndDamaged) {
               "Decompression failed: unexpected end of file.\n"
               "Unable to read \"" +
                   damaged + "\".\n");
-    EXPECT_TRUE(model.isEmpty());
+    EXPECT_EQ(writtenV1(model), vtest::readFile(vtest::dataPath(kFixture)));
 }
 
 TEST_F(ZaModelV1Test, WriteFailuresNameTheRecordKind) {
