@@ -465,8 +465,7 @@ ZtStreamText::~ZtStreamText() {
 }
 
 void ZtReadWhole(std::istream& in, size_t sizeHint, ZtErrorState& es,
-                 const std::function<void(std::istream& text, const std::function<void()>& textDone)>&
-                     read) {
+                 const ZtWholeTextReader& read) {
     const ZtErrorMark mark(es);
     auto whole = std::make_unique<ZtStreamText>(in, sizeHint);
     if (mark.errorAdded())

@@ -298,9 +298,10 @@ private:
 // damaged, was reported by the stream: the part read is not judged and
 // `read` is not called; an empty input is said to be empty
 // (ZtAddEmptyInput). sizeHint as for ZtStreamText.
+using ZtWholeTextReader =
+    std::function<void(std::istream& text, const std::function<void()>& textDone)>;
 void ZtReadWhole(std::istream& in, size_t sizeHint, ZtErrorState& es,
-                 const std::function<void(std::istream& text, const std::function<void()>& textDone)>&
-                     read);
+                 const ZtWholeTextReader& read);
 
 class ZtOFStream : public std::ofstream {
 public:
