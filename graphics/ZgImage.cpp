@@ -42,6 +42,8 @@ bool addMagickReason(const ExceptionInfo* exception) {
 
 void reportUnableToOpen(const char* path) { ZtError("Unable to open \"%s\".", path); }
 
+ZtStr emptyFileText(const char* path) { return ZtEmptyFileText(ZtStr("File \"") + path + "\""); }
+
 // The whole file, read through a descriptor that ZtOpenRegularFile gave;
 // a read the system refuses is reported with its reason.
 bool readWholeFile(int fd, const char* path, std::vector<unsigned char>& data) {
@@ -81,13 +83,15 @@ unsigned char* readWithMagick(const char* path, int& width, int& height, int& co
     bool read = fd >= 0 && readWholeFile(fd, path, data);
     if (fd >= 0)
         ::close(fd);
-    if (read && data.empty())
-        ZtAddError(ZtStr("The image file \"") + path + "\" is empty.");
-    else if (read && !ZgImageDataIsCoder(coder, data.data(), data.size()))
+    if (read && data.empty()) {
+        ZtAddError(emptyFileText(path));  // said alone, as a refused read is
+        return nullptr;
+    }
+    if (read && !ZgImageDataIsCoder(coder, data.data(), data.size()))
         ZtAddError(ZtStr("The image file \"") + path + "\" does not start as a " + coder +
                    " file does.");
     Image* image = nullptr;
-    if (read && !data.empty() && ZgImageDataIsCoder(coder, data.data(), data.size()))
+    if (read && ZgImageDataIsCoder(coder, data.data(), data.size()))
         image = ZgDecodeImageData(coder, data.data(), data.size());
     if (!image) {
         // A file that opened and then refused its read did open: the
@@ -104,26 +108,6 @@ unsigned char* readWithMagick(const char* path, int& width, int& height, int& co
 
 // --- TIFF road
 
-void ZgTiffErrorHandler(const char* module, const char* format, va_list args) {
-    char message[1024];
-    std::vsnprintf(message, sizeof message, format, args);
-    ZtError("%s: %s", module ? module : "", message);
-}
-
-// libtiff's messages go to the error state while one file is read.
-class TiffErrorsToState {
-public:
-    explicit TiffErrorsToState(const ZgTiffCalls& tiff)
-        : tiff_(tiff), previous_(tiff.TIFFSetErrorHandler(ZgTiffErrorHandler)) {}
-    ~TiffErrorsToState() { tiff_.TIFFSetErrorHandler(previous_); }
-    TiffErrorsToState(const TiffErrorsToState&) = delete;
-    TiffErrorsToState& operator=(const TiffErrorsToState&) = delete;
-
-private:
-    const ZgTiffCalls& tiff_;
-    TIFFErrorHandler previous_;
-};
-
 // The file libtiff reads, through the procedures below: a read the system
 // refuses is reported with its reason (libtiff itself says only that it
 // could not read), and the file is read, never mapped, so that a disk that
@@ -132,6 +116,38 @@ struct TiffFile {
     int fd;
     const char* path;
     bool failed = false;
+};
+
+// The file being read while libtiff's messages go to the error state.
+const TiffFile* tiffFileRead = nullptr;
+
+void ZgTiffErrorHandler(const char* module, const char* format, va_list args) {
+    // After a read the system refused, which was reported with its reason,
+    // libtiff only says again that it could not read.
+    if (tiffFileRead && tiffFileRead->failed)
+        return;
+    char message[1024];
+    std::vsnprintf(message, sizeof message, format, args);
+    ZtError("%s: %s", module ? module : "", message);
+}
+
+// libtiff's messages go to the error state while one file is read.
+class TiffErrorsToState {
+public:
+    TiffErrorsToState(const ZgTiffCalls& tiff, const TiffFile& file)
+        : tiff_(tiff), previous_(tiff.TIFFSetErrorHandler(ZgTiffErrorHandler)) {
+        tiffFileRead = &file;
+    }
+    ~TiffErrorsToState() {
+        tiff_.TIFFSetErrorHandler(previous_);
+        tiffFileRead = nullptr;
+    }
+    TiffErrorsToState(const TiffErrorsToState&) = delete;
+    TiffErrorsToState& operator=(const TiffErrorsToState&) = delete;
+
+private:
+    const ZgTiffCalls& tiff_;
+    TIFFErrorHandler previous_;
 };
 
 tmsize_t tiffRead(thandle_t handle, void* to, tmsize_t n) {
@@ -183,7 +199,7 @@ const ZgMagickCalls& magick() {
 
 // The image's pixels as bytes red, green, blue, alpha, top row first, in an
 // ImageMagick image; null after a message.
-Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif) {
+Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif, const TiffFile& file) {
     uint32_t width = 0, height = 0;
     tiff.TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     tiff.TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
@@ -215,7 +231,8 @@ Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif) {
         ZtArrayAllocFailure(static_cast<long long>(count), static_cast<long long>(count * 4));
     if (!tiff.TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
         std::free(raster);
-        ZtError("Unable to read tif image.");
+        if (!file.failed)  // a refused read was reported with its reason
+            ZtError("Unable to read tif image.");
         return nullptr;
     }
     // Each word becomes the bytes red, green, blue, alpha in memory, in place.
@@ -256,8 +273,17 @@ unsigned char* readTiff(const char* path, int& width, int& height, int& componen
     // image never leaves an error behind.
     const ZtErrorMark mark;
     {
-        TiffErrorsToState errors(*tiff);
         TiffFile file{ZtOpenRegularFile(path), path};
+        // A file whose first read gives nothing is empty (a size of 0 is
+        // no proof: a file of /proc has it, and a read it refuses is
+        // reported below with its reason).
+        char first = 0;
+        if (file.fd >= 0 && ::pread(file.fd, &first, 1, 0) == 0) {
+            ::close(file.fd);
+            ZtAddError(emptyFileText(path));  // said alone, as a refused read is
+            return nullptr;
+        }
+        TiffErrorsToState errors(*tiff, file);
         TIFF* tif = file.fd >= 0
                         ? tiff->TIFFClientOpen(path, "rm", &file, tiffRead, tiffWrite, tiffSeek,
                                                tiffClose, tiffSize, tiffMap, tiffUnmap)
@@ -265,13 +291,11 @@ unsigned char* readTiff(const char* path, int& width, int& height, int& componen
         if (!tif) {
             if (file.fd >= 0)
                 ::close(file.fd);
-            if (file.failed)
-                ZtAddUnableToRead(path);
-            else
+            if (!file.failed)  // a refused read was reported with its reason
                 reportUnableToOpen(path);
             return nullptr;
         }
-        image = readTiffImage(*tiff, tif);
+        image = readTiffImage(*tiff, tif, file);
         tiff->TIFFClose(tif);  // closes the file
     }
     if (!image)
@@ -311,6 +335,15 @@ void ZgFreeImageBuffer(unsigned char* buffer) { std::free(buffer); }
 
 // ---------------------------------------------------------------------------
 // Reading
+
+bool ZgImageFileGaveNoText(const char* path) {
+    const ZtErrorMessage* newest = ZtGlobalErrorState.message();
+    if (!newest || !newest->isError())
+        return false;
+    const ZtStr refused = ZtStr("Unable to read \"") + path + "\".";
+    return newest->text() == ZtEscapeControls(refused) ||
+           newest->text() == ZtEscapeControls(emptyFileText(path));
+}
 
 unsigned char* ZgReadImageFile(const char* path, int& width, int& height, int& components,
                                bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,

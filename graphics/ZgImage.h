@@ -55,6 +55,10 @@ void ZgFreeImageBuffer(unsigned char* buffer);
 unsigned char* ZgReadImageFile(const char* path, int& width, int& height, int& components,
                                bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
                                int wantedHeight);
+// Whether the newest message is a reader's report that the file gave no
+// text to decode (a read the system refused, an empty file): the report
+// names the file, and a caller adds no context of its own to it.
+bool ZgImageFileGaveNoText(const char* path);
 // As the file is: no alpha added, no grey, no resize.
 unsigned char* ZgReadImage(const char* path, int& width, int& height, int& components,
                            bool topRowFirst);

@@ -126,14 +126,15 @@ bool imageHasTransparency(const ZgTextureImage& image) {
 }
 
 // Reads one image for a texture: the readability check, then the read; on a
-// failed read "Unable to read texture '<path>'." is added.
+// failed read "Unable to read texture '<path>'." is added, unless the file
+// gave no text to decode, whose one report stands alone.
 unsigned char* readTextureImage(const ZtStr& path, int& w, int& h, int& c, bool topRowFirst,
                                 bool withAlpha) {
     if (!ZtCheckReadable(path.chars()))
         return nullptr;
     unsigned char* pixels = withAlpha ? ZgReadImageWithAlpha(path.chars(), w, h, c, topRowFirst)
                                       : ZgReadImage(path.chars(), w, h, c, topRowFirst);
-    if (!pixels)
+    if (!pixels && !ZgImageFileGaveNoText(path.chars()))
         ZtError("Unable to read texture '%s'.", path.chars());
     return pixels;
 }

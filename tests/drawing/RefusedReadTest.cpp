@@ -131,10 +131,10 @@ TEST(RefusedRead, EveryReaderRefusesTheFileWithTheSystemsReason_ItEndedTheProgra
         const std::string refusal = "Input/output error\nUnable to read \"" + c.file + "\".\n";
         EXPECT_EQ(messages.substr(0, refusal.size()), refusal) << messages;
         EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), c.outerContext) << messages;
-        // A reader's own context does not repeat the refused read's line
-        // right after it.
+        // Neither a reader's own context nor a library's complaint after the
+        // refusal says the refused read's line again.
         const std::string line = "Unable to read \"" + c.file + "\".\n";
-        EXPECT_EQ(messages.find(line + line), std::string::npos) << messages;
+        EXPECT_EQ(messages.find(line, messages.find(line) + 1), std::string::npos) << messages;
     }
     ZtGlobalErrorState.clear();
 

@@ -340,7 +340,7 @@ TEST_F(ZgImageTest, UnreadableFilesReportAndLeaveTheOutputsAlone) {
         {dir.path(), "Unable to open \"" + dir.path() + "\"."},
         {notTiff, "Unable to open \"" + notTiff + "\"."},
         {notPng, "Unable to open \"" + notPng + "\"."},
-        {empty, "Unable to open \"" + empty + "\"."},
+        {empty, "File \"" + empty + "\" is empty."},
         {pngAsJpeg, "Unable to open \"" + pngAsJpeg + "\"."},  // a coder is never guessed
         {truncated, "Unable to open \"" + truncated + "\"."},
         {corrupt, "Unable to read tif image."},

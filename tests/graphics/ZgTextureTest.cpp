@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -137,6 +139,32 @@ TEST_F(ZgTextureTest, LoadFailuresNameTheTexture) {
     EXPECT_EQ(m.back(), "E Unable to read texture '" + bad + "'.");
     EXPECT_EQ(t.pixels(), nullptr);
     EXPECT_EQ(t.width(), -1);
+
+    // A file that gives no text to decode is said in the reader's one
+    // report, which names it: a refused TIFF read was said again after
+    // libtiff's complaint, and every such file again as a texture.
+    const std::string emptyPng = dir.file("empty.png"), emptyTif = dir.file("empty.tif");
+    vtest::writeFile(emptyPng, "");
+    vtest::writeFile(emptyTif, "");
+    const std::string memPng = dir.file("mem.png"), memTif = dir.file("mem.tif");
+    for (const std::string& link : {memPng, memTif})
+        ASSERT_EQ(::symlink("/proc/self/mem", link.c_str()), 0);
+    const struct {
+        std::string file;
+        std::vector<std::string> messages;
+    } noText[] = {
+        {emptyPng, {"E File \"" + emptyPng + "\" is empty."}},
+        {emptyTif, {"E File \"" + emptyTif + "\" is empty."}},
+        {memPng, {"E Input/output error", "E Unable to read \"" + memPng + "\"."}},
+        {memTif, {"E Input/output error", "E Unable to read \"" + memTif + "\"."}},
+    };
+    for (const auto& c : noText) {
+        ZtGlobalErrorState.clear();
+        ZgTexture2d none;
+        none.loadFiles(c.file.c_str(), ZtStr());
+        EXPECT_EQ(markedMessages(), c.messages) << c.file;
+        EXPECT_EQ(none.pixels(), nullptr);
+    }
 
     // A file that cannot be read stops at the readability check's messages.
     ZtGlobalErrorState.clear();
