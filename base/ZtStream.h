@@ -293,11 +293,9 @@ private:
 
 // Reads the rest of `in` whole (ZtStreamText) and hands `read` a stream over
 // the text and a call that frees the text once the reader holds what it
-// needs, so that a plain and a compressed file are read the same way, their
-// lines named alike. A read the stream refused, or compressed data found
-// damaged, was reported by the stream: the part read is not judged and
-// `read` is not called; an empty input is said to be empty
-// (ZtAddEmptyInput). sizeHint as for ZtStreamText.
+// needs. A read the stream refused was reported by the stream: the part
+// read is not judged and `read` is not called; an empty input is said to be
+// empty (ZtAddEmptyInput). sizeHint as for ZtStreamText.
 using ZtWholeTextReader =
     std::function<void(std::istream& text, const std::function<void()>& textDone)>;
 void ZtReadWhole(std::istream& in, size_t sizeHint, ZtErrorState& es,

@@ -92,15 +92,21 @@ void ZagModel::load(const char* path) {
     if (directory.isNull())
         directory = ".";
     const ZtStr opened = ZtCompOpenedName(path);
-    // The file is read whole first, so that its large sections are read
-    // where they stand instead of being copied out line by line; its text
-    // goes before the model is built.
-    struct stat st;
-    const size_t size = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-    ZtReadWhole(in, size, ZtGlobalErrorState,
-                [&](std::istream& text, const std::function<void()>& textDone) {
-                    readModel(text, directory, opened, textDone);
-                });
+    if (in.isCompressed()) {
+        // Read as it is decoded: a small file can decode to gigabytes, which
+        // are never held (the readers bound a line).
+        readModel(in, directory, opened);
+    } else {
+        // A plain file is read whole first, so that its large sections are
+        // read where they stand instead of being copied out line by line;
+        // its text goes before the model is built.
+        struct stat st;
+        const size_t size = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+        ZtReadWhole(in, size, ZtGlobalErrorState,
+                    [&](std::istream& text, const std::function<void()>& textDone) {
+                        readModel(text, directory, opened, textDone);
+                    });
+    }
     // Closing reports damaged compressed data, which fails the read too; a
     // file that gave no text to judge is reported alone.
     const ZtReadOutcome outcome = in.closeRead(mark);

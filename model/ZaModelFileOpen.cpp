@@ -43,7 +43,10 @@ bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChai
         }
         ZaModelDataCache* cache = ZaModelDataCache::installed();
         const ZaModelData* cached = cache ? cache->lookup(opened.chars()) : nullptr;
-        if (!cached) {
+        // A compressed file is read as it is decoded: a small file can
+        // decode to gigabytes, which are never held (the readers bound a
+        // line).
+        if (!in.isCompressed() && !cached) {
             ZtReadWhole(in, known ? static_cast<size_t>(st.st_size) : 0, ZtGlobalErrorState,
                         [&](std::istream& text, const std::function<void()>& textDone) {
                             read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});

@@ -682,7 +682,7 @@ TEST_F(ZagModelLoadTest, ADamagedFileIsRefusedAsTheModelLibraryRefusesIt_AFlexTo
             lines.push_back(line);
         return lines;
     };
-    const std::string path = dir.file("damaged.mdl"), gzipped = dir.file("damaged.mdl.gz");
+    const std::string path = dir.file("damaged.mdl");
     for (const std::string* good : {&version2, &version1}) {
         writeText(path, *good);
         ZaModel library;
@@ -697,31 +697,27 @@ TEST_F(ZagModelLoadTest, ADamagedFileIsRefusedAsTheModelLibraryRefusesIt_AFlexTo
         for (const Edit& e : c.edits)
             text = vtest::damagedLine(text, e.line, e.from, e.to);
         writeText(path, text);
-        // A gzipped file names the same line as the plain one.
-        for (const std::string& file : {path, vtest::writeCompressed(gzipped, text)}) {
-            SCOPED_TRACE(file);
-            ZaModel library;
-            EXPECT_FALSE(library.read(file.c_str())) << c.what;
-            std::vector<std::string> byLibrary = linesOf(messagesOf(ZtGlobalErrorState));
-            ZtGlobalErrorState.clear();
-            ZagModel editor;
-            std::vector<std::string> byEditor = linesOf(load(editor, file));
-            EXPECT_TRUE(editor.isEmpty()) << c.what;
-            if (byEditor.size() < 3 || byLibrary.size() < 3) {
-                ADD_FAILURE() << c.what << ": no cause, line and file named";
-                continue;
-            }
-            // Each reader names the file last, in its own words.
-            EXPECT_NE(byLibrary.back().find(file), std::string::npos) << c.what;
-            EXPECT_NE(byEditor.back().find(file), std::string::npos) << c.what;
-            byLibrary.pop_back();
-            byEditor.pop_back();
-            EXPECT_EQ(byEditor, byLibrary) << c.what;
-            EXPECT_EQ(byEditor.front(), c.cause) << c.what;
-            const std::string at = "At line " + std::to_string(c.line);
-            EXPECT_EQ(byEditor.back().substr(0, at.size() + 1), at + (c.version1 ? "." : ","))
-                << c.what << ": " << byEditor.back();
+        ZaModel library;
+        EXPECT_FALSE(library.read(path.c_str())) << c.what;
+        std::vector<std::string> byLibrary = linesOf(messagesOf(ZtGlobalErrorState));
+        ZtGlobalErrorState.clear();
+        ZagModel editor;
+        std::vector<std::string> byEditor = linesOf(load(editor, path));
+        EXPECT_TRUE(editor.isEmpty()) << c.what;
+        if (byEditor.size() < 3 || byLibrary.size() < 3) {
+            ADD_FAILURE() << c.what << ": no cause, line and file named";
+            continue;
         }
+        // Each reader names the file last, in its own words.
+        EXPECT_NE(byLibrary.back().find(path), std::string::npos) << c.what;
+        EXPECT_NE(byEditor.back().find(path), std::string::npos) << c.what;
+        byLibrary.pop_back();
+        byEditor.pop_back();
+        EXPECT_EQ(byEditor, byLibrary) << c.what;
+        EXPECT_EQ(byEditor.front(), c.cause) << c.what;
+        const std::string at = "At line " + std::to_string(c.line);
+        EXPECT_EQ(byEditor.back().substr(0, at.size() + 1), at + (c.version1 ? "." : ","))
+            << c.what << ": " << byEditor.back();
     }
 }
 

@@ -656,9 +656,7 @@ TEST_F(ZaModelV1Test, ByPathPlainCompressedMissingAndDamaged) {
     ZtGlobalErrorState.clear();
 
     // Damaged compressed data is an error, never a shorter model; the
-    // decoder's report stands alone. The text is read whole before it is
-    // judged, so the model stays as it was, as for a file whose read the
-    // system refused.
+    // decoder's report stands alone.
     const std::string damaged = dir.file("damaged.mdl.gz");
     vtest::writeFile(damaged, bytes.substr(0, bytes.size() / 2));
     EXPECT_FALSE(model.read(damaged.c_str()));
@@ -666,7 +664,7 @@ TEST_F(ZaModelV1Test, ByPathPlainCompressedMissingAndDamaged) {
               "Decompression failed: unexpected end of file.\n"
               "Unable to read \"" +
                   damaged + "\".\n");
-    EXPECT_EQ(writtenV1(model), vtest::readFile(vtest::dataPath(kFixture)));
+    EXPECT_TRUE(model.isEmpty());
 }
 
 TEST_F(ZaModelV1Test, WriteFailuresNameTheRecordKind) {
