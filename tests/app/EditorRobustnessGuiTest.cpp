@@ -446,11 +446,18 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
         guard.moved(editor->pid());
         if (gestures % 10 == 0) {
             // A scripted step, in turn, after Escape for whatever dialog or
-            // menu the random gestures left up.
-            const Step& step = kSteps[steps++ % (sizeof kSteps / sizeof *kSteps)];
+            // menu the random gestures left up. Closing them may answer a
+            // question with Yes that ends the editor (Exit with changes
+            // not saved): the loop starts it again, and the step waits for
+            // its next turn.
             vedit::pointAt(editor->dump().visible("hList.rowWindow"));
             vgui::pressKey("Escape");
             for (int round = 0; round < 4 && closeADialog(*editor); ++round) {}
+            if (editor->settled().records.empty() && !editor->running()) {
+                targets.clear();
+                continue;
+            }
+            const Step& step = kSteps[steps++ % (sizeof kSteps / sizeof *kSteps)];
             log.add(std::string("step ") + (step.entry ? step.entry : "save"));
             const bool reached =
                 step.entry ? menuStep(*editor, step)
