@@ -8,6 +8,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
+#include <Xm/DisplayP.h>
 #include <Xm/Label.h>
 #include <Xm/LabelG.h>
 #include <Xm/List.h>
@@ -285,13 +286,15 @@ private:
 
 class Writer {
 public:
-    std::string widgets, lists, rows;
+    std::string widgets, grabs, lists, rows;
 
-    // The shell's widgets (and its popups), the tree's rows, then the
-    // answers of the server for all their windows at once.
+    // The shell's widgets (and its popups), Motif's modal grabs, the tree's
+    // rows, then the answers of the server for all their windows at once.
     void write(Widget shell, ZwHList2* tree) {
-        if (shell)
+        if (shell) {
             walk(shell, "");
+            addGrabs(shell);
+        }
         ZwTreeGrid* grid = tree ? tree->treeGrid() : nullptr;
         Widget rowWindow = grid ? grid->rowWindow() : nullptr;
         windows_.add(rowWindow);
@@ -346,6 +349,29 @@ private:
     }
 
     static std::string flag(bool on) { return on ? "1" : "0"; }
+
+    // Motif's list of modal grabs (a modal dialog's shell, a posted menu's),
+    // oldest first: what decides which window takes the input, kept by the
+    // display object, which no public call reads.
+    void addGrabs(Widget shell) {
+        Widget display = XmGetXmDisplay(XtDisplay(shell));
+        if (!display)
+            return;
+        const XmDisplayPart& part = reinterpret_cast<XmDisplay>(display)->display;
+        for (Cardinal i = 0; i < part.numModals; ++i) {
+            const XmModalDataRec& grab = part.modals[i];
+            grabs += "G\t" + TestDump::escape(pathOf(grab.wid).c_str()) + "\t" +
+                     flag(grab.exclusive) + "\t" + flag(grab.springLoaded) + "\n";
+        }
+    }
+
+    // The name path the walk gives a widget: from the shell it is under.
+    static std::string pathOf(Widget w) {
+        std::string path = w ? XtName(w) : "";
+        for (; w && !XtIsShell(w) && XtParent(w); w = XtParent(w))
+            path = std::string(XtName(XtParent(w))) + "." + path;
+        return path;
+    }
 
     void addWidget(Widget w, const std::string& path) {
         const bool windowed = XtIsWidget(w);
@@ -426,7 +452,7 @@ void TestDump::detach() {
 std::string TestDump::text(Widget shell, ZwHList2* tree) {
     Writer writer;
     writer.write(shell, tree);
-    return writer.widgets + writer.lists + writer.rows + "END\n";
+    return writer.widgets + writer.grabs + writer.lists + writer.rows + "END\n";
 }
 
 bool TestDump::write(const char* path, const std::string& text) {

@@ -18,8 +18,16 @@
 //         its text: a label's or button's string, a text field's value,
 //         "0"/"1" for a toggle, a shell's title, else empty. A popup shell
 //         follows the children of the widget it was made on.
+//     G <path> <exclusive> <spring-loaded>
+//         each grab of Motif's modal list, oldest first, after all W lines:
+//         the widget that holds it and 0 or 1 each. A modal dialog coming up
+//         adds an exclusive grab of its shell, a posted menu one of its menu
+//         bar (spring-loaded); other shells may hold grabs that are not
+//         exclusive. Only the widgets under the last exclusive grab and
+//         under the grabs after it take input: the last exclusive grab is
+//         that of the innermost modal dialog (or of a posted menu).
 //     L <list path> <index> <selected> <text>
-//         each item of each list (index from 0), after all W lines
+//         each item of each list (index from 0), after all G lines
 //     R <index> <level> <shown> <selected> <x,y,width,height or -> <label>
 //         each row of the DOF tree (index from 0, top rows at level 1, "-"
 //         for a row out of view), after all L lines

@@ -124,6 +124,35 @@ struct Dump {
                 return r;
         return {};
     }
+    // The paths of the widgets whose grabs (G records) let input through:
+    // the last exclusive grab, that of the innermost modal dialog's shell or
+    // of a posted menu's bar, and the grabs after it. Empty when no grab is
+    // exclusive: then every window takes input.
+    Texts inputGrabs() const {
+        Texts paths;
+        for (const Record& r : records)
+            if (r[0] == "G" && r.size() == 4) {
+                if (r[2] == "1")
+                    paths.clear();
+                if (r[2] == "1" || !paths.empty())
+                    paths.push_back(r[1]);
+            }
+        return paths;
+    }
+    // Whether a widget record takes clicks and keys now: on the screen,
+    // sensitive, and under a grab that lets input through (grabs, the
+    // dump's inputGrabs) when a modal dialog or a menu holds one (nothing
+    // outside it has input then).
+    static bool takesInput(const Record& r, const Texts& grabs) {
+        if (r[0] != "W" || r.size() != 8 || r[3] != "1" || r[4] != "1" || r[5] != "1")
+            return false;
+        if (grabs.empty())
+            return true;
+        for (const std::string& grab : grabs)
+            if (r[1] == grab || r[1].compare(0, grab.size() + 1, grab + ".") == 0)
+                return true;
+        return false;
+    }
     // The items of the list whose path ends in path.
     Texts listItems(const std::string& path) const {
         Texts out;

@@ -7,8 +7,10 @@
 // hang (every few gestures it must answer the test hook) or print a
 // sanitizer report; when a gesture ends it through Exit, its status is 0
 // and it is started again. At the end it is closed as a user would, and
-// what it printed is checked. It works in a folder of its own: the files it
-// opens are copies and it starts there, so no gesture writes elsewhere.
+// what it printed is checked. A run that cannot bring it to exit, or that
+// misses three scripted steps in a row, fails: it no longer tests. It
+// works in a folder of its own: the files it opens are copies and it
+// starts there, so no gesture writes elsewhere.
 // A gesture that stops the test (the editor holding a grab of the server
 // stops every request of the test's own connection) is reported with the
 // last gestures and the editor's stack.
@@ -210,6 +212,20 @@ bool popupShown(const Dump& d) {
     return false;
 }
 
+// The windows on the screen, for a report: each title with its shell's
+// path, the one whose grab takes the input marked.
+std::string windowsUp(const Dump& d) {
+    const vedit::Texts grabs = d.inputGrabs();
+    std::string out;
+    for (const Record& r : d.records)
+        if (r[0] == "W" && r.size() == 8 && r[4] == "1" &&
+            r[2].find("Shell") != std::string::npos) {
+            const bool input = !grabs.empty() && grabs[0] == r[1];
+            out += "  \"" + r[7] + "\" (" + r[1] + (input ? ", takes the input" : "") + ")\n";
+        }
+    return out.empty() ? "  none\n" : out;
+}
+
 // Widgets a click on which does nothing of its own: the containers, the
 // plain labels and separators. A target is drawn from them one time in ten.
 bool isContainer(const Record& r) {
@@ -249,11 +265,15 @@ protected:
         {"toolsCascade", "renumberSysVarIdsBtn"},
     };
 
-    // Clicks the Cancel, Close or OK button of a dialog on the screen;
-    // false when there is none.
+    // Clicks the Cancel, Close or OK button of the dialog that takes the
+    // input: the innermost modal dialog when one is up (a click on any
+    // other does nothing then), else the first on the screen; false when
+    // there is none.
     static bool closeADialog(Editor& editor) {
-        for (const Record& r : editor.settled().records) {
-            if (r[0] != "W" || r.size() != 8 || r[3] != "1" || r[4] != "1" || r[5] != "1")
+        const Dump d = editor.settled();
+        const vedit::Texts grabs = d.inputGrabs();
+        for (const Record& r : d.records) {
+            if (!Dump::takesInput(r, grabs))
                 continue;
             std::string name = r[1].substr(r[1].rfind('.') + 1);
             for (char& c : name)
@@ -310,6 +330,33 @@ protected:
     }
 };
 
+// Modal dialogs opened one from another, as the random gestures leave them
+// (an error over New Directory over Open Model): the closing between the
+// gestures reaches each, the innermost first. A click on the first Cancel
+// in the order the widgets were made, Open Model's, did nothing while the
+// others were up, and a run of seed 7 went blind there for good.
+TEST_F(EditorRobustnessGuiTest, DialogsAreClosedInnermostFirst) {
+    vtest::TempDir dir;
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")}, {},
+                  dir.path());
+    ASSERT_FALSE(
+        editor.waitFor([](const Dump& d) { return !d.rowLabels().empty(); }).records.empty())
+        << editor.err();
+    controlKey(editor, "m");
+    ASSERT_TRUE(clickOn(editor, "listTitle.newDirBtn"));
+    ASSERT_TRUE(clickOn(editor, "newDirDialog.innerForm.btnForm.OKBtn"));  // no name: an error
+    const Dump up = shown(editor, "errorMessageBox.OK");
+    ASSERT_FALSE(up.inputGrabs().empty());
+    EXPECT_EQ(up.inputGrabs()[0], "errorMessageBox_popup");
+    for (const char* dialog : {"errorMessageBox", "newDirDialog", "openModelDialog"}) {
+        SCOPED_TRACE(dialog);
+        ASSERT_TRUE(closeADialog(editor));
+        ASSERT_FALSE(gone(editor, dialog).records.empty()) << windowsUp(editor.dump());
+    }
+    controlKey(editor, "e");
+    EXPECT_EQ(editor.wait(), 0) << editor.err();
+}
+
 TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     const long seconds = envNumber("VARKO_ROBUSTNESS_SECONDS", 20);
     const unsigned seed = static_cast<unsigned>(envNumber("VARKO_ROBUSTNESS_SEED", 52));
@@ -342,6 +389,15 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     ASSERT_FALSE(
         editor->waitFor([](const Dump& d) { return !d.rowLabels().empty(); }).records.empty())
         << editor->err();
+    // Scripted steps missed one after the other. A step may miss now and
+    // then: a gesture just before it can leave what the Escape and the
+    // closing of dialogs do not undo in one go (a question that a closed
+    // dialog brings up, a menu posted again). Three in a row, thirty
+    // gestures without reaching the menus, is a test gone blind: the
+    // editor stuck where the test cannot bring it back (or a dialog that
+    // does not close), and the rest of the run would test nothing.
+    constexpr long kMissedStepsInARow = 3;
+    long missedInARow = 0;
     long gestures = 0, restarts = 0, steps = 0, stepsReached = 0, saves = 0, leakCheckCrashes = 0;
     std::string output, stepTrace;
     std::vector<Record> targets, acting;
@@ -390,11 +446,18 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
         guard.moved(editor->pid());
         if (gestures % 10 == 0) {
             // A scripted step, in turn, after Escape for whatever dialog or
-            // menu the random gestures left up.
-            const Step& step = kSteps[steps++ % (sizeof kSteps / sizeof *kSteps)];
+            // menu the random gestures left up. Closing them may answer a
+            // question with Yes that ends the editor (Exit with changes
+            // not saved): the loop starts it again, and the step waits for
+            // its next turn.
             vedit::pointAt(editor->dump().visible("hList.rowWindow"));
             vgui::pressKey("Escape");
             for (int round = 0; round < 4 && closeADialog(*editor); ++round) {}
+            if (editor->settled().records.empty() && !editor->running()) {
+                targets.clear();
+                continue;
+            }
+            const Step& step = kSteps[steps++ % (sizeof kSteps / sizeof *kSteps)];
             log.add(std::string("step ") + (step.entry ? step.entry : "save"));
             const bool reached =
                 step.entry ? menuStep(*editor, step)
@@ -403,6 +466,15 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
             stepsReached += reached;
             stepTrace += std::string(reached ? " +" : " -") + (step.entry ? step.entry : "save");
             targets.clear();
+            missedInARow = reached ? 0 : missedInARow + 1;
+            if (missedInARow == kMissedStepsInARow) {
+                ADD_FAILURE() << kMissedStepsInARow << " scripted steps in a row were not reached"
+                              << " after " << gestures << " gestures (seed " << seed
+                              << "); on the screen:\n"
+                              << windowsUp(editor->settled()) << "the last gestures:\n"
+                              << log.text();
+                break;
+            }
             continue;
         }
         const int kind = pick(100);
@@ -444,12 +516,18 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     }
 
     // Closed as a user would: the window manager's close, then Yes to any
-    // question, until it is gone; whatever dialog is up is closed first.
+    // question, until it is gone; whatever dialog is up is closed first,
+    // the innermost modal one before those it was opened from.
     // Each step is taken on a settled dump, which comes once the editor has
     // handled the one before (or has ended).
     for (int attempt = 0; attempt < 20 && editor->running(); ++attempt) {
         const Dump d = editor->settled();
-        const Record yes = d.visible("questionMessageBox.OK");
+        const vedit::Texts grabs = d.inputGrabs();
+        Record yes;
+        for (const Record& r : d.records)
+            if (yes.empty() && Dump::isOnScreen(r, "questionMessageBox.OK") &&
+                Dump::takesInput(r, grabs))
+                yes = r;
         if (!yes.empty()) {
             vedit::click(yes);
         } else if (closeADialog(*editor)) {
@@ -459,7 +537,7 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
             vgui::sendDeleteWindow(w);
         }
     }
-    editor->settled();
+    const Dump last = editor->settled();
     int status = editor->running() ? -1 : editor->wait();
     std::string err = editor->err();
     if (takeOutLeakCheckCrash(err)) {
@@ -474,7 +552,11 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
         seed, gestures, seconds, restarts, stepsReached, steps, stepTrace.c_str(), status,
         leakCheckCrashes);
     EXPECT_FALSE(hasReport(output)) << output;
-    EXPECT_TRUE(status == 0 || status == -1) << "status " << status << "\n" << output;
+    if (status == -1)
+        ADD_FAILURE() << "the editor could not be brought to exit; on the screen:\n"
+                      << windowsUp(last);
+    else
+        EXPECT_EQ(status, 0) << output;
 }
 
 }  // namespace

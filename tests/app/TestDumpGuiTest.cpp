@@ -219,10 +219,60 @@ TEST_F(TestDumpGuiTest, ASignalBeforeTheWindowExistsIsAnsweredOnceAttached) {
     TestDump::attach(vgui::app(), shell, nullptr);
     ASSERT_TRUE(vgui::waitUntil([&] { return vtest::fileExists(path); }));
     const auto records = recordsOf(vtest::readFile(path));
-    ASSERT_EQ(records.size(), 3u);
+    ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0][1], "earlyShell");
     EXPECT_EQ(records[1][1], "earlyShell.form");
-    EXPECT_EQ(records[2], std::vector<std::string>{"END"});
+    // Motif gives a top-level shell a grab that is not exclusive.
+    EXPECT_EQ(records[2], (std::vector<std::string>{"G", "earlyShell", "0", "0"}));
+    EXPECT_EQ(records[3], std::vector<std::string>{"END"});
+}
+
+// Modal dialogs opened one from another: the dump's exclusive grabs name
+// their shells, the innermost last, however the dialogs were made (the
+// outer one last here, so that the order of creation says otherwise).
+TEST_F(TestDumpGuiTest, ExclusiveGrabsNameTheModalDialogsInnermostLast) {
+    Widget shell = makeShell("grabShell", "Grabs");
+    Widget form = XmCreateForm(shell, const_cast<char*>("form"), nullptr, 0);
+    XtVaSetValues(form, XmNwidth, 300, XmNheight, 200, nullptr);
+    XtManageChild(form);
+    ASSERT_TRUE(vgui::show(shell));
+    TestDump::attach(vgui::app(), shell, nullptr);
+    auto modalBox = [](Widget parent, const char* name) {
+        Arg args[1];
+        XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+        return XmCreateMessageDialog(parent, const_cast<char*>(name), args, 1);
+    };
+    Widget inner = modalBox(form, "innerBox");
+    Widget outer = modalBox(form, "outerBox");
+    auto exclusiveGrabs = [&] {
+        std::vector<std::string> paths;
+        for (const auto& r : recordsOf(signalAndRead()))
+            if (r[0] == "G") {
+                EXPECT_EQ(r.size(), 4u);
+                if (r.size() == 4 && r[2] == "1")
+                    paths.push_back(r[1]);
+            }
+        return paths;
+    };
+    const struct {
+        const char* what;
+        Widget manage, unmanage;
+        std::vector<std::string> grabs;
+    } steps[] = {
+        {"the outer box up", outer, nullptr, {"outerBox_popup"}},
+        {"the inner box over it", inner, nullptr, {"outerBox_popup", "innerBox_popup"}},
+        {"the inner box gone", nullptr, inner, {"outerBox_popup"}},
+        {"none", nullptr, outer, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.manage)
+            XtManageChild(step.manage);
+        if (step.unmanage)
+            XtUnmanageChild(step.unmanage);
+        vgui::processEvents();
+        EXPECT_EQ(exclusiveGrabs(), step.grabs);
+    }
 }
 
 TEST(TestDump, FieldsEscapeTabsLineEndsAndBackslashes) {

@@ -53,10 +53,10 @@ public:
     std::string file(const std::string& name) const { return dir_.file(name); }
 
     // The arguments the program was started with; empty when it was not
-    // started within a few seconds.
+    // started within the wait for a state.
     std::vector<std::string> argsOf(const std::string& program) const {
         std::string path = dir_.file(program + ".args");
-        for (int i = 0; i < 500 && !vtest::fileExists(path); ++i) ::usleep(10000);
+        vtest::waitForFile(path);
         std::string all = vtest::readFile(path);
         std::vector<std::string> args;
         size_t start = 0;

@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <map>
-#include <set>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,17 +59,6 @@ struct ExistingSet : ZtTclScriptFinder::ExistenceChecker {
 void writeExecutable(const std::string& path, const std::string& text, int mode = 0755) {
     vtest::writeFile(path, text);
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
-// Waits (polling) until the file exists; false when it never comes.
-bool waitForFile(const std::string& path) {
-    for (int i = 0; i < 2000; ++i) {
-        if (vtest::fileExists(path))
-            return true;
-        struct timespec ts = {0, 5 * 1000 * 1000};
-        nanosleep(&ts, nullptr);
-    }
-    return false;
 }
 
 }  // namespace
@@ -235,7 +223,7 @@ TEST(ZtLaunchApplication, StartsTheProgramWithItsArgumentsAndNoShell) {
         return 0;
     });
     EXPECT_EQ(r.output, "children none\n");
-    ASSERT_TRUE(waitForFile(out));
+    ASSERT_TRUE(vtest::waitForFile(out));
     EXPECT_EQ(vtest::readFile(out), t.file("b/bin/conv") + "\n-i\nmy file.dof\n;touch\n" +
                                         t.file("pwned") + "\n$(touch\n" + t.file("pwned2") + ")\n");
     EXPECT_FALSE(vtest::fileExists(t.file("pwned")));

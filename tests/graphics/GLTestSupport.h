@@ -246,18 +246,33 @@ inline std::vector<std::vector<Vertex>> polygonsOf(const std::vector<Primitive>&
 // ---------------------------------------------------------------------------
 // The event loop with work procedures
 
-// One step of the event loop that also runs Xt work procedures: the
-// harness's own loop never does, as Xt calls them only when a step would
-// otherwise wait. A 2 ms timer bounds that wait.
+// One step of the event loop that also runs Xt work procedures (the
+// OpenGL widgets draw from one): the harness's own loop never does, as Xt
+// calls them only when a step would otherwise wait. What is pending
+// (events, timers due) is handled first; then the step runs the work
+// procedures and waits for the next event, at most until a wake-up timer of
+// 2 ms. One wake-up is pending at a time: with a new one for every step, a
+// step that handled an event left its wake-up behind, due by the next step
+// whenever a step takes longer than 2 ms (under valgrind, on a busy
+// machine), and Xt served that timer instead of the work procedures, step
+// after step: a frame asked for was never drawn.
 inline void idleStep() {
-    XtAppAddTimeOut(
-        vgui::app(), 2, [](XtPointer, XtIntervalId*) {}, nullptr);
+    static XtIntervalId wakeUp = 0;
+    while (XtInputMask pending = XtAppPending(vgui::app()))
+        XtAppProcessEvent(vgui::app(), pending);
+    if (!wakeUp)
+        wakeUp = XtAppAddTimeOut(
+            vgui::app(), 2,
+            [](XtPointer id, XtIntervalId*) { *static_cast<XtIntervalId*>(id) = 0; }, &wakeUp);
     XtAppProcessEvent(vgui::app(), XtIMAll);
 }
 
 // Runs the event loop, work procedures included, until condition() holds;
-// false when it still does not after timeoutMs.
-inline bool waitIdle(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// false when it still does not after timeoutMs. Every wait of the OpenGL
+// tests is for something that must come (a frame drawn, a pixel shown, an
+// event handled): under valgrind, or on a busy machine, one frame of the
+// software renderer can take seconds.
+inline bool waitIdle(const std::function<bool()>& condition, int timeoutMs = vgui::kStateWaitMs) {
     auto start = std::chrono::steady_clock::now();
     for (;;) {
         if (condition())

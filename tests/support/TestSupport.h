@@ -3,6 +3,14 @@
 // fail part way, and
 // running a piece of code in a child process (for code that changes process
 // state or must not run twice). Error states: ErrorStateSupport.h.
+//
+// Waits: every wait of a test for something that must come (a file another
+// process writes, a window, a line of output, a program's state) is bounded
+// by kStateWaitMs unless the test says otherwise. The test programs run side
+// by side on busy machines, where what takes a moment alone can take tens of
+// seconds; a wait ends as soon as its state comes, so the bound costs nothing
+// then. A short bound belongs only to a wait that checks that something does
+// not happen.
 #pragma once
 
 #include "base/ZtArray.h"
@@ -20,6 +28,9 @@ class ZtErrorState;
 #include <vector>
 
 namespace vtest {
+
+// How long a wait for a state that must come lasts before the test fails.
+constexpr int kStateWaitMs = 60000;
 
 // A fresh directory in the run folder (RunFolder.h), removed with its
 // contents when the object goes out of scope.
@@ -65,6 +76,9 @@ std::string writeCompressed(const std::string& path, const std::string& contents
 void cutFile(const std::string& path, size_t n);
 void flipBits(const std::string& path, size_t at, unsigned char mask);
 bool fileExists(const std::string& path);
+// Polls until the file exists (another process writes it); false when it
+// still does not after timeoutMs.
+bool waitForFile(const std::string& path, int timeoutMs = kStateWaitMs);
 // The permission bits of path itself (not what a link leads to), -1 when
 // there is no such file.
 int fileMode(const std::string& path);

@@ -46,18 +46,18 @@
 // naming it.
 //
 // Waits: every wait for something that must come (a window mapped or
-// exposed, a line of output, a program's state) is bounded by
-// kStateWaitMs unless a test says otherwise. The test programs run side
-// by side on busy machines, where what takes a moment alone can take tens
-// of seconds; a wait ends as soon as its state comes, so the bound costs
-// nothing then. A short bound belongs only to a wait that checks that
-// something does not happen.
+// exposed, a line of output, a program's state, a picture drawn) is bounded
+// by kStateWaitMs, the bound of every test's waits (TestSupport.h), unless
+// a test says otherwise. A short bound belongs only to a wait that checks
+// that something does not happen.
 #pragma once
 
 // GoogleTest before any X header: X.h defines None as a macro, and
 // GoogleTest declares a type of that name. Test programs include this
 // header (or <gtest/gtest.h>) before the widget headers.
 #include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
 
 #include <X11/Intrinsic.h>
 
@@ -70,7 +70,7 @@
 namespace vgui {
 
 // How long a wait for a state that must come lasts before the test fails.
-constexpr int kStateWaitMs = 60000;
+constexpr int kStateWaitMs = vtest::kStateWaitMs;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Session and fixture
