@@ -199,9 +199,41 @@ void ZtStreamPlace::note(const std::istream& in) {
 
 int64_t ZtStreamPlace::line() const { return buf_ ? buf_->lineAt(at_) : line_; }
 
+void ZtLineCountingBuf::keepFromNext() {
+    keeping_ = true;
+    keptFrom_ = gptr();
+    kept_.clear();
+    keptBefore_ = 0;
+}
+
+size_t ZtLineCountingBuf::keptSize() const {
+    const char* from = keptFrom();
+    return keptBefore_ + (from && gptr() > from ? static_cast<size_t>(gptr() - from) : 0);
+}
+
+bool ZtLineCountingBuf::appendKept(std::string& out) const {
+    if (!keeping_ || keptSize() > kMostKept)
+        return false;
+    out += kept_;
+    const char* from = keptFrom();
+    if (from && gptr() > from)
+        out.append(from, static_cast<size_t>(gptr() - from));
+    return true;
+}
+
 void ZtLineCountingBuf::countLoad() {
     if (eback())
         linesBefore_ += ZtCountLineEnds(eback(), egptr());
+    if (keeping_ && eback()) {
+        const char* from = keptFrom();
+        const size_t n = egptr() > from ? static_cast<size_t>(egptr() - from) : 0;
+        keptBefore_ += n;
+        if (keptBefore_ <= kMostKept)
+            kept_.append(from, n);
+        else
+            std::string().swap(kept_);  // past the bound: nothing more is kept
+    }
+    keptFrom_ = nullptr;
     // Counted once: the get area is empty until the next load.
     setg(egptr(), egptr(), egptr());
     countedFrom_ = countedTo_ = nullptr;
@@ -212,6 +244,10 @@ void ZtLineCountingBuf::restartCount() {
     linesBefore_ = 0;
     countedFrom_ = countedTo_ = nullptr;
     countedLines_ = 0;
+    keeping_ = false;
+    keptFrom_ = nullptr;
+    kept_.clear();
+    keptBefore_ = 0;
 }
 
 // ---------------------------------------------------------------------------
