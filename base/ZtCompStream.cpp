@@ -678,8 +678,15 @@ bool ZtReadAgainAt(const std::istream& in, const ZtStreamPlace& place,
     } else if (file && place.line() > 0) {
         ZtErrorState quiet;  // outlives the stream, which reports on it
         ZtCompIFStream again(file->fileName().chars(), &quiet);
-        for (int64_t line = 1; again && line < place.line(); ++line)
-            again.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        // The lines before the place, in bulk where the buffer counts
+        // lines (a decoder's does).
+        if (ZtLineCountingBuf* lines = dynamic_cast<ZtLineCountingBuf*>(again.rdbuf())) {
+            if (!lines->skipLines(place.line() - 1))
+                again.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+        } else {
+            for (int64_t line = 1; again && line < place.line(); ++line)
+                again.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
         if (again) {
             read(again);
             found = true;

@@ -199,18 +199,6 @@ void ZtStreamPlace::note(const std::istream& in) {
 
 int64_t ZtStreamPlace::line() const { return buf_ ? buf_->lineAt(at_) : line_; }
 
-void ZtLineCountingBuf::keepFromNext() {
-    keeping_ = true;
-    keptFrom_ = gptr();
-    kept_.clear();
-    keptBefore_ = 0;
-}
-
-size_t ZtLineCountingBuf::keptSize() const {
-    const char* from = keptFrom();
-    return keptBefore_ + (from && gptr() > from ? static_cast<size_t>(gptr() - from) : 0);
-}
-
 bool ZtLineCountingBuf::appendKept(std::string& out) const {
     if (!keeping_ || keptSize() > kMostKept)
         return false;
@@ -218,6 +206,25 @@ bool ZtLineCountingBuf::appendKept(std::string& out) const {
     const char* from = keptFrom();
     if (from && gptr() > from)
         out.append(from, static_cast<size_t>(gptr() - from));
+    return true;
+}
+
+bool ZtLineCountingBuf::skipLines(int64_t n) {
+    while (n > 0) {
+        if (traits_type::eq_int_type(sgetc(), traits_type::eof()))
+            return false;
+        char* p = gptr();
+        char* const end = egptr();
+        const int64_t here = ZtCountLineEnds(p, end);
+        if (here < n) {
+            n -= here;
+            p = end;
+        } else {
+            for (; n > 0; --n)
+                p = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))) + 1;
+        }
+        setg(eback(), p, end);
+    }
     return true;
 }
 

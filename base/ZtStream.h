@@ -157,14 +157,27 @@ public:
 
     // Keeps what is handed out from the next character on, up to
     // kMostKept characters (past that, nothing), until the next mark.
-    void keepFromNext();
+    void keepFromNext() {
+        keeping_ = true;
+        keptFrom_ = gptr();
+        kept_.clear();
+        keptBefore_ = 0;
+    }
     // The characters handed out since the mark (kept or not).
-    size_t keptSize() const;
+    size_t keptSize() const {
+        const char* from = keptFrom();
+        return keptBefore_ + (from && gptr() > from ? static_cast<size_t>(gptr() - from) : 0);
+    }
     // Appends the kept text, from the mark up to the next character, to
     // out; false (out as it was) when nothing was marked or it ran past
     // kMostKept.
     bool appendKept(std::string& out) const;
     static constexpr size_t kMostKept = size_t(1) << 20;
+
+    // Passes the next n line ends, their lines counted in bulk, load by
+    // load: for a reader that goes to a line it noted. False when the
+    // input ends before.
+    bool skipLines(int64_t n);
 
 protected:
     // Counts the line ends of the whole get area and empties it; called

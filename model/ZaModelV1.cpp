@@ -85,9 +85,9 @@ private:
     // and, after a number where a record should start, the record before.
     // In memory the text itself (origin_ on); from another stream whose
     // buffer counts lines, the text it kept from the last record letter
-    // that started a record on, then what follows where the stream
-    // stopped up to its first character that is no blank (read off the
-    // stream). Places in it are counted from its origin.
+    // on that was no number, then what follows where the stream stopped
+    // up to its first character that is no blank (read off the stream).
+    // Places in it are counted from its origin.
     struct Text {
         const char* origin = nullptr;
         const char* stop = nullptr;  // where the stream stopped
@@ -188,6 +188,9 @@ bool countsCorners(char letter) { return letter && std::strchr("FPfTt", letter) 
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+// The first character of a number, read where a record should start.
+bool startsNumber(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-'; }
+
 // Whether only blanks and tabs stand between the place and the start of
 // its line (or `from`, where the search ends).
 bool startsLine(const char* at, const char* from) {
@@ -215,9 +218,9 @@ bool V1Reader::run() {
             ZtAddLineContext(ZtStreamLine(is_));
             return false;
         }
-        // A letter that starts no record is refused by a look at the
-        // record before: the text is kept on from that record's letter.
-        if (kept_ && startsRecord(letter))
+        // A number where a record should start is refused by a look at
+        // the record before: the text is kept on from that record's letter.
+        if (kept_ && !startsNumber(letter))
             kept_->keepFromNext();
         recordAt_ = position();
         textMade_ = false;
@@ -376,9 +379,8 @@ void V1Reader::record(char letter, bool smooth) {
         // A number starting a line where a record should start: the
         // element before held more corners than its count says.
         Text t;
-        if (countsCorners(previous_) &&
-            (std::isdigit(static_cast<unsigned char>(letter)) || letter == '-') && text(t) &&
-            recordAt_ > headAt_ && startsLine(t.origin + recordAt_ - 1, t.origin + headAt_))
+        if (countsCorners(previous_) && startsNumber(letter) && text(t) && recordAt_ > headAt_ &&
+            startsLine(t.origin + recordAt_ - 1, t.origin + headAt_))
             refusedField_ = &headPlace_;
         break;
     }
