@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <string>
 
@@ -661,6 +662,39 @@ ZtStr ZtCompOpenedName(const char* path) {
 
 bool ZtCheckCompReadable(const char* path, ZtErrorState* es) {
     return ZtCheckReadable(ZtCompOpenedName(path).chars(), es);
+}
+
+bool ZtReadAgainAt(const std::istream& in, const ZtStreamPlace& place,
+                   const std::function<void(std::istream& again)>& read) {
+    const ZtErrorState setAside(ZtGlobalErrorState);
+    bool found = false;
+    const ZtSStreamBuf* memory = dynamic_cast<const ZtSStreamBuf*>(in.rdbuf());
+    const ZtFileSource* file = ZtStreamFileSource(in);
+    if (memory && place.textPlace() && memory->inputEnd() >= place.textPlace()) {
+        const char* at = place.textPlace();
+        ZtISStream again(at, static_cast<size_t>(memory->inputEnd() - at));
+        read(again);
+        found = true;
+    } else if (file && place.line() > 0) {
+        ZtErrorState quiet;  // outlives the stream, which reports on it
+        ZtCompIFStream again(file->fileName().chars(), &quiet);
+        // The lines before the place, in bulk where the buffer counts
+        // lines (a decoder's does).
+        if (ZtLineCountingBuf* lines = dynamic_cast<ZtLineCountingBuf*>(again.rdbuf())) {
+            if (!lines->skipLines(place.line() - 1))
+                again.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+        } else {
+            for (int64_t line = 1; again && line < place.line(); ++line)
+                again.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        if (again) {
+            read(again);
+            found = true;
+        }
+        again.close();
+    }
+    ZtGlobalErrorState = setAside;
+    return found;
 }
 
 // ---------------------------------------------------------------------------

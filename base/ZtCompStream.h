@@ -26,6 +26,7 @@
 
 #include <sys/types.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <streambuf>
 #include <vector>
@@ -145,6 +146,18 @@ private:
 ZtStr ZtCompOpenedName(const char* path);
 // ZtCheckReadable of ZtCompOpenedName(path).
 bool ZtCheckCompReadable(const char* path, ZtErrorState* es = nullptr);
+
+// Hands `read` a stream over the text of `in` again from the place noted
+// in it, for a reader that looks again at a part of the text the stream
+// has passed, only to name a line in a message: where `in` reads a text in
+// memory, that text from the place; where it reads a file (ZtFileSource),
+// the file opened again and read (decoded, when compressed) up to the
+// start of the place's line, nothing of it held. False, and read not
+// called, for any other stream, for a place without a line, and when the
+// file cannot be read up to there. Messages of opening and reading the
+// file again, and any that read adds, are dropped.
+bool ZtReadAgainAt(const std::istream& in, const ZtStreamPlace& place,
+                   const std::function<void(std::istream& again)>& read);
 
 class ZtCompOFStream : public ZtOFStream {
 public:

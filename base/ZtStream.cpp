@@ -199,9 +199,48 @@ void ZtStreamPlace::note(const std::istream& in) {
 
 int64_t ZtStreamPlace::line() const { return buf_ ? buf_->lineAt(at_) : line_; }
 
+bool ZtLineCountingBuf::appendKept(std::string& out) const {
+    if (!keeping_ || keptSize() > kMostKept)
+        return false;
+    out += kept_;
+    const char* from = keptFrom();
+    if (from && gptr() > from)
+        out.append(from, static_cast<size_t>(gptr() - from));
+    return true;
+}
+
+bool ZtLineCountingBuf::skipLines(int64_t n) {
+    while (n > 0) {
+        if (traits_type::eq_int_type(sgetc(), traits_type::eof()))
+            return false;
+        char* p = gptr();
+        char* const end = egptr();
+        const int64_t here = ZtCountLineEnds(p, end);
+        if (here < n) {
+            n -= here;
+            p = end;
+        } else {
+            for (; n > 0; --n)
+                p = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))) + 1;
+        }
+        setg(eback(), p, end);
+    }
+    return true;
+}
+
 void ZtLineCountingBuf::countLoad() {
     if (eback())
         linesBefore_ += ZtCountLineEnds(eback(), egptr());
+    if (keeping_ && eback()) {
+        const char* from = keptFrom();
+        const size_t n = egptr() > from ? static_cast<size_t>(egptr() - from) : 0;
+        keptBefore_ += n;
+        if (keptBefore_ <= kMostKept)
+            kept_.append(from, n);
+        else
+            std::string().swap(kept_);  // past the bound: nothing more is kept
+    }
+    keptFrom_ = nullptr;
     // Counted once: the get area is empty until the next load.
     setg(egptr(), egptr(), egptr());
     countedFrom_ = countedTo_ = nullptr;
@@ -212,6 +251,10 @@ void ZtLineCountingBuf::restartCount() {
     linesBefore_ = 0;
     countedFrom_ = countedTo_ = nullptr;
     countedLines_ = 0;
+    keeping_ = false;
+    keptFrom_ = nullptr;
+    kept_.clear();
+    keptBefore_ = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -142,12 +142,42 @@ private:
 // A stream buffer that counts the line ends of what it hands out: each
 // load's when the next load replaces it (countLoad, which underflow calls
 // first), the current load's up to the position when asked.
+//
+// It also keeps, when asked, what it hands out from a mark on: a reader of
+// records that may have to look at the record it is reading again, to name
+// the line of its damage, marks where the record starts. Only the part of
+// a load that the next load replaces is copied, so a record of a few
+// lines costs nothing until it is asked for.
 class ZtLineCountingBuf : public std::streambuf, public ZtLineSource {
 public:
     int64_t lineOfNext() const override;
     // The 1-based line of the character at `at` of the current load
     // (its end included); 0 when at lies outside it.
     int64_t lineAt(const char* at) const;
+
+    // Keeps what is handed out from the next character on, up to
+    // kMostKept characters (past that, nothing), until the next mark.
+    void keepFromNext() {
+        keeping_ = true;
+        keptFrom_ = gptr();
+        kept_.clear();
+        keptBefore_ = 0;
+    }
+    // The characters handed out since the mark (kept or not).
+    size_t keptSize() const {
+        const char* from = keptFrom();
+        return keptBefore_ + (from && gptr() > from ? static_cast<size_t>(gptr() - from) : 0);
+    }
+    // Appends the kept text, from the mark up to the next character, to
+    // out; false (out as it was) when nothing was marked or it ran past
+    // kMostKept.
+    bool appendKept(std::string& out) const;
+    static constexpr size_t kMostKept = size_t(1) << 20;
+
+    // Passes the next n line ends, their lines counted in bulk, load by
+    // load: for a reader that goes to a line it noted. False when the
+    // input ends before.
+    bool skipLines(int64_t n);
 
 protected:
     // Counts the line ends of the whole get area and empties it; called
@@ -157,10 +187,17 @@ protected:
     void restartCount();
 
 private:
+    // The start of the kept part of the current load.
+    const char* keptFrom() const { return keptFrom_ ? keptFrom_ : eback(); }
+
     int64_t linesBefore_ = 0;                    // line ends of the loads gone
     mutable const char* countedFrom_ = nullptr;  // the load counted in, or null
     mutable const char* countedTo_ = nullptr;    // counted up to here in it
     mutable int64_t countedLines_ = 0;           // line ends from countedFrom_ to countedTo_
+    bool keeping_ = false;                       // a mark was made
+    const char* keptFrom_ = nullptr;             // the mark in the current load; null: its start
+    std::string kept_;                           // the kept part of the loads gone
+    size_t keptBefore_ = 0;                      // handed out from the mark in the loads gone
 };
 
 // An input stream over its own copy of a text, handed out `load` bytes per

@@ -316,10 +316,10 @@ public:
     // built into a model of its own (ZaModel::read, the graphic model's
     // load): once the includes are merged, checkBuildNames, while the text
     // is at hand, so that a name the build would refuse is refused with
-    // the line of its entry as the reader's own checks are (from a text in
-    // memory; a stream names the line its section starts on, and data from
-    // the cache names none). The form without cached asks the installed
-    // cache.
+    // the line of its entry as the reader's own checks are (addRefusedLine:
+    // from a text in memory or a file read again; any other stream names
+    // the line its section starts on, and data from the cache names none).
+    // The form without cached asks the installed cache.
     bool readToBuild(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey,
                      const ZaModelData* cached, const ZtIncludeChain* chain);
     bool readToBuild(std::istream& is, const ZtStr& directory, const ZtStr& cacheKey);
@@ -425,9 +425,11 @@ public:
                       ZaMDSectionPlaces* places = nullptr);
     // After the refusal of a check of records read from is (whose places
     // are kept), "At line <n>, in the <section> section.": the line of the
-    // refused entry from a text in memory that is is still reading, the
-    // line the record's section starts on from any other stream. Nothing
-    // for a record read otherwise.
+    // refused entry, found in the record's section read again
+    // (ZtReadAgainAt: from a text in memory that is is still reading, or
+    // from is's file, opened and decoded again up to the section, so that
+    // a compressed file is never held whole), else the line the section
+    // starts on. Nothing for a record read otherwise.
     static void addRefusedLine(const std::istream& is, const ZaMDSectionPlaces& places,
                                const ZaMDRefusal& refusal);
     // Writes the whole file, header included, after checkWritable; nothing

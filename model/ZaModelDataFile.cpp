@@ -43,6 +43,7 @@
 // digits, and FILE_NAME with the data directory contracted to its variable.
 #include "model/ZaModelData.h"
 
+#include "base/ZtCompStream.h"
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtDirLayout.h"
 #include "base/ZtErrorState.h"
@@ -607,28 +608,28 @@ bool sectionInPlace(const ZtStr& key) {
 
 // Names the line of what a check made once the whole file was read
 // refused, in a record read from the section whose tag stands at place:
-// from a text in memory the line of the refused entry, found in the
-// section read there again (as the reading took its blocks); from any
-// other stream, which has passed the text, the section's line.
+// the line of the refused entry, found in the section read again (as the
+// reading took its blocks) where the text of is can be read again (a text
+// in memory, a file, decoded again when compressed), else the section's
+// line.
 void addRefusedLineAt(const std::istream& is, const ZtStreamPlace& place,
                       const ZaMDRefusal& refusal) {
     StopPlace again;
     again.place = place;
     again.key = refusal.section;
     ZaMDNoteDamage(nullptr);
-    const ZtSStreamBuf* buf = dynamic_cast<const ZtSStreamBuf*>(is.rdbuf());
-    const char* at = place.textPlace();
-    if (!buf || !at)
-        return;
-    ZtISStream section(at, static_cast<size_t>(buf->inputEnd() - at));
-    ZtStr key;
-    ZtReadTagOptions options;
-    options.inPlace = sectionInPlace;
-    options.block = &again.block;
-    options.blankRunsAsOne = true;
-    options.blockLines = &again.blockLines;
-    if (ZtReadTag(section, key, again.value, &again.colonForm, options) && !key.isNull())
-        ZaMDNoteDamage(refusal.placeIn(again.block.data() ? again.block : ZaMDTextOf(again.value)));
+    ZtReadAgainAt(is, place, [&](std::istream& section) {
+        ZtStr key;
+        ZtReadTagOptions options;
+        options.inPlace = sectionInPlace;
+        options.block = &again.block;
+        options.blankRunsAsOne = true;
+        options.blockLines = &again.blockLines;
+        if (ZtReadTag(section, key, again.value, &again.colonForm, options) && !key.isNull() &&
+            ZaMDIsKey(key, refusal.section))
+            ZaMDNoteDamage(
+                refusal.placeIn(again.block.data() ? again.block : ZaMDTextOf(again.value)));
+    });
 }
 
 // Orders names as == tells them apart: the null name before every text.

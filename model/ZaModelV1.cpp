@@ -69,6 +69,10 @@ class V1Reader {
 public:
     V1Reader(ZaModel& model, std::istream& is)
         : model_(model), is_(is), memory_(dynamic_cast<const ZtSStreamBuf*>(is.rdbuf())) {
+        if (memory_)
+            origin_ = memory_->inputNext();
+        else
+            kept_ = dynamic_cast<ZtLineCountingBuf*>(is.rdbuf());
         for (ZaMaterial*& m : model_.materials.items())
             materialIds_.insert(m->id);
     }
@@ -77,6 +81,26 @@ public:
     bool run();
 
 private:
+    // The text of the records a refusal looks at: the record being read
+    // and, after a number where a record should start, the record before.
+    // In memory the text itself (origin_ on); from another stream whose
+    // buffer counts lines, the text it kept from the last record letter
+    // on that was no number, then what follows where the stream stopped
+    // up to its first character that is no blank (read off the stream).
+    // Places in it are counted from its origin.
+    struct Text {
+        const char* origin = nullptr;
+        const char* stop = nullptr;  // where the stream stopped
+        const char* end = nullptr;   // the end of what is known past stop
+        int64_t stopLine = 0;        // the line of stop
+    };
+    // The text of the record that failed (made once for it); false when
+    // the stream keeps none, or its record ran past what it keeps.
+    bool text(Text& t);
+    // Where the stream stands in the text: the place to note for a record
+    // letter or a record's first field.
+    size_t position() const;
+
     // Handles one record; its failures are on the global error state.
     void record(char letter, bool smooth);
     void body();
@@ -92,25 +116,24 @@ private:
     const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaVertex& corner) const;
     const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaPolygon& polygon) const;
     // The line of the first corner of the polygon record just read (from
-    // headPlace_) with a flex2 effect that names no body, found in its
-    // text again; 0 when the stream has passed the text (it reads no text
-    // in memory).
-    int64_t undefinedFlex2Line() const;
-    // Where a record whose reading failed ran out of numbers, reading a
-    // text in memory: where the stream stopped, when that is the end of
-    // the text or a record letter that starts its line (the next record);
-    // else null.
-    const char* ranOutAt() const;
+    // headAt_) with a flex2 effect that names no body, found in its text
+    // again; 0 when the text is not known.
+    int64_t undefinedFlex2Line();
+    // Where a record whose reading failed ran out of numbers: the first
+    // character after where the stream stopped that is no blank, when
+    // that is the end of the input or a record letter that starts its
+    // line (the next record); else null.
+    const char* ranOutAt(const Text& t) const;
     // The line a refusal names when the record named no field: the last
     // line with numbers of a record that ran out (ranOutAt), else the line
     // where the stream stopped.
-    int64_t stopLine() const;
-    // Whether the element record of type T just read (from headPlace_),
-    // which ran out of numbers at `end`, holds whole corners but fewer
-    // than its count: read again with each smaller count, one reads up to
-    // its end. The count is then the damage.
+    int64_t stopLine();
+    // Whether the element record of type T just read (from headAt_), which
+    // ran out of numbers at `end`, holds whole corners but fewer than its
+    // count: read again with each smaller count, one reads up to its end.
+    // The count is then the damage.
     template <class T>
-    bool countRanPast(const char* end) const;
+    bool countRanPast(const Text& t, const char* end) const;
     // The line where the parent id of the body stands, 0 when unknown.
     int64_t parentIdLine(int bodyId);
     bool versionBelow(double needed) const { return static_cast<double>(model_.version) < needed; }
@@ -130,7 +153,13 @@ private:
     ZaModel& model_;
     std::istream& is_;
     const ZtSStreamBuf* memory_;           // is_'s text in memory, or null
-    const char* recordAt_ = nullptr;       // in memory: just after the record's letter
+    const char* origin_ = nullptr;         // in memory: where the records start
+    ZtLineCountingBuf* kept_ = nullptr;    // otherwise is_'s buffer when it keeps text
+    std::string copy_;                     // the text of a failed record from kept_
+    bool textMade_ = false;                // text() was made for the record
+    Text text_;
+    size_t recordAt_ = 0;                  // just after the record's letter
+    size_t headAt_ = 0;                    // the first field of the last element record
     std::unordered_set<int> materialIds_;  // of the model's materials
     char previous_ = 0;                    // letter of the last record read; 0 before the first
     const ZaBody* lastBody_ = nullptr;     // the last body record read
@@ -159,6 +188,9 @@ bool countsCorners(char letter) { return letter && std::strchr("FPfTt", letter) 
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+// The first character of a number, read where a record should start.
+bool startsNumber(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-'; }
+
 // Whether only blanks and tabs stand between the place and the start of
 // its line (or `from`, where the search ends).
 bool startsLine(const char* at, const char* from) {
@@ -186,7 +218,12 @@ bool V1Reader::run() {
             ZtAddLineContext(ZtStreamLine(is_));
             return false;
         }
-        recordAt_ = memory_ ? memory_->inputNext() : nullptr;
+        // A number where a record should start is refused by a look at
+        // the record before: the text is kept on from that record's letter.
+        if (kept_ && !startsNumber(letter))
+            kept_->keepFromNext();
+        recordAt_ = position();
+        textMade_ = false;
         ZtErrorMark recordMark;
         refusedField_ = nullptr;
         refusedLine_ = 0;
@@ -341,9 +378,9 @@ void V1Reader::record(char letter, bool smooth) {
         ZtError("Unknown object type '%c'.", letter);
         // A number starting a line where a record should start: the
         // element before held more corners than its count says.
-        if (recordAt_ && countsCorners(previous_) &&
-            (std::isdigit(static_cast<unsigned char>(letter)) || letter == '-') &&
-            startsLine(recordAt_ - 1, headPlace_.textPlace()))
+        Text t;
+        if (countsCorners(previous_) && startsNumber(letter) && text(t) && recordAt_ > headAt_ &&
+            startsLine(t.origin + recordAt_ - 1, t.origin + headAt_))
             refusedField_ = &headPlace_;
         break;
     }
@@ -352,6 +389,42 @@ void V1Reader::record(char letter, bool smooth) {
 void V1Reader::noteHead() {
     is_ >> std::ws;  // as the reading of its first number would
     headPlace_.note(is_);
+    headAt_ = position();
+}
+
+size_t V1Reader::position() const {
+    if (memory_)
+        return static_cast<size_t>(memory_->inputNext() - origin_);
+    return kept_ ? kept_->keptSize() : 0;
+}
+
+bool V1Reader::text(Text& t) {
+    if (textMade_) {
+        t = text_;
+        return t.origin != nullptr;
+    }
+    textMade_ = true;
+    text_ = Text();
+    if (memory_) {
+        text_ = Text{origin_, memory_->inputNext(), memory_->inputEnd(), ZtStreamLine(is_)};
+    } else if (kept_) {
+        copy_.clear();
+        if (kept_->appendKept(copy_)) {
+            const int64_t stopLine = ZtStreamLine(is_);
+            const size_t stop = copy_.size();
+            // The blanks after the stop, and the character after them,
+            // which is left to the stream.
+            std::streambuf& buf = *is_.rdbuf();
+            for (int c = buf.sgetc(); c != EOF; c = buf.snextc()) {
+                copy_ += static_cast<char>(c);
+                if (!isBlank(static_cast<char>(c)))
+                    break;
+            }
+            text_ = Text{copy_.data(), copy_.data() + stop, copy_.data() + copy_.size(), stopLine};
+        }
+    }
+    t = text_;
+    return t.origin != nullptr;
 }
 
 void V1Reader::body() {
@@ -410,9 +483,11 @@ void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed r
     if (!e->readV1(is_)) {
         readFailed();
         if constexpr (!std::is_same_v<T, ZaBone>) {
-            if (const char* end = ranOutAt())
-                if (countRanPast<T>(end))
-                    refusedField_ = &headPlace_;
+            Text t;
+            if (text(t))
+                if (const char* end = ranOutAt(t))
+                    if (countRanPast<T>(t, end))
+                        refusedField_ = &headPlace_;
         }
         return;
     }
@@ -456,15 +531,17 @@ const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const ZaPolygon& polygon
     return nullptr;
 }
 
-int64_t V1Reader::undefinedFlex2Line() const {
-    const ZtSStreamBuf* buf = dynamic_cast<const ZtSStreamBuf*>(is_.rdbuf());
-    const char* head = headPlace_.textPlace();
-    if (!buf || !head || !buf->inputNext())
+int64_t V1Reader::undefinedFlex2Line() {
+    Text t;
+    if (!text(t))
+        return 0;
+    const char* head = t.origin + headAt_;
+    if (head > t.stop)
         return 0;
     // The corners as the polygon's reader read them; the first with such an
     // effect is named, a repeat of the corner before (which the reader
     // drops) included.
-    ZtISStream record(head, static_cast<size_t>(buf->inputNext() - head));
+    ZtISStream record(head, static_cast<size_t>(t.stop - head));
     int bodyId = 0, materialId = 0, n = 0;
     if (!ZaReadElementHead(record, bodyId, materialId, n, ""))
         return 0;
@@ -480,34 +557,34 @@ int64_t V1Reader::undefinedFlex2Line() const {
     return 0;
 }
 
-const char* V1Reader::ranOutAt() const {
-    if (!recordAt_)
+const char* V1Reader::ranOutAt(const Text& t) const {
+    const char* record = t.origin + recordAt_;
+    const char* at = t.stop;
+    if (!at || record > at)
         return nullptr;
-    const char* at = memory_->inputNext();
-    const char* const end = memory_->inputEnd();
-    if (!at)
-        return nullptr;
-    while (at < end && isBlank(*at))
+    while (at < t.end && isBlank(*at))
         ++at;
-    return at == end || (startsRecord(*at) && startsLine(at, recordAt_)) ? at : nullptr;
+    return at == t.end || (startsRecord(*at) && startsLine(at, record)) ? at : nullptr;
 }
 
-int64_t V1Reader::stopLine() const {
-    const int64_t line = ZtStreamLine(is_);
-    const char* end = ranOutAt();
-    if (!end)
-        return line;
-    // The stream stands before `end` (it may not have passed the blanks).
-    const char* last = memory_->inputNext();
-    while (last > recordAt_ && isBlank(last[-1]))
+int64_t V1Reader::stopLine() {
+    Text t;
+    if (!text(t))
+        return ZtStreamLine(is_);
+    if (!ranOutAt(t))
+        return t.stopLine;
+    // The stream stands before the end found (it may not have passed the
+    // blanks).
+    const char* last = t.stop;
+    while (last > t.origin + recordAt_ && isBlank(last[-1]))
         --last;
-    return line - ZtCountLineEnds(last, memory_->inputNext());
+    return t.stopLine - ZtCountLineEnds(last, t.stop);
 }
 
 template <class T>
-bool V1Reader::countRanPast(const char* end) const {
-    const char* head = headPlace_.textPlace();
-    if (!head || end < head)
+bool V1Reader::countRanPast(const Text& t, const char* end) const {
+    const char* head = t.origin + headAt_;
+    if (end < head)
         return false;
     const std::string record(head, static_cast<size_t>(end - head));
     // The count is the head's third number.

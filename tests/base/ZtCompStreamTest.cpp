@@ -424,3 +424,69 @@ TEST(ZtCompStream, TheLineOfTheNextCharacterInEveryKindOfFile) {
     std::istringstream other(text);
     EXPECT_EQ(ZtStreamLine(other), 0) << "a stream that counts no lines";
 }
+
+// A place noted in a file is read again from a stream that starts on its
+// line, the file decoded again when compressed; from memory, where the
+// place stands. Other streams cannot give their text again.
+TEST(ZtCompStream, ReadAgainFromANotedLineInEveryKindOfFile) {
+    vtest::TempDir dir;
+    std::string text;
+    for (int i = 1; i <= 200000; ++i)
+        text += "line " + std::to_string(i) + (i % 7 == 0 ? "\n\n" : "\n");
+    const int target = 150001;  // after many buffer loads
+    const auto lineOf = [](int i) { return i + (i - 1) / 7; };
+    const auto readTo = [&](std::istream& in, ZtStreamPlace& place) {
+        std::string word;
+        for (int i = 1; i < target; ++i)
+            in >> word >> word;
+        in >> std::ws;
+        place.note(in);
+        while (in >> word) {}
+    };
+    const auto againAt = [](const std::istream& in, const ZtStreamPlace& place, int64_t* line) {
+        std::string words;
+        const bool read = ZtReadAgainAt(in, place, [&](std::istream& again) {
+            *line = ZtStreamLine(again);
+            std::string word;
+            again >> word;
+            words = word;
+            again >> word;
+            words += " " + word;
+        });
+        return read ? words : std::string("not read");
+    };
+    for (const char* name : {"plain.txt", "packed.gz", "packed.Z"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        ZtErrorState es;
+        ASSERT_TRUE(writeThrough(path, text, &es)) << messagesOf(es);
+        ZtCompIFStream in(path.c_str(), &es);
+        ZtStreamPlace place;
+        readTo(in, place);
+        EXPECT_EQ(place.line(), lineOf(target));
+        int64_t line = 0;
+        EXPECT_EQ(againAt(in, place, &line), "line " + std::to_string(target));
+        EXPECT_EQ(line, lineOf(target));
+        EXPECT_TRUE(in.close());
+        EXPECT_FALSE(es.hasMessages()) << messagesOf(es);
+    }
+    ZtISStream inMemory(text.data(), text.size());
+    ZtStreamPlace place;
+    readTo(inMemory, place);
+    int64_t line = 0;
+    EXPECT_EQ(againAt(inMemory, place, &line), "line " + std::to_string(target));
+    EXPECT_EQ(line, 1) << "a stream over the rest counts from its own start";
+    vtest::TextStream copied(text);
+    readTo(copied, place);
+    EXPECT_EQ(againAt(copied, place, &line), "not read");
+    // A file gone since is not read again, and says nothing.
+    const std::string path = dir.file("gone.gz");
+    ZtErrorState es;
+    ASSERT_TRUE(writeThrough(path, text, &es));
+    ZtCompIFStream in(path.c_str(), &es);
+    readTo(in, place);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_EQ(againAt(in, place, &line), "not read");
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages()) << messagesOf(ZtGlobalErrorState);
+    in.close();
+}

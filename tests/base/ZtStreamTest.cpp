@@ -415,3 +415,71 @@ TEST(ZtCountLineEnds, LongTexts) {
     EXPECT_EQ(ZtCountLineEnds(everyOther.data() + 1, everyOther.data() + 16 * 255 * 3 + 1),
               16 * 255 * 3 / 2);
 }
+
+// A buffer that loads a few bytes at a time keeps what it hands out from a
+// mark on, across its loads, until the next mark, and nothing past the
+// bound.
+TEST(ZtLineCountingBuf, KeepsTheTextFromAMarkAcrossLoads) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "word" + std::to_string(i) + (i % 3 == 0 ? "\n" : " ");
+    for (size_t load : {size_t(1), size_t(7), text.size()}) {
+        SCOPED_TRACE(load);
+        ZtTextStream in(text, load);
+        auto& buf = dynamic_cast<ZtLineCountingBuf&>(*in.rdbuf());
+        std::string kept = "before ";
+        EXPECT_FALSE(buf.appendKept(kept)) << "nothing marked";
+        EXPECT_EQ(kept, "before ");
+        std::string word;
+        in >> word >> word;
+        buf.keepFromNext();
+        const size_t from = text.find(" word2");
+        in >> word >> word >> word;
+        EXPECT_EQ(buf.keptSize(), text.find(" word5") - from);
+        EXPECT_TRUE(buf.appendKept(kept));
+        EXPECT_EQ(kept, "before " + text.substr(from, text.find(" word5") - from));
+        // A new mark starts again.
+        buf.keepFromNext();
+        in >> word;
+        kept.clear();
+        EXPECT_TRUE(buf.appendKept(kept));
+        EXPECT_EQ(kept, " word5");
+    }
+    // Past the bound nothing is kept, until the next mark.
+    const std::string lines = std::string(ZtLineCountingBuf::kMostKept, 'x') + "\nlast\n";
+    ZtTextStream in(lines, 4096);
+    auto& buf = dynamic_cast<ZtLineCountingBuf&>(*in.rdbuf());
+    buf.keepFromNext();
+    std::string line, kept;
+    std::getline(in, line);
+    EXPECT_EQ(buf.keptSize(), ZtLineCountingBuf::kMostKept + 1);
+    EXPECT_FALSE(buf.appendKept(kept));
+    EXPECT_TRUE(kept.empty());
+    buf.keepFromNext();
+    std::getline(in, line);
+    EXPECT_TRUE(buf.appendKept(kept));
+    EXPECT_EQ(kept, "last\n");
+}
+
+// Skipping lines in bulk leaves the buffer at the start of the line asked
+// for, its line counted, whatever the loads; the end of the input comes
+// first when there are fewer lines.
+TEST(ZtLineCountingBuf, SkipsLinesInBulk) {
+    std::string text;
+    for (int i = 1; i <= 1000; ++i)
+        text += std::to_string(i) + (i % 10 == 0 ? "\n\n" : "\n");
+    for (size_t load : {size_t(1), size_t(13), size_t(4096)}) {
+        SCOPED_TRACE(load);
+        ZtTextStream in(text, load);
+        auto& buf = dynamic_cast<ZtLineCountingBuf&>(*in.rdbuf());
+        std::string word;
+        in >> word;  // "1", on line 1
+        ASSERT_TRUE(buf.skipLines(12));
+        EXPECT_EQ(ZtStreamLine(in), 13);
+        in >> word;
+        EXPECT_EQ(word, "12");  // line 11 is the blank after 10
+        ASSERT_TRUE(buf.skipLines(1000));
+        EXPECT_EQ(ZtStreamLine(in), 1013);
+        EXPECT_FALSE(buf.skipLines(200)) << "fewer lines left";
+    }
+}

@@ -692,32 +692,41 @@ TEST_F(ZagModelLoadTest, ADamagedFileIsRefusedAsTheModelLibraryRefusesIt_AFlexTo
         load(editor, path);
         EXPECT_FALSE(editor.isEmpty());
     }
+    // A compressed file is read as it is decoded, never held whole: its
+    // refusals name the same lines.
+    const std::string gzipped = dir.file("damaged.mdl.gz");
+    const std::string packed = dir.file("damaged.mdl.Z");
     for (const Case& c : cases) {
         std::string text = c.version1 ? version1 : version2;
         for (const Edit& e : c.edits)
             text = vtest::damagedLine(text, e.line, e.from, e.to);
         writeText(path, text);
-        ZaModel library;
-        EXPECT_FALSE(library.read(path.c_str())) << c.what;
-        std::vector<std::string> byLibrary = linesOf(messagesOf(ZtGlobalErrorState));
-        ZtGlobalErrorState.clear();
-        ZagModel editor;
-        std::vector<std::string> byEditor = linesOf(load(editor, path));
-        EXPECT_TRUE(editor.isEmpty()) << c.what;
-        if (byEditor.size() < 3 || byLibrary.size() < 3) {
-            ADD_FAILURE() << c.what << ": no cause, line and file named";
-            continue;
+        vtest::writeCompressed(gzipped, text);
+        vtest::writeCompressed(packed, text);
+        for (const std::string& file : {path, gzipped, packed}) {
+            SCOPED_TRACE(file);
+            ZaModel library;
+            EXPECT_FALSE(library.read(file.c_str())) << c.what;
+            std::vector<std::string> byLibrary = linesOf(messagesOf(ZtGlobalErrorState));
+            ZtGlobalErrorState.clear();
+            ZagModel editor;
+            std::vector<std::string> byEditor = linesOf(load(editor, file));
+            EXPECT_TRUE(editor.isEmpty()) << c.what;
+            if (byEditor.size() < 3 || byLibrary.size() < 3) {
+                ADD_FAILURE() << c.what << ": no cause, line and file named";
+                continue;
+            }
+            // Each reader names the file last, in its own words.
+            EXPECT_NE(byLibrary.back().find(file), std::string::npos) << c.what;
+            EXPECT_NE(byEditor.back().find(file), std::string::npos) << c.what;
+            byLibrary.pop_back();
+            byEditor.pop_back();
+            EXPECT_EQ(byEditor, byLibrary) << c.what;
+            EXPECT_EQ(byEditor.front(), c.cause) << c.what;
+            const std::string at = "At line " + std::to_string(c.line);
+            EXPECT_EQ(byEditor.back().substr(0, at.size() + 1), at + (c.version1 ? "." : ","))
+                << c.what << ": " << byEditor.back();
         }
-        // Each reader names the file last, in its own words.
-        EXPECT_NE(byLibrary.back().find(path), std::string::npos) << c.what;
-        EXPECT_NE(byEditor.back().find(path), std::string::npos) << c.what;
-        byLibrary.pop_back();
-        byEditor.pop_back();
-        EXPECT_EQ(byEditor, byLibrary) << c.what;
-        EXPECT_EQ(byEditor.front(), c.cause) << c.what;
-        const std::string at = "At line " + std::to_string(c.line);
-        EXPECT_EQ(byEditor.back().substr(0, at.size() + 1), at + (c.version1 ? "." : ","))
-            << c.what << ": " << byEditor.back();
     }
 }
 

@@ -387,7 +387,9 @@ TEST_F(ZaModelDataFile, ARefusalNamesTheDamagedLine) {
 // A check made once the whole file was read names the line of the entry it
 // refuses when the file is read in memory (as a plain file is), copied or
 // read in place; it once named none. A stream has passed the text by then:
-// the line the refused record's section starts on.
+// a compressed file read by path is read again up to the refused record's
+// section (it named the line the section starts on, as any other stream
+// still does).
 TEST_F(ZaModelDataFile, ACheckAfterTheWholeFileNamesTheRefusedLine) {
     struct Case {
         int line;
@@ -417,6 +419,7 @@ TEST_F(ZaModelDataFile, ACheckAfterTheWholeFileNamesTheRefusedLine) {
         {65, "smile", "smil", 52, "VERTICES",
          "Invalid slider name 'smil' used in the blend effects."},
     };
+    vtest::TempDir dir;
     for (const Case& c : cases) {
         const std::string text = vtest::damagedLine(kDamageFixture, c.line, c.from, c.to);
         ZaModelData md;
@@ -428,6 +431,14 @@ TEST_F(ZaModelDataFile, ACheckAfterTheWholeFileNamesTheRefusedLine) {
         EXPECT_EQ(fromStream.substr(fromStream.rfind('\n', fromStream.size() - 2) + 1),
                   "At line " + std::to_string(c.sectionLine) + where)
             << fromStream;
+        for (const char* name : {"damaged.mdl.gz", "damaged.mdl.Z"}) {
+            const std::string path = vtest::writeCompressed(dir.file(name), text);
+            ZaModelData byPath;
+            EXPECT_FALSE(byPath.readFile(path.c_str(), false)) << c.line;
+            EXPECT_EQ(messagesOf(ZtGlobalErrorState), inMemory + "Unable to read '" + path + "'.\n")
+                << c.line;
+            ZtGlobalErrorState.clear();
+        }
     }
 }
 

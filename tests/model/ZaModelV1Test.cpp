@@ -249,7 +249,7 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
     const std::string triangle = "1 1 3\n0 0 0 -1\n1 0 0 -1\n1 1 0 -1\n";
     const std::string texturedCorners = " 0 0 0 0 0 -1 1 0 1 0 0 -1 1 1 1 1 0 -1\n";
     const struct {
-        int line;  // where the reader stopped, or of the id it refused
+        int line;  // where the reader stopped or the record ran out, or of the id it refused
         std::string text;
         std::string messages;
     } cases[] = {
@@ -272,7 +272,7 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
          "Polygon has an undefined body id (2)." + context(materialWritten) + "\n"},
         {14, start + "F 1 2 3 0 0 0 -1 1 0 0 -1 1 1 0 -1\n",
          "Polygon has an undefined material id (2)." + context(materialWritten) + "\n"},
-        {19, start + "F" + triangle + "F 1 1 2 0 0 0 -1\n",
+        {18, start + "F" + triangle + "F 1 1 2 0 0 0 -1\n",
          "Unable to read x,y and z.\nUnable to read vertex.\nUnable to read polygon data." +
              context("F   1   1   3\n0.000000   0.000000   0.000000   -1\n"
                      "1.000000   0.000000   0.000000   -1\n1.000000   1.000000   0.000000   -1\n") +
@@ -285,7 +285,7 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
         {14, start + "B 1 3 0 0 0 1 1 1\n",
          "Bone of body id (1) uses an unspecified material id (3)." + context(materialWritten) +
              "\n"},
-        {15, start + "B 1 1 0 0 0 1 1\n",
+        {14, start + "B 1 1 0 0 0 1 1\n",
          "Unable to read second bone coordinate.\nUnable to read bone data." +
              context(materialWritten) + "\n"},
         {14, start + "P 9 1 3" + texturedCorners,
@@ -347,7 +347,9 @@ TEST_F(ZaModelV1Test, RecordErrorsWithTheirContext) {
 // A read refused for one damaged character of the fixture names the line
 // of the damage in every kind of record: a number that cannot be read, a
 // number missing, and an id refused once its record was read (the line of
-// the id), or once the whole file was read (a parent id, a loop).
+// the id), or once the whole file was read (a parent id, a loop). In
+// memory and from a stream that has passed the text alike (which named
+// the line where it stopped for the cases that look at a record again).
 TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
     const std::string file = vtest::readFile(vtest::dataPath(kFixture));
     struct Case {
@@ -355,7 +357,6 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
         const char* from;
         const char* to;
         const char* cause;  // the first message
-        int streamLine = 0;  // named instead by a stream that has passed the text (0: the same)
     };
     const Case cases[] = {
         {14, "2", "4", "Duplicate body id 4."},
@@ -378,17 +379,17 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
         {86, "3", "*", "Error reading body id for muscle."},
         {16, "4", "9", "Body 2 names the parent id 9, which is not a body of the model."},
         // A flex2 effect of a corner before the polygon's last one: the
-        // corner's line, where the file is read in memory.
+        // corner's line (a stream named where the polygon ends).
         {65, "-1", "3 0.5 9 -1",
-         "Polygon has a flex2 vertex effect that references an undefined body. (9)", 67},
+         "Polygon has a flex2 vertex effect that references an undefined body. (9)"},
         // A record that runs out of numbers at the next record: its short
         // line, or its count when it holds whole corners but fewer (too
         // few, and its last corners are read as records). They named the
-        // line where the reading stopped, as a stream still does.
-        {55, "  0.000000", "", "Unable to read second bone coordinate.", 56},
-        {64, "3", "4", "Unable to read x,y and z.", 68},
-        {56, "3", "4", "Unable to read swap flag.", 60},
-        {56, "3", "2", "Unknown object type '0'.", 59},
+        // line where the reading stopped.
+        {55, "  0.000000", "", "Unable to read second bone coordinate."},
+        {64, "3", "4", "Unable to read x,y and z."},
+        {56, "3", "4", "Unable to read swap flag."},
+        {56, "3", "2", "Unknown object type '0'."},
         // A loop of parent ids: the parent id of its body read first, which
         // names a body read after it. It named no line.
         {7, "0", "2",
@@ -409,8 +410,7 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
             }
             EXPECT_EQ(messages.substr(0, messages.find('\n')), c.cause) << c.line;
             const size_t last = messages.rfind('\n', messages.size() - 2);
-            const int line = inMemory || !c.streamLine ? c.line : c.streamLine;
-            EXPECT_EQ(messages.substr(last + 1), "At line " + std::to_string(line) + ".\n")
+            EXPECT_EQ(messages.substr(last + 1), "At line " + std::to_string(c.line) + ".\n")
                 << c.line << (inMemory ? " in memory\n" : "\n") << messages;
         }
     }
