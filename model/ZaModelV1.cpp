@@ -152,11 +152,11 @@ private:
 
     ZaModel& model_;
     std::istream& is_;
-    const ZtSStreamBuf* memory_;           // is_'s text in memory, or null
-    const char* origin_ = nullptr;         // in memory: where the records start
-    ZtLineCountingBuf* kept_ = nullptr;    // otherwise is_'s buffer when it keeps text
-    std::string copy_;                     // the text of a failed record from kept_
-    bool textMade_ = false;                // text() was made for the record
+    const ZtSStreamBuf* memory_;         // is_'s text in memory, or null
+    const char* origin_ = nullptr;       // in memory: where the records start
+    ZtLineCountingBuf* kept_ = nullptr;  // otherwise is_'s buffer when it keeps text
+    std::string copy_;                   // the text of a failed record from kept_
+    bool textMade_ = false;              // text() was made for the record
     Text text_;
     size_t recordAt_ = 0;                  // just after the record's letter
     size_t headAt_ = 0;                    // the first field of the last element record
