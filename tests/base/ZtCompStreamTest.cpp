@@ -34,6 +34,15 @@ std::string sampleText(int lines) {
     return os.str();
 }
 
+// "line 1" to "line 200000", a blank line after every seventh: many
+// buffer loads whatever the kind of file.
+std::string numberedLines() {
+    std::string text;
+    for (int i = 1; i <= 200000; ++i)
+        text += "line " + std::to_string(i) + (i % 7 == 0 ? "\n\n" : "\n");
+    return text;
+}
+
 bool writeThrough(const std::string& path, const std::string& text, ZtErrorState* es) {
     ZtCompOFStream os(path.c_str(), es);
     if (os.fail()) return false;
@@ -390,10 +399,7 @@ TEST(ZtCompStream, NoTemporaryFilesAndNoZombies) {
 // loads of a plain file, of zlib's output and of a command's pipe alike.
 TEST(ZtCompStream, TheLineOfTheNextCharacterInEveryKindOfFile) {
     vtest::TempDir dir;
-    // 200,000 lines: many buffer loads whatever the kind of file.
-    std::string text;
-    for (int i = 1; i <= 200000; ++i)
-        text += "line " + std::to_string(i) + (i % 7 == 0 ? "\n\n" : "\n");
+    const std::string text = numberedLines();
     for (const char* name : {"plain.txt", "packed.gz", "packed.Z"}) {
         SCOPED_TRACE(name);
         const std::string path = dir.file(name);
@@ -430,9 +436,7 @@ TEST(ZtCompStream, TheLineOfTheNextCharacterInEveryKindOfFile) {
 // place stands. Other streams cannot give their text again.
 TEST(ZtCompStream, ReadAgainFromANotedLineInEveryKindOfFile) {
     vtest::TempDir dir;
-    std::string text;
-    for (int i = 1; i <= 200000; ++i)
-        text += "line " + std::to_string(i) + (i % 7 == 0 ? "\n\n" : "\n");
+    const std::string text = numberedLines();
     const int target = 150001;  // after many buffer loads
     const auto lineOf = [](int i) { return i + (i - 1) / 7; };
     const auto readTo = [&](std::istream& in, ZtStreamPlace& place) {
