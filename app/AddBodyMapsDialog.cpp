@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -198,6 +199,7 @@ bool AddBodyMapsDialog::addDofs() const {
 bool AddBodyMapsDialog::parseBodyIds(ZtDArray<int>& out) const {
     const std::string text = textField ? ZwGetText(textField).chars() : "";
     const char* const separators = " \t\n\r";
+    std::unordered_set<int> typed;
     size_t start = text.find_first_not_of(separators);
     while (start != std::string::npos) {
         size_t end = text.find_first_of(separators, start);
@@ -207,7 +209,9 @@ bool AddBodyMapsDialog::parseBodyIds(ZtDArray<int>& out) const {
             ZtError("Invalid body id (%s).", token.c_str());
             return false;
         }
-        if (mapping_.bodyMap(static_cast<int>(id))) {
+        // An id typed twice would have a body map from its first place on.
+        const bool repeated = !typed.insert(static_cast<int>(id)).second;
+        if (repeated || mapping_.bodyMap(static_cast<int>(id))) {
             ZtError("A body map already exists for body %d", static_cast<int>(id));
             return false;
         }

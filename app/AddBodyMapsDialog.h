@@ -38,7 +38,7 @@ public:
 
     // The typed ids in order into out; false (the reason in the global
     // error state) at the first id that is no integer from 1 to
-    // ZaMaxBodyId or has a body map already.
+    // ZaMaxBodyId, has a body map already or comes a second time.
     bool parseBodyIds(ZtDArray<int>& out) const;
     bool bodyIds(ZtDArray<int>& out) const { return parseBodyIds(out); }
     // The DOF file's codes (1 TX .. 6 RZ) in the order chosen.

@@ -60,8 +60,15 @@ bool MotifMainWindow::addBodyMapsApplied(AddBodyMapsDialog*, void* window) {
 }
 
 bool MotifMainWindow::addBodyMaps() {
+    // The ids are checked again against the document as it is now (the
+    // dialog's copy is the one of its last show or add) so that either all
+    // are added or none.
+    addBodyMapsDialog.setMapping(currentMapping());
     ZtDArray<int> ids;
-    addBodyMapsDialog.bodyIds(ids);
+    if (!addBodyMapsDialog.bodyIds(ids)) {
+        ZwShowGlobalErrorState(addBodyMapsDialog.dialog);
+        return false;
+    }
     if (ids.count == 0)
         return true;
     // Each new DOF takes the highest sysvar id in use plus one. When they

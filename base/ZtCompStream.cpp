@@ -340,8 +340,11 @@ private:
 
 // A gzip file read through zlib: one member or several in a row, as
 // "gzip -d" reads them. Data that is not gzip, damaged or cut short is an
-// error at the point it shows; bytes after the last member that start no
-// new one are ignored, as gzip does.
+// error at the point it shows. After a member comes the end of the file,
+// another whole member, or zero bytes up to the end (padding, which gzip
+// takes without a word); any other bytes there are damage too (a member
+// whose header is damaged, text appended), where gzip would give up the
+// rest of the file with a warning.
 class GzipInBuf : public ZtLineCountingBuf, public ZtFileSource {
 public:
     GzipInBuf(int fd, const ZtStr& path, ZtErrorState& es) : fd_(fd), path_(path), es_(es) {
@@ -391,11 +394,17 @@ protected:
                 break;
             }
             if (!inMember_) {
-                // Another member follows only where the gzip magic does.
-                if (members_ > 0 &&
-                    (z_.avail_in < 2 || z_.next_in[0] != 0x1f || z_.next_in[1] != 0x8b)) {
-                    done_ = true;
-                    break;
+                // Whatever else follows a member is read as the next one,
+                // and inflate says what is wrong with it.
+                if (members_ > 0 && (padding_ || *z_.next_in == 0)) {
+                    padding_ = true;
+                    while (z_.avail_in > 0 && *z_.next_in == 0) {
+                        ++z_.next_in;
+                        --z_.avail_in;
+                    }
+                    if (z_.avail_in > 0)
+                        return fail("trailing garbage after zero padding");
+                    continue;
                 }
                 inMember_ = true;
             }
@@ -439,6 +448,7 @@ private:
     bool inMember_ = false;  // inside a member whose end has not been seen
     bool atEnd_ = false;     // the file is read to its end
     bool done_ = false;      // no more output: the end, or a failure reported
+    bool padding_ = false;   // in the zero bytes after the last member
     ZtReadFailureReport failure_;
     int members_ = 0;        // members read to their end
     size_t seen_ = 0;        // bytes read from the file

@@ -94,7 +94,9 @@ bool ZtReadDataFileVersion(std::istream& in, double appVersion, float* version,
 }
 
 bool ZtReadDataFileHeader(std::istream& in, const char* id, double appVersion, float* version,
-                          ZtErrorState& es, ZtHeaderIdTest test) {
+                          ZtErrorState& es, ZtHeaderIdTest test, int64_t* faultLine) {
+    if (faultLine)
+        *faultLine = ZtStreamLine(in);
     ZtStr line;
     if (!ZtReadDataFileIdLine(in, &line, es))
         return false;
@@ -104,6 +106,8 @@ bool ZtReadDataFileHeader(std::istream& in, const char* id, double appVersion, f
             es.error("Invalid datafile header id.");
         return false;
     }
+    if (faultLine)
+        *faultLine = ZtStreamLine(in);
     return ZtReadDataFileVersion(in, appVersion, version, es);
 }
 

@@ -12,6 +12,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <ostream>
@@ -52,10 +53,13 @@ bool ZtReadDataFileVersion(std::istream& in, double appVersion, float* version,
 enum class ZtHeaderIdTest { StartsWith, WholeLine };
 
 // Both steps; the first line must start with (or equal) the id, else
-// "Invalid datafile header id.". version may be null.
+// "Invalid datafile header id.". version may be null. On failure,
+// faultLine (when given) is the line of the step that failed, the id's or
+// the version's (ZtStreamLine; 0 when the stream cannot tell).
 bool ZtReadDataFileHeader(std::istream& in, const char* id, double appVersion, float* version,
                           ZtErrorState& es = ZtGlobalErrorState,
-                          ZtHeaderIdTest test = ZtHeaderIdTest::StartsWith);
+                          ZtHeaderIdTest test = ZtHeaderIdTest::StartsWith,
+                          int64_t* faultLine = nullptr);
 // The same check through C stdio, as the mapping file's check by path does:
 // the first line is read into 31 bytes (at most 30 characters, the rest of a
 // longer line is left for the version read) and a failed read gives "Unable

@@ -85,10 +85,14 @@ void ZtDirConfig::save(const ZtStr& dir) {
 
 bool ZtDirConfig::read(std::istream& in, const ZtStr& path) {
     ZtErrorMark mark;
-    if (!readHeader(in)) {
+    int64_t headerLine = 0;
+    if (!readHeader(in, &headerLine)) {
         if (!ZtNoTextToJudge(in, mark, ZtGlobalErrorState)) {
             ZtError("Unable to validate datafile header.");
             ZtError("Not a valid %s.", ZtDirConfigFileId);
+            ZtAddLineContext(headerLine);
+            if (!path.isNull())
+                ZtAddUnableToRead(path.chars());
         }
         return false;
     }
@@ -102,8 +106,9 @@ bool ZtDirConfig::read(std::istream& in, const ZtStr& path) {
     return bodyRead;
 }
 
-bool ZtDirConfig::readHeader(std::istream& in) {
-    return ZtReadDataFileHeader(in, ZtDirConfigFileId, kVersion, nullptr);
+bool ZtDirConfig::readHeader(std::istream& in, int64_t* faultLine) {
+    return ZtReadDataFileHeader(in, ZtDirConfigFileId, kVersion, nullptr, ZtGlobalErrorState,
+                                ZtHeaderIdTest::StartsWith, faultLine);
 }
 
 bool ZtDirConfig::readBody(std::istream& in) {

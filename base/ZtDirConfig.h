@@ -17,6 +17,7 @@
 #include "base/ZtList.h"
 #include "base/ZtStr.h"
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 
@@ -38,11 +39,13 @@ public:
     void setHidden(const ZtStr& name, bool hidden);
 
     // --- The format
-    // A damaged entry after the header is named by its line ("At line N,
-    // in the HIDDEN_FILES section.") and, when path names the file the
-    // stream reads, by the file ("Unable to read \"<path>\".").
+    // A damaged header or entry is named by its line ("At line N." for the
+    // header's, "At line N, in the HIDDEN_FILES section." for an entry's)
+    // and, when path names the file the stream reads, by the file ("Unable
+    // to read \"<path>\".").
     bool read(std::istream& in, const ZtStr& path = ZtStr());
-    bool readHeader(std::istream& in);
+    // faultLine (when given) receives the line of a damaged header.
+    bool readHeader(std::istream& in, int64_t* faultLine = nullptr);
     bool readBody(std::istream& in);
     // Replaces the names by the double-quoted strings of a HIDDEN_FILES
     // block; the names before a damaged one are kept, and failedAt (when

@@ -24,31 +24,83 @@ ZtStr formatText(const char* format, va_list args) {
 const char* const kWarningPrefix = "WARNING: ";
 const char* const kErrorPrefix = "ERROR: ";
 
-bool isControl(unsigned char c, ZtNewlines newlines) {
-    return (c < 32 && (c != '\n' || newlines == ZtNewlines::Escaped)) || c == 127;
+// The length of the well-formed UTF-8 sequence of two to four bytes that
+// starts at p, 0 when none does (an ASCII byte, a lone continuation byte,
+// an overlong form, a surrogate, a code point past U+10FFFF, a sequence
+// the text ends in).
+int utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = *p;
+    unsigned char low = 0x80, high = 0xbf;  // the bounds of the second byte
+    int n;
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        if (c == 0xe0)
+            low = 0xa0;
+        else if (c == 0xed)
+            high = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        if (c == 0xf0)
+            low = 0x90;
+        else if (c == 0xf4)
+            high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (end - p < n || p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 2; i < n; ++i)
+        if (p[i] < 0x80 || p[i] > 0xbf)
+            return 0;
+    return n;
+}
+
+// The length of the character at p (a byte, or a whole UTF-8 sequence),
+// and whether it is a control to escape.
+int characterAt(const unsigned char* p, const unsigned char* end, ZtNewlines newlines,
+                bool* control) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+        *control = (c < 32 && (c != '\n' || newlines == ZtNewlines::Escaped)) || c == 127;
+        return 1;
+    }
+    const int n = utf8SequenceLength(p, end);
+    if (n > 0) {
+        *control = c == 0xc2 && p[1] <= 0x9f;  // U+0080 to U+009F
+        return n;
+    }
+    *control = c <= 0x9f;  // a lone byte: a C1 control as Latin-1 has it
+    return 1;
 }
 
 }  // namespace
 
 ZtStr ZtEscapeControls(const ZtStr& text, ZtNewlines newlines) {
-    const char* const t = text.chars();
-    const char* const end = t + text.length();
-    const char* p = t;
-    while (p < end && !isControl(static_cast<unsigned char>(*p), newlines))
-        ++p;
+    const auto* const t = reinterpret_cast<const unsigned char*>(text.chars());
+    const unsigned char* const end = t + text.length();
+    const unsigned char* p = t;
+    bool control = false;
+    int n = 0;
+    while (p < end && (n = characterAt(p, end, newlines, &control), !control))
+        p += n;
     if (p == end)
         return text;
     std::string escaped(t, p);
-    for (; p < end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (isControl(c, newlines)) {
+    while (p < end) {
+        n = characterAt(p, end, newlines, &control);
+        if (control) {
             static const char hex[] = "0123456789abcdef";
-            escaped += "\\x";
-            escaped += hex[c >> 4];
-            escaped += hex[c & 15];
+            for (int i = 0; i < n; ++i) {
+                escaped += "\\x";
+                escaped += hex[p[i] >> 4];
+                escaped += hex[p[i] & 15];
+            }
         } else {
-            escaped += *p;
+            escaped.append(p, p + n);
         }
+        p += n;
     }
     return ZtStr(escaped.data(), static_cast<int>(escaped.size()));
 }

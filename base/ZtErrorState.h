@@ -20,11 +20,16 @@
 
 #define ZT_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 
-// The text with each control character other than the newline (the bytes
-// 0 to 31 and 127) written as "\x" and two lower-case hex digits: "\x1b"
-// for an escape. Other bytes, the backslash included, stay as they are, so
-// that escaping an escaped text changes nothing. A text shown on one line
-// (a window title) has its newlines escaped too ("\x0a").
+// The text with each byte of a control character written as "\x" and two
+// lower-case hex digits: "\x1b" for an escape. The controls are the bytes
+// 0 to 31 other than the newline, 127, and the C1 controls U+0080 to
+// U+009F, whether UTF-8 encoded ("\xc2\x9b" for a CSI) or a byte 0x80 to
+// 0x9f that is no part of a valid UTF-8 sequence (as Latin-1 text holds
+// them: "\x9b"). Other bytes, the backslash included, stay as they are: a
+// valid UTF-8 sequence of any other character, and a byte 0xa0 to 0xff
+// outside one (a Latin-1 letter). Escaping an escaped text changes
+// nothing. A text shown on one line (a window title, a list item) has its
+// newlines escaped too ("\x0a").
 enum class ZtNewlines { Kept, Escaped };
 ZtStr ZtEscapeControls(const ZtStr& text, ZtNewlines newlines = ZtNewlines::Kept);
 

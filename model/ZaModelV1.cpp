@@ -27,7 +27,8 @@
 // every element that uses it; a parent may follow its child, since bodies
 // are linked at the end. Every parent id must name a body of the file and
 // the parents must not loop. A file without records holds body 0 alone:
-// "ReferenceSystemZero", parent id -1, the identity.
+// "ReferenceSystemZero", parent id -1, the identity. A flex2 effect of an
+// element's corner names a body read before the element too.
 #include "model/ZaModel.h"
 
 #include "base/ZtCompStream.h"
@@ -110,18 +111,21 @@ private:
     void body();
     void material();
     // A new element of type T read with its readV1 and checked: read
-    // failure, body, material (and for "F" the flex2 effects). The
+    // failure, body, material and the flex2 effects of its corners. The
     // messages are functions so that each keeps its own literal format.
     template <class T, class ReadFailed, class NoBody, class NoMaterial>
     void element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed readFailed, NoBody noBody,
                  NoMaterial noMaterial);
-    // The first flex2 effect of the corner, or of the polygon's corners,
+    // The first flex2 effect of the corner, or of the element's corners,
     // that names no body read so far, or null.
     const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaVertex& corner) const;
-    const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaPolygon& polygon) const;
-    // The line of the first corner of the polygon record just read (from
-    // headAt_) with a flex2 effect that names no body, found in its text
-    // again; 0 when the text is not known.
+    template <class T>
+    const ZaVertexFlex2Effect* undefinedFlex2Body(const T& element) const;
+    // The line of the first corner of the element record of type T just
+    // read (from headAt_) with a flex2 effect that names no body, found in
+    // its text again: the line where the corner's vertex starts; 0 when
+    // the text is not known.
+    template <class T>
     int64_t undefinedFlex2Line();
     // Where a record whose reading failed ran out of numbers: the first
     // character after where the stream stopped that is no blank, when
@@ -201,6 +205,18 @@ bool startsLine(const char* at, const char* from) {
     while (at > from && (at[-1] == ' ' || at[-1] == '\t'))
         --at;
     return at == from || at[-1] == '\n' || at[-1] == '\r';
+}
+
+// Reads the fields of a corner of an element record of type T that come
+// before its vertex: a texture pair, a swap flag, a mode.
+template <class T>
+bool readCornerLead(std::istream& is) {
+    constexpr bool textured =
+        std::is_same_v<T, ZaTexturedPolygon> || std::is_same_v<T, ZaTexturedTMesh>;
+    constexpr bool flagged = std::is_base_of_v<ZaTMesh, T> || std::is_same_v<T, ZaFlexiblePolygon>;
+    float pair[2];
+    int flag = 0;
+    return (!textured || ZaReadFloats(is, pair, 2)) && (!flagged || ZaReadInt(is, flag));
 }
 
 bool V1Reader::run() {
@@ -507,11 +523,11 @@ void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed r
         noMaterial(*e);
         return;
     }
-    if constexpr (std::is_same_v<T, ZaPolygon>) {
+    if constexpr (!std::is_same_v<T, ZaBone>) {
         if (const ZaVertexFlex2Effect* f = undefinedFlex2Body(*e)) {
             ZtError("Polygon has a flex2 vertex effect that references an undefined body. (%d)",
                     f->bodyId);
-            refusedLine_ = undefinedFlex2Line();
+            refusedLine_ = undefinedFlex2Line<T>();
             stop_ = true;
             return;
         }
@@ -528,13 +544,17 @@ const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const ZaVertex& corner) 
     return nullptr;
 }
 
-const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const ZaPolygon& polygon) const {
-    for (int i = 0; i < polygon.vertices.count; ++i)
-        if (const ZaVertexFlex2Effect* f = undefinedFlex2Body(polygon.vertices.items[i]))
+template <class T>
+const ZaVertexFlex2Effect* V1Reader::undefinedFlex2Body(const T& element) const {
+    for (int i = 0; i < element.vertices.count; ++i) {
+        const ZaVertex& corner = element.vertices.items[i];
+        if (const ZaVertexFlex2Effect* f = undefinedFlex2Body(corner))
             return f;
+    }
     return nullptr;
 }
 
+template <class T>
 int64_t V1Reader::undefinedFlex2Line() {
     Text t;
     if (!text(t))
@@ -542,14 +562,18 @@ int64_t V1Reader::undefinedFlex2Line() {
     const char* head = t.origin + headAt_;
     if (head > t.stop)
         return 0;
-    // The corners as the polygon's reader read them; the first with such an
-    // effect is named, a repeat of the corner before (which the reader
-    // drops) included.
+    // The corners as the element's reader read them; the first with such
+    // an effect is named, a repeat of the corner before (which a polygon's
+    // reader drops) included.
     ZtISStream record(head, static_cast<size_t>(t.stop - head));
-    int bodyId = 0, materialId = 0, n = 0;
+    int bodyId = 0, materialId = 0, n = 0, otherBodyId = 0;
     if (!ZaReadElementHead(record, bodyId, materialId, n, ""))
         return 0;
+    if (std::is_same_v<T, ZaFlexiblePolygon> && !ZaReadInt(record, otherBodyId))
+        return 0;
     for (int i = 0; i < n; ++i) {
+        if (!readCornerLead<T>(record))
+            return 0;
         record >> std::ws;
         const char* cornerAt = record.sbuf()->inputNext();
         ZaVertex corner;
@@ -762,7 +786,7 @@ bool writableAsV1(const ZaModel& model) {
                 refuseV1("Material", m->name, "its explicit texture image does not read back");
     }
     // The reader takes an element only after its body and its material,
-    // and an "F" polygon only when its flex2 effects name bodies read.
+    // and only when the flex2 effects of its corners name bodies read.
     auto elements = [&](const auto& list, const char* kind) {
         for (const auto* e : list) {
             if (!bodyIds.count(e->bodyId)) {
@@ -785,19 +809,28 @@ bool writableAsV1(const ZaModel& model) {
     elements(model.polygons, "A polygon");
     elements(model.texturedPolygons, "A textured polygon");
     elements(model.flexiblePolygons, "A flexible polygon");
-    for (const ZaPolygon* p : model.polygons)
-        for (int i = 0; i < p->vertices.count; ++i) {
-            const ZaVertexEffects& effects = p->vertices.items[i].effects;
-            for (int k = 0; k < effects.count(); ++k)
-                if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[k]))
-                    if (!bodyIds.count(f->bodyId)) {
-                        ZtError(
-                            "A polygon cannot be written: a flex2 effect names body id %d, "
-                            "which is not below the reference body.",
-                            f->bodyId);
-                        return false;
-                    }
-        }
+    auto flex2Bodies = [&](const auto& list, const char* kind) {
+        for (const auto* e : list)
+            for (int i = 0; i < e->vertices.count; ++i) {
+                const ZaVertexEffects& effects = e->vertices.items[i].effects;
+                for (int k = 0; k < effects.count(); ++k)
+                    if (const ZaVertexFlex2Effect* f = ZaAsFlex2Effect(effects[k]))
+                        if (!bodyIds.count(f->bodyId)) {
+                            ZtError(
+                                "%s cannot be written: a flex2 effect names body id %d, "
+                                "which is not below the reference body.",
+                                kind, f->bodyId);
+                            return false;
+                        }
+            }
+        return true;
+    };
+    if (!flex2Bodies(model.tmeshes, "A triangle mesh") ||
+        !flex2Bodies(model.texturedTMeshes, "A textured triangle mesh") ||
+        !flex2Bodies(model.polygons, "A polygon") ||
+        !flex2Bodies(model.texturedPolygons, "A textured polygon") ||
+        !flex2Bodies(model.flexiblePolygons, "A flexible polygon"))
+        return false;
     return !mark.errorAdded();
 }
 

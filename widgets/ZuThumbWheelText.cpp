@@ -51,6 +51,16 @@ int ZuThumbWheelText::toRaw(float real) const {
     return ZuRoundHalfUp(static_cast<double>(product));
 }
 
+bool ZuThumbWheelText::rawHolds(float real) const {
+    if (real == -FLT_MAX || real == FLT_MAX)
+        return true;
+    // The product and its rounding as toRaw makes them; comparisons with a
+    // NaN are false.
+    const float product = powerOfTen() * real;
+    const double rounded = std::floor(static_cast<double>(product) + 0.5);
+    return rounded > static_cast<double>(INT_MIN) && rounded < static_cast<double>(INT_MAX);
+}
+
 float ZuThumbWheelText::toReal(int raw) const {
     if (raw == INT_MIN)
         return -FLT_MAX;

@@ -59,6 +59,11 @@ public:
     // -FLT_MAX and +FLT_MAX give the ends; otherwise floor(10^d x + 0.5),
     // clamped to the int range (a number too large for it is an end).
     int toRaw(float real) const;
+    // Raw units hold the real: an end (-FLT_MAX, +FLT_MAX), or a finite
+    // number that toRaw turns into an int strictly between the ends. A
+    // number that toRaw would make an end, a NaN and an infinity are not
+    // held.
+    bool rawHolds(float real) const;
     float toReal(int raw) const;
     // The real as the text field would show it: converted to raw units and
     // back, written with the decimal places and read again.

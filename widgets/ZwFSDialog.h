@@ -45,10 +45,14 @@ struct ZwFSDialogState {
     ZtStr historyContext;
 };
 
-// What a refresh lists for one directory, in the order shown.
+// What a refresh lists for one directory, in the order shown. The lists
+// show each name on one line with its control characters escaped
+// (ZtEscapeControls), so a name cannot break an item into lines or hide
+// its bytes; the names are kept as they are on disk beside them.
 struct ZwFSListing {
-    ZtDArray<ZtStr> dirs;       // ".." first except at "/", then the names
-    ZtDArray<ZtStr> files;      // with "H " or "  " in front when showHidden
+    ZtDArray<ZtStr> dirs;       // ".." first except at "/", then the names, escaped
+    ZtDArray<ZtStr> files;      // escaped, with "H " or "  " in front when showHidden
+    ZtDArray<ZtStr> dirNames;   // the directories' names as they are on disk
     ZtDArray<ZtStr> fileNames;  // the files' names as they are on disk
 };
 

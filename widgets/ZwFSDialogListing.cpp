@@ -25,11 +25,26 @@
 // ---------------------------------------------------------------------------
 // The listing, without widgets
 
+namespace {
+
+// A name as an item of a list shows it: one line, its control characters
+// escaped as the messages and the window title show them.
+ZtStr shownName(const ZtStr& name) { return ZtEscapeControls(name, ZtNewlines::Escaped); }
+
+// A file's item, marked when the hidden names are shown.
+ZtStr fileItem(const ZtStr& name, bool showHidden, bool hidden) {
+    return showHidden ? ZtStr(hidden ? "H " : "  ") + shownName(name) : shownName(name);
+}
+
+}  // namespace
+
 ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const char* filePattern,
                               int sortMode, bool showHidden, const ZtDirConfig& config) {
     ZwFSListing listing;
-    if (dir != "/")
+    if (dir != "/") {
         listing.dirs.append(ZtStr(".."));
+        listing.dirNames.append(ZtStr(".."));
+    }
     ZtDArray<ZtStr> names = ZtListDirectory(dir.chars(), ZtListAll, sortMode, nullptr);
     ZtStrMatcher dirMatcher;
     dirMatcher.setPattern(dirPattern, true, false);
@@ -52,20 +67,19 @@ ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const ch
         if (stat(full.chars(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            if (dirMatcher.match(name.chars()))
-                listing.dirs.append(name);
+            if (dirMatcher.match(name.chars())) {
+                listing.dirs.append(shownName(name));
+                listing.dirNames.append(name);
+            }
             continue;
         }
         if (!fileMatcher.match(name.chars()) || name == configName)
             continue;
         bool hidden = hiddenNames.count(
                           std::string_view(name.chars(), static_cast<size_t>(name.length()))) > 0;
-        if (showHidden)
-            listing.files.append(ZtStr(hidden ? "H " : "  ") + name);
-        else if (!hidden)
-            listing.files.append(name);
-        else
+        if (hidden && !showHidden)
             continue;
+        listing.files.append(fileItem(name, showHidden, hidden));
         listing.fileNames.append(name);
     }
     return listing;
@@ -129,7 +143,7 @@ void ZwFSDialog::refresh() {
     ZtDArray<void*> fileData;
     fileData.setSizeFill(listing.files.count, nullptr);
 
-    dirNames_.assign(listing.dirs.items, listing.dirs.items + listing.dirs.count);
+    dirNames_.assign(listing.dirNames.items, listing.dirNames.items + listing.dirNames.count);
     fileNames_.assign(listing.fileNames.items, listing.fileNames.items + listing.fileNames.count);
     dirList.xmList()->deleteAllItems();
     dirList.refreshButtons();
@@ -246,7 +260,7 @@ void ZwFSDialog::hiddenToggled() {
     dirConfig.setHidden(name, set);
     dirConfig.save(currentDirectory);
     if (showHidden()) {
-        list->setItemText(position, (ZtStr(set ? "H " : "  ") + name).chars());
+        list->setItemText(position, fileItem(name, true, set).chars());
     } else if (set) {
         list->deletePosition(position);
         fileNames_.erase(fileNames_.begin() + (position - 1));

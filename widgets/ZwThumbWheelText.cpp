@@ -119,13 +119,20 @@ void ZwThumbWheelText::textCommitted() {
     } else {
         float real = 0;
         read = getTextFloat(real);
+        if (read && !unclamped)
+            real = std::max(toReal(minimum), std::min(real, toReal(maximum)));
+        // A number beyond the raw units would become an unbounded end, a
+        // float limit the user never typed: it is refused.
+        read = read && rawHolds(real);
         if (read) {
-            if (!unclamped)
-                real = std::max(toReal(minimum), std::min(real, toReal(maximum)));
             setWheelFromFloat(real);
             value = wheelBase = toRaw(real);
         }
     }
+    // A refused text rings the bell and the value comes back, as in the
+    // editor's other number fields.
+    if (!read && textField)
+        XBell(XtDisplay(textField), 100);
     updateText(value);
     if (read)
         call(valueChangedCallback);

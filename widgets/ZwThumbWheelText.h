@@ -3,7 +3,9 @@
 // unbounded ZwThumbWheel and an editable text field at the right. Return in
 // the field (and leaving it, with commitOnLosingFocus) reads the number,
 // limits it to the range unless unclamped, turns the wheel to it and
-// reports it; text that is no number is replaced by the value again.
+// reports it; a text that is no number, or a number the raw units cannot
+// hold (ZuThumbWheelText::rawHolds), rings the bell and the value comes
+// back.
 #pragma once
 
 #include "widgets/ZuThumbWheelText.h"
@@ -32,7 +34,8 @@ public:
     // Shows the current value, then the form.
     void manage();
     void unmanage();
-    // Return in the field (or leaving it): read, limit, turn, report.
+    // Return in the field (or leaving it): read, limit, turn, report; or
+    // the bell and the value back.
     void textCommitted();
 
     ZwThumbWheel& motifWheel() { return wheel_; }

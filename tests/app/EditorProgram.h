@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,12 +300,20 @@ public:
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
+    // Called at every poll of the waits below (a look at the editor, a
+    // dump asked for): a watcher of the test (the robustness test's stall
+    // guard) sees a test that waits for the editor move on, however long
+    // its waits add up to, and one stuck in a request of its own not.
+    std::function<void()> onPoll;
+
     // A fresh dump: the signal, then the file once it is renamed in place.
     // Empty when the program has ended or does not answer within timeoutMs.
     Dump dump(int timeoutMs = vgui::kStateWaitMs) {
+        polled();
         unlink(dumpPath_.c_str());
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (running() && !catchesDumpSignal(pid_)) {
+            polled();
             if (Clock::now() > end)
                 return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -313,6 +322,7 @@ public:
             return {};
         kill(pid_, SIGUSR1);
         while (!vtest::fileExists(dumpPath_)) {
+            polled();
             if (!running() || Clock::now() > end)
                 return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -393,6 +403,7 @@ public:
     int wait(int timeoutMs = vgui::kStateWaitMs) {
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (running()) {
+            polled();
             if (Clock::now() > end)
                 return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -408,6 +419,10 @@ private:
     using Clock = std::chrono::steady_clock;
     static constexpr int kRunning = -2;
 
+    void polled() {
+        if (onPoll)
+            onPoll();
+    }
     // The milliseconds left until end, at least 1.
     static int msLeft(Clock::time_point end) {
         const auto left =
@@ -419,6 +434,7 @@ private:
     template <class Condition>
     Dump dumpUntil(Condition& condition, Clock::time_point end, bool settle) {
         for (;;) {
+            polled();
             if (settle && !waitUntilIdle(end))
                 return {};
             Dump d = dump(msLeft(end));
@@ -432,6 +448,7 @@ private:
     // False when the editor ends or end passes first.
     bool waitUntilIdle(Clock::time_point end) {
         while (!idle()) {
+            polled();
             if (!running() || Clock::now() > end)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -26,6 +26,7 @@
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -151,12 +152,17 @@ private:
 // kStallSeconds: a request of the test's own connection (a gesture, a
 // screenshot) waits without end while the editor holds a grab of the
 // server, and no timeout of the test's reaches into Xlib's wait.
+// It is told at each gesture and at each poll of the editor's waits
+// (Editor::onPoll), which one scripted step chains by the dozen, up to
+// kStateWaitMs each. What it sees is therefore never more than the longest
+// wait that does not poll the editor: one of the test's own X connection
+// (a window looked for by its title), bounded by kStateWaitMs too.
 class StallGuard {
 public:
-    static constexpr int kStallSeconds = 90;
+    static constexpr int kStallSeconds = vgui::kStateWaitMs / 1000 * 3 / 2;
 
-    StallGuard(GestureLog& log, unsigned seed)
-        : log_(log), seed_(seed), thread_([this] { watch(); }) {}
+    StallGuard(GestureLog& log, unsigned seed, int stallSeconds = kStallSeconds)
+        : log_(log), seed_(seed), stallSeconds_(stallSeconds), thread_([this] { watch(); }) {}
     ~StallGuard() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -169,20 +175,26 @@ public:
         pid_ = editorPid;
         last_ = now();
     }
+    // Tells the guard of each poll of the editor's waits.
+    void follow(vedit::Editor& editor) {
+        editor.onPoll = [this, pid = editor.pid()] { moved(pid); };
+        moved(editor.pid());
+    }
 
 private:
-    static long now() {
-        return std::chrono::duration_cast<std::chrono::seconds>(
+    static long long now() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     void watch() {
         std::unique_lock<std::mutex> lock(mutex_);
-        while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
-            if (now() - last_ < kStallSeconds)
+        const auto tick = std::chrono::milliseconds(std::min(1000, stallSeconds_ * 100));
+        while (!wake_.wait_for(lock, tick, [this] { return done_; })) {
+            if (now() - last_ < stallSeconds_ * 1000LL)
                 continue;
             const std::string report = "\nThe robustness test (seed " + std::to_string(seed_) +
-                                       ") stopped moving for " + std::to_string(kStallSeconds) +
+                                       ") stopped moving for " + std::to_string(stallSeconds_) +
                                        " s. The last gestures:\n" + log_.text() + "The editor (" +
                                        busyOf(pid_) + "):\n" + stackOf(pid_) + "The test:\n" +
                                        stackOf(getpid());
@@ -194,7 +206,8 @@ private:
 
     GestureLog& log_;
     unsigned seed_;
-    std::atomic<long> last_{now()};
+    int stallSeconds_;
+    std::atomic<long long> last_{now()};
     std::atomic<int> pid_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -357,6 +370,35 @@ TEST_F(EditorRobustnessGuiTest, DialogsAreClosedInnermostFirst) {
     EXPECT_EQ(editor.wait(), 0) << editor.err();
 }
 
+// The stall guard was told only at each gesture, while one scripted step
+// chains waits for the editor of up to kStateWaitMs each (a save and its
+// reading back alone chain eleven): on a busy machine a step outlasted the
+// guard and the run was ended as a stall (seed 52). The waits tell the
+// guard at each poll now; a test stuck in a request of its own is still
+// caught. Scaled down: a guard of 2 s, two waits of 1.5 s.
+TEST_F(EditorRobustnessGuiTest, ChainedWaitsOutlastingTheGuardAreNoStall_TheyEndedTheRun) {
+    const int guardSeconds = 2;
+    const vtest::ChildResult waiting = vtest::runInChild([&] {
+        GestureLog log;
+        StallGuard guard(log, 52, guardSeconds);
+        Editor editor({});
+        guard.follow(editor);
+        for (int wait = 0; wait < 2; ++wait)
+            editor.waitFor([](const Dump&) { return false; }, 1500);
+        return 0;
+    });
+    EXPECT_EQ(waiting.exitCode, 0) << waiting.output;
+    const vtest::ChildResult stuck = vtest::runInChild([&] {
+        GestureLog log;
+        StallGuard guard(log, 52, guardSeconds);
+        // A request that does not come back: the guard ends the program.
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 0;
+    });
+    EXPECT_EQ(stuck.exitCode, 1);
+    EXPECT_NE(stuck.output.find("stopped moving for 2 s"), std::string::npos) << stuck.output;
+}
+
 TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     const long seconds = envNumber("VARKO_ROBUSTNESS_SECONDS", 20);
     const unsigned seed = static_cast<unsigned>(envNumber("VARKO_ROBUSTNESS_SEED", 52));
@@ -385,7 +427,7 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     const char* const controlKeys[] = {"n", "o", "s", "m", "x", "e"};
 
     auto editor = start();
-    guard.moved(editor->pid());
+    guard.follow(*editor);
     ASSERT_FALSE(
         editor->waitFor([](const Dump& d) { return !d.rowLabels().empty(); }).records.empty())
         << editor->err();
@@ -424,7 +466,7 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
                 output += err;
                 ASSERT_FALSE(hasReport(output)) << output;
                 editor = start();
-                guard.moved(editor->pid());
+                guard.follow(*editor);
                 ++restarts;
                 targets.clear();
                 continue;

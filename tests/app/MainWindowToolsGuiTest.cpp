@@ -99,8 +99,7 @@ TEST_F(MainWindowGuiTest, AddBodyMapsGivesConsecutiveNewIdsAndSelectsTheLastBody
     EXPECT_FALSE(XtIsSensitive(window->bodyPanel.dofButtons[ZaDofRX]));
     EXPECT_EQ(vgui::fieldText(add.textField), "");
 
-    // With "Add DOFs" cleared the body maps come alone; a taken id shows
-    // the error and stops there, the ids before it stay added.
+    // With "Add DOFs" cleared the body maps come alone.
     XmToggleButtonSetState(add.addDofsToggle, False, True);
     XmTextFieldSetString(add.textField, const_cast<char*>("11"));
     ZwPressApply(&add);
@@ -147,6 +146,68 @@ TEST_F(MainWindowGuiTest, AddBodyMapsGivesNoIdPastTheLargestAFileHolds_TheSaveRe
     EXPECT_EQ(lines().back(), "(009)  +");
     add.hide();
     expectSavedAndReopenedAlike(dir.file("added.dof"));
+}
+
+// Add Body Maps with "50 50" added body 50, then refused the second 50
+// with the tree's "Body ID already exists" and left no row selected; an id
+// the document had taken since the dialog was opened went the same way.
+// The ids are checked against each other and the document before anything
+// is added: a repeated or taken id adds none, the dialog names it in its
+// own words and stays up with the ids typed, and the document stays as it
+// was.
+TEST_F(MainWindowGuiTest, AddBodyMapsAddsAllOrNone_ARepeatedIdAddedTheFirst) {
+    using namespace doftest;
+    const ZaMapping withFive = mappingOf({fullBodyMap(5, {S(TX, 1)})});
+    const struct {
+        const char* typed;
+        bool takenSinceShown;  // a document with body 51 opened while the dialog is up
+        const char* refusal;   // null: added
+    } cases[] = {
+        {"50 50", false, "A body map already exists for body 50"},
+        {"50 5", false, "A body map already exists for body 5"},
+        {"50 51 52 51", false, "A body map already exists for body 51"},
+        {"50 51", true, "A body map already exists for body 51"},
+        {"50 51", false, nullptr},
+    };
+    Seen error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.takenSinceShown ? ", 51 taken since" : ""));
+        openDoc(withFive);
+        activate("addBodyMapsBtn");
+        AddBodyMapsDialog& add = window->addBodyMapsDialog;
+        ASSERT_TRUE(add.isShown());
+        if (c.takenSinceShown)
+            openDoc(mappingOf({fullBodyMap(5, {S(TX, 1)}), fullBodyMap(51, {S(TX, 2)})}));
+        select({"TX: 1"});
+        const std::vector<std::string> before = lines();
+        error = Seen();
+        mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+        XmTextFieldSetString(add.textField, const_cast<char*>(c.typed));
+        ZwPressApply(&add);
+        vgui::processEvents();
+        EXPECT_TRUE(add.isShown());
+        ZtDArray<ZwHListItem*> selected = window->tree.list.selectedItems();
+        if (c.refusal) {
+            EXPECT_EQ(error.count, 1);
+            EXPECT_EQ(error.text, c.refusal);
+            EXPECT_EQ(vgui::fieldText(add.textField), c.typed);
+            EXPECT_EQ(lines(), before);
+            EXPECT_EQ(window->currentMapping(), window->savedMapping);
+            EXPECT_TRUE(window->isListUnchanged(window->currentMapping()));
+            ASSERT_EQ(selected.count, 1);
+            EXPECT_EQ(std::string(selected.items[0]->label().chars()), "TX: 1");
+        } else {
+            EXPECT_EQ(error.count, 0);
+            EXPECT_EQ(lines(), (std::vector<std::string>{
+                                   "(005)  +", "  TX: 1", "(050)  +", "  RZ: 2", "  RY: 3",
+                                   "  RX: 4", "(051)  +", "  RZ: 5", "  RY: 6", "  RX: 7"}));
+            EXPECT_FALSE(window->isListUnchanged(window->currentMapping()));
+            ASSERT_EQ(selected.count, 1);
+            EXPECT_EQ(BodyItemOf(selected.items[0])->bodyId, 51);
+            EXPECT_EQ(vgui::fieldText(add.textField), "");
+        }
+        add.hide();
+    }
 }
 
 TEST_F(MainWindowGuiTest, RemovingBodyMapsAsksAndKeepsModelBodiesListed) {

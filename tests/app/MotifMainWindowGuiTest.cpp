@@ -173,6 +173,15 @@ TEST_F(MainWindowGuiTest, TitleShowsControlBytesOfTheNameEscaped_ItShowedThemRaw
     EXPECT_EQ(title(), "Varko | Halvern - " + dir.path() + "/walk\\x1b[31m\\x0ared\\x7f.dof");
 }
 
+// The C1 controls of a name, a CSI as the byte 0x9b of Latin-1 text or
+// U+009B in UTF-8, went into the title as they were, where a terminal that
+// shows the title took them; a letter in UTF-8 stays.
+TEST_F(MainWindowGuiTest, TitleShowsC1ControlsOfTheNameEscaped_ItShowedThemRaw) {
+    openDoc(mwtest::twoBodies(), "walk\x9b[31m\xc2\x9b[0m-t\xc3\xaate.dof");
+    EXPECT_EQ(title(),
+              "Varko | Halvern - " + dir.path() + "/walk\\x9b[31m\\xc2\\x9b[0m-t\xc3\xaate.dof");
+}
+
 // Each accelerator works wherever the pointer is in the window: over the
 // tree and over a panel's text field.
 TEST_F(MainWindowGuiTest, AcceleratorsWorkAnywhereInTheWindow) {

@@ -276,6 +276,65 @@ TEST(ZtCompStream, DamagedGzipIsAnErrorNotAShorterFile) {
     }
 }
 
+// After a member comes the end of the file, another whole member, or zero
+// bytes to the end (padding, which gzip reads without a word); any other
+// bytes there are damage, reported as damaged data is. The decoder ended
+// the text where such bytes began, without a word (a later member whose
+// header is damaged, text appended), and so it did where a member began
+// one byte before the end of a read of the file.
+TEST(ZtCompStream, WhatFollowsAMemberIsAWholeMemberOrDamage_ItEndedTheTextThereSilently) {
+    vtest::TempDir dir;
+    const std::string first = sampleText(3000), second = "the second member\n" + sampleText(40);
+    const std::string one = vtest::gzipMember(first), two = vtest::gzipMember(second);
+    std::string damagedHeader = two;
+    damagedHeader[0] ^= 0x01;
+    // A member of stored blocks 65535 bytes long: the next member's first
+    // byte is the last of a 64 KiB read.
+    std::string storedText, stored;
+    for (size_t n = 65400; n < 65535 && stored.size() != 65535; ++n) {
+        storedText = sampleText(4000).substr(0, n);
+        stored = vtest::gzipMember(storedText, 0);
+    }
+    ASSERT_EQ(stored.size(), 65535u);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string text;    // what the stream hands out
+        std::string damage;  // the decoder's reason; empty for a whole file
+    } cases[] = {
+        {"two members", one + two, first + second, ""},
+        {"a member starting at the end of a read", stored + two, storedText + second, ""},
+        {"zero bytes after the last member", one + two + std::string(3000, '\0'), first + second,
+         ""},
+        {"the second member's header damaged", one + damagedHeader, first,
+         "incorrect header check"},
+        {"text after the last member", one + two + "garbage\n", first + second,
+         "incorrect header check"},
+        {"a member's first byte after the last member", one + "\x1f", first,
+         "unexpected end of file"},
+        {"a member after zero bytes", one + std::string(4, '\0') + two, first,
+         "trailing garbage after zero padding"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("members" + std::to_string(n++) + ".gz");
+        vtest::writeFile(path, c.bytes);
+        ZtErrorState e;
+        ZtCompIFStream in(path.c_str(), &e);
+        ASSERT_FALSE(in.fail()) << newestMessage(e);
+        const std::string text = readAll(in);
+        EXPECT_EQ(text.size(), c.text.size());
+        EXPECT_TRUE(text == c.text);
+        const std::string report = c.damage.empty() ? ""
+                                                    : "Decompression failed: " + c.damage +
+                                                          ".\nUnable to read \"" + path + "\".\n";
+        EXPECT_EQ(messagesOf(e), report);
+        EXPECT_EQ(in.close(), c.damage.empty());
+        EXPECT_EQ(messagesOf(e), report) << "reported once";
+    }
+}
+
 TEST(ZtCompStream, ReaderMayStopBeforeTheEnd) {
     vtest::TempDir dir;
     std::string path = dir.file("big.gz");

@@ -231,6 +231,43 @@ TEST(ZtDirConfig, ADamagedEntryNamesTheFileAndTheLine_ItNamedNeither) {
     }
 }
 
+// A damaged header said what was wrong and nothing of where: the file and
+// the header's line are named after it, as they are for a damaged entry.
+TEST(ZtDirConfig, ADamagedHeaderNamesTheFileAndTheLine_ItNamedNeither) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string where, cause;  // the line's message, the first message
+    } cases[] = {
+        {"a file of one newline", "\n", "At line 1.", "Invalid datafile header id."},
+        {"a wrong first word", "Halvern Directory History File\nv1.00\nHIDDEN_FILES {\n \"a\"\n}\n",
+         "At line 1.", "Invalid datafile header id."},
+        {"the id line alone", "Halvern Directory Configuration File\n", "At line 2.",
+         "Unable to read datafile version number."},
+        {"a version that is no number", "Halvern Directory Configuration File\nvx\n", "At line 2.",
+         "Unable to read datafile version number."},
+        {"a version of another format",
+         "Halvern Directory Configuration File\nv2.00\nHIDDEN_FILES {\n \"a\"\n}\n", "At line 2.",
+         "Unsupported datafile version 2.00.  Application uses version 1.00."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtest::TempDir t;
+        const std::string file = t.file(".halvern_dir_config");
+        vtest::writeFile(file, c.text);
+        ZtDirConfig config;
+        config.setHidden("stale", true);
+        // The newest message first, as the report prints the chain.
+        EXPECT_EQ(loadCapturing(config, t.path()),
+                  "\n\nERROR: Unable to read \"" + file + "\". " + c.where +
+                      " Not a valid Halvern Directory Configuration File. Unable to validate "
+                      "datafile header. " +
+                      c.cause + "\n\n");
+        EXPECT_EQ(config.count(), 0);
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    }
+}
+
 TEST(ZtDirConfig, HeaderErrors) {
     struct Case {
         std::string text;

@@ -1,6 +1,7 @@
 #include "base/ZtErrorState.h"
 
 #include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,51 @@ TEST(ZtErrorState, ControlCharactersOfFileTextAreEscaped) {
     }
     EXPECT_TRUE(ZtEscapeControls(ZtStr()).isNull());
 }
+
+// The C1 controls (U+0080 to U+009F) went through as they were: a CSI, as
+// the byte 0x9b of Latin-1 text or as U+009B in UTF-8, drove a terminal
+// that a report was printed on. They are escaped as the C0 controls are,
+// byte by byte; UTF-8 text of other characters, whose continuation bytes
+// may lie in 0x80 to 0x9f, and Latin-1 letters are kept.
+TEST(ZtErrorState, C1ControlsAreEscapedAndOtherTextKept_TheyWentThroughRaw) {
+    struct Case {
+        const char* what;
+        std::string text, escaped;
+    };
+    const Case cases[] = {
+        {"a lone CSI byte", "a\x9b[2Jb", "a\\x9b[2Jb"},
+        {"U+009B in UTF-8", "a\xc2\x9b[2Jb", "a\\xc2\\x9b[2Jb"},
+        {"the ends of the C1 range in UTF-8", "\xc2\x80 to \xc2\x9f", "\\xc2\\x80 to \\xc2\\x9f"},
+        {"lone bytes at the ends of the range", "\x80 to \x9f", "\\x80 to \\x9f"},
+        {"a next line byte at the end", "line\x85", "line\\x85"},
+        {"the C0 controls as before", "\x1b[0m\x7f", "\\x1b[0m\\x7f"},
+        {"U+00A0 past the range", "no\xc2\xa0-break", "no\xc2\xa0-break"},
+        {"UTF-8 letters", "t\xc3\xaate \xc3\xa9t\xc3\xa9 \xc3\x9b",
+         "t\xc3\xaate \xc3\xa9t\xc3\xa9 \xc3\x9b"},
+        {"continuation bytes 0x80 to 0x9f of longer sequences",
+         "\xe2\x80\x9cq\xe2\x80\x9d \xf0\x9f\x98\x80",
+         "\xe2\x80\x9cq\xe2\x80\x9d \xf0\x9f\x98\x80"},
+        {"Latin-1 letters", "caf\xe9 \xc0\xff\xa0", "caf\xe9 \xc0\xff\xa0"},
+        {"a sequence the text ends in", "x\xe2\x80", "x\xe2\\x80"},
+        {"a sequence cut short", "\xe2\x80x", "\xe2\\x80x"},
+        {"an overlong CSI", "\xc0\x9b \xe0\x82\x9b", "\xc0\\x9b \xe0\\x82\\x9b"},
+        {"a surrogate", "\xed\xa0\x80", "\xed\xa0\\x80"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\xf4\\x90\\x80\\x80"},
+        {"a Latin-1 letter before a CSI", "\xc2\x9b", "\\xc2\\x9b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZtStr text(c.text.data(), static_cast<int>(c.text.size()));
+        EXPECT_EQ(vtest::bytesOf(ZtEscapeControls(text)), c.escaped);
+        EXPECT_EQ(vtest::bytesOf(ZtEscapeControls(text, ZtNewlines::Escaped)), c.escaped);
+        const ZtStr once(c.escaped.data(), static_cast<int>(c.escaped.size()));
+        EXPECT_EQ(vtest::bytesOf(ZtEscapeControls(once)), c.escaped) << "escaped twice";
+        ZtErrorState es;
+        es.addError(text);
+        EXPECT_EQ(vtest::bytesOf(es.message()->text()), c.escaped) << "a message";
+    }
+}
+
 TEST(ZtErrorState, FormattedTextIsCutAt1023Characters) {
     ZtErrorState es;
     std::string longText(2000, 'x');

@@ -600,6 +600,12 @@ TEST_F(ZaMappingFile, AFileThatGivesNoTextIsReportedAlone_TheReaderJudgedIt) {
     vtest::cutFile(cutGz, vtest::readFile(cutGz).size() / 2);
     const std::string flippedGz = vtest::writeCompressed(dir.file("flipped.dof.gz"), large);
     vtest::flipBits(flippedGz, vtest::readFile(flippedGz).size() / 2, 0xff);
+    // Two members split inside a record, the second one's header damaged:
+    // the text ends in the record, which the reader blamed.
+    std::string secondMember = vtest::gzipMember(large.substr(large.size() / 2));
+    secondMember[0] ^= 0x01;
+    const std::string partedGz = dir.file("parted.dof.gz");
+    vtest::writeFile(partedGz, vtest::gzipMember(large.substr(0, large.size() / 2)) + secondMember);
     // A decoding command that the system refuses the read: gzip says why.
     const std::string refusedZ = dir.file("refused.dof.Z");
     ASSERT_EQ(::symlink(kRefusesReads, refusedZ.c_str()), 0);
@@ -618,6 +624,8 @@ TEST_F(ZaMappingFile, AFileThatGivesNoTextIsReportedAlone_TheReaderJudgedIt) {
          "Decompression failed: unexpected end of file.\n" + unableToRead(cutGz)},
         {"gzip with a flipped byte", flippedGz,
          "Decompression failed: incorrect data check.\n" + unableToRead(flippedGz)},
+        {"gzip whose second member's header is damaged", partedGz,
+         "Decompression failed: incorrect header check.\n" + unableToRead(partedGz)},
         {"compress, refused at once", refusedZ,
          "gzip: stdin: Input/output error\nThe command 'gzip' failed with exit status 1.\n" +
              unableToRead(refusedZ)},

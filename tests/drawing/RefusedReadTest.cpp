@@ -178,6 +178,13 @@ TEST(RefusedRead, ACompressedModelThatFailsPartWayIsReportedAlone_ItWasBlamedOnI
     // leaves the data well formed: only the checksum at the end tells.
     const std::string flippedGz = vtest::writeCompressed(dir.file("flipped.mdl.gz"), text);
     vtest::flipBits(flippedGz, 851, 0x10);
+    // Two members split before the geometry, the second one's header
+    // damaged: the bodies before it read as the whole model.
+    const size_t geometryAt = text.find("GEOMETRY {");
+    std::string geometryMember = vtest::gzipMember(text.substr(geometryAt));
+    geometryMember[0] ^= 0x01;
+    const std::string partedGz = dir.file("parted.mdl.gz");
+    vtest::writeFile(partedGz, vtest::gzipMember(text.substr(0, geometryAt)) + geometryMember);
     // A decoding command that the system refuses the read: gzip says why.
     const std::string refusedZ = dir.file("refused.mdl.Z");
     EXPECT_EQ(::symlink(kRefusesReads, refusedZ.c_str()), 0);
@@ -195,6 +202,8 @@ TEST(RefusedRead, ACompressedModelThatFailsPartWayIsReportedAlone_ItWasBlamedOnI
          "Decompression failed: unexpected end of file.\n" + unableToRead(cutGz)},
         {"gzip with a flipped bit", flippedGz,
          "Decompression failed: incorrect data check.\n" + unableToRead(flippedGz)},
+        {"gzip whose second member's header is damaged", partedGz,
+         "Decompression failed: incorrect header check.\n" + unableToRead(partedGz)},
         {"compress, refused at once", refusedZ,
          "gzip: stdin: Input/output error\nThe command 'gzip' failed with exit status 1.\n" +
              unableToRead(refusedZ)},

@@ -280,6 +280,14 @@ TEST_F(ZagModelLoadTest, FailuresGiveTheirMessagesAndLeaveTheModelCleared) {
               v2(body("a", "", "0 0 0", "GLOBAL") +
                  "VERTICES {\n    NAME: a_vertices\n    COORDINATES {\n        0 0 0\n"
                  "        1 x 0\n    }\n}\n"));
+    // Two gzip members split before the geometry, the second one's header
+    // damaged: the bodies before it made a model of their own.
+    const std::string quads = v2(twoQuadsSections());
+    const size_t geometryAt = quads.find("GEOMETRY {");
+    std::string geometryMember = vtest::gzipMember(quads.substr(geometryAt));
+    geometryMember[0] ^= 0x01;
+    vtest::writeFile(dir.file("parted.mdl.gz"),
+                     vtest::gzipMember(quads.substr(0, geometryAt)) + geometryMember);
     struct Case {
         const char* name;
         const char* ending;  // the messages after the reader's own ones
@@ -298,6 +306,8 @@ TEST_F(ZagModelLoadTest, FailuresGiveTheirMessagesAndLeaveTheModelCleared) {
          "Error reading Y coordinate.\nUnable to read values for COORDINATES.\n"
          "Unable to read \"a_vertices\" VERTICES section.\n"
          "At line 15, in the VERTICES section.\nUnable to read \"%s\".\n"},
+        {"parted.mdl.gz",
+         "Decompression failed: incorrect header check.\nUnable to read \"%s\".\n"},
     };
     writeText(dir.file("good.mdl"), v2(twoQuadsSections()));
     for (const Case& c : cases) {

@@ -416,6 +416,47 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
     }
 }
 
+// A flex2 effect toward a body the file does not define, in a corner of
+// each kind of element record: refused as a polygon's is, the line of the
+// corner's vertex named, nothing of the file kept. Only "F" and "SF"
+// records were refused; the others took the effect without a word.
+TEST_F(ZaModelV1Test, AFlex2EffectTowardNoBodyIsRefusedInEveryElementRecord_OnlyPolygonsRefusedIt) {
+    const std::string file = vtest::readFile(vtest::dataPath(kFixture));
+    const struct {
+        const char* record;
+        int line;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"T", 57, "0.500000 3", "0.500000 99"}, {"t", 61, "-1", "3 0.5 99 -1"},
+        {"F", 67, "0.500000 3", "0.500000 99"}, {"SF", 70, "-1", "3 0.5 99 -1"},
+        {"P", 75, "-1", "3 0.5 99 -1"},         {"SP", 78, "-1", "3 0.5 99 -1"},
+        {"f", 84, "1.000000 4", "1.000000 99"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = vtest::damagedLine(file, c.line, c.from, c.to);
+        for (bool inMemory : {false, true}) {
+            SCOPED_TRACE(std::string(c.record) + (inMemory ? " in memory" : " from a stream"));
+            ZaModel model;
+            std::string messages;
+            if (inMemory) {
+                ZtISStream in(text.data(), text.size());
+                EXPECT_FALSE(model.read(in, "."));
+                messages = messagesOf(ZtGlobalErrorState);
+                ZtGlobalErrorState.clear();
+            } else {
+                EXPECT_FALSE(readTextAsFile(model, text, &messages));
+            }
+            EXPECT_EQ(messages.substr(0, messages.find('\n')),
+                      "Polygon has a flex2 vertex effect that references an undefined body. (99)");
+            const size_t last = messages.rfind('\n', messages.size() - 2);
+            EXPECT_EQ(messages.substr(last + 1), "At line " + std::to_string(c.line) + ".\n")
+                << messages;
+            EXPECT_TRUE(model.isEmpty());
+        }
+    }
+}
+
 TEST_F(ZaModelV1Test, ContextOfEveryRecordKindIsItsWrittenText) {
     // After each record of the fixture, a record that fails shows it as
     // written, cut after five lines.
@@ -777,6 +818,36 @@ TEST_F(ZaModelV1Test, SavingRefusesWhatWouldNotReadBackAndKeepsTheOldFile) {
          },
          "A polygon cannot be written: a flex2 effect names body id 12, which is not below the "
          "reference body."},
+        // The other elements with corners, which the reader refuses alike;
+        // they were written.
+        {"flex2EffectOfATexturedPolygonOnABodyNotWritten",
+         [](ZaModel& m) {
+             m.createBody(12, -1, "stray", ZtCoordSystem());
+             m.texturedPolygons[0]->vertices.items[0].addEffect(new ZaVertexFlex2Effect(0.5f, 12));
+         },
+         "A textured polygon cannot be written: a flex2 effect names body id 12, which is not "
+         "below the reference body."},
+        {"flex2EffectOfATriangleMeshOnABodyNotWritten",
+         [](ZaModel& m) {
+             m.createBody(12, -1, "stray", ZtCoordSystem());
+             m.tmeshes[0]->vertices.items[1].addEffect(new ZaVertexFlex2Effect(0.5f, 12));
+         },
+         "A triangle mesh cannot be written: a flex2 effect names body id 12, which is not below "
+         "the reference body."},
+        {"flex2EffectOfATexturedTriangleMeshOnABodyNotWritten",
+         [](ZaModel& m) {
+             m.createBody(12, -1, "stray", ZtCoordSystem());
+             m.texturedTMeshes[0]->vertices.items[2].addEffect(new ZaVertexFlex2Effect(0.5f, 12));
+         },
+         "A textured triangle mesh cannot be written: a flex2 effect names body id 12, which is "
+         "not below the reference body."},
+        {"flex2EffectOfAFlexiblePolygonOnABodyNotWritten",
+         [](ZaModel& m) {
+             m.createBody(12, -1, "stray", ZtCoordSystem());
+             m.flexiblePolygons[0]->vertices.items[0].addEffect(new ZaVertexFlex2Effect(0.5f, 12));
+         },
+         "A flexible polygon cannot be written: a flex2 effect names body id 12, which is not "
+         "below the reference body."},
     };
     for (const auto& c : cases) {
         ZaModel model;

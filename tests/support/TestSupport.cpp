@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -157,6 +158,23 @@ std::string writeCompressed(const std::string& path, const std::string& contents
     if (!out.close())
         throw std::runtime_error("writeCompressed: cannot write " + path);
     return path;
+}
+
+std::string gzipMember(const std::string& text, int level) {
+    z_stream z = {};
+    if (deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzipMember: cannot start the encoder");
+    std::string member(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(&member[0]);
+    z.avail_out = static_cast<uInt>(member.size());
+    const int rc = deflate(&z, Z_FINISH);
+    member.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("gzipMember: the encoder did not finish");
+    return member;
 }
 
 void cutFile(const std::string& path, size_t n) { writeFile(path, readFile(path).substr(0, n)); }

@@ -71,6 +71,10 @@ void writeFile(const std::string& path, const std::string& contents);
 // Writes contents compressed as the name's extension says (".gz", ".Z"),
 // through the program's own writer; the path, for a table of fixtures.
 std::string writeCompressed(const std::string& path, const std::string& contents);
+// The text as one gzip member (what `gzip -c` makes of it), at zlib's
+// compression level: members joined make a file of several, which gzip
+// reads as one text.
+std::string gzipMember(const std::string& text, int level = 9);
 // Damage done to a file: cut to its first n bytes; the bits of mask flipped
 // in its byte at.
 void cutFile(const std::string& path, size_t n);

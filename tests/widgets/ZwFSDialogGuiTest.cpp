@@ -582,6 +582,36 @@ TEST_F(ZwFSDialogGuiTest, NewDirectoriesAndTheirMessages) {
     EXPECT_EQ(items(d.dirList), (std::vector<std::string>{"..", "made", "sub", "zdir"}));
 }
 
+// A name on disk holding control characters went into the lists as it
+// was: a newline broke its item in two, and an escape or a CSI (a C1
+// control, as a Latin-1 byte or in UTF-8) reached the screen raw. The
+// items show them escaped, as the messages do; choosing an item still
+// gives the name on disk, and the hidden mark set on it keeps the item
+// escaped.
+TEST_F(ZwFSDialogGuiTest, ControlCharactersOfNamesAreShownEscaped_TheyWereShownRaw) {
+    const std::string csi = "csi\x9b[31m.dof";
+    vtest::writeFile(t.file(csi), "x");
+    vtest::writeFile(t.file("two\nlines.dof"), "x");
+    ASSERT_EQ(::mkdir(t.file("dir\xc2\x9b\x1b").c_str(), 0755), 0);
+    ZwFSDialog d;
+    open(d, "*.dof", "escapedDialog");
+    EXPECT_EQ(items(d.dirList),
+              (std::vector<std::string>{"..", "dir\\xc2\\x9b\\x1b", "sub", "zdir"}));
+    EXPECT_EQ(items(d.fileList), (std::vector<std::string>{"a.dof", "csi\\x9b[31m.dof", "pipe.dof",
+                                                           "two\\x0alines.dof"}));
+    vgui::click(d.showHiddenToggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList).size() == 5; }));
+    Widget toggle = pressOnItem(d, 3);  // after "  a.dof" and "H c.dof"
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(vgui::fieldText(d.selectionText), root + csi) << "the name on disk";
+    releaseOn(toggle);
+    ASSERT_TRUE(vgui::waitUntil([&] { return items(d.fileList)[2] != "  csi\\x9b[31m.dof"; }));
+    EXPECT_EQ(items(d.fileList)[2], "H csi\\x9b[31m.dof");
+    EXPECT_EQ(hiddenOnDisk(), (std::vector<std::string>{"c.dof", csi}));
+    d.selectDirItem("dir\xc2\x9b\x1b");
+    EXPECT_EQ(vgui::fieldText(d.filterText), root + "dir\xc2\x9b\x1b/*.dof");
+}
+
 // Ctrl with a letter types a control character into a field; a name
 // holding one makes no file and no directory: the dialog says so and stays.
 TEST_F(ZwFSDialogGuiTest, NamesWithControlCharactersAreRefused) {

@@ -141,9 +141,58 @@ TEST_F(ZwFSListingTest, NamesAreShownAsTheyAre) {
     ZwFSListing l = ZwListFSDirectory(dir(), "*", "*%*|tab*", 1, false, config);
     std::vector<std::string> files = strings(l.files);
     std::sort(files.begin(), files.end());
-    std::vector<std::string> expected = odd;
+    // The tab is a control character: the list shows it escaped.
+    std::vector<std::string> expected = {"%s%n%d.dof", "100% done.dof", "tab\\x09here.dof"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
+    std::vector<std::string> names = strings(l.fileNames);
+    std::sort(names.begin(), names.end());
+    expected = odd;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+// A name holding control characters went into the lists as it was: a
+// newline broke its item into two lines, and an escape or a CSI (a C1
+// control, as a Latin-1 byte or in UTF-8) reached whatever showed the
+// item. The lists show them escaped as the messages do; letters in UTF-8
+// or Latin-1 stay, and the names on disk are kept beside the items.
+TEST_F(ZwFSListingTest, ControlCharactersOfNamesAreShownEscaped_TheyWereShownRaw) {
+    struct Case {
+        std::string name, shown;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"csi\x9b[31m.odd", "csi\\x9b[31m.odd", false},
+        {"utf\xc2\x9b[31m.odd", "utf\\xc2\\x9b[31m.odd", true},
+        {"esc\x1b[2J.odd", "esc\\x1b[2J.odd", false},
+        {"two\nlines.odd", "two\\x0alines.odd", false},
+        {"t\xc3\xaate \xe2\x80\x9cq\xe2\x80\x9d.odd", "t\xc3\xaate \xe2\x80\x9cq\xe2\x80\x9d.odd",
+         false},
+        {"caf\xe9.odd", "caf\xe9.odd", false},
+    };
+    ZtDirConfig marks;
+    for (const Case& c : cases) {
+        vtest::writeFile(t.file(c.name), "x");
+        marks.setHidden(c.name.c_str(), c.hidden);
+    }
+    ASSERT_EQ(::mkdir(t.file("dir\x9b\n").c_str(), 0755), 0);
+    for (const bool showHidden : {false, true}) {
+        SCOPED_TRACE(showHidden ? "hidden shown" : "hidden left out");
+        ZwFSListing l = ZwListFSDirectory(dir(), "dir*", "*.odd", 1, showHidden, marks);
+        EXPECT_EQ(strings(l.dirs), (std::vector<std::string>{"..", "dir\\x9b\\x0a"}));
+        EXPECT_EQ(strings(l.dirNames), (std::vector<std::string>{"..", "dir\x9b\n"}));
+        ASSERT_EQ(l.files.count, l.fileNames.count);
+        std::vector<std::string> shown, names;
+        for (int i = 0; i < l.files.count; ++i)
+            for (const Case& c : cases)
+                if (c.name == l.fileNames.items[i].chars()) {
+                    names.push_back(c.name);
+                    shown.push_back(!showHidden ? c.shown : (c.hidden ? "H " : "  ") + c.shown);
+                }
+        EXPECT_EQ(strings(l.files), shown);
+        EXPECT_EQ(names.size(), showHidden ? 6u : 5u);
+    }
 }
 
 }  // namespace

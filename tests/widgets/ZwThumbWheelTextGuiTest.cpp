@@ -127,6 +127,75 @@ TEST_F(ZwThumbWheelTextGuiTest, TypedNumbersAreLimitedToTheRangeUnlessUnclamped)
     }
 }
 
+// A typed number of about 2.15e7 or more (two places) went into raw units
+// that saturated at INT_MAX, which stands for FLT_MAX: "1e8" showed and set
+// 3.4e38. The field takes a number as typed, limited to the range as
+// before, or refuses it as the edit panels do: the bell once, the value
+// back, no change reported. Text that is no number rang no bell.
+TEST_F(ZwThumbWheelTextGuiTest, ATypedNumberIsTakenOrRefusedWithTheBell_1e8BecameTheFloatLimit) {
+    struct Case {
+        int places;   // -1: whole numbers
+        bool ranged;  // 0 to 100 raw units instead of unbounded
+        const char* typed;
+        const char* shown;  // null: refused, the start value shown again
+        int raw;
+    };
+    const Case cases[] = {
+        // Two places, unbounded as the 3-D view's wheel: raw units hold
+        // up to 21474834 (the floats next to 2^31 / 100 are even).
+        {2, false, "1e8", nullptr, 0},
+        {2, false, "-1e8", nullptr, 0},
+        {2, false, "21474836", nullptr, 0},
+        {2, false, "-21474836", nullptr, 0},
+        {2, false, "nan", nullptr, 0},
+        {2, false, "inf", nullptr, 0},
+        {2, false, "12abc", nullptr, 0},
+        {2, false, "", nullptr, 0},
+        {2, false, "21474834", "21474834.00", 2147483392},
+        {2, false, "-21474834", "-21474834.00", -2147483392},
+        {2, false, "7.25", "7.25", 725},
+        // Within a range a large number is limited to it, as before.
+        {2, true, "1e8", "1.00", 100},
+        {2, true, "-1e8", "0.00", 0},
+        {2, true, "nan", nullptr, 0},
+        // Whole numbers: only an int is a number.
+        {-1, false, "12abc", nullptr, 0},
+        {-1, false, "1e8", nullptr, 0},
+        {-1, false, "2147483648", nullptr, 0},
+        {-1, false, "42", "42", 42},
+    };
+    vgui::BellCounter bells;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.places) + (c.ranged ? " ranged " : " ") + c.typed);
+        ZuThumbWheelText::Settings s = twoPlaces();
+        if (c.places < 0)
+            s.decimalPlaces.reset();
+        build(s, 50);
+        if (c.ranged)
+            entry->setRange(0, 100, 50);
+        const std::string start = vgui::fieldText(entry->textField);
+        calls.clear();
+        bells.take();
+        typeAndReturn(c.typed);
+        if (c.shown) {
+            EXPECT_EQ(entry->value, c.raw);
+            EXPECT_EQ(entry->motifWheel().position, c.raw);
+            EXPECT_EQ(vgui::fieldText(entry->textField), c.shown);
+            EXPECT_EQ(calls,
+                      (std::vector<std::string>{"changed " + std::to_string(c.raw), "committed"}));
+        } else {
+            EXPECT_EQ(entry->value, 50);
+            EXPECT_EQ(entry->motifWheel().position, 50);
+            EXPECT_EQ(vgui::fieldText(entry->textField), start);
+            EXPECT_EQ(calls, (std::vector<std::string>{"committed"}));
+        }
+        EXPECT_EQ(bells.take(), c.shown ? 0 : 1);
+        entry.reset();
+        XtDestroyWidget(shell);
+        shell = nullptr;
+    }
+}
+
 TEST_F(ZwThumbWheelTextGuiTest, ADragWithShiftStepsByTheShiftFactor) {
     build(twoPlaces(), 1234);
     ZwThumbWheel& wheel = entry->motifWheel();
