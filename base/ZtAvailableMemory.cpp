@@ -84,8 +84,7 @@ void ZtFormatByteSize(uint64_t bytes, char* out, int outSize) {
                static_cast<unsigned long long>(bytes));
 }
 
-bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte,
-                      ZtErrorState& es) {
+bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte, ZtErrorState& es) {
     const double needed = static_cast<double>(fileBytes) * (1.0 + builtPerByte);
     const uint64_t available = ZtAvailableMemory();
     if (needed <= static_cast<double>(available))
@@ -96,8 +95,9 @@ bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte,
     ZtFormatByteSize(fileBytes, size, sizeof size);
     ZtFormatByteSize(need, need_, sizeof need_);
     ZtFormatByteSize(available, have, sizeof have);
-    es.error("File \"%s\" is too large to read: reading its %s takes about %s of memory, and "
-             "%s are available.",
-             path, size, need_, have);
+    es.error(
+        "File \"%s\" is too large to read: reading its %s takes about %s of memory, and "
+        "%s are available.",
+        path, size, need_, have);
     return false;
 }

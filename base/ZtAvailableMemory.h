@@ -24,8 +24,7 @@ uint64_t ZtAvailableMemory();
 //    <size> of memory, and <size> are available."
 // where each size is given in bytes and in the largest unit that keeps it
 // above 1 ("12.5 GB (13421772800 bytes)").
-bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte,
-                      ZtErrorState& es);
+bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte, ZtErrorState& es);
 
 // "<n.n> <unit> (<n> bytes)", the unit one of bytes, KB, MB, GB, TB (powers
 // of 1024); below 1 KB only "<n> bytes".

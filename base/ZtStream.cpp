@@ -461,6 +461,10 @@ void unmapText(char* text, size_t size) {
 
 }  // namespace
 
+void ZtAddReadMemoryRefused(const char* path, ZtErrorState& es) {
+    es.error("Unable to allocate memory to read \"%s\".", path);
+}
+
 void ZtStreamText::releaseKept() {
     KeptText& kept = keptText();
     char* text = nullptr;

@@ -93,6 +93,10 @@ public:
     virtual bool checkedAtEnd() const { return false; }
 };
 
+// Adds "Unable to allocate memory to read \"<path>\"." to es: the memory
+// for a file's stream buffer was refused, and the file is not read.
+void ZtAddReadMemoryRefused(const char* path, ZtErrorState& es);
+
 // The stream's buffer as a ZtFileSource; null for any other buffer.
 const ZtFileSource* ZtStreamFileSource(const std::istream& in);
 // Whether a read of the stream's file failed (and was reported).
