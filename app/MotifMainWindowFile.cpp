@@ -3,6 +3,7 @@
 
 #include "base/ZtDirLayout.h"
 #include "base/ZtFiles.h"
+#include "base/ZtSafeFileWriter.h"
 #include "drawing/ZagModel.h"
 #include "model/ZaBodyObj.h"
 #include "widgets/ZwExceptionDialog.h"
@@ -105,8 +106,9 @@ void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
     auto* w = static_cast<MotifMainWindow*>(window);
     const ZtStr path = dialog->selection();
     // What the writer would refuse (a directory, a file without write
-    // permission) is refused before a question whose Yes could not help.
-    if (!ZtCheckWritable(path.chars())) {
+    // permission, a named pipe or a device, a directory that takes no new
+    // file) is refused before a question whose Yes could not help.
+    if (!ZtCheckReplaceable(path.chars())) {
         leadWithTheCause(ZtGlobalErrorState);
         ZwShowGlobalErrorState(dialog->widget());
         return;

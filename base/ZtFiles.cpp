@@ -456,13 +456,13 @@ bool ZtMakeDirectories(const ZtStr& path, ZtStr* message) {
     ZtStr parent = ZtDirName(p);
     if (parent.length() > 0 && !ZtMakeDirectories(parent, message)) return false;
     if (::mkdir(p, 0777) != 0 && message) {
-        int err = errno;
-        if (err == EACCES)
-            *message = ZtDirName(p) + " is not writable.";
-        else if (err == EEXIST)
+        const int err = errno;
+        if (err == EEXIST) {
             *message = path + " already exists.";
-        else
-            *message = path + " " + std::strerror(err);
+        } else {
+            const ZtStr in = parent.length() > 0 ? parent : ZtStr(".");
+            *message = ZtNewEntryRefusedText(in, err, "directory");
+        }
     }
     return ZtIsDirectory(p);
 }
@@ -665,6 +665,16 @@ ZtStr ZtFileErrorText(const ZtStr& subject, int err) {
 }
 
 ZtStr ZtEmptyFileText(const ZtStr& subject) { return subject + " is empty."; }
+
+ZtStr ZtNewEntryRefusedText(const ZtStr& dir, int err, const char* what) {
+    char* text = ZtErrorString(err);
+    ZtStr sentence(text);
+    std::free(text);
+    if (err == EACCES || err == EPERM || err == EROFS)
+        sentence +=
+            ZtStr(": directory \"") + dir + "\" does not allow a new " + what + " to be made.";
+    return sentence;
+}
 
 char* ZtErrorString(int errnum) {
     char buf[1024];

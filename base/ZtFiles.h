@@ -86,6 +86,13 @@ ZtStr ZtFileErrorText(const ZtStr& subject, int err);
 // The sentence on a file that holds nothing, with subject naming it as
 // above: subject + " is empty.".
 ZtStr ZtEmptyFileText(const ZtStr& subject);
+// The reason a new entry (what: "file", "directory") could not be made in
+// directory dir, for errno err: the system's text, and for a refusal
+// (EACCES, EPERM, EROFS) ": directory \"<dir>\" does not allow a new
+// <what> to be made." after it. The message that follows names the entry,
+// which may well be writable itself (a file replaced through a temporary
+// one), not the directory that refused.
+ZtStr ZtNewEntryRefusedText(const ZtStr& dir, int err, const char* what);
 // On a failure the reason first: "File does not exist." (ENOENT), the
 // system's text for another reason a name cannot be opened, or why an
 // existing file cannot be read; then "Unable to open" or "Unable to read"
@@ -129,7 +136,9 @@ int ZtOpenRegularFile(const char* path, ZtErrorState* state);
 // given). Nothing is made.
 bool ZtCanBeDirectory(const ZtStr& path, ZtStr* message = nullptr);
 // mkdir -p: true when the path is a directory at the end. The reason for a
-// failure goes to message (when given), ZtCanBeDirectory's first.
+// failure goes to message (when given): ZtCanBeDirectory's first, else
+// "<path> already exists." or ZtNewEntryRefusedText's for the directory
+// that refused the new one.
 bool ZtMakeDirectories(const ZtStr& path, ZtStr* message = nullptr);
 bool ZtRemoveDir(const ZtStr& path);
 bool ZtRemoveFile(const char* path);

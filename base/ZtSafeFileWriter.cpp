@@ -99,8 +99,11 @@ bool ZtSafeFileWriter::open(const char* path) {
     if (fd_ >= 0)
         writing_ = name;
     delete[] name;
-    if (fd_ < 0)
-        return fail(err);
+    if (fd_ < 0) {
+        // The target itself may be writable: the directory is what refuses.
+        failure_ = ZtNewEntryRefusedText(dir, err, "file");
+        return false;
+    }
 
     const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode();
     if (::fchmod(fd_, mode) != 0) {
@@ -151,6 +154,42 @@ void ZtSafeFileWriter::abandon() {
     if (!writing_.isNull())
         ::unlink(writing_.chars());
     writing_ = ZtStr();
+}
+
+// The same steps as open, up to the making of the temporary: access stands
+// in for it, so that nothing is made.
+bool ZtCheckReplaceable(const char* path, ZtErrorState* state) {
+    ZtErrorState& es = state ? *state : ZtGlobalErrorState;
+    if (!ZtCheckWritable(path, &es))
+        return false;
+    ZtStr target;
+    if (!followLinks(path, &target)) {
+        es.addError(ZtFileErrorText("File", errno));
+        es.error("File \"%s\" is unwritable.", path);
+        return false;
+    }
+    struct stat st;
+    if (::stat(target.chars(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const char* kind = S_ISFIFO(st.st_mode)                         ? "a named pipe"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                        : "no regular file";
+        if (target == path)
+            es.error("File is %s.", kind);
+        else
+            es.error("File is a link to \"%s\", %s.", target.chars(), kind);
+        es.error("File \"%s\" is unwritable.", path);
+        return false;
+    }
+    ZtStr dir = ZtDirName(target.chars());
+    if (dir.isNull())
+        dir = ".";
+    if (::access(dir.chars(), W_OK | X_OK) != 0) {
+        es.addError(ZtNewEntryRefusedText(dir, errno, "file"));
+        es.error("File \"%s\" is unwritable.", path);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -47,7 +47,9 @@ public:
     void setDurable(bool on) { durable_ = on; }
 
     // The reason for the first failure (the system's text, or that the
-    // target is no regular file), null while there is none.
+    // target is no regular file; for a temporary the directory would not
+    // take, ZtNewEntryRefusedText's, which names the directory), null while
+    // there is none.
     const ZtStr& failure() const { return failure_; }
     // The temporary file being written; null when nothing is open.
     const ZtStr& writingPath() const { return writing_; }
@@ -64,6 +66,16 @@ private:
     ZtStr failure_;
     bool durable_ = true;
 };
+
+// What ZtSafeFileWriter::open would refuse at path, found before anything
+// is made, for a caller that asks the user something first (whether to
+// replace the file) and must not ask when Yes could not help: the checks of
+// ZtCheckWritable; then, after symbolic links, a target that exists as
+// something other than a regular file ("File is a named pipe." or "File is
+// a link to \"<target>\", a device."), and a directory where the temporary
+// file cannot be made (ZtNewEntryRefusedText's reason); each followed by
+// "File \"<path>\" is unwritable." on state (null: the global one).
+bool ZtCheckReplaceable(const char* path, ZtErrorState* state = nullptr);
 
 // Writes the file at path so that the old one is never lost, for writers
 // that format onto a stream (ZtSafeFileWriter above does the same for bytes):

@@ -35,21 +35,36 @@ bool usableDirectory(const char* path) {
     return ZtIsDirectory(path) && ZtFileReadable(path) && ZtFileExecutable(path);
 }
 
-// The missing directories, each with a trailing '/', that a dialog of the
-// process offered to create for a place of its own (where show or a
-// refresh put it) and did not make: the user said No or the making failed.
-// No dialog offers them again, nor a directory inside one, in this process.
+// The missing directories, each absolute with a trailing '/', that a
+// dialog of the process offered to create and did not make: the user said
+// No or the making failed, for a place of the dialog's own (where show or a
+// refresh put it) or one typed (the selection's, the filter's). No dialog
+// offers them again, nor a directory inside one, in this process.
 std::vector<ZtStr>& locationsNotMade() {
     static std::vector<ZtStr> directories;
     return directories;
 }
 
+// The name a directory is remembered by: "dir", "dir/" and "dir//" name
+// the same one.
+ZtStr notMadeKey(const ZtStr& directory) {
+    const ZtStr absolute = ZtAbsolutePath(directory.chars());
+    return ZtWithTrailingSlash(absolute.isNull() ? directory : absolute);
+}
+
+// One made since (through "New", or by another program) no longer counts.
 bool wasNotMade(const ZtStr& directory) {
-    const ZtStr d = ZtWithTrailingSlash(directory);
+    const ZtStr d = notMadeKey(directory);
     for (const ZtStr& declined : locationsNotMade())
-        if (d.compareN(declined.chars(), static_cast<int>(declined.length())) == 0)
+        if (d.compareN(declined.chars(), static_cast<int>(declined.length())) == 0 &&
+            !ZtFileExists(declined.chars()))
             return true;
     return false;
+}
+
+void rememberNotMade(const ZtStr& directory) {
+    if (!wasNotMade(directory))
+        locationsNotMade().push_back(notMadeKey(directory));
 }
 
 // An editable text field under its label, both filling a new form made in
@@ -477,20 +492,29 @@ bool ZwFSDialog::askCreateDirectory(Widget parent, const ZtStr& dir) {
         ZwShowGlobalErrorState(parent);
         return false;
     }
+    // Asked once: after No, or a making that failed, the user is told
+    // instead of asked the same again.
+    if (wasNotMade(dir)) {
+        ZtGlobalErrorState.error("Directory \"%s\" does not exist.", dir.chars());
+        ZwShowGlobalErrorState(parent);
+        return false;
+    }
     ZtStr question;
     question.sprintf("Directory \"%s\" does not exist, create it?", dir.chars());
-    if (ZwAskYesNo(parent, question.chars()) != 1)
-        return false;
-    return makeDirectory(parent, dir);
+    if (ZwAskYesNo(parent, question.chars()) == 1 && makeDirectory(parent, dir))
+        return true;
+    rememberNotMade(dir);
+    return false;
 }
 
 bool ZwFSDialog::makeDirectory(Widget parent, const ZtStr& dir) {
     ZtStr reason;
     if (ZtMakeDirectories(dir, &reason))
         return true;
-    if (!reason.isNull())
-        ZtGlobalErrorState.addError(reason);
-    ZtGlobalErrorState.error("Unable to create \"%s\".", dir.chars());
+    // The cause first, in the one message the box shows in full.
+    ZtStr text = reason.isNull() ? ZtStr() : reason + "\n";
+    text += ZtStr("Unable to create \"") + dir + "\".";
+    ZtGlobalErrorState.addError(text);
     ZwShowGlobalErrorState(parent);
     return false;
 }
@@ -500,7 +524,7 @@ bool ZwFSDialog::offerToCreateLocation(const ZtStr& dir) {
         return false;
     if (askCreateDirectory(questionParent(), dir))
         return true;
-    locationsNotMade().push_back(ZtWithTrailingSlash(dir));
+    rememberNotMade(dir);
     return false;
 }
 

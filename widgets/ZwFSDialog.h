@@ -129,10 +129,14 @@ public:
     // its parents. True when it exists afterwards. A name holding a control
     // character is refused first (acceptTypedName), and a path that a file
     // or a named pipe keeps from being a directory is not offered: the
-    // dialog says "\"<that one>\" is not a directory." instead.
+    // dialog says "\"<that one>\" is not a directory." instead. Asked once
+    // in the process for a directory (written with or without a trailing
+    // '/') and those inside it: after No, or a making that failed, the
+    // dialog says "Directory \"%s\" does not exist." instead.
     bool askCreateDirectory(Widget parent, const ZtStr& directory);
-    // Makes the directory with its parents; false after "Unable to create
-    // \"<directory>\"." under the reason, shown over parent.
+    // Makes the directory with its parents; false after the reason and
+    // "Unable to create \"<directory>\"." under it, one message shown over
+    // parent.
     bool makeDirectory(Widget parent, const ZtStr& directory);
     // A name typed into the dialog (the selection, a directory to make)
     // with a control character in it is refused with a message
@@ -178,9 +182,9 @@ private:
     // is shown, its parent while show fills it.
     Widget questionParent() const;
     // askCreateDirectory for a missing directory the dialog stands in by
-    // itself (not one the user typed): asked once in the process, so that
-    // a directory one dialog was told not to make, or could not make, is
-    // not offered by the next; false without a question then.
+    // itself (not one the user typed): one a dialog was told not to make,
+    // could not make, or found in the way, is passed over by the next
+    // without a word; false then.
     bool offerToCreateLocation(const ZtStr& directory);
     // The position of the name in the list's names, 0 when it is not there.
     static int positionOfName(const std::vector<ZtStr>& names, const ZtStr& name);

@@ -3,6 +3,7 @@
 // keeps, failed saves, and Open Model with a good and a broken file.
 #include "tests/app/MainWindowSupport.h"
 
+#include "base/ZtFiles.h"
 #include "bodymap/ZaMapping.h"
 #include "drawing/ZagModel.h"
 
@@ -233,20 +234,106 @@ TEST_F(MainWindowGuiTest, AFailedSaveKeepsTheDialogTheFileAndTheStoredDocument) 
 }
 
 TEST_F(MainWindowGuiTest, AReadOnlyFolderKeepsTheDialogAndTheStoredDocument) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     const std::string path = openDoc(mwtest::twoBodies());
+    ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);  // nobody passes through
     const std::string locked = dir.file("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
     activate("saveDOFAsBtn");
     Seen error;
     mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
-    chooseDof(locked + "/new.dof");
+    {
+        vtest::AsNobody nobody;  // root writes into a folder of mode 0555
+        ASSERT_TRUE(nobody.ok());
+        chooseDof(locked + "/new.dof");
+    }
     chmod(locked.c_str(), 0755);
     EXPECT_EQ(error.count, 1);
     EXPECT_TRUE(window->dofDialog.isShown());
     EXPECT_FALSE(vtest::fileExists(locked + "/new.dof"));
     EXPECT_EQ(title(), "Varko | Halvern - " + path);
+}
+
+// Save As onto what the writer cannot replace (a named pipe typed, picked
+// in the file list or behind a link, a link to a device, a writable file in
+// a folder that takes no new file) asked "File exists, overwrite?" and
+// refused only after Yes. It is refused at once with the reason, as a
+// folder is; the dialog stays, the document stays modified and nothing is
+// written. A plain file still asks.
+TEST_F(MainWindowGuiTest, ASaveYesCannotHelpIsRefusedBeforeTheQuestion_ItAskedToOverwrite) {
+    const std::string path = openDoc(mwtest::twoBodies());
+    changeFirstTransform(*window);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);  // nobody passes through
+    const std::string pipe = dir.file("pipe.dof"), toPipe = dir.file("topipe.dof");
+    const std::string full = dir.file("full.dof"), ro = dir.file("ro"), inRo = ro + "/inro.dof";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    ASSERT_EQ(symlink("pipe.dof", toPipe.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    ASSERT_EQ(mkdir(ro.c_str(), 0755), 0);
+    vtest::writeFile(inRo, "kept\n");
+    ASSERT_EQ(chmod(inRo.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+    const std::vector<std::string> files = vtest::listDirectory(dir.path());
+    const auto unwritable = [](const std::string& p) {
+        return "File \"" + p + "\" is unwritable.";
+    };
+    const struct {
+        const char* how;
+        std::function<void()> choose;
+        std::string said;
+        bool asNobody;  // root writes into a folder of mode 0555
+    } cases[] = {
+        {"a pipe typed", [&] { chooseDof(pipe); }, "File is a named pipe.\n" + unwritable(pipe),
+         false},
+        {"a pipe picked in the file list",
+         [&] {
+             window->dofDialog.goToDirectory(dir.path().c_str());
+             window->dofDialog.selectFileItem("pipe.dof");
+             ASSERT_EQ(window->dofDialog.selection(), ZtStr(pipe.c_str()));
+             ZwPressOk(&window->dofDialog);
+             vgui::processEvents();
+         },
+         "File is a named pipe.\n" + unwritable(pipe), false},
+        {"a link to a pipe", [&] { chooseDof(toPipe); },
+         "File is a link to \"" + pipe + "\", a named pipe.\n" + unwritable(toPipe), false},
+        {"a link to a device", [&] { chooseDof(full); },
+         "File is a link to \"/dev/full\", a device.\n" + unwritable(full), false},
+        {"a writable file in a read-only folder", [&] { chooseDof(inRo); },
+         "Permission denied: directory \"" + ro + "\" does not allow a new file to be made.\n" +
+             unwritable(inRo),
+         true},
+    };
+    activate("saveDOFAsBtn");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Seen error;
+        mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+        int asked;
+        if (c.asNobody) {
+            vtest::AsNobody nobody;
+            ASSERT_TRUE(nobody.ok());
+            asked = questionsDuring(c.choose);
+        } else {
+            asked = questionsDuring(c.choose);
+        }
+        EXPECT_EQ(asked, 0);
+        ASSERT_TRUE(vgui::waitUntil([&] { return error.count == 1; }));
+        EXPECT_EQ(vtest::collapseBlanks(error.text), vtest::collapseBlanks(c.said));
+        EXPECT_TRUE(window->dofDialog.isShown());
+        EXPECT_FALSE(window->currentMapping() == window->savedMapping) << "still modified";
+        EXPECT_EQ(title(), "Varko | Halvern - " + path);
+    }
+    EXPECT_TRUE(ZtIsFifo(pipe.c_str()));
+    EXPECT_EQ(vtest::readFile(inRo), "kept\n");
+    EXPECT_EQ(vtest::listDirectory(dir.path()), files) << "nothing written";
+    EXPECT_EQ(vtest::listDirectory(ro), std::vector<std::string>{"inro.dof"});
+    chmod(ro.c_str(), 0755);
+
+    // A plain file: Yes can replace it, so the question comes.
+    const std::string plain = dir.file("plain.dof");
+    vtest::writeFile(plain, "keep me\n");
+    EXPECT_EQ(questionsDuring([&] { chooseDof(plain); }), 1);
+    EXPECT_EQ(vtest::readFile(plain), "keep me\n");
+    EXPECT_TRUE(window->dofDialog.isShown());
 }
 
 TEST_F(MainWindowGuiTest, OpenModelListsItsBodiesAndKeepsTheBodyMaps) {

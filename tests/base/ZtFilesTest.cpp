@@ -560,7 +560,10 @@ TEST(ZtFiles, MakeDirectories) {
         return asNobody([&] {
             ZtStr m;
             if (ZtMakeDirectories((closed + "/x/y").c_str(), &m)) return 1;
-            return str(m) == closed + " is not writable." ? 0 : 2;
+            return str(m) == "Permission denied: directory \"" + closed +
+                                 "\" does not allow a new directory to be made."
+                       ? 0
+                       : 2;
         });
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;

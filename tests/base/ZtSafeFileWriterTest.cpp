@@ -82,6 +82,70 @@ TEST(ZtSafeFileWriter, FailuresCarryTheSystemReason) {
 }
 
 // ---------------------------------------------------------------------------
+// What the writer would refuse, found before anything is made
+
+// Save As asks "File exists, overwrite?" after the writability check, which
+// passed a named pipe (also behind a link), a link to a device and a
+// writable file in a directory that takes no new file: the writer then
+// refused them only after Yes.
+TEST(ZtCheckReplaceable, RefusesWhatTheWriterWouldBeforeAnything_ItPassedPipesAndDevices) {
+    vtest::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);  // nobody passes through
+    const std::string plain = dir.file("plain.dof"), pipe = dir.file("pipe.dof");
+    const std::string ro = dir.file("ro"), inRo = ro + "/inro.dof";
+    vtest::writeFile(plain, "kept\n");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("pipe.dof", dir.file("topipe.dof").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/full", dir.file("full.dof").c_str()), 0);
+    ASSERT_EQ(::symlink("later.dof", dir.file("dangling.dof").c_str()), 0);
+    ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+    vtest::writeFile(inRo, "kept\n");
+    ASSERT_EQ(::chmod(inRo.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+    const std::vector<std::string> before = vtest::listDirectory(dir.path());
+    const auto unwritable = [](const std::string& path) {
+        return "File \"" + path + "\" is unwritable.\n";
+    };
+    const struct {
+        std::string path;
+        bool asNobody;
+        std::string messages;  // "": replaceable
+    } cases[] = {
+        {plain, false, ""},
+        {dir.file("new.dof"), false, ""},
+        {dir.file("dangling.dof"), false, ""},  // made where the link leads
+        {pipe, false, "File is a named pipe.\n" + unwritable(pipe)},
+        {dir.file("topipe.dof"), false,
+         "File is a link to \"" + pipe + "\", a named pipe.\n" +
+             unwritable(dir.file("topipe.dof"))},
+        {dir.file("full.dof"), false,
+         "File is a link to \"/dev/full\", a device.\n" + unwritable(dir.file("full.dof"))},
+        {dir.path(), false, "File is a directory.\n" + unwritable(dir.path())},
+        {inRo, true,
+         "Permission denied: directory \"" + ro + "\" does not allow a new file to be made.\n" +
+             unwritable(inRo)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ZtErrorState es;
+        bool replaceable;
+        if (c.asNobody) {
+            vtest::AsNobody nobody;
+            ASSERT_TRUE(nobody.ok());
+            replaceable = ZtCheckReplaceable(c.path.c_str(), &es);
+        } else {
+            replaceable = ZtCheckReplaceable(c.path.c_str(), &es);
+        }
+        EXPECT_EQ(replaceable, c.messages.empty());
+        EXPECT_EQ(vtest::messagesOf(es), c.messages);
+    }
+    EXPECT_EQ(vtest::listDirectory(dir.path()), before) << "nothing is made";
+    EXPECT_EQ(vtest::listDirectory(ro), std::vector<std::string>{"inro.dof"});
+    EXPECT_EQ(vtest::readFile(inRo), "kept\n");
+    ::chmod(ro.c_str(), 0755);
+}
+
+// ---------------------------------------------------------------------------
 // Replacing a whole file without losing it
 
 TEST(ZtReplaceFile, WritesAndKeepsPermissions) {
@@ -241,4 +305,32 @@ TEST_F(ZtSaveFileTest, ReportsWhyAndKeepsTheOldFile) {
             << "no temporary is left behind";
         ZtGlobalErrorState.clear();
     }
+}
+
+// A writable file in a directory that takes no new file was refused with
+// the system's "Permission denied" alone, over "Unable to open" and the
+// file's name: the directory that refused the temporary file is named.
+TEST_F(ZtSaveFileTest, ADirectoryRefusingTheTemporaryIsNamed_ItSaidOnlyPermissionDenied) {
+    vtest::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);  // nobody passes through
+    const std::string ro = dir.file("ro"), inRo = ro + "/inro.dof";
+    ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+    vtest::writeFile(inRo, "kept\n");
+    ASSERT_EQ(::chmod(inRo.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+    const std::string refused =
+        "Permission denied: directory \"" + ro + "\" does not allow a new file to be made.";
+    {
+        vtest::AsNobody nobody;
+        ASSERT_TRUE(nobody.ok());
+        ZtSafeFileWriter w;
+        EXPECT_FALSE(w.open(inRo.c_str()));
+        EXPECT_EQ(vtest::str(w.failure()), refused);
+        EXPECT_FALSE(ZtSaveFile(inRo.c_str(), [](std::ostream& os) { return bool(os << "new"); }));
+    }
+    EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState),
+              refused + "\nUnable to open '" + inRo + "'.\n");
+    EXPECT_EQ(vtest::readFile(inRo), "kept\n");
+    EXPECT_EQ(vtest::listDirectory(ro), std::vector<std::string>{"inro.dof"});
+    ::chmod(ro.c_str(), 0755);
 }

@@ -225,7 +225,7 @@ TEST(ZtSaveFaults, UnwritableDirectoryOrFileIsReportedWithTheReason) {
                 w, dir.path(), [] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; });
             ::chmod(dir.path().c_str(), 0755);
             EXPECT_EQ(r.exitCode, 0) << w.name << r.output;
-            EXPECT_TRUE(containsAcrossWraps(r.output, raw ? "Permission denied\n"
+            EXPECT_TRUE(containsAcrossWraps(r.output, raw ? "Permission denied: directory"
                                                       : fileExists
                                                           ? "Insufficient access to write"
                                                           : "Insufficient access to create"))

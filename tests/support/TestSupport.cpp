@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <ftw.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -275,6 +276,41 @@ ChildResult runInChild(const std::function<int()>& body) {
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
+}
+
+AsNobody::AsNobody() {
+    if (::geteuid() != 0)
+        return;
+    wasRoot_ = true;
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(n, 0)));
+    if (n < 0 || ::getgroups(n, groups.data()) != n) {
+        ok_ = false;
+        wasRoot_ = false;
+        return;
+    }
+    groups_.assign(groups.begin(), groups.end());
+    const uid_t nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, 0) != 0 ||
+        ::setresuid(nobody, nobody, 0) != 0) {
+        ok_ = false;
+        restore();
+    }
+}
+
+AsNobody::~AsNobody() { restore(); }
+
+void AsNobody::restore() {
+    if (!wasRoot_)
+        return;
+    wasRoot_ = false;
+    const std::vector<gid_t> groups(groups_.begin(), groups_.end());
+    if (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0 ||
+        ::setgroups(groups.size(), groups.data()) != 0) {
+        std::fprintf(stderr, "AsNobody: root's ids could not be taken back: %s\n",
+                     std::strerror(errno));
+        std::abort();
+    }
 }
 
 }  // namespace vtest

@@ -132,4 +132,30 @@ struct ChildResult {
 // child exits with body()'s return value.
 ChildResult runInChild(const std::function<int()>& body);
 
+// For its lifetime the process acts as the unprivileged user "nobody" when
+// it runs as root, so that access() and the making of files meet
+// permissions (a folder of mode 0555) as a user meets them: the real and
+// effective user and group ids become nobody's and the supplementary
+// groups none, while the saved ids stay root's, which the end of the scope
+// takes back. For a process that must not fork, such as a GUI test's with
+// its X connection; runInChild with setuid is the way elsewhere. As another
+// user nothing changes. The folders on the way to a file it reaches must
+// let others pass (a TempDir is made 0700).
+class AsNobody {
+public:
+    AsNobody();
+    ~AsNobody();
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+    // False when the change of user failed (the ids are root's again).
+    bool ok() const { return ok_; }
+
+private:
+    void restore();
+
+    bool wasRoot_ = false;
+    bool ok_ = true;
+    std::vector<unsigned> groups_;  // root's supplementary groups
+};
+
 }  // namespace vtest

@@ -276,13 +276,102 @@ TEST_F(ZwFSDialogGuiTest, AMissingDirectoryIsCreatedOnlyAfterYes) {
     EXPECT_EQ(oks, 0);
     EXPECT_FALSE(vtest::fileExists(root + "made"));
 
+    // Yes for another: it is made. (The declined one is not asked about
+    // again.)
+    wanted = root + "wanted/deeper/x.dof";
+    ZwSetText(d.selectionText, "");
+    vgui::typeInto(d.selectionText, wanted.c_str());
     vgui::Answered yes;
     vgui::answerBox(parent, "questionMessageBox", "OK", &yes);
     vgui::click(d.okButton());
     ASSERT_TRUE(vgui::waitUntil([&] { return oks == 1; }));
     EXPECT_EQ(yes.count, 1);
-    EXPECT_TRUE(ZtIsDirectory((root + "made/deeper").c_str()));
+    EXPECT_TRUE(ZtIsDirectory((root + "wanted/deeper").c_str()));
     EXPECT_STREQ(d.selection().chars(), wanted.c_str());
+}
+
+// A declined "Directory ... does not exist, create it?" came again at the
+// next OK, and again for the same folder written with a trailing slash.
+// It is asked once in the process, as a missing start folder is: then the
+// dialog says that the folder does not exist, asks nothing and stays.
+TEST_F(ZwFSDialogGuiTest, ADeclinedDirectoryIsAskedAboutOnce_ItWasAskedAtEveryOk) {
+    ZwFSDialog d;
+    int oks = 0;
+    d.okHook = [](ZwFSDialog*, void* n) { ++*static_cast<int*>(n); };
+    d.hookData = &oks;
+    open(d, "*", "askOnceDialog");
+    const std::string missing = root + "declined";
+    const auto okWith = [&](const std::string& selection) {
+        ZwSetText(d.selectionText, "");
+        vgui::typeInto(d.selectionText, selection.c_str());
+        vgui::click(d.okButton());
+    };
+    vgui::Answered no;
+    vgui::answerBox(parent, "questionMessageBox", "Cancel", &no);
+    okWith(missing + "/x.dof");
+    ASSERT_TRUE(vgui::waitUntil([&] { return no.count == 1; }));
+    vgui::processEvents();
+
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        std::string named;  // the directory the message names
+    } cases[] = {
+        {"OK again", [&] { okWith(missing + "/x.dof"); }, missing},
+        {"a doubled slash", [&] { okWith(missing + "//x.dof"); }, missing + "/"},
+        {"a folder inside it", [&] { okWith(missing + "/deeper/x.dof"); }, missing + "/deeper"},
+        {"the filter, with a trailing slash", [&] { typeFilter(d, missing + "/"); }, missing + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        vgui::Answered asked, told;
+        readFirstBox(parent, &asked, &told);
+        c.act();
+        ASSERT_TRUE(vgui::waitUntil([&] { return asked.count + told.count == 1; }));
+        vgui::processEvents();
+        EXPECT_EQ(asked.count, 0) << asked.message;
+        EXPECT_EQ(vtest::collapseBlanks(told.message),
+                  "Directory \"" + c.named + "\" does not exist.");
+        EXPECT_TRUE(d.isShown());
+    }
+    EXPECT_EQ(oks, 0);
+    EXPECT_FALSE(vtest::fileExists(missing));
+}
+
+// Yes to making a folder inside one that takes no new folder ended on
+// "Unable to create" alone, the reason behind Show Details: the system's
+// reason comes first, with the folder that refused.
+TEST_F(ZwFSDialogGuiTest, AFolderThatCannotBeMadeSaysWhyFirst_ItSaidOnlyUnableToCreate) {
+    ASSERT_EQ(::chmod(t.path().c_str(), 0711), 0);  // nobody passes through
+    const std::string ro = t.file("ro");
+    ASSERT_EQ(::mkdir(ro.c_str(), 0555), 0);
+    ZwFSDialog d;
+    int oks = 0;
+    d.okHook = [](ZwFSDialog*, void* n) { ++*static_cast<int*>(n); };
+    d.hookData = &oks;
+    open(d, "*", "readOnlyMakeDialog");
+    ZwSetText(d.selectionText, "");
+    vgui::typeInto(d.selectionText, (ro + "/missing/x.dof").c_str());
+    vgui::Answered yes, told;
+    vgui::answerBox(parent, "questionMessageBox", "OK", &yes);
+    vgui::closeExceptionDialogAfter(parent, &told);
+    {
+        vtest::AsNobody nobody;  // root makes folders in a folder of mode 0555
+        ASSERT_TRUE(nobody.ok());
+        vgui::click(d.okButton());
+        ASSERT_TRUE(vgui::waitUntil([&] { return told.count == 1; }));
+    }
+    vgui::processEvents();
+    EXPECT_EQ(yes.count, 1);
+    EXPECT_EQ(vtest::collapseBlanks(told.message),
+              vtest::collapseBlanks("Permission denied: directory \"" + ro +
+                                    "\" does not allow a new directory to be made.\n"
+                                    "Unable to create \"" +
+                                    ro + "/missing\"."));
+    EXPECT_EQ(oks, 0);
+    EXPECT_TRUE(d.isShown());
+    EXPECT_FALSE(vtest::fileExists(ro + "/missing"));
+    ::chmod(ro.c_str(), 0755);
 }
 
 TEST_F(ZwFSDialogGuiTest, TheFilterAsksBeforeMakingADirectory) {
@@ -370,8 +459,8 @@ TEST_F(ZwFSDialogGuiTest, APipeInTheWayIsNamedAndNotOfferedForMaking_ItWasAskedA
     vgui::typeInto(d.newDirDialog.valueText, "pipe.dof/made\n");
     ASSERT_TRUE(vgui::waitUntil([&] { return asked.count + told.count == 1; }));
     vgui::processEvents();
-    EXPECT_EQ(told.message,
-              "Unable to create \"" + pipe + "/made\".\n\n  \"" + pipe + "\" is not a directory.");
+    EXPECT_EQ(vtest::collapseBlanks(told.message),
+              "\"" + pipe + "\" is not a directory. Unable to create \"" + pipe + "/made\".");
     EXPECT_TRUE(d.newDirDialog.isShown());
     vgui::click(d.newDirDialog.cancelButton());
 }
