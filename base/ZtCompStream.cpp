@@ -18,6 +18,8 @@
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -347,11 +349,20 @@ private:
 // rest of the file with a warning.
 class GzipInBuf : public ZtLineCountingBuf, public ZtFileSource {
 public:
-    GzipInBuf(int fd, const ZtStr& path, ZtErrorState& es) : fd_(fd), path_(path), es_(es) {
-        in_.resize(kPipeBufferSize);
-        out_.resize(kPipeBufferSize);
+    GzipInBuf(int fd, const ZtStr& path, ZtErrorState& es)
+        : fd_(fd),
+          path_(path),
+          es_(es),
+          in_(new (std::nothrow) char[kPipeBufferSize]),
+          out_(new (std::nothrow) char[kPipeBufferSize]) {
+        if (!in_ || !out_) {
+            ZtAddReadMemoryRefused(path_.chars(), es_);
+            return;
+        }
         ready_ = inflateInit2(&z_, 15 + 16) == Z_OK;
-        setg(out_.data(), out_.data(), out_.data());
+        if (!ready_)
+            es_.addError("Unable to decompress file.");
+        setg(out_.get(), out_.get(), out_.get());
     }
     ~GzipInBuf() override {
         if (ready_)
@@ -378,12 +389,12 @@ protected:
             if (z_.avail_in == 0 && !atEnd_) {
                 ssize_t n;
                 do {
-                    n = ::read(fd_, in_.data(), in_.size());
+                    n = ::read(fd_, in_.get(), kPipeBufferSize);
                 } while (n < 0 && errno == EINTR);
                 if (n < 0)
                     return fail(nullptr);
                 atEnd_ = n == 0;
-                z_.next_in = reinterpret_cast<Bytef*>(in_.data());
+                z_.next_in = reinterpret_cast<Bytef*>(in_.get());
                 z_.avail_in = static_cast<uInt>(n);
                 seen_ += static_cast<size_t>(n);
             }
@@ -408,8 +419,8 @@ protected:
                 }
                 inMember_ = true;
             }
-            z_.next_out = reinterpret_cast<Bytef*>(out_.data());
-            z_.avail_out = static_cast<uInt>(out_.size());
+            z_.next_out = reinterpret_cast<Bytef*>(out_.get());
+            z_.avail_out = static_cast<uInt>(kPipeBufferSize);
             const int rc = inflate(&z_, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) {
                 inMember_ = false;
@@ -418,9 +429,9 @@ protected:
             } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
                 return fail(z_.msg ? z_.msg : "compressed data error");
             }
-            const size_t made = out_.size() - z_.avail_out;
+            const size_t made = kPipeBufferSize - z_.avail_out;
             if (made > 0) {
-                setg(out_.data(), out_.data(), out_.data() + made);
+                setg(out_.get(), out_.get(), out_.get() + made);
                 return traits_type::to_int_type(*gptr());
             }
         }
@@ -454,7 +465,7 @@ private:
     size_t seen_ = 0;        // bytes read from the file
     ZtStr path_;
     ZtErrorState& es_;
-    std::vector<char> in_, out_;
+    std::unique_ptr<char[]> in_, out_;  // the compressed bytes read, the text decoded
 };
 
 // Opens path for writing only when it is (or becomes) a regular file: a
@@ -623,14 +634,26 @@ bool ZtCompIFStream::openFile(const ZtStr& name, const ZtStr& extension, ZtError
     if (command)
         return connectCommand(*this, pipe_, name, command, full, fd, false, e);
     if (extension == "gz") {
-        auto gz = std::make_unique<GzipInBuf>(fd, name, e);
-        if (!gz->isOpen()) {
-            e.addError("Unable to decompress file.");
+        // Memory refused for a buffer is said by the buffer.
+        std::unique_ptr<GzipInBuf> gz(new (std::nothrow) GzipInBuf(fd, name, e));
+        if (!gz || !gz->isOpen()) {
+            if (!gz) {
+                ::close(fd);
+                ZtAddReadMemoryRefused(name.chars(), e);
+            }
             return false;
         }
         file_ = std::move(gz);
     } else {
-        file_ = std::make_unique<ZtFileInBuf>(fd, name, &e);
+        std::unique_ptr<ZtFileInBuf> plain(new (std::nothrow) ZtFileInBuf(fd, name, &e));
+        if (!plain || !plain->isOpen()) {
+            if (!plain) {
+                ::close(fd);
+                ZtAddReadMemoryRefused(name.chars(), e);
+            }
+            return false;
+        }
+        file_ = std::move(plain);
     }
     std::basic_ios<char>::rdbuf(file_.get());
     return true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -18,7 +19,14 @@ const size_t kMostPerRead = 0x7ffff000;
 }  // namespace
 
 ZtFileInBuf::ZtFileInBuf(int fd, const ZtStr& path, ZtErrorState* es)
-    : fd_(fd), path_(path), es_(es ? *es : ZtGlobalErrorState), buf_(new char[1 + kLoad]) {
+    : fd_(fd),
+      path_(path),
+      es_(es ? *es : ZtGlobalErrorState),
+      buf_(new (std::nothrow) char[1 + kLoad]) {
+    if (!buf_) {
+        ZtAddReadMemoryRefused(path_.chars(), es_);
+        return;
+    }
     char* start = buf_.get() + 1;
     setg(start, start, start);
 }
@@ -54,6 +62,8 @@ void ZtFileInBuf::keepForPutback(char last) {
 ZtFileInBuf::int_type ZtFileInBuf::underflow() {
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
+    if (!buf_)
+        return traits_type::eof();
     if (gptr() > eback())
         keepForPutback(gptr()[-1]);
     char* start = buf_.get() + 1;
@@ -63,6 +73,8 @@ ZtFileInBuf::int_type ZtFileInBuf::underflow() {
 }
 
 std::streamsize ZtFileInBuf::xsgetn(char* s, std::streamsize n) {
+    if (!buf_)
+        return 0;
     std::streamsize done = 0;
     while (done < n) {
         const std::streamsize held = egptr() - gptr();

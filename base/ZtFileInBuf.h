@@ -27,6 +27,8 @@ public:
     ZtFileInBuf(const ZtFileInBuf&) = delete;
     ZtFileInBuf& operator=(const ZtFileInBuf&) = delete;
 
+    // The buffer has its memory: without it (said on es) nothing is read.
+    bool isOpen() const { return buf_ != nullptr; }
     // A read failed and was reported: what the stream read is not the file.
     bool failed() const { return failure_.failed(); }
     const ZtStr& fileName() const override { return path_; }

@@ -1,5 +1,6 @@
 #include "base/ZtStream.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtCString.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
@@ -460,25 +461,61 @@ void unmapText(char* text, size_t size) {
 
 }  // namespace
 
-ZtStreamText::ZtStreamText(std::istream& in, size_t sizeHint) {
-    std::streambuf* buf = in.rdbuf();
-    size_t capacity = sizeHint + 1;  // the read that finds the end needs room
-    for (;;) {
-        if (size_ == capacity || !text_) {
-            capacity = std::max(capacity, 2 * size_);
-            grow(capacity);
-        }
-        const std::streamsize got =
-            buf ? buf->sgetn(text_ + size_, static_cast<std::streamsize>(capacity - size_)) : 0;
-        if (got <= 0)
-            break;
-        size_ += static_cast<size_t>(got);
-    }
+void ZtAddReadMemoryRefused(const char* path, ZtErrorState& es) {
+    es.error("Unable to allocate memory to read \"%s\".", path);
 }
 
-void ZtStreamText::grow(size_t capacity) {
-    if (mapped_ >= capacity)
-        return;  // a kept mapping had room enough
+void ZtStreamText::releaseKept() {
+    KeptText& kept = keptText();
+    char* text = nullptr;
+    size_t size = 0;
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        std::swap(text, kept.text);
+        std::swap(size, kept.size);
+    }
+    if (text)
+        ::munmap(text, size);
+}
+
+ZtStreamText::ZtStreamText(std::istream& in, size_t sizeHint) {
+    readOn(in, sizeHint, std::numeric_limits<size_t>::max(), ZtGlobalErrorState);
+}
+
+bool ZtStreamText::readOn(std::istream& in, size_t sizeHint, size_t upTo, ZtErrorState& es) {
+    std::streambuf* buf = in.rdbuf();
+    // The read that finds the end needs room past the size expected.
+    const size_t expected = sizeHint < upTo ? sizeHint + 1 : upTo;
+    while (!ended_ && size_ < upTo) {
+        if (size_ == capacity_) {
+            const size_t wanted =
+                std::min(std::max({expected, 2 * size_, size_ + 1}), std::max(upTo, size_ + 1));
+            if (!grow(wanted)) {
+                const ZtFileSource* file = ZtStreamFileSource(in);
+                if (file)
+                    es.error("Unable to allocate %zu bytes for the text of \"%s\".", wanted,
+                             file->fileName().chars());
+                else
+                    es.error("Unable to allocate %zu bytes for a text.", wanted);
+                return false;
+            }
+        }
+        const size_t room = std::min(capacity_, upTo) - size_;
+        const std::streamsize got =
+            buf ? buf->sgetn(text_ + size_, static_cast<std::streamsize>(room)) : 0;
+        if (got <= 0)
+            ended_ = true;
+        else
+            size_ += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool ZtStreamText::grow(size_t capacity) {
+    if (mapped_ >= capacity) {
+        capacity_ = mapped_;  // a kept mapping had room enough
+        return true;
+    }
     char* grown = nullptr;
     size_t mapped = 0;
     if (mapped_) {
@@ -495,30 +532,62 @@ void ZtStreamText::grow(size_t capacity) {
         grown = static_cast<char*>(std::realloc(text_, capacity));
     }
     if (!grown)
-        ZtFatal("Unable to allocate %zu bytes for the text of a stream.", capacity);
+        return false;
     mapped_ = mapped;
     text_ = grown;
+    capacity_ = mapped ? mapped : capacity;
+    return true;
 }
 
 ZtStreamText::~ZtStreamText() {
-    if (mapped_)
+    if (!mapped_)
+        std::free(text_);
+    else if (keep_)
         unmapText(text_, mapped_);
     else
-        std::free(text_);
+        ::munmap(text_, mapped_);
 }
 
-void ZtReadWhole(std::istream& in, size_t sizeHint, ZtErrorState& es,
+void ZtReadWhole(std::istream& in, const ZtWholeTextPlan& plan, ZtErrorState& es,
                  const ZtWholeTextReader& read) {
     const ZtErrorMark mark(es);
-    auto whole = std::make_unique<ZtStreamText>(in, sizeHint);
-    if (mark.errorAdded())
-        return;
-    if (whole->size() == 0) {
+    auto whole = std::make_unique<ZtStreamText>();
+    // Whatever refused the file, the memory of its text goes with it.
+    const auto refused = [&whole] {
+        if (whole)
+            whole->keepNothing();
+        whole.reset();
+        ZtStreamText::releaseKept();
+    };
+    const size_t start = plan.judgeStart ? ZtJudgedTextStart : std::numeric_limits<size_t>::max();
+    if (!whole->readOn(in, plan.sizeHint, start, es) || mark.errorAdded())
+        return refused();
+    if (whole->size() == 0 && whole->ended()) {
         ZtAddEmptyInput(in, es);
-        return;
+        return refused();
+    }
+    if (plan.judgeStart) {
+        ZtISStream text(whole->text(), whole->size());
+        const ZtErrorMark judged(es);
+        if (!plan.judgeStart(text)) {
+            if (whole->ended() || !text.eof())
+                return refused();
+            es.removeNewer(judged.serial());  // the start ended before the judge could tell
+        }
+    }
+    if (!whole->ended()) {
+        const ZtFileSource* file = ZtStreamFileSource(in);
+        if (plan.sizeHint && !ZtCheckMemoryFor(file ? file->fileName().chars() : "", plan.sizeHint,
+                                               plan.builtPerByte, es))
+            return refused();
+        if (!whole->readOn(in, plan.sizeHint, std::numeric_limits<size_t>::max(), es) ||
+            mark.errorAdded())
+            return refused();
     }
     ZtISStream text(whole->text(), whole->size());
     read(text, [&whole] { whole.reset(); });
+    if (mark.errorAdded())
+        refused();
 }
 
 ZtOFStream::ZtOFStream() { imbue(std::locale::classic()); }

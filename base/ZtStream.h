@@ -93,6 +93,10 @@ public:
     virtual bool checkedAtEnd() const { return false; }
 };
 
+// Adds "Unable to allocate memory to read \"<path>\"." to es: the memory
+// for a file's stream buffer was refused, and the file is not read.
+void ZtAddReadMemoryRefused(const char* path, ZtErrorState& es);
+
 // The stream's buffer as a ZtFileSource; null for any other buffer.
 const ZtFileSource* ZtStreamFileSource(const std::istream& in);
 // Whether a read of the stream's file failed (and was reported).
@@ -310,32 +314,77 @@ public:
 // a mapping of its own (in huge pages where the system gives them). The
 // text ends where the stream's buffer ends its input: a file's buffer
 // (ZtFileInBuf) that the system refused a read has then reported it.
+// Memory the system refuses ends the text too, with an error: never the
+// program.
 class ZtStreamText {
 public:
-    // sizeHint: the bytes expected, a file's size say (0: unknown).
+    // An empty text, to be read with readOn.
+    ZtStreamText() = default;
+    // Reads the rest of in (readOn up to its end); sizeHint: the bytes
+    // expected, a file's size say (0: unknown). Memory refused is reported
+    // on the global error state.
     ZtStreamText(std::istream& in, size_t sizeHint);
     ~ZtStreamText();
     ZtStreamText(const ZtStreamText&) = delete;
     ZtStreamText& operator=(const ZtStreamText&) = delete;
+
+    // Reads on from in until its input ends or the text holds upTo bytes,
+    // asking for no more memory than that; sizeHint as above, for the whole
+    // text. False when the memory for the text could not be had: the text
+    // holds what was read before, and es has "Unable to allocate <n> bytes
+    // for the text of \"<file>\"." (the stream's file, ZtFileSource).
+    bool readOn(std::istream& in, size_t sizeHint, size_t upTo, ZtErrorState& es);
+
     const char* text() const { return text_; }
     size_t size() const { return size_; }
+    // The input ended: the text is all there is.
+    bool ended() const { return ended_; }
+    // Its mapping is not kept for the next text when this one goes.
+    void keepNothing() { keep_ = false; }
+    // Gives back the mapping kept from the last large text that went.
+    static void releaseKept();
 
 private:
-    void grow(size_t capacity);
+    bool grow(size_t capacity);
 
     char* text_ = nullptr;
     size_t size_ = 0;
-    size_t mapped_ = 0;  // the size of text_'s own mapping; 0 for a heap block
+    size_t capacity_ = 0;  // the bytes text_ holds room for
+    size_t mapped_ = 0;    // the size of text_'s own mapping; 0 for a heap block
+    bool ended_ = false;
+    bool keep_ = true;
 };
+
+// What a reader that reads its text whole (ZtReadWhole) says of it before
+// any of it is read.
+struct ZtWholeTextPlan {
+    size_t sizeHint = 0;      // the bytes expected, a file's size (0: unknown)
+    double builtPerByte = 0;  // memory the reader builds from a byte of text, besides the text
+    // Judges the start of the text, a stream over its first
+    // ZtJudgedTextStart bytes (all of it when shorter): false refuses the
+    // file as it stands, the judge having said why. Where the judge ran out
+    // of that start before it could tell, its messages are taken back and
+    // the whole text is read. Null: nothing is judged.
+    std::function<bool(std::istream& start)> judgeStart;
+};
+inline constexpr size_t ZtJudgedTextStart = size_t(64) << 10;
 
 // Reads the rest of `in` whole (ZtStreamText) and hands `read` a stream over
 // the text and a call that frees the text once the reader holds what it
-// needs. A read the stream refused was reported by the stream: the part
-// read is not judged and `read` is not called; an empty input is said to be
-// empty (ZtAddEmptyInput). sizeHint as for ZtStreamText.
+// needs. In order, each step a refusal that ends the read:
+// 1. the start of the text is read and judged (plan.judgeStart), so that a
+//    file that is not what the reader reads is refused in the time its
+//    first lines take, whatever its size;
+// 2. a text of plan.sizeHint bytes, with what the reader builds from it,
+//    must fit the memory available (ZtCheckMemoryFor);
+// 3. the rest is read; memory refused on the way is reported.
+// A read the stream refused was reported by the stream: the part read is
+// not judged and `read` is not called; an empty input is said to be empty
+// (ZtAddEmptyInput). After any refusal, the reader's included, no memory
+// of the text is kept for the next one.
 using ZtWholeTextReader =
     std::function<void(std::istream& text, const std::function<void()>& textDone)>;
-void ZtReadWhole(std::istream& in, size_t sizeHint, ZtErrorState& es,
+void ZtReadWhole(std::istream& in, const ZtWholeTextPlan& plan, ZtErrorState& es,
                  const ZtWholeTextReader& read);
 
 class ZtOFStream : public std::ofstream {

@@ -45,6 +45,11 @@ constexpr int kMaxBodyId = 1000000;
 constexpr int kFirstBodySlots = 101;  // the root and ids 1 to 100
 constexpr int kBodySlotStep = 11;     // a body past the table grows it to id + 11
 
+// The memory reading a model file and building the drawable model from it
+// takes beyond the file's text, per byte of the text, at its peak (the
+// most the example humanoids were measured to take, with room).
+constexpr double kMemoryPerByte = 4.0;
+
 // The numbers the build turns into geometry and matrices must be finite:
 // no reader takes one that is not, but model data filled by other means
 // may hold one.
@@ -99,10 +104,16 @@ void ZagModel::load(const char* path) {
     } else {
         // A plain file is read whole first, so that its large sections are
         // read where they stand instead of being copied out line by line;
-        // its text goes before the model is built.
+        // its text goes before the model is built. Its header is judged
+        // before, and its size against the memory available.
         struct stat st;
-        const size_t size = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-        ZtReadWhole(in, size, ZtGlobalErrorState,
+        ZtWholeTextPlan plan;
+        plan.sizeHint = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+        plan.builtPerByte = kMemoryPerByte;
+        plan.judgeStart = [](std::istream& start) {
+            return ZaReadModelStart(start, ZaModelHeaderKind::AnyVersion, nullptr);
+        };
+        ZtReadWhole(in, plan, ZtGlobalErrorState,
                     [&](std::istream& text, const std::function<void()>& textDone) {
                         readModel(text, directory, opened, textDone);
                     });
@@ -119,10 +130,8 @@ void ZagModel::load(const char* path) {
 void ZagModel::readModel(std::istream& is, const ZtStr& directory, const ZtStr& path,
                          const std::function<void()>& textDone) {
     float version = 0;
-    if (!ZaReadModelHeader(is, &version)) {
-        ZtError("File is not a valid %s.", ZtModelFileId);
+    if (!ZaReadModelStart(is, ZaModelHeaderKind::AnyVersion, &version))
         return;
-    }
     ZtErrorMark mark;
     if (version < 2.0f) {
         ZaModel v1;

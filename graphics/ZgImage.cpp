@@ -23,6 +23,13 @@ static_assert(MAGICKCORE_QUANTUM_DEPTH == 16, "the components are the high bytes
 
 namespace {
 
+// An image's size comes from its file: memory refused for its pixels is a
+// refusal of the file, not the end of the program.
+void imageMemoryRefused(size_t bytes, unsigned long long width, unsigned long long height) {
+    ZtError("Unable to allocate %zu bytes for an image of %llu x %llu pixels.", bytes, width,
+            height);
+}
+
 bool isTiffName(const char* path) {
     ZtStr upper(path);
     upper.toUpper();
@@ -227,8 +234,10 @@ Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif, const TiffFile& file) {
     }
     size_t count = static_cast<size_t>(pixels);
     auto* raster = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
-    if (!raster)
-        ZtArrayAllocFailure(static_cast<long long>(count), static_cast<long long>(count * 4));
+    if (!raster) {
+        imageMemoryRefused(count * sizeof(uint32_t), width, height);
+        return nullptr;
+    }
     if (!tiff.TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
         std::free(raster);
         if (!file.failed)  // a refused read was reported with its reason
@@ -327,7 +336,7 @@ unsigned char* ZgAllocImageBuffer(int width, int height, int components) {
     size_t bytes = ZgImageBufferBytes(width, height, components);
     auto* buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
     if (!buffer)
-        ZtArrayAllocFailure(static_cast<long long>(bytes / 4), static_cast<long long>(bytes));
+        imageMemoryRefused(bytes, width, height);
     return buffer;
 }
 
@@ -435,6 +444,8 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
         return fail(image);
 
     unsigned char* buffer = ZgAllocImageBuffer(width, height, components);
+    if (!buffer)
+        return fail(image);
     size_t rowBytes = ZgImageRowBytes(width, components);
     auto high = [](Quantum q) { return static_cast<unsigned char>(q >> 8); };
     for (int row = 0; row < height; ++row) {

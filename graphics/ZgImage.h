@@ -39,7 +39,9 @@ struct _Image;  // MagickCore's Image
 size_t ZgImageRowBytes(int width, int components);
 // Bytes in a whole buffer.
 size_t ZgImageBufferBytes(int width, int height, int components);
-// A new buffer of that size, uninitialised; running out of memory is fatal.
+// A new buffer of that size, uninitialised; null when the memory cannot be
+// had, after "Unable to allocate <n> bytes for an image of <w> x <h>
+// pixels." on the global error state (the size comes from a file).
 unsigned char* ZgAllocImageBuffer(int width, int height, int components);
 // Frees a buffer; null is ignored.
 void ZgFreeImageBuffer(unsigned char* buffer);

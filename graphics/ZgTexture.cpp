@@ -154,7 +154,10 @@ void ZgTextureImage::take(unsigned char* buffer, int w, int h, int c) {
     components = c;
 }
 
-void ZgTextureImage::allocate(int w, int h, int c) { take(ZgAllocImageBuffer(w, h, c), w, h, c); }
+void ZgTextureImage::allocate(int w, int h, int c) {
+    unsigned char* buffer = ZgAllocImageBuffer(w, h, c);  // null: refused, said
+    take(buffer, buffer ? w : 0, buffer ? h : 0, c);
+}
 
 void ZgTextureImage::clear() {
     if (pixels)

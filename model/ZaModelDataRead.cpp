@@ -28,12 +28,18 @@
 #include "model/ZaMDMerger.h"
 #include "model/ZaModelDataCache.h"
 #include "model/ZaModelFileOpen.h"
+#include "model/ZaModelHeader.h"
 
 #include <sys/stat.h>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The memory reading a model file into model data takes beyond its text,
+// per byte of the text, at its peak: up to 0.65 for the generated
+// humanoids of 2 to 65 MB.
+const double kBuiltPerByte = 1.0;
 
 bool isRelative(const ZtStr& name) {
     return !name.isNull() && name.length() > 0 && name.chars()[0] != '/';
@@ -104,10 +110,8 @@ bool ZaModelData::readOrCopy(std::istream& is, const ZtStr& directory, const ZtS
 
 bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool resolve,
                                  const ZtStr& cacheKey) {
-    if (!ZaReadModelDataHeader(is, nullptr, ZtGlobalErrorState)) {
-        ZtError("File is not a valid %s.", ZtModelFileId);
+    if (!ZaReadModelStart(is, ZaModelHeaderKind::Version2, nullptr))
         return false;
-    }
     return read(is, directory, resolve, cacheKey, cachedUnder(cacheKey), nullptr);
 }
 
@@ -117,10 +121,8 @@ bool ZaModelData::readWithHeader(std::istream& is, const ZtStr& directory, bool 
 
 bool ZaModelData::readOpened(const ZaOpenedModelFile& file, bool withIncludes,
                              const IncludeChain* chain) {
-    if (!ZaReadModelDataHeader(file.text, nullptr, ZtGlobalErrorState)) {
-        ZtError("File is not a valid %s.", ZtModelFileId);
+    if (!ZaReadModelStart(file.text, ZaModelHeaderKind::Version2, nullptr))
         return false;
-    }
     return read(file.text, file.directory, withIncludes, file.cacheKey, file.cached, chain);
 }
 
@@ -135,7 +137,7 @@ bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* c
     ZtStr directory;
     // The includes are read once this file is closed again.
     return ZaReadModelFile(
-        path, link, chain,
+        path, ZaModelHeaderKind::Version2, kBuiltPerByte, link, chain,
         [&](const ZaOpenedModelFile& file) {
             directory = file.directory;
             readOpened(file, false, nullptr);

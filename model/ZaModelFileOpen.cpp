@@ -10,7 +10,8 @@
 #include <sys/stat.h>
 #include <memory>
 
-bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChain* parent,
+bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerByte,
+                     ZtIncludeChain& link, const ZtIncludeChain* parent,
                      const std::function<void(const ZaOpenedModelFile&)>& read,
                      const std::function<void()>& afterClose) {
     ZtErrorMark mark;
@@ -47,7 +48,13 @@ bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChai
         // decode to gigabytes, which are never held (the readers bound a
         // line).
         if (!in.isCompressed() && !cached) {
-            ZtReadWhole(in, known ? static_cast<size_t>(st.st_size) : 0, ZtGlobalErrorState,
+            ZtWholeTextPlan plan;
+            plan.sizeHint = known ? static_cast<size_t>(st.st_size) : 0;
+            plan.builtPerByte = builtPerByte;
+            plan.judgeStart = [kind](std::istream& start) {
+                return ZaReadModelStart(start, kind, nullptr);
+            };
+            ZtReadWhole(in, plan, ZtGlobalErrorState,
                         [&](std::istream& text, const std::function<void()>& textDone) {
                             read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});
                         });

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/ZtStr.h"
+#include "model/ZaModelHeader.h"
 
 #include <functional>
 #include <istream>
@@ -31,9 +32,14 @@ struct ZaOpenedModelFile {
 //    also tried with ".gz" and ".Z");
 // 4. the installed model-data cache is asked once, under the name opened;
 // 5. a plain file the cache does not hold is read whole into memory, so
-//    that its large sections are read where they stand; a read the system
-//    refuses (reported by the stream with its reason) ends the file here,
-//    and so does an empty file ("File \"<path>\" is empty.");
+//    that its large sections are read where they stand (ZtReadWhole): its
+//    header is judged first, as the reader of kind takes it, so that a file
+//    of any size that is no model is refused at once; then a file whose
+//    text and what the reader builds from it (builtPerByte bytes per byte
+//    of text, at the reader's peak) would not fit the memory available is
+//    refused before it is read; a read the system refuses
+//    (reported by the stream with its reason) ends the file here, and so
+//    does an empty file ("File \"<path>\" is empty.");
 // 6. read gets the text; then the file is closed, and a decoding command
 //    that failed (a damaged compressed file) is an error;
 // 7. afterClose (when given) runs when no error was added so far: the
@@ -43,6 +49,7 @@ struct ZaOpenedModelFile {
 // to judge (ZtCompIFStream::closeRead): its one report stands alone, what
 // the reader found wrong with a text cut short taken back. The result is
 // whether no error was added.
-bool ZaReadModelFile(const char* path, ZtIncludeChain& link, const ZtIncludeChain* parent,
+bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerByte,
+                     ZtIncludeChain& link, const ZtIncludeChain* parent,
                      const std::function<void(const ZaOpenedModelFile&)>& read,
                      const std::function<void()>& afterClose = {});

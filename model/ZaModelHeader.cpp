@@ -21,3 +21,13 @@ bool ZaReadModelHeader(const char* path, float* version) {
     in.close();
     return ok && !mark.errorAdded();
 }
+
+bool ZaReadModelStart(std::istream& is, ZaModelHeaderKind kind, float* version) {
+    const ZtGraphicFileHeader header = kind == ZaModelHeaderKind::Version2
+                                           ? ZtGraphicFileHeader::ModelV2
+                                           : ZtGraphicFileHeader::ModelV1;
+    if (ZtReadGraphicFileHeader(is, header, version, ZtGlobalErrorState))
+        return true;
+    ZtError("File is not a valid %s.", ZtModelFileId);
+    return false;
+}

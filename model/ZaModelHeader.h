@@ -12,3 +12,13 @@ bool ZaReadModelHeader(std::istream& is, float* version);
 // streams; a missing plain name is tried with those endings); "Unable to
 // open '%s'." when it cannot be opened.
 bool ZaReadModelHeader(const char* path, float* version);
+
+// Which header a reader takes: any version from 1.00 to 2.00 (a model and
+// the editor's drawable model read both generations), or 2.00 alone (model
+// data reads only the keyword sections).
+enum class ZaModelHeaderKind { AnyVersion, Version2 };
+
+// Reads the header as the reader of kind takes it. False after the
+// header's message and "File is not a valid <model file id>." on the
+// global error state.
+bool ZaReadModelStart(std::istream& is, ZaModelHeaderKind kind, float* version);

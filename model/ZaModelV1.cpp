@@ -56,6 +56,10 @@
 
 namespace {
 
+// The memory reading a model file takes beyond its text, per byte of the
+// text, at its peak (model data, then the model built from it): up to 2.8
+// for the generated humanoids of 2 to 65 MB as version 2, 1.5 as version 1.
+const double kBuiltPerByte = 4.0;
 // Records between two polls of the cancel hook.
 const int kCancelPollRecords = 40;
 // Lines of the last record shown in a read error's context.
@@ -849,10 +853,8 @@ bool ZaModel::readOpened(const ZaOpenedModelFile& file, const ZtIncludeChain* ch
     ZtErrorMark mark;
     clear();
     float fileVersion = 0;
-    if (!ZaReadModelHeader(file.text, &fileVersion)) {
-        ZtError("File is not a valid %s.", ZtModelFileId);
+    if (!ZaReadModelStart(file.text, ZaModelHeaderKind::AnyVersion, &fileVersion))
         return false;
-    }
     version = fileVersion;
     if (fileVersion < 2.0f) {
         readV1(file.text);
@@ -880,10 +882,11 @@ bool ZaModel::read(std::istream& is, const ZtStr& directory) {
 bool ZaModel::read(const char* path) {
     ZtIncludeChain link;
     bool started = false;
-    const bool ok = ZaReadModelFile(path, link, nullptr, [&](const ZaOpenedModelFile& file) {
-        started = true;
-        readOpened(file, &link);
-    });
+    const bool ok = ZaReadModelFile(path, ZaModelHeaderKind::AnyVersion, kBuiltPerByte, link,
+                                    nullptr, [&](const ZaOpenedModelFile& file) {
+                                        started = true;
+                                        readOpened(file, &link);
+                                    });
     // A file that could not be opened leaves the model alone; damaged
     // compressed data is reported when the stream closes: it fails the
     // read, never leaving a shorter model.

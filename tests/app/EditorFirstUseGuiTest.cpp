@@ -14,9 +14,12 @@
 
 #include <X11/Xutil.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -621,6 +624,58 @@ TEST_F(EditorFirstUseGuiTest, AFileWhoseReadFailsIsRefused_TheEditorEndedWithThe
     }
     EXPECT_TRUE(editor.running());
     EXPECT_EQ(editor.dump().rowLabels()[1], "TX: 40") << "the edit is gone";
+}
+
+// The peak resident memory of a process, in kB (0 when it cannot be read).
+long peakResidentKbOf(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// A model file larger than the memory ended the editor with status 134
+// ("Unable to allocate 42949672961 bytes for the text of a stream."), on
+// the command line and through Open Model, the edits with it. It is
+// refused with its name and size, before it is read: the editor runs on
+// with the edit and the model it had, holding no more memory than before.
+// The file is sparse: it takes no disk.
+TEST_F(EditorFirstUseGuiTest, AModelLargerThanTheMemoryIsRefused_TheEditorEndedWithTheEdits) {
+    vtest::TempDir dir;
+    const std::string big = dir.file("big.mdl");
+    vtest::writeFile(big, "Zelk Graphic Model File\nv2.00\n");
+    ASSERT_EQ(::truncate(big.c_str(), off_t(1) << 42), 0);
+    const std::string tooLarge =
+        "File \"" + big +
+        "\" is too large to read: reading its 4.0 TB (4398046511104 bytes) takes about ";
+    {
+        Editor editor({"-model", big, examplePath("example.dof")});
+        ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+        EXPECT_NE(vtest::collapseBlanks(editor.err()).find(tooLarge), std::string::npos)
+            << editor.err();
+    }
+
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "88"));
+    const std::vector<std::string> rows = editor.dump().rowLabels();
+    const long peakBefore = peakResidentKbOf(editor.pid());
+    controlKey(editor, "m");
+    ASSERT_TRUE(typeInto(editor, kSelection, big));
+    const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    // The dialog wraps the message: its line breaks are blanks of the text.
+    std::string message = d.text(kErrorText);
+    for (size_t at; (at = message.find("\\n")) != std::string::npos;)
+        message.replace(at, 2, " ");
+    EXPECT_EQ(message.rfind(tooLarge, 0), 0u) << message;
+    ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+    ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+    gone(editor, kSelection);
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.dump().rowLabels(), rows) << "the edit or the model's bodies are gone";
+    EXPECT_LT(peakResidentKbOf(editor.pid()) - peakBefore, 64 * 1024) << "kB more at the peak";
 }
 
 // --- The tree after a removal

@@ -1,16 +1,24 @@
 #include "base/ZtStream.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtChunkBuffer.h"
+#include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -183,6 +191,235 @@ TEST(ZtStreamText, ALargeTextThatWentLeavesItsMemoryToTheNext) {
     const ZtStreamText text(in, 0);
     ASSERT_EQ(text.size(), third.size());
     EXPECT_EQ(std::string(text.text(), text.size()), third);
+}
+
+namespace {
+
+// A stream buffer that hands out `size` bytes, a start of the caller's
+// followed by blanks, without holding them, and counts what it handed out:
+// a file of any size, as far as a reader can tell.
+class GeneratedTextBuf : public std::streambuf {
+public:
+    GeneratedTextBuf(std::string start, uint64_t size) : start_(std::move(start)), size_(size) {
+        fill_.assign(1 << 16, ' ');
+    }
+    uint64_t handedOut() const { return next_ - static_cast<uint64_t>(egptr() - gptr()); }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (next_ >= size_)
+            return traits_type::eof();
+        char* from;
+        size_t n;
+        if (next_ < start_.size()) {
+            from = &start_[next_];
+            n = start_.size() - next_;
+        } else {
+            from = &fill_[0];
+            n = fill_.size();
+        }
+        n = static_cast<size_t>(std::min<uint64_t>(n, size_ - next_));
+        next_ += n;
+        setg(from, from, from + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string start_, fill_;
+    uint64_t size_;
+    uint64_t next_ = 0;  // the bytes loaded so far
+};
+
+// A judge of a text's start: its first line must be "HEAD", and then a word
+// must follow (after any blank lines) that is "go".
+bool headThenGo(std::istream& start) {
+    std::string line, word;
+    if (!std::getline(start, line) || line != "HEAD") {
+        ZtError("Not a HEAD file.");
+        return false;
+    }
+    if (!(start >> word) || word != "go") {
+        ZtError("No go.");
+        return false;
+    }
+    return true;
+}
+
+// The process's peak resident memory, in kB.
+long peakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+class ZtReadWholeTest : public vtest::GlobalErrorsCleared {};
+
+}  // namespace
+
+// A text that does not start as the reader wants was read whole before its
+// first line was looked at: seconds and gigabytes for a large file of
+// anything. It is refused once its start is judged, the rest never read; a
+// start the judge cannot tell by (the word it waits for comes later) is
+// read whole as before.
+TEST_F(ZtReadWholeTest, JudgesTheStartFirst_ItReadEverythingBeforeTheFirstLine) {
+    const uint64_t size = uint64_t(256) << 20;
+    const struct {
+        const char* start;
+        bool read;
+        const char* messages;
+    } cases[] = {
+        {"garbage\n", false, "Not a HEAD file.\n"},
+        {"HEAD\nstop\n", false, "No go.\n"},
+        {"HEAD\ngo\n", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        GeneratedTextBuf buf(c.start, size);
+        std::istream in(&buf);
+        ZtWholeTextPlan plan;
+        plan.sizeHint = size;
+        plan.judgeStart = headThenGo;
+        bool read = false;
+        ZtReadWhole(in, plan, ZtGlobalErrorState,
+                    [&](std::istream&, const std::function<void()>&) { read = true; });
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState), c.messages);
+        if (!c.read)
+            EXPECT_LE(buf.handedOut(), ZtJudgedTextStart);
+        else
+            EXPECT_EQ(buf.handedOut(), size);
+        ZtGlobalErrorState.clear();
+    }
+
+    // The word the judge waits for comes after the start it is given.
+    const std::string late = "HEAD\n" + std::string(ZtJudgedTextStart, '\n') + "go\n";
+    ZtISStream in(late.data(), late.size());
+    ZtWholeTextPlan plan;
+    plan.sizeHint = late.size();
+    plan.judgeStart = headThenGo;
+    size_t readSize = 0;
+    ZtReadWhole(in, plan, ZtGlobalErrorState,
+                [&](std::istream& text, const std::function<void()>&) {
+                    readSize = std::string(std::istreambuf_iterator<char>(text), {}).size();
+                });
+    EXPECT_EQ(readSize, late.size());
+    EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState), "");
+}
+
+// A file larger than the memory was read until the system refused memory,
+// and then the program ended (or the kernel ended it): the edits of the
+// user with it. A file whose text and what its reader builds from it
+// cannot fit the memory available is refused before it is read, with its
+// name and its size; a file that fits is read.
+TEST_F(ZtReadWholeTest, RefusesAFileLargerThanTheMemory_TheProgramEnded) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("huge.txt");
+    vtest::writeFile(path, "HEAD\ngo\n");
+    // Sparse: no disk is taken, and the text is blanks as far as a reader
+    // can tell.
+    const uint64_t huge = uint64_t(1) << 42;  // 4 TB
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(huge)), 0);
+    const long peakBefore = peakResidentKb();
+    ZtCompIFStream in(path.c_str());
+    ASSERT_TRUE(in);
+    ZtWholeTextPlan plan;
+    plan.sizeHint = huge;
+    plan.builtPerByte = 2;
+    plan.judgeStart = headThenGo;
+    bool read = false;
+    ZtReadWhole(in, plan, ZtGlobalErrorState,
+                [&](std::istream&, const std::function<void()>&) { read = true; });
+    EXPECT_FALSE(read);
+    const std::string messages = vtest::messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(
+        messages.rfind("File \"" + path +
+                           "\" is too large to read: reading its 4.0 TB (4398046511104 bytes) "
+                           "takes about 12.0 TB (13194139533312 bytes) of memory, and ",
+                       0),
+        0u)
+        << messages;
+    EXPECT_NE(messages.find(" are available.\n"), std::string::npos) << messages;
+    EXPECT_LT(peakResidentKb() - peakBefore, 16 * 1024) << "kB more at the peak";
+    ZtGlobalErrorState.clear();
+
+    // The memory available is the bound: a text that fits it is read.
+    const uint64_t fits = std::min<uint64_t>(ZtAvailableMemory() / 8, uint64_t(1) << 20);
+    GeneratedTextBuf small("HEAD\ngo\n", fits);
+    std::istream smallIn(&small);
+    plan.sizeHint = fits;
+    ZtReadWhole(smallIn, plan, ZtGlobalErrorState,
+                [&](std::istream&, const std::function<void()>&) { read = true; });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(vtest::messagesOf(ZtGlobalErrorState), "");
+}
+
+// The system refusing memory for a text of unknown size (a pipe, a file
+// that says it is empty) ended the program ("Unable to allocate ... for the
+// text of a stream."). It ends the text with an error; in a child whose
+// address space is nearly full.
+TEST(ZtStreamText, MemoryRefusedIsAnErrorOfTheRead_ItEndedTheProgram) {
+    const vtest::ChildResult r = vtest::runInChild([] {
+        std::ifstream status("/proc/self/status");
+        long vmKb = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                vmKb = std::atol(line.c_str() + 7);
+        const rlim_t limit = static_cast<rlim_t>(vmKb + 64 * 1024) * 1024;
+        const rlimit r{limit, limit};
+        if (vmKb == 0 || setrlimit(RLIMIT_AS, &r) != 0)
+            return 2;
+        GeneratedTextBuf buf("text", uint64_t(1) << 30);
+        std::istream in(&buf);
+        ZtErrorState es;
+        ZtStreamText text;
+        if (text.readOn(in, 0, SIZE_MAX, es))
+            return 3;
+        std::printf("%s|%zu", vtest::messagesOf(es).c_str(), text.size());
+        return 0;
+    });
+    ASSERT_EQ(r.signal, 0) << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("Unable to allocate ", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(" bytes for a text.\n|"), std::string::npos) << r.output;
+}
+
+// A large text whose reader refused it left its memory kept for the next
+// text (hundreds of megabytes resident after a refused file). After a
+// refusal nothing is kept; after a read the reader took, the memory stays
+// for the next one.
+TEST_F(ZtReadWholeTest, KeepsNoMemoryAfterARefusal_ItKeptTheRefusedText) {
+    const uint64_t size = uint64_t(64) << 20;
+    const auto mappedKb = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::atol(line.c_str() + 7);
+        return 0L;
+    };
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "taken");
+        ZtStreamText::releaseKept();
+        const long before = mappedKb();
+        GeneratedTextBuf buf("HEAD\ngo\n", size);
+        std::istream in(&buf);
+        ZtWholeTextPlan plan;
+        plan.sizeHint = size;
+        ZtReadWhole(in, plan, ZtGlobalErrorState, [&](std::istream&, const std::function<void()>&) {
+            if (refuse)
+                ZtError("Refused.");
+        });
+        const long kept = mappedKb() - before;
+        if (refuse)
+            EXPECT_LT(kept, 8 * 1024) << "kB still mapped";
+        else
+            EXPECT_GE(kept, static_cast<long>(size / 1024)) << "kB still mapped";
+        ZtGlobalErrorState.clear();
+    }
+    ZtStreamText::releaseKept();
 }
 
 TEST(ZtOFStream, WritesAFile) {

@@ -18,7 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -221,4 +227,110 @@ TEST(RefusedRead, ACompressedModelThatFailsPartWayIsReportedAlone_ItWasBlamedOnI
             EXPECT_EQ(messagesOf(ZtGlobalErrorState), f.messages);
         }
     ZtGlobalErrorState.clear();
+}
+
+namespace {
+
+// A line of /proc/self/status in kB ("VmHWM:", "VmSize:"); 0 when missing.
+long statusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    const size_t length = std::strlen(key);
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, length, key) == 0)
+            return std::atol(line.c_str() + length);
+    return 0;
+}
+
+// The three readers of a model file by path; each true when it succeeded.
+struct ModelReader {
+    const char* name;
+    std::function<bool(const std::string&)> read;
+    // The reader's own last line after a refusal of path.
+    std::function<std::string(const std::string&)> context;
+};
+const ModelReader kModelReaders[] = {
+    {"model", [](const std::string& path) { return ZaModel().read(path.c_str()); },
+     [](const std::string& path) { return "Unable to read '" + path + "'."; }},
+    {"model data",
+     [](const std::string& path) { return ZaModelData().readFile(path.c_str(), true); },
+     [](const std::string& path) { return "Unable to read '" + path + "'."; }},
+    {"graphic model", [](const std::string& path) { return loadsGraphicModel(path)(); },
+     [](const std::string& path) { return "Unable to read \"" + path + "\"."; }},
+};
+
+}  // namespace
+
+// A file larger than the memory ended the program: its text was read whole
+// until the system refused memory for it ("Unable to allocate ... bytes for
+// the text of a stream." and an abort), and a file of zeros took seconds
+// and gigabytes before its first line was found to be no model. Each reader
+// refuses a file that starts as a model before reading on, naming the file
+// and its size, and any other file by its first line; neither takes more
+// than a few megabytes. The files are sparse: they take no disk.
+TEST(RefusedRead, AFileLargerThanTheMemoryIsRefusedBeforeItIsRead_TheProgramEnded) {
+    vtest::TempDir dir;
+    const uint64_t size = uint64_t(1) << 42;  // 4 TB
+    const std::string model = dir.file("huge.mdl"), zeros = dir.file("zeros.mdl");
+    vtest::writeFile(model, "Zelk Graphic Model File\nv2.00\n");
+    vtest::writeFile(zeros, "");
+    for (const std::string& path : {model, zeros})
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+    for (const ModelReader& r : kModelReaders) {
+        SCOPED_TRACE(r.name);
+        ZtGlobalErrorState.clear();
+        const long peakBefore = statusKb("VmHWM:");
+        EXPECT_FALSE(r.read(model));
+        std::string messages = messagesOf(ZtGlobalErrorState);
+        const std::string tooLarge =
+            "File \"" + model +
+            "\" is too large to read: reading its 4.0 TB (4398046511104 bytes) takes ";
+        EXPECT_EQ(messages.compare(0, tooLarge.size(), tooLarge), 0) << messages;
+        EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), r.context(model)) << messages;
+
+        ZtGlobalErrorState.clear();
+        EXPECT_FALSE(r.read(zeros));
+        messages = messagesOf(ZtGlobalErrorState);
+        EXPECT_NE(messages.find("File is not a valid Zelk Graphic Model File.\n"),
+                  std::string::npos)
+            << messages;
+        EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), r.context(zeros)) << messages;
+        EXPECT_LT(statusKb("VmHWM:") - peakBefore, 32 * 1024) << "kB more at the peak";
+    }
+    ZtGlobalErrorState.clear();
+}
+
+// Memory refused while a model was read ended the program. In a child whose
+// address space leaves less room than a valid model needs, each reader
+// refuses it and the child goes on; with room enough, each reads it.
+TEST(RefusedRead, AModelTheAddressSpaceCannotHoldIsRefused_TheProgramEnded) {
+    vtest::TempDir dir;
+    std::string text = vtest::readFile(vtest::dataPath("model/humanoid.mdl"));
+    const std::string note = "COMMENT: " + std::string(100, 'n') + "\n";
+    while (text.size() < (size_t(40) << 20))
+        text += note;
+    const std::string path = dir.file("padded.mdl");
+    vtest::writeFile(path, text);
+    for (const long roomMb : {24L, 2048L})
+        for (const ModelReader& r : kModelReaders) {
+            SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(roomMb) + " MB of room");
+            const vtest::ChildResult child = vtest::runInChild([&] {
+                ZtGlobalErrorState.clear();
+                const rlim_t limit =
+                    static_cast<rlim_t>(statusKb("VmSize:") + roomMb * 1024) * 1024;
+                const rlimit rl{limit, limit};
+                if (setrlimit(RLIMIT_AS, &rl) != 0)
+                    return 2;
+                const bool read = r.read(path);
+                std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+                return read ? 0 : 1;
+            });
+            ASSERT_EQ(child.signal, 0) << child.output;
+            if (roomMb < 40) {
+                EXPECT_EQ(child.exitCode, 1) << child.output;
+                const std::string tooLarge = "File \"" + path + "\" is too large to read: ";
+                EXPECT_EQ(child.output.compare(0, tooLarge.size(), tooLarge), 0) << child.output;
+            } else {
+                EXPECT_EQ(child.exitCode, 0) << child.output;
+            }
+        }
 }

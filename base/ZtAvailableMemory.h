@@ -1,0 +1,31 @@
+// What memory a reader may still ask for, and the check that refuses a file
+// whose reading would need more before any of it is read. A read that asks
+// for more than the system has would either fail part way, after seconds
+// of work, or be ended by the kernel's out-of-memory killer with the
+// program and its unsaved edits; asked first, it is a refusal like any
+// other.
+#pragma once
+
+#include <cstdint>
+
+class ZtErrorState;
+
+// The bytes a new allocation can still have: the memory the system says is
+// available (MemAvailable of /proc/meminfo, which counts the page cache it
+// can drop, plus free swap), less where the process's address-space or data
+// limits (RLIMIT_AS, RLIMIT_DATA) leave less room. UINT64_MAX when nothing
+// can be told.
+uint64_t ZtAvailableMemory();
+
+// Checks that a file of fileBytes, whose reader holds its text and builds
+// builtPerByte bytes of its own from each byte of it, fits the memory
+// available (ZtAvailableMemory). False, with on es:
+//   "File \"<path>\" is too large to read: reading its <size> takes about
+//    <size> of memory, and <size> are available."
+// where each size is given in bytes and in the largest unit that keeps it
+// above 1 ("12.5 GB (13421772800 bytes)").
+bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte, ZtErrorState& es);
+
+// "<n.n> <unit> (<n> bytes)", the unit one of bytes, KB, MB, GB, TB (powers
+// of 1024); below 1 KB only "<n> bytes".
+void ZtFormatByteSize(uint64_t bytes, char* out, int outSize);
