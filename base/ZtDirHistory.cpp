@@ -162,16 +162,21 @@ void ZtDirHistLib::save() {
 
 bool ZtDirHistLib::read(std::istream& in) {
     ZtErrorMark mark;
-    const bool ok = readHeader(in) && readBody(in);
+    int64_t headerLine = 0;
+    const bool headerRead = readHeader(in, &headerLine);
+    const bool ok = headerRead && readBody(in);
     // The contexts read before a read of the file failed are not the
     // file's, nor is what was found wrong with them.
     if (mark.errorAdded() && ZtNoTextToJudge(in, mark, ZtGlobalErrorState))
         return false;
+    if (!headerRead && mark.errorAdded())
+        ZtAddLineContext(headerLine);
     return ok;
 }
 
-bool ZtDirHistLib::readHeader(std::istream& in) {
-    return ZtReadDataFileHeader(in, ZtDirHistoryFileId, kVersion, nullptr);
+bool ZtDirHistLib::readHeader(std::istream& in, int64_t* faultLine) {
+    return ZtReadDataFileHeader(in, ZtDirHistoryFileId, kVersion, nullptr, ZtGlobalErrorState,
+                                ZtHeaderIdTest::StartsWith, faultLine);
 }
 
 bool ZtDirHistLib::readBody(std::istream& in) {

@@ -22,6 +22,7 @@
 #include "base/ZtStr.h"
 #include "base/ZtWorkspaceHandler.h"
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 
@@ -79,9 +80,12 @@ public:
     void save();
 
     // --- The format. The readers judge by their own results, so a message
-    // pending on the global error state does not make a good file fail.
+    // pending on the global error state does not make a good file fail. A
+    // damaged header is named by its line ("At line N."), and by the file
+    // when load reads it ("Unable to read \"<file>\".").
     bool read(std::istream& in);
-    bool readHeader(std::istream& in);
+    // faultLine (when given) receives the line of a damaged header.
+    bool readHeader(std::istream& in, int64_t* faultLine = nullptr);
     bool readBody(std::istream& in);
     bool write(std::ostream& os);
     bool writeHeader(std::ostream& os);

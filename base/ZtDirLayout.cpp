@@ -1,5 +1,6 @@
 #include "base/ZtDirLayout.h"
 
+#include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtProcess.h"
 
@@ -130,7 +131,8 @@ ZtStr ZtSystemGetenv(const char* name) { return ZtGetEnvStr(name, &gSystemEnv); 
 char* ZtRequireEnvChars(const char* name, ZtAbstractEnv* env) {
     char* v = (env ? env : &gSystemEnv)->getenv(name);
     if (!v) {
-        std::fprintf(stderr, "Environment variable '%s' not defined.\n", name ? name : "");
+        std::fprintf(stderr, "Environment variable '%s' not defined.\n",
+                     ZtEscapeControls(name ? name : "", ZtNewlines::Escaped).chars());
         std::exit(1);
     }
     return v;

@@ -75,7 +75,8 @@ ZtDirLayout ZtProcessDirLayout();
 ZtStr ZtGetEnvStr(const char* name, ZtAbstractEnv* env);
 ZtStr ZtSystemGetenv(const char* name);
 // A variable that is not set ends the process with status 1 after
-// "Environment variable '<name>' not defined." on standard error.
+// "Environment variable '<name>' not defined." on standard error (the
+// name's control characters escaped).
 char* ZtRequireEnvChars(const char* name, ZtAbstractEnv* env);
 ZtStr ZtRequireEnvStr(const char* name, ZtAbstractEnv* env);
 ZtStr ZtRequireSystemEnv(const char* name);

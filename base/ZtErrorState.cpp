@@ -75,21 +75,38 @@ int characterAt(const unsigned char* p, const unsigned char* end, ZtNewlines new
     return 1;
 }
 
-}  // namespace
-
-ZtStr ZtEscapeControls(const ZtStr& text, ZtNewlines newlines) {
-    const auto* const t = reinterpret_cast<const unsigned char*>(text.chars());
-    const unsigned char* const end = t + text.length();
-    const unsigned char* p = t;
+// Where the first control character of the text from p to end starts; end
+// when it holds none.
+const unsigned char* firstControl(const unsigned char* p, const unsigned char* end,
+                                  ZtNewlines newlines) {
     bool control = false;
     int n = 0;
     while (p < end && (n = characterAt(p, end, newlines, &control), !control))
         p += n;
+    return p;
+}
+
+const unsigned char* bytesOf(const ZtStr& text) {
+    return reinterpret_cast<const unsigned char*>(text.chars());
+}
+
+}  // namespace
+
+bool ZtHoldsControl(const ZtStr& text, ZtNewlines newlines) {
+    const unsigned char* const end = bytesOf(text) + text.length();
+    return firstControl(bytesOf(text), end, newlines) != end;
+}
+
+ZtStr ZtEscapeControls(const ZtStr& text, ZtNewlines newlines) {
+    const unsigned char* const t = bytesOf(text);
+    const unsigned char* const end = t + text.length();
+    const unsigned char* p = firstControl(t, end, newlines);
     if (p == end)
         return text;
     std::string escaped(t, p);
     while (p < end) {
-        n = characterAt(p, end, newlines, &control);
+        bool control = false;
+        const int n = characterAt(p, end, newlines, &control);
         if (control) {
             static const char hex[] = "0123456789abcdef";
             for (int i = 0; i < n; ++i) {

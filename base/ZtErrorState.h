@@ -32,6 +32,10 @@
 // newlines escaped too ("\x0a").
 enum class ZtNewlines { Kept, Escaped };
 ZtStr ZtEscapeControls(const ZtStr& text, ZtNewlines newlines = ZtNewlines::Kept);
+// Whether the text holds a character that ZtEscapeControls, given the same
+// newlines, escapes: the one rule for a text that must hold no control (a
+// name typed by the user).
+bool ZtHoldsControl(const ZtStr& text, ZtNewlines newlines);
 
 class ZtErrorMessage {
 public:

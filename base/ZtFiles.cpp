@@ -317,14 +317,10 @@ bool ZtCheckImageFile(const char* path, ZtErrorState* state) {
 }
 
 bool ZtCheckTypedName(const ZtStr& name, ZtErrorState* state) {
-    for (const char* p = name.chars(); *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 32 || c == 127) {
-            stateOr(state).addError(ZtStr("The name \"") + name + "\" holds a control character.");
-            return false;
-        }
-    }
-    return true;
+    if (!ZtHoldsControl(name, ZtNewlines::Escaped))
+        return true;
+    stateOr(state).addError(ZtStr("The name \"") + name + "\" holds a control character.");
+    return false;
 }
 
 bool ZtCheckImageFileName(const char* path, ZtErrorState* state) {

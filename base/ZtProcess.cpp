@@ -26,7 +26,8 @@ char* ZtGetEnv(const char* name) {
 char* ZtRequireEnv(const char* name) {
     char* v = ZtGetEnv(name);
     if (!v) {
-        std::fprintf(stderr, "Environment variable '%s' not defined.\n", name ? name : "");
+        std::fprintf(stderr, "Environment variable '%s' not defined.\n",
+                     ZtEscapeControls(name ? name : "", ZtNewlines::Escaped).chars());
         std::exit(1);
     }
     return v;

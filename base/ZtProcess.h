@@ -10,7 +10,8 @@
 // Null when the variable is not set; an empty value gives an empty copy.
 char* ZtGetEnv(const char* name);
 // As ZtGetEnv; a variable that is not set ends the process with status 1
-// after "Environment variable '<name>' not defined." on standard error.
+// after "Environment variable '<name>' not defined." on standard error (the
+// name's control characters escaped).
 char* ZtRequireEnv(const char* name);
 bool ZtIsEnvSet(const char* name);
 int ZtSetEnv(const char* name, const char* value);

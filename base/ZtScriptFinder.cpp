@@ -1,6 +1,7 @@
 #include "base/ZtScriptFinder.h"
 
 #include "base/ZtDirLayout.h"
+#include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtSpawn.h"
@@ -101,6 +102,14 @@ ZtDArray<ZtStr> ZtSplitPathList(const ZtStr& list) {
 // ---------------------------------------------------------------------------
 // Application finder
 
+namespace {
+
+// A name, a directory or a command line as a report on standard error shows
+// it: on its one line, with no control character that a terminal would obey.
+ZtStr shown(const ZtStr& text) { return ZtEscapeControls(text, ZtNewlines::Escaped); }
+
+}  // namespace
+
 ZtDArray<ZtStr> ZtApplicationSearchDirs() {
     ZtDArray<ZtStr> dirs;
     dirs.append(ZtBinDir());
@@ -124,9 +133,9 @@ ZtStr ZtFindApplicationDir(const ZtStr& appName) {
             return path.items[i];
         looked.append(path.items[i]);
     }
-    std::cerr << "Couldn't find application " << appName.chars() << "\n";
+    std::cerr << "Couldn't find application " << shown(appName).chars() << "\n";
     for (int i = 0; i < looked.count; ++i)
-        std::cerr << "  looked in " << looked.items[i].chars() << "\n";
+        std::cerr << "  looked in " << shown(looked.items[i]).chars() << "\n";
     return ZtStr();
 }
 
@@ -191,7 +200,7 @@ bool startDetached(const char* path, const std::vector<const char*>& argv) {
 }  // namespace
 
 void ZtLaunchApplication(const ZtStr& commandLine) {
-    auto couldNot = [&] { std::cerr << "Couldn't execute " << commandLine.chars() << "\n"; };
+    auto couldNot = [&] { std::cerr << "Couldn't execute " << shown(commandLine).chars() << "\n"; };
     ZtDArray<ZtStr> words;
     if (!ZtSplitCommandLine(commandLine, &words) || words.count == 0) {
         couldNot();

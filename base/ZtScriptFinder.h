@@ -85,7 +85,8 @@ ZtDArray<ZtStr> ZtApplicationSearchDirs();
 // The first of ZtApplicationSearchDirs, then of the PATH entries, holding an
 // entry named appName. Null when there is none, after "Couldn't find
 // application <name>" and one "  looked in <dir>" line per directory on
-// standard error. An unset PATH ends the process.
+// standard error (name and directories on their lines with their control
+// characters escaped, ZtEscapeControls). An unset PATH ends the process.
 ZtStr ZtFindApplicationDir(const ZtStr& appName);
 // The application's full path; null when not found.
 ZtStr ZtFindApplication(const ZtStr& appName);
@@ -97,7 +98,8 @@ ZtStr ZtFindApplication(const ZtStr& appName);
 // (in which '\' escapes '"' and '\'), and a '\' outside quotes takes the
 // next character as it is; nothing else is special. The program must be an
 // executable regular file; otherwise, or when it cannot be started,
-// "Couldn't execute <commandLine>" goes to standard error.
+// "Couldn't execute <commandLine>" goes to standard error, the line with
+// its control characters escaped.
 void ZtLaunchApplication(const ZtStr& commandLine);
 // The words of a command line as ZtLaunchApplication reads them; false for
 // a quote that is not closed or a '\' at the very end.

@@ -141,11 +141,12 @@ void ZwFSDialog::createContents(Widget area) {
     comboArgs.attachWidget("T", histLabel);
     historyCombo.create(histForm, "dirHistComboBox", comboArgs);
     {
+        historyDirs_.clear();
         ZtList<ZtStr> dirs;
         ZtDirHistLib::instance()->getDirs(historyContext.chars(), dirs);
         for (const ZtStr& dir : dirs.items())
-            if (!historyCombo.list.xmList()->itemExists(dir.chars()))
-                historyCombo.appendItem(dir.chars(), nullptr);
+            if (positionOfName(historyDirs_, dir) == 0)
+                addHistoryItem(dir, nullptr);
     }
     if (!currentDirectory.isNull())
         recordHistory(currentDirectory.chars());
@@ -387,16 +388,22 @@ void ZwFSDialog::selectFileItem(const ZtStr& name) {
 void ZwFSDialog::clearHistoryItems() {
     if (historyCombo.widget())
         historyCombo.deleteAllItems();
+    historyDirs_.clear();
 }
 
+// The item shows the directory on one line with its control characters
+// escaped, as the directory and file lists show names.
 void ZwFSDialog::addHistoryItem(const ZtStr& dir, void* data) {
-    if (historyCombo.widget())
-        historyCombo.appendItem(dir.chars(), data);
+    if (!historyCombo.widget())
+        return;
+    historyCombo.appendItem(ZtEscapeControls(dir, ZtNewlines::Escaped).chars(), data);
+    historyDirs_.push_back(dir);
 }
 
 void ZwFSDialog::selectHistoryItem(const ZtStr& dir) {
-    if (historyCombo.widget())
-        historyCombo.selectText(dir.chars(), false);
+    int position = positionOfName(historyDirs_, dir);
+    if (historyCombo.widget() && position > 0)
+        historyCombo.selectPosition(position, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -423,9 +430,7 @@ void ZwFSDialog::selectPath(const ZtStr& path, bool onlyWhenShown) {
         if (!selectionPath.isNull())
             selectInLists(selectionPath);
         recordHistory(dir.chars());
-        if (historyCombo.widget() && historyCombo.list.xmList() &&
-            historyCombo.list.xmList()->itemExists(dir.chars()))
-            historyCombo.selectText(dir.chars(), false);
+        selectHistoryItem(dir);
     }
     if (isCreated())
         ZwSetText(selectionText, selectionPath.chars());
@@ -617,11 +622,12 @@ void ZwFSDialog::dirListActivated() {
 }
 
 void ZwFSDialog::historySelected(ZwComboBox2* box, void* self) {
+    auto* d = static_cast<ZwFSDialog*>(self);
     ZwXmList* list = box->list.xmList();
-    if (!list || !list->hasSelection())
+    int position = list && list->hasSelection() ? list->firstSelectedPosition() : 0;
+    if (position < 1 || position > static_cast<int>(d->historyDirs_.size()))
         return;
-    ZtStr dir = list->selectedText();
-    static_cast<ZwFSDialog*>(self)->goToDirectory(dir);
+    d->goToDirectory(d->historyDirs_[static_cast<size_t>(position - 1)]);
 }
 
 void ZwFSDialog::fileSelectionChanged(ZwList*, void* self) {

@@ -18,7 +18,12 @@
 //
 // The listing never opens an entry: names are classified with access and
 // stat only, so a FIFO or a device in a directory cannot block it. Names
-// from disk are shown as text and compared by their bytes.
+// from disk are shown as text and compared by their bytes. The lists and
+// the history box show them with their control characters escaped; the
+// filter and selection fields hold the path itself, since the user edits
+// it and OK takes it as it is (a field draws a control as a glyph and hands
+// it to no terminal; the messages that name a path escape it, and a typed
+// name holding a control is refused).
 //
 // Sources: ZwFSDialog.cpp (the widgets, navigation, directories and the
 // history), ZwFSDialogListing.cpp (refresh, sorting and hidden marks).
@@ -86,6 +91,9 @@ public:
     // Makes path the selection and, unless onlyWhenShown and the dialog is
     // not up, moves to its directory, refreshes and selects it there.
     void selectPath(const ZtStr& path, bool onlyWhenShown) override;
+    // The history box shows each directory on one line with its control
+    // characters escaped, as the lists show names; choosing an item goes
+    // to the directory itself.
     void clearHistoryItems() override;
     void addHistoryItem(const ZtStr& directory, void* data) override;
     void selectHistoryItem(const ZtStr& directory) override;
@@ -209,10 +217,11 @@ private:
     static void historySelected(ZwComboBox2* box, void* self);
     static void newDirectoryOk(ZwStrDialog* dialog, void* self);
 
-    // The names of the items of the two lists, position by position, as
-    // they are on disk: what is chosen never depends on how a list shows
-    // a name.
+    // The names of the items of the two lists and the directories of the
+    // history box's, position by position, as they are on disk: what is
+    // chosen never depends on how a list shows a name.
     std::vector<ZtStr> dirNames_;
     std::vector<ZtStr> fileNames_;
+    std::vector<ZtStr> historyDirs_;
     bool filling_ = false;  // show is filling the dialog before managing it
 };

@@ -259,6 +259,47 @@ TEST(ZtDirHistory, LoadFailuresEmptyTheHistory) {
     EXPECT_EQ(dirsOf(memory, "m"), V({"/m"}));
 }
 
+// A damaged header said what was wrong and not where: its line is named
+// between the cause and the file, as it is for the directory
+// configuration, read from the file and from a text in memory alike.
+TEST(ZtDirHistory, ADamagedHeaderNamesItsLine_ItNamedNone) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string cause, where;  // the first message, the line's
+    } cases[] = {
+        {"a file of one newline", "\n", "Invalid datafile header id.", "At line 1."},
+        {"a wrong first word",
+         "Halvern Directory Configuration File\nv1.00\nCONTEXT {\n NAME: \"A\"\n}\n",
+         "Invalid datafile header id.", "At line 1."},
+        {"the id line alone", "Halvern Directory History File\n",
+         "Unable to read datafile version number.", "At line 2."},
+        {"a version that is no number", "Halvern Directory History File\nvx\n",
+         "Unable to read datafile version number.", "At line 2."},
+        {"a version of another format",
+         "Halvern Directory History File\nv2.00\nCONTEXT {\n NAME: \"A\"\n}\n",
+         "Unsupported datafile version 2.00.  Application uses version 1.00.", "At line 2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtest::TempDir t;
+        const std::string file = t.file("hist");
+        vtest::writeFile(file, c.text);
+        ZtDirHistLib h;
+        h.add("old", "/old");
+        h.setFile(file.c_str());
+        h.load();
+        EXPECT_EQ(takeMessages(),
+                  c.cause + "\n" + c.where + "\nUnable to read \"" + file + "\".\n");
+        EXPECT_EQ(h.contexts.count(), 0);
+
+        ZtISStream in(c.text.c_str());
+        ZtDirHistLib fromText;
+        EXPECT_FALSE(fromText.read(in));
+        EXPECT_EQ(takeMessages(), c.cause + "\n" + c.where + "\n");
+    }
+}
+
 // A history file that gives no text to judge: empty, refused at once,
 // refused part way. Its one report stands alone and the history is
 // emptied; an empty file was "Error reading file." and the file's name, a

@@ -166,6 +166,17 @@ TEST(ZtDirLayout, RequiredVariables) {
     EXPECT_EQ(r.output, "Environment variable 'MISSING' not defined.\n");
 }
 
+// The name of a variable that is not set went to standard error as it was.
+TEST(ZtDirLayout, ARequiredVariableIsNamedEscaped_ItsNameReachedTheTerminal) {
+    MapEnv env(std::map<std::string, std::string>{});
+    auto r = vtest::runInChild([&] {
+        ZtRequireEnvStr("NO\xc2\x9b[2J\n", &env);
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "Environment variable 'NO\\xc2\\x9b[2J\\x0a' not defined.\n");
+}
+
 // ---------------------------------------------------------------------------
 // The process-wide layout, in processes started with a chosen environment
 

@@ -174,7 +174,11 @@ TEST(ZtErrorState, ControlCharactersOfFileTextAreEscaped) {
                                       "\n" + formattedStored + "\n" + formattedStored + "\n")
             << c.stored;
         EXPECT_EQ(ZtEscapeControls(ZtEscapeControls(text)), ZtEscapeControls(text)) << c.stored;
+        // The predicate a typed name is checked with follows the same rule.
+        EXPECT_EQ(ZtHoldsControl(text, ZtNewlines::Kept), c.stored != c.text) << c.stored;
     }
+    EXPECT_FALSE(ZtHoldsControl(ZtStr(), ZtNewlines::Escaped));
+    EXPECT_FALSE(ZtHoldsControl("", ZtNewlines::Escaped));
     EXPECT_TRUE(ZtEscapeControls(ZtStr()).isNull());
 }
 
@@ -216,6 +220,7 @@ TEST(ZtErrorState, C1ControlsAreEscapedAndOtherTextKept_TheyWentThroughRaw) {
         EXPECT_EQ(vtest::bytesOf(ZtEscapeControls(text, ZtNewlines::Escaped)), c.escaped);
         const ZtStr once(c.escaped.data(), static_cast<int>(c.escaped.size()));
         EXPECT_EQ(vtest::bytesOf(ZtEscapeControls(once)), c.escaped) << "escaped twice";
+        EXPECT_EQ(ZtHoldsControl(text, ZtNewlines::Kept), c.escaped != c.text);
         ZtErrorState es;
         es.addError(text);
         EXPECT_EQ(vtest::bytesOf(es.message()->text()), c.escaped) << "a message";

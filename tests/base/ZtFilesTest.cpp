@@ -690,7 +690,9 @@ TEST(ZtFiles, SystemTexts) {
 }
 
 // Ctrl with a letter types a control character into a name field; such a
-// name makes no file and no directory.
+// name makes no file and no directory. A C1 control (U+0080 to U+009F in
+// UTF-8, or a byte 0x80 to 0x9f outside a UTF-8 sequence), which the
+// messages escape as the others, was taken into a name.
 TEST(ZtFiles, TypedNamesWithControlCharactersAreRefused) {
     struct Case {
         std::string name, message;
@@ -703,6 +705,12 @@ TEST(ZtFiles, TypedNamesWithControlCharactersAreRefused) {
         {"a\tb", "The name \"a\\x09b\" holds a control character."},
         {"new\nline", "The name \"new\nline\" holds a control character."},  // kept as a line end
         {"del\x7f", "The name \"del\\x7f\" holds a control character."},
+        {"csi\x9b[2J.dof", "The name \"csi\\x9b[2J.dof\" holds a control character."},
+        {"csi\xc2\x9b[2J.dof", "The name \"csi\\xc2\\x9b[2J.dof\" holds a control character."},
+        {"\x80 and \xc2\x9f", "The name \"\\x80 and \\xc2\\x9f\" holds a control character."},
+        // Letters whose bytes lie in 0x80 to 0x9f, and Latin-1 letters.
+        {"\xe2\x80\x9cq\xe2\x80\x9d \xc3\x9b\xc2\xa0.dof", ""},
+        {"caf\xe9.dof", ""},
     };
     for (const Case& c : cases) {
         ZtErrorState es;

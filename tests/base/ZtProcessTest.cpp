@@ -106,6 +106,17 @@ TEST(ZtProcess, EnvironmentVariables) {
     EXPECT_EQ(r.output, "Environment variable 'VK_NONE' not defined.\n");
 }
 
+// The name of a variable that is not set went to standard error as it was.
+TEST(ZtProcess, ARequiredVariableIsNamedEscaped_ItsNameReachedTheTerminal) {
+    auto r = vtest::runInChild([] {
+        ::unsetenv("VK\x1b[2J\x9b");
+        ZtRequireEnv("VK\x1b[2J\x9b");
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "Environment variable 'VK\\x1b[2J\\x9b' not defined.\n");
+}
+
 // ---------------------------------------------------------------------------
 // Process and system
 

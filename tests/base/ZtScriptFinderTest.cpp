@@ -173,6 +173,37 @@ TEST(ZtFindApplication, InstallationFirstThenProgramDirectoryThenPath) {
                             "<null>\n");
 }
 
+// A program's name, a directory of PATH or a command line went to standard
+// error as it was: an escape or a CSI in it reached the terminal, a newline
+// broke its line. Each is shown on its line with its control characters
+// escaped.
+TEST(ZtLaunchApplication, ControlCharactersInItsReportsAreEscaped_TheyReachedTheTerminal) {
+    vtest::TempDir t;
+    for (const char* d : {"b", "b/bin"})
+        ASSERT_EQ(mkdir(t.file(d).c_str(), 0755), 0);
+    const std::string exeDir = str(ZtDirName(ZtExecutablePath().chars()));
+    const std::string looked = "  looked in " + t.file("b/bin/") + "\n  looked in " + exeDir +
+                               "\n  looked in " + t.file("p\\x1b]0;x\\x07") + "\n";
+    struct Case {
+        std::string commandLine, output;
+    } cases[] = {
+        {"'tool\x9b[2J' a", "Couldn't find application tool\\x9b[2J\n" + looked},
+        {"'tool\xc2\x9b\nx'", "Couldn't find application tool\\xc2\\x9b\\x0ax\n" + looked},
+        {"conv 'open\x1b[2J", "Couldn't execute conv 'open\\x1b[2J\n"},
+        {"conv 'open\n\x85", "Couldn't execute conv 'open\\x0a\\x85\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        auto r = vtest::runInChild([&] {
+            ZtSetBaseDir(ZtStr(t.file("b").c_str()));
+            setenv("PATH", t.file("p\x1b]0;x\x07").c_str(), 1);
+            ZtLaunchApplication(ZtStr(c.commandLine.c_str()));
+            return 0;
+        });
+        EXPECT_EQ(r.output, c.output);
+    }
+}
+
 TEST(ZtSplitCommandLine, WordsWithoutAShell) {
     struct Case {
         const char* line;

@@ -701,6 +701,46 @@ TEST_F(ZwFSDialogGuiTest, ControlCharactersOfNamesAreShownEscaped_TheyWereShownR
     EXPECT_EQ(vgui::fieldText(d.filterText), root + "dir\xc2\x9b\x1b/*.dof");
 }
 
+// The history box listed its directories as they were, control characters
+// and all, and went where the chosen item's text said. It shows them
+// escaped, as the lists do, and goes to the directory itself.
+TEST_F(ZwFSDialogGuiTest, TheHistoryShowsDirectoriesEscapedAndGoesToThem_ItShowedThemRaw) {
+    const char* context = "fsGuiEscapedHistory";
+    const std::string odd = root + "dir\xc2\x9b\x1b/", csi = root + "csi\x9b[31m/";
+    for (const std::string& dir : {odd, csi})
+        ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ZtList<ZtStr> dirs;
+    for (const std::string& dir : {odd, csi, root})
+        dirs.append(dir.c_str());
+    ZtDirHistLib::instance()->setDirs(context, dirs);
+
+    ZwFSDialog d(context);
+    d.setDirectory(odd.c_str(), false);
+    d.create(parent, "escapedHistoryDialog");
+    d.show();
+    ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(d.dialog); }));
+    EXPECT_EQ(items(d.historyCombo.list), (std::vector<std::string>{root + "dir\\xc2\\x9b\\x1b/",
+                                                                    root + "csi\\x9b[31m/", root}));
+    EXPECT_EQ(vgui::fieldText(d.historyCombo.textField), root + "dir\\xc2\\x9b\\x1b/")
+        << "the current directory's item";
+
+    // Chosen with the mouse, an item goes to its directory.
+    vgui::click(d.historyCombo.arrowButton);
+    ASSERT_TRUE(vgui::waitUntil([&] { return vgui::isViewable(d.historyCombo.popupShell); }));
+    Position x = 0, y = 0;
+    Dimension w = 0, h = 0;
+    ASSERT_TRUE(XmListPosToBounds(d.historyCombo.list.listWidget(), 2, &x, &y, &w, &h));
+    vgui::clickAt(d.historyCombo.list.listWidget(), x + 10, y + h / 2);
+    ASSERT_TRUE(vgui::waitUntil([&] { return d.directory() == csi.c_str(); }));
+    EXPECT_EQ(vgui::fieldText(d.historyCombo.textField), root + "csi\\x9b[31m/");
+    EXPECT_EQ(vgui::fieldText(d.filterText), csi + "*") << "the field holds the path itself";
+
+    // Moving to a directory selects its item.
+    d.selectPath(ZtStr(odd.c_str()), false);
+    EXPECT_EQ(vgui::fieldText(d.historyCombo.textField), root + "dir\\xc2\\x9b\\x1b/");
+    EXPECT_EQ(historyOf(context)[0], odd);
+}
+
 // Ctrl with a letter types a control character into a field; a name
 // holding one makes no file and no directory: the dialog says so and stays.
 TEST_F(ZwFSDialogGuiTest, NamesWithControlCharactersAreRefused) {
