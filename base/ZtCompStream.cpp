@@ -1,5 +1,6 @@
 #include "base/ZtCompStream.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFileInBuf.h"
 #include "base/ZtFiles.h"
@@ -85,6 +86,13 @@ ZtCommandPipeBuf::int_type ZtCommandPipeBuf::underflow() {
     if (fd_ < 0 || output_) return traits_type::eof();
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     countLoad();
+    if (pastTextLimit() && !failed_) {
+        // Nothing more is read: closing the stream stops the command.
+        failed_ = true;
+        failure_ = reportPastTextLimit(path_.chars(), *es_);
+    }
+    if (failed_)
+        return traits_type::eof();
     ssize_t n;
     do {
         n = ::read(fd_, buf_.data(), buf_.size());
@@ -385,6 +393,11 @@ protected:
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
         countLoad();
+        if (!done_ && pastTextLimit()) {
+            done_ = true;
+            failure_ = reportPastTextLimit(path_.chars(), es_);
+            return traits_type::eof();
+        }
         while (!done_) {
             if (z_.avail_in == 0 && !atEnd_) {
                 ssize_t n;
@@ -688,6 +701,18 @@ ZtReadOutcome ZtCompIFStream::closeRead(const ZtErrorMark& since) {
 }
 
 bool ZtCompIFStream::is_open() const { return pipe_.isOpen() || file_ != nullptr; }
+
+void ZtCompIFStream::limitDecodedText(double builtPerByte) {
+    ZtLineCountingBuf* decoder = pipe_.isOpen() ? static_cast<ZtLineCountingBuf*>(&pipe_)
+                                                : dynamic_cast<GzipInBuf*>(file_.get());
+    if (!decoder)
+        return;
+    const uint64_t available = ZtAvailableMemory();
+    const double most = static_cast<double>(available) / (1.0 + builtPerByte);
+    decoder->limitText(
+        most >= 1.8e19 ? UINT64_MAX : std::max<uint64_t>(1, static_cast<uint64_t>(most)),
+        available);
+}
 
 ZtStr ZtCompOpenedName(const char* path) {
     return ZtCompressionExtension(path) ? ZtStr(path) : ZtFindCompressedFile(path);

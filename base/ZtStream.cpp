@@ -229,9 +229,27 @@ bool ZtLineCountingBuf::skipLines(int64_t n) {
     return true;
 }
 
+ZtReadFailureReport ZtLineCountingBuf::reportPastTextLimit(const char* path,
+                                                           ZtErrorState& es) const {
+    ZtReadFailureReport report;
+    report.first = ZtErrorMessage::lastSerial() + 1;
+    char decoded[64], available[64];
+    ZtFormatByteSize(textLimit_, decoded, sizeof decoded);
+    ZtFormatByteSize(availableForText_, available, sizeof available);
+    es.error(
+        "File \"%s\" is too large to read: its text runs past %s once decoded, and reading "
+        "more takes more than the %s of memory available.",
+        path, decoded, available);
+    es.error("Unable to read \"%s\".", path);
+    report.last = ZtErrorMessage::lastSerial();
+    return report;
+}
+
 void ZtLineCountingBuf::countLoad() {
-    if (eback())
+    if (eback()) {
         linesBefore_ += ZtCountLineEnds(eback(), egptr());
+        handedOut_ += static_cast<uint64_t>(egptr() - eback());
+    }
     if (keeping_ && eback()) {
         const char* from = keptFrom();
         const size_t n = egptr() > from ? static_cast<size_t>(egptr() - from) : 0;

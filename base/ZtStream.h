@@ -183,10 +183,26 @@ public:
     // input ends before.
     bool skipLines(int64_t n);
 
+    // Bounds the text handed out, for a decoder whose reader holds or
+    // builds from what it decodes: a small compressed file can decode to
+    // more than the memory. Past `bytes` in all, the buffer ends its input
+    // as a failed read ("File ... is too large to read", then "Unable to
+    // read"); available: the memory the bound was taken from, for that
+    // message. 0 bytes: no bound.
+    void limitText(uint64_t bytes, uint64_t available) {
+        textLimit_ = bytes;
+        availableForText_ = available;
+    }
+
 protected:
     // Counts the line ends of the whole get area and empties it; called
     // before a new load is written over the buffer.
     void countLoad();
+    // The loads counted so far (countLoad) passed the bound of limitText.
+    bool pastTextLimit() const { return textLimit_ != 0 && handedOut_ > textLimit_; }
+    // Reports on es that the text ran past its bound (pastTextLimit) and
+    // "Unable to read \"<path>\"."; the numbers of the two messages.
+    ZtReadFailureReport reportPastTextLimit(const char* path, ZtErrorState& es) const;
     // The get area is a new text: counting starts again at line 1.
     void restartCount();
 
@@ -202,6 +218,9 @@ private:
     const char* keptFrom_ = nullptr;             // the mark in the current load; null: its start
     std::string kept_;                           // the kept part of the loads gone
     size_t keptBefore_ = 0;                      // handed out from the mark in the loads gone
+    uint64_t handedOut_ = 0;                     // the bytes of the loads counted
+    uint64_t textLimit_ = 0;                     // the most to hand out; 0: no bound
+    uint64_t availableForText_ = 0;              // the memory textLimit_ was taken from
 };
 
 // An input stream over its own copy of a text, handed out `load` bytes per

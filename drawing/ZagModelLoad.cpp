@@ -98,8 +98,10 @@ void ZagModel::load(const char* path) {
         directory = ".";
     const ZtStr opened = ZtCompOpenedName(path);
     if (in.isCompressed()) {
-        // Read as it is decoded: a small file can decode to gigabytes, which
-        // are never held (the readers bound a line).
+        // Read as it is decoded, never whole: a small file can decode to
+        // gigabytes. The text decoded, with what is built from it, is
+        // bounded by the memory available.
+        in.limitDecodedText(kMemoryPerByte);
         readModel(in, directory, opened);
     } else {
         // A plain file is read whole first, so that its large sections are

@@ -44,9 +44,9 @@ bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerBy
         }
         ZaModelDataCache* cache = ZaModelDataCache::installed();
         const ZaModelData* cached = cache ? cache->lookup(opened.chars()) : nullptr;
-        // A compressed file is read as it is decoded: a small file can
-        // decode to gigabytes, which are never held (the readers bound a
-        // line).
+        // A compressed file is read as it is decoded, never whole: a small
+        // file can decode to gigabytes. The text decoded, with what the
+        // reader builds from it, is bounded by the memory available.
         if (!in.isCompressed() && !cached) {
             ZtWholeTextPlan plan;
             plan.sizeHint = known ? static_cast<size_t>(st.st_size) : 0;
@@ -59,6 +59,8 @@ bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerBy
                             read(ZaOpenedModelFile{text, opened, directory, nullptr, textDone});
                         });
         } else {
+            if (!cached)
+                in.limitDecodedText(builtPerByte);
             const std::function<void()> textDone = [] {};
             read(ZaOpenedModelFile{in, opened, directory, cached, textDone});
         }

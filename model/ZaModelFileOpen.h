@@ -37,7 +37,9 @@ struct ZaOpenedModelFile {
 //    of any size that is no model is refused at once; then a file whose
 //    text and what the reader builds from it (builtPerByte bytes per byte
 //    of text, at the reader's peak) would not fit the memory available is
-//    refused before it is read; a read the system refuses
+//    refused before it is read; a compressed file is read as it is
+//    decoded, its text bounded the same way as it comes
+//    (ZtCompIFStream::limitDecodedText); a read the system refuses
 //    (reported by the stream with its reason) ends the file here, and so
 //    does an empty file ("File \"<path>\" is empty.");
 // 6. read gets the text; then the file is closed, and a decoding command

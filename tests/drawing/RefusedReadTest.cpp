@@ -334,3 +334,43 @@ TEST(RefusedRead, AModelTheAddressSpaceCannotHoldIsRefused_TheProgramEnded) {
             }
         }
 }
+
+// A compressed model decodes to a text of its own size, which the file's
+// size does not tell: one that decoded to more than the memory ended the
+// program once the reader's buffers could not grow. In a child whose
+// address space leaves less room than the text takes, each reader refuses
+// it once the text decoded passes what the room can hold, whether zlib or
+// the decoding command decodes it.
+TEST(RefusedRead, ACompressedModelThatDecodesPastTheMemoryIsRefused_TheProgramEnded) {
+    vtest::TempDir dir;
+    std::string text = vtest::readFile(vtest::dataPath("model/humanoid.mdl"));
+    text += "VERTICES {\n    NAME: padding\n    COORDINATES {\n";
+    const std::string vertex = "        1.2500 -2.5000 3.7500\n";
+    while (text.size() < (size_t(200) << 20))
+        text += vertex;
+    text += "    }\n}\n";
+    const std::string gz = vtest::writeCompressed(dir.file("padded.mdl.gz"), text);
+    const std::string z = vtest::writeCompressed(dir.file("padded.mdl.Z"), text);
+    text.clear();
+    for (const std::string& path : {gz, z})
+        for (const ModelReader& r : kModelReaders) {
+            SCOPED_TRACE(std::string(r.name) + ", " + path);
+            const vtest::ChildResult child = vtest::runInChild([&] {
+                ZtGlobalErrorState.clear();
+                const rlim_t limit = static_cast<rlim_t>(statusKb("VmSize:") + 128 * 1024) * 1024;
+                const rlimit rl{limit, limit};
+                if (setrlimit(RLIMIT_AS, &rl) != 0)
+                    return 2;
+                const bool read = r.read(path);
+                std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+                return read ? 0 : 1;
+            });
+            ASSERT_EQ(child.signal, 0) << child.output;
+            EXPECT_EQ(child.exitCode, 1) << child.output;
+            const std::string tooLarge =
+                "File \"" + path + "\" is too large to read: its text runs past ";
+            EXPECT_EQ(child.output.compare(0, tooLarge.size(), tooLarge), 0) << child.output;
+            EXPECT_NE(child.output.find("Unable to read \"" + path + "\".\n"), std::string::npos)
+                << child.output;
+        }
+}
