@@ -297,6 +297,11 @@ void SceneViewPanel::setMapping(const ZaMapping& mapping) {
     sysVarUses.assign(bodyMaps);
     anim->setBodyMaps(&bodyMaps);
     takeSysVarCount();
+    // The values of sysvars the mapping no longer has went with them: the
+    // wheel shows what now poses the model, the frame left at its size.
+    const int id = chosenSysVarId();
+    const ZaFrame* f = frame();
+    wheel.setValueFloat(f && id >= 1 && id <= f->numValues() ? f->value(id) : 0.0f);
 }
 
 void SceneViewPanel::updateBodyMaps(const std::vector<ZaExtBodyMap>& changed,

@@ -96,6 +96,8 @@ public:
     void setAxesSizePercent(int percent);
 
     // --- [SECTION] The sysvar wheel
+    // (setMapping also shows the chosen sysvar's value, without growing
+    // the frame.)
     // The wheel shows the chosen sysvar's value (0 without a choice, for
     // an id below 1 and for one past ZaMaxSysVarId); the frame is grown to
     // reach the id.

@@ -497,6 +497,23 @@ TEST_F(SceneViewPanelGuiTest, TheFrameFollowsMappingsAndTheChosenSysVar) {
     EXPECT_EQ(panel->frames().numFrames(), 1);
 }
 
+// The tree built again (View > Hierarchy) hands the view an empty mapping,
+// then the whole one: the values went with the empty one and the model
+// stood at rest, while the wheel still showed the value typed.
+TEST_F(SceneViewPanelGuiTest, AMappingSetAgainShowsTheValuesItLeft_TheWheelKeptADroppedValue) {
+    build();
+    panel->setModel(&model);
+    ASSERT_TRUE(vgui::show(shell));
+    panel->setMapping(mappingWithSysVars(2));
+    panel->showSysVars(ids({1, 2}), 1);
+    typeIntoWheel("30");
+    ASSERT_EQ(frameValues(), (std::vector<float>{30, 0}));
+    panel->setMapping(mappingWithSysVars(0));
+    panel->setMapping(mappingWithSysVars(2));
+    EXPECT_EQ(frameValues(), (std::vector<float>{0, 0}));
+    EXPECT_EQ(vgui::fieldText(panel->wheel.textField), "0.00");
+}
+
 TEST_F(SceneViewPanelGuiTest, WithoutAModelSelectBodyOnlyClears) {
     build();
     ASSERT_TRUE(vgui::show(shell));
