@@ -12,9 +12,13 @@
 #include <magick/MagickCore.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +285,51 @@ TEST_F(ZgImageTest, AnImageWiderThanTheLimitsIsReadOrRefusedButNeverCrashes) {
         EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState),
                   "The TIFF image is 20000 x 2 pixels, beyond what textures are read at.");
     }
+}
+
+// An image has as many pixels as its header says: memory the system
+// refused for them ended the program ("Unable to allocate memory!"). In a
+// child whose address space leaves less room than the pixels of an image
+// of 11000 x 11000 take, the read is refused with the size, and the child
+// goes on. Only the first row is stored: the room is asked for first.
+TEST_F(ZgImageTest, MemoryRefusedForThePixelsRefusesTheImage_ItEndedTheProgram) {
+    const std::string tif = dir.file("large.tif");
+    TIFF* out = TIFFOpen(tif.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, uint32_t(11000));
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, uint32_t(11000));
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, uint32_t(11000));
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+    Bytes row(11000, 0);
+    ASSERT_EQ(TIFFWriteScanline(out, row.data(), 0, 0), 1);
+    TIFFClose(out);
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        ZtGlobalErrorState.clear();
+        std::ifstream status("/proc/self/status");
+        long vmKb = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                vmKb = std::atol(line.c_str() + 7);
+        const rlim_t limit = static_cast<rlim_t>(vmKb + 256 * 1024) * 1024;
+        const rlimit rl{limit, limit};
+        if (vmKb == 0 || setrlimit(RLIMIT_AS, &rl) != 0)
+            return 2;
+        int w = 0, h = 0, c = 0;
+        unsigned char* pixels = ZgReadImage(tif.c_str(), w, h, c, true);
+        ZgFreeImageBuffer(pixels);
+        std::printf("%s", vtest::messagesOf(ZtGlobalErrorState).c_str());
+        return pixels ? 0 : 1;
+    });
+    ASSERT_EQ(child.signal, 0) << child.output;
+    EXPECT_EQ(child.exitCode, 1) << child.output;
+    EXPECT_EQ(child.output.rfind("Unable to allocate 484000000 bytes for an image of 11000 x 11000 "
+                                 "pixels.\n",
+                                 0),
+              0u)
+        << child.output;
 }
 
 // ---------------------------------------------------------------------------
