@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -626,15 +624,6 @@ TEST_F(EditorFirstUseGuiTest, AFileWhoseReadFailsIsRefused_TheEditorEndedWithThe
     EXPECT_EQ(editor.dump().rowLabels()[1], "TX: 40") << "the edit is gone";
 }
 
-// The peak resident memory of a process, in kB (0 when it cannot be read).
-long peakResidentKbOf(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 // A model file larger than the memory ended the editor with status 134
 // ("Unable to allocate 42949672961 bytes for the text of a stream."), on
 // the command line and through Open Model, the edits with it. It is
@@ -660,7 +649,7 @@ TEST_F(EditorFirstUseGuiTest, AModelLargerThanTheMemoryIsRefused_TheEditorEndedW
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();
     ASSERT_TRUE(setPelvisTx(editor, "88"));
     const std::vector<std::string> rows = editor.dump().rowLabels();
-    const long peakBefore = peakResidentKbOf(editor.pid());
+    const long peakBefore = vtest::processStatusKb("VmHWM:", editor.pid());
     controlKey(editor, "m");
     ASSERT_TRUE(typeInto(editor, kSelection, big));
     const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
@@ -675,7 +664,8 @@ TEST_F(EditorFirstUseGuiTest, AModelLargerThanTheMemoryIsRefused_TheEditorEndedW
     gone(editor, kSelection);
     EXPECT_TRUE(editor.running());
     EXPECT_EQ(editor.dump().rowLabels(), rows) << "the edit or the model's bodies are gone";
-    EXPECT_LT(peakResidentKbOf(editor.pid()) - peakBefore, 64 * 1024) << "kB more at the peak";
+    EXPECT_LT(vtest::processStatusKb("VmHWM:", editor.pid()) - peakBefore, 64 * 1024)
+        << "kB more at the peak";
 }
 
 // --- The tree after a removal

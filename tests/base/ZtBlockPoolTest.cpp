@@ -4,9 +4,10 @@
 // whatever the pool's state is then.
 #include "base/ZtBlockPool.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,14 +167,7 @@ TEST_F(ZtBlockPoolTest, AChunkTheKernelRefusesIsNoReservation) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ZtBlockPool::reserveChunk();  // the pool's own bookkeeping first
-        std::ifstream status("/proc/self/status");
-        long vmKb = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0)
-                vmKb = std::atol(line.c_str() + 7);
-        const rlim_t limit = static_cast<rlim_t>(vmKb + 1024) * 1024;
-        const rlimit r{limit, limit};
-        if (vmKb == 0 || setrlimit(RLIMIT_AS, &r) != 0)
+        if (!vtest::limitAddressSpace(1024))
             _exit(2);
         _exit(ZtBlockPool::reserveChunk() == nullptr ? 0 : 1);
     }

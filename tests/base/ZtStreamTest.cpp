@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iomanip>
 #include <iterator>
 #include <locale>
@@ -247,15 +246,6 @@ bool headThenGo(std::istream& start) {
     return true;
 }
 
-// The process's peak resident memory, in kB.
-long peakResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 class ZtReadWholeTest : public vtest::GlobalErrorsCleared {};
 
 }  // namespace
@@ -323,7 +313,7 @@ TEST_F(ZtReadWholeTest, RefusesAFileLargerThanTheMemory_TheProgramEnded) {
     // can tell.
     const uint64_t huge = uint64_t(1) << 42;  // 4 TB
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(huge)), 0);
-    const long peakBefore = peakResidentKb();
+    const long peakBefore = vtest::processStatusKb("VmHWM:");
     ZtCompIFStream in(path.c_str());
     ASSERT_TRUE(in);
     ZtWholeTextPlan plan;
@@ -343,7 +333,7 @@ TEST_F(ZtReadWholeTest, RefusesAFileLargerThanTheMemory_TheProgramEnded) {
         0u)
         << messages;
     EXPECT_NE(messages.find(" are available.\n"), std::string::npos) << messages;
-    EXPECT_LT(peakResidentKb() - peakBefore, 16 * 1024) << "kB more at the peak";
+    EXPECT_LT(vtest::processStatusKb("VmHWM:") - peakBefore, 16 * 1024) << "kB more at the peak";
     ZtGlobalErrorState.clear();
 
     // The memory available is the bound: a text that fits it is read.
@@ -363,14 +353,7 @@ TEST_F(ZtReadWholeTest, RefusesAFileLargerThanTheMemory_TheProgramEnded) {
 // address space is nearly full.
 TEST(ZtStreamText, MemoryRefusedIsAnErrorOfTheRead_ItEndedTheProgram) {
     const vtest::ChildResult r = vtest::runInChild([] {
-        std::ifstream status("/proc/self/status");
-        long vmKb = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0)
-                vmKb = std::atol(line.c_str() + 7);
-        const rlim_t limit = static_cast<rlim_t>(vmKb + 64 * 1024) * 1024;
-        const rlimit r{limit, limit};
-        if (vmKb == 0 || setrlimit(RLIMIT_AS, &r) != 0)
+        if (!vtest::limitAddressSpace(64 * 1024))
             return 2;
         GeneratedTextBuf buf("text", uint64_t(1) << 30);
         std::istream in(&buf);
@@ -393,17 +376,10 @@ TEST(ZtStreamText, MemoryRefusedIsAnErrorOfTheRead_ItEndedTheProgram) {
 // for the next one.
 TEST_F(ZtReadWholeTest, KeepsNoMemoryAfterARefusal_ItKeptTheRefusedText) {
     const uint64_t size = uint64_t(64) << 20;
-    const auto mappedKb = [] {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0)
-                return std::atol(line.c_str() + 7);
-        return 0L;
-    };
     for (bool refuse : {false, true}) {
         SCOPED_TRACE(refuse ? "refused" : "taken");
         ZtStreamText::releaseKept();
-        const long before = mappedKb();
+        const long before = vtest::processStatusKb("VmSize:");
         GeneratedTextBuf buf("HEAD\ngo\n", size);
         std::istream in(&buf);
         ZtWholeTextPlan plan;
@@ -412,7 +388,7 @@ TEST_F(ZtReadWholeTest, KeepsNoMemoryAfterARefusal_ItKeptTheRefusedText) {
             if (refuse)
                 ZtError("Refused.");
         });
-        const long kept = mappedKb() - before;
+        const long kept = vtest::processStatusKb("VmSize:") - before;
         if (refuse)
             EXPECT_LT(kept, 8 * 1024) << "kB still mapped";
         else

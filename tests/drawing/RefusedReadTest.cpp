@@ -18,13 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -231,16 +227,6 @@ TEST(RefusedRead, ACompressedModelThatFailsPartWayIsReportedAlone_ItWasBlamedOnI
 
 namespace {
 
-// A line of /proc/self/status in kB ("VmHWM:", "VmSize:"); 0 when missing.
-long statusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    const size_t length = std::strlen(key);
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, length, key) == 0)
-            return std::atol(line.c_str() + length);
-    return 0;
-}
-
 // The three readers of a model file by path; each true when it succeeded.
 struct ModelReader {
     const char* name;
@@ -278,7 +264,7 @@ TEST(RefusedRead, AFileLargerThanTheMemoryIsRefusedBeforeItIsRead_TheProgramEnde
     for (const ModelReader& r : kModelReaders) {
         SCOPED_TRACE(r.name);
         ZtGlobalErrorState.clear();
-        const long peakBefore = statusKb("VmHWM:");
+        const long peakBefore = vtest::processStatusKb("VmHWM:");
         EXPECT_FALSE(r.read(model));
         std::string messages = messagesOf(ZtGlobalErrorState);
         const std::string tooLarge =
@@ -294,7 +280,8 @@ TEST(RefusedRead, AFileLargerThanTheMemoryIsRefusedBeforeItIsRead_TheProgramEnde
                   std::string::npos)
             << messages;
         EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), r.context(zeros)) << messages;
-        EXPECT_LT(statusKb("VmHWM:") - peakBefore, 32 * 1024) << "kB more at the peak";
+        EXPECT_LT(vtest::processStatusKb("VmHWM:") - peakBefore, 32 * 1024)
+            << "kB more at the peak";
     }
     ZtGlobalErrorState.clear();
 }
@@ -315,10 +302,7 @@ TEST(RefusedRead, AModelTheAddressSpaceCannotHoldIsRefused_TheProgramEnded) {
             SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(roomMb) + " MB of room");
             const vtest::ChildResult child = vtest::runInChild([&] {
                 ZtGlobalErrorState.clear();
-                const rlim_t limit =
-                    static_cast<rlim_t>(statusKb("VmSize:") + roomMb * 1024) * 1024;
-                const rlimit rl{limit, limit};
-                if (setrlimit(RLIMIT_AS, &rl) != 0)
+                if (!vtest::limitAddressSpace(roomMb * 1024))
                     return 2;
                 const bool read = r.read(path);
                 std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
@@ -357,9 +341,7 @@ TEST(RefusedRead, ACompressedModelThatDecodesPastTheMemoryIsRefused_TheProgramEn
             SCOPED_TRACE(std::string(r.name) + ", " + path);
             const vtest::ChildResult child = vtest::runInChild([&] {
                 ZtGlobalErrorState.clear();
-                const rlim_t limit = static_cast<rlim_t>(statusKb("VmSize:") + 128 * 1024) * 1024;
-                const rlimit rl{limit, limit};
-                if (setrlimit(RLIMIT_AS, &rl) != 0)
+                if (!vtest::limitAddressSpace(128 * 1024))
                     return 2;
                 const bool read = r.read(path);
                 std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());

@@ -12,13 +12,10 @@
 #include <magick/MagickCore.h>
 #include <zlib.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -308,14 +305,7 @@ TEST_F(ZgImageTest, MemoryRefusedForThePixelsRefusesTheImage_ItEndedTheProgram) 
     TIFFClose(out);
     const vtest::ChildResult child = vtest::runInChild([&] {
         ZtGlobalErrorState.clear();
-        std::ifstream status("/proc/self/status");
-        long vmKb = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0)
-                vmKb = std::atol(line.c_str() + 7);
-        const rlim_t limit = static_cast<rlim_t>(vmKb + 256 * 1024) * 1024;
-        const rlimit rl{limit, limit};
-        if (vmKb == 0 || setrlimit(RLIMIT_AS, &rl) != 0)
+        if (!vtest::limitAddressSpace(256 * 1024))
             return 2;
         int w = 0, h = 0, c = 0;
         unsigned char* pixels = ZgReadImage(tif.c_str(), w, h, c, true);

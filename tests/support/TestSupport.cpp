@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <ftw.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -247,6 +248,22 @@ std::vector<std::string> listDirectory(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+long processStatusKb(const char* key, int pid) {
+    std::ifstream status(pid ? "/proc/" + std::to_string(pid) + "/status" : "/proc/self/status");
+    const size_t length = std::strlen(key);
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, length, key) == 0)
+            return std::atol(line.c_str() + length);
+    return 0;
+}
+
+bool limitAddressSpace(long roomKb) {
+    const long mappedKb = processStatusKb("VmSize:");
+    const rlim_t limit = static_cast<rlim_t>(mappedKb + roomKb) * 1024;
+    const rlimit rl{limit, limit};
+    return mappedKb > 0 && ::setrlimit(RLIMIT_AS, &rl) == 0;
 }
 
 ChildResult runInChild(const std::function<int()>& body) {

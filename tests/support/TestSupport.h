@@ -132,6 +132,14 @@ struct ChildResult {
 // child exits with body()'s return value.
 ChildResult runInChild(const std::function<int()>& body);
 
+// A line of a process's /proc/<pid>/status in kB ("VmHWM:", "VmSize:");
+// pid 0: this process. 0 when the line or the process is missing.
+long processStatusKb(const char* key, int pid = 0);
+// For a child (runInChild): limits its address space (RLIMIT_AS) to what
+// it maps now plus roomKb, so that an allocation past the room fails.
+// False when the limit could not be set.
+bool limitAddressSpace(long roomKb);
+
 // For its lifetime the process acts as the unprivileged user "nobody" when
 // it runs as root, so that access() and the making of files meet
 // permissions (a folder of mode 0555) as a user meets them: the real and
