@@ -595,6 +595,24 @@ bool disconnectCommand(std::basic_ios<char>& stream, ZtCommandPipeBuf& pipe, std
     return ok;
 }
 
+// Takes a read buffer over fd, made with new (std::nothrow). When its memory
+// could not be had, fd is closed and the refusal said; a buffer that could
+// not open has said why itself.
+template <class Buf>
+bool adoptInBuf(std::unique_ptr<std::streambuf>& file, int fd, const ZtStr& name, ZtErrorState& e,
+                Buf* made) {
+    std::unique_ptr<Buf> buf(made);
+    if (!buf) {
+        ::close(fd);
+        ZtAddReadMemoryRefused(name.chars(), e);
+        return false;
+    }
+    if (!buf->isOpen())
+        return false;
+    file = std::move(buf);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -646,28 +664,13 @@ bool ZtCompIFStream::openFile(const ZtStr& name, const ZtStr& extension, ZtError
     }
     if (command)
         return connectCommand(*this, pipe_, name, command, full, fd, false, e);
-    if (extension == "gz") {
-        // Memory refused for a buffer is said by the buffer.
-        std::unique_ptr<GzipInBuf> gz(new (std::nothrow) GzipInBuf(fd, name, e));
-        if (!gz || !gz->isOpen()) {
-            if (!gz) {
-                ::close(fd);
-                ZtAddReadMemoryRefused(name.chars(), e);
-            }
-            return false;
-        }
-        file_ = std::move(gz);
-    } else {
-        std::unique_ptr<ZtFileInBuf> plain(new (std::nothrow) ZtFileInBuf(fd, name, &e));
-        if (!plain || !plain->isOpen()) {
-            if (!plain) {
-                ::close(fd);
-                ZtAddReadMemoryRefused(name.chars(), e);
-            }
-            return false;
-        }
-        file_ = std::move(plain);
-    }
+    // Memory refused for a buffer's own storage is said by the buffer.
+    const bool opened =
+        extension == "gz"
+            ? adoptInBuf(file_, fd, name, e, new (std::nothrow) GzipInBuf(fd, name, e))
+            : adoptInBuf(file_, fd, name, e, new (std::nothrow) ZtFileInBuf(fd, name, &e));
+    if (!opened)
+        return false;
     std::basic_ios<char>::rdbuf(file_.get());
     return true;
 }
