@@ -323,7 +323,7 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
         const int64_t stoppedAt = ZtStreamLine(is);
         if (noText())
             return;
-        ZtError("Error reading number of variables\n");
+        ZtError("Error reading number of variables");
         ZtAddLineContext(stoppedAt);
         return;
     }
@@ -332,7 +332,7 @@ void ZaMapping::readStream(std::istream& is, bool withIncludes, const IncludeCha
         const int64_t stoppedAt = ZtStreamLine(is);
         if (noText())
             return;
-        ZtError("Error reading number of bodies\n");
+        ZtError("Error reading number of bodies");
         ZtAddLineContext(stoppedAt);
         return;
     }

@@ -144,7 +144,7 @@ bool ZaUnlockedBodyMap::read(std::istream& is) {
     ZtNumberReader in(is);
     int id = 0;
     if (!in.read(id)) {
-        ZtError("Error reading body id\n");
+        ZtError("Error reading body id");
         return false;
     }
     bodyId = id;

@@ -233,22 +233,30 @@ TEST_F(ZaMappingFile, CountAndRecordFailures) {
     };
     const Case cases[] = {
         {"count of sysvars", "Zelk Graphic Mapping File\nv1.0\nmany\n",
-         "Error reading number of variables\n\n", 0},
-        {"count of bodies", "Zelk Graphic Mapping File\nv1.0\n4\n", "Error reading number of bodies\n\n",
-         0},
+         "Error reading number of variables\n", 0},
+        {"count of bodies", "Zelk Graphic Mapping File\nv1.0\n4\n",
+         "Error reading number of bodies\n", 0},
         {"first record", dofText(4, 2, "12\n1 2 3\n"),
          "Cannot read transformation type for body id 12.\n" + lastRead +
              "was for body 0.\nUnable to read file.\n",
          0},
-        {"later record", dofText(4, 3, simpleRecord(5, 1, 0, 0, 0, 0, 0) + simpleRecord(8, 2, 0, 0, 0, 0, 0) + "9\n1 2 3 4 5 7\n"),
+        {"later record",
+         dofText(4, 3,
+                 simpleRecord(5, 1, 0, 0, 0, 0, 0) + simpleRecord(8, 2, 0, 0, 0, 0, 0) +
+                     "9\n1 2 3 4 5 7\n"),
          "Invalid transformation type (7) for body id 9.\n" + lastRead +
              "was for body 8.\nUnable to read file.\n",
          0},
-        {"more records declared than present", dofText(4, 1000000000, simpleRecord(5, 1, 0, 0, 0, 0, 0)),
-         "Error reading body id\n\n" + lastRead + "was for body 5.\nUnable to read file.\n", 0},
-        {"repeated body id", dofText(4, 3, simpleRecord(4, 1, 0, 0, 0, 0, 0) + simpleRecord(12, 2, 0, 0, 0, 0, 0) + simpleRecord(12, 3, 0, 0, 0, 0, 0)),
+        {"more records declared than present",
+         dofText(4, 1000000000, simpleRecord(5, 1, 0, 0, 0, 0, 0)),
+         "Error reading body id\n" + lastRead + "was for body 5.\nUnable to read file.\n", 0},
+        {"repeated body id",
+         dofText(4, 3,
+                 simpleRecord(4, 1, 0, 0, 0, 0, 0) + simpleRecord(12, 2, 0, 0, 0, 0, 0) +
+                     simpleRecord(12, 3, 0, 0, 0, 0, 0)),
          "The mapping for body 12 is specified multiple times.\n", 2},
-        {"negative body id", dofText(4, 2, simpleRecord(4, 1, 0, 0, 0, 0, 0) + simpleRecord(-3, 2, 0, 0, 0, 0, 0)),
+        {"negative body id",
+         dofText(4, 2, simpleRecord(4, 1, 0, 0, 0, 0, 0) + simpleRecord(-3, 2, 0, 0, 0, 0, 0)),
          "Invalid body id -3: body ids cannot be negative.\n" + lastRead +
              "was for body 4.\nUnable to read file.\n",
          0},
@@ -256,8 +264,9 @@ TEST_F(ZaMappingFile, CountAndRecordFailures) {
          "Invalid body id 1000001: body ids cannot exceed 1000000.\n" + lastRead +
              "was for body 0.\nUnable to read file.\n",
          0},
-        {"body id that overflows", dofText(4, 1, simpleRecord(0, 2, 0, 0, 0, 0, 0).replace(0, 1, "99999999999")),
-         "Error reading body id\n\n" + lastRead + "was for body 0.\nUnable to read file.\n", 0},
+        {"body id that overflows",
+         dofText(4, 1, simpleRecord(0, 2, 0, 0, 0, 0, 0).replace(0, 1, "99999999999")),
+         "Error reading body id\n" + lastRead + "was for body 0.\nUnable to read file.\n", 0},
         {"simple sysvar beyond the limit", dofText(4, 1, simpleRecord(6, 0, 0, 0, 0, 1000001, 0)),
          "Invalid sysvar id 1000001 for body id 6: sysvar ids cannot exceed 1000000.\n" + lastRead +
              "was for body 0.\nUnable to read file.\n",
@@ -549,7 +558,7 @@ TEST_F(ZaMappingFile, ReadErrorsNameTheLine) {
     };
     const Case cases[] = {
         {"a count", "Zelk Graphic Mapping File\nv1.0\n\n\nmany\n",
-         "Error reading number of variables\n\nAt line 5.\n"},
+         "Error reading number of variables\nAt line 5.\n"},
         {"a record", dofText(4, 3, records + "\n9\n1 2 3 4 5 7\n"),
          "Invalid transformation type (7) for body id 9.\n" + lastRead +
              "was for body 5.\nAt line 23.\nUnable to read file.\n"},
@@ -668,6 +677,37 @@ TEST_F(ZaMappingFile, ReportOfARefusedFile) {
               "       Unsupported datafile version 2.00.  Application uses version 1.00.\n"
               "\n");
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
+
+// "Error reading number of variables", "... number of bodies" and "Error
+// reading body id" carried a line end of their own: the error box showed
+// an empty line under them and standard error an indented blank line.
+TEST_F(ZaMappingFile, ReadErrorsReportNoBlankLine_TheCountsAndTheBodyIdEndedInALineEnd) {
+    const struct {
+        std::string text, first;  // the first cause
+    } cases[] = {
+        {"Zelk Graphic Mapping File\nv1.0\nmany\n", "Error reading number of variables"},
+        {"Zelk Graphic Mapping File\nv1.0\n4\nmany\n", "Error reading number of bodies"},
+        {dofText(4, 2, simpleRecord(5, 1, 0, 0, 0, 0, 0) + "x\n"), "Error reading body id"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ZaMapping doc;
+        std::istringstream in(c.text);
+        doc.read(in, false);
+        for (const ZtErrorMessage* m = ZtGlobalErrorState.message(); m; m = m->next())
+            EXPECT_EQ(std::string(m->text().chars()).find('\n'), std::string::npos)
+                << m->text().chars();
+        std::ostringstream report;
+        EXPECT_TRUE(ZtGlobalErrorState.reportTo(report));
+        // The report opens and closes with empty lines; between them
+        // every line says something.
+        const std::string said = report.str();
+        EXPECT_NE(said.find(c.first + "\n"), std::string::npos) << said;
+        std::istringstream lines(said.substr(2, said.size() - 3));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << said;
+    }
 }
 
 // ---------------------------------------------------------------------------

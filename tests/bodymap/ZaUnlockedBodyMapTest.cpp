@@ -353,8 +353,8 @@ TEST_F(GlobalErrors, ReaderMessages) {
         const char* message;
     };
     const Row rows[] = {
-        {"", "Error reading body id\n"},
-        {"x", "Error reading body id\n"},
+        {"", "Error reading body id"},
+        {"x", "Error reading body id"},
         {"12 1 2 3", "Cannot read transformation type for body id 12."},
         {"12 1 2 3 x 5 6", "Cannot read transformation type for body id 12."},
         {"12 1 2 7 4 5 6", "Invalid transformation type (7) for body id 12."},
@@ -363,22 +363,29 @@ TEST_F(GlobalErrors, ReaderMessages) {
         {"-3 1 1 1 1 1 1", "Repeated transformation type (1) for body id -3."},
         {"12 1 2 3 4 5 6 0 0", "Unable to read system variable id for transform #3, body 12."},
         {"12 1 2 3 4 5 6 0 0 0 a", "Unable to read system variable id for transform #4, body 12."},
-        {"12 1 2 3 4 5 6 -1", "Unable to read constant for linear combination for transform #1, "
-                              "body 12."},
-        {"12 1 2 3 4 5 6 0 -3 1.5 4 2 9", "Cannot read sysvar/coefficent pair for transform #2, "
-                                          "body id 12."},
-        {"12 1 2 3 4 5 6 0 -2 1.5 4", "Cannot read sysvar/coefficent pair for transform #2, "
-                                      "body id 12."},
-        {"12 1 2 3 4 5 6 0 0 0 0 0 -2 0 0 1", "Invalid system variable id in linear combination "
-                                              "for transform #6, body id 12."},
-        {"12 1 2 3 4 5 6 -2 0 -4 1", "Invalid system variable id in linear combination "
-                                     "for transform #1, body id 12."},
+        {"12 1 2 3 4 5 6 -1",
+         "Unable to read constant for linear combination for transform #1, "
+         "body 12."},
+        {"12 1 2 3 4 5 6 0 -3 1.5 4 2 9",
+         "Cannot read sysvar/coefficent pair for transform #2, "
+         "body id 12."},
+        {"12 1 2 3 4 5 6 0 -2 1.5 4",
+         "Cannot read sysvar/coefficent pair for transform #2, "
+         "body id 12."},
+        {"12 1 2 3 4 5 6 0 0 0 0 0 -2 0 0 1",
+         "Invalid system variable id in linear combination "
+         "for transform #6, body id 12."},
+        {"12 1 2 3 4 5 6 -2 0 -4 1",
+         "Invalid system variable id in linear combination "
+         "for transform #1, body id 12."},
         // A declared term count far beyond the record fails on the first
         // missing pair instead of allocating it.
-        {"5 1 2 3 4 5 6 -2147483648 0 1 1", "Cannot read sysvar/coefficent pair for transform #1, "
-                                            "body id 5."},
-        {"5 1 2 3 4 5 6 99999999999", "Unable to read system variable id for transform #1, "
-                                      "body 5."},
+        {"5 1 2 3 4 5 6 -2147483648 0 1 1",
+         "Cannot read sysvar/coefficent pair for transform #1, "
+         "body id 5."},
+        {"5 1 2 3 4 5 6 99999999999",
+         "Unable to read system variable id for transform #1, "
+         "body 5."},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.record);
