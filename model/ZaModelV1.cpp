@@ -112,10 +112,12 @@ private:
     void material();
     // A new element of type T read with its readV1 and checked: read
     // failure, body, material and the flex2 effects of its corners. The
-    // messages are functions so that each keeps its own literal format.
+    // messages are functions so that each keeps its own literal format;
+    // kind names the record in the flex2 refusal as its other refusals do
+    // ("Triangle mesh"), null for a bone, which has no corners.
     template <class T, class ReadFailed, class NoBody, class NoMaterial>
-    void element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed readFailed, NoBody noBody,
-                 NoMaterial noMaterial);
+    void element(std::unique_ptr<T> e, std::vector<T*>& list, const char* kind,
+                 ReadFailed readFailed, NoBody noBody, NoMaterial noMaterial);
     // The first flex2 effect of the corner, or of the element's corners,
     // that names no body read so far, or null.
     const ZaVertexFlex2Effect* undefinedFlex2Body(const ZaVertex& corner) const;
@@ -294,7 +296,8 @@ void V1Reader::record(char letter, bool smooth) {
     }
     case 'B':
         element(
-            std::make_unique<ZaBone>(), model_.bones, [] { ZtError("Unable to read bone data."); },
+            std::make_unique<ZaBone>(), model_.bones, nullptr,
+            [] { ZtError("Unable to read bone data."); },
             [](const ZaBone& b) { ZtError("Bone has an unspecified body id (%d).", b.bodyId); },
             [](const ZaBone& b) {
                 ZtError("Bone of body id (%d) uses an unspecified material id (%d).", b.bodyId,
@@ -305,7 +308,8 @@ void V1Reader::record(char letter, bool smooth) {
         auto polygon = std::make_unique<ZaPolygon>();
         polygon->smooth = smooth;
         element(
-            std::move(polygon), model_.polygons, [] { ZtError("Unable to read polygon data."); },
+            std::move(polygon), model_.polygons, "Polygon",
+            [] { ZtError("Unable to read polygon data."); },
             [](const ZaPolygon& p) { ZtError("Polygon has an undefined body id (%d).", p.bodyId); },
             [](const ZaPolygon& p) {
                 ZtError("Polygon has an undefined material id (%d).", p.materialId);
@@ -323,7 +327,7 @@ void V1Reader::record(char letter, bool smooth) {
         auto polygon = std::make_unique<ZaTexturedPolygon>();
         polygon->smooth = smooth;
         element(
-            std::move(polygon), model_.texturedPolygons,
+            std::move(polygon), model_.texturedPolygons, "Textured Polygon",
             [] { ZtError("Unable to read textured polygon data."); },
             [](const ZaPolygon& p) {
                 ZtError("Textured Polygon has an undefined body id (%d).", p.bodyId);
@@ -335,7 +339,7 @@ void V1Reader::record(char letter, bool smooth) {
     }
     case 'f':
         element(
-            std::make_unique<ZaFlexiblePolygon>(), model_.flexiblePolygons,
+            std::make_unique<ZaFlexiblePolygon>(), model_.flexiblePolygons, "Flexible Polygon",
             [] { ZtError("Unable to read flexible polygon data."); },
             [](const ZaFlexiblePolygon& p) {
                 ZtError("Flexible Polygon has an undefined body id (%d).", p.bodyId);
@@ -353,7 +357,7 @@ void V1Reader::record(char letter, bool smooth) {
             return;
         }
         element(
-            std::make_unique<ZaTMesh>(), model_.tmeshes,
+            std::make_unique<ZaTMesh>(), model_.tmeshes, "Triangle mesh",
             [] { ZtError("Unable to read triangle mesh data."); },
             [](const ZaTMesh& m) {
                 ZtError("Triangle mesh has an undefined body id (%d).", m.bodyId);
@@ -371,7 +375,7 @@ void V1Reader::record(char letter, bool smooth) {
             return;
         }
         element(
-            std::make_unique<ZaTexturedTMesh>(), model_.texturedTMeshes,
+            std::make_unique<ZaTexturedTMesh>(), model_.texturedTMeshes, "Textured triangle mesh",
             [] { ZtError("Unable to read textured triangle mesh data."); },
             [](const ZaTMesh& m) {
                 ZtError("Textured triangle mesh has an undefined body id (%d).", m.bodyId);
@@ -497,8 +501,8 @@ void V1Reader::material() {
 }
 
 template <class T, class ReadFailed, class NoBody, class NoMaterial>
-void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed readFailed,
-                       NoBody noBody, NoMaterial noMaterial) {
+void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, const char* kind,
+                       ReadFailed readFailed, NoBody noBody, NoMaterial noMaterial) {
     noteHead();
     if (!e->readV1(is_)) {
         readFailed();
@@ -525,7 +529,7 @@ void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, ReadFailed r
     }
     if constexpr (!std::is_same_v<T, ZaBone>) {
         if (const ZaVertexFlex2Effect* f = undefinedFlex2Body(*e)) {
-            ZtError("Polygon has a flex2 vertex effect that references an undefined body. (%d)",
+            ZtError("%s has a flex2 vertex effect that references an undefined body. (%d)", kind,
                     f->bodyId);
             refusedLine_ = undefinedFlex2Line<T>();
             stop_ = true;

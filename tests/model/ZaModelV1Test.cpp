@@ -418,20 +418,26 @@ TEST_F(ZaModelV1Test, ARefusalNamesTheDamagedLine) {
 
 // A flex2 effect toward a body the file does not define, in a corner of
 // each kind of element record: refused as a polygon's is, the line of the
-// corner's vertex named, nothing of the file kept. Only "F" and "SF"
-// records were refused; the others took the effect without a word.
-TEST_F(ZaModelV1Test, AFlex2EffectTowardNoBodyIsRefusedInEveryElementRecord_OnlyPolygonsRefusedIt) {
+// corner's vertex named, nothing of the file kept, the record named by its
+// kind as the record's other refusals name it. Only "F" and "SF" records
+// were refused; the others took the effect without a word, and once
+// refused, each was called a polygon.
+TEST_F(ZaModelV1Test, AFlex2EffectTowardNoBodyIsRefusedNamingTheRecordsKind_AllWereCalledPolygons) {
     const std::string file = vtest::readFile(vtest::dataPath(kFixture));
     const struct {
         const char* record;
         int line;
         const char* from;
         const char* to;
+        const char* kind;  // as the record's undefined body id names it
     } cases[] = {
-        {"T", 57, "0.500000 3", "0.500000 99"}, {"t", 61, "-1", "3 0.5 99 -1"},
-        {"F", 67, "0.500000 3", "0.500000 99"}, {"SF", 70, "-1", "3 0.5 99 -1"},
-        {"P", 75, "-1", "3 0.5 99 -1"},         {"SP", 78, "-1", "3 0.5 99 -1"},
-        {"f", 84, "1.000000 4", "1.000000 99"},
+        {"T", 57, "0.500000 3", "0.500000 99", "Triangle mesh"},
+        {"t", 61, "-1", "3 0.5 99 -1", "Textured triangle mesh"},
+        {"F", 67, "0.500000 3", "0.500000 99", "Polygon"},
+        {"SF", 70, "-1", "3 0.5 99 -1", "Polygon"},
+        {"P", 75, "-1", "3 0.5 99 -1", "Textured Polygon"},
+        {"SP", 78, "-1", "3 0.5 99 -1", "Textured Polygon"},
+        {"f", 84, "1.000000 4", "1.000000 99", "Flexible Polygon"},
     };
     for (const auto& c : cases) {
         const std::string text = vtest::damagedLine(file, c.line, c.from, c.to);
@@ -448,7 +454,8 @@ TEST_F(ZaModelV1Test, AFlex2EffectTowardNoBodyIsRefusedInEveryElementRecord_Only
                 EXPECT_FALSE(readTextAsFile(model, text, &messages));
             }
             EXPECT_EQ(messages.substr(0, messages.find('\n')),
-                      "Polygon has a flex2 vertex effect that references an undefined body. (99)");
+                      std::string(c.kind) +
+                          " has a flex2 vertex effect that references an undefined body. (99)");
             const size_t last = messages.rfind('\n', messages.size() - 2);
             EXPECT_EQ(messages.substr(last + 1), "At line " + std::to_string(c.line) + ".\n")
                 << messages;
