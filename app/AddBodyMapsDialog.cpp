@@ -209,10 +209,13 @@ bool AddBodyMapsDialog::parseBodyIds(ZtDArray<int>& out) const {
             ZtError("Invalid body id (%s).", token.c_str());
             return false;
         }
-        // An id typed twice would have a body map from its first place on.
-        const bool repeated = !typed.insert(static_cast<int>(id)).second;
-        if (repeated || mapping_.bodyMap(static_cast<int>(id))) {
+        if (mapping_.bodyMap(static_cast<int>(id))) {
             ZtError("A body map already exists for body %d", static_cast<int>(id));
+            return false;
+        }
+        // An id typed twice would have a body map from its first place on.
+        if (!typed.insert(static_cast<int>(id)).second) {
+            ZtError("Body %d is given twice.", static_cast<int>(id));
             return false;
         }
         out.append(static_cast<int>(id));

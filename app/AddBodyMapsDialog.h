@@ -3,8 +3,9 @@
 // order. The user types body ids or picks them from the list of the
 // model's bodies that have no body map yet, sets the order with the DOF
 // buttons, and presses Add. The dialog checks the ids ("Invalid body id
-// (%s).", "A body map already exists for body %d") and leaves the adding
-// to the main window's apply hook; Cancel hides it.
+// (%s).", "A body map already exists for body %d", "Body %d is given
+// twice.") and leaves the adding to the main window's apply hook; Cancel
+// hides it.
 #pragma once
 
 #include "base/ZtArray.h"

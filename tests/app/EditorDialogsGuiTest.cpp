@@ -197,7 +197,8 @@ TEST_F(EditorDialogsGuiTest, TypedIdsAreChecked) {
     const Case cases[] = {
         {"", true, {}, ""},
         {"  1 2\n3 ", true, {1, 2, 3}, ""},
-        {"2 2", false, {}, "A body map already exists for body 2"},
+        {"2 2", false, {}, "Body 2 is given twice."},
+        {"4 4", false, {}, "A body map already exists for body 4"},
         {"0", false, {}, "Invalid body id (0)."},
         {"-3", false, {}, "Invalid body id (-3)."},
         {"5 2a 0", false, {}, "Invalid body id (2a)."},

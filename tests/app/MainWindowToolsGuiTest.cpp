@@ -154,8 +154,10 @@ TEST_F(MainWindowGuiTest, AddBodyMapsGivesNoIdPastTheLargestAFileHolds_TheSaveRe
 // The ids are checked against each other and the document before anything
 // is added: a repeated or taken id adds none, the dialog names it in its
 // own words and stays up with the ids typed, and the document stays as it
-// was.
-TEST_F(MainWindowGuiTest, AddBodyMapsAddsAllOrNone_ARepeatedIdAddedTheFirst) {
+// was. A repeated id was then called one that has a body map ("A body map
+// already exists for body 50" where none did); it is said to be given
+// twice.
+TEST_F(MainWindowGuiTest, AddBodyMapsAddsAllOrNone_ARepeatedIdAddedTheFirstThenWasCalledMapped) {
     using namespace doftest;
     const ZaMapping withFive = mappingOf({fullBodyMap(5, {S(TX, 1)})});
     const struct {
@@ -163,9 +165,10 @@ TEST_F(MainWindowGuiTest, AddBodyMapsAddsAllOrNone_ARepeatedIdAddedTheFirst) {
         bool takenSinceShown;  // a document with body 51 opened while the dialog is up
         const char* refusal;   // null: added
     } cases[] = {
-        {"50 50", false, "A body map already exists for body 50"},
+        {"50 50", false, "Body 50 is given twice."},
         {"50 5", false, "A body map already exists for body 5"},
-        {"50 51 52 51", false, "A body map already exists for body 51"},
+        {"50 51 52 51", false, "Body 51 is given twice."},
+        {"5 50 5", false, "A body map already exists for body 5"},
         {"50 51", true, "A body map already exists for body 51"},
         {"50 51", false, nullptr},
     };
