@@ -105,11 +105,12 @@ bool ZtCheckWritable(const char* path);
 // --- Files that data files name for a library to read
 
 // The check a file or directory name typed by a user passes before a file
-// is made or opened by it: a control character (the bytes 0 to 31, which
-// Ctrl with a letter types into a text field, 127 and the C1 controls: each
-// character ZtEscapeControls escapes, newlines included) makes it refused,
-// with "The name \"<name>\" holds a control character." on state (the
-// character shown escaped, as every message shows it).
+// or directory is made by it (one that exists is opened or replaced by the
+// name it has, whatever it holds): a control character (the bytes 0 to 31,
+// which Ctrl with a letter types into a text field, 127 and the C1
+// controls: each character ZtEscapeControls escapes, newlines included)
+// makes it refused, with "The name \"<name>\" holds a control character."
+// on state (the character shown escaped, as every message shows it).
 bool ZtCheckTypedName(const ZtStr& name, ZtErrorState* state = nullptr);
 
 // The check a file name taken from a data file passes before a library that

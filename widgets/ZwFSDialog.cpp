@@ -346,6 +346,13 @@ bool ZwFSDialog::canOk() {
     if (!selectionText)
         return true;
     selectionPath = trimmedText(selectionText);
+    // A file that exists is taken whatever bytes its name holds, picked in
+    // the list or typed: a legacy 8-bit name ("it\x92s.dof") or one with a
+    // control character opens and is replaced as its name says, and the
+    // messages and the title show the name escaped. Only a name that a
+    // save or the question below would make must hold no control.
+    if (ZtFileExists(selectionPath.chars()))
+        return true;
     if (!acceptTypedName(XtParent(selectionText), selectionPath))
         return false;
     ZtStr dir = ZtDirName(selectionPath.chars());

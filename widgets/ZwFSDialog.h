@@ -22,8 +22,8 @@
 // the history box show them with their control characters escaped; the
 // filter and selection fields hold the path itself, since the user edits
 // it and OK takes it as it is (a field draws a control as a glyph and hands
-// it to no terminal; the messages that name a path escape it, and a typed
-// name holding a control is refused).
+// it to no terminal; the messages that name a path escape it, and a name
+// holding a control is refused unless it names a file that exists).
 //
 // Sources: ZwFSDialog.cpp (the widgets, navigation, directories and the
 // history), ZwFSDialogListing.cpp (refresh, sorting and hidden marks).
@@ -117,8 +117,10 @@ public:
     // Empty hooks for derived dialogs.
     virtual void directoryChanged() {}
     virtual void selectionChanged() {}
-    // A missing directory of the selection is created only when the user
-    // says so; No refuses OK.
+    // A selection holding a control character is refused
+    // (acceptTypedName) unless it names a file that exists, which is taken
+    // as it is. A missing directory of the selection is created only when
+    // the user says so; No refuses OK.
     bool canOk() override;
     void createContents(Widget childArea) override;
     void forgetContents() override;
@@ -146,9 +148,9 @@ public:
     // "Unable to create \"<directory>\"." under it, one message shown over
     // parent.
     bool makeDirectory(Widget parent, const ZtStr& directory);
-    // A name typed into the dialog (the selection, a directory to make)
-    // with a control character in it is refused with a message
-    // (ZtCheckTypedName): false then.
+    // A name typed into the dialog that would be made (a new file's
+    // selection, a directory to make) with a control character in it is
+    // refused with a message (ZtCheckTypedName): false then.
     bool acceptTypedName(Widget parent, const ZtStr& name);
     void goToDirectory(const ZtStr& path);
     // The selection field's text without leading blanks.

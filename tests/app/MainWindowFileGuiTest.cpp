@@ -336,6 +336,105 @@ TEST_F(MainWindowGuiTest, ASaveYesCannotHelpIsRefusedBeforeTheQuestion_ItAskedTo
     EXPECT_TRUE(window->dofDialog.isShown());
 }
 
+// A file whose name holds a control character, or a lone byte 0x80 to
+// 0x9f as a legacy 8-bit name has (cp1252's apostrophe in "it\x92s.dof"),
+// opened from the command line, but picked in the dialog's list or typed
+// into its selection it was refused, for Open DOF and Save DOF As alike:
+// "The name \"...\" holds a control character.". A name that names an
+// existing file is taken as it is, opened or (after "File exists,
+// overwrite?") replaced, and the title shows it escaped; a new name
+// holding a control character is still refused and nothing is written.
+TEST_F(MainWindowGuiTest, AnExistingFileIsTakenWhateverItsNameHolds_PickedOrTypedItWasRefused) {
+    const struct {
+        const char* name;
+        const char* shown;  // in the title
+    } names[] = {
+        {"bad\x9bone.dof", "bad\\x9bone.dof"},
+        {"ctl\x01one.dof", "ctl\\x01one.dof"},
+        {"it\x92s.dof", "it\\x92s.dof"},
+    };
+    const ZaMapping one =
+        doftest::mappingOf({doftest::fullBodyMap(5, {doftest::S(doftest::TY, 2)})});
+    std::ostringstream twoBytes;
+    mwtest::twoBodies().write(twoBytes);
+    // What boxes came up while the command ran, each answered: a question
+    // Yes, an error box closed. The look is repeated every 20 ms while the
+    // command runs and ends with it.
+    const auto boxesDuring = [&](const std::function<void()>& command) {
+        std::vector<std::string> boxes;
+        int id = 0;
+        std::function<void()> look = [&] {
+            if (Widget box = vgui::findViewable(shell, "questionMessageBox")) {
+                boxes.push_back("question: " + vgui::messageOf(box));
+                vgui::click(XtNameToWidget(box, "OK"));
+            } else if (Widget error = vgui::findViewable(shell, "exceptionDialog")) {
+                boxes.push_back("error: " + vgui::fieldText(vgui::find(error, "text")));
+                vgui::click(vgui::find(error, "CloseBtn"));
+            }
+            id = vgui::after(20, look);
+        };
+        id = vgui::after(20, look);
+        command();
+        vgui::processEvents();
+        vgui::cancel(id);
+        return boxes;
+    };
+    for (const auto& n : names)
+        for (bool picked : {false, true})
+            for (bool save : {false, true}) {
+                SCOPED_TRACE(std::string(n.shown) + (picked ? ", picked" : ", typed") +
+                             (save ? ", Save DOF As" : ", Open DOF"));
+                const std::string path = dir.file(n.name);
+                if (save) {
+                    vtest::writeFile(path, "keep me\n");
+                    openDoc(mwtest::twoBodies(), "start.dof");
+                } else {
+                    writeDof(mwtest::twoBodies(), n.name);
+                    openDoc(one, "start.dof");
+                }
+                activate(save ? "saveDOFAsBtn" : "openBtn");
+                ASSERT_TRUE(window->dofDialog.isShown());
+                const std::vector<std::string> boxes = boxesDuring([&] {
+                    if (picked) {
+                        window->dofDialog.goToDirectory(dir.path().c_str());
+                        window->dofDialog.selectFileItem(n.name);
+                        ASSERT_EQ(window->dofDialog.selection(), ZtStr(path.c_str()));
+                        ZwPressOk(&window->dofDialog);
+                        vgui::processEvents();
+                    } else {
+                        chooseDof(path);
+                    }
+                });
+                EXPECT_EQ(boxes, save
+                                     ? std::vector<std::string>{"question: File exists, overwrite?"}
+                                     : std::vector<std::string>{});
+                EXPECT_FALSE(window->dofDialog.isShown());
+                if (window->dofDialog.isShown())
+                    window->dofDialog.hide();
+                EXPECT_EQ(title(), "Varko | Halvern - " + dir.path() + "/" + n.shown);
+                EXPECT_EQ(vtest::readFile(path), twoBytes.str());
+                EXPECT_EQ(lines().size(), 8u);
+                EXPECT_EQ(window->currentMapping(), window->savedMapping);
+                ::unlink(path.c_str());
+            }
+
+    // A name a save would make must hold no control character.
+    const std::vector<std::string> files = vtest::listDirectory(dir.path());
+    activate("saveDOFAsBtn");
+    for (const char* name : {"new\x01.dof", "new\x9b.dof"}) {
+        const std::string path = dir.file(name);
+        const std::string shown = ZtEscapeControls(ZtStr(path.c_str())).chars();
+        SCOPED_TRACE(shown);
+        std::vector<std::string> boxes = boxesDuring([&] { chooseDof(path); });
+        for (std::string& box : boxes)
+            box = vtest::collapseBlanks(box);
+        EXPECT_EQ(boxes, std::vector<std::string>{"error: The name \"" + shown +
+                                                  "\" holds a control character."});
+        EXPECT_TRUE(window->dofDialog.isShown());
+    }
+    EXPECT_EQ(vtest::listDirectory(dir.path()), files) << "nothing written";
+}
+
 TEST_F(MainWindowGuiTest, OpenModelListsItsBodiesAndKeepsTheBodyMaps) {
     openDoc(mwtest::twoBodies());
     activate("openModelBtn");
