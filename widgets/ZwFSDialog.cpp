@@ -346,6 +346,12 @@ bool ZwFSDialog::canOk() {
     if (!selectionText)
         return true;
     selectionPath = trimmedText(selectionText);
+    if (selectionPath.length() == 0) {
+        ZtErrorState refusal;
+        refusal.addError("No file name was given.");
+        ZwShowErrorState(refusal, XtParent(selectionText));
+        return false;
+    }
     // A file that exists is taken whatever bytes its name holds, picked in
     // the list or typed: a legacy 8-bit name ("it\x92s.dof") or one with a
     // control character opens and is replaced as its name says, and the

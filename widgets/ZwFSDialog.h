@@ -117,10 +117,10 @@ public:
     // Empty hooks for derived dialogs.
     virtual void directoryChanged() {}
     virtual void selectionChanged() {}
-    // A selection holding a control character is refused
-    // (acceptTypedName) unless it names a file that exists, which is taken
-    // as it is. A missing directory of the selection is created only when
-    // the user says so; No refuses OK.
+    // An empty selection is refused ("No file name was given."), and so is
+    // one holding a control character (acceptTypedName) unless it names a
+    // file that exists, which is taken as it is. A missing directory of
+    // the selection is created only when the user says so; No refuses OK.
     bool canOk() override;
     void createContents(Widget childArea) override;
     void forgetContents() override;

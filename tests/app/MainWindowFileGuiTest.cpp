@@ -435,6 +435,49 @@ TEST_F(MainWindowGuiTest, AnExistingFileIsTakenWhateverItsNameHolds_PickedOrType
     EXPECT_EQ(vtest::listDirectory(dir.path()), files) << "nothing written";
 }
 
+// OK with the selection emptied (or left blank) named no file, and each
+// command said so in its own odd words: Save DOF As 'File "" is
+// unwritable.', Open DOF and Open Model that "" could not be opened. All
+// three say that no file name was given; the dialog, the document, the
+// model and the title stay.
+TEST_F(MainWindowGuiTest, OkWithNoNameSaysNoNameWasGiven_SaveCalledTheEmptyNameUnwritable) {
+    const std::string path = openDoc(mwtest::twoBodies());
+    changeFirstTransform(*window);
+    const std::vector<std::string> files = vtest::listDirectory(dir.path());
+    const std::vector<std::string> rows = lines();
+    const struct {
+        const char* button;
+        ZwFSDialog& dialog;
+        bool asks;  // about the changed tree first: Yes
+    } commands[] = {
+        {"openBtn", window->dofDialog, true},
+        {"saveDOFAsBtn", window->dofDialog, false},
+        {"openModelBtn", window->modelDialog, false},
+    };
+    Seen asked, error;
+    for (const auto& c : commands)
+        for (const char* typed : {"", "   "}) {
+            SCOPED_TRACE(std::string(c.button) + " with \"" + typed + "\"");
+            asked = error = Seen();
+            if (c.asks)
+                mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+            activate(c.button);
+            EXPECT_EQ(asked.count, c.asks ? 1 : 0);
+            ASSERT_TRUE(c.dialog.isShown());
+            mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+            choose(c.dialog, typed);
+            ASSERT_TRUE(vgui::waitUntil([&] { return error.count == 1; }));
+            EXPECT_EQ(error.text, "No file name was given.");
+            EXPECT_TRUE(c.dialog.isShown());
+            c.dialog.hide();
+            EXPECT_EQ(lines(), rows);
+            EXPECT_FALSE(window->currentMapping() == window->savedMapping) << "still modified";
+            EXPECT_FALSE(window->isModelLoaded());
+            EXPECT_EQ(title(), "Varko | Halvern - " + path);
+        }
+    EXPECT_EQ(vtest::listDirectory(dir.path()), files) << "nothing written";
+}
+
 TEST_F(MainWindowGuiTest, OpenModelListsItsBodiesAndKeepsTheBodyMaps) {
     openDoc(mwtest::twoBodies());
     activate("openModelBtn");
