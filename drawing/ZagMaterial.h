@@ -79,7 +79,9 @@ public:
     // adds the warning "Could not read texture."; the material does without
     // it.
     void loadTexture(const ZaTexture& record);
-    void addTexture(ZgTexture* texture);
+    // Appends the texture, named as the model names it here (the cache
+    // gives every spelling of one file the same texture).
+    void addTexture(ZgTexture* texture, const ZtStr& name = ZtStr());
     void removeTexture(ZgTexture* texture);
     void clearTextures();
     void updateTextureTransparency();
@@ -125,6 +127,7 @@ public:
     ZtFColor tint;
     float tintWeight = 0;           // 0: no tint
     ZtDArray<ZgTexture*> textures;  // owned by the texture cache
+    ZtDArray<ZtStr> textureNames;   // textures.items[i] as the model wrote it
     bool texturesEnabled = true;
     bool texturesTransparent = false;  // some texture has transparency
     bool transparent = false;          // isTransparent(), kept up to date

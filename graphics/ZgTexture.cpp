@@ -178,7 +178,7 @@ ZgTexture::~ZgTexture() {
     for (ZgTexture*& bound : ZgBoundTextures)
         if (bound == this)
             bound = nullptr;
-    name = ZtStr();
+    file = ZtStr();
 }
 
 void ZgTexture::upload() {

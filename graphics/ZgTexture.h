@@ -75,7 +75,10 @@ public:
     // texture's unit, unless it is already the one bound there or the unit
     // is not offered.
     void bind();
-    void loadFiles(const ZtStr& path, const ZtStr& alphaPath) { load(path, alphaPath); }
+    void loadFiles(const ZtStr& path, const ZtStr& alphaPath) {
+        file = path;
+        load(path, alphaPath);
+    }
 
     void setFrame(int index) { currentFrame_ = index; }
     int currentFrame() const { return currentFrame_; }
@@ -84,7 +87,7 @@ public:
     void setIntSetting(int value) { intSetting_ = value; }
     void setBoolSetting(bool value) { boolSetting_ = value; }
 
-    ZtStr name;    // the file name as the model wrote it; set by the material
+    ZtStr file;    // the path loadFiles read (a cube map's base name); null before
     int unit = 0;  // texture unit 0..4; set by the material
 
 protected:
