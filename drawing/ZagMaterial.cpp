@@ -344,8 +344,15 @@ void ZagMaterial::uploadTextures() {
         if (!t)
             continue;
         setTextureUnit(t, i);
-        if (!t->isUploaded())
-            t->upload();
+        if (t->isUploaded())
+            continue;
+        ZtErrorMark mark;
+        if (!t->upload()) {
+            // As with a texture that cannot be read: the model stays usable
+            // without the pixels, and what went wrong is told as warnings.
+            mark.demoteAdded();
+            ZtAddWarning("Could not upload texture.");
+        }
     }
 }
 

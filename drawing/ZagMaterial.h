@@ -89,7 +89,9 @@ public:
     // --- OpenGL (a context must be current)
     void compileList();
     // Texture i gets unit i (a sequence's frames too) and is uploaded when
-    // it is not yet.
+    // it is not yet. An upload that fails turns its messages into warnings
+    // and adds the warning "Could not upload texture."; the material draws
+    // without its pixels.
     void uploadTextures();
     void makeGLResources();
     void freeGLResources();

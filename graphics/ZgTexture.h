@@ -69,8 +69,13 @@ public:
     bool isUploaded() const { return glName_ > 0; }
     unsigned int glName() const { return glName_; }
     // Makes the texture object when there is none, then uploads the frames
-    // not yet uploaded, or the texture's own pixels.
-    void upload();
+    // not yet uploaded, or the texture's own pixels. An upload OpenGL
+    // refuses (out of memory) is said on the global error state: OpenGL's
+    // reason, then "Unable to upload texture '<file>'."; false then. The
+    // texture counts as uploaded either way (it draws as OpenGL left it,
+    // without pixels), so that a failure is said once. Errors OpenGL held
+    // before are written to standard error first, not blamed on the texture.
+    bool upload();
     // Binds the current frame's texture (following frames down) on that
     // texture's unit, unless it is already the one bound there or the unit
     // is not offered.

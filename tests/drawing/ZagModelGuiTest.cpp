@@ -2,7 +2,8 @@
 // model in its colours, GL picks at each quad, the passes (opaque,
 // transparent, highlight), the visit order with its matrix pushes, box
 // mode, local axes, selection boxes, the model's lights, and the textures
-// of its materials (one image named in several ways).
+// of its materials (one image named in several ways, an upload OpenGL
+// refuses).
 #include "tests/graphics/GLTestSupport.h"
 
 #include "base/ZtErrorState.h"
@@ -414,4 +415,57 @@ TEST_F(ZagModelGuiTest, MaterialsNamingOneImageShareOneTexture_EachSpellingWasRe
     model.clear();
     ZgTextureCache::clear();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A texture OpenGL could not make (out of memory under an address-space
+// limit) was never asked about: the model drew untextured and nothing was
+// said. In a child whose address space leaves no room for the texture's
+// storage, the failure is said once for the image that three materials
+// name, as warnings, naming the file that was read.
+TEST_F(ZagModelGuiTest, AnUploadOpenGLRefusesIsSaidOnceNamingTheFile_NothingWasSaid) {
+    // valgrind keeps its own memory in the address space the limit bounds
+    // (llvmpipe compiling in the calling thread needs more of it), and
+    // ends the program when it cannot have more.
+    if (vgui::underValgrind())
+        GTEST_SKIP() << "the address-space limit leaves valgrind no room of its own";
+    // 2048 x 2048 grey: 4 MB of pixels read, 16 MB and more of texture.
+    const int side = 2048;
+    vimg::writePnm(dir.file("big.pgm"), side, side, 1, vimg::Bytes(size_t(side) * side, 90));
+    const std::string path = dir.file("big.mdl");
+    std::ofstream(path) << texturedStripText({"big.pgm", "./big.pgm", ".//big.pgm"});
+    const vgui::ChildResult child = vgui::runInChildSession([&] {
+        ZtGlobalErrorState.clear();
+        ZgTextureCache::clear();
+        ZgxSetDisplay(vgui::display());
+        vgl::TestWindow window(Width, Height);
+        if (!window.ok())
+            return 2;
+        window.initialize();
+        ZagModel big;
+        big.load(path.c_str());
+        if (ZtGlobalErrorState.hasMessages()) {
+            std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+            return 3;
+        }
+        if (!vtest::limitAddressSpace(8 * 1024))
+            return 4;
+        big.makeGLResources();
+        std::printf("messages:\n%s", messagesOf(ZtGlobalErrorState).c_str());
+        std::fflush(stdout);
+        return 0;
+    });
+    ASSERT_EQ(child.exitCode, 0) << child.output;
+    const size_t start = child.output.find("messages:\n");
+    ASSERT_NE(start, std::string::npos) << child.output;
+    const std::string said = child.output.substr(start + 10);
+    const std::string expected =
+        "WARNING: OpenGL refused the texture's pixels: out of memory (1285).\n"
+        "WARNING: Unable to upload texture '" +
+        dir.file("big.pgm") + "'.\n" + "WARNING: Could not upload texture.\n";
+    EXPECT_EQ(said.substr(0, expected.size()), expected) << child.output;
+    size_t count = 0;
+    for (size_t at = said.find("Unable to upload"); at != std::string::npos;
+         at = said.find("Unable to upload", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << child.output;
 }
