@@ -37,6 +37,11 @@ void setTextureUnit(ZgTexture* texture, int unit) {
             setTextureUnit(frames.items[i], unit);
 }
 
+// Texture i's name as the material's model wrote it; null when none was given.
+ZtStr textureNameOf(const ZagMaterial& m, int i) {
+    return i < m.textureNames.count ? m.textureNames.items[i] : ZtStr();
+}
+
 void emitColor(int what, const ZtFColor& c, float alpha) {
     const float v[4] = {c.red, c.green, c.blue, alpha};
     ZgSetMaterialColor(what, v);
@@ -98,6 +103,7 @@ ZagMaterial::ZagMaterial(const ZagMaterial& other)
       tint(other.tint),
       tintWeight(other.tintWeight),
       textures(other.textures),
+      textureNames(other.textureNames),
       texturesTransparent(other.texturesTransparent),
       transparent(other.transparent) {
     for (int i = 0; i < other.attributes.count; ++i)
@@ -111,6 +117,7 @@ ZagMaterial::ZagMaterial(const ZagMaterial& other)
 ZagMaterial::~ZagMaterial() {
     release();
     textures.freeStorage();
+    textureNames.freeStorage();
     overrideColor.reset();
     alphaOverride.reset();
     tag = 0;
@@ -242,14 +249,14 @@ void ZagMaterial::loadTexture(const ZaTexture& record) {
         ZtAddWarning("Could not read texture.");
         return;
     }
-    texture->name = record.fileName;
     if (!texture->isUploaded())
         setTextureUnit(texture, record.unit);
-    addTexture(texture);
+    addTexture(texture, record.fileName);
 }
 
-void ZagMaterial::addTexture(ZgTexture* texture) {
+void ZagMaterial::addTexture(ZgTexture* texture, const ZtStr& textureName) {
     textures.append(texture);
+    textureNames.append(textureName);
     if (texture && texture->hasTransparency())
         texturesTransparent = true;
     updateTransparency();
@@ -260,7 +267,11 @@ void ZagMaterial::removeTexture(ZgTexture* texture) {
         if (textures.items[i] == texture) {
             for (int k = i + 1; k < textures.count; ++k)
                 textures.items[k - 1] = textures.items[k];
+            for (int k = i + 1; k < textureNames.count; ++k)
+                textureNames.items[k - 1] = textureNames.items[k];
             textures.setSize(textures.count - 1);
+            if (i < textureNames.count)
+                textureNames.setSize(textureNames.count - 1);
             updateTextureTransparency();
             return;
         }
@@ -269,6 +280,7 @@ void ZagMaterial::removeTexture(ZgTexture* texture) {
 
 void ZagMaterial::clearTextures() {
     textures.setSize(0);
+    textureNames.setSize(0);
     texturesTransparent = false;
     updateTransparency();
 }
@@ -332,8 +344,15 @@ void ZagMaterial::uploadTextures() {
         if (!t)
             continue;
         setTextureUnit(t, i);
-        if (!t->isUploaded())
-            t->upload();
+        if (t->isUploaded())
+            continue;
+        ZtErrorMark mark;
+        if (!t->upload()) {
+            // As with a texture that cannot be read: the model stays usable
+            // without the pixels, and what went wrong is told as warnings.
+            mark.demoteAdded();
+            ZtAddWarning("Could not upload texture.");
+        }
     }
 }
 
@@ -403,7 +422,7 @@ void ZagMaterial::toMaterial(ZaMaterial& out) const {
         record.kind = ZaTexture::ImageFile;
         record.type = t->type();
         record.unit = t->unit;
-        record.fileName = t->name;
+        record.fileName = textureNameOf(*this, i);
         out.textures.append(record);
     }
     out.transparent = transparent;
@@ -429,7 +448,7 @@ void ZagMaterial::toModelRecord(ZaMDMaterial& out) const {
         if (!t)
             continue;
         ZaMDTexture entry;
-        entry.name = t->name;
+        entry.name = textureNameOf(*this, i);
         entry.type = t->type();
         entry.unit = t->unit;
         out.textures.append(entry);

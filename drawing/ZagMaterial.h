@@ -79,7 +79,9 @@ public:
     // adds the warning "Could not read texture."; the material does without
     // it.
     void loadTexture(const ZaTexture& record);
-    void addTexture(ZgTexture* texture);
+    // Appends the texture, named as the model names it here (the cache
+    // gives every spelling of one file the same texture).
+    void addTexture(ZgTexture* texture, const ZtStr& name = ZtStr());
     void removeTexture(ZgTexture* texture);
     void clearTextures();
     void updateTextureTransparency();
@@ -87,7 +89,9 @@ public:
     // --- OpenGL (a context must be current)
     void compileList();
     // Texture i gets unit i (a sequence's frames too) and is uploaded when
-    // it is not yet.
+    // it is not yet. An upload that fails turns its messages into warnings
+    // and adds the warning "Could not upload texture."; the material draws
+    // without its pixels.
     void uploadTextures();
     void makeGLResources();
     void freeGLResources();
@@ -125,6 +129,7 @@ public:
     ZtFColor tint;
     float tintWeight = 0;           // 0: no tint
     ZtDArray<ZgTexture*> textures;  // owned by the texture cache
+    ZtDArray<ZtStr> textureNames;   // textures.items[i] as the model wrote it
     bool texturesEnabled = true;
     bool texturesTransparent = false;  // some texture has transparency
     bool transparent = false;          // isTransparent(), kept up to date

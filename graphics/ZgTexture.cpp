@@ -141,6 +141,20 @@ unsigned char* readTextureImage(const ZtStr& path, int& w, int& h, int& c, bool 
 
 const char* const FaceSuffixes[ZgTextureCube::FaceCount] = {"_r", "_l", "_u", "_d", "_f", "_b"};
 
+// The errors OpenGL holds, read and cleared, as "out of memory (1285)",
+// several joined by ", "; null when it holds none.
+ZtStr takeGLErrors() {
+    ZtStr text;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        const GLubyte* said = gluErrorString(error);
+        const ZtStr one =
+            ZtStr().sprintf("%s (%d)", said ? reinterpret_cast<const char*>(said) : "unknown error",
+                            static_cast<int>(error));
+        text = text.isNull() ? one : text + ", " + one;
+    }
+    return text;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -178,22 +192,33 @@ ZgTexture::~ZgTexture() {
     for (ZgTexture*& bound : ZgBoundTextures)
         if (bound == this)
             bound = nullptr;
-    name = ZtStr();
+    file = ZtStr();
 }
 
-void ZgTexture::upload() {
+bool ZgTexture::upload() {
     if (glName_ == 0) {
         GLuint object = 0;
         glGenTextures(1, &object);
         glName_ = object;
     }
     if (frames_.count > 0) {
+        bool uploaded = true;
         for (int i = 0; i < frames_.count; ++i)
             if (frames_.items[i] && !frames_.items[i]->isUploaded())
-                frames_.items[i]->upload();
-    } else {
-        uploadImage();
+                uploaded = frames_.items[i]->upload() && uploaded;
+        return uploaded;
     }
+    ZgReportGLErrors("Before uploading a texture");
+    uploadImage();
+    const ZtStr refused = takeGLErrors();
+    if (refused.isNull())
+        return true;
+    ZtError("OpenGL refused the texture's pixels: %s.", refused.chars());
+    if (file.isNull())
+        ZtError("Unable to upload a texture.");
+    else
+        ZtError("Unable to upload texture '%s'.", file.chars());
+    return false;
 }
 
 void ZgTexture::bind() {

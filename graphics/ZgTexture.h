@@ -69,13 +69,21 @@ public:
     bool isUploaded() const { return glName_ > 0; }
     unsigned int glName() const { return glName_; }
     // Makes the texture object when there is none, then uploads the frames
-    // not yet uploaded, or the texture's own pixels.
-    void upload();
+    // not yet uploaded, or the texture's own pixels. An upload OpenGL
+    // refuses (out of memory) is said on the global error state: OpenGL's
+    // reason, then "Unable to upload texture '<file>'."; false then. The
+    // texture counts as uploaded either way (it draws as OpenGL left it,
+    // without pixels), so that a failure is said once. Errors OpenGL held
+    // before are written to standard error first, not blamed on the texture.
+    bool upload();
     // Binds the current frame's texture (following frames down) on that
     // texture's unit, unless it is already the one bound there or the unit
     // is not offered.
     void bind();
-    void loadFiles(const ZtStr& path, const ZtStr& alphaPath) { load(path, alphaPath); }
+    void loadFiles(const ZtStr& path, const ZtStr& alphaPath) {
+        file = path;
+        load(path, alphaPath);
+    }
 
     void setFrame(int index) { currentFrame_ = index; }
     int currentFrame() const { return currentFrame_; }
@@ -84,7 +92,7 @@ public:
     void setIntSetting(int value) { intSetting_ = value; }
     void setBoolSetting(bool value) { boolSetting_ = value; }
 
-    ZtStr name;    // the file name as the model wrote it; set by the material
+    ZtStr file;    // the path loadFiles read (a cube map's base name); null before
     int unit = 0;  // texture unit 0..4; set by the material
 
 protected:

@@ -32,6 +32,26 @@ ZtFileStamp stampOf(const ZtStr& path) {
     return stamp;
 }
 
+// Whether a path's last component names an image sequence ("%N" in it).
+bool isSequenceName(const ZtStr& last, int* percent = nullptr) {
+    int at = 0;
+    if (last.isNull() || !last.findChar('%', &at) || last.chars()[at + 1] != 'N')
+        return false;
+    if (percent)
+        *percent = at;
+    return true;
+}
+
+// realpath(3) as a string; null when the path cannot be resolved.
+ZtStr resolvedPath(const char* path) {
+    char* resolved = ::realpath(path, nullptr);
+    if (!resolved)
+        return ZtStr();
+    ZtStr out(resolved);
+    std::free(resolved);
+    return out;
+}
+
 // Set while the frames of a sequence load, so that a frame's own name is
 // never taken for a sequence again (a name such as "%Nx" matches itself).
 int sequenceDepth = 0;
@@ -71,21 +91,41 @@ ZtDArray<ZtStr> listNaturally(const char* dir) {
 // ---------------------------------------------------------------------------
 // ZgTextureKey
 
-ZgTextureKey::ZgTextureKey(const ZtStr& imagePath) : image(stampOf(imagePath)) {}
+ZgTextureKey::ZgTextureKey(const ZtStr& imagePath)
+    : image(stampOf(imagePath)), imageFile(ZgTextureFileOf(image.path)) {}
 
 ZgTextureKey::ZgTextureKey(const ZtStr& imagePath, const ZtStr& alphaPath)
-    : image(stampOf(imagePath)), alpha(alphaPath.isNull() ? ZtFileStamp() : stampOf(alphaPath)) {}
+    : image(stampOf(imagePath)),
+      alpha(alphaPath.isNull() ? ZtFileStamp() : stampOf(alphaPath)),
+      imageFile(ZgTextureFileOf(image.path)),
+      alphaFile(ZgTextureFileOf(alpha.path)) {}
 
 bool ZgTextureKey::operator<(const ZgTextureKey& other) const {
-    if (image.path != other.image.path)
-        return image.path < other.image.path;
+    if (imageFile != other.imageFile)
+        return imageFile < other.imageFile;
     if (image.mtime != other.image.mtime)
         return image.mtime < other.image.mtime;
-    if (alpha.path.isNull() || other.alpha.path.isNull())
-        return alpha.path.isNull() && !other.alpha.path.isNull();
-    if (alpha.path != other.alpha.path)
-        return alpha.path < other.alpha.path;
+    if (alphaFile.isNull() || other.alphaFile.isNull())
+        return alphaFile.isNull() && !other.alphaFile.isNull();
+    if (alphaFile != other.alphaFile)
+        return alphaFile < other.alphaFile;
     return alpha.mtime < other.alpha.mtime;
+}
+
+ZtStr ZgTextureFileOf(const ZtStr& path) {
+    if (path.isNull() || path.length() == 0 || path.chars()[path.length() - 1] == '/')
+        return path;
+    const ZtStr last = ZtBaseName(path.chars());
+    // A sequence's name stands for the folder's matching entries, whatever
+    // a file of that very name may be.
+    if (!isSequenceName(last)) {
+        ZtStr file = resolvedPath(path.chars());
+        if (!file.isNull())
+            return file;
+    }
+    ZtStr dir = ZtDirName(path.chars());
+    ZtStr folder = resolvedPath(dir.isNull() ? "." : dir.chars());
+    return folder.isNull() ? path : ZtJoinPath(folder, last);
 }
 
 ZgTexture* ZgTextureKey::texture(int type) const {
@@ -162,7 +202,7 @@ bool ZgLoadImageSequence(ZgTexture& texture, const ZtStr& path) {
     ZtStr dir = ZtDirName(path.chars());
     ZtStr last = ZtBaseName(path.chars());
     int percent = 0;
-    if (last.isNull() || !last.findChar('%', &percent) || last.chars()[percent + 1] != 'N')
+    if (!isSequenceName(last, &percent))
         return false;
     ZtStr expression = escapedForRegex(last.left(percent)) + "[0-9]*" +
                        escapedForRegex(last.dropFirst(percent + 2));

@@ -1,8 +1,11 @@
 // The process-wide texture cache, the only way textures are made: it maps
 // the image file (and the alpha-override file, when there is one), each with
 // its modification time, to the loaded texture and owns the textures.
-// Materials naming the same unchanged files share one texture; a file
-// changed on disk gives a new key and so a fresh texture when next asked for.
+// Files are told apart by what they are, not by how a path spells them
+// (ZgTextureFileOf): materials naming the same unchanged files share one
+// texture, read and uploaded once, whether their paths are relative or
+// absolute, hold "./" or "//", or go through a symbolic link. A file changed
+// on disk gives a new key and so a fresh texture when next asked for.
 // Also image sequences: a file name holding "%N" stands for the directory's
 // entries that match it with any run of digits in its place, in natural
 // order, which become the frames of the texture.
@@ -21,25 +24,36 @@ class ZgTexture;
 
 class ZgTextureKey {
 public:
-    // Paths are expanded ($NAME from the environment) and their times
-    // recorded (0 when the file cannot be opened; compressed names are not
-    // tried).
+    // Paths are expanded ($NAME from the environment), their times recorded
+    // (0 when the file cannot be opened; compressed names are not tried)
+    // and their files found (ZgTextureFileOf).
     explicit ZgTextureKey(const ZtStr& imagePath);
     ZgTextureKey(const ZtStr& imagePath, const ZtStr& alphaPath);
 
-    // The cached texture of the key, made and loaded on first use; null,
-    // with the reasons on the global error state, when the load reported an
-    // error (nothing is cached then). type: ZgTexture::Type2d, TypeSphere or
-    // TypeCube. A texture cached under the key is returned whatever its type.
+    // The cached texture of the key, made and loaded on first use from the
+    // paths as given; null, with the reasons on the global error state, when
+    // the load reported an error (nothing is cached then). type:
+    // ZgTexture::Type2d, TypeSphere or TypeCube. A texture cached under the
+    // key is returned whatever its type and however its paths were spelt.
     ZgTexture* texture(int type) const;
 
-    // Image paths by text, then image times; then a key without alpha path
-    // first; then alpha paths by text, then alpha times.
+    // Image files by text, then image times; then a key without alpha path
+    // first; then alpha files by text, then alpha times.
     bool operator<(const ZgTextureKey& other) const;
 
-    ZtFileStamp image;
+    ZtFileStamp image;  // the path as given, expanded: what is read
     ZtFileStamp alpha;  // null path and time 0 without alpha override
+    ZtStr imageFile;    // ZgTextureFileOf(image.path): what keys compare
+    ZtStr alphaFile;    // ZgTextureFileOf(alpha.path); null without alpha override
 };
+
+// The file an expanded texture path names, one text for every spelling of
+// it: the path made absolute with ".", "..", repeated '/' and symbolic links
+// resolved. A name that is no file here (a sequence's "%N" name, which is
+// never resolved itself, a cube map's base name, a missing file) keeps its
+// last component and has its folder resolved; a path whose folder cannot be
+// resolved, or that ends in '/', is returned as it is. Null for null.
+ZtStr ZgTextureFileOf(const ZtStr& path);
 
 class ZgTextureCache {
 public:

@@ -238,7 +238,7 @@ TEST_F(ZagMaterialGuiTest, TexturesBindOnTheUnitsOfTheirPlaces) {
     ASSERT_EQ(m.textures.count, 2);
     ZgTexture* sequence = m.textures.items[1];
     ASSERT_EQ(sequence->frames().count, 2);
-    EXPECT_STREQ(m.textures.items[0]->name.chars(), plain.c_str());
+    EXPECT_STREQ(m.textureNames.items[0].chars(), plain.c_str());
 
     m.makeGLResources();
     EXPECT_EQ(m.textures.items[0]->unit, 0);

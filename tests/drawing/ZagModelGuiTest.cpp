@@ -1,7 +1,9 @@
 // The graphic model drawn and picked in a real OpenGL context: the two-quad
 // model in its colours, GL picks at each quad, the passes (opaque,
 // transparent, highlight), the visit order with its matrix pushes, box
-// mode, local axes, selection boxes, and the model's lights.
+// mode, local axes, selection boxes, the model's lights, and the textures
+// of its materials (one image named in several ways, an upload OpenGL
+// refuses).
 #include "tests/graphics/GLTestSupport.h"
 
 #include "base/ZtErrorState.h"
@@ -11,14 +13,23 @@
 #include "drawing/ZagLight.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagModel.h"
+#include "graphics/ZgTexture.h"
+#include "graphics/ZgTextureCache.h"
+#include "model/ZaMDMaterial.h"
+#include "model/ZaModelData.h"
 #include "tests/drawing/TwoQuadsModel.h"
 #include "tests/drawing/TwoQuadsView.h"
+#include "tests/graphics/ImageFixtures.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <GL/glu.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -37,6 +48,43 @@ bool isMagenta(uint32_t c) { return red(c) > 200 && green(c) < 80 && blue(c) > 2
 bool isCyan(uint32_t c) { return red(c) < 80 && green(c) > 200 && blue(c) > 200; }
 
 const uint32_t kBackground = 0x334455;
+
+// A model of one body, Strip, holding a row of squares 1.6 wide from x = -4
+// to 4 (square i centred at window pixel (20 + 40 i, 75) in the two-quad
+// view), square i in material "m<i>" whose one texture is named
+// textures[i]; each square's texture coordinates cover the whole image.
+std::string texturedStripText(const std::vector<std::string>& textures) {
+    std::string text = "Zelk Graphic Model File\nv2.00\n";
+    for (size_t i = 0; i < textures.size(); ++i)
+        text += "MATERIAL {\n  NAME: m" + std::to_string(i) +
+                "\n  TEXTURE {\n    NAME: " + textures[i] + "\n  }\n}\n";
+    text += vtest::bodySection("Strip", "  ID: 1\n", "0 0 0", "GLOBAL") +
+            "VERTICES {\n  NAME: Strip_vertices\n  COORDINATES {\n";
+    for (size_t i = 0; i < textures.size(); ++i) {
+        char corners[128];
+        const double left = -4 + 1.6 * static_cast<double>(i), right = left + 1.6;
+        std::snprintf(corners, sizeof corners, "    %g -1 0\n    %g -1 0\n    %g 1 0\n    %g 1 0\n",
+                      left, right, right, left);
+        text += corners;
+    }
+    text +=
+        "  }\n}\nGEOMETRY {\n  BODY: Strip\n  VERTICES: Strip_vertices\n"
+        "  TEXTURE_COORDINATES {\n    0 0\n    1 0\n    1 1\n    0 1\n  }\n";
+    for (size_t i = 0; i < textures.size(); ++i) {
+        const std::string first = std::to_string(4 * i + 1);
+        text += "  MATERIAL_GROUP {\n    MATERIAL: m" + std::to_string(i) +
+                "\n    TEXTURED_POLYGONS {\n      " + first + "/1 " + std::to_string(4 * i + 2) +
+                "/2 " + std::to_string(4 * i + 3) + "/3 " + std::to_string(4 * i + 4) +
+                "/4\n    }\n  }\n";
+    }
+    return text + "}\n";
+}
+
+// Lit orange texels (230, 120, 20) against the lit grey of an untextured
+// material.
+bool isOrange(uint32_t c) {
+    return red(c) > 150 && green(c) > 60 && green(c) < 140 && blue(c) < 60;
+}
 
 // Every body shows its skin in the next pass.
 void showSkin(ZagModel& model) {
@@ -311,4 +359,113 @@ TEST_F(ZagModelGuiTest, AtMostSevenLightsAreApplied) {
             i == 2 || i == 8 ? -1 : static_cast<int>(GL_LIGHT0) + (i < 2 ? i : i - 1);
         EXPECT_EQ(light->glLight, expected) << i;
     }
+}
+
+// --- Textures
+
+// Each spelling of one image in a model's materials ("t.png", "./t.png",
+// ...) was read and uploaded again: 16 of them took 2.5 GB for one
+// 4096 x 4096 PNG. The materials now share one texture, read once and made
+// once in OpenGL, and each still names it as the model wrote it.
+TEST_F(ZagModelGuiTest, MaterialsNamingOneImageShareOneTexture_EachSpellingWasReadAndUploaded) {
+    ZgTextureCache::clear();
+    vimg::Bytes orange;
+    for (int i = 0; i < 4 * 4; ++i)
+        orange.insert(orange.end(), {230, 120, 20});
+    ASSERT_TRUE(vimg::writeWithMagick(dir.file("t.png"), "PNG", 4, 4, "RGB", orange));
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("t.png", dir.file("link.png").c_str()), 0);
+    const std::vector<std::string> spellings = {"t.png", "./t.png", ".//t.png", "sub/../t.png",
+                                                "link.png"};
+    const std::string path = dir.file("strip.mdl");
+    std::ofstream(path) << texturedStripText(spellings);
+    model.load(path.c_str());
+    ASSERT_EQ(messagesOf(ZtGlobalErrorState), "");
+    ASSERT_EQ(model.materials.count, 5);
+
+    // One texture, read once: the cache holds it alone.
+    EXPECT_EQ(ZgTextureCache::size(), 1);
+    ZgTexture* shared = model.material(1)->textures.items[0];
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_EQ(model.material(i)->textures.count, 1) << i;
+        EXPECT_EQ(model.material(i)->textures.items[0], shared) << i;
+    }
+    // One texture object in OpenGL, and every square shows its pixels.
+    model.makeGLResources();
+    ASSERT_TRUE(shared->isUploaded());
+    EXPECT_EQ(messagesOf(ZtGlobalErrorState), "");
+    drawPass(false);
+    keepPicture("one_texture_five_spellings");
+    for (int i = 0; i < 5; ++i) {
+        const uint32_t c = vgl::pixelAt(20 + 40 * i, 75);
+        EXPECT_TRUE(isOrange(c)) << i << ": " << std::hex << c;
+    }
+    ZagMaterial::unbindCurrent();
+
+    // Written back, each material names the image as it was read for it.
+    ZaModelData data;
+    model.toModelData(data, false);
+    ASSERT_EQ(data.materials.count, 5);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(data.materials.items[i]->textures.count, 1) << i;
+        EXPECT_EQ(vtest::str(data.materials.items[i]->textures.items[0].name),
+                  dir.path() + "/" + spellings[static_cast<size_t>(i)]);
+    }
+    model.freeGLResources();
+    model.clear();
+    ZgTextureCache::clear();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A texture OpenGL could not make (out of memory under an address-space
+// limit) was never asked about: the model drew untextured and nothing was
+// said. In a child whose address space leaves no room for the texture's
+// storage, the failure is said once for the image that three materials
+// name, as warnings, naming the file that was read.
+TEST_F(ZagModelGuiTest, AnUploadOpenGLRefusesIsSaidOnceNamingTheFile_NothingWasSaid) {
+    // valgrind keeps its own memory in the address space the limit bounds
+    // (llvmpipe compiling in the calling thread needs more of it), and
+    // ends the program when it cannot have more.
+    if (vgui::underValgrind())
+        GTEST_SKIP() << "the address-space limit leaves valgrind no room of its own";
+    // 2048 x 2048 grey: 4 MB of pixels read, 16 MB and more of texture.
+    const int side = 2048;
+    vimg::writePnm(dir.file("big.pgm"), side, side, 1, vimg::Bytes(size_t(side) * side, 90));
+    const std::string path = dir.file("big.mdl");
+    std::ofstream(path) << texturedStripText({"big.pgm", "./big.pgm", ".//big.pgm"});
+    const vgui::ChildResult child = vgui::runInChildSession([&] {
+        ZtGlobalErrorState.clear();
+        ZgTextureCache::clear();
+        ZgxSetDisplay(vgui::display());
+        vgl::TestWindow window(Width, Height);
+        if (!window.ok())
+            return 2;
+        window.initialize();
+        ZagModel big;
+        big.load(path.c_str());
+        if (ZtGlobalErrorState.hasMessages()) {
+            std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+            return 3;
+        }
+        if (!vtest::limitAddressSpace(8 * 1024))
+            return 4;
+        big.makeGLResources();
+        std::printf("messages:\n%s", messagesOf(ZtGlobalErrorState).c_str());
+        std::fflush(stdout);
+        return 0;
+    });
+    ASSERT_EQ(child.exitCode, 0) << child.output;
+    const size_t start = child.output.find("messages:\n");
+    ASSERT_NE(start, std::string::npos) << child.output;
+    const std::string said = child.output.substr(start + 10);
+    const std::string expected =
+        "WARNING: OpenGL refused the texture's pixels: out of memory (1285).\n"
+        "WARNING: Unable to upload texture '" +
+        dir.file("big.pgm") + "'.\n" + "WARNING: Could not upload texture.\n";
+    EXPECT_EQ(said.substr(0, expected.size()), expected) << child.output;
+    size_t count = 0;
+    for (size_t at = said.find("Unable to upload"); at != std::string::npos;
+         at = said.find("Unable to upload", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << child.output;
 }

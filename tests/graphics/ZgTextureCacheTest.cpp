@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,100 @@ TEST_F(ZgTextureCacheTest, TheSameFilesGiveTheSameTextureUntilTheFileChanges) {
     EXPECT_EQ(ZgTextureCache::size(), 0);
 }
 
+// Every spelling of one file was a key of its own: 16 materials naming one
+// 4096 x 4096 image as "t4k.png", "./t4k.png", ".//t4k.png" ... read it 16
+// times (about 150 MB each once uploaded). The file is the key now.
+TEST_F(ZgTextureCacheTest, EverySpellingOfOneFileGivesOneTexture_EachSpellingWasReadAgain) {
+    const std::string path = image("a.ppm");
+    const std::string mask = dir.file("mask.pgm");
+    vimg::writePnm(mask, 2, 2, 1, vimg::Bytes(4, 100));
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("a.ppm", dir.file("link.ppm").c_str()), 0);
+    vtest::TempDir elsewhere;
+    const std::string folderLink = elsewhere.file("linked");
+    ASSERT_EQ(::symlink(dir.path().c_str(), folderLink.c_str()), 0);
+    ASSERT_EQ(::setenv("VARKO_TEXTURE_TEST_DIR", dir.path().c_str(), 1), 0);
+    const std::string saved = ZtCurrentDir().chars();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+
+    ZgTexture* first = ZgTextureKey(path.c_str(), mask.c_str()).texture(ZgTexture::Type2d);
+    ZgTexture* plain = ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d);
+    const std::string spellings[] = {
+        "a.ppm",
+        "./a.ppm",
+        ".//a.ppm",
+        dir.path() + "/./a.ppm",
+        dir.path() + "//a.ppm",
+        dir.path() + "/sub/../a.ppm",
+        "link.ppm",
+        folderLink + "/a.ppm",
+        "$VARKO_TEXTURE_TEST_DIR/a.ppm",
+    };
+    std::vector<ZgTexture*> withMask, without;
+    for (const std::string& spelt : spellings) {
+        withMask.push_back(ZgTextureKey(spelt.c_str(), "./mask.pgm").texture(ZgTexture::Type2d));
+        without.push_back(ZgTextureKey(spelt.c_str()).texture(ZgTexture::Type2d));
+    }
+    ASSERT_EQ(::chdir(saved.c_str()), 0);
+    ::unsetenv("VARKO_TEXTURE_TEST_DIR");
+
+    ASSERT_TRUE(first && plain) << vtest::messagesOf(ZtGlobalErrorState);
+    EXPECT_NE(first, plain);  // the alpha override is part of the key
+    for (size_t i = 0; i < std::size(spellings); ++i) {
+        EXPECT_EQ(withMask[i], first) << spellings[i];
+        EXPECT_EQ(without[i], plain) << spellings[i];
+    }
+    // One read each: the cache holds the two textures and nothing more.
+    EXPECT_EQ(ZgTextureCache::size(), 2);
+    // What was read is the path first asked for.
+    EXPECT_EQ(vtest::str(plain->file), path);
+
+    // Another file with the same pixels is another texture.
+    const std::string copy = image("copy.ppm");
+    EXPECT_NE(ZgTextureKey(copy.c_str()).texture(ZgTexture::Type2d), plain);
+    EXPECT_EQ(ZgTextureCache::size(), 3);
+    ZgTextureCache::release(ZgTextureKey((dir.path() + "/./a.ppm").c_str()));
+    EXPECT_EQ(ZgTextureCache::size(), 2);
+
+    // A sequence spelt two ways is one, and its frames are the textures of
+    // their files whatever the name they were asked by.
+    image("w1.ppm");
+    image("w2.ppm");
+    ZgTexture* sequence = ZgTextureKey(dir.file("w%N.ppm").c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(sequence) << vtest::messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(ZgTextureKey((dir.path() + "/.//w%N.ppm").c_str()).texture(ZgTexture::Type2d),
+              sequence);
+    ASSERT_EQ(sequence->frames().count, 2);
+    EXPECT_EQ(ZgTextureKey((folderLink + "/w2.ppm").c_str()).texture(ZgTexture::Type2d),
+              sequence->frames().items[1]);
+}
+
+TEST_F(ZgTextureCacheTest, TheFileOfAPathResolvesItsFolderAndItsLinkUnlessItNamesNoFile) {
+    const std::string real = ZtAbsolutePath(dir.path().c_str()).chars();
+    char* resolved = ::realpath(dir.path().c_str(), nullptr);
+    ASSERT_TRUE(resolved);
+    const std::string folder = resolved;
+    std::free(resolved);
+    image("a.ppm");
+    ASSERT_EQ(::symlink("a.ppm", dir.file("w%N.ppm").c_str()), 0);
+    ASSERT_EQ(::symlink("a.ppm", dir.file("link.ppm").c_str()), 0);
+    struct Case {
+        std::string path;
+        std::string file;
+    };
+    const Case cases[] = {
+        {real + "/./link.ppm", folder + "/a.ppm"},
+        {real + "/./none.ppm", folder + "/none.ppm"},        // a missing file
+        {real + "//sky.ppm", folder + "/sky.ppm"},           // a cube map's base name
+        {real + "/./w%N.ppm", folder + "/w%N.ppm"},          // a sequence, never its link
+        {real + "/a.ppm/", real + "/a.ppm/"},                // no file, ends in '/'
+        {real + "/none/../a.ppm", real + "/none/../a.ppm"},  // no such folder
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vtest::str(ZgTextureFileOf(c.path.c_str())), c.file) << c.path;
+    EXPECT_TRUE(ZgTextureFileOf(ZtStr()).isNull());
+}
+
 TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndOrderByPathTimeThenAlpha) {
     std::string path = image("b.ppm");
     ASSERT_EQ(::setenv("VARKO_TEXTURE_TEST_DIR", dir.path().c_str(), 1), 0);
@@ -98,6 +195,8 @@ TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndOrderByPathTimeThenAlpha) {
         ZgTextureKey k("");
         k.image = ZtFileStamp(image, imageTime);
         k.alpha = alpha ? ZtFileStamp(alpha, alphaTime) : ZtFileStamp();
+        k.imageFile = image;
+        k.alphaFile = alpha ? ZtStr(alpha) : ZtStr();
         return k;
     };
     // Each key is before the next.

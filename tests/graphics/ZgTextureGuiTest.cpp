@@ -396,3 +396,18 @@ TEST_F(ZgTextureGuiTest, WithoutMultitexturingOnlyUnitZeroIsServed) {
     ZgUnbindAllTextures();
     err.finish();
 }
+
+TEST_F(ZgTextureGuiTest, AnErrorOpenGLHeldBeforeTheUploadIsNotBlamedOnTheTexture) {
+    std::string a = dir.file("a.ppm");
+    vimg::writePnm(a, 2, 2, 3, vimg::gradient(2, 2));
+    ZgTexture* t = load(a);
+    ASSERT_TRUE(t);
+    vgui::CaptureOutput err(2);
+    glEnable(GL_TEXTURE_1D_ARRAY);  // not a capability: GL_INVALID_ENUM, left pending
+    EXPECT_TRUE(t->upload());
+    EXPECT_EQ(err.finish(), "Before uploading a texture: (1280) invalid enumerant\n");
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages()) << vtest::messagesOf(ZtGlobalErrorState);
+    glBindTexture(GL_TEXTURE_2D, t->glName());
+    EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
