@@ -6,6 +6,7 @@
 #include "bodymap/ZaUnlockedTransformList.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -46,9 +47,67 @@ Widget DofList::create(Widget parent, const char* name, const ZwArgList& args) {
 
 // --- Building
 
+namespace {
+
+// The memory showing a document takes, at the most measured (release
+// build, peak growth of the editor over DOF files of 300,000 body maps of
+// undriven transforms, 200,000 of six driven ones and 50,000 of six
+// combinations of 30 terms each, and a model of 100,000 bodies), with
+// half again for room: a row 300 bytes, a body map 400, a model body 560
+// (its copies, its row's item and the view's).
+constexpr uint64_t kBytesPerRow = 450;
+constexpr uint64_t kBytesPerBodyMap = 600;
+constexpr uint64_t kBytesPerModelBody = 850;
+
+}  // namespace
+
+int64_t DofList::rowsFor(const ZaMapping& mapping, int modelBodySlots) {
+    int64_t rows = 0;
+    int largestId = 0;
+    for (const ZaUnlockedBodyMap* map : mapping.bodyMaps.items()) {
+        ++rows;
+        largestId = std::max(largestId, map->bodyId);
+        for (int i = 0; i < map->count; ++i) {
+            const ZaUnlockedTransform& t = *map->items[i];
+            if (t.isCombination())
+                rows += 2 + t.combination().numTerms();
+            else if (t.simpleSysVarId() != 0)
+                ++rows;
+        }
+    }
+    // With a model every id up to the largest gets a row (flat), or every
+    // model body and every map the hierarchy leaves out (nested).
+    if (modelBodySlots > 0)
+        rows += std::max(largestId, modelBodySlots - 1);
+    return rows;
+}
+
+uint64_t DofList::memoryToShow(const ZaMapping& mapping, int modelBodySlots) {
+    return static_cast<uint64_t>(rowsFor(mapping, modelBodySlots)) * kBytesPerRow +
+           static_cast<uint64_t>(mapping.numBodyMaps()) * kBytesPerBodyMap +
+           static_cast<uint64_t>(std::max(modelBodySlots, 0)) * kBytesPerModelBody;
+}
+
 void DofList::setMapping(const ZaMapping& mapping) {
-    clear();
     std::vector<ZwHListItem*> top;
+    // Made whole before the old tree goes; a refusal takes only them.
+    try {
+        buildItems(mapping, top);
+    } catch (const std::bad_alloc&) {
+        for (ZwHListItem* item : top)
+            deleteItem(item);
+        throw;
+    }
+    clear();
+    // Gathered in a vector: an array grown by one per body would move its
+    // items each time past a large tree's new items.
+    ZtDArray<ZwHListItem*> rows;
+    rows.setSize(static_cast<int>(top.size()));
+    std::copy(top.begin(), top.end(), rows.items);
+    list.appendTopItems(rows);
+}
+
+void DofList::buildItems(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const {
     if (nested && hasModel() && modelBodies.bodies.items[0]) {
         std::vector<bool> placed;
         buildNested(mapping, nullptr, modelBodies.bodies.items[0], top, placed);
@@ -66,12 +125,6 @@ void DofList::setMapping(const ZaMapping& mapping) {
     } else {
         buildFlat(mapping, top);
     }
-    // Gathered in a vector: an array grown by one per body would move its
-    // items each time past a large tree's new items.
-    ZtDArray<ZwHListItem*> rows;
-    rows.setSize(static_cast<int>(top.size()));
-    std::copy(top.begin(), top.end(), rows.items);
-    list.appendTopItems(rows);
 }
 
 MotifBodyItem* DofList::newBodyItem(int bodyId, const ZaMapping& mapping) const {

@@ -26,6 +26,7 @@
 
 #include <X11/Intrinsic.h>
 
+#include <cstdint>
 #include <vector>
 
 class ZaUnlockedTransform;
@@ -44,10 +45,22 @@ public:
     Widget listWidget() const { return list.widget(); }
 
     // --- Building
-    // Empties the tree, then fills it from a copy of the mapping: nested
-    // when `nested` is set and a model is loaded, else flat. Body names
-    // stay empty until refreshBodyNames.
+    // Fills the tree from a copy of the mapping in place of what it held:
+    // nested when `nested` is set and a model is loaded, else flat. Body
+    // names stay empty until refreshBodyNames. The new items are made
+    // before the old ones go: memory refused while they are made
+    // (std::bad_alloc) leaves the tree as it was.
     void setMapping(const ZaMapping& mapping);
+    // At most the rows a tree of the mapping has beside a model whose body
+    // table has modelBodySlots slots (the root's included; 0 for no
+    // model): a row for each mapped body, and with a model for each id up
+    // to the largest, nested or not; one for each driven simple transform,
+    // and for each combination one, one a term and one for its constant.
+    static int64_t rowsFor(const ZaMapping& mapping, int modelBodySlots);
+    // At most the memory the editor takes to show the mapping beside such a
+    // model: the tree's items and rows, the copies of the document it
+    // keeps and hands the 3-D view, and its copies of the model's bodies.
+    static uint64_t memoryToShow(const ZaMapping& mapping, int modelBodySlots);
     // Removes every row and deletes every item.
     void clear();
     // Each body item of a model body takes the body's name.
@@ -135,6 +148,9 @@ public:
 private:
     bool hasModel() const { return modelBodies.bodies.count > 0; }
     MotifBodyItem* newBodyItem(int bodyId, const ZaMapping& mapping) const;
+    // The top items of a tree of the mapping, with their subtrees, in no
+    // list yet; those made before memory was refused are in top.
+    void buildItems(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const;
     void linkTransformItems(MotifBodyItem* body, const ZaUnlockedTransformList& transforms) const;
     void buildFlat(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const;
     // placed: the ids that got their place, by id.

@@ -2,7 +2,10 @@
 
 #include "base/ZtFatal.h"
 #include "base/ZtFiles.h"
+#include "base/ZtMemoryRefusal.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
+
+#include <new>
 
 namespace {
 
@@ -87,9 +90,9 @@ void MainWindow::setMapping(const ZaMapping& mapping, const ZtStr& path) {
 }
 
 void MainWindow::takeMapping(ZaMapping& mapping, const ZtStr& path) {
+    setListFromMapping(mapping);
     savedMapping.takeFrom(mapping);
     dofPath = path.isNull() ? ZtStr() : absolutePath(path);
-    setListFromMapping(savedMapping);
     updateTitle();
     hidePanels();
 }
@@ -191,6 +194,16 @@ bool MainWindow::openDofFile(const ZtStr& path, ZtErrorState& state) {
             "system, which no body map moves.",
             path.chars());
     }
-    takeMapping(mapping, path);
+    // What shows the document must fit the memory left, or the document
+    // and the tree that were open stay.
+    if (!canShowMapping(mapping, path, state))
+        return false;
+    try {
+        takeMapping(mapping, path);
+    } catch (const std::bad_alloc&) {
+        ZtGiveBackFreedMemory();
+        state.error("Unable to allocate memory to show \"%s\".", path.chars());
+        return false;
+    }
     return true;
 }

@@ -65,6 +65,10 @@ public:
     virtual void showBodyPanel(bool multiple, ListItem* item,
                                const ZtDArray<ListItem*>& selection) = 0;
     virtual void showCombPanel(bool multiple, ListItem* item) = 0;
+    // Whether the memory available holds what showing the mapping in place
+    // of the tree takes; false after an error on state naming the file.
+    // A window without widgets takes nothing worth the question.
+    virtual bool canShowMapping(const ZaMapping&, const ZtStr&, ZtErrorState&) { return true; }
 
     // --- The logic
     // The kind of the items; an item of no known kind is a broken
@@ -78,7 +82,10 @@ public:
     // The stored document becomes a copy of mapping, with the path (null
     // for none) made absolute; the tree is rebuilt from it.
     void setMapping(const ZaMapping& mapping, const ZtStr& path);
-    // The same, the body maps taken out of mapping instead of copied.
+    // The same, the body maps taken out of mapping instead of copied. The
+    // tree is made first: memory refused on the way (std::bad_alloc, which
+    // goes on to the caller) leaves the tree and the stored document as they
+    // were.
     void takeMapping(ZaMapping& mapping, const ZtStr& path);
     // The same after a save: the tree stays.
     void setSavedMapping(const ZaMapping& mapping, const ZtStr& path);

@@ -1,5 +1,6 @@
 #include "app/MotifMainWindow.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "drawing/ZagBody.h"
@@ -358,11 +359,17 @@ ZaMapping MotifMainWindow::currentMapping() {
 }
 
 void MotifMainWindow::setListFromMapping(const ZaMapping& mapping) {
-    tree.clear();
-    listChanged();
+    // The new tree replaces the old one whole, or memory refused for it
+    // leaves the old one (DofList::setMapping).
     tree.setMapping(mapping);
     listChanged();
     tree.refreshBodyNames();
+}
+
+bool MotifMainWindow::canShowMapping(const ZaMapping& mapping, const ZtStr& path,
+                                     ZtErrorState& state) {
+    return ZtCheckMemoryToShow(
+        path.chars(), DofList::memoryToShow(mapping, tree.modelBodies.bodies.count), state);
 }
 
 void MotifMainWindow::updateTitle() {

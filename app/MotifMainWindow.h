@@ -93,6 +93,7 @@ public:
     void showBodyPanel(bool multiple, ListItem* item,
                        const ZtDArray<ListItem*>& selection) override;
     void showCombPanel(bool multiple, ListItem* item) override;
+    bool canShowMapping(const ZaMapping& mapping, const ZtStr& path, ZtErrorState& state) override;
 
     void exportMapping(ZaMapping& out) const { tree.exportMapping(out); }
     bool isHierarchyShown() const;

@@ -1,8 +1,10 @@
 // The File menu: New DOF, Open DOF, Save DOF As, Open Model and Exit.
 #include "app/MotifMainWindow.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtDirLayout.h"
 #include "base/ZtFiles.h"
+#include "base/ZtMemoryRefusal.h"
 #include "base/ZtSafeFileWriter.h"
 #include "drawing/ZagModel.h"
 #include "model/ZaBodyObj.h"
@@ -10,6 +12,8 @@
 #include "widgets/ZwMessageBox.h"
 
 #include <iostream>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -159,25 +163,50 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
         }
         return state.reportTo(std::cerr);
     };
-    auto* loaded = new ZagModel;
+    auto loaded = std::make_unique<ZagModel>();
     loaded->load(path.chars());
-    if (report()) {
-        delete loaded;
+    if (report())
+        return false;
+    // What shows the model (its bodies' copies, the tree's rows for them and
+    // the document, the view's) must fit the memory left; a model that does
+    // not goes, and the model, document and tree that were open stay.
+    ZaBodyHierarchy bodies;
+    const bool shown = [&] {
+        try {
+            loaded->exportHierarchy(bodies);
+        } catch (const std::bad_alloc&) {
+            ZtGiveBackFreedMemory();
+            state.error("Unable to allocate memory to show \"%s\".", path.chars());
+            return false;
+        }
+        return ZtCheckMemoryToShow(
+            path.chars(), DofList::memoryToShow(currentMapping(), bodies.bodies.count), state);
+    }();
+    if (!shown) {
+        loaded.reset();
+        ZtGiveBackFreedMemory();
+        report();
         return false;
     }
     // A refused file leaves the view as it was: its selection and axes go
     // only with the model they belong to.
     viewClear();
-    ZaBodyHierarchy bodies;
-    loaded->exportHierarchy(bodies);
-    setModelBodies(bodies.bodies, path);
-    tree.setModelBodies(bodies.bodies);
-
-    delete model;
-    model = loaded;
-    viewSetModel(model);
-
-    rebuildTree();
+    try {
+        setModelBodies(bodies.bodies, path);
+        tree.setModelBodies(bodies.bodies);
+        delete model;
+        model = loaded.release();
+        viewSetModel(model);
+        // The tree is made again whole before the old one goes.
+        rebuildTree();
+    } catch (const std::bad_alloc&) {
+        // Past the check above only when the memory went elsewhere
+        // meanwhile: the document's tree stays as it was.
+        ZtGiveBackFreedMemory();
+        state.error("Unable to allocate memory to show \"%s\".", path.chars());
+        report();
+        return false;
+    }
     hidePanels();
 
     bodyPanel.setDescendantsAllowed(modelHasBodies());

@@ -1,6 +1,8 @@
 #include "app/StartupHeap.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtBlockPool.h"
+#include "bodymap/ZaMapping.h"
 
 #include <malloc.h>
 #include <pthread.h>
@@ -10,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -47,6 +51,15 @@ constexpr size_t kMostPieces = kStartupPieces + kMostForDocument / kHeapPiece;
 void* heapPieces[kMostPieces];
 size_t heapPieceCount = 0;
 
+// The heap's trim threshold: start-up's own, to which it goes back when
+// the document is refused.
+constexpr size_t kStartupTrimThreshold = size_t(64) << 20;
+
+// Asked of the thread when the document it makes memory ready for was
+// refused; set by the thread once it has handed back every piece.
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> threadDone{true};
+
 // Makes the piece's pages present and written, then frees it. Some
 // hypervisors back a guest's page only at its first write: the kernel's
 // populate call maps pages that then fault once more, in the host, when
@@ -74,25 +87,30 @@ void populatePoolChunk(const MemoryRange& r) {
 
 // Start-up's memory first (the widgets' chunk, the start-up heap, the first
 // model's chunk), then a document's: heap pieces and pool chunks in the
-// proportion the document takes them.
+// proportion the document takes them. Asked to stop, it frees the pieces
+// left without writing them.
 void* populateRanges(void*) {
     const size_t chunks = poolRangeCount, pieces = heapPieceCount;
     size_t chunk = 0, piece = 0;
+    const auto stopped = [] { return stopRequested.load(std::memory_order_relaxed); };
     if (chunk < chunks)
         populatePoolChunk(poolRanges[chunk++]);
     for (; piece < kStartupPieces && piece < pieces; ++piece)
         prepareHeapPiece(heapPieces[piece]);
     if (chunk < chunks)
         populatePoolChunk(poolRanges[chunk++]);
-    while (chunk < chunks || piece < pieces) {
+    while ((chunk < chunks || piece < pieces) && !stopped()) {
         // The one whose share is further behind goes next.
         if (piece >= pieces || (chunk < chunks && chunk * pieces < piece * chunks))
             populatePoolChunk(poolRanges[chunk++]);
         else
             prepareHeapPiece(heapPieces[piece++]);
     }
+    for (; piece < pieces; ++piece)
+        std::free(heapPieces[piece]);
     for (size_t i = 0; i < pieces; ++i)
         heapPieces[i] = nullptr;
+    threadDone.store(true, std::memory_order_release);
     return nullptr;
 }
 
@@ -102,12 +120,18 @@ MemoryRange poolChunk() {
                  : MemoryRange{};
 }
 
-// What a document of that many bytes takes, within the limits above.
-size_t documentShare(size_t documentBytes, size_t bytesPerByte) {
+// What a document of that many bytes takes, within the limits above and
+// half the memory available; nothing for a document too large for the
+// memory, which the reader refuses before it reads it.
+size_t documentShare(size_t documentBytes, size_t bytesPerByte, uint64_t available) {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     const size_t machine =
         pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : 0;
-    const size_t most = std::min(kMostForDocument, machine / 4);
+    if (static_cast<double>(documentBytes) * (1 + ZaMappingTextBuiltPerByte) >
+        static_cast<double>(available))
+        return 0;
+    const size_t most = static_cast<size_t>(
+        std::min<uint64_t>(std::min(kMostForDocument, machine / 4), available / 2));
     return std::min(documentBytes, most / (kPoolBytesPerDocumentByte + kHeapBytesPerDocumentByte)) *
            bytesPerByte;
 }
@@ -115,27 +139,37 @@ size_t documentShare(size_t documentBytes, size_t bytesPerByte) {
 }  // namespace
 
 void prepareStartupHeap(size_t documentBytes) {
-    const size_t pieces =
-        kStartupPieces + documentShare(documentBytes, kHeapBytesPerDocumentByte) / kHeapPiece;
-    const size_t chunks =
-        2 + documentShare(documentBytes, kPoolBytesPerDocumentByte) / ZtBlockPool::kChunk;
+    const uint64_t available = documentBytes ? ZtAvailableMemory() : 0;
+    const size_t wantedPieces =
+        kStartupPieces +
+        documentShare(documentBytes, kHeapBytesPerDocumentByte, available) / kHeapPiece;
+    const size_t wantedChunks =
+        2 +
+        documentShare(documentBytes, kPoolBytesPerDocumentByte, available) / ZtBlockPool::kChunk;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // Memory the system refuses is not made ready: the program takes it
+    // when it needs it, as without this.
+    size_t pieces = 0;
+    while (pieces < wantedPieces && (heapPieces[pieces] = std::malloc(kHeapPiece)))
+        ++pieces;
+    heapPieceCount = pieces;
+    size_t chunks = 0;
+    while (chunks < wantedChunks && (poolRanges[chunks] = poolChunk()).size)
+        ++chunks;
+    poolRangeCount = chunks;
     // Freed memory up to 64 MB stays, and besides it the heap made ready
     // for a document: returned at once, it would be faulted in again as the
     // document is built.
     mallopt(M_TRIM_THRESHOLD,
-            static_cast<int>((size_t(64) << 20) + (pieces - kStartupPieces) * kHeapPiece));
-    heapPieceCount = pieces;
-    for (size_t i = 0; i < pieces; ++i)
-        heapPieces[i] = std::malloc(kHeapPiece);
-    poolRangeCount = chunks;
-    for (size_t i = 0; i < chunks; ++i)
-        poolRanges[i] = poolChunk();
+            static_cast<int>(kStartupTrimThreshold +
+                             (pieces > kStartupPieces ? pieces - kStartupPieces : 0) * kHeapPiece));
     // The thread takes no signals: the program's handlers run on its main
     // thread as before.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
+    stopRequested.store(false);
+    threadDone.store(false);
     pthread_t thread;
     if (pthread_create(&thread, nullptr, populateRanges, nullptr) == 0) {
         pthread_detach(thread);
@@ -144,6 +178,18 @@ void prepareStartupHeap(size_t documentBytes) {
             std::free(heapPieces[i]);
             heapPieces[i] = nullptr;
         }
+        threadDone.store(true);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void releaseDocumentHeap() {
+    stopRequested.store(true, std::memory_order_relaxed);
+    while (!threadDone.load(std::memory_order_acquire)) {
+        const struct timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kStartupTrimThreshold));
+    malloc_trim(0);
+    ZtBlockPool::releaseReserved();
 }

@@ -22,8 +22,16 @@
 //
 // A program that opens a DOF document at start names the size of its file:
 // the thread then also makes ready the memory such a document takes (about
-// 24 bytes of heap and 16 of block pool a byte of its file, up to 1 GB and
-// a quarter of the machine's memory), which the heap keeps: the pages a
-// large document faults in one by one otherwise took most of the time from
-// the command to the idle editor.
+// 24 bytes of heap and 16 of block pool a byte of its file, up to 1 GB, a
+// quarter of the machine's memory and half the memory available; nothing
+// for a file the memory cannot hold, which the reader refuses unread),
+// which the heap keeps: the pages a large document faults in one by one
+// otherwise took most of the time from the command to the idle editor.
+// Memory the system refuses is not made ready, never an error.
 void prepareStartupHeap(size_t documentBytes = 0);
+
+// The document the heap was made ready for was refused: the thread stops
+// (waited for), and what it made ready for the document goes back to the
+// system: the heap's free memory above start-up's, the block pool's
+// chunks reserved and not used.
+void releaseDocumentHeap();

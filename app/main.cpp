@@ -29,11 +29,13 @@
 #include <iostream>
 
 // The sanitizer build of the program: at exit, leaks are checked in our own
-// code only; Xt, Motif and Mesa keep a few allocations until the end. The
+// code only; Xt, Motif and Mesa keep a few allocations until the end; an
+// allocation the system refuses gives null (std::bad_alloc), as without the
+// sanitizers, so that a file too large for the memory is refused. The
 // settings in the environment still override these. Without the
 // sanitizers nothing calls these.
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
-    return "detect_leaks=1";
+    return "detect_leaks=1:allocator_may_return_null=1";
 }
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libXt.so\nleak:libXm.so\nleak:libX11.so\nleak:libGLX_mesa.so\n"
@@ -75,7 +77,10 @@ void loadOnFirstVisibility(Widget form, XtPointer data, XEvent*, Boolean*) {
     const FirstVisibility& record = *static_cast<FirstVisibility*>(data);
     if (record.dofPath) {
         ZtErrorMark mark;
-        record.window->openDofFile(ZtStr(record.dofPath), ZtGlobalErrorState);
+        // The memory made ready for the document goes back when the file is
+        // refused.
+        if (!record.window->openDofFile(ZtStr(record.dofPath), ZtGlobalErrorState))
+            releaseDocumentHeap();
         // An error in the DOF file leaves the model out; warnings do not.
         if (reportLoad(mark))
             return;

@@ -1,17 +1,12 @@
 #include "base/ZtArray.h"
 
-#include "base/ZtFatal.h"
+#include "base/ZtMemoryRefusal.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
 
-void ZtArrayAllocFailure(long long count, long long bytes) {
-    ZtFatal(
-        "\nUnable to allocate memory!\n"
-        "Attempted to allocate %lld elements, total size: %lld.\n\n",
-        count, bytes);
-}
+void ZtArrayAllocFailure(long long count, long long bytes) { ZtMemoryRefused(count, bytes); }
 
 void ZtArrayAdviseHugePages(void* p, size_t bytes) {
     // The pages of the storage, whole: a huge page the storage shares with

@@ -1,6 +1,8 @@
 // ZtArray<T> and ZtDArray<T>: the growable arrays of the whole system. The
 // storage holds exactly `count` elements and lives in malloc/realloc/free
-// memory, so elements move bitwise when it grows; a failed allocation is fatal.
+// memory, so elements move bitwise when it grows; a failed allocation is fatal
+// (or, within a read that refuses its file then, std::bad_alloc, the array
+// left as it was).
 // The arrays never own what pointer elements point to.
 #pragma once
 
@@ -36,7 +38,9 @@ ZT_BITWISE_MOVABLE(ZtStr);
 template <class T> struct ZtBitwiseMovable<ZtArray<T>> : std::true_type {};
 template <class T> struct ZtBitwiseMovable<ZtDArray<T>> : std::true_type {};
 
-// Writes the "Unable to allocate memory!" report to standard error and aborts.
+// The allocator refused the storage: within a read that refuses its file
+// when memory runs out, std::bad_alloc; else the "Unable to allocate
+// memory!" report on standard error and an abort (ZtMemoryRefused).
 [[noreturn]] void ZtArrayAllocFailure(long long count, long long bytes);
 
 // From this size on, the storage of an array asks for huge pages: a large

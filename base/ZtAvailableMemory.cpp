@@ -5,8 +5,10 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,6 +46,126 @@ uint64_t roomUnder(int resource, const char* usedKey) {
     return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
+// The first number of a file of one line ("max" reads as no limit);
+// false when the file is missing or holds no number.
+bool fileNumber(const std::string& path, uint64_t* value, bool* unlimited) {
+    FILE* f = std::fopen(path.c_str(), "re");
+    if (!f)
+        return false;
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, f) != nullptr;
+    std::fclose(f);
+    if (!read)
+        return false;
+    *unlimited = std::strncmp(text, "max", 3) == 0;
+    unsigned long long n = 0;
+    if (!*unlimited && std::sscanf(text, "%llu", &n) != 1)
+        return false;
+    *value = n;
+    return true;
+}
+
+// The mount point of the cgroup hierarchy that holds the memory controller:
+// the version-2 hierarchy (type cgroup2), or a version-1 one whose options
+// name "memory". Empty when none is mounted.
+std::string memoryHierarchy(bool version2) {
+    FILE* f = std::fopen("/proc/self/mountinfo", "re");
+    if (!f)
+        return std::string();
+    std::string found;
+    char line[4096];
+    while (found.empty() && std::fgets(line, sizeof line, f)) {
+        // "<id> <parent> <dev> <root> <mount point> <options> ... - <type> <source> <super options>"
+        char root[1024], point[1024];
+        if (std::sscanf(line, "%*s %*s %*s %1023s %1023s", root, point) != 2)
+            continue;
+        const char* dash = std::strstr(line, " - ");
+        if (!dash)
+            continue;
+        char type[64], source[256], options[2048] = "";
+        if (std::sscanf(dash + 3, "%63s %255s %2047s", type, source, options) < 2)
+            continue;
+        if (version2
+                ? std::strcmp(type, "cgroup2") == 0
+                : std::strcmp(type, "cgroup") == 0 &&
+                      (std::strstr(options, ",memory") || std::strncmp(options, "memory", 6) == 0))
+            found = point;
+    }
+    std::fclose(f);
+    return found;
+}
+
+// The process's cgroup path in the hierarchy that holds the memory
+// controller, from /proc/self/cgroup: the "0::<path>" line of version 2 or
+// the line whose controllers name "memory" in version 1.
+bool memoryCgroupPath(bool* version2, std::string* path) {
+    FILE* f = std::fopen("/proc/self/cgroup", "re");
+    if (!f)
+        return false;
+    std::string v1, v2;
+    bool haveV1 = false, haveV2 = false;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        line[std::strcspn(line, "\n")] = '\0';
+        char* first = std::strchr(line, ':');
+        char* second = first ? std::strchr(first + 1, ':') : nullptr;
+        if (!second)
+            continue;
+        const std::string controllers(first + 1, second);
+        if (std::strncmp(line, "0:", 2) == 0 && controllers.empty()) {
+            v2 = second + 1;
+            haveV2 = true;
+        }
+        for (size_t at = 0; at <= controllers.size();) {
+            const size_t end = std::min(controllers.find(',', at), controllers.size());
+            if (controllers.compare(at, end - at, "memory") == 0) {
+                v1 = second + 1;
+                haveV1 = true;
+            }
+            at = end + 1;
+        }
+    }
+    std::fclose(f);
+    // A version-1 memory controller holds the limits where both are there.
+    *version2 = !haveV1;
+    *path = haveV1 ? v1 : v2;
+    return haveV1 || haveV2;
+}
+
+// The room the memory limits of the process's control group and of its
+// ancestors leave (limit less usage; version 2: memory.max less
+// memory.current, version 1: memory.limit_in_bytes less
+// memory.usage_in_bytes); UINT64_MAX when no limit applies or none can be
+// read. In a container MemAvailable tells the host's memory; the group's
+// limit is what the kernel holds the process to.
+uint64_t cgroupRoom() {
+    bool version2 = false;
+    std::string path;
+    if (!memoryCgroupPath(&version2, &path))
+        return UINT64_MAX;
+    const std::string mount = memoryHierarchy(version2);
+    if (mount.empty())
+        return UINT64_MAX;
+    const char* limitFile = version2 ? "/memory.max" : "/memory.limit_in_bytes";
+    const char* usageFile = version2 ? "/memory.current" : "/memory.usage_in_bytes";
+    uint64_t room = UINT64_MAX;
+    // From the group up to the hierarchy's root; a path the mount does not
+    // show (another cgroup namespace's) is skipped.
+    for (;;) {
+        const std::string dir = mount + (path == "/" ? "" : path);
+        uint64_t limit = 0, usage = 0;
+        bool unlimited = false, usageUnlimited = false;
+        if (fileNumber(dir + limitFile, &limit, &unlimited) && !unlimited &&
+            fileNumber(dir + usageFile, &usage, &usageUnlimited))
+            room = std::min(room, limit > usage ? limit - usage : 0);
+        if (path.empty() || path == "/")
+            break;
+        const size_t slash = path.find_last_of('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+    return room;
+}
+
 }  // namespace
 
 uint64_t ZtAvailableMemory() {
@@ -59,6 +181,9 @@ uint64_t ZtAvailableMemory() {
         if (pages > 0 && pageSize > 0)
             available = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
     }
+    const uint64_t groupRoom = cgroupRoom();
+    if (groupRoom < available)
+        available = groupRoom;
     const uint64_t addressRoom = roomUnder(RLIMIT_AS, "VmSize:");
     const uint64_t dataRoom = roomUnder(RLIMIT_DATA, "VmData:");
     if (addressRoom < available)
@@ -66,6 +191,11 @@ uint64_t ZtAvailableMemory() {
     if (dataRoom < available)
         available = dataRoom;
     return available;
+}
+
+uint64_t ZtProcessDataBytes() {
+    uint64_t kb = 0;
+    return procValueKb("/proc/self/status", "VmData:", &kb) ? kb * 1024 : 0;
 }
 
 void ZtFormatByteSize(uint64_t bytes, char* out, int outSize) {
@@ -99,5 +229,19 @@ bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte,
         "File \"%s\" is too large to read: reading its %s takes about %s of memory, and "
         "%s are available.",
         path, size, need_, have);
+    return false;
+}
+
+bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es) {
+    const uint64_t available = ZtAvailableMemory();
+    if (bytes <= available)
+        return true;
+    char need[64], have[64];
+    ZtFormatByteSize(bytes, need, sizeof need);
+    ZtFormatByteSize(available, have, sizeof have);
+    es.error(
+        "File \"%s\" is too large to show: showing it takes about %s of memory, and %s are "
+        "available.",
+        path, need, have);
     return false;
 }

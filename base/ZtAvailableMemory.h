@@ -12,10 +12,18 @@ class ZtErrorState;
 
 // The bytes a new allocation can still have: the memory the system says is
 // available (MemAvailable of /proc/meminfo, which counts the page cache it
-// can drop, plus free swap), less where the process's address-space or data
-// limits (RLIMIT_AS, RLIMIT_DATA) leave less room. UINT64_MAX when nothing
-// can be told.
+// can drop, plus free swap), less where the memory limit of the process's
+// control group or of one of its ancestors (cgroup version 2: memory.max
+// less memory.current; version 1: memory.limit_in_bytes less
+// memory.usage_in_bytes) or the process's address-space or data limits
+// (RLIMIT_AS, RLIMIT_DATA) leave less room. UINT64_MAX when nothing can be
+// told.
 uint64_t ZtAvailableMemory();
+
+// The private writable memory the process holds (VmData of
+// /proc/self/status, what RLIMIT_DATA limits), in bytes; 0 when it cannot
+// be told.
+uint64_t ZtProcessDataBytes();
 
 // Checks that a file of fileBytes, whose reader holds its text and builds
 // builtPerByte bytes of its own from each byte of it, fits the memory
@@ -25,6 +33,12 @@ uint64_t ZtAvailableMemory();
 // where each size is given in bytes and in the largest unit that keeps it
 // above 1 ("12.5 GB (13421772800 bytes)").
 bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte, ZtErrorState& es);
+
+// Checks that what a program builds to show a file it has read, `bytes`
+// in all, fits the memory available. False, with on es:
+//   "File \"<path>\" is too large to show: showing it takes about <size> of
+//    memory, and <size> are available."
+bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es);
 
 // "<n.n> <unit> (<n> bytes)", the unit one of bytes, KB, MB, GB, TB (powers
 // of 1024); below 1 KB only "<n> bytes".

@@ -172,8 +172,8 @@ void ZtBlockPool::release(void* block, size_t size) {
 }
 
 bool ZtBlockPool::owns(const void* block) {
-    // Chunks start at kChunk boundaries (and are never given back): a block
-    // lies in one when the boundary below it starts one.
+    // Chunks start at kChunk boundaries (and are never given back once
+    // used): a block lies in one when the boundary below it starts one.
     Pool& p = pool();
     const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~(uintptr_t(kChunk) - 1);
     if (start != 0 && start == p.lastOwner)
@@ -204,4 +204,17 @@ char* ZtBlockPool::reserveChunk() {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+void ZtBlockPool::releaseReserved() {
+    Pool& p = pool();
+    for (char* chunk : p.reserved) {
+        p.chunks.erase(std::lower_bound(p.chunks.begin(), p.chunks.end(), chunk));
+        if (p.lastOwner == reinterpret_cast<uintptr_t>(chunk))
+            p.lastOwner = 0;
+        // The addresses may serve any mapping next.
+        ZT_UNPOISON(chunk, kChunk);
+        munmap(chunk, kChunk);
+    }
+    p.reserved.clear();
 }

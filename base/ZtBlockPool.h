@@ -4,8 +4,9 @@
 // to serve the next block of that size. Against one heap block per object
 // this saves the allocator's header per block and, above all, the page
 // faults of memory touched one 4 KB page at a time: a chunk asks the
-// kernel for transparent huge pages and for its pages at once. Chunks are
-// kept for the life of the program; freed blocks serve later objects.
+// kernel for transparent huge pages and for its pages at once. Chunks in
+// use are kept for the life of the program; freed blocks serve later
+// objects.
 //
 // Blocks up to kMaxBlock bytes come from chunks; larger ones, and every
 // block while the pool is off, from the global operator new. release()
@@ -50,4 +51,7 @@ public:
     // comes when it is touched, as without it. Null while the pool is off
     // or when the kernel gives no memory for it.
     static char* reserveChunk();
+    // Unmaps the chunks reserved and not yet used, for a program whose
+    // reason to reserve them went.
+    static void releaseReserved();
 };

@@ -1,6 +1,7 @@
 #include "base/ZtList.h"
 
 #include "base/ZtFatal.h"
+#include "base/ZtMemoryRefusal.h"
 
 #include <cstdio>
 #include <new>
@@ -29,7 +30,7 @@ void* ZtDLListNode::operator new(size_t size, const std::nothrow_t&) noexcept {
 ZtDLListNode* ZtDoubleLinkedList::newNode(void* data) {
     ZtDLListNode* n = new (std::nothrow) ZtDLListNode(data);
     if (!n)
-        ZtFatal("Unable to allocate memory for a list node!\n");
+        ZtMemoryRefused(1, static_cast<long long>(sizeof(ZtDLListNode)));
     return n;
 }
 

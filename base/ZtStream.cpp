@@ -5,6 +5,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
 #include "base/ZtFiles.h"
+#include "base/ZtMemoryRefusal.h"
 
 #include <sys/mman.h>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <locale>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -148,8 +150,13 @@ void ZtAddEmptyInput(std::istream& in, ZtErrorState& es) {
 bool ZtNoTextToJudge(std::istream& in, const ZtErrorMark& since, ZtErrorState& es) {
     const ZtFileSource* source = ZtStreamFileSource(in);
     if (source && source->checkedAtEnd() && !source->readFailure().failed()) {
+        // Damage at the end shows only there; a long rest is not decoded
+        // for it (a small file can decode to gigabytes), and no bound on the
+        // text a reader takes applies to what is passed over unheld.
+        if (auto* counting = dynamic_cast<ZtLineCountingBuf*>(in.rdbuf()))
+            counting->limitText(0, 0);
         in.clear();
-        in.ignore(std::numeric_limits<std::streamsize>::max());
+        in.ignore(static_cast<std::streamsize>(ZtMostDecodedForDamage));
     }
     unsigned long long first = 0, last = 0;
     const auto empty = static_cast<unsigned long long>(in.iword(emptyInputSlot()));
@@ -382,8 +389,11 @@ ZtStr ZtSStreamBuf::text() {
 
 ZtSStreamBuf::int_type ZtSStreamBuf::overflow(int_type c) {
     if (!data_) {
-        if (abortOnFailure)
+        if (abortOnFailure) {
+            if (ZtMemoryRefusable())
+                throw std::bad_alloc();
             ZtFatal("\nUnable to allocate stream buffer, aborting.\n");
+        }
         return traits_type::eof();
     }
     if (pptr() != epptr()) return 0;

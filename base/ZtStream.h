@@ -108,11 +108,17 @@ bool ZtStreamReadFailed(const std::istream& in);
 // the message's number for ZtNoTextToJudge.
 void ZtAddEmptyInput(std::istream& in, ZtErrorState& es);
 
+// The most of a decoder's input ZtNoTextToJudge decodes past where a
+// reader stopped, to look for damage that shows only at its end.
+inline constexpr uint64_t ZtMostDecodedForDamage = uint64_t(64) << 20;
+
 // Asked by a reader that failed on the text of `in` (its messages and its
 // callers' added to es since `since`), before it adds a message of its
 // own: whether there was no text to judge, because a read of the file
 // failed or the input was empty (ZtAddEmptyInput). A decoder's input is
-// first read to its end, where damage may show only. When so, every
+// first read on to its end, where damage may show only, when that end
+// lies within ZtMostDecodedForDamage bytes; past that, the rest is not
+// looked at and the reader's own messages stand. When so, every
 // message added since the mark is removed but that one report, which then
 // stands alone: what was found wrong with a text that is not the file's is
 // not said, and the reader adds nothing more.

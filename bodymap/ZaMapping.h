@@ -32,6 +32,11 @@ const int ZaMaxSysVarId = 1000000;
 const int ZaMinSimpleSysVarId = 0;
 const int ZaMinTermSysVarId = 1;
 
+// The memory a document read from a DOF file takes, per byte of the file's
+// text, at the most measured (body maps of six undriven transforms: 13.6;
+// driven transforms 7.1, long combinations 2.9), with room.
+inline constexpr double ZaMappingTextBuiltPerByte = 16.0;
+
 // "Zelk Graphic Mapping File", the first line of a DOF file: base's
 // ZtMappingFileId as a string.
 extern const ZtStr ZaMappingFileId;
@@ -159,7 +164,13 @@ public:
     // the system refuses, damaged compressed data, an empty file) is
     // reported alone, without the reader's context (ZtNoTextToJudge).
     void read(std::istream& is, bool loadIncludes);
-    // Through the compressed-file streams; true when no error was added.
+    // Through the compressed-file streams; true when no error was added. A
+    // file that could not be opened leaves the document as it was; any
+    // other failure leaves it empty. The memory the document takes,
+    // ZaMappingTextBuiltPerByte bytes a byte of the file's text at most,
+    // must fit the memory available: a plain file is checked by its size
+    // before it is read, a compressed one as its text is decoded; memory
+    // that runs out on the way refuses the file too (ZtReadRefusingMemory).
     bool read(const ZtStr& path, bool loadIncludes);
     // False when a body map could not be written (an error is then in the
     // global state); the stream's own state is the caller's to check.
@@ -186,6 +197,10 @@ private:
 
     void readStream(std::istream& is, bool loadIncludes, const IncludeChain* chain);
     bool readPath(const ZtStr& path, bool loadIncludes, const IncludeChain* chain);
+    // The steps of readPath from the opening of the file on; opened: the
+    // file could be opened; noText: it gave no text to judge.
+    void readOpenedPath(const ZtStr& path, bool loadIncludes, const IncludeChain* chain,
+                        bool* opened, bool* noText);
     void loadIncludes(const IncludeChain* chain);
     void copyFrom(const ZaMapping& other);
     void unlinkAndDelete(ZaUnlockedBodyMap* map);

@@ -27,12 +27,14 @@
 // the order above; floats go out with the stream's six significant digits.
 #include "bodymap/ZaMapping.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtCompStream.h"
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtDirLayout.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtIncludeChain.h"
+#include "base/ZtMemoryRefusal.h"
 #include "base/ZtNumberReader.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtReadTag.h"
@@ -394,26 +396,54 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
     if (!link.start(chain, ZtCompOpenedName(path.chars()).chars(), path.chars(), '\''))
         return false;
 
+    bool opened = false, noText = false;
+    const bool memoryHeld = ZtReadRefusingMemory(path.chars(), ZtGlobalErrorState, [&] {
+        readOpenedPath(path, withIncludes, &link, &opened, &noText);
+    });
+    if (!mark.errorAdded())
+        return true;
+    // A failed read leaves no part of the file behind, whatever refused it.
+    if (opened)
+        clear();
+    if (!memoryHeld || (opened && !noText))
+        ZtError("Unable to read file '%s'.", path.chars());
+    return false;
+}
+
+void ZaMapping::readOpenedPath(const ZtStr& path, bool withIncludes, const IncludeChain* chain,
+                               bool* opened, bool* noText) {
+    ZtErrorMark mark;
     {
         ZtCompIFStream in(path.chars(), &ZtGlobalErrorState);
         if (mark.errorAdded())
-            return false;
+            return;
         if (in.fail()) {
             ZtError("Unable to open file '%s'.", path.chars());
-            return false;
+            return;
+        }
+        *opened = true;
+        // The document against the memory available: a plain file by its
+        // size, before it is read; a compressed one by the text decoded, as
+        // it comes.
+        if (in.isCompressed()) {
+            in.limitDecodedText(ZaMappingTextBuiltPerByte);
+        } else {
+            struct stat st;
+            const ZtStr name = ZtCompOpenedName(path.chars());
+            if (::stat(name.chars(), &st) == 0 &&
+                !ZtCheckMemoryFor(name.chars(), static_cast<uint64_t>(st.st_size),
+                                  ZaMappingTextBuiltPerByte, ZtGlobalErrorState))
+                return;
         }
         // The includes are loaded once this file is closed again.
-        readStream(in, false, &link);
-        if (in.closeRead(mark) == ZtReadOutcome::NoText)
-            return false;
+        readStream(in, false, chain);
+        if (in.closeRead(mark) == ZtReadOutcome::NoText) {
+            *noText = true;
+            return;
+        }
     }
     if (withIncludes && !mark.errorAdded())
-        loadIncludes(&link);
-    if (mark.errorAdded()) {
-        ZtError("Unable to read file '%s'.", path.chars());
-        return false;
-    }
-    return true;
+        loadIncludes(chain);
 }
 
 // ---------------------------------------------------------------------------

@@ -186,6 +186,8 @@ public:
     // Reads a model file of either generation (possibly compressed) and
     // builds the model. Failures go to the global error state; a model that
     // failed to read is cleared, one that could not be opened untouched.
+    // Memory that runs out on the way refuses the file: the build is held to
+    // the memory available as it starts (ZtReadRefusingMemory).
     void load(const char* path);
     // The header, then the records (version 2 read to be built, as the
     // body-level model reads it: ZaModelData::readToBuild); includes
@@ -267,6 +269,8 @@ public:
     bool empty = true;
 
 private:
+    // load without its memory fence.
+    void loadFile(const char* path);
     void makeBase();
     // The bodies of the records, linked; byName gets every body, the root
     // included, for the lookups of the rest of the build.

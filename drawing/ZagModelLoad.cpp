@@ -22,6 +22,7 @@
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtMemoryRefusal.h"
 #include "base/ZtStream.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
@@ -30,6 +31,7 @@
 #include "model/ZaLine.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
+#include "model/ZaModelFileOpen.h"
 #include "model/ZaModelHeader.h"
 
 #include <sys/stat.h>
@@ -44,11 +46,6 @@ namespace {
 constexpr int kMaxBodyId = 1000000;
 constexpr int kFirstBodySlots = 101;  // the root and ids 1 to 100
 constexpr int kBodySlotStep = 11;     // a body past the table grows it to id + 11
-
-// The memory reading a model file and building the drawable model from it
-// takes beyond the file's text, per byte of the text, at its peak (the
-// most the example humanoids were measured to take, with room).
-constexpr double kMemoryPerByte = 4.0;
 
 // The numbers the build turns into geometry and matrices must be finite:
 // no reader takes one that is not, but model data filled by other means
@@ -85,6 +82,15 @@ const ZaMDVertices* vertexSetOf(const ZaModelData& data, const ZaMDGeometry& g) 
 void ZagModel::load(const char* path) {
     if (!path)
         path = "";
+    // Memory that runs out while the file is read or the model built refuses
+    // the file; the model then goes as after any failed read.
+    if (!ZtReadRefusingMemory(path, ZtGlobalErrorState, [&] { loadFile(path); })) {
+        clear();
+        ZtAddUnableToRead(path);
+    }
+}
+
+void ZagModel::loadFile(const char* path) {
     ZtErrorMark mark;
     ZtCompIFStream in(path, &ZtGlobalErrorState);
     if (mark.errorAdded())
@@ -101,7 +107,7 @@ void ZagModel::load(const char* path) {
         // Read as it is decoded, never whole: a small file can decode to
         // gigabytes. The text decoded, with what is built from it, is
         // bounded by the memory available.
-        in.limitDecodedText(kMemoryPerByte);
+        in.limitDecodedText(ZaModelTextBuiltPerByte);
         readModel(in, directory, opened);
     } else {
         // A plain file is read whole first, so that its large sections are
@@ -111,7 +117,7 @@ void ZagModel::load(const char* path) {
         struct stat st;
         ZtWholeTextPlan plan;
         plan.sizeHint = ::stat(opened.chars(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-        plan.builtPerByte = kMemoryPerByte;
+        plan.builtPerByte = ZaModelTextBuiltPerByte;
         plan.judgeStart = [](std::istream& start) {
             return ZaReadModelStart(start, ZaModelHeaderKind::AnyVersion, nullptr);
         };

@@ -371,7 +371,9 @@ public:
     bool read(std::istream& is, const ZtStr& directory);
     // A file by path (plain, .gz or .Z; a missing plain name is also tried
     // with those endings); "Unable to open '%s'." or "Unable to read '%s'."
-    // after the reasons.
+    // after the reasons. A file that could not be opened leaves the model
+    // as it was; any other failure leaves it empty. Memory that runs out on
+    // the way refuses the file (ZtReadRefusingMemory).
     bool read(const char* path);
     // The model as a version-1 file: header "v1.30", the bodies below body
     // 0 (each before its children), then materials, lighting models,

@@ -36,11 +36,6 @@
 
 namespace {
 
-// The memory reading a model file into model data takes beyond its text,
-// per byte of the text, at its peak: up to 0.65 for the generated
-// humanoids of 2 to 65 MB.
-const double kBuiltPerByte = 1.0;
-
 bool isRelative(const ZtStr& name) {
     return !name.isNull() && name.length() > 0 && name.chars()[0] != '/';
 }
@@ -137,7 +132,7 @@ bool ZaModelData::readFile(const char* path, bool resolve, const IncludeChain* c
     ZtStr directory;
     // The includes are read once this file is closed again.
     return ZaReadModelFile(
-        path, ZaModelHeaderKind::Version2, kBuiltPerByte, link, chain,
+        path, ZaModelHeaderKind::Version2, ZaModelTextBuiltPerByte, link, chain,
         [&](const ZaOpenedModelFile& file) {
             directory = file.directory;
             readOpened(file, false, nullptr);

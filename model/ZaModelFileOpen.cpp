@@ -4,32 +4,22 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtIncludeChain.h"
+#include "base/ZtMemoryRefusal.h"
 #include "base/ZtStream.h"
 #include "model/ZaModelDataCache.h"
 
 #include <sys/stat.h>
 #include <memory>
 
-bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerByte,
-                     ZtIncludeChain& link, const ZtIncludeChain* parent,
-                     const std::function<void(const ZaOpenedModelFile&)>& read,
-                     const std::function<void()>& afterClose) {
-    ZtErrorMark mark;
-    if (!path || !*path) {
-        ZtError("Unable to open '%s'.", "");
-        return false;
-    }
-    const ZtStr opened = ZtCompOpenedName(path);
-    struct stat st;
-    const bool known = ::stat(opened.chars(), &st) == 0;
-    if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        ZtError("File \"%s\" is not a regular file.", opened.chars());
-        ZtError("Unable to open '%s'.", path);
-        return false;
-    }
-    if (!link.start(parent, opened.chars(), path, '"'))
-        return false;
+namespace {
 
+// Steps 3 to 7 of ZaReadModelFile, for a file that exists as st tells (null:
+// it does not, under the name opened).
+bool readOpened(const char* path, const ZtStr& opened, const struct stat* st,
+                ZaModelHeaderKind kind, double builtPerByte,
+                const std::function<void(const ZaOpenedModelFile&)>& read,
+                const std::function<void()>& afterClose, bool* wasOpened) {
+    ZtErrorMark mark;
     ZtStr directory = ZtDirName(path);
     if (directory.isNull())
         directory = ".";
@@ -42,6 +32,7 @@ bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerBy
             ZtError("Unable to open '%s'.", path);
             return false;
         }
+        *wasOpened = true;
         ZaModelDataCache* cache = ZaModelDataCache::installed();
         const ZaModelData* cached = cache ? cache->lookup(opened.chars()) : nullptr;
         // A compressed file is read as it is decoded, never whole: a small
@@ -49,7 +40,7 @@ bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerBy
         // reader builds from it, is bounded by the memory available.
         if (!in.isCompressed() && !cached) {
             ZtWholeTextPlan plan;
-            plan.sizeHint = known ? static_cast<size_t>(st.st_size) : 0;
+            plan.sizeHint = st ? static_cast<size_t>(st->st_size) : 0;
             plan.builtPerByte = builtPerByte;
             plan.judgeStart = [kind](std::istream& start) {
                 return ZaReadModelStart(start, kind, nullptr);
@@ -75,4 +66,39 @@ bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerBy
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerByte,
+                     ZtIncludeChain& link, const ZtIncludeChain* parent,
+                     const std::function<void(const ZaOpenedModelFile&)>& read,
+                     const std::function<void()>& afterClose, bool* wasOpened) {
+    bool openedHere = false;
+    if (!wasOpened)
+        wasOpened = &openedHere;
+    *wasOpened = false;
+    if (!path || !*path) {
+        ZtError("Unable to open '%s'.", "");
+        return false;
+    }
+    const ZtStr opened = ZtCompOpenedName(path);
+    struct stat st;
+    const bool known = ::stat(opened.chars(), &st) == 0;
+    if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ZtError("File \"%s\" is not a regular file.", opened.chars());
+        ZtError("Unable to open '%s'.", path);
+        return false;
+    }
+    if (!link.start(parent, opened.chars(), path, '"'))
+        return false;
+    bool read_ = false;
+    if (!ZtReadRefusingMemory(path, ZtGlobalErrorState, [&] {
+            read_ = readOpened(path, opened, known ? &st : nullptr, kind, builtPerByte, read,
+                               afterClose, wasOpened);
+        })) {
+        ZtError("Unable to read '%s'.", path);
+        return false;
+    }
+    return read_;
 }

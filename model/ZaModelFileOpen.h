@@ -14,6 +14,19 @@
 class ZaModelData;
 struct ZtIncludeChain;
 
+// The memory a model file's reader holds besides the text, per byte of the
+// text, while the text is held: the records read from it (model data for
+// version 2, the body-level model for version 1). Measured as the peak a
+// reader reached over files of one kind of record, in bytes a byte of the
+// text: MATERIAL_GROUP blocks 18.6, SLIDERS 16.8, MATERIAL records 12.7,
+// version-1 bodies 9.2, any geometry 4.1 at most. It bounds the check
+// before a plain file is read and the text decoded from a compressed one;
+// what is built from the records afterwards (a model, a graphic model) is
+// held to the memory available by the read's fence instead
+// (ZtReadRefusingMemory), since its size per byte of text depends on the
+// content (a bone line builds 2 KB).
+inline constexpr double ZaModelTextBuiltPerByte = 20.0;
+
 // A model file opened for its reader.
 struct ZaOpenedModelFile {
     std::istream& text;                     // from the header on
@@ -46,6 +59,7 @@ struct ZaOpenedModelFile {
 //    that failed (a damaged compressed file) is an error;
 // 7. afterClose (when given) runs when no error was added so far: the
 //    includes are read there, once this file is no longer open.
+// wasOpened (when given) tells whether step 3 opened the file.
 // "Unable to open '<path>'." follows a file that could not be opened,
 // "Unable to read '<path>'." any later error but a file that gave no text
 // to judge (ZtCompIFStream::closeRead): its one report stands alone, what
@@ -54,4 +68,4 @@ struct ZaOpenedModelFile {
 bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerByte,
                      ZtIncludeChain& link, const ZtIncludeChain* parent,
                      const std::function<void(const ZaOpenedModelFile&)>& read,
-                     const std::function<void()>& afterClose = {});
+                     const std::function<void()>& afterClose = {}, bool* wasOpened = nullptr);

@@ -56,10 +56,6 @@
 
 namespace {
 
-// The memory reading a model file takes beyond its text, per byte of the
-// text, at its peak (model data, then the model built from it): up to 2.8
-// for the generated humanoids of 2 to 65 MB as version 2, 1.5 as version 1.
-const double kBuiltPerByte = 4.0;
 // Records between two polls of the cancel hook.
 const int kCancelPollRecords = 40;
 // Lines of the last record shown in a read error's context.
@@ -885,16 +881,15 @@ bool ZaModel::read(std::istream& is, const ZtStr& directory) {
 
 bool ZaModel::read(const char* path) {
     ZtIncludeChain link;
-    bool started = false;
-    const bool ok = ZaReadModelFile(path, ZaModelHeaderKind::AnyVersion, kBuiltPerByte, link,
-                                    nullptr, [&](const ZaOpenedModelFile& file) {
-                                        started = true;
-                                        readOpened(file, &link);
-                                    });
-    // A file that could not be opened leaves the model alone; damaged
-    // compressed data is reported when the stream closes: it fails the
-    // read, never leaving a shorter model.
-    if (!ok && started)
+    bool opened = false;
+    const bool ok = ZaReadModelFile(
+        path, ZaModelHeaderKind::AnyVersion, ZaModelTextBuiltPerByte, link, nullptr,
+        [&](const ZaOpenedModelFile& file) { readOpened(file, &link); }, {}, &opened);
+    // A file that could not be opened leaves the model alone; any other
+    // refusal empties it, whether the file was refused by its header, its
+    // size or the memory, or its compressed data was found damaged when the
+    // stream closed: never an older model, never a shorter one.
+    if (!ok && opened)
         clear();
     return ok;
 }

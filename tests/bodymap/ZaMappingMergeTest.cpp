@@ -216,9 +216,9 @@ TEST_F(ZaMappingIncludes, Failures) {
                   c.messages + "Unable to read file '" + main + "'.\n")
             << c.name;
         ZtGlobalErrorState.clear();
-        // The document keeps its own body maps and its include records.
-        EXPECT_EQ(bodyIdsOf(doc), (std::vector<int>{1, 4})) << c.name;
-        EXPECT_EQ(doc.includes.count(), 1) << c.name;
+        // A failed read leaves nothing of the file, as every failed read.
+        EXPECT_EQ(bodyIdsOf(doc), std::vector<int>{}) << c.name;
+        EXPECT_EQ(doc.includes.count(), 0) << c.name;
     }
 }
 
