@@ -459,7 +459,10 @@ int ZagBody::addElement(Zag_BodyElement* e) {
     return elementCount_++;
 }
 
-void ZagBody::trimElementArray() { elements.setSize(elementCount_); }
+void ZagBody::trimElementArray() {
+    elements.setSize(elementCount_);
+    dropBoneRoom();
+}
 
 ZagPolygon* ZagBody::newPolygon(const ZaPolygon& p, ZagMaterial* m,
                                 const ZtArray<ZagSliderGroup*>& groups) {

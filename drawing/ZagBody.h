@@ -224,7 +224,8 @@ public:
     // --- [SECTION] Elements and vertices
     // Appends the element (owned from now on); its index.
     int addElement(Zag_BodyElement* e);
-    // The element array sized to the element count.
+    // The element array sized to the element count, and the bone array to
+    // its bones (room reserveBones made that no group filled goes).
     void trimElementArray();
     // Body-level model elements through the vertex tree, with the
     // material, added; the new element.
@@ -266,6 +267,12 @@ public:
                        const ZtArray<ZaTextureCoords>& texCoords,
                        const ZtArray<ZagMaterial*>& materials,
                        const ZtArray<ZagSliderGroup*>& sliderGroups);
+    // Room for n more bones made in one growth of the bone array, which
+    // the bones of the next material groups fill before it grows again:
+    // the array holds exactly its count, so that grown bone by bone it was
+    // copied whole for every bone. A model's build makes room for all of a
+    // body's bones before its first GEOMETRY record.
+    void reserveBones(int n);
     int elementCount() const { return elementCount_; }
     Zag_BodyElement* element(int i) const { return elements.items[i]; }
 
@@ -504,6 +511,7 @@ private:
     float scale_ = 1;
     ZtDArray<Zag_BodyElement*> elements;  // owned; elementCount_ slots used
     int elementCount_ = 0;
+    int boneRoom_ = 0;  // default bones at the end of bones that reserveBones made, not filled
     ZtDArray<Zag_BodyRenderElement*> renderElements;  // owned; renderElementCount_ used
     int renderElementCount_ = 0;
     ZtDArray<ZagBody_SkinBatch> skinBatches;
@@ -530,6 +538,8 @@ private:
     // The parts of buildGeometry, for one material group.
     class GroupBuild;
     void addGroupBones(const ZaMDMaterialGroup& group, ZagMaterial* material);
+    // The bones array sized to its bones, without the room left unfilled.
+    void dropBoneRoom();
     void addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& group,
                             ZagMaterial* material);
     // The vertex set's flex and blend effects on the vertices the group

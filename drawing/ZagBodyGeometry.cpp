@@ -161,10 +161,26 @@ void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
     }
 }
 
+void ZagBody::reserveBones(int n) {
+    if (n <= 0)
+        return;
+    bones.resize(bones.count + n);
+    boneRoom_ += n;
+}
+
+void ZagBody::dropBoneRoom() {
+    bones.setSize(bones.count - boneRoom_);
+    boneRoom_ = 0;
+}
+
 void ZagBody::addGroupBones(const ZaMDMaterialGroup& group, ZagMaterial* material) {
-    for (int i = 0; i < group.bones.count; ++i) {
-        bones.resize(bones.count + 1);
-        ZagBone& bone = bones.items[bones.count - 1];
+    const int n = group.bones.count;
+    if (boneRoom_ < n)
+        reserveBones(n - boneRoom_);
+    const int first = bones.count - boneRoom_;
+    boneRoom_ -= n;
+    for (int i = 0; i < n; ++i) {
+        ZagBone& bone = bones.items[first + i];
         bone.start = group.bones.items[i].first;
         bone.end = group.bones.items[i].second;
         bone.material = material;

@@ -477,7 +477,9 @@ void ZagBody::setBoneSides(int n) {
 }
 
 void ZagBody::addBoneCopy(const ZagBone& bone) {
-    // A copied bone has no prism until it is rebuilt; the bounds need it.
+    // After the last bone, not after room a build left. A copied bone has
+    // no prism until it is rebuilt; the bounds need it.
+    dropBoneRoom();
     bones.append(bone);
     bones.items[bones.count - 1].rebuild();
     computeBounds();
@@ -492,5 +494,6 @@ void ZagBody::addModelBone(const ZaBone& record, ZagMaterial* material) {
 
 void ZagBody::removeAllBones() {
     bones.freeStorage();
+    boneRoom_ = 0;
     computeBounds();
 }

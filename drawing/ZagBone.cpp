@@ -62,54 +62,66 @@ void ZagBone::rebuild() {
     boundsOf(corners, bounds);
 
     // The vertices first: the faces point into this array, which must not
-    // move afterwards.
+    // move afterwards. Every array is sized once: grown value by value, a
+    // bone took about two hundred reallocations, and a model of many bones
+    // spent its build in the allocator.
     vertices.resize(2 * n);
     for (int i = 0; i < 2 * n; ++i)
         static_cast<ZtPoint&>(vertices.items[i]) = corners.items[i];
 
-    auto addFace = [this](const ZtDArray<ZagVertex*>& corner) {
-        auto* face = new ZagPolygon;
-        face->material = material;
-        face->setVertices(corner);
-        if (corner.count >= 3)
-            ZtTriangleNormal(face->faceNormal, *corner.items[0], *corner.items[1],
-                             *corner.items[2]);
-        faces.append(face);
+    faces.setSize(n + 2);
+    int face = 0;
+    auto addFace = [this, &face](ZagVertex* const* corner, int count) {
+        auto* polygon = new ZagPolygon;
+        polygon->material = material;
+        polygon->setVertices(corner, count);
+        if (count >= 3)
+            ZtTriangleNormal(polygon->faceNormal, *corner[0], *corner[1], *corner[2]);
+        faces.items[face++] = polygon;
     };
     ZtDArray<ZagVertex*> corner;
-    for (int i = n - 1; i >= 0; --i)
-        corner.append(&vertices.items[i]);
-    addFace(corner);
-    corner.setSize(0);
-    for (int i = n; i < 2 * n; ++i)
-        corner.append(&vertices.items[i]);
-    addFace(corner);
+    corner.setSize(n);
+    for (int i = 0; i < n; ++i)
+        corner.items[i] = &vertices.items[n - 1 - i];
+    addFace(corner.items, n);
+    for (int i = 0; i < n; ++i)
+        corner.items[i] = &vertices.items[n + i];
+    addFace(corner.items, n);
     for (int i = 0; i < n; ++i) {
-        corner.setSize(0);
-        corner.append(&vertices.items[i]);
-        corner.append(&vertices.items[(i + 1) % n]);
-        corner.append(&vertices.items[n + (i + 1) % n]);
-        corner.append(&vertices.items[n + i]);
-        addFace(corner);
+        ZagVertex* side[4] = {&vertices.items[i], &vertices.items[(i + 1) % n],
+                              &vertices.items[n + (i + 1) % n], &vertices.items[n + i]};
+        addFace(side, 4);
     }
 
     // Each face a fan from its first array vertex, with the face's normal.
+    int arrayVertices = 0;
     for (int f = 0; f < faces.count; ++f) {
-        const ZagPolygon* face = faces.items[f];
-        unsigned first = static_cast<unsigned>(positions.count / 3);
-        for (int k = 0; k < face->vertices.count; ++k) {
-            const ZagVertex& v = *face->vertices.items[k];
-            for (float c : {v.x, v.y, v.z})
-                positions.append(c);
-            for (float c : {face->faceNormal.x, face->faceNormal.y, face->faceNormal.z})
-                normals.append(c);
+        const int k = faces.items[f]->vertices.count;
+        arrayVertices += k;
+        triangleCount += k > 2 ? k - 2 : 0;
+    }
+    positions.setSize(3 * arrayVertices);
+    normals.setSize(3 * arrayVertices);
+    indices.setSize(3 * triangleCount);
+    float* position = positions.items;
+    float* normal = normals.items;
+    unsigned* index = indices.items;
+    unsigned first = 0;
+    for (int f = 0; f < faces.count; ++f) {
+        const ZagPolygon* polygon = faces.items[f];
+        const int k = polygon->vertices.count;
+        for (int c = 0; c < k; ++c) {
+            const ZagVertex& v = *polygon->vertices.items[c];
+            for (float x : {v.x, v.y, v.z})
+                *position++ = x;
+            const ZtPoint& fn = polygon->faceNormal;
+            for (float x : {fn.x, fn.y, fn.z})
+                *normal++ = x;
         }
-        for (int k = 1; k + 1 < face->vertices.count; ++k) {
-            for (unsigned i :
-                 {first, first + static_cast<unsigned>(k), first + static_cast<unsigned>(k + 1)})
-                indices.append(i);
-            ++triangleCount;
-        }
+        for (unsigned c = 1; c + 1 < static_cast<unsigned>(k); ++c)
+            for (unsigned i : {first, first + c, first + c + 1})
+                *index++ = i;
+        first += static_cast<unsigned>(k);
     }
 }
 

@@ -36,6 +36,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -72,6 +73,30 @@ const ZaMDVertices* vertexSetOf(const ZaModelData& data, const ZaMDGeometry& g) 
         if (data.vertices.items[i]->name.isNull())
             return data.vertices.items[i];
     return nullptr;
+}
+
+// Room in each body's bone array for the bones of all its GEOMETRY
+// records, made before the first one is built: grown record by record, a
+// body of many records (or material groups) with bones would still copy its
+// array once for each.
+void reserveBones(const ZaModelData& data, const ZaBodyNameIndex<ZagBody>& byName,
+                  const ZtArray<ZagBody*>& bodies) {
+    std::vector<long long> counts(static_cast<size_t>(bodies.count), 0);
+    for (int i = 0; i < data.geometries.count; ++i) {
+        const ZaMDGeometry& g = *data.geometries.items[i];
+        if (const ZagBody* b = byName.find(g.body))
+            for (int k = 0; k < g.materialGroups.count; ++k)
+                counts[static_cast<size_t>(b->id())] += g.materialGroups.items[k]->bones.count;
+    }
+    for (int i = 0; i < bodies.count; ++i) {
+        const long long n = counts[static_cast<size_t>(i)];
+        if (n == 0)
+            continue;
+        ZagBody* b = bodies.items[i];
+        if (n > INT_MAX - b->bones.count)
+            ZtArrayAllocFailure(n, n * static_cast<long long>(sizeof(ZagBone)));
+        b->reserveBones(static_cast<int>(n));
+    }
 }
 
 }  // namespace
@@ -308,6 +333,7 @@ bool ZagModel::build(const ZaModelData& data) {
         const ZagBody* b = byName.find(name);
         return b ? b->id() : -1;
     };
+    reserveBones(data, byName, bodies);
     std::vector<int> flexTargets;
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& g = *data.geometries.items[i];

@@ -385,6 +385,38 @@ TEST_F(ZagBodyGeometryTest, EachGroupMakesItsOwnVerticesAndBones) {
     EXPECT_EQ(body.bones.items[0].end, ZtPoint(0, 0, 4));
 }
 
+// A model's build makes room for a body's bones before its first GEOMETRY
+// record: the groups fill it in order, the room left goes when the element
+// array is trimmed, and a bone added afterwards follows the last bone.
+TEST_F(ZagBodyGeometryTest, BonesFillTheRoomMadeForThemInOrder) {
+    auto boneTo = [](float z) {
+        ZaMDBone bone;
+        bone.second = ZtPoint(0, 0, z);
+        return bone;
+    };
+    auto ends = [this] {
+        std::vector<float> z;
+        for (int i = 0; i < body.bones.count; ++i)
+            z.push_back(body.bones.items[i].end.z);
+        return z;
+    };
+    group().bones.append(boneTo(1));
+    group().bones.append(boneTo(2));
+    body.reserveBones(5);
+    build(nullptr);
+    body.trimElementArray();
+    EXPECT_EQ(ends(), (std::vector<float>{1, 2}));
+    for (int i = 0; i < body.bones.count; ++i)
+        EXPECT_EQ(body.bones.items[i].triangleCount, 12);
+
+    body.reserveBones(4);
+    build(nullptr);  // the same two groups again, into the room
+    body.addBoneCopy(ZagBone(ZtPoint(0, 0, 0), ZtPoint(0, 0, 9)));
+    EXPECT_EQ(ends(), (std::vector<float>{1, 2, 1, 2, 9}));
+    body.trimElementArray();
+    EXPECT_EQ(ends(), (std::vector<float>{1, 2, 1, 2, 9}));
+}
+
 TEST_F(ZagBodyGeometryTest, TexturedPrimitivesTakeTheirCoordinates) {
     texCoords.append(ZaTextureCoords(0.25f, 0.5f));
     texCoords.append(ZaTextureCoords(0.75f, 1));

@@ -8,9 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator calls these on every allocation (its header is
+// not installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
 
 namespace {
+
+// The blocks allocated while counting is on (through the sanitizer's hooks).
+std::atomic<bool> gCountBoneBlocks{false};
+std::atomic<int> gBoneBlocks{0};
+[[maybe_unused]] void countBoneBlock(const volatile void*, size_t) {
+    if (gCountBoneBlocks)
+        gBoneBlocks += 1;
+}
+[[maybe_unused]] void ignoreBoneFree(const volatile void*) {}
 
 // Restores the process-wide radius after a test changed it.
 class ZagBoneTest : public testing::Test {
@@ -65,6 +84,33 @@ TEST_F(ZagBoneTest, PrismsOfEverySideCount) {
         EXPECT_EQ(side.vertices.items[1], &bone.vertices.items[0]);
         EXPECT_EQ(side.vertices.items[3], &bone.vertices.items[2 * c.sides - 1]);
 
+        // The arrays draw each face, in face order, as a fan from its first
+        // corner, every corner with the face's normal.
+        int slot = 0, index = 0;
+        for (int f = 0; f < bone.faces.count; ++f) {
+            const ZagPolygon& face = *bone.faces.items[f];
+            const int first = slot;
+            for (int k = 0; k < face.vertices.count; ++k, ++slot) {
+                ASSERT_LT(3 * slot + 2, bone.positions.count);
+                EXPECT_EQ(
+                    ZtPoint(bone.positions.items[3 * slot], bone.positions.items[3 * slot + 1],
+                            bone.positions.items[3 * slot + 2]),
+                    static_cast<const ZtPoint&>(*face.vertices.items[k]))
+                    << c.sides << " face " << f;
+                EXPECT_EQ(ZtPoint(bone.normals.items[3 * slot], bone.normals.items[3 * slot + 1],
+                                  bone.normals.items[3 * slot + 2]),
+                          face.faceNormal)
+                    << c.sides << " face " << f;
+            }
+            for (int k = 1; k + 1 < face.vertices.count; ++k)
+                for (int corner : {first, first + k, first + k + 1}) {
+                    ASSERT_LT(index, bone.indices.count);
+                    EXPECT_EQ(bone.indices.items[index++], static_cast<unsigned>(corner))
+                        << c.sides << " face " << f;
+                }
+        }
+        EXPECT_EQ(index, bone.indices.count);
+
         // Every face looks outward, away from the bone's axis.
         EXPECT_NEAR(startCap.faceNormal.z, -1, 1e-5);
         EXPECT_NEAR(endCap.faceNormal.z, 1, 1e-5);
@@ -74,6 +120,30 @@ TEST_F(ZagBoneTest, PrismsOfEverySideCount) {
             EXPECT_GT(bone.faces.items[f]->faceNormal.dot(out), 0) << c.sides << " face " << f;
             EXPECT_EQ(bone.faces.items[f]->material, bone.material);
         }
+    }
+}
+
+// A prism takes a few blocks beyond its faces: its arrays once grew by one
+// value at a time, about two hundred reallocations for four sides, and a
+// model of many bones spent its build in the allocator.
+TEST_F(ZagBoneTest, APrismSizesEachArrayOnce_TheArraysGrewValueByValue) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const int hooks =
+        __sanitizer_install_malloc_and_free_hooks(countBoneBlock, ignoreBoneFree);
+    ASSERT_NE(hooks, 0);
+#else
+    GTEST_SKIP() << "allocations are counted through the sanitizer's hooks";
+#endif
+    for (int sides : {4, 16}) {
+        ZagBone bone(ZtPoint(0, 0, 0), ZtPoint(0, 0, 10));
+        bone.sides = sides;
+        gBoneBlocks = 0;
+        gCountBoneBlocks = true;
+        bone.rebuild();
+        gCountBoneBlocks = false;
+        EXPECT_EQ(bone.triangleCount, 4 * sides - 4);
+        // Each face and its corner list, then a few arrays.
+        EXPECT_LE(gBoneBlocks, 2 * bone.faces.count + 10) << sides << " sides";
     }
 }
 

@@ -25,10 +25,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator calls these on every allocation (its header is
+// not installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
 
 namespace {
 
@@ -164,6 +175,19 @@ void writeGzipped(const std::string& path, const std::string& text) {
     out << text;
     ASSERT_TRUE(out.close());
 }
+
+// The blocks and bytes allocated while counting is on (through the
+// sanitizer's hooks).
+std::atomic<bool> gCountAllocations{false};
+std::atomic<long long> gAllocatedBlocks{0};
+std::atomic<long long> gAllocatedBytes{0};
+[[maybe_unused]] void countAllocation(const volatile void*, size_t bytes) {
+    if (!gCountAllocations)
+        return;
+    gAllocatedBlocks += 1;
+    gAllocatedBytes += static_cast<long long>(bytes);
+}
+[[maybe_unused]] void ignoreFree(const volatile void*) {}
 
 class ZagModelLoadTest : public vtest::GlobalErrorsCleared {
 protected:
@@ -439,6 +463,91 @@ TEST_F(ZagModelLoadTest, RemovingElementsKeepsTheBonesAndRemovingGeometryDropsTh
     EXPECT_FALSE(model.hasBones());
     EXPECT_EQ(torso->maxZ, 1);
     EXPECT_EQ(model.materialCount(), 2);  // materials stay
+}
+
+// Bones in one BONES block, one material group each and one GEOMETRY
+// record each: every bone in its place and material, and the build's
+// allocations in proportion to the bones. The bone array once grew by one
+// bone at a time, its storage copied whole for each (a model of 1,000,000
+// bones took minutes to open).
+TEST_F(ZagModelLoadTest, BonesAllocateInProportionToTheirNumber_EachBoneCopiedTheBoneArray) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const int hooks = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
+    ASSERT_NE(hooks, 0);
+#else
+    GTEST_SKIP() << "allocations are counted through the sanitizer's hooks";
+#endif
+    auto bone = [](int i) {
+        return "      " + std::to_string(i) + " 0 0 " + std::to_string(i) + " 0 1\n";
+    };
+    auto group = [](int i, const std::string& bones) {
+        return std::string("  MATERIAL_GROUP {\n    MATERIAL: ") + (i % 2 ? "cyan" : "magenta") +
+               "\n    BONES {\n" + bones + "    }\n  }\n";
+    };
+    const std::string head = twoQuadsSections();
+    struct Case {
+        const char* name;
+        std::function<std::string(int)> sections;  // for n bones of the torso
+        bool alternating;                          // materials alternate bone by bone
+    };
+    const Case cases[] = {
+        {"one BONES block",
+         [&](int n) {
+             std::string bones;
+             for (int i = 0; i < n; ++i)
+                 bones += bone(i);
+             return "GEOMETRY {\n  BODY: Torso\n" + group(0, bones) + "}\n";
+         },
+         false},
+        {"a material group per bone",
+         [&](int n) {
+             std::string groups;
+             for (int i = 0; i < n; ++i)
+                 groups += group(i, bone(i));
+             return "GEOMETRY {\n  BODY: Torso\n" + groups + "}\n";
+         },
+         true},
+        {"a GEOMETRY record per bone, between records of another body",
+         [&](int n) {
+             std::string records;
+             for (int i = 0; i < n; ++i)
+                 records += "GEOMETRY {\n  BODY: Torso\n" + group(i, bone(i)) +
+                            "}\nGEOMETRY {\n  BODY: Head\n" + group(0, bone(-1)) + "}\n";
+             return records;
+         },
+         true},
+    };
+    const int n = 1000;
+    for (const Case& c : cases) {
+        long long blocks[2] = {0, 0}, bytes[2] = {0, 0};
+        for (int twice = 0; twice < 2; ++twice) {
+            const int count = twice ? 2 * n : n;
+            ZaModelData data;
+            std::istringstream in(head + c.sections(count));
+            ASSERT_TRUE(data.readSections(in, ZtStr())) << c.name;
+            ZagModel model;
+            gAllocatedBlocks = gAllocatedBytes = 0;
+            gCountAllocations = true;
+            const bool built = model.build(data);
+            gCountAllocations = false;
+            blocks[twice] = gAllocatedBlocks;
+            bytes[twice] = gAllocatedBytes;
+            ASSERT_TRUE(built) << c.name << ": " << messagesOf(ZtGlobalErrorState);
+            const ZagBody* torso = model.body(1);
+            ASSERT_EQ(torso->bones.count, count) << c.name;
+            for (int i = 0; i < count; ++i) {
+                const ZagBone& b = torso->bones.items[i];
+                ASSERT_EQ(b.start, ZtPoint(static_cast<float>(i), 0, 0)) << c.name << " " << i;
+                ASSERT_EQ(b.end, ZtPoint(static_cast<float>(i), 0, 1)) << c.name << " " << i;
+                ASSERT_EQ(b.material, model.material(c.alternating && i % 2 ? 2 : 1))
+                    << c.name << " " << i;
+                ASSERT_EQ(b.triangleCount, 12) << c.name << " " << i;
+            }
+        }
+        // Twice the bones, twice the allocations.
+        EXPECT_LE(static_cast<double>(bytes[1]), 2.2 * static_cast<double>(bytes[0])) << c.name;
+        EXPECT_LE(static_cast<double>(blocks[1]), 2.2 * static_cast<double>(blocks[0])) << c.name;
+    }
 }
 
 TEST_F(ZagModelLoadTest, IncludesResolveAgainstTheFilesDirectory) {
