@@ -9,18 +9,44 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
 namespace {
 
-// The refusable reads running on this thread, one inside another.
+// The refusable reads running on this thread, one inside another, and the
+// fence of the outermost.
 thread_local int refusableReads = 0;
+thread_local ZtMemoryFence* readFence = nullptr;
 
 struct RefusableRead {
     RefusableRead() { ++refusableReads; }
     ~RefusableRead() { --refusableReads; }
 };
+
+// Memory refused within a read ends it: the fence goes at once, so that
+// unwinding the read (and the runtime under it) finds memory again.
+[[noreturn]] void refuseRead() {
+    if (readFence)
+        readFence->lift();
+    throw std::bad_alloc();
+}
+
+// What operator new calls when the allocator refuses it, while a refusable
+// read runs: the read is refused, never retried.
+void refuseNew() { refuseRead(); }
+
+// The memory a read leaves to the rest of the program when its file takes
+// all the rest: what the program needs to say so and go on (its dialogs,
+// the runtime's own), a sixteenth of what there was, 4 to 64 MB (half of
+// it when there is less).
+uint64_t reserveOf(uint64_t available) {
+    const uint64_t mb = uint64_t(1) << 20;
+    if (available < 8 * mb)
+        return available / 2;
+    return std::clamp(available / 16, 4 * mb, 64 * mb);
+}
 
 }  // namespace
 
@@ -28,7 +54,7 @@ bool ZtMemoryRefusable() { return refusableReads > 0; }
 
 void ZtMemoryRefused(long long count, long long bytes) {
     if (refusableReads > 0)
-        throw std::bad_alloc();
+        refuseRead();
     ZtFatal(
         "\nUnable to allocate memory!\n"
         "Attempted to allocate %lld elements, total size: %lld.\n\n",
@@ -52,9 +78,12 @@ ZtMemoryFence::ZtMemoryFence(uint64_t room) {
     standing_ = ::setrlimit(RLIMIT_DATA, &limit) == 0;
 }
 
-ZtMemoryFence::~ZtMemoryFence() {
+ZtMemoryFence::~ZtMemoryFence() { lift(); }
+
+void ZtMemoryFence::lift() {
     if (!standing_)
         return;
+    standing_ = false;
     struct rlimit limit;
     if (::getrlimit(RLIMIT_DATA, &limit) != 0)
         return;
@@ -71,16 +100,27 @@ void ZtGiveBackFreedMemory() {
 bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::function<void()>& read) {
     const uint64_t available = ZtAvailableMemory();
     // An included file reads within the fence of the file that includes it.
+    const bool outermost = !ZtMemoryRefusable();
     std::optional<ZtMemoryFence> fence;
-    if (!ZtMemoryRefusable())
-        fence.emplace(available);
+    std::new_handler handlerBefore = nullptr;
+    if (outermost) {
+        fence.emplace(available == UINT64_MAX ? available : available - reserveOf(available));
+        readFence = &*fence;
+        handlerBefore = std::set_new_handler(refuseNew);
+    }
+    const auto done = [&] {
+        if (!outermost)
+            return;
+        std::set_new_handler(handlerBefore);
+        readFence = nullptr;
+        fence.reset();
+    };
     try {
         RefusableRead refusable;
         read();
     } catch (const std::bad_alloc&) {
-        // What the read built went with the exception; the fence goes
-        // before anything more is asked of the allocator.
-        fence.reset();
+        // What the read built went with the exception.
+        done();
         ZtGiveBackFreedMemory();
         char size[64];
         ZtFormatByteSize(available, size, sizeof size);
@@ -88,6 +128,10 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
                  "available.",
                  path, size);
         return false;
+    } catch (...) {
+        done();
+        throw;
     }
+    done();
     return true;
 }

@@ -42,6 +42,8 @@ public:
     ZtMemoryFence& operator=(const ZtMemoryFence&) = delete;
     // Whether the limit was lowered.
     bool standing() const { return standing_; }
+    // Puts the limit back before the fence goes.
+    void lift();
 
 private:
     bool standing_ = false;
@@ -51,9 +53,11 @@ private:
 // Runs read, which reads the file at path and builds what shows it, as a
 // refusable read; false when memory ran out on the way:
 // - the process may grow by no more than the memory available as it
-//   starts (ZtAvailableMemory), fenced for the while (ZtMemoryFence): a
-//   file whose reading would take more is refused, whatever it holds,
-//   never handed to the kernel's out-of-memory killer;
+//   starts (ZtAvailableMemory), less a sixteenth (4 to 64 MB) left for
+//   the program to say so and go on, fenced for the while (ZtMemoryFence):
+//   a file whose reading would take more is refused, whatever it holds,
+//   never handed to the kernel's out-of-memory killer; the fence goes as
+//   soon as memory is refused, before the read is unwound;
 // - memory refused on the way, to the project's containers or to the
 //   standard ones, ends read: es gets
 //     "Unable to allocate memory to read \"<path>\": it needs more than the

@@ -129,6 +129,13 @@ int emptyInputSlot() {
     return slot;
 }
 
+// Set once the rest of a decoder's input was looked at for damage: a
+// reader and the stream's close both ask, and the bound holds for both.
+int damageLookedForSlot() {
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
 }  // namespace
 
 const ZtFileSource* ZtStreamFileSource(const std::istream& in) {
@@ -149,10 +156,12 @@ void ZtAddEmptyInput(std::istream& in, ZtErrorState& es) {
 
 bool ZtNoTextToJudge(std::istream& in, const ZtErrorMark& since, ZtErrorState& es) {
     const ZtFileSource* source = ZtStreamFileSource(in);
-    if (source && source->checkedAtEnd() && !source->readFailure().failed()) {
+    if (source && source->checkedAtEnd() && !source->readFailure().failed() &&
+        !in.iword(damageLookedForSlot())) {
         // Damage at the end shows only there; a long rest is not decoded
         // for it (a small file can decode to gigabytes), and no bound on the
         // text a reader takes applies to what is passed over unheld.
+        in.iword(damageLookedForSlot()) = 1;
         if (auto* counting = dynamic_cast<ZtLineCountingBuf*>(in.rdbuf()))
             counting->limitText(0, 0);
         in.clear();

@@ -69,7 +69,9 @@ void ZagBone::rebuild() {
     for (int i = 0; i < 2 * n; ++i)
         static_cast<ZtPoint&>(vertices.items[i]) = corners.items[i];
 
-    faces.setSize(n + 2);
+    // Null until each face is made: memory refused part way (a refused read
+    // unwinds through here) leaves nothing but faces to delete.
+    faces.setSizeFill(n + 2, nullptr);
     int face = 0;
     auto addFace = [this, &face](ZagVertex* const* corner, int count) {
         auto* polygon = new ZagPolygon;

@@ -133,8 +133,9 @@ void reserveMore(std::vector<T*>& list, size_t n) {
 }
 
 // The elements of one GEOMETRY record, gathered per kind and handed to the
-// model and the body together (also when the record stops at an error, so
-// that what was built stays, as it would with one add per element).
+// model and the body together by adopt (also when the record stops at an
+// error, so that what was built stays, as it would with one add per
+// element).
 class GeometryBuilder {
 public:
     GeometryBuilder(ZaModel& model, ZaBody& body, const ZaMDGeometry& geometry,
@@ -142,20 +143,49 @@ public:
         : model_(model), body_(body), geometry_(geometry), set_(set), effects_(effects) {}
     GeometryBuilder(const GeometryBuilder&) = delete;
     GeometryBuilder& operator=(const GeometryBuilder&) = delete;
-    // The body's lists keep their spare room: addGeometryTo compacts the
-    // bodies once, after every GEOMETRY record.
+    // The elements never adopted: memory refused while the record was built
+    // (std::bad_alloc passing) takes them with it.
     ~GeometryBuilder() {
-        ZaAdoptElements(model_, body_, polygons_, false);
-        ZaAdoptElements(model_, body_, texturedPolygons_, false);
-        ZaAdoptElements(model_, body_, tmeshes_, false);
-        ZaAdoptElements(model_, body_, texturedTMeshes_, false);
-        ZaAdoptElements(model_, body_, lines_, false);
+        deleteAll(polygons_);
+        deleteAll(texturedPolygons_);
+        deleteAll(tmeshes_);
+        deleteAll(texturedTMeshes_);
+        deleteAll(lines_);
     }
 
     // False after an error.
     bool addGroup(const ZaMDMaterialGroup& group, int materialId, bool withBones);
+    // Hands the elements made to the model and the body. The body's lists
+    // keep their spare room: addGeometryTo compacts the bodies once, after
+    // every GEOMETRY record. Memory refused on the way leaves every element
+    // owned once, by the model's list or still by the builder.
+    void adopt() {
+        adoptKind(polygons_);
+        adoptKind(texturedPolygons_);
+        adoptKind(tmeshes_);
+        adoptKind(texturedTMeshes_);
+        adoptKind(lines_);
+    }
 
 private:
+    template <class T>
+    void adoptKind(std::vector<T*>& elements) {
+        std::vector<T*>& owner = ZaModelElements<T>(model_);
+        owner.insert(owner.end(), elements.begin(), elements.end());
+        // The model's list owns them from here on.
+        std::vector<T*> adopted;
+        adopted.swap(elements);
+        for (T* e : adopted)
+            ZaSetElementBodyId(*e, body_.id());
+        ZaBodyElements<T>(body_).append(adopted);
+    }
+    template <class T>
+    static void deleteAll(std::vector<T*>& elements) {
+        for (T* e : elements)
+            delete e;
+        elements.clear();
+    }
+
     // The corners of a primitive appended to out; false after an error.
     bool corners(const int* indices, int n, ZtDArray<ZaVertex>& out) const;
     bool corners(const ZaMDTVertexIndex* pairs, int n, ZtDArray<ZaVertex>& out,
@@ -619,17 +649,21 @@ bool buildGeometry(const ZaModelData& data, ZaModel& model, bool withBones,
             return false;
         {
             GeometryBuilder builder(model, *body, geometry, set, effects);
-            for (int g = 0; g < geometry.materialGroups.count; ++g) {
+            bool built = true;
+            for (int g = 0; built && g < geometry.materialGroups.count; ++g) {
                 const ZaMDMaterialGroup& group = *geometry.materialGroups.items[g];
                 const auto found = group.material.isNull() ? materialsByName.end()
                                                            : materialsByName.find(group.material);
                 const ZaMaterial* material =
                     found == materialsByName.end() ? nullptr : found->second;
                 if (!material)
-                    return ZaModelData::refuseGroupMaterial(group);
-                if (!builder.addGroup(group, material->id, withBones))
-                    return false;
+                    built = ZaModelData::refuseGroupMaterial(group);
+                else
+                    built = builder.addGroup(group, material->id, withBones);
             }
+            builder.adopt();
+            if (!built)
+                return false;
         }
         if (releasing) {
             // The names stay: the look-up maps above hold copies of them.

@@ -13,6 +13,7 @@
 #include "tests/support/gui/GuiTestSupport.h"
 
 #include <X11/Xutil.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -666,6 +667,131 @@ TEST_F(EditorFirstUseGuiTest, AModelLargerThanTheMemoryIsRefused_TheEditorEndedW
     EXPECT_EQ(editor.dump().rowLabels(), rows) << "the edit or the model's bodies are gone";
     EXPECT_LT(vtest::processStatusKb("VmHWM:", editor.pid()) - peakBefore, 64 * 1024)
         << "kB more at the peak";
+}
+
+namespace {
+
+// Limits the running editor's address space (RLIMIT_AS) to what it maps now
+// plus roomMb, as on a machine with that much memory left.
+bool limitEditorRoom(Editor& editor, long roomMb) {
+    const long mappedKb = vtest::processStatusKb("VmSize:", editor.pid());
+    const rlim_t limit = static_cast<rlim_t>(mappedKb + roomMb * 1024) * 1024;
+    const struct rlimit rl { limit, limit };
+    return mappedKb > 0 && ::prlimit(editor.pid(), RLIMIT_AS, &rl, nullptr) == 0;
+}
+
+// The newest error box's text, its wrapped lines joined.
+std::string errorBoxText(const Dump& d) {
+    std::string message = d.text(kErrorText);
+    for (size_t at; (at = message.find("\\n")) != std::string::npos;)
+        message.replace(at, 2, " ");
+    return message;
+}
+
+// A DOF text of `maps` body maps, each of six transforms driven by sysvars
+// of their own (ids taken round again below the largest a file holds).
+std::string largeDofText(int maps) {
+    std::string text = "Zelk Graphic Mapping File\nv1.0\n999990\n" + std::to_string(maps) + "\n";
+    int id = 1;
+    for (int body = 1; body <= maps; ++body) {
+        text += std::to_string(body) + "\n1 2 3 6 5 4\n";
+        for (int k = 0; k < 6; ++k, id = id % 999990 + 1)
+            text += std::to_string(id) + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+// With little memory left, a model whose polygons build more than the check
+// before reading counted (4 bytes a byte of text, where polygons of three
+// corners build 25) passed it, and the build ended the editor with the
+// edits. Opened by Ctrl+M over an edit, such a model is refused with a
+// message naming it, and the edit and the model's bodies stay.
+TEST_F(EditorFirstUseGuiTest, ADenseModelTheMemoryCannotHoldIsRefused_TheBuildEndedTheEditor) {
+    vtest::TempDir dir;
+    const std::string dense = dir.file("dense.mdl");
+    std::string text =
+        "Zelk Graphic Model File\nv2.00\nMATERIAL {\n NAME: m\n}\nBODY {\n NAME: pelvis\n ID: 1\n"
+        " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n }\n"
+        " PARENT_NAME: GLOBAL\n}\nVERTICES {\n NAME: v\n COORDINATES {\n  0 0 0\n  1 0 0\n"
+        "  0 1 0\n }\n}\nGEOMETRY {\n BODY: pelvis\n VERTICES: v\n MATERIAL_GROUP {\n"
+        "  MATERIAL: m\n  POLYGONS {\n";
+    for (int i = 0; i < 2000000; ++i)
+        text += "1 2 3\n";
+    vtest::writeFile(dense, text + "  }\n }\n}\n");
+
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "55"));
+    const std::vector<std::string> rows = editor.dump().rowLabels();
+    ASSERT_TRUE(limitEditorRoom(editor, 150));
+    controlKey(editor, "m");
+    ASSERT_TRUE(typeInto(editor, kSelection, dense));
+    const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    const std::string message = errorBoxText(d);
+    EXPECT_TRUE(message.rfind("File \"" + dense + "\" is too large to read: ", 0) == 0 ||
+                message.rfind("Unable to allocate memory to read \"" + dense + "\"", 0) == 0)
+        << message;
+    ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+    ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+    gone(editor, kSelection);
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.dump().rowLabels(), rows) << "the edit or the model's bodies are gone";
+}
+
+// A DOF of 200,000 body maps opened over an edit with little memory left
+// ended the editor while its tree was built, the old tree already gone.
+// What showing it takes is checked first: it is refused with a message
+// naming it, and the edit stays.
+TEST_F(EditorFirstUseGuiTest, ALargeDofTheMemoryCannotShowIsRefused_ItsTreeEndedTheEditor) {
+    vtest::TempDir dir;
+    const std::string large = dir.file("large.dof");
+    vtest::writeFile(large, largeDofText(200000));
+
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    ASSERT_TRUE(startOnExamples(editor)) << editor.err();
+    ASSERT_TRUE(setPelvisTx(editor, "55"));
+    const std::vector<std::string> rows = editor.dump().rowLabels();
+    ASSERT_TRUE(limitEditorRoom(editor, 300));
+    controlKey(editor, "o");
+    ASSERT_FALSE(shown(editor, kQuestion).records.empty());
+    ASSERT_TRUE(answer(editor, true));
+    ASSERT_TRUE(typeInto(editor, kSelection, large));
+    const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
+    ASSERT_FALSE(d.records.empty()) << editor.err();
+    const std::string message = errorBoxText(d);
+    EXPECT_TRUE(message.rfind("File \"" + large + "\" is too large to show: ", 0) == 0 ||
+                message.rfind("File \"" + large + "\" is too large to read: ", 0) == 0 ||
+                message.rfind("Unable to allocate memory to read \"" + large + "\"", 0) == 0)
+        << message;
+    ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+    ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
+    gone(editor, kSelection);
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(editor.dump().rowLabels(), rows) << "the edit is gone";
+}
+
+// A DOF named at start was given memory by its file's size before it was
+// judged: a file of 40 GB, refused at once, had a gigabyte made ready that
+// the editor kept for its whole life. A file the memory cannot hold is
+// refused before it is read, with nothing made ready for it.
+TEST_F(EditorFirstUseGuiTest, ALargeDofNamedAtStartTakesNoMemory_AGigabyteWasMadeReady) {
+    vtest::TempDir dir;
+    const std::string big = dir.file("big.dof");
+    vtest::writeFile(big, "Zelk Graphic Mapping File\nv1.0\n");
+    ASSERT_EQ(::truncate(big.c_str(), off_t(40) << 30), 0);
+    Editor editor({"-model", examplePath("example.mdl"), big});
+    const std::string tooLarge = "File \"" + big + "\" is too large to read: ";
+    ASSERT_TRUE(vgui::waitUntil([&] {
+        return vtest::collapseBlanks(editor.err()).find(tooLarge) != std::string::npos;
+    })) << editor.err();
+    // Idle with its window up and an empty tree.
+    EXPECT_FALSE(
+        editor.waitFor([](const Dump& d) { return d.rowLabels().empty(); }).records.empty());
+    EXPECT_TRUE(editor.running());
+    EXPECT_LT(vtest::processStatusKb("VmHWM:", editor.pid()), 700 * 1024) << "kB at the peak";
 }
 
 // --- The tree after a removal

@@ -116,3 +116,72 @@ TEST(StartupHeap, ADocumentsMemoryIsMadeReadyAndHandedBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes the process has mapped for its data now (VmData).
+size_t dataBytes() { return static_cast<size_t>(vtest::processStatusKb("VmData:")) << 10; }
+
+}  // namespace
+
+// The memory made ready for a document named at start took no account of
+// the memory there was: under a limit its allocations failed unchecked and
+// the thread wrote through the null they gave (the editor ended before any
+// window), and a file far larger than the memory, which the reader refuses
+// unread, got a gigabyte. In children whose address space leaves room in
+// steps, start-up makes ready what the room allows and hands it all back;
+// a file the memory cannot hold gets nothing made ready.
+TEST(StartupHeap, TheMemoryMadeReadyIsBoundedByTheMemoryAvailable_ItAbortedAndTookAGigabyte) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    for (const long roomMb : {16L, 64L, 160L, 400L}) {
+        SCOPED_TRACE(std::to_string(roomMb) + " MB of room");
+        const vtest::ChildResult child = vtest::runInChild([&] {
+            if (!vtest::limitAddressSpace(roomMb * 1024))
+                return 2;
+            const size_t before = allocatedBytes();
+            const int threadsBefore = threadCount();
+            // 64 MB of file: 2.5 GB at 40 bytes a byte, 1 GB at most.
+            prepareStartupHeap(size_t(64) << 20);
+            return handedBack(before, threadsBefore) ? 0 : 1;
+        });
+        EXPECT_EQ(child.signal, 0) << child.output;
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+    }
+
+    const vtest::ChildResult child = vtest::runInChild([] {
+        const size_t before = dataBytes();
+        // 40 GB: the reader refuses it before it reads it.
+        prepareStartupHeap(size_t(40) << 30);
+        const size_t grown = dataBytes() - before;
+        std::printf("%zu MB more\n", grown >> 20);
+        return grown < (size_t(128) << 20) ? 0 : 1;
+    });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+}
+
+// A document refused at start kept the memory made ready for it for the
+// program's whole life: the heap kept its free gigabyte and the block pool
+// its chunks. Once the document is refused, the thread stops and both go
+// back.
+TEST(StartupHeap, TheMemoryMadeReadyForARefusedDocumentGoesBack_ItWasKept) {
+    const vtest::ChildResult child = vtest::runInChild([] {
+        const size_t before = allocatedBytes();
+        const size_t chunksBefore = ZtBlockPool::chunkBytes();
+        const int threadsBefore = threadCount();
+        prepareStartupHeap(size_t(16) << 20);
+        releaseDocumentHeap();
+        if (!handedBack(before, threadsBefore))
+            return 1;
+        // At most start-up's two chunks stay, and only those in use.
+        if (ZtBlockPool::chunkBytes() > chunksBefore + 2 * ZtBlockPool::kChunk)
+            return 2;
+#ifndef STARTUP_HEAP_TEST_ASAN
+        // The heap keeps no more free memory than start-up's own.
+        if (!RUNNING_ON_VALGRIND && mallinfo2().fordblks > (size_t(64 + 8) << 20))
+            return 3;
+#endif
+        return 0;
+    });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+}

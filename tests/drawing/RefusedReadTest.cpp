@@ -13,6 +13,7 @@
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
 #include "model/ZaScaling.h"
+#include "tests/model/HumanoidModel.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,6 +22,7 @@
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -355,4 +357,309 @@ TEST(RefusedRead, ACompressedModelThatDecodesPastTheMemoryIsRefused_TheProgramEn
             EXPECT_NE(child.output.find("Unable to read \"" + path + "\".\n"), std::string::npos)
                 << child.output;
         }
+}
+
+namespace {
+
+// Whether a child's output holds a refusal of the file for its memory: the
+// check before reading or the decoding's bound ("is too large to read"),
+// memory refused on the way ("Unable to allocate memory to read"), or the
+// memory for a buffer or a text refused ("Unable to allocate ... bytes").
+bool refusedForMemory(const std::string& output, const std::string& path) {
+    return output.find(path) != std::string::npos &&
+           (output.find("\" is too large to read: ") != std::string::npos ||
+            output.find("Unable to allocate memory to read \"" + path + "\"") !=
+                std::string::npos ||
+            output.find("Unable to allocate ") != std::string::npos);
+}
+
+// Writes the text to path; the path.
+std::string written(const std::string& path, const std::string& text) {
+    vtest::writeFile(path, text);
+    return path;
+}
+
+// A model text of one section of many lines: the records that build the
+// most a byte of text.
+std::string denseModelText(const char* section, const char* line, int lines) {
+    std::string text =
+        "Zelk Graphic Model File\nv2.00\nMATERIAL {\n NAME: m\n}\nBODY {\n NAME: b\n"
+        " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n }\n"
+        " PARENT_NAME: GLOBAL\n}\nVERTICES {\n NAME: v\n COORDINATES {\n  0 0 0\n  1 0 0\n"
+        "  0 1 0\n }\n}\nGEOMETRY {\n BODY: b\n VERTICES: v\n MATERIAL_GROUP {\n  MATERIAL: m\n  ";
+    text += section;
+    text += " {\n";
+    text.reserve(text.size() + std::strlen(line) * static_cast<size_t>(lines) + 32);
+    for (int i = 0; i < lines; ++i)
+        text += line;
+    return text + "  }\n }\n}\n";
+}
+
+}  // namespace
+
+// Memory refused while a model was built ended the program ("Unable to
+// allocate memory!" and an abort), where the check before reading had let
+// the file through: it took 4 bytes built per byte of text, and polygons of
+// three corners build 25, bones 180, a body of a large id a table of all
+// ids. In children whose address space leaves room in steps from too
+// little to enough, each reader of each file either reads it or refuses it
+// with a message naming it; none ends by a signal.
+TEST(RefusedRead, DenseModelsAreReadOrRefusedAtEveryRoom_TheBuildEndedTheProgram) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    vtest::TempDir dir;
+    const struct {
+        const char* what;
+        std::string path;
+        bool buildsOnly = false;  // model data holds little of it: only a build runs out
+    } files[] = {
+        {"polygons of three corners",
+         written(dir.file("polygons.mdl"), denseModelText("POLYGONS", "1 2 3\n", 400000))},
+        {"bones", written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 40000))},
+        {"a body of the largest id",
+         written(dir.file("largest-id.mdl"),
+                 "Zelk Graphic Model File\nv2.00\nBODY {\n NAME: b\n ID: 1000000\n"
+                 " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n"
+                 " }\n PARENT_NAME: GLOBAL\n}\n"),
+         true},
+        {"the generated humanoid",
+         written(dir.file("humanoid.mdl"), vtest::humanoidModelText(32, 60))},
+    };
+    for (const auto& f : files)
+        for (const ModelReader& r : kModelReaders) {
+            if (f.buildsOnly && std::string(r.name) == "model data")
+                continue;
+            int refused = 0, read = 0;
+            SCOPED_TRACE(std::string(f.what) + ", " + r.name);
+            for (const long roomMb : {4L, 12L, 32L, 80L, 200L, 500L}) {
+                SCOPED_TRACE(std::string(f.what) + ", " + r.name + ", " + std::to_string(roomMb) +
+                             " MB of room");
+                const vtest::ChildResult child = vtest::runInChild([&] {
+                    ZtGlobalErrorState.clear();
+                    if (!vtest::limitAddressSpace(roomMb * 1024))
+                        return 2;
+                    const bool ok = r.read(f.path);
+                    std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+                    return ok ? 0 : 1;
+                });
+                ASSERT_EQ(child.signal, 0) << child.output;
+                ASSERT_TRUE(child.exitCode == 0 || child.exitCode == 1) << child.output;
+                if (child.exitCode == 1) {
+                    EXPECT_TRUE(refusedForMemory(child.output, f.path)) << child.output;
+                    ++refused;
+                } else {
+                    ++read;
+                }
+            }
+            EXPECT_GT(refused, 0) << "never refused";
+            EXPECT_GT(read, 0) << "never read";
+        }
+}
+
+namespace {
+
+// A DOF text of `maps` body maps, each of six transforms driven by their
+// own sysvars (ids taken round again below the largest a file holds).
+std::string dofText(int maps) {
+    std::string text = "Zelk Graphic Mapping File\nv1.0\n999990\n" + std::to_string(maps) + "\n";
+    int id = 1;
+    for (int body = 1; body <= maps; ++body) {
+        text += std::to_string(body) + "\n1 2 3 6 5 4\n";
+        for (int k = 0; k < 6; ++k, id = id % 999990 + 1)
+            text += std::to_string(id) + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+// Memory refused while a DOF was read ended the program, and its text had no
+// check at all. In children whose address space leaves room in steps, a DOF
+// of 200,000 body maps is read or refused with a message naming it; none
+// ends by a signal.
+TEST(RefusedRead, ALargeDofIsReadOrRefusedAtEveryRoom_ItEndedTheProgram) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    vtest::TempDir dir;
+    const std::string path = written(dir.file("large.dof"), dofText(200000));
+    int refused = 0, read = 0;
+    for (const long roomMb : {4L, 16L, 48L, 120L, 300L}) {
+        SCOPED_TRACE(std::to_string(roomMb) + " MB of room");
+        const vtest::ChildResult child = vtest::runInChild([&] {
+            ZtGlobalErrorState.clear();
+            if (!vtest::limitAddressSpace(roomMb * 1024))
+                return 2;
+            ZaMapping mapping;
+            const bool ok = mapping.read(ZtStr(path.c_str()), false);
+            std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+            return ok ? 0 : 1;
+        });
+        ASSERT_EQ(child.signal, 0) << child.output;
+        ASSERT_TRUE(child.exitCode == 0 || child.exitCode == 1) << child.output;
+        if (child.exitCode == 1) {
+            EXPECT_TRUE(refusedForMemory(child.output, path)) << child.output;
+            EXPECT_NE(child.output.find("Unable to read file '" + path + "'."), std::string::npos)
+                << child.output;
+            ++refused;
+        } else {
+            ++read;
+        }
+    }
+    EXPECT_GT(refused, 0) << "never refused";
+    EXPECT_GT(read, 0) << "never read";
+}
+
+// A compressed DOF was decoded to its end whatever it held: gigabytes of line
+// ends kept the editor for minutes. Its decoded text is now bounded by the
+// memory its document may take; past the bound the file is refused, whether
+// zlib or the decoding command decodes it.
+TEST(RefusedRead, ACompressedDofThatDecodesPastTheMemoryIsRefused_ItWasDecodedToItsEnd) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    vtest::TempDir dir;
+    const std::string text = dofText(10) + std::string(size_t(24) << 20, '\n');
+    for (const std::string& path : {vtest::writeCompressed(dir.file("lines.dof.gz"), text),
+                                    vtest::writeCompressed(dir.file("lines.dof.Z"), text)}) {
+        SCOPED_TRACE(path);
+        const vtest::ChildResult child = vtest::runInChild([&] {
+            ZtGlobalErrorState.clear();
+            // 64 MB of room: the document may take about 17 bytes a byte
+            // of text, so its text may run to less than 4 MB.
+            if (!vtest::limitAddressSpace(64 * 1024))
+                return 2;
+            const bool ok = ZaMapping().read(ZtStr(path.c_str()), false);
+            std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+            return ok ? 0 : 1;
+        });
+        ASSERT_EQ(child.signal, 0) << child.output;
+        EXPECT_EQ(child.exitCode, 1) << child.output;
+        const std::string tooLarge =
+            "File \"" + path + "\" is too large to read: its text runs past ";
+        EXPECT_EQ(child.output.compare(0, tooLarge.size(), tooLarge), 0) << child.output;
+    }
+}
+
+// A reader that refused a compressed file had the rest of it decoded to its
+// end, to look for damage that shows only there: a DOF refused at its third
+// line held the editor for as long as its gigabytes of line ends took. At
+// most 64 MB past the refusal are decoded now: damage beyond that is not
+// looked for, and the reader's own refusal stands.
+TEST(RefusedRead, AfterARefusalTheRestIsDecodedOnlySoFar_ItWasDecodedToItsEnd) {
+    vtest::TempDir dir;
+    const std::string start = "Zelk Graphic Mapping File\nv1.0\nx\n";
+    const struct {
+        const char* what;
+        size_t lineEnds;
+        std::string messages;
+    } cases[] = {
+        // Damage within the bound is found and reported alone, as before.
+        {"damage near", size_t(1) << 20, "Decompression failed: incorrect data check.\n"},
+        {"damage far", size_t(96) << 20, "Error reading number of variables\nAt line 3.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(std::string(c.what) + ".dof.gz");
+        vtest::writeCompressed(path, start + std::string(c.lineEnds, '\n'));
+        // The checksum at the end of the member, garbled.
+        const size_t size = vtest::readFile(path).size();
+        vtest::flipBits(path, size - 6, 0x10);
+        ZtGlobalErrorState.clear();
+        EXPECT_FALSE(ZaMapping().read(ZtStr(path.c_str()), false));
+        const std::string messages = messagesOf(ZtGlobalErrorState);
+        EXPECT_EQ(messages.compare(0, c.messages.size(), c.messages), 0) << messages;
+    }
+    ZtGlobalErrorState.clear();
+}
+
+// A failed read of a file that was opened left what it had read: the model
+// library's model kept the model read before when the file was refused by
+// its header or its size, and a DOF document kept the body maps read before
+// a compressed file was refused at its end. Whatever refuses an opened file
+// now, the model and the document are left empty; a file that cannot be
+// opened leaves them as they were.
+TEST(RefusedRead, AFailedReadLeavesNothingOfTheFile_ItLeftTheOldModelOrThePartRead) {
+    vtest::TempDir dir;
+    const std::string goodModel = vtest::dataPath("model/humanoid.mdl");
+    const std::string goodDof = written(dir.file("good.dof"), dofText(3));
+    const std::string sparseModel =
+        written(dir.file("sparse.mdl"), "Zelk Graphic Model File\nv2.00\n");
+    const std::string sparseDof =
+        written(dir.file("sparse.dof"), "Zelk Graphic Mapping File\nv1.0\n");
+    for (const std::string& path : {sparseModel, sparseDof})
+        ASSERT_EQ(::truncate(path.c_str(), off_t(1) << 42), 0);
+    // Body maps, then text after the last gzip member.
+    const std::string trailingDof = dir.file("trailing.dof.gz");
+    vtest::writeFile(trailingDof, vtest::gzipMember(dofText(3)) + "garbage after the member");
+    const std::string trailingModel = dir.file("trailing.mdl.gz");
+    vtest::writeFile(trailingModel,
+                     vtest::gzipMember(vtest::readFile(goodModel)) + "garbage after the member");
+    const struct {
+        const char* what;
+        std::string model, dof;  // the file each reader is given
+        bool keeps;              // the reader leaves what it held
+    } cases[] = {
+        {"a header of another version",
+         written(dir.file("v3.mdl"), "Zelk Graphic Model File\nv3.00\n"),
+         written(dir.file("v9.dof"), "Zelk Graphic Mapping File\nv9.0\n0\n0\n"), false},
+        {"a first line of another kind", written(dir.file("other.mdl"), "Some Other File\n"),
+         written(dir.file("other.dof"), "Some Other File\n"), false},
+        {"a size beyond the memory", sparseModel, sparseDof, false},
+        {"damaged compressed data", trailingModel, trailingDof, false},
+        {"a file that does not exist", dir.file("missing.mdl"), dir.file("missing.dof"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZaModel model;
+        ASSERT_TRUE(model.read(goodModel.c_str())) << messagesOf(ZtGlobalErrorState);
+        const int bodies = model.numBodies();
+        EXPECT_FALSE(model.read(c.model.c_str()));
+        EXPECT_EQ(model.numBodies(), c.keeps ? bodies : 0) << messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+
+        ZaMapping mapping;
+        ASSERT_TRUE(mapping.read(ZtStr(goodDof.c_str()), false)) << messagesOf(ZtGlobalErrorState);
+        EXPECT_FALSE(mapping.read(ZtStr(c.dof.c_str()), false));
+        EXPECT_EQ(mapping.numBodyMaps(), c.keeps ? 3 : 0) << messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+    }
+}
+
+// The same when memory runs out: a file whose largest body id needs a table
+// of a million slots, read in a child whose address space leaves too little
+// room for it, leaves the model and the document empty.
+TEST(RefusedRead, AReadRefusedForMemoryLeavesNothingOfTheFile) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    vtest::TempDir dir;
+    const std::string goodModel = vtest::dataPath("model/humanoid.mdl");
+    const std::string goodDof = written(dir.file("good.dof"), dofText(3));
+    const std::string largeModel = written(
+        dir.file("largest-id.mdl"),
+        "Zelk Graphic Model File\nv2.00\nBODY {\n NAME: b\n ID: 1000000\n COORDINATE_SYSTEM {\n"
+        "  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n }\n PARENT_NAME: GLOBAL\n}\n");
+    const std::string largeDof =
+        written(dir.file("largest-id.dof"),
+                "Zelk Graphic Mapping File\nv1.0\n1\n1\n1000000\n1 2 3 6 5 4\n1\n0\n0\n0\n0\n0\n");
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        ZtGlobalErrorState.clear();
+        ZaModel model;
+        ZaMapping mapping;
+        if (!model.read(goodModel.c_str()) || !mapping.read(ZtStr(goodDof.c_str()), false))
+            return 2;
+        if (!vtest::limitAddressSpace(6 * 1024))
+            return 3;
+        const bool modelRead = model.read(largeModel.c_str());
+        const bool dofRead = mapping.read(ZtStr(largeDof.c_str()), false);
+        std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+        return !modelRead && !dofRead && model.numBodies() == 0 && mapping.numBodyMaps() == 0 ? 0
+                                                                                              : 1;
+    });
+    ASSERT_EQ(child.signal, 0) << child.output;
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("Unable to allocate memory to read \"" + largeModel + "\""),
+              std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("Unable to allocate memory to read \"" + largeDof + "\""),
+              std::string::npos)
+        << child.output;
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <valgrind/valgrind.h>
 #include <zlib.h>
 #include <algorithm>
 #include <cctype>
@@ -249,6 +250,8 @@ std::vector<std::string> listDirectory(const std::string& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+bool runningOnValgrind() { return RUNNING_ON_VALGRIND != 0; }
 
 long processStatusKb(const char* key, int pid) {
     std::ifstream status(pid ? "/proc/" + std::to_string(pid) + "/status" : "/proc/self/status");

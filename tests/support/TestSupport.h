@@ -132,6 +132,11 @@ struct ChildResult {
 // child exits with body()'s return value.
 ChildResult runInChild(const std::function<int()>& body);
 
+// Whether the program runs under valgrind, whose own memory falls under a
+// limit a child sets on its address space: tests of memory refused skip
+// themselves there.
+bool runningOnValgrind();
+
 // A line of a process's /proc/<pid>/status in kB ("VmHWM:", "VmSize:");
 // pid 0: this process. 0 when the line or the process is missing.
 long processStatusKb(const char* key, int pid = 0);

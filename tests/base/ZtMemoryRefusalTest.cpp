@@ -1,0 +1,291 @@
+// Memory refused while a file is read: the read is refused with a message
+// naming the file, the program goes on, and the read is held to the memory
+// available, the control group's limit counted. Each case that must see
+// memory refused runs in a child whose address space leaves little room
+// (the sanitizers' allocator gives null then: allocator_may_return_null).
+#include "base/ZtMemoryRefusal.h"
+
+#include "base/ZtArray.h"
+#include "base/ZtAvailableMemory.h"
+#include "base/ZtErrorState.h"
+#include "tests/support/ErrorStateSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define MEMORY_TEST_ON_VALGRIND() (RUNNING_ON_VALGRIND != 0)
+#else
+#define MEMORY_TEST_ON_VALGRIND() false
+#endif
+
+namespace {
+
+using vtest::messagesOf;
+
+constexpr size_t kMB = size_t(1) << 20;
+
+// Keeps the compiler from dropping an allocation whose memory is not read.
+void keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
+
+// Memory the project's containers and the standard ones may ask for while
+// a file is read, each far beyond the room the children below leave.
+struct Grower {
+    const char* what;
+    bool throughNew;  // refused as std::bad_alloc from operator new
+    void (*grow)();
+};
+const Grower kGrowers[] = {
+    {"an array", false,
+     [] {
+         ZtDArray<char> bytes;
+         bytes.setSize(static_cast<int>(512 * kMB));
+         keep(bytes.items);
+     }},
+    {"a standard vector", true,
+     [] {
+         std::vector<char> bytes(512 * kMB);
+         keep(bytes.data());
+     }},
+    {"a string", true,
+     [] {
+         std::string text(512 * kMB, 'x');
+         keep(text.data());
+     }},
+};
+
+}  // namespace
+
+// Memory refused to an array while a file was read ended the program
+// ("Unable to allocate memory!" and an abort); memory refused to a standard
+// container ended it through an uncaught std::bad_alloc. In a child whose
+// address space leaves 64 MB, each read is refused with a message naming
+// the file, and the child reads on.
+TEST(ZtMemoryRefusal, MemoryRefusedWhileAFileIsReadRefusesTheFile_ItEndedTheProgram) {
+    if (MEMORY_TEST_ON_VALGRIND())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    for (const Grower& g : kGrowers) {
+        SCOPED_TRACE(g.what);
+        // AddressSanitizer's operator new reports memory it cannot have and
+        // ends the program: it throws nothing for a read to catch.
+        if (g.throughNew && kUnderAddressSanitizer)
+            continue;
+        const vtest::ChildResult child = vtest::runInChild([&] {
+            if (!vtest::limitAddressSpace(64 * 1024))
+                return 2;
+            ZtErrorState es;
+            const bool held = ZtReadRefusingMemory("big.mdl", es, g.grow);
+            std::printf("%s", messagesOf(es).c_str());
+            // The program goes on: memory is there again for what follows.
+            ZtDArray<char> after;
+            after.setSize(static_cast<int>(8 * kMB));
+            return held ? 3 : 0;
+        });
+        ASSERT_EQ(child.signal, 0) << child.output;
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        const std::string refusal =
+            "Unable to allocate memory to read \"big.mdl\": it needs more than the ";
+        EXPECT_EQ(child.output.compare(0, refusal.size(), refusal), 0) << child.output;
+        EXPECT_NE(child.output.find(" that were available.\n"), std::string::npos)
+            << child.output;
+    }
+}
+
+// Outside a read nothing of the user's waits on memory: an array refused
+// ends the program as before, and a read that finds its memory reports
+// nothing.
+TEST(ZtMemoryRefusal, OutsideAReadARefusedArrayEndsTheProgram) {
+    if (MEMORY_TEST_ON_VALGRIND())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    EXPECT_FALSE(ZtMemoryRefusable());
+    ZtErrorState es;
+    EXPECT_TRUE(ZtReadRefusingMemory("small.mdl", es, [] {
+        EXPECT_TRUE(ZtMemoryRefusable());
+        ZtDArray<char> bytes;
+        bytes.setSize(1024);
+    }));
+    EXPECT_FALSE(es.hasMessages());
+    EXPECT_FALSE(ZtMemoryRefusable());
+
+    const vtest::ChildResult child = vtest::runInChild([] {
+        if (!vtest::limitAddressSpace(64 * 1024))
+            return 2;
+        ZtDArray<char> bytes;
+        bytes.setSize(static_cast<int>(512 * kMB));
+        return 0;
+    });
+    EXPECT_EQ(child.signal, SIGABRT) << child.output;
+    EXPECT_NE(child.output.find("Unable to allocate memory!"), std::string::npos)
+        << child.output;
+}
+
+// An included file is read inside the read of the file that includes it:
+// memory refused to the inner read refuses the included file, named, and
+// the outer read goes on to refuse its own file.
+TEST(ZtMemoryRefusal, AnIncludedFileRefusedIsNamedAndTheOuterReadGoesOn) {
+    if (MEMORY_TEST_ON_VALGRIND())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    const vtest::ChildResult child = vtest::runInChild([] {
+        if (!vtest::limitAddressSpace(64 * 1024))
+            return 2;
+        ZtErrorState es;
+        bool innerHeld = true;
+        const bool outerHeld = ZtReadRefusingMemory("outer.dof", es, [&] {
+            innerHeld = ZtReadRefusingMemory("inner.dof", es, kGrowers[0].grow);
+            es.error("Unable to include sub-mapping.");
+        });
+        std::printf("%s", messagesOf(es).c_str());
+        return !innerHeld && outerHeld ? 0 : 3;
+    });
+    ASSERT_EQ(child.signal, 0) << child.output;
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_EQ(child.output.rfind("Unable to allocate memory to read \"inner.dof\"", 0), 0u)
+        << child.output;
+    EXPECT_NE(child.output.find("\nUnable to include sub-mapping.\n"), std::string::npos)
+        << child.output;
+}
+
+// A read could take more than the system had: nothing but the address space
+// (when limited) bounded it, and without a limit the kernel's out-of-memory
+// killer ended the program. The fence holds the process to the room given
+// while it stands: an allocation past it is refused, one within it is had,
+// and once it goes the limit the process had is back.
+TEST(ZtMemoryFence, HoldsTheProcessToTheRoomWhileItStands) {
+    if (MEMORY_TEST_ON_VALGRIND())
+        GTEST_SKIP() << "valgrind takes the data limit for the heap's break alone";
+    const vtest::ChildResult child = vtest::runInChild([] {
+        struct rlimit before;
+        if (::getrlimit(RLIMIT_DATA, &before) != 0)
+            return 2;
+        {
+            const ZtMemoryFence fence(64 * kMB);
+            if (!fence.standing())
+                return 3;
+            void* within = std::malloc(16 * kMB);
+            if (!within)
+                return 4;
+            std::memset(within, 1, 16 * kMB);
+            void* past = std::malloc(256 * kMB);
+            if (past)
+                return 5;
+            std::free(within);
+            // A fence inside it never lets the process grow past the outer.
+            const ZtMemoryFence wider(1024 * kMB);
+            if (wider.standing() || (past = std::malloc(256 * kMB)) != nullptr)
+                return 6;
+        }
+        struct rlimit after;
+        if (::getrlimit(RLIMIT_DATA, &after) != 0 || after.rlim_cur != before.rlim_cur)
+            return 7;
+        void* again = std::malloc(256 * kMB);
+        if (!again)
+            return 8;
+        std::free(again);
+        // No room to tell: no fence.
+        return ZtMemoryFence(UINT64_MAX).standing() ? 9 : 0;
+    });
+    ASSERT_EQ(child.signal, 0) << child.output;
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+}
+
+namespace {
+
+// A memory control group of its own under the one the test runs in, with
+// a limit: version 2 (memory.max) or version 1 (memory.limit_in_bytes),
+// whichever holds the memory controller. Empty when none can be made
+// (not root, no writable hierarchy).
+class MemoryGroup {
+public:
+    explicit MemoryGroup(size_t limit) {
+        std::ifstream cgroups("/proc/self/cgroup");
+        std::string v2, v1;
+        for (std::string line; std::getline(cgroups, line);) {
+            const size_t first = line.find(':'), second = line.find(':', first + 1);
+            if (second == std::string::npos)
+                continue;
+            const std::string controllers = line.substr(first + 1, second - first - 1);
+            if (line.compare(0, 2, "0:") == 0 && controllers.empty())
+                v2 = line.substr(second + 1);
+            if (("," + controllers + ",").find(",memory,") != std::string::npos)
+                v1 = line.substr(second + 1);
+        }
+        const std::string name = "/varko-test-" + std::to_string(::getpid());
+        if (!v1.empty() && make("/sys/fs/cgroup/memory" + v1 + name, "memory.limit_in_bytes", limit))
+            return;
+        if (!v2.empty())
+            make("/sys/fs/cgroup" + v2 + name, "memory.max", limit);
+    }
+    ~MemoryGroup() {
+        if (!dir_.empty())
+            ::rmdir(dir_.c_str());
+    }
+    MemoryGroup(const MemoryGroup&) = delete;
+    MemoryGroup& operator=(const MemoryGroup&) = delete;
+
+    bool made() const { return !dir_.empty(); }
+    // Moves the calling process into the group.
+    bool join() const {
+        std::ofstream procs(dir_ + "/cgroup.procs");
+        procs << ::getpid() << '\n';
+        procs.flush();
+        return static_cast<bool>(procs);
+    }
+
+private:
+    bool make(const std::string& dir, const char* limitFile, size_t limit) {
+        if (::mkdir(dir.c_str(), 0755) != 0)
+            return false;
+        std::ofstream out(dir + "/" + limitFile);
+        out << limit << '\n';
+        out.flush();
+        if (!out) {
+            ::rmdir(dir.c_str());
+            return false;
+        }
+        dir_ = dir;
+        return true;
+    }
+
+    std::string dir_;
+};
+
+}  // namespace
+
+// In a container MemAvailable tells the host's memory, though the kernel
+// holds the process to its control group's limit: a read was checked
+// against gigabytes it could never have. In a group of 256 MB the memory
+// available is at most the group's room.
+TEST(ZtAvailableMemory, CountsTheControlGroupsLimit_ItCountedTheHostsMemory) {
+    const size_t limit = 256 * kMB;
+    MemoryGroup group(limit);
+    if (!group.made())
+        GTEST_SKIP() << "no memory control group can be made here";
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        if (!group.join())
+            return 2;
+        const uint64_t available = ZtAvailableMemory();
+        std::printf("%llu\n", static_cast<unsigned long long>(available));
+        return available <= limit && available > 0 ? 0 : 1;
+    });
+    EXPECT_EQ(child.exitCode, 0) << "available: " << child.output;
+}
