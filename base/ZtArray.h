@@ -140,6 +140,12 @@ void ZtArray<T>::reallocStorage(int n) {
     size_t bytes = static_cast<size_t>(n) * sizeof(T);
     const size_t oldBytes = static_cast<size_t>(count) * sizeof(T);
     void* p = items ? std::realloc(static_cast<void*>(items), bytes) : std::malloc(bytes);
+    if (!p && bytes < oldBytes) {
+        // A smaller block refused keeps the larger one: shrinking never fails
+        // (a destructor trims an array as a refused read unwinds).
+        count = n;
+        return;
+    }
     if (!p) ZtArrayAllocFailure(n, static_cast<long long>(bytes));
     // Once for new storage and once for each huge page an array growing in
     // place reaches, not for every element appended.

@@ -11,8 +11,8 @@
 // One iteration a row, its time taken with a steady clock (the benchmark's
 // own time is that). Counters: refused (1 when the reader refused the file
 // for its size, the message checked), GB the text the file holds, load the
-// load average as the row ran. The files are written once into the bench
-// folder (a 10 GB .Z takes about a minute to make) and kept for later runs.
+// load average as the row ran. The files are written once a run into the
+// bench folder (a 10 GB .Z takes about a minute to make).
 #include "base/ZtCompStream.h"
 #include "base/ZtErrorState.h"
 #include "bench/BenchDir.h"
@@ -70,9 +70,8 @@ std::string bombFile(const char* head, const char* extension) {
                              (head == kDofHead ? ".dof" : ".mdl") + extension;
     if (::access(path.c_str(), F_OK) == 0)
         return path;
-    const std::string part = path + ".part";
     if (std::string(extension) == ".gz") {
-        FILE* f = std::fopen(part.c_str(), "wb");
+        FILE* f = std::fopen(path.c_str(), "wb");
         gzFile header = f ? gzdopen(dup(fileno(f)), "wb9") : nullptr;
         if (!header)
             return std::string();
@@ -83,7 +82,7 @@ std::string bombFile(const char* head, const char* extension) {
             std::fwrite(gigabyteOfLineEnds().data(), 1, gigabyteOfLineEnds().size(), f);
         std::fclose(f);
     } else {
-        ZtCompOFStream os(part.c_str());
+        ZtCompOFStream os(path.c_str());
         os << head;
         const std::string step(size_t(1) << 20, '\n');
         for (size_t done = 0; done < (bombGigabytes() << 30); done += step.size())
@@ -91,7 +90,6 @@ std::string bombFile(const char* head, const char* extension) {
         if (!os.close())
             return std::string();
     }
-    std::rename(part.c_str(), path.c_str());
     return path;
 }
 

@@ -466,44 +466,44 @@ void ZagBody::trimElementArray() {
 
 ZagPolygon* ZagBody::newPolygon(const ZaPolygon& p, ZagMaterial* m,
                                 const ZtArray<ZagSliderGroup*>& groups) {
-    auto* e = new ZagPolygon;
+    std::unique_ptr<ZagPolygon> e(new ZagPolygon);
     e->buildFrom(p, vertexTree, groups);
-    return added(e, m);
+    return added(std::move(e), m);
 }
 
 ZagTexturedPolygon* ZagBody::newTexturedPolygon(const ZaTexturedPolygon& p, ZagMaterial* m,
                                                 const ZtArray<ZagSliderGroup*>& groups) {
-    auto* e = new ZagTexturedPolygon;
+    std::unique_ptr<ZagTexturedPolygon> e(new ZagTexturedPolygon);
     e->buildFrom(p, vertexTree, groups);
-    return added(e, m);
+    return added(std::move(e), m);
 }
 
 ZagPolygon* ZagBody::newPolygonFromFlexible(const ZaFlexiblePolygon& p, ZagMaterial* m,
                                             const ZtArray<ZagSliderGroup*>& groups) {
-    auto* e = new ZagPolygon;
+    std::unique_ptr<ZagPolygon> e(new ZagPolygon);
     e->buildFromFlexible(p, vertexTree, groups);
-    return added(e, m);
+    return added(std::move(e), m);
 }
 
 ZagTMesh* ZagBody::newTMesh(const ZaTMesh& mesh, ZagMaterial* m,
                             const ZtArray<ZagSliderGroup*>& groups) {
-    auto* e = new ZagTMesh;
+    std::unique_ptr<ZagTMesh> e(new ZagTMesh);
     e->buildFrom(mesh, vertexTree, groups);
-    return added(e, m);
+    return added(std::move(e), m);
 }
 
 ZagTexturedTMesh* ZagBody::newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMaterial* m,
                                             const ZtArray<ZagSliderGroup*>& groups) {
-    auto* e = new ZagTexturedTMesh;
+    std::unique_ptr<ZagTexturedTMesh> e(new ZagTexturedTMesh);
     e->buildFrom(mesh, vertexTree, groups);
-    return added(e, m);
+    return added(std::move(e), m);
 }
 
 ZagLine* ZagBody::newLine(const ZaLine& line, ZagMaterial* m,
                           const ZtArray<ZagSliderGroup*>& groups) {
-    auto* e = new ZagLine;
+    std::unique_ptr<ZagLine> e(new ZagLine);
     e->buildFrom(line, vertexTree, groups);
-    return added(e, m);
+    return added(std::move(e), m);
 }
 
 void ZagBody::appendVertices(ZagVertex* const* from, int n) {

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 class ZaBodyObj;
@@ -521,7 +522,8 @@ private:
     void shadowGeometryChanged();
 
     void freeRenderElements();
-    void addRenderElement(Zag_BodyRenderElement* r);
+    // Memory refused on the way takes the render element with it.
+    void addRenderElement(std::unique_ptr<Zag_BodyRenderElement> r);
     void buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool skip,
                                const ZagVertexKeyMap& keys);
     // The skin batches over the opaque render elements; moving elements
@@ -532,8 +534,10 @@ private:
     void applyBlendEffects(int start, int count);
     void applyFlexEffects(const ZtCoordSystem& m, int start, int count);
     void applyFlex2Effects(int start, int count);
+    // The element joins the body's elements with the material; memory
+    // refused on the way takes the element with it.
     template <class E>
-    E* added(E* e, ZagMaterial* m);
+    E* added(std::unique_ptr<E> e, ZagMaterial* m);
 
     // The parts of buildGeometry, for one material group.
     class GroupBuild;
@@ -550,8 +554,8 @@ private:
 };
 
 template <class E>
-E* ZagBody::added(E* e, ZagMaterial* m) {
+E* ZagBody::added(std::unique_ptr<E> e, ZagMaterial* m) {
     e->material = m;
-    addElement(e);
-    return e;
+    addElement(e.get());
+    return e.release();
 }

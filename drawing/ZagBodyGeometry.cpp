@@ -197,9 +197,9 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
             continue;
         removeRepeatedCorners(list, nullptr);
         if (list.count > 2) {
-            auto* p = new ZagPolygon;
+            std::unique_ptr<ZagPolygon> p(new ZagPolygon);
             p->setVertices(list);
-            added(p, material);
+            added(std::move(p), material);
         }
     }
     for (int k = 0; k < group.texturedPolygons.primitiveCount(); ++k) {
@@ -207,10 +207,10 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
             continue;
         removeRepeatedCorners(list, &pairs);
         if (list.count > 2) {
-            auto* p = new ZagTexturedPolygon;
+            std::unique_ptr<ZagTexturedPolygon> p(new ZagTexturedPolygon);
             p->setVertices(list);
             p->setTextureCoords(pairs);
-            added(p, material);
+            added(std::move(p), material);
         }
     }
     ZtDArray<int> noSwaps;
@@ -219,9 +219,9 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
             continue;
         removeRepeatedCorners(list, nullptr);
         if (list.count > 2) {
-            auto* m = new ZagTMesh;
+            std::unique_ptr<ZagTMesh> m(new ZagTMesh);
             m->setVertices(list, noSwaps);
-            added(m, material);
+            added(std::move(m), material);
         }
     }
     for (int k = 0; k < group.texturedTriangleStrips.primitiveCount(); ++k) {
@@ -230,10 +230,10 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
             continue;
         removeRepeatedCorners(list, &pairs);
         if (list.count > 2) {
-            auto* m = new ZagTexturedTMesh;
+            std::unique_ptr<ZagTexturedTMesh> m(new ZagTexturedTMesh);
             m->setVertices(list, noSwaps);
             m->setTextureCoords(pairs);
-            added(m, material);
+            added(std::move(m), material);
         }
     }
     for (int k = 0; k < group.lines.primitiveCount(); ++k) {
@@ -241,10 +241,10 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
             continue;
         removeRepeatedCorners(list, nullptr);
         if (list.count > 1) {
-            auto* l = new ZagLine;
+            std::unique_ptr<ZagLine> l(new ZagLine);
             l->setVertices(list);
             l->width = group.lineWidth;
-            added(l, material);
+            added(std::move(l), material);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -359,12 +360,12 @@ void ZagBody::freeRenderElements() {
     renderElementCount_ = 0;
 }
 
-void ZagBody::addRenderElement(Zag_BodyRenderElement* r) {
+void ZagBody::addRenderElement(std::unique_ptr<Zag_BodyRenderElement> r) {
     // The list grows by doubling: a body of many meshes has one render
     // element for each.
     if (renderElementCount_ >= renderElements.count)
         renderElements.setSizeFill(std::max(8, 2 * renderElements.count), nullptr);
-    renderElements.items[renderElementCount_++] = r;
+    renderElements.items[renderElementCount_++] = r.release();
 }
 
 void ZagBody::rebuildRenderElements(ZagRebuildBatch& batch) {
@@ -534,27 +535,27 @@ void ZagBody::buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool 
     auto emitPlain = [&] {
         if (plain.count() == 0)
             return;
-        auto* r = new ZagPolyGroupRenderElement(skip);
+        std::unique_ptr<ZagPolyGroupRenderElement> r(new ZagPolyGroupRenderElement(skip));
         r->build(keys, plain.items(), plain.count());
-        addRenderElement(r);
+        addRenderElement(std::move(r));
         plain.clear();
     };
     auto emitTextured = [&] {
         if (textured.count() == 0)
             return;
-        auto* r = new ZagTPolyGroupRenderElement(skip);
+        std::unique_ptr<ZagTPolyGroupRenderElement> r(new ZagTPolyGroupRenderElement(skip));
         r->build(keys, textured.items(), textured.count());
-        addRenderElement(r);
+        addRenderElement(std::move(r));
         textured.clear();
     };
     for (int i = 0; i < list.count; ++i) {
         Zag_BodyElement* e = list.items[i];
         if (e->hasEffects()) {
-            addRenderElement(new ZagBasicRenderElement(e, skip));
+            addRenderElement(std::make_unique<ZagBasicRenderElement>(e, skip));
         } else if (e->type == Zag_BodyElement::TMesh || e->type == Zag_BodyElement::TexturedTMesh) {
-            auto* r = new ZagTMeshRenderElement(static_cast<ZagTMesh*>(e), skip);
+            auto r = std::make_unique<ZagTMeshRenderElement>(static_cast<ZagTMesh*>(e), skip);
             r->build(keys);
-            addRenderElement(r);
+            addRenderElement(std::move(r));
         } else if (e->type == Zag_BodyElement::Polygon) {
             if (plain.count() > 0 && plain.first()->material != e->material)
                 emitPlain();
@@ -569,7 +570,7 @@ void ZagBody::buildRenderElementsOf(const ZtArray<Zag_BodyElement*>& list, bool 
             }
             textured.add(i);
         } else {
-            addRenderElement(new ZagBasicRenderElement(e, skip));
+            addRenderElement(std::make_unique<ZagBasicRenderElement>(e, skip));
         }
     }
     emitPlain();

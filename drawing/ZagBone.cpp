@@ -6,6 +6,7 @@
 #include "model/ZaBone.h"
 
 #include <cfloat>
+#include <memory>
 
 float ZagBoneRadius = 0.15f;
 
@@ -74,12 +75,12 @@ void ZagBone::rebuild() {
     faces.setSizeFill(n + 2, nullptr);
     int face = 0;
     auto addFace = [this, &face](ZagVertex* const* corner, int count) {
-        auto* polygon = new ZagPolygon;
+        std::unique_ptr<ZagPolygon> polygon(new ZagPolygon);
         polygon->material = material;
         polygon->setVertices(corner, count);
         if (count >= 3)
             ZtTriangleNormal(polygon->faceNormal, *corner[0], *corner[1], *corner[2]);
-        faces.items[face++] = polygon;
+        faces.items[face++] = polygon.release();
     };
     ZtDArray<ZagVertex*> corner;
     corner.setSize(n);

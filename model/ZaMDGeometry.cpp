@@ -41,6 +41,7 @@
 #include "model/ZaMDVertices.h"
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <type_traits>
@@ -695,17 +696,18 @@ bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materi
                 }
             }
         } else if (ZaMDIsKey(key, "MATERIAL_GROUP")) {
-            ZaMDMaterialGroup* group = new ZaMDMaterialGroup;
+            // Memory refused while the group is read takes it with it.
+            std::unique_ptr<ZaMDMaterialGroup> group(new ZaMDMaterialGroup);
             if (!group->readText(entries.text(), materials)) {
                 if (group->material.isNull())
                     ZtError("Unable to read MATERIAL_GROUP section.");
                 else
                     ZtAddError(ZtStr("Unable to read MATERIAL_GROUP section \"") + group->material +
                                "\".");
-                delete group;
                 return false;
             }
-            groups.append(group);
+            groups.append(group.get());
+            group.release();
         } else {
             ZaMDUnrecognizedKey(key, ".");
             return false;

@@ -43,6 +43,7 @@
 #include <cstring>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -414,21 +415,21 @@ bool ZaMDVEffects::readText(std::string_view text) {
     while (entries.next()) {
         const ZtStr& key = entries.key;
         if (ZaMDIsKey(key, "FLEX")) {
-            ZaMDFlexVEffects* flex = new ZaMDFlexVEffects;
+            std::unique_ptr<ZaMDFlexVEffects> flex(new ZaMDFlexVEffects);
             if (!flex->readText(entries.text())) {
                 ZtError("Unable to read FLEX effect.");
-                delete flex;
                 return false;
             }
-            flexFiller.append(flex);
+            flexFiller.append(flex.get());
+            flex.release();
         } else if (ZaMDIsKey(key, "BLEND")) {
-            ZaMDBlendVEffects* blend = new ZaMDBlendVEffects;
+            std::unique_ptr<ZaMDBlendVEffects> blend(new ZaMDBlendVEffects);
             if (!blend->readText(entries.text())) {
                 ZtError("Unable to read BLEND effect.");
-                delete blend;
                 return false;
             }
-            blendFiller.append(blend);
+            blendFiller.append(blend.get());
+            blend.release();
         } else {
             ZaMDUnrecognizedKey(key, ".");
             return false;

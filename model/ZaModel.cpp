@@ -3,6 +3,7 @@
 #include "base/ZtErrorState.h"
 #include "bodymap/ZaMapping.h"
 
+#include <memory>
 #include <unordered_set>
 
 namespace {
@@ -146,16 +147,18 @@ ZaBody* ZaModel::addBody(const ZaBodyObj& source) {
         ZtError("Duplicate body id %d.", id);
         return nullptr;
     }
-    ZaBody* b = new ZaBody(source);
-    if (id != 0)
-        if (ZaBody* parent = body(b->parentId())) {
-            b->setParent(parent);
-            parent->appendChild(b);
-        }
+    // The table first and the parent's list last: memory refused on the way
+    // leaves the body in neither, and nothing of it behind.
     if (static_cast<size_t>(id) >= bodies.size())
         bodies.resize(static_cast<size_t>(id) + 1, nullptr);
-    bodies[static_cast<size_t>(id)] = b;
-    return b;
+    std::unique_ptr<ZaBody> b(new ZaBody(source));
+    if (id != 0)
+        if (ZaBody* parent = body(b->parentId())) {
+            parent->appendChild(b.get());
+            b->setParent(parent);
+        }
+    bodies[static_cast<size_t>(id)] = b.get();
+    return b.release();
 }
 
 ZaBody* ZaModel::createBody(int id, int parentId, const char* name, const ZtCoordSystem& local) {

@@ -183,8 +183,10 @@ bool ZaModelData::addBodyRecord(const ZaBody& body) {
                 body.name().isNull() ? "" : body.name().chars(), body.id(), body.parentId());
         return false;
     }
-    ZaMDBody* record = new ZaMDBody;
-    bodies.append(record);
+    // Owned by the array once in it: memory refused on the way takes it.
+    std::unique_ptr<ZaMDBody> owned(new ZaMDBody);
+    bodies.append(owned.get());
+    ZaMDBody* record = owned.release();
     record->name = v2Name(body.name());
     record->id = body.id();
     record->coordSystem = ZaMDCoordSystem::fromMatrix(body.coordSystem());
@@ -215,8 +217,9 @@ void ZaModelData::addMaterialsOf(const ZaModel& model) {
 
 bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
                                     const ZaBodyVertexTable& table) {
-    ZaMDVertices* set = new ZaMDVertices;
-    vertices.append(set);
+    std::unique_ptr<ZaMDVertices> owned(new ZaMDVertices);
+    vertices.append(owned.get());
+    ZaMDVertices* set = owned.release();
     set->name = ZaMDVerticesName(v2Name(body.name()));
     const int n = table.vertexCount();
     set->coordinates.setSize(n);
@@ -279,8 +282,9 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
 bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
                                     const ZaBodyVertexTable* table) {
     ZtErrorMark mark;
-    ZaMDGeometry* geometry = new ZaMDGeometry;
-    geometries.append(geometry);
+    std::unique_ptr<ZaMDGeometry> owned(new ZaMDGeometry);
+    geometries.append(owned.get());
+    ZaMDGeometry* geometry = owned.release();
     geometry->body = v2Name(body.name());
     if (body.hasGeometry())
         geometry->vertices = ZaMDVerticesName(geometry->body);
@@ -297,8 +301,9 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
                     body.name().isNull() ? "" : body.name().chars(), id);
             continue;
         }
-        ZaMDMaterialGroup* group = new ZaMDMaterialGroup;
-        geometry->materialGroups.append(group);
+        std::unique_ptr<ZaMDMaterialGroup> ownedGroup(new ZaMDMaterialGroup);
+        geometry->materialGroups.append(ownedGroup.get());
+        ZaMDMaterialGroup* group = ownedGroup.release();
         group->material = material->name;
         group->lineWidth = 1;
         fillers.push_back(std::make_unique<GroupFiller>(*group));

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -408,22 +409,32 @@ TEST(RefusedRead, DenseModelsAreReadOrRefusedAtEveryRoom_TheBuildEndedTheProgram
     if (vtest::runningOnValgrind())
         GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
     vtest::TempDir dir;
+    const std::vector<long> steps{4, 12, 32, 80, 200, 500};
     const struct {
         const char* what;
         std::string path;
         bool buildsOnly = false;  // model data holds little of it: only a build runs out
+        std::vector<long> roomsMb;
     } files[] = {
         {"polygons of three corners",
-         written(dir.file("polygons.mdl"), denseModelText("POLYGONS", "1 2 3\n", 400000))},
-        {"bones", written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 40000))},
+         written(dir.file("polygons.mdl"), denseModelText("POLYGONS", "1 2 3\n", 400000)), false,
+         steps},
+        {"bones", written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 40000)),
+         false, steps},
         {"a body of the largest id",
          written(dir.file("largest-id.mdl"),
                  "Zelk Graphic Model File\nv2.00\nBODY {\n NAME: b\n ID: 1000000\n"
                  " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n"
                  " }\n PARENT_NAME: GLOBAL\n}\n"),
-         true},
+         true, steps},
         {"the generated humanoid",
-         written(dir.file("humanoid.mdl"), vtest::humanoidModelText(32, 60))},
+         written(dir.file("humanoid.mdl"), vtest::humanoidModelText(32, 60)), false, steps},
+        // 61 MB: refused below the memory its text and records take, read
+        // with room for them.
+        {"the generated humanoid of 61 MB",
+         written(dir.file("humanoid-61.mdl"), vtest::humanoidModelText(64, 700)),
+         false,
+         {256, 1600}},
     };
     for (const auto& f : files)
         for (const ModelReader& r : kModelReaders) {
@@ -431,7 +442,7 @@ TEST(RefusedRead, DenseModelsAreReadOrRefusedAtEveryRoom_TheBuildEndedTheProgram
                 continue;
             int refused = 0, read = 0;
             SCOPED_TRACE(std::string(f.what) + ", " + r.name);
-            for (const long roomMb : {4L, 12L, 32L, 80L, 200L, 500L}) {
+            for (const long roomMb : f.roomsMb) {
                 SCOPED_TRACE(std::string(f.what) + ", " + r.name + ", " + std::to_string(roomMb) +
                              " MB of room");
                 const vtest::ChildResult child = vtest::runInChild([&] {
