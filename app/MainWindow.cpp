@@ -196,14 +196,19 @@ bool MainWindow::openDofFile(const ZtStr& path, ZtErrorState& state) {
     }
     // What shows the document must fit the memory left, or the document
     // and the tree that were open stay.
-    if (!canShowMapping(mapping, path, state))
-        return false;
-    try {
-        takeMapping(mapping, path);
-    } catch (const std::bad_alloc&) {
-        ZtGiveBackFreedMemory();
-        state.error("Unable to allocate memory to show \"%s\".", path.chars());
-        return false;
-    }
-    return true;
+    const bool shown = canShowMapping(mapping, path, state) && [&] {
+        try {
+            takeMapping(mapping, path);
+            return true;
+        } catch (const std::bad_alloc&) {
+            state.error("Unable to allocate memory to show \"%s\".", path.chars());
+            return false;
+        }
+    }();
+    // The file refused, or the document it replaced, goes back to the
+    // system: kept by the allocator, it would count as taken when the next
+    // file is checked against the memory available.
+    mapping.clear();
+    ZtGiveBackFreedMemory();
+    return shown;
 }

@@ -207,6 +207,10 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
         report();
         return false;
     }
+    // What the old model held goes back to the system: kept by the
+    // allocator, it would count as taken when the next file is checked
+    // against the memory available.
+    ZtGiveBackFreedMemory();
     hidePanels();
 
     bodyPanel.setDescendantsAllowed(modelHasBodies());

@@ -52,6 +52,7 @@ struct Pool {
     char* next = nullptr;  // the unused rest of the newest chunk
     char* end = nullptr;
     std::vector<char*> chunks;    // by address
+    std::vector<size_t> carved;   // bytes carved into blocks, per chunk of chunks
     std::vector<char*> reserved;  // mapped ahead, in the order of use
     // The chunk of the last block owns() found in one: blocks are mostly
     // given back near the ones given back before them.
@@ -121,10 +122,38 @@ char* mapChunk() {
     return base;
 }
 
+size_t chunkIndex(const Pool& p, const char* chunk) {
+    return static_cast<size_t>(std::lower_bound(p.chunks.begin(), p.chunks.end(), chunk) -
+                               p.chunks.begin());
+}
+
+void addChunk(Pool& p, char* chunk) {
+    const size_t at = chunkIndex(p, chunk);
+    p.carved.insert(p.carved.begin() + static_cast<std::ptrdiff_t>(at), 0);
+    p.chunks.insert(p.chunks.begin() + static_cast<std::ptrdiff_t>(at), chunk);
+}
+
+void removeChunk(Pool& p, char* chunk) {
+    const auto at = static_cast<std::ptrdiff_t>(chunkIndex(p, chunk));
+    p.chunks.erase(p.chunks.begin() + at);
+    p.carved.erase(p.carved.begin() + at);
+    if (p.lastOwner == reinterpret_cast<uintptr_t>(chunk))
+        p.lastOwner = 0;
+    // The addresses may serve any mapping next.
+    ZT_UNPOISON(chunk, ZtBlockPool::kChunk);
+    munmap(chunk, ZtBlockPool::kChunk);
+}
+
+// The chunk blocks are carved from now, and what was carved of it.
+char* currentChunk(const Pool& p) { return p.end ? p.end - ZtBlockPool::kChunk : nullptr; }
+
 // The chunk new blocks come from next: one reserved before, or a new one
 // whose pages are asked for at once (kernels before 5.14 refuse that
-// advice and fault them in as they are touched).
+// advice and fault them in as they are touched). What was carved of the
+// chunk left is noted.
 char* nextChunk(Pool& p) {
+    if (char* const left = currentChunk(p))
+        p.carved[chunkIndex(p, left)] = static_cast<size_t>(p.next - left);
     if (!p.reserved.empty()) {
         char* chunk = p.reserved.front();
         p.reserved.erase(p.reserved.begin());
@@ -132,7 +161,12 @@ char* nextChunk(Pool& p) {
     }
     char* chunk = mapChunk();
     madvise(chunk, ZtBlockPool::kChunk, MADV_POPULATE_WRITE);
-    p.chunks.insert(std::upper_bound(p.chunks.begin(), p.chunks.end(), chunk), chunk);
+    try {
+        addChunk(p, chunk);
+    } catch (const std::bad_alloc&) {
+        munmap(chunk, ZtBlockPool::kChunk);
+        throw;
+    }
     return chunk;
 }
 
@@ -172,8 +206,9 @@ void ZtBlockPool::release(void* block, size_t size) {
 }
 
 bool ZtBlockPool::owns(const void* block) {
-    // Chunks start at kChunk boundaries (and are never given back once
-    // used): a block lies in one when the boundary below it starts one.
+    // Chunks start at kChunk boundaries (and leave the list only once no
+    // block in them is in use): a block lies in one when the boundary below
+    // it starts one.
     Pool& p = pool();
     const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~(uintptr_t(kChunk) - 1);
     if (start != 0 && start == p.lastOwner)
@@ -197,8 +232,10 @@ char* ZtBlockPool::reserveChunk() {
     // the memory the pool maps its chunks when they are needed, as always.
     try {
         p.reserved.reserve(p.reserved.size() + 1);
+        p.chunks.reserve(p.chunks.size() + 1);
+        p.carved.reserve(p.carved.size() + 1);
         char* chunk = mapChunk();
-        p.chunks.insert(std::upper_bound(p.chunks.begin(), p.chunks.end(), chunk), chunk);
+        addChunk(p, chunk);
         p.reserved.push_back(chunk);
         return chunk;
     } catch (const std::bad_alloc&) {
@@ -208,13 +245,74 @@ char* ZtBlockPool::reserveChunk() {
 
 void ZtBlockPool::releaseReserved() {
     Pool& p = pool();
-    for (char* chunk : p.reserved) {
-        p.chunks.erase(std::lower_bound(p.chunks.begin(), p.chunks.end(), chunk));
-        if (p.lastOwner == reinterpret_cast<uintptr_t>(chunk))
-            p.lastOwner = 0;
-        // The addresses may serve any mapping next.
-        ZT_UNPOISON(chunk, kChunk);
-        munmap(chunk, kChunk);
-    }
+    for (char* chunk : p.reserved)
+        removeChunk(p, chunk);
     p.reserved.clear();
+}
+
+void ZtBlockPool::releaseEmptyChunks() {
+    Pool& p = pool();
+    if (char* const current = currentChunk(p))
+        p.carved[chunkIndex(p, current)] = static_cast<size_t>(p.next - current);
+    // The free bytes of each chunk, from the freed lists; a chunk is empty
+    // when they are all it carved (a chunk reserved and not yet used carved
+    // nothing, and stays).
+    std::vector<size_t> freeBytes;
+    try {
+        freeBytes.assign(p.chunks.size(), 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    size_t at = 0;
+    const auto indexOf = [&](const void* block) {
+        const char* chunk = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(block) &
+                                                          ~(uintptr_t(kChunk) - 1));
+        if (p.chunks[at] != chunk)
+            at = chunkIndex(p, chunk);
+        return at;
+    };
+    const auto forEachFreed = [&](size_t cls, auto&& visit) {
+#ifdef ZT_POOL_ASAN
+        for (void* block : p.freed[cls])
+            visit(block);
+#else
+        for (void* block = p.freed[cls]; block; block = *static_cast<void**>(block))
+            visit(block);
+#endif
+    };
+    for (size_t cls = 1; cls < kClasses; ++cls)
+        forEachFreed(cls, [&](void* block) { freeBytes[indexOf(block)] += cls * kGrain; });
+    bool any = false;
+    for (size_t i = 0; i < p.chunks.size(); ++i) {
+        const bool empty = p.carved[i] > 0 && freeBytes[i] == p.carved[i];
+        freeBytes[i] = empty ? 1 : 0;  // from here on: whether the chunk goes
+        any = any || empty;
+    }
+    if (!any)
+        return;
+    // The blocks of the chunks that go leave the lists, the others keep
+    // their order.
+    for (size_t cls = 1; cls < kClasses; ++cls) {
+#ifdef ZT_POOL_ASAN
+        std::vector<void*>& list = p.freed[cls];
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](void* block) { return freeBytes[indexOf(block)] != 0; }),
+                   list.end());
+#else
+        void** link = &p.freed[cls];
+        while (void* block = *link) {
+            if (freeBytes[indexOf(block)] != 0)
+                *link = *static_cast<void**>(block);
+            else
+                link = static_cast<void**>(block);
+        }
+#endif
+    }
+    if (char* const current = currentChunk(p); current && freeBytes[chunkIndex(p, current)]) {
+        p.next = nullptr;
+        p.end = nullptr;
+    }
+    for (size_t i = p.chunks.size(); i-- > 0;)
+        if (freeBytes[i] != 0)
+            removeChunk(p, p.chunks[i]);
 }

@@ -4,9 +4,10 @@
 // to serve the next block of that size. Against one heap block per object
 // this saves the allocator's header per block and, above all, the page
 // faults of memory touched one 4 KB page at a time: a chunk asks the
-// kernel for transparent huge pages and for its pages at once. Chunks in
-// use are kept for the life of the program; freed blocks serve later
-// objects.
+// kernel for transparent huge pages and for its pages at once. Freed
+// blocks serve later objects; a chunk all of whose blocks are free goes
+// back to the kernel only when asked (releaseEmptyChunks), e.g. after a
+// read that was refused for memory.
 //
 // Blocks up to kMaxBlock bytes come from chunks; larger ones, and every
 // block while the pool is off, from the global operator new. release()
@@ -54,4 +55,9 @@ public:
     // Unmaps the chunks reserved and not yet used, for a program whose
     // reason to reserve them went.
     static void releaseReserved();
+    // Unmaps the chunks whose every block is free, taking their blocks off
+    // the freed lists: memory that a model let go goes back to the system.
+    // It walks the freed blocks, so it is for after a large model went,
+    // not for every release.
+    static void releaseEmptyChunks();
 };

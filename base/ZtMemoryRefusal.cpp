@@ -1,6 +1,7 @@
 #include "base/ZtMemoryRefusal.h"
 
 #include "base/ZtAvailableMemory.h"
+#include "base/ZtBlockPool.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
 #include "base/ZtKeptStorage.h"
@@ -19,6 +20,9 @@ namespace {
 // fence of the outermost.
 thread_local int refusableReads = 0;
 thread_local ZtMemoryFence* readFence = nullptr;
+// Whether a read inside the outermost one was refused: the outermost then
+// fails too, and gives back what was refused once it is let go.
+thread_local bool innerReadRefused = false;
 
 struct RefusableRead {
     RefusableRead() { ++refusableReads; }
@@ -92,12 +96,14 @@ void ZtMemoryFence::lift() {
 }
 
 void ZtGiveBackFreedMemory() {
+    ZtBlockPool::releaseEmptyChunks();
     ZtKeptStorage::freeAll();
     ZtStreamText::releaseKept();
     ::malloc_trim(0);
 }
 
-bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::function<void()>& read) {
+bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::function<void()>& read,
+                          const std::function<void()>& discard) {
     const uint64_t available = ZtAvailableMemory();
     // An included file reads within the fence of the file that includes it.
     const bool outermost = !ZtMemoryRefusable();
@@ -107,6 +113,7 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
         fence.emplace(available == UINT64_MAX ? available : available - reserveOf(available));
         readFence = &*fence;
         handlerBefore = std::set_new_handler(refuseNew);
+        innerReadRefused = false;
     }
     const auto done = [&] {
         if (!outermost)
@@ -115,13 +122,22 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
         readFence = nullptr;
         fence.reset();
     };
+    // What the read built went with the exception, or goes now: only then
+    // is there memory to give back.
+    const auto letGo = [&] {
+        if (discard)
+            discard();
+        if (outermost)
+            ZtGiveBackFreedMemory();
+        else
+            innerReadRefused = true;
+    };
     try {
         RefusableRead refusable;
         read();
     } catch (const std::bad_alloc&) {
-        // What the read built went with the exception.
         done();
-        ZtGiveBackFreedMemory();
+        letGo();
         char size[64];
         ZtFormatByteSize(available, size, sizeof size);
         es.error("Unable to allocate memory to read \"%s\": it needs more than the %s that were "
@@ -133,5 +149,9 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
         throw;
     }
     done();
+    if (outermost && innerReadRefused) {
+        innerReadRefused = false;
+        letGo();
+    }
     return true;
 }

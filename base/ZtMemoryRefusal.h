@@ -63,14 +63,19 @@ private:
 //     "Unable to allocate memory to read \"<path>\": it needs more than the
 //      <size> that were available."
 //   and the result is false. What read built must be held by objects whose
-//   destructors free it as the exception passes (the caller then clears
-//   what it fills, as after any failed read, and adds its own context);
-// - after such a refusal the memory kept for later reads (kept storage,
-//   the kept text mapping, the heap's free top) is given back.
+//   destructors free it as the exception passes, or be let go by discard
+//   (when given: the caller's own objects that read filled, e.g. a model
+//   cleared), which runs next;
+// - then the memory kept for later reads (kept storage, the kept text
+//   mapping, the heap's free top, the block pool's empty chunks) is given
+//   back.
 // True when read ran to its end, whatever it found. Within another
 // refusable read (an included file) it runs in the outer one's fence and
-// catches what its own read refuses in the same way.
-bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::function<void()>& read);
+// catches what its own read refuses in the same way; the outer read, which
+// then fails, lets go by its discard and gives the memory back when its
+// read ends.
+bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::function<void()>& read,
+                          const std::function<void()>& discard = {});
 
 // Gives back to the system what the allocator and the readers keep of
 // memory that was freed: for after a refused read, which may have taken

@@ -397,14 +397,17 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
         return false;
 
     bool opened = false, noText = false;
-    const bool memoryHeld = ZtReadRefusingMemory(path.chars(), ZtGlobalErrorState, [&] {
-        readOpenedPath(path, withIncludes, &link, &opened, &noText);
-    });
+    const auto discard = [&] {
+        if (opened)
+            clear();
+    };
+    const bool memoryHeld = ZtReadRefusingMemory(
+        path.chars(), ZtGlobalErrorState,
+        [&] { readOpenedPath(path, withIncludes, &link, &opened, &noText); }, discard);
     if (!mark.errorAdded())
         return true;
     // A failed read leaves no part of the file behind, whatever refused it.
-    if (opened)
-        clear();
+    discard();
     if (!memoryHeld || (opened && !noText))
         ZtError("Unable to read file '%s'.", path.chars());
     return false;

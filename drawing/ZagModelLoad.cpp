@@ -109,10 +109,9 @@ void ZagModel::load(const char* path) {
         path = "";
     // Memory that runs out while the file is read or the model built refuses
     // the file; the model then goes as after any failed read.
-    if (!ZtReadRefusingMemory(path, ZtGlobalErrorState, [&] { loadFile(path); })) {
-        clear();
+    if (!ZtReadRefusingMemory(
+            path, ZtGlobalErrorState, [&] { loadFile(path); }, [&] { clear(); }))
         ZtAddUnableToRead(path);
-    }
 }
 
 void ZagModel::loadFile(const char* path) {

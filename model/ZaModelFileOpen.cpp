@@ -73,7 +73,8 @@ bool readOpened(const char* path, const ZtStr& opened, const struct stat* st,
 bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerByte,
                      ZtIncludeChain& link, const ZtIncludeChain* parent,
                      const std::function<void(const ZaOpenedModelFile&)>& read,
-                     const std::function<void()>& afterClose, bool* wasOpened) {
+                     const std::function<void()>& afterClose, bool* wasOpened,
+                     const std::function<void()>& discard) {
     bool openedHere = false;
     if (!wasOpened)
         wasOpened = &openedHere;
@@ -93,10 +94,13 @@ bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerBy
     if (!link.start(parent, opened.chars(), path, '"'))
         return false;
     bool read_ = false;
-    if (!ZtReadRefusingMemory(path, ZtGlobalErrorState, [&] {
-            read_ = readOpened(path, opened, known ? &st : nullptr, kind, builtPerByte, read,
-                               afterClose, wasOpened);
-        })) {
+    if (!ZtReadRefusingMemory(
+            path, ZtGlobalErrorState,
+            [&] {
+                read_ = readOpened(path, opened, known ? &st : nullptr, kind, builtPerByte, read,
+                                   afterClose, wasOpened);
+            },
+            discard)) {
         ZtError("Unable to read '%s'.", path);
         return false;
     }

@@ -59,7 +59,9 @@ struct ZaOpenedModelFile {
 //    that failed (a damaged compressed file) is an error;
 // 7. afterClose (when given) runs when no error was added so far: the
 //    includes are read there, once this file is no longer open.
-// wasOpened (when given) tells whether step 3 opened the file.
+// wasOpened (when given) tells whether step 3 opened the file. discard
+// (when given) lets go of what read filled when memory runs out, before the
+// memory is given back (ZtReadRefusingMemory).
 // "Unable to open '<path>'." follows a file that could not be opened,
 // "Unable to read '<path>'." any later error but a file that gave no text
 // to judge (ZtCompIFStream::closeRead): its one report stands alone, what
@@ -68,4 +70,5 @@ struct ZaOpenedModelFile {
 bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerByte,
                      ZtIncludeChain& link, const ZtIncludeChain* parent,
                      const std::function<void(const ZaOpenedModelFile&)>& read,
-                     const std::function<void()>& afterClose = {}, bool* wasOpened = nullptr);
+                     const std::function<void()>& afterClose = {}, bool* wasOpened = nullptr,
+                     const std::function<void()>& discard = {});

@@ -882,15 +882,19 @@ bool ZaModel::read(std::istream& is, const ZtStr& directory) {
 bool ZaModel::read(const char* path) {
     ZtIncludeChain link;
     bool opened = false;
-    const bool ok = ZaReadModelFile(
-        path, ZaModelHeaderKind::AnyVersion, ZaModelTextBuiltPerByte, link, nullptr,
-        [&](const ZaOpenedModelFile& file) { readOpened(file, &link); }, {}, &opened);
     // A file that could not be opened leaves the model alone; any other
     // refusal empties it, whether the file was refused by its header, its
     // size or the memory, or its compressed data was found damaged when the
     // stream closed: never an older model, never a shorter one.
-    if (!ok && opened)
-        clear();
+    const auto discard = [&] {
+        if (opened)
+            clear();
+    };
+    const bool ok = ZaReadModelFile(
+        path, ZaModelHeaderKind::AnyVersion, ZaModelTextBuiltPerByte, link, nullptr,
+        [&](const ZaOpenedModelFile& file) { readOpened(file, &link); }, {}, &opened, discard);
+    if (!ok)
+        discard();
     return ok;
 }
 

@@ -176,3 +176,68 @@ TEST_F(ZtBlockPoolTest, AChunkTheKernelRefusesIsNoReservation) {
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// Chunks whose blocks were all freed stayed mapped for the life of the
+// program: a model built and let go (a read refused for memory) kept all it
+// had taken. releaseEmptyChunks gives them back and takes their blocks off
+// the freed lists, so that the blocks served next all lie in chunks still
+// mapped (a listed block of a chunk gone would be written to and crash).
+TEST_F(ZtBlockPoolTest, ChunksWhoseBlocksAreAllFreeGoBackToTheKernel) {
+    ZtBlockPool::releaseEmptyChunks();
+    const size_t before = ZtBlockPool::chunkBytes();
+    // Mixed sizes over several chunks; one block kept in a chunk in the
+    // middle.
+    const size_t sizes[] = {24, 40, 152, 504};
+    std::vector<std::pair<char*, size_t>> blocks;
+    while (ZtBlockPool::chunkBytes() < before + 6 * ZtBlockPool::kChunk) {
+        const size_t size = sizes[blocks.size() % 4];
+        blocks.emplace_back(static_cast<char*>(ZtBlockPool::allocate(size)), size);
+        std::memset(blocks.back().first, 0x33, size);
+    }
+    std::vector<char*> chunks;
+    for (const auto& b : blocks) {
+        char* chunk = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(b.first) &
+                                              ~(uintptr_t(ZtBlockPool::kChunk) - 1));
+        if (std::find(chunks.begin(), chunks.end(), chunk) == chunks.end())
+            chunks.push_back(chunk);
+    }
+    ASSERT_GE(chunks.size(), 5u);
+    const size_t keptAt = blocks.size() / 2;
+    const auto kept = blocks[keptAt];
+    std::memcpy(kept.first, "kept", 5);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (i != keptAt)
+            ZtBlockPool::release(blocks[i].first, blocks[i].second);
+
+    ZtBlockPool::releaseEmptyChunks();
+    EXPECT_TRUE(ZtBlockPool::owns(kept.first));
+    EXPECT_STREQ(kept.first, "kept");
+    EXPECT_LE(ZtBlockPool::chunkBytes(), before + ZtBlockPool::kChunk)
+        << "only the chunk of the block kept may stay";
+    const char* keptChunk = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(kept.first) &
+                                                    ~(uintptr_t(ZtBlockPool::kChunk) - 1));
+    for (char* chunk : chunks) {
+        if (chunk != keptChunk) {
+            EXPECT_FALSE(ZtBlockPool::owns(chunk));
+        }
+    }
+
+    // The same blocks again: every one writable, none given twice.
+    std::vector<std::pair<char*, size_t>> again;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const size_t size = sizes[i % 4];
+        again.emplace_back(static_cast<char*>(ZtBlockPool::allocate(size)), size);
+        std::memset(again.back().first, 0x44, size);
+    }
+    std::vector<char*> starts;
+    for (const auto& b : again)
+        starts.push_back(b.first);
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(std::adjacent_find(starts.begin(), starts.end()), starts.end());
+    EXPECT_STREQ(kept.first, "kept");
+    for (const auto& b : again)
+        ZtBlockPool::release(b.first, b.second);
+    ZtBlockPool::release(kept.first, kept.second);
+    ZtBlockPool::releaseEmptyChunks();
+    EXPECT_LE(ZtBlockPool::chunkBytes(), before);
+}

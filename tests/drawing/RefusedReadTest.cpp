@@ -3,6 +3,7 @@
 // system's reason and the file's name, the reader fails, and nothing ends
 // the program. /proc/self/mem stands for such a file: it opens as a regular
 // file and its first read fails with EIO.
+#include "base/ZtBlockPool.h"
 #include "base/ZtDirConfig.h"
 #include "base/ZtDirHistory.h"
 #include "base/ZtErrorState.h"
@@ -672,5 +673,47 @@ TEST(RefusedRead, AReadRefusedForMemoryLeavesNothingOfTheFile) {
         << child.output;
     EXPECT_NE(child.output.find("Unable to allocate memory to read \"" + largeDof + "\""),
               std::string::npos)
+        << child.output;
+}
+
+// What a refused build had taken stayed with the program: the graphic
+// model's bodies were let go only after the memory was given back, and the
+// block pool kept every chunk it had mapped, so that a model refused for
+// memory left the editor hundreds of MB larger and the next file was
+// checked against less. In a child with the pool on (as in the editor) and
+// a model open, a model of bones that passes the check before reading and
+// runs out while it is built is refused, and the pool holds no more than
+// it held before.
+TEST(RefusedRead, AModelRefusedWhileBuiltGivesBackWhatItTook_ThePoolKeptIt) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    vtest::TempDir dir;
+    const std::string open = vtest::dataPath("model/humanoid.mdl");
+    // 1.2 MB of text: about 25 MB to read, about 200 MB to build.
+    const std::string bones =
+        written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 100000));
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        ZtGlobalErrorState.clear();
+        ZtBlockPool::setEnabled(true);
+        ZagModel shown;
+        shown.load(open.c_str());
+        if (ZtGlobalErrorState.isError() || ZtBlockPool::chunkBytes() == 0)
+            return 2;
+        ZtGlobalErrorState.clear();  // its textures' warnings
+        const size_t poolBefore = ZtBlockPool::chunkBytes();
+        if (!vtest::limitAddressSpace(100 * 1024))
+            return 3;
+        ZagModel refused;
+        refused.load(bones.c_str());
+        std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+        std::printf("pool %zu MB before, %zu MB after\n", poolBefore >> 20,
+                    ZtBlockPool::chunkBytes() >> 20);
+        if (!ZtGlobalErrorState.isError())
+            return 4;
+        return ZtBlockPool::chunkBytes() <= poolBefore ? 0 : 1;
+    });
+    ASSERT_EQ(child.signal, 0) << child.output;
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_EQ(child.output.rfind("Unable to allocate memory to read \"" + bones + "\"", 0), 0u)
         << child.output;
 }
