@@ -688,19 +688,6 @@ std::string errorBoxText(const Dump& d) {
     return message;
 }
 
-// A DOF text of `maps` body maps, each of six transforms driven by sysvars
-// of their own (ids taken round again below the largest a file holds).
-std::string largeDofText(int maps) {
-    std::string text = "Zelk Graphic Mapping File\nv1.0\n999990\n" + std::to_string(maps) + "\n";
-    int id = 1;
-    for (int body = 1; body <= maps; ++body) {
-        text += std::to_string(body) + "\n1 2 3 6 5 4\n";
-        for (int k = 0; k < 6; ++k, id = id % 999990 + 1)
-            text += std::to_string(id) + "\n";
-    }
-    return text;
-}
-
 }  // namespace
 
 // With little memory left, a model whose polygons build more than the check
@@ -748,7 +735,7 @@ TEST_F(EditorFirstUseGuiTest, ADenseModelTheMemoryCannotHoldIsRefused_TheBuildEn
 TEST_F(EditorFirstUseGuiTest, ALargeDofTheMemoryCannotShowIsRefused_ItsTreeEndedTheEditor) {
     vtest::TempDir dir;
     const std::string large = dir.file("large.dof");
-    vtest::writeFile(large, largeDofText(200000));
+    vtest::writeFile(large, vtest::manyMapsDofText(200000));
 
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();

@@ -468,23 +468,6 @@ TEST(RefusedRead, DenseModelsAreReadOrRefusedAtEveryRoom_TheBuildEndedTheProgram
         }
 }
 
-namespace {
-
-// A DOF text of `maps` body maps, each of six transforms driven by their
-// own sysvars (ids taken round again below the largest a file holds).
-std::string dofText(int maps) {
-    std::string text = "Zelk Graphic Mapping File\nv1.0\n999990\n" + std::to_string(maps) + "\n";
-    int id = 1;
-    for (int body = 1; body <= maps; ++body) {
-        text += std::to_string(body) + "\n1 2 3 6 5 4\n";
-        for (int k = 0; k < 6; ++k, id = id % 999990 + 1)
-            text += std::to_string(id) + "\n";
-    }
-    return text;
-}
-
-}  // namespace
-
 // Memory refused while a DOF was read ended the program, and its text had no
 // check at all. In children whose address space leaves room in steps, a DOF
 // of 200,000 body maps is read or refused with a message naming it; none
@@ -493,7 +476,7 @@ TEST(RefusedRead, ALargeDofIsReadOrRefusedAtEveryRoom_ItEndedTheProgram) {
     if (vtest::runningOnValgrind())
         GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
     vtest::TempDir dir;
-    const std::string path = written(dir.file("large.dof"), dofText(200000));
+    const std::string path = written(dir.file("large.dof"), vtest::manyMapsDofText(200000));
     int refused = 0, read = 0;
     for (const long roomMb : {4L, 16L, 48L, 120L, 300L}) {
         SCOPED_TRACE(std::to_string(roomMb) + " MB of room");
@@ -529,7 +512,7 @@ TEST(RefusedRead, ACompressedDofThatDecodesPastTheMemoryIsRefused_ItWasDecodedTo
     if (vtest::runningOnValgrind())
         GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
     vtest::TempDir dir;
-    const std::string text = dofText(10) + std::string(size_t(24) << 20, '\n');
+    const std::string text = vtest::manyMapsDofText(10) + std::string(size_t(24) << 20, '\n');
     for (const std::string& path : {vtest::writeCompressed(dir.file("lines.dof.gz"), text),
                                     vtest::writeCompressed(dir.file("lines.dof.Z"), text)}) {
         SCOPED_TRACE(path);
@@ -592,7 +575,7 @@ TEST(RefusedRead, AfterARefusalTheRestIsDecodedOnlySoFar_ItWasDecodedToItsEnd) {
 TEST(RefusedRead, AFailedReadLeavesNothingOfTheFile_ItLeftTheOldModelOrThePartRead) {
     vtest::TempDir dir;
     const std::string goodModel = vtest::dataPath("model/humanoid.mdl");
-    const std::string goodDof = written(dir.file("good.dof"), dofText(3));
+    const std::string goodDof = written(dir.file("good.dof"), vtest::manyMapsDofText(3));
     const std::string sparseModel =
         written(dir.file("sparse.mdl"), "Zelk Graphic Model File\nv2.00\n");
     const std::string sparseDof =
@@ -601,7 +584,8 @@ TEST(RefusedRead, AFailedReadLeavesNothingOfTheFile_ItLeftTheOldModelOrThePartRe
         ASSERT_EQ(::truncate(path.c_str(), off_t(1) << 42), 0);
     // Body maps, then text after the last gzip member.
     const std::string trailingDof = dir.file("trailing.dof.gz");
-    vtest::writeFile(trailingDof, vtest::gzipMember(dofText(3)) + "garbage after the member");
+    vtest::writeFile(trailingDof,
+                     vtest::gzipMember(vtest::manyMapsDofText(3)) + "garbage after the member");
     const std::string trailingModel = dir.file("trailing.mdl.gz");
     vtest::writeFile(trailingModel,
                      vtest::gzipMember(vtest::readFile(goodModel)) + "garbage after the member");
@@ -644,7 +628,7 @@ TEST(RefusedRead, AReadRefusedForMemoryLeavesNothingOfTheFile) {
         GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
     vtest::TempDir dir;
     const std::string goodModel = vtest::dataPath("model/humanoid.mdl");
-    const std::string goodDof = written(dir.file("good.dof"), dofText(3));
+    const std::string goodDof = written(dir.file("good.dof"), vtest::manyMapsDofText(3));
     const std::string largeModel = written(
         dir.file("largest-id.mdl"),
         "Zelk Graphic Model File\nv2.00\nBODY {\n NAME: b\n ID: 1000000\n COORDINATE_SYSTEM {\n"

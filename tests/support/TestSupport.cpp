@@ -132,6 +132,17 @@ std::vector<std::string> texts(const ZtArray<ZtStr>& a) {
     return v;
 }
 
+std::string manyMapsDofText(int maps) {
+    std::string text = "Zelk Graphic Mapping File\nv1.0\n999990\n" + std::to_string(maps) + "\n";
+    int id = 1;
+    for (int body = 1; body <= maps; ++body) {
+        text += std::to_string(body) + "\n1 2 3 6 5 4\n";
+        for (int k = 0; k < 6; ++k, id = id % 999990 + 1)
+            text += std::to_string(id) + "\n";
+    }
+    return text;
+}
+
 std::string collapseBlanks(const std::string& text) {
     std::string out;
     for (char c : text) {

@@ -68,6 +68,9 @@ std::string readFile(const std::string& path);
 // reports wrap long lines where the length of a path puts them.
 std::string collapseBlanks(const std::string& text);
 void writeFile(const std::string& path, const std::string& contents);
+// A DOF text of `maps` body maps, each of six transforms driven by sysvars
+// of their own (ids taken round again below the largest a file holds).
+std::string manyMapsDofText(int maps);
 // Writes contents compressed as the name's extension says (".gz", ".Z"),
 // through the program's own writer; the path, for a table of fixtures.
 std::string writeCompressed(const std::string& path, const std::string& contents);
