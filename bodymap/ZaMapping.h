@@ -107,6 +107,10 @@ public:
     int numBodyMaps() const { return bodyMaps.count(); }
     // Removes and deletes the body map of that id; no recount.
     void removeBodyMap(int bodyId);
+    // The same for every id (ids without a body map and repeats passed
+    // over) in one walk over the body maps, however many; the others keep
+    // their order.
+    void removeBodyMaps(const ZtArray<int>& bodyIds);
     // Removes and deletes every body map with neither an active translation
     // nor an active rotation; no recount.
     void removeInactiveBodyMaps();
