@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
+#include <functional>
 
 #include <string>
 
@@ -169,6 +170,75 @@ TEST_F(MainWindowGuiTest, SaveWritesTheTreeAndAsksBeforeReplacingAFile) {
     EXPECT_EQ(asked.count, 2);
     EXPECT_EQ(vtest::readFile(other), bytes.str());
     EXPECT_EQ(title(), "Varko | Halvern - " + other);
+}
+
+// While "File exists, overwrite?" was up, the file could be replaced by a
+// link to another file (by anyone who could write the folder), and Yes
+// then replaced that other file, which no question named, without a word.
+// Yes now writes only the file that was asked about: a path that names
+// another file by then is refused with the reason, and the other file, the
+// dialog and the edits stay.
+TEST_F(MainWindowGuiTest, YesWritesOnlyTheFileAsked_ALinkPutInItsPlaceHadItsFileReplaced) {
+    const std::string start = openDoc(mwtest::twoBodies());
+    changeFirstTransform(*window);
+    const std::string target = dir.file("target.dof"), victim = dir.file("victim.txt");
+    const struct {
+        const char* name;
+        std::function<void()> change;  // while the question is up
+        std::string readThrough;       // what the path then reads
+    } cases[] = {
+        {"a link to another file",
+         [&] {
+             ASSERT_EQ(::unlink(target.c_str()), 0);
+             ASSERT_EQ(::symlink("victim.txt", target.c_str()), 0);
+         },
+         "victim\n"},
+        {"another regular file",
+         [&] {
+             vtest::writeFile(dir.file("other"), "other\n");
+             ASSERT_EQ(::rename(dir.file("other").c_str(), target.c_str()), 0);
+         },
+         "other\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(target.c_str());
+        vtest::writeFile(target, "asked about\n");
+        vtest::writeFile(victim, "victim\n");
+        activate("saveDOFAsBtn");
+        Seen asked, error;
+        mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked, c.change);
+        mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+        chooseDof(target);
+        EXPECT_EQ(asked.text, "File exists, overwrite?");
+        EXPECT_EQ(error.count, 1);
+        // The message is wrapped at 80 columns.
+        EXPECT_EQ(error.text.rfind("File \"" + target + "\" changed since the question", 0), 0u)
+            << error.text;
+        EXPECT_EQ(vtest::readFile(victim), "victim\n");
+        EXPECT_EQ(vtest::readFile(target), c.readThrough);
+        EXPECT_TRUE(window->dofDialog.isShown());
+        EXPECT_EQ(title(), "Varko | Halvern - " + start);
+        EXPECT_NE(mwtest::itemLabelled(window->tree.list.root(), "TX: 9"), nullptr)
+            << "the edit stays";
+        EXPECT_EQ(window->savedMapping.numBodyMaps(), 2);
+        EXPECT_FALSE(window->isListUnchanged(window->currentMapping()));
+        window->dofDialog.hide();
+    }
+
+    // A link that was a link when asked is written through, as before.
+    ::unlink(target.c_str());
+    ASSERT_EQ(::symlink("victim.txt", target.c_str()), 0);
+    activate("saveDOFAsBtn");
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    chooseDof(target);
+    EXPECT_EQ(asked.count, 1);
+    EXPECT_FALSE(window->dofDialog.isShown());
+    EXPECT_EQ(vtest::readFile(victim).rfind("Zelk Graphic Mapping File", 0), 0u);
+    struct stat st;
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // What the tree does not show survives a save: the blend-effect maps,
