@@ -6,6 +6,7 @@
 #include "base/ZtFiles.h"
 #include "bodymap/ZaMapping.h"
 #include "drawing/ZagModel.h"
+#include "widgets/ZwErrorHandlers.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -131,6 +132,61 @@ TEST_F(MainWindowGuiTest, OpenThroughTheDialogKeepsItUpOnErrorsAndClosesAfterWar
     EXPECT_EQ(lines(), (std::vector<std::string>{"(005)  +", "  TY: 2"}));
     EXPECT_EQ(title(), "Varko | Halvern - " + warned);
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+}
+
+// An X error (OpenGL that could not start, here a request on a window that
+// does not exist) went into the global error state, and a file refused
+// before the editor was next idle told it as part of its own refusal
+// ("File ... / The X server refused a request of the program ..."). The
+// X error comes in a box of its own; the refusal says only its own.
+TEST_F(MainWindowGuiTest, AnXErrorIsToldInABoxOfItsOwn_ItWasJoinedToTheNextRefusal) {
+    const XErrorHandler harness = XSetErrorHandler(nullptr);
+    ZwShowXErrorsWhenIdle(shell);
+    openDoc(mwtest::twoBodies(), "first.dof");
+    const std::string broken = dir.file("broken.dof");
+    vtest::writeFile(broken, "Zelk Graphic Mapping File\nv1.0\nthree\n");
+    activate("openBtn");
+
+    // The boxes as they come up: the X error's over the main window (a
+    // popup of the shell), the refusal's over the file dialog. When both
+    // are up the X error's is on top, and is closed first.
+    std::string xBox, refusal;
+    int xBoxes = 0, refusals = 0;
+    std::function<void()> closeBoxes = [&] {
+        Widget up = nullptr;
+        for (Cardinal i = 0; i < shell->core.num_popups && !up; ++i)
+            up = vgui::findViewable(shell->core.popup_list[i], "exceptionDialog");
+        if (up) {
+            xBox = vgui::fieldText(vgui::find(up, "text"));
+            ++xBoxes;
+        } else if ((up = vgui::findViewable(window->dofDialog.widget(), "exceptionDialog"))) {
+            refusal = vgui::fieldText(vgui::find(up, "text"));
+            ++refusals;
+        }
+        if (up)
+            vgui::click(vgui::find(up, "CloseBtn"));
+        vgui::after(20, closeBoxes);
+    };
+    vgui::after(20, closeBoxes);
+    // The error is back before the file is chosen, in the same turn of the
+    // event loop.
+    XMapWindow(vgui::display(), 0x7fffff0);
+    XSync(vgui::display(), False);
+    chooseDof(broken);
+    // The X error's box comes from a work procedure, run when the loop is
+    // idle.
+    EXPECT_TRUE(vgui::waitUntilWithWorkProcs([&] { return xBoxes > 0 && refusals > 0; }));
+    XSetErrorHandler(harness);
+    EXPECT_EQ(xBoxes, 1);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_NE(xBox.find("The X server refused a request of the program"), std::string::npos)
+        << xBox;
+    EXPECT_EQ(xBox.find("broken.dof"), std::string::npos) << xBox;
+    EXPECT_NE(refusal.find("broken.dof"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("X server"), std::string::npos) << refusal;
+    EXPECT_FALSE(ZwXErrors().hasMessages());
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    EXPECT_EQ(title(), "Varko | Halvern - " + dir.file("first.dof"));
 }
 
 TEST_F(MainWindowGuiTest, SaveWritesTheTreeAndAsksBeforeReplacingAFile) {
