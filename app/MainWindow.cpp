@@ -95,8 +95,6 @@ void MainWindow::takeMapping(ZaMapping& mapping, const ZtStr& path) {
     dofPath = path.isNull() ? ZtStr() : absolutePath(path);
     updateTitle();
     hidePanels();
-    // The new tree has no selected row: the view lets its selection go too.
-    clearViewSelection();
 }
 
 void MainWindow::setSavedMapping(const ZaMapping& mapping, const ZtStr& path) {

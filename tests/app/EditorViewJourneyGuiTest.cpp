@@ -244,9 +244,9 @@ TEST_F(EditorViewJourneyGuiTest, AMiddleClickOnABodySelectsItsRowAndOneOnTheBack
 // With the row "(005) head" selected the view shows the head highlighted,
 // its name in the corner and its sysvars in the combo box. Open DOF left
 // all of that in the view while the tree had no selected row and no panel;
-// New DOF did the same. Either clears the view's selection with the tree's.
-TEST_F(EditorViewJourneyGuiTest,
-       ANewDocumentClearsTheViewsSelection_TheHeadStayedSelectedAndNamed) {
+// New DOF and View > Hierarchy, which make the tree anew, did the same.
+// Each clears the view's selection with the tree's.
+TEST_F(EditorViewJourneyGuiTest, ANewTreeClearsTheViewsSelection_TheHeadStayedSelectedAndNamed) {
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     Rect area;
     const ViewPicture rest = startWithView(editor, &area);
@@ -280,6 +280,15 @@ TEST_F(EditorViewJourneyGuiTest,
     nothingSelected("Open DOF");
     EXPECT_EQ(settled(editor, area), rest) << "the head's highlight or name stayed";
     vgui::reviewShot("editor-view-opened-after-selection");
+
+    // The tree nested by the model's hierarchy, and flat again.
+    for (const char* nesting : {"nested", "flat"}) {
+        ASSERT_NO_FATAL_FAILURE(selectHead(rest));
+        ASSERT_TRUE(clickOn(editor, "viewCascade"));
+        ASSERT_TRUE(clickOn(editor, "showPulldown.viewTgl"));
+        nothingSelected(nesting);
+        EXPECT_EQ(settled(editor, area), rest) << "the head's highlight or name stayed";
+    }
 
     // New DOF: a click on the view's background, which deselects, then
     // changes nothing.

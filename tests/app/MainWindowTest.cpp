@@ -214,8 +214,7 @@ TEST_F(MainWindowTest, SimpleTransformWithTheViewShownSelectsItsBody) {
 TEST_F(MainWindowTest, SetMappingStoresACopyWithAnAbsolutePath) {
     ZaMapping mapping = mappingOf({fullBodyMap(6, {S(RZ, 2)})});
     window.setMapping(mapping, "sub/../walk.dof");
-    // The new tree has no selected row; the view keeps none either.
-    EXPECT_EQ(window.log, (Log{"setList", "title", "hidePanels", "clearViewSelection"}));
+    EXPECT_EQ(window.log, (Log{"setList", "title", "hidePanels"}));
     EXPECT_STREQ(window.dofPath.chars(), "/work/dofs/walk.dof");
     EXPECT_TRUE(window.savedMapping == mapping);
     EXPECT_TRUE(window.isListUnchanged(window.currentMapping()));
