@@ -216,9 +216,11 @@ XErrorBox xErrorBox;
 
 Boolean showXErrors(XtPointer) {
     xErrorBox.showing = 0;
-    // An error that comes while the dialog is up asks for a dialog of its
-    // own over this one.
-    ZwShowErrorState(ZwXErrors(), xErrorBox.parent);
+    // Taken out before the dialog is up: an error that comes while it is
+    // up stays, and asks for a dialog of its own over this one.
+    ZtErrorState shown(ZwXErrors());
+    ZwXErrors().clear();
+    ZwShowErrorState(shown, xErrorBox.parent);
     return True;
 }
 
