@@ -387,6 +387,7 @@ void SceneViewPanel::clear() {
     sysVarCombo.deleteAllItems();
     view.setAllBodyAxesShown(false);
     view.clearSelection();
+    selectedName = ZtStr();
     refreshAimButton();
     if (active)
         view.requestRedraw();
