@@ -76,10 +76,10 @@ void loadOnFirstVisibility(Widget form, XtPointer data, XEvent*, Boolean*) {
     const FirstVisibility& record = *static_cast<FirstVisibility*>(data);
     if (record.dofPath) {
         ZtErrorMark mark;
-        // The memory made ready for the document goes back when the file is
-        // refused.
-        if (!record.window->openDofFile(ZtStr(record.dofPath), ZtGlobalErrorState))
-            releaseDocumentHeap();
+        record.window->openDofFile(ZtStr(record.dofPath), ZtGlobalErrorState);
+        // What was made ready for the document and is not in use goes back,
+        // whether the document was taken or refused.
+        releaseDocumentHeap();
         // An error in the DOF file leaves the model out; warnings do not.
         if (reportLoad(mark))
             return;

@@ -286,6 +286,8 @@ void ZtBlockPool::releaseReserved() {
     p.reserved.clear();
 }
 
+size_t ZtBlockPool::reservedBytes() { return pool().reserved.size() * kChunk; }
+
 void ZtBlockPool::releaseEmptyChunks() {
     Pool& p = pool();
     if (char* const current = currentChunk(p))
