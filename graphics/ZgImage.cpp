@@ -38,13 +38,9 @@ bool isTiffName(const char* path) {
 
 // Adds ImageMagick's reason for a failure, when it gave one; whether it did.
 bool addMagickReason(const ExceptionInfo* exception) {
-    if (!exception || exception->severity < ErrorException || !exception->reason)
+    if (!exception || exception->severity < ErrorException)
         return false;
-    ZtStr text(exception->reason);
-    if (exception->description)
-        text = text + " (" + exception->description + ")";
-    ZtAddError(text);
-    return true;
+    return ZgAddLibraryReason(exception);
 }
 
 void reportUnableToOpen(const char* path) { ZtError("Unable to open \"%s\".", path); }
@@ -256,9 +252,14 @@ Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif, const TiffFile& file) {
     const ZgMagickCalls& mc = magick();
     ExceptionInfo* exception = mc.AcquireExceptionInfo();
     Image* image = mc.ConstituteImage(width, height, "RGBA", CharPixel, bytes, exception);
+    if (image)
+        mc.CopyMagickString(image->magick, "TIFF", MaxTextExtent);  // the kind messages name
     if (!image) {
         addMagickReason(exception);
-        ZtError("Unable to read values from image file.");
+        if (ZgIsResourceFailure(exception))
+            ZgSayImageTooLarge("TIFF", width, height);
+        else
+            ZtError("Unable to read values from image file.");
     }
     mc.DestroyExceptionInfo(exception);
     std::free(raster);
@@ -402,9 +403,14 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
     const ZgMagickCalls& mc = magick();
     ExceptionInfo* exception = mc.AcquireExceptionInfo();
     auto fail = [&](Image* img) -> unsigned char* {
-        if (!addMagickReason(exception))
-            addMagickReason(&img->exception);
-        ZtError("%s", pixelsUnreadable);
+        const ExceptionInfo* said = addMagickReason(exception) ? exception : &img->exception;
+        if (said == &img->exception)
+            addMagickReason(said);
+        // The library's resources ran out for the image: said with its size.
+        if (ZgIsResourceFailure(said))
+            ZgSayImageTooLarge(img->magick, img->columns, img->rows);
+        else
+            ZtError("%s", pixelsUnreadable);
         mc.DestroyImage(img);
         mc.DestroyExceptionInfo(exception);
         return nullptr;

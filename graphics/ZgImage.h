@@ -74,7 +74,9 @@ unsigned char* ZgReadGreyImage(const char* path, int& width, int& height, int& c
 // The conversion step on an ImageMagick image: an sRGB image is relabelled
 // linear RGB (pixels unchanged), then made grey and resized as asked, then
 // packed. Each component is the high byte of its 16-bit quantum. Consumes
-// (destroys) the image in every case; a null image is a failure.
+// (destroys) the image in every case; a null image is a failure. A step
+// the library's resources do not suffice for says that the image is too
+// large, with its size (ZgSayImageTooLarge, graphics/ZgImageLibrary.h).
 unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, bool forceAlpha,
                                int wantedWidth, int wantedHeight, int& width, int& height,
                                int& components);
