@@ -460,9 +460,11 @@ bool ZgAddLibraryReason(const ExceptionInfo* exception) {
     const size_t at = reason.find(" @ ");
     if (at != std::string::npos)
         reason.resize(at);
-    const size_t noName = reason.find(" `'");
-    if (noName != std::string::npos)
-        reason.erase(noName, 3);
+    // The name the library quotes last is its own label of the image ("",
+    // "[0]"); the file is named by the messages around this one.
+    const size_t name = reason.rfind(" `");
+    if (name != std::string::npos && reason.back() == '\'')
+        reason.resize(name);
     if (exception->description && *exception->description)
         reason += std::string(" (") + exception->description + ")";
     ZtAddError(ZtStr("The image library says: ") + reason.c_str() + ".");

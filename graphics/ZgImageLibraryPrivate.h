@@ -47,8 +47,9 @@ struct ZgTiffCalls {
 };
 
 // Adds what the library said about a failure, its source position
-// (" @ error/cache.c/...") and an empty file name left out, as "The image
-// library says: <reason> (<description>)."; whether it said anything.
+// (" @ error/cache.c/...") and the name it quotes for the image ("`[0]'")
+// left out, as "The image library says: <reason> (<description>).";
+// whether it said anything.
 bool ZgAddLibraryReason(const ExceptionInfo* exception);
 // Whether the library failed for want of its resources: a resource limit
 // reached, or a pixel cache it could not have.

@@ -553,6 +553,36 @@ TEST_F(ZgImageTest, AnImageTooLargeForTheLibrarySaysItsSizeAndWhatItTakes_ItSaid
     }
 }
 
+// Under an address space too tight for its pixels, an image within the
+// library's limits said the library's words alone ("pixel cache allocation
+// failed `[0]' @ error/cache.c/AcquireCacheNexusPixels/5396" under
+// "Unable to read values from image file."). It now says what it takes and
+// that the library could not have it, the library's reason worded as its
+// other reasons are, without its source position or its label of the
+// image.
+TEST_F(ZgImageTest, AnImageTheAddressSpaceCannotHoldSaysWhatItTakes_ItSaidTheLibrarysWordsAlone) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the limit";
+    const std::string png = dir.file("wide.png");
+    ASSERT_TRUE(vimg::writeWithMagick(png, "PNG", 2000, 1500, "RGB", Bytes(2000 * 1500 * 3, 9)));
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        ZtGlobalErrorState.clear();
+        if (!ZgStartImageLibrary() || !vtest::limitAddressSpace(24 * 1024))
+            return 2;
+        Read r = read(png);
+        for (const std::string& m : globalMessages())
+            std::printf("%s\n", m.c_str());
+        return r.ok ? 0 : 1;
+    });
+    ASSERT_EQ(child.exitCode, 1) << child.output;
+    const std::string said =
+        "The PNG image is 2000 x 1500 pixels, which take 45.8 MB (48000000 bytes) to read, two "
+        "copies of 22.9 MB (24000000 bytes): more than the image library could have.\n";
+    EXPECT_NE(child.output.find(said), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.find('`'), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.find(" @ "), std::string::npos) << child.output;
+}
+
 TEST_F(ZgImageTest, NamesNeverReachTheImageLibraryAsCodersOrCommands) {
     std::string png = dir.file("sky.png");
     ASSERT_TRUE(vimg::writeWithMagick(png, "PNG", 2, 1, "RGB", vimg::gradient(2, 1)));
