@@ -560,20 +560,28 @@ TEST_F(ZgImageTest, AnImageTooLargeForTheLibrarySaysItsSizeAndWhatItTakes_ItSaid
 // that the library could not have it, the library's reason worded as its
 // other reasons are, without its source position or its label of the
 // image.
+//
+// The child starts fresh: a forked one would find, besides its room, the
+// heap the tests before it freed, and read the image in it.
+namespace {
+int readUnderTightRoom(const std::vector<std::string>& args) {
+    if (args.size() != 1 || !ZgStartImageLibrary() || !vtest::limitAddressSpace(24 * 1024))
+        return 2;
+    Read r = read(args[0]);
+    for (const std::string& m : globalMessages())
+        std::printf("%s\n", m.c_str());
+    return r.ok ? 0 : 1;
+}
+const vtest::FreshChild kReadUnderTightRoom("ZgImageTest.readUnderTightRoom", readUnderTightRoom);
+}  // namespace
+
 TEST_F(ZgImageTest, AnImageTheAddressSpaceCannotHoldSaysWhatItTakes_ItSaidTheLibrarysWordsAlone) {
     if (vtest::runningOnValgrind())
         GTEST_SKIP() << "valgrind's own memory falls under the limit";
     const std::string png = dir.file("wide.png");
     ASSERT_TRUE(vimg::writeWithMagick(png, "PNG", 2000, 1500, "RGB", Bytes(2000 * 1500 * 3, 9)));
-    const vtest::ChildResult child = vtest::runInChild([&] {
-        ZtGlobalErrorState.clear();
-        if (!ZgStartImageLibrary() || !vtest::limitAddressSpace(24 * 1024))
-            return 2;
-        Read r = read(png);
-        for (const std::string& m : globalMessages())
-            std::printf("%s\n", m.c_str());
-        return r.ok ? 0 : 1;
-    });
+    const vtest::ChildResult child =
+        vtest::runInFreshChild("ZgImageTest.readUnderTightRoom", {png});
     ASSERT_EQ(child.exitCode, 1) << child.output;
     const std::string said =
         "The PNG image is 2000 x 1500 pixels, which take 45.8 MB (48000000 bytes) to read, two "
