@@ -16,6 +16,7 @@
 
 #include "base/ZtArray.h"
 #include "base/ZtCoordSystem.h"
+#include "base/ZtNameIndex.h"
 #include "base/ZtOptional.h"
 #include "base/ZtPoint.h"
 #include "base/ZtStr.h"
@@ -182,9 +183,6 @@ public:
     void inverseScaling(const ZaBodyScaling& given, ZaBodyScaling& out) const;
 
     // --- [SECTION] Materials
-    // The first non-null material of that name.
-    static ZagMaterial* findMaterialByName(const ZtArray<ZagMaterial*>& materials,
-                                           const ZtStr& name);
     // The material most skin elements use (the first on a tie); null
     // without elements.
     void updateDominantMaterial();
@@ -259,15 +257,17 @@ public:
     // vertices record's flex and blend effects for the vertices each group
     // made. flexTargets holds the id of the body each FLEX record flexes
     // toward (ZaModelData::flexTargets): the parent's makes flex effects,
-    // any other flex2 effects. Each group makes its own vertices. Repeated
-    // corners are removed; polygons and strips need 3 corners, lines 2. An
-    // index outside its table leaves its primitive (or effect) out with a
+    // any other flex2 effects. A group's material and a BLEND record's
+    // slider group are the model's first of the name (null when there is
+    // none). Each group makes its own vertices. Repeated corners are
+    // removed; polygons and strips need 3 corners, lines 2. An index
+    // outside its table leaves its primitive (or effect) out with a
     // warning.
     void buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups, const ZaMDVertices* vertexSet,
                        const std::vector<int>& flexTargets,
                        const ZtArray<ZaTextureCoords>& texCoords,
-                       const ZtArray<ZagMaterial*>& materials,
-                       const ZtArray<ZagSliderGroup*>& sliderGroups);
+                       const ZtNameIndex<ZagMaterial>& materials,
+                       const ZtNameIndex<ZagSliderGroup>& sliderGroups);
     // Room for n more bones made in one growth of the bone array, which
     // the bones of the next material groups fill before it grows again:
     // the array holds exactly its count, so that grown bone by bone it was
@@ -400,8 +400,8 @@ public:
     // anything in it (elements or bones) is drawn in the transparent pass.
     bool updateTransparencyTree(ZagRebuildBatch& batch);
     bool updateTransparencyTree();
-    // Elements of one material made adjacent (in order of first use), then
-    // rebuilt.
+    // Elements of one material made adjacent (materials in order of first
+    // use, each one's elements in the order they had), then rebuilt.
     void groupElementsByMaterial(ZagRebuildBatch& batch);
     // Bounds, then the render elements.
     void refreshGeometry(ZagRebuildBatch& batch);
@@ -534,6 +534,13 @@ private:
     void applyBlendEffects(int start, int count);
     void applyFlexEffects(const ZtCoordSystem& m, int start, int count);
     void applyFlex2Effects(int start, int count);
+    // The body of the id that a flex2 effect follows, among top (the root
+    // of this body's tree) and its subtree: the model's body of the id
+    // when it hangs under top, else the first of the subtree with the id
+    // (findBody). Ids are unique in a model's tree, so both answer alike;
+    // the model's table answers without a search of the tree, which per
+    // effect made a frame grow with the square of the bodies.
+    ZagBody* flex2Target(ZagBody* top, int bodyId) const;
     // The element joins the body's elements with the material; memory
     // refused on the way takes the element with it.
     template <class E>
@@ -550,7 +557,7 @@ private:
     // made; warn: report indices outside the set.
     void addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bool warn,
                          const std::vector<int>& flexTargets,
-                         const ZtArray<ZagSliderGroup*>& sliderGroups);
+                         const ZtNameIndex<ZagSliderGroup>& sliderGroups);
 };
 
 template <class E>

@@ -5,6 +5,7 @@
 #include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
+#include "drawing/ZagSliderGroup.h"
 #include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
 #include "model/ZaMDGeometry.h"
@@ -146,12 +147,12 @@ private:
 void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
                             const ZaMDVertices* vertexSet, const std::vector<int>& flexTargets,
                             const ZtArray<ZaTextureCoords>& texCoords,
-                            const ZtArray<ZagMaterial*>& materials,
-                            const ZtArray<ZagSliderGroup*>& sliderGroups) {
+                            const ZtNameIndex<ZagMaterial>& materials,
+                            const ZtNameIndex<ZagSliderGroup>& sliderGroups) {
     for (int g = 0; g < groups.count; ++g) {
         const ZaMDMaterialGroup& group = *groups.items[g];
         GroupBuild build(name_, vertexSet, texCoords, vertices);
-        ZagMaterial* material = findMaterialByName(materials, group.material);
+        ZagMaterial* material = materials.find(group.material);
         addGroupBones(group, material);
         addGroupPrimitives(build, group, material);
         // Effects name a vertex index once for all groups: an index outside
@@ -251,7 +252,7 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
 
 void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bool warn,
                               const std::vector<int>& flexTargets,
-                              const ZtArray<ZagSliderGroup*>& sliderGroups) {
+                              const ZtNameIndex<ZagSliderGroup>& sliderGroups) {
     GroupVertices& made = build.made;
     const int parentId = parent_ ? parent_->id_ : -1;
     for (int f = 0; f < effects.flexEffects.count && f < static_cast<int>(flexTargets.size());
@@ -276,9 +277,9 @@ void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bo
     }
     for (int b = 0; b < effects.blendEffects.count; ++b) {
         const ZaMDBlendVEffects& blend = *effects.blendEffects.items[b];
-        ZaVertexBlendEffect model;
-        model.sliderGroup = blend.sliderGroup;
-        model.sliderName = blend.sliderName;
+        // The group and slider once for the record, not once per vector.
+        ZagSliderGroup* group = sliderGroups.find(blend.sliderGroup);
+        const int slider = group ? group->sliderIndex(blend.sliderName) : -1;
         for (int k = 0; k < blend.vectors.count; ++k) {
             const auto& vector = blend.vectors.items[k];
             if (!made.holds(vector.vertexIndex)) {
@@ -289,8 +290,8 @@ void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bo
             ZagVertex* v = made.made(vector.vertexIndex);
             if (!v)
                 continue;
-            model.vector = ZtPoint(vector.x, vector.y, vector.z);
-            v->addEffect(new ZagVertexBlendEffect(model, sliderGroups));
+            v->addEffect(
+                new ZagVertexBlendEffect(ZtPoint(vector.x, vector.y, vector.z), group, slider));
         }
     }
 }

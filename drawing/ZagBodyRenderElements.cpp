@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -321,14 +322,28 @@ bool ZagBody::updateTransparencyTree() {
 }
 
 void ZagBody::groupElementsByMaterial(ZagRebuildBatch& batch) {
+    // Each element's group is its material's place in the order of first
+    // use; the elements are then placed group by group in one pass, so that
+    // a body of many materials is not searched through once per material.
+    const size_t n = static_cast<size_t>(elementCount_);
     Zag_BodyElement** e = elements.items;
-    for (int i = 0; i < elementCount_;) {
-        ZagMaterial* m = e[i]->material;
-        int end = i + 1;
-        for (int j = end; j < elementCount_; ++j)
-            if (e[j]->material == m)
-                std::swap(e[j], e[end++]);
-        i = end;
+    std::unordered_map<const ZagMaterial*, size_t> groupOf;
+    std::vector<size_t> group(n), start;
+    for (size_t i = 0; i < n; ++i) {
+        const auto added = groupOf.emplace(e[i]->material, start.size());
+        if (added.second)
+            start.push_back(0);
+        group[i] = added.first->second;
+        ++start[group[i]];
+    }
+    if (start.size() > 1) {
+        size_t first = 0;
+        for (size_t& s : start)
+            first += std::exchange(s, first);
+        std::vector<Zag_BodyElement*> grouped(n);
+        for (size_t i = 0; i < n; ++i)
+            grouped[start[group[i]]++] = e[i];
+        std::copy(grouped.begin(), grouped.end(), e);
     }
     rebuildRenderElements(batch);
 }

@@ -23,6 +23,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtMemoryRefusal.h"
+#include "base/ZtNameIndex.h"
 #include "base/ZtStream.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
@@ -62,17 +63,6 @@ bool checkFinite(const ZaModelData& data) {
         ZtError("%s \"%s\" holds a number that is not finite.", what,
                 name.isNull() ? "" : name.chars());
     return false;
-}
-
-// The vertex set a GEOMETRY record names: the first set of that name, or
-// without a name the first unnamed set; null when there is none.
-const ZaMDVertices* vertexSetOf(const ZaModelData& data, const ZaMDGeometry& g) {
-    if (!g.vertices.isNull())
-        return data.verticesByName(g.vertices);
-    for (int i = 0; i < data.vertices.count; ++i)
-        if (data.vertices.items[i]->name.isNull())
-            return data.vertices.items[i];
-    return nullptr;
 }
 
 // Room in each body's bone array for the bones of all its GEOMETRY
@@ -333,23 +323,29 @@ bool ZagModel::build(const ZaModelData& data) {
         return b ? b->id() : -1;
     };
     reserveBones(data, byName, bodies);
+    // The names of the records are looked up by map, not by a search of
+    // the lists per record: the first material, vertex set (without a name,
+    // the first unnamed set) and slider group of each name.
+    const ZtNameIndex<ZagMaterial> materialsByName(materials);
+    const ZtNameIndex<ZaMDVertices> setsByName(data.vertices);
+    const ZtNameIndex<ZagSliderGroup> groupsByName(sliderGroups);
     std::vector<int> flexTargets;
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& g = *data.geometries.items[i];
         ZagBody* b = byName.find(g.body);
-        const ZaMDVertices* set = vertexSetOf(data, g);
+        const ZaMDVertices* set = setsByName.find(g.vertices);
         flexTargets.clear();
         bool refused = !b ? !ZaModelData::refuseGeometryBody(g)
                           : set && !ZaModelData::flexTargets(g, *set, bodyIds, flexTargets);
         for (int k = 0; k < g.materialGroups.count && !refused; ++k)
-            if (!ZagBody::findMaterialByName(materials, g.materialGroups.items[k]->material))
+            if (!materialsByName.find(g.materialGroups.items[k]->material))
                 refused = !ZaModelData::refuseGroupMaterial(*g.materialGroups.items[k]);
         if (refused) {
             clear();
             return false;
         }
-        b->buildGeometry(g.materialGroups, set, flexTargets, g.textureCoords, materials,
-                         sliderGroups);
+        b->buildGeometry(g.materialGroups, set, flexTargets, g.textureCoords, materialsByName,
+                         groupsByName);
     }
 
     // Every body rebuilds its render elements once, at the end.

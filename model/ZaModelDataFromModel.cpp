@@ -16,6 +16,7 @@
 #include "base/ZtEuler.h"
 #include "base/ZtFatal.h"
 #include "base/ZtMatrix3.h"
+#include "base/ZtNameIndex.h"
 #include "model/ZaBodyVertexTable.h"
 #include "model/ZaMDLimits.h"
 #include "model/ZaMDText.h"
@@ -280,8 +281,14 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
 // GEOMETRY records
 
 bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
-                                    const ZaBodyVertexTable* table) {
+                                    const ZaBodyVertexTable* table,
+                                    const ZaMaterialsById* materials) {
     ZtErrorMark mark;
+    std::unique_ptr<ZaMaterialsById> ownMaterials;
+    if (!materials) {
+        ownMaterials.reset(new ZaMaterialsById(model.materials));
+        materials = ownMaterials.get();
+    }
     std::unique_ptr<ZaMDGeometry> owned(new ZaMDGeometry);
     geometries.append(owned.get());
     ZaMDGeometry* geometry = owned.release();
@@ -295,7 +302,7 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
     std::map<int, GroupFiller*> byMaterial;
     for (int i = 0; i < materialIds.count; ++i) {
         const int id = materialIds.items[i];
-        const ZaMaterial* material = model.materialById(id);
+        const ZaMaterial* material = materials->find(id);
         if (!material) {
             ZtError("Body \"%s\" uses material id %d, which no material has.",
                     body.name().isNull() ? "" : body.name().chars(), id);
@@ -439,15 +446,17 @@ namespace {
 
 // The VERTICES record (with geometry) and the GEOMETRY record (with
 // geometry or bones) of one body.
-bool addBodyGeometry(ZaModelData& md, const ZaModel& model, const ZaBody& body) {
+bool addBodyGeometry(ZaModelData& md, const ZaModel& model, const ZaBody& body,
+                     const ZaMaterialsById& materials) {
     if (!body.hasGeometry())
-        return md.addGeometryRecord(model, body, nullptr);
+        return md.addGeometryRecord(model, body, nullptr, &materials);
     ZaBodyVertexTable table(body);
     if (!table.complete()) {
         tooLarge(body);
         return false;
     }
-    return md.addVerticesRecord(model, body, table) && md.addGeometryRecord(model, body, &table);
+    return md.addVerticesRecord(model, body, table) &&
+           md.addGeometryRecord(model, body, &table, &materials);
 }
 
 }  // namespace
@@ -472,9 +481,10 @@ bool ZaModelData::setFromModel(const ZaModel& model, bool merge) {
     forEachCarriedBody(model, [&carried](const ZaBody* b) { carried.push_back(b); });
     std::sort(carried.begin(), carried.end(),
               [](const ZaBody* a, const ZaBody* b) { return a->id() < b->id(); });
+    const ZaMaterialsById materials(model.materials);
     for (const ZaBody* b : carried)
         if (b->hasGeometry() || !b->bones.isEmpty())
-            addBodyGeometry(*this, model, *b);
+            addBodyGeometry(*this, model, *b, materials);
     return !mark.errorAdded();
 }
 
@@ -489,11 +499,14 @@ bool ZaModelData::setFromBody(const ZaModel& model, int bodyId, bool merge) {
         return false;
     ZtList<ZaMaterial*> used;
     model.materialsInUseByBody(used, bodyId);
+    ZtNameIndex<ZaMDMaterial> named(materials);
     for (ZaMaterial* const& m : used.items())
-        if (!materialByName(m->name))
-            addMaterial(*m);
+        if (!named.find(m->name)) {
+            ZaMDMaterial* added = addMaterial(*m);
+            named.add(added->name, added);
+        }
     MergeSwitch mergeSwitch(merge);
-    addBodyGeometry(*this, model, *body);
+    addBodyGeometry(*this, model, *body, ZaMaterialsById(model.materials));
     return !mark.errorAdded();
 }
 
