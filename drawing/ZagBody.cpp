@@ -233,21 +233,28 @@ void ZagBody::inverseScaling(const ZaBodyScaling& given, ZaBodyScaling& out) con
 // Materials
 
 void ZagBody::updateDominantMaterial() {
-    // The elements of each material counted through a map, in order of
-    // first use: a body of many materials is not searched per element.
+    // The elements of each material counted in order of first use, the
+    // material looked up in a map once per run of elements of one
+    // material: a body of many materials is not searched per element.
     std::unordered_map<ZagMaterial*, size_t> place;
     std::vector<ZagMaterial*> used;
     std::vector<int> counts;
+    ZagMaterial* last = nullptr;
+    size_t lastPlace = 0;
     for (int i = 0; i < elementCount_; ++i) {
         ZagMaterial* m = elements.items[i]->material;
         if (!m)
             continue;
-        const auto added = place.emplace(m, used.size());
-        if (added.second) {
-            used.push_back(m);
-            counts.push_back(0);
+        if (m != last) {
+            const auto added = place.emplace(m, used.size());
+            if (added.second) {
+                used.push_back(m);
+                counts.push_back(0);
+            }
+            last = m;
+            lastPlace = added.first->second;
         }
-        ++counts[added.first->second];
+        ++counts[lastPlace];
     }
     dominantMaterial = nullptr;
     int best = 0;

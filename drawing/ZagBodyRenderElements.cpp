@@ -322,28 +322,38 @@ bool ZagBody::updateTransparencyTree() {
 }
 
 void ZagBody::groupElementsByMaterial(ZagRebuildBatch& batch) {
-    // Each element's group is its material's place in the order of first
-    // use; the elements are then placed group by group in one pass, so that
-    // a body of many materials is not searched through once per material.
+    // Each material's place in the order of first use, looked up once per
+    // run of elements of one material: a body built group by group is one
+    // run per material and stays as it is; otherwise the elements are
+    // placed group by group in one more pass, so that a body of many
+    // materials is not searched through once per material.
     const size_t n = static_cast<size_t>(elementCount_);
     Zag_BodyElement** e = elements.items;
     std::unordered_map<const ZagMaterial*, size_t> groupOf;
-    std::vector<size_t> group(n), start;
-    for (size_t i = 0; i < n; ++i) {
-        const auto added = groupOf.emplace(e[i]->material, start.size());
-        if (added.second)
-            start.push_back(0);
-        group[i] = added.first->second;
-        ++start[group[i]];
-    }
-    if (start.size() > 1) {
+    std::vector<size_t> start;  // the elements of each group, then where it starts
+    bool grouped = true;
+    const auto forEachGroup = [&](auto visit) {
+        size_t group = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i == 0 || e[i]->material != e[i - 1]->material) {
+                const auto added = groupOf.emplace(e[i]->material, start.size());
+                if (added.second)
+                    start.push_back(0);
+                else
+                    grouped = false;
+                group = added.first->second;
+            }
+            visit(i, group);
+        }
+    };
+    forEachGroup([&start](size_t, size_t group) { ++start[group]; });
+    if (!grouped) {
         size_t first = 0;
         for (size_t& s : start)
             first += std::exchange(s, first);
-        std::vector<Zag_BodyElement*> grouped(n);
-        for (size_t i = 0; i < n; ++i)
-            grouped[start[group[i]]++] = e[i];
-        std::copy(grouped.begin(), grouped.end(), e);
+        std::vector<Zag_BodyElement*> placed(n);
+        forEachGroup([&](size_t i, size_t group) { placed[start[group]++] = e[i]; });
+        std::copy(placed.begin(), placed.end(), e);
     }
     rebuildRenderElements(batch);
 }
