@@ -27,15 +27,17 @@
 // graphic model built). BM_Read: the file read into a body-level model
 // (ZaModel::read). The others start from the graphic models opened from
 // the files, and only their own step is timed: BM_Save, the model saved as
-// a version-2 file (ZagModel::save: exported to a body-level model,
-// converted into model data, written); BM_Pose and BM_GLResources below.
+// version-2 text into memory (ZagModel::write, a save without its file:
+// exported to a body-level model, converted into model data, written);
+// BM_Pose and BM_GLResources below.
 //
 // Each round runs the subject on the model of n records and on the one of
 // n / 2, in alternating order, in this process (CPU time of this thread).
 // Counters: full_ms and half_ms (medians), doubling = full / half with the
 // range over the rounds (doubling_lo, doubling_hi) and the ratio of the
 // shortest times (doubling_min); linear growth gives 2. load1 is the load
-// average at the end.
+// average at the end. The allocator keeps freed memory for the next run
+// (bench::keepFreedMemory).
 #include "base/ZtErrorState.h"
 #include "bench/BenchGLWindow.h"
 #include "bench/BenchLoad.h"
@@ -50,6 +52,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -165,9 +168,9 @@ std::string modelText(Kind kind, int n) {
 // --- Files and subjects
 
 // The files of n and n / 2 records of a kind in a private temporary
-// directory that goes at the end, with a path for saved copies.
+// directory that goes at the end.
 struct KindFiles {
-    std::string dir, full, half, saved;
+    std::string dir, full, half;
     KindFiles(Kind kind, int n) {
         char pattern[] = "/tmp/varko-names-XXXXXX";
         if (!mkdtemp(pattern))
@@ -175,14 +178,12 @@ struct KindFiles {
         dir = pattern;
         full = dir + "/full.mdl";
         half = dir + "/half.mdl";
-        saved = dir + "/saved.mdl";
         writeFile(full, modelText(kind, n));
         writeFile(half, modelText(kind, n / 2));
     }
     ~KindFiles() {
         std::remove(full.c_str());
         std::remove(half.c_str());
-        std::remove(saved.c_str());
         rmdir(dir.c_str());
     }
     static void writeFile(const std::string& path, const std::string& text) {
@@ -191,6 +192,11 @@ struct KindFiles {
             std::abort();
     }
 };
+
+// Each run reuses the memory the one before gave back, whichever size ran
+// before: fresh pages faulted in for one and not for the other weighed more
+// than the work compared.
+const bool heapKept = (bench::keepFreedMemory(), true);
 
 bool failed() {
     const bool error = ZtGlobalErrorState.isError();
@@ -225,7 +231,7 @@ void runOnFiles(benchmark::State& state, Kind kind, Subject subject) {
 }
 
 // runDoubling on the models opened from the two files before the clock
-// starts; subject(model, path for a saved copy).
+// starts.
 template <class Subject>
 void runOnOpened(benchmark::State& state, Kind kind, Subject subject) {
     const KindFiles files(kind, static_cast<int>(state.range(0)));
@@ -236,8 +242,7 @@ void runOnOpened(benchmark::State& state, Kind kind, Subject subject) {
         state.SkipWithError("a model was refused");
         return;
     }
-    runDoubling(state, full, half,
-                [&](ZagModel& model) { return subject(model, files.saved) && !failed(); });
+    runDoubling(state, full, half, [&](ZagModel& model) { return subject(model) && !failed(); });
 }
 
 void BM_Open(benchmark::State& state, Kind kind) {
@@ -256,8 +261,9 @@ void BM_Read(benchmark::State& state, Kind kind) {
 }
 
 void BM_Save(benchmark::State& state, Kind kind) {
-    runOnOpened(state, kind, [](ZagModel& model, const std::string& saved) {
-        return model.save(saved.c_str());
+    runOnOpened(state, kind, [](ZagModel& model) {
+        std::ostringstream text;
+        return model.write(text);
     });
 }
 
@@ -265,7 +271,7 @@ void BM_Save(benchmark::State& state, Kind kind) {
 // applies them (ZagBody::applyVertexEffects on every body of the opened
 // model).
 void BM_Pose(benchmark::State& state, Kind kind) {
-    runOnOpened(state, kind, [](ZagModel& model, const std::string&) {
+    runOnOpened(state, kind, [](ZagModel& model) {
         for (int i = 0; i < model.bodies.count; ++i)
             if (ZagBody* b = model.bodies.items[i])
                 b->applyVertexEffects(nullptr);
@@ -285,7 +291,7 @@ void BM_GLResources(benchmark::State& state, Kind kind) {
         state.SkipWithError("no GL window on $DISPLAY");
         return;
     }
-    runOnOpened(state, kind, [](ZagModel& model, const std::string&) {
+    runOnOpened(state, kind, [](ZagModel& model) {
         model.makeGLResources();
         model.freeGLResources();
         glFinish();
@@ -317,6 +323,7 @@ VARKO_NAMES_BENCH(BM_Read, slider_groups, Kind::SliderGroups);
 VARKO_NAMES_BENCH(BM_Read, v1_materials, Kind::V1Materials);
 VARKO_NAMES_BENCH(BM_Read, v1_lights, Kind::V1Lights);
 VARKO_NAMES_BENCH(BM_Save, materials, Kind::Materials);
+VARKO_NAMES_BENCH(BM_Save, bodies, Kind::Bodies);
 VARKO_NAMES_BENCH(BM_Save, slider_groups, Kind::SliderGroups);
 VARKO_NAMES_BENCH(BM_Save, v1_materials, Kind::V1Materials);
 VARKO_NAMES_BENCH(BM_Pose, bodies, Kind::Bodies);

@@ -469,6 +469,7 @@ int ZagBody::addElement(Zag_BodyElement* e) {
 void ZagBody::trimElementArray() {
     elements.setSize(elementCount_);
     dropBoneRoom();
+    dropVertexRoom();
 }
 
 ZagPolygon* ZagBody::newPolygon(const ZaPolygon& p, ZagMaterial* m,
@@ -516,9 +517,10 @@ ZagLine* ZagBody::newLine(const ZaLine& line, ZagMaterial* m,
 void ZagBody::appendVertices(ZagVertex* const* from, int n) {
     if (n <= 0)
         return;
-    const int old = vertices.count;
-    ZtKeptStorage::grow(vertices, old + n);
-    std::copy(from, from + n, vertices.items + old);
+    if (vertexRoom_ < n)
+        reserveVertices(n - vertexRoom_);
+    std::copy(from, from + n, vertices.items + vertices.count - vertexRoom_);
+    vertexRoom_ -= n;
 }
 
 void ZagBody::adoptVertexTree() {

@@ -223,8 +223,9 @@ public:
     // --- [SECTION] Elements and vertices
     // Appends the element (owned from now on); its index.
     int addElement(Zag_BodyElement* e);
-    // The element array sized to the element count, and the bone array to
-    // its bones (room reserveBones made that no group filled goes).
+    // The element array sized to the element count, the bone array to its
+    // bones and the vertex array to its vertices (room reserveElements,
+    // reserveBones and reserveVertices made that no group filled goes).
     void trimElementArray();
     // Body-level model elements through the vertex tree, with the
     // material, added; the new element.
@@ -238,7 +239,8 @@ public:
     ZagTexturedTMesh* newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMaterial* m,
                                        const ZtArray<ZagSliderGroup*>& groups);
     ZagLine* newLine(const ZaLine& line, ZagMaterial* m, const ZtArray<ZagSliderGroup*>& groups);
-    // The vertices join the vertex array (owned) in one growth of it.
+    // The vertices join the vertex array (owned): into the room
+    // reserveVertices made when it holds them, else in one growth of it.
     void appendVertices(ZagVertex* const* from, int n);
     // The tree's vertices join the vertex array (owned), the element array
     // is trimmed and the effect-vertex records rebuilt.
@@ -274,6 +276,15 @@ public:
     // copied whole for every bone. A model's build makes room for all of a
     // body's bones before its first GEOMETRY record.
     void reserveBones(int n);
+    // Room for n more elements and n more vertices, made the same way: a
+    // model's build makes room for the elements and vertices all of a
+    // body's GEOMETRY records can make, so that the arrays are not grown
+    // group by group (copied whole for each group of a body of many
+    // material groups) and a body of few elements takes no more than it
+    // needs. Until trimElementArray the vertex array ends in the room left
+    // (null entries).
+    void reserveElements(int n);
+    void reserveVertices(int n);
     int elementCount() const { return elementCount_; }
     Zag_BodyElement* element(int i) const { return elements.items[i]; }
 
@@ -512,7 +523,8 @@ private:
     float scale_ = 1;
     ZtDArray<Zag_BodyElement*> elements;  // owned; elementCount_ slots used
     int elementCount_ = 0;
-    int boneRoom_ = 0;  // default bones at the end of bones that reserveBones made, not filled
+    int boneRoom_ = 0;    // default bones at the end of bones that reserveBones made, not filled
+    int vertexRoom_ = 0;  // null entries at the end of vertices that reserveVertices made
     ZtDArray<Zag_BodyRenderElement*> renderElements;  // owned; renderElementCount_ used
     int renderElementCount_ = 0;
     ZtDArray<ZagBody_SkinBatch> skinBatches;
@@ -551,6 +563,8 @@ private:
     void addGroupBones(const ZaMDMaterialGroup& group, ZagMaterial* material);
     // The bones array sized to its bones, without the room left unfilled.
     void dropBoneRoom();
+    // The vertex array without the room reserveVertices made that is left.
+    void dropVertexRoom();
     void addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& group,
                             ZagMaterial* material);
     // The vertex set's flex and blend effects on the vertices the group

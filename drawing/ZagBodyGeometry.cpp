@@ -21,18 +21,13 @@ namespace {
 
 // The vertices one material group made, by model vertex. They join the
 // body's vertex array, in the order they were made, when the group is done
-// (one growth of the array instead of one per vertex).
+// (at most one growth of the array instead of one per vertex).
 class GroupVertices {
 public:
-    GroupVertices(const ZaMDVertices* set, ZtDArray<ZagVertex*>& bodyVertices)
-        : set_(set), vertices_(bodyVertices) {
+    GroupVertices(const ZaMDVertices* set, ZagBody& body) : set_(set), body_(body) {
         map_.setSizeFill(set ? set->coordinates.count : 0, nullptr);
     }
-    ~GroupVertices() {
-        const int old = vertices_.count;
-        ZtKeptStorage::grow(vertices_, old + static_cast<int>(made_.size()));
-        std::copy(made_.begin(), made_.end(), vertices_.items + old);
-    }
+    ~GroupVertices() { body_.appendVertices(made_.data(), static_cast<int>(made_.size())); }
     GroupVertices(const GroupVertices&) = delete;
     GroupVertices& operator=(const GroupVertices&) = delete;
 
@@ -54,7 +49,7 @@ public:
 
 private:
     const ZaMDVertices* set_;
-    ZtDArray<ZagVertex*>& vertices_;
+    ZagBody& body_;
     ZtDArray<ZagVertex*> map_;
     std::vector<ZagVertex*> made_;
 };
@@ -91,8 +86,8 @@ void warnIndex(const ZtStr& body, const char* what, int index) {
 class ZagBody::GroupBuild {
 public:
     GroupBuild(const ZtStr& bodyName, const ZaMDVertices* vertexSet,
-               const ZtArray<ZaTextureCoords>& texCoords, ZtDArray<ZagVertex*>& bodyVertices)
-        : made(vertexSet, bodyVertices), bodyName_(bodyName), texCoords_(texCoords) {}
+               const ZtArray<ZaTextureCoords>& texCoords, ZagBody& body)
+        : made(vertexSet, body), bodyName_(bodyName), texCoords_(texCoords) {}
 
     // The corners of primitive k of a plain list; false with a warning
     // when an index is outside the vertex set.
@@ -151,7 +146,7 @@ void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
                             const ZtNameIndex<ZagSliderGroup>& sliderGroups) {
     for (int g = 0; g < groups.count; ++g) {
         const ZaMDMaterialGroup& group = *groups.items[g];
-        GroupBuild build(name_, vertexSet, texCoords, vertices);
+        GroupBuild build(name_, vertexSet, texCoords, *this);
         ZagMaterial* material = materials.find(group.material);
         addGroupBones(group, material);
         addGroupPrimitives(build, group, material);
@@ -172,6 +167,28 @@ void ZagBody::reserveBones(int n) {
 void ZagBody::dropBoneRoom() {
     bones.setSize(bones.count - boneRoom_);
     boneRoom_ = 0;
+}
+
+void ZagBody::reserveElements(int n) {
+    if (n <= 0 || elements.count - elementCount_ >= n)
+        return;
+    const int old = elements.count;
+    ZtKeptStorage::grow(elements, elementCount_ + n);
+    std::fill(elements.items + old, elements.items + elements.count, nullptr);
+}
+
+void ZagBody::reserveVertices(int n) {
+    if (n <= 0)
+        return;
+    const int old = vertices.count;
+    ZtKeptStorage::grow(vertices, old + n);
+    std::fill(vertices.items + old, vertices.items + vertices.count, nullptr);
+    vertexRoom_ += n;
+}
+
+void ZagBody::dropVertexRoom() {
+    vertices.setSize(vertices.count - vertexRoom_);
+    vertexRoom_ = 0;
 }
 
 void ZagBody::addGroupBones(const ZaMDMaterialGroup& group, ZagMaterial* material) {
