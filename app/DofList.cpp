@@ -6,8 +6,10 @@
 #include "bodymap/ZaUnlockedTransformList.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -337,12 +339,18 @@ void DofList::recordEverything() {
     changes_.goneIds.clear();
 }
 
-void DofList::forgetBodyItem(MotifBodyItem* item) {
-    if (changes_.everything)
+void DofList::forgetBodyItems(std::vector<MotifBodyItem*> items) {
+    if (changes_.everything || items.empty())
         return;
+    for (const MotifBodyItem* item : items)
+        changes_.goneIds.push_back(item->bodyId);
+    std::sort(items.begin(), items.end());
     auto& bodies = changes_.bodies;
-    bodies.erase(std::remove(bodies.begin(), bodies.end(), item), bodies.end());
-    changes_.goneIds.push_back(item->bodyId);
+    bodies.erase(std::remove_if(bodies.begin(), bodies.end(),
+                                [&](MotifBodyItem* body) {
+                                    return std::binary_search(items.begin(), items.end(), body);
+                                }),
+                 bodies.end());
 }
 
 // --- Body items
@@ -419,60 +427,103 @@ ZwHListItem* DofList::rowParent(ZwHListItem* item) const {
 }
 
 void DofList::removeBody(int bodyId, bool withDescendants) {
-    const ZaBodyObj* body = withDescendants ? modelBody(bodyId) : nullptr;
-    if (!body) {
-        removeOneBody(bodyId, findBodyItem(bodyId));
-        return;
-    }
-    // The model's descendants of the body, each before its parent, and
-    // the first item of each id found in one walk over the tree: the
-    // bodies all have model bodies, so no removal deletes a body item.
-    std::vector<int> ids;
-    ZtWalkTree(
-        body, [](const ZaBodyObj* b) { return static_cast<int>(b->children().size()); },
-        [](const ZaBodyObj* b, int i) -> const ZaBodyObj* {
-            return b->children()[static_cast<size_t>(i)];
-        },
-        [](const ZaBodyObj*) { return ZtWalkStep::Into; },
-        [&](const ZaBodyObj* b) { ids.push_back(b->id()); });
-    std::unordered_map<int, MotifBodyItem*> firstItem;
-    list.root()->walkSubtree([&](ZwHListItem* item) {
-        if (item == list.root())
-            return ZtWalkStep::Into;
-        MotifBodyItem* each = BodyItemOf(item);
-        if (!each)
-            return ZtWalkStep::Over;
-        firstItem.emplace(each->bodyId, each);
-        return ZtWalkStep::Into;
-    });
-    for (int id : ids) {
-        const auto at = firstItem.find(id);
-        removeOneBody(id, at == firstItem.end() ? nullptr : at->second);
-    }
-}
-
-void DofList::removeOneBody(int bodyId, MotifBodyItem* item) {
-    if (!item)
-        return;
-    for (ZwHListItem* child : childrenOf(item)) {
-        if (BodyItemOf(child))
-            continue;
-        list.removeItem(item, child);
-        deleteItem(child);
-    }
-    if (!modelBody(bodyId)) {
-        forgetBodyItem(item);
-        list.removeItem(rowParent(item), item);
-        deleteItem(item);
-        return;
-    }
-    item->mapped = false;
-    list.updateItem(item);
-    bodyChanged(item);
+    removeBodies({bodyId}, withDescendants, false);
 }
 
 void DofList::removeBodyItem(MotifBodyItem* item, bool withDescendants) {
     removeBody(item->bodyId, withDescendants);
+}
+
+int DofList::removeBodies(const std::vector<int>& bodyIds, bool withDescendants, bool mappedOnly) {
+    // The ids in the order of removal: with descendants, each body's model
+    // descendants, each before its parent, then the body.
+    auto forEachId = [&](int id, const std::function<void(int)>& each) {
+        const ZaBodyObj* body = withDescendants ? modelBody(id) : nullptr;
+        if (!body) {
+            each(id);
+            return;
+        }
+        ZtWalkTree(
+            body, [](const ZaBodyObj* b) { return static_cast<int>(b->children().size()); },
+            [](const ZaBodyObj* b, int i) -> const ZaBodyObj* {
+                return b->children()[static_cast<size_t>(i)];
+            },
+            [](const ZaBodyObj*) { return ZtWalkStep::Into; },
+            [&](const ZaBodyObj* b) { each(b->id()); });
+    };
+    // The first item of each of those ids, found in one walk over the tree
+    // (an id has one item: a body map gets a new item only where its id
+    // has none).
+    std::unordered_map<int, MotifBodyItem*> itemOf;
+    for (int id : bodyIds)
+        forEachId(id, [&](int each) { itemOf.emplace(each, nullptr); });
+    list.root()->walkSubtree([&](ZwHListItem* item) {
+        if (item == list.root())
+            return ZtWalkStep::Into;
+        MotifBodyItem* body = BodyItemOf(item);
+        if (!body)
+            return ZtWalkStep::Over;
+        const auto at = itemOf.find(body->bodyId);
+        if (at != itemOf.end() && !at->second)
+            at->second = body;
+        return ZtWalkStep::Into;
+    });
+    auto lookUp = [&](int id) -> MotifBodyItem* {
+        const auto at = itemOf.find(id);
+        return at == itemOf.end() ? nullptr : at->second;
+    };
+    std::vector<int> order;
+    for (int id : bodyIds) {
+        const MotifBodyItem* item = lookUp(id);
+        if (item && (!mappedOnly || item->mapped))
+            forEachId(id, [&](int each) { order.push_back(each); });
+    }
+    // What goes: the item of a body the model lacks, with its subtree; of
+    // any other its transform items, the item staying unmapped. Each id is
+    // done once; a body item inside a subtree that goes goes with it.
+    std::unordered_set<int> done;
+    std::unordered_set<const MotifBodyItem*> swallowed;
+    std::vector<ZwHListItem*> leaving;
+    std::vector<MotifBodyItem*> gone, unmapped;
+    int changed = 0;
+    for (int id : order) {
+        MotifBodyItem* item = lookUp(id);
+        if (!item || !done.insert(id).second)
+            continue;
+        if (modelBody(id)) {
+            for (ZwHListItem* child : item->children().items())
+                if (!BodyItemOf(child))
+                    leaving.push_back(child);
+            unmapped.push_back(item);
+            continue;
+        }
+        item->walkSubtree([&](ZwHListItem* each) {
+            MotifBodyItem* body = BodyItemOf(each);
+            if (!body)
+                return ZtWalkStep::Over;
+            if (body != item)
+                swallowed.insert(body);
+            if (lookUp(body->bodyId) == body)
+                itemOf[body->bodyId] = nullptr;
+            gone.push_back(body);
+            return ZtWalkStep::Into;
+        });
+        leaving.push_back(item);
+        ++changed;
+    }
+    list.removeItems(leaving);
+    forgetBodyItems(gone);
+    for (MotifBodyItem* item : unmapped) {
+        if (swallowed.count(item))
+            continue;
+        item->mapped = false;
+        list.updateItem(item);
+        bodyChanged(item);
+        ++changed;
+    }
+    for (ZwHListItem* item : leaving)
+        deleteItem(item);
+    return changed;
 }
 
 void DofList::unusedBodyItems(ZtDArray<MotifBodyItem*>& out, ZwHListItem* start) const {

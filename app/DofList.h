@@ -112,6 +112,12 @@ public:
     // child bodies go first, recursively (also in a flat tree).
     void removeBody(int bodyId, bool withDescendants);
     void removeBodyItem(MotifBodyItem* item, bool withDescendants);
+    // removeBody of each id in turn, in one walk over the tree and one
+    // deletion of rows, however many: the tree left is the one removing
+    // them one by one leaves. An id without an item is passed over, and
+    // with mappedOnly one whose item is unmapped too (its descendants
+    // with it). Returns how many items lost their map or went.
+    int removeBodies(const std::vector<int>& bodyIds, bool withDescendants, bool mappedOnly);
     // Mapped body items of start's subtree (the whole tree for null) with
     // no transform child, or whose body the model lacks; descendants are
     // appended before their ancestors.
@@ -160,14 +166,11 @@ private:
     // those below it.
     void exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const;
     void recordEverything();
-    // The item is about to be deleted.
-    void forgetBodyItem(MotifBodyItem* item);
+    // The items are about to be deleted.
+    void forgetBodyItems(std::vector<MotifBodyItem*> items);
     MotifBodyItem* addBodyMapIn(int bodyId, ZwHListItem* start, int* smaller, bool* stop);
     void renumberIn(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId);
     void renumberItem(ZwHListItem* item, const ZtArray<int>& table, int oldId, int newId);
-    // The removal of one body's map (the transform items, and the item
-    // itself when the model lacks the body); nothing for a null item.
-    void removeOneBody(int bodyId, MotifBodyItem* item);
     ZwHListItem* rowParent(ZwHListItem* item) const;
 
     Changes changes_;

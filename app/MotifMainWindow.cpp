@@ -362,6 +362,8 @@ void MotifMainWindow::setListFromMapping(const ZaMapping& mapping) {
     // The new tree replaces the old one whole, or memory refused for it
     // leaves the old one (DofList::setMapping).
     tree.setMapping(mapping);
+    // The new tree has no selected row: the view lets its selection go too.
+    viewClear();
     listChanged();
     tree.refreshBodyNames();
 }

@@ -117,6 +117,10 @@ void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
         ZwShowGlobalErrorState(dialog->widget());
         return;
     }
+    // What the path names as the question is asked is what Yes replaces:
+    // a file put in its place meanwhile (a link to another file, another
+    // file renamed over it) is refused by the writer, not written.
+    const ZtPathIdentity asked = ZtPathIdentity::of(path.chars());
     if (ZtFileExists(path.chars()) && ZwAskYesNo(dialog->widget(), "File exists, overwrite?") != 1)
         return;
     ZaMapping mapping = w->currentMapping();
@@ -127,7 +131,7 @@ void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
     for (const ZaMappingInclude* include : stored.includes.items())
         mapping.addInclude(include->fileName, include->bodyIdOffset, include->sysVarIdOffset);
     mapping.recountSysVars();
-    mapping.write(path.chars());
+    mapping.write(path.chars(), &asked);
     leadWithTheCause(ZtGlobalErrorState);
     if (ZwShowGlobalErrorState(dialog->widget()) == 1)
         return;

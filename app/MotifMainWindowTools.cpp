@@ -14,6 +14,7 @@
 #include <Xm/ToggleB.h>
 
 #include <sstream>
+#include <vector>
 
 // --- View
 
@@ -145,22 +146,17 @@ bool hasSelectedAncestor(ZwHList2& list, ZwHListItem* item) {
 void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants) {
     if (withDescendants && ZwAskYesNo(parent, "Remove body and descendants from the DOF?") != 1)
         return;
-    ZtDArray<int> ids;
+    std::vector<int> ids;
     const auto items = tree.list.selectedItems();
     for (int i = 0; i < items.count; ++i) {
         ZwHListItem* item = items.items[i];
         MotifBodyItem* body = BodyItemOf(item);
         if (body && !(withDescendants && hasSelectedAncestor(tree.list, item)))
-            ids.append(body->bodyId);
+            ids.push_back(body->bodyId);
     }
-    for (int i = 0; i < ids.count; ++i) {
-        int id = ids.items[i];
-        MotifBodyItem* body = tree.findBodyItem(id);
-        if (!body)
-            continue;
-        tree.removeBodyItem(body, withDescendants);
+    // All in one pass over the tree and its rows, and the view told once.
+    if (tree.removeBodies(ids, withDescendants, false) > 0)
         listChanged();
-    }
     if (isHierarchyShown()) {
         viewShowSysVars(ZtDArray<int>(), 0);
         // A removed model body's row stays selected, now without a map: it
@@ -191,20 +187,13 @@ void MotifMainWindow::removeBodyItems(const ZtDArray<MotifBodyItem*>& items) {
     question.sprintf("Remove %d unused body maps?", items.count);
     if (!askQuestion(question))
         return;
-    ZtDArray<int> ids;
-    for (int i = 0; i < items.count; ++i) {
-        MotifBodyItem* item = items.items[i];
-        ids.append(item->bodyId);
-    }
+    std::vector<int> ids;
+    ids.reserve(static_cast<size_t>(items.count));
+    for (int i = 0; i < items.count; ++i)
+        ids.push_back(items.items[i]->bodyId);
     viewClear();
-    for (int i = 0; i < ids.count; ++i) {
-        int id = ids.items[i];
-        MotifBodyItem* body = tree.findBodyItem(id);
-        if (!body || !body->mapped)
-            continue;
-        tree.removeBodyItem(body, false);
+    if (tree.removeBodies(ids, false, true) > 0)
         listChanged();
-    }
     // A selected body may have lost its map (or its row): the panel
     // follows, as after the removal of the selected body maps.
     updatePanelForSelection();

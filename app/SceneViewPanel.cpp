@@ -306,14 +306,20 @@ void SceneViewPanel::setMapping(const ZaMapping& mapping) {
 
 void SceneViewPanel::updateBodyMaps(const std::vector<ZaExtBodyMap>& changed,
                                     const ZtDArray<int>& removed) {
-    bool added = false, gone = false;
-    for (int i = 0; i < removed.count; ++i) {
-        if (const ZaUnlockedBodyMap* held = bodyMaps.bodyMap(removed.items[i])) {
-            sysVarUses.remove(*held);
-            bodyMaps.removeBodyMap(removed.items[i]);
-            gone = true;
+    bool added = false;
+    // Each held map's uses counted off once (an id may be named twice),
+    // then all of them go in one walk over the document.
+    std::vector<int> ids(removed.items, removed.items + removed.count);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ZtDArray<int> held;
+    for (int id : ids)
+        if (const ZaUnlockedBodyMap* map = bodyMaps.bodyMap(id)) {
+            sysVarUses.remove(*map);
+            held.append(id);
         }
-    }
+    const bool gone = held.count > 0;
+    bodyMaps.removeBodyMaps(held);
     for (const ZaExtBodyMap& map : changed) {
         if (ZaUnlockedBodyMap* held = bodyMaps.bodyMap(map.bodyId)) {
             // In place: the animated model's table keeps pointing at it.
@@ -381,6 +387,7 @@ void SceneViewPanel::clear() {
     sysVarCombo.deleteAllItems();
     view.setAllBodyAxesShown(false);
     view.clearSelection();
+    selectedName = ZtStr();
     refreshAimButton();
     if (active)
         view.requestRedraw();

@@ -86,7 +86,7 @@ public:
     // it; a body the model lacks leaves the view cleared.
     void selectBody(int bodyId);
     // Empties the combo box, hides every body's axes and clears the
-    // selection; redraws when active.
+    // selection and its name; redraws when active.
     void clear();
     // A redraw when active.
     void redraw();

@@ -18,7 +18,25 @@
 #include <cstdlib>
 #include <ctime>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define STARTUP_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STARTUP_HEAP_ASAN 1
+#endif
+#endif
+
 namespace {
+
+// Whether memory handed back to the allocator serves the program's next
+// allocations. Under AddressSanitizer it waits in the sanitizer's
+// quarantine instead: memory made ready for a document would only be
+// counted as taken, and is not made ready.
+#ifdef STARTUP_HEAP_ASAN
+constexpr bool kFreedMemoryServes = false;
+#else
+constexpr bool kFreedMemoryServes = true;
+#endif
 
 // The memory a DOF document takes when the editor opens it, in bytes a
 // byte of its file, measured for documents of 50,000 body maps: its tree
@@ -48,17 +66,31 @@ size_t poolRangeCount = 0;
 constexpr size_t kHeapPiece = size_t(1) << 20;
 constexpr size_t kStartupPieces = 24;
 constexpr size_t kMostPieces = kStartupPieces + kMostForDocument / kHeapPiece;
+// The heap below the pieces handed back at once when memory is made ready
+// for a document (see prepareStartupHeap).
+constexpr size_t kDocumentLead = size_t(8) << 20;
 void* heapPieces[kMostPieces];
 size_t heapPieceCount = 0;
 
-// The heap's trim threshold: start-up's own, to which it goes back when
-// the document is refused.
+// The heap's trim threshold: start-up's own, to which it goes back once
+// the document is read.
 constexpr size_t kStartupTrimThreshold = size_t(64) << 20;
 
-// Asked of the thread when the document it makes memory ready for was
-// refused; set by the thread once it has handed back every piece.
+// Asked of the thread once the document it makes memory ready for is read;
+// set by the thread once it has handed back every piece.
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> threadDone{true};
+// The pieces the thread has not handed back yet: memory the program holds
+// ready for its allocations (ZtSetHeldReadyMemory), as the heap's free
+// memory once they are handed back.
+std::atomic<size_t> piecesHeld{0};
+
+uint64_t heldReadyBytes() { return piecesHeld.load(std::memory_order_relaxed) * kHeapPiece; }
+
+void handBack(void* piece) {
+    std::free(piece);
+    piecesHeld.fetch_sub(1, std::memory_order_relaxed);
+}
 
 // Makes the piece's pages present and written, then frees it. Some
 // hypervisors back a guest's page only at its first write: the kernel's
@@ -75,7 +107,7 @@ void prepareHeapPiece(void* piece) {
 #endif
     for (uintptr_t p = start; p < end; p += page)
         *reinterpret_cast<volatile char*>(p) = 0;
-    std::free(piece);
+    handBack(piece);
 }
 
 void populatePoolChunk(const MemoryRange& r) {
@@ -107,7 +139,7 @@ void* populateRanges(void*) {
             prepareHeapPiece(heapPieces[piece++]);
     }
     for (; piece < pieces; ++piece)
-        std::free(heapPieces[piece]);
+        handBack(heapPieces[piece]);
     for (size_t i = 0; i < pieces; ++i)
         heapPieces[i] = nullptr;
     threadDone.store(true, std::memory_order_release);
@@ -122,13 +154,15 @@ MemoryRange poolChunk() {
 
 // What a document of that many bytes takes, within the limits above and
 // half the memory available; nothing for a document too large for the
-// memory, which the reader refuses before it reads it.
+// memory, which the reader refuses before it reads it, nor where freed
+// memory does not serve the program.
 size_t documentShare(size_t documentBytes, size_t bytesPerByte, uint64_t available) {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     const size_t machine =
         pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : 0;
-    if (static_cast<double>(documentBytes) * (1 + ZaMappingTextBuiltPerByte) >
-        static_cast<double>(available))
+    if (!kFreedMemoryServes ||
+        static_cast<double>(documentBytes) * (1 + ZaMappingTextBuiltPerByte) >
+            static_cast<double>(available))
         return 0;
     const size_t most = static_cast<size_t>(
         std::min<uint64_t>(std::min(kMostForDocument, machine / 4), available / 2));
@@ -148,15 +182,23 @@ void prepareStartupHeap(size_t documentBytes) {
         documentShare(documentBytes, kPoolBytesPerDocumentByte, available) / ZtBlockPool::kChunk;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     // Memory the system refuses is not made ready: the program takes it
-    // when it needs it, as without this.
-    size_t pieces = 0;
-    while (pieces < wantedPieces && (heapPieces[pieces] = std::malloc(kHeapPiece)))
-        ++pieces;
-    heapPieceCount = pieces;
+    // when it needs it, as without this. The chunks come first, so that
+    // the pool's lists of them lie below the heap's pieces.
     size_t chunks = 0;
     while (chunks < wantedChunks && (poolRanges[chunks] = poolChunk()).size)
         ++chunks;
     poolRangeCount = chunks;
+    // The heap's pieces lie at its top, and once handed back they are its
+    // free top, which goes back to the system, addresses and all, when the
+    // document is read; a block the program took above them would keep
+    // them. The program's allocations until the thread hands back its
+    // first pieces come from a lead below them, handed back at once.
+    void* lead = wantedPieces > kStartupPieces ? std::malloc(kDocumentLead) : nullptr;
+    size_t pieces = 0;
+    while (pieces < wantedPieces && (heapPieces[pieces] = std::malloc(kHeapPiece)))
+        ++pieces;
+    heapPieceCount = pieces;
+    std::free(lead);
     // Freed memory up to 64 MB stays, and besides it the heap made ready
     // for a document: returned at once, it would be faulted in again as the
     // document is built.
@@ -170,12 +212,17 @@ void prepareStartupHeap(size_t documentBytes) {
     pthread_sigmask(SIG_SETMASK, &all, &before);
     stopRequested.store(false);
     threadDone.store(false);
+    piecesHeld.store(pieces);
+    ZtSetHeldReadyMemory(heldReadyBytes);
     pthread_t thread;
     if (pthread_create(&thread, nullptr, populateRanges, nullptr) == 0) {
+        // Named, so that what the program does at start can be told apart
+        // (a tool that lists the threads, a test that waits for its end).
+        pthread_setname_np(thread, kStartupHeapThreadName);
         pthread_detach(thread);
     } else {
         for (size_t i = 0; i < pieces; ++i) {
-            std::free(heapPieces[i]);
+            handBack(heapPieces[i]);
             heapPieces[i] = nullptr;
         }
         threadDone.store(true);

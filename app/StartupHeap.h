@@ -27,11 +27,20 @@
 // for a file the memory cannot hold, which the reader refuses unread),
 // which the heap keeps: the pages a large document faults in one by one
 // otherwise took most of the time from the command to the idle editor.
-// Memory the system refuses is not made ready, never an error.
+// Until the document is read the checks that judge it count that memory as
+// available (ZtMemoryForReading). Memory the system refuses is not made
+// ready, never an error; under AddressSanitizer, whose quarantine keeps
+// freed memory from the program, none is made ready for a document.
 void prepareStartupHeap(size_t documentBytes = 0);
 
-// The document the heap was made ready for was refused: the thread stops
-// (waited for), and what it made ready for the document goes back to the
-// system: the heap's free memory above start-up's, the block pool's
-// chunks reserved and not used.
+// The name of the thread (the comm of its entry in /proc/<pid>/task/).
+inline constexpr char kStartupHeapThreadName[] = "varko-heap";
+
+// The document the heap was made ready for has been read, taken or
+// refused: the thread stops (waited for), and what was made ready for the
+// document and is not in use goes back to the system: the heap's free
+// memory (the heap trimmed, its trim threshold back to start-up's), the
+// block pool's chunks reserved and not used. A document that took less
+// than its file's size promised (a file of blank lines) leaves nothing
+// made ready for the editor's life.
 void releaseDocumentHeap();

@@ -24,11 +24,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -85,13 +87,87 @@ void answerSignal(XtPointer, XtSignalId*) {
     pendingSignal = 0;
     const char* path = dumpPath();
     if (path && attached.shell)
-        TestDump::write(path, TestDump::text(attached.shell, attached.tree));
+        TestDump::write(path, attached.shell, attached.tree);
 }
 
-std::string rectText(int x, int y, int width, int height) {
-    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," +
-           std::to_string(height);
+// What a field's character is written as: its escape, or null for itself.
+const char* escapeOf(char c) {
+    switch (c) {
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\\': return "\\\\";
+    default: return nullptr;
+    }
 }
+
+// The dump's file as it is written: the records go through a buffer of
+// its own into the temporary beside the name (ZtSafeFileWriter), so that
+// the dump is never held whole. After a failed write nothing more is
+// written; commit then fails with its reason.
+class DumpOut {
+public:
+    DumpOut() { writer_.setDurable(false); }
+    DumpOut(const DumpOut&) = delete;
+    DumpOut& operator=(const DumpOut&) = delete;
+
+    bool open(const char* path) { return writer_.open(path); }
+    void put(const char* text, size_t n) {
+        while (n > 0) {
+            if (used_ == sizeof buffer_)
+                flush();
+            const size_t part = std::min(n, sizeof buffer_ - used_);
+            std::memcpy(buffer_ + used_, text, part);
+            used_ += part;
+            text += part;
+            n -= part;
+        }
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(char c) { put(&c, 1); }
+    void number(long long n) {
+        char text[32];
+        const int length = std::snprintf(text, sizeof text, "%lld", n);
+        put(text, static_cast<size_t>(length));
+    }
+    void flag(bool on) { put(on ? '1' : '0'); }
+    // A field, escaped; null writes nothing.
+    void field(const char* text) {
+        for (const char* p = text; p && *p; ++p) {
+            if (const char* escaped = escapeOf(*p))
+                put(escaped, 2);
+            else
+                put(*p);
+        }
+    }
+    void rect(int x, int y, int width, int height) {
+        number(x);
+        put(',');
+        number(y);
+        put(',');
+        number(width);
+        put(',');
+        number(height);
+    }
+    // Writes what is left and renames the temporary over the name; false
+    // when any write failed.
+    bool commit() {
+        flush();
+        return writer_.commit();
+    }
+    void abandon() { writer_.abandon(); }
+    const ZtStr& failure() const { return writer_.failure(); }
+
+private:
+    void flush() {
+        if (used_ > 0 && writer_.failure().isNull())
+            writer_.write(buffer_, used_);
+        used_ = 0;
+    }
+
+    ZtSafeFileWriter writer_;
+    char buffer_[32 * 1024];
+    size_t used_ = 0;
+};
 
 std::string ownedText(char* text) {
     std::string s = text ? text : "";
@@ -139,6 +215,16 @@ public:
         int x = 0, y = 0;
     };
 
+    WindowFacts() = default;
+    WindowFacts(const WindowFacts&) = delete;
+    WindowFacts& operator=(const WindowFacts&) = delete;
+    // An ask left part way (memory refused) leaves questions whose answers
+    // no one reads: the connection goes with them.
+    ~WindowFacts() {
+        if (asking_)
+            dropConnection();
+    }
+
     void add(Widget w) {
         if (w && XtIsRealized(w) && index_.emplace(XtWindow(w), windows_.size()).second)
             windows_.push_back({XtWindow(w), RootWindowOfScreen(XtScreen(w))});
@@ -149,6 +235,7 @@ public:
         facts_.assign(windows_.size(), Facts());
         if (windows_.empty())
             return;
+        asking_ = true;
         // Whatever the program has asked of the server is done before the
         // other connection's questions are answered.
         XSync(display, False);
@@ -156,6 +243,7 @@ public:
         if (!c) {
             for (size_t i = 0; i < windows_.size(); ++i)
                 facts_[i] = askOneByOne(display, windows_[i]);
+            asking_ = false;
             return;
         }
         std::vector<xcb_get_window_attributes_cookie_t> attributes;
@@ -192,6 +280,7 @@ public:
                 free(o);
             }
         }
+        asking_ = false;
         if (i == windows_.size())
             return;
         dropConnection();
@@ -282,19 +371,19 @@ private:
     std::unordered_map<Window, size_t> index_;  // place of each window in windows_
     std::vector<Facts> facts_;
     bool timedOut_ = false;
+    bool asking_ = false;  // questions sent whose answers are not all read
 };
 
+// Writes the records to out as they are made: the shell's widgets (and its
+// popups), Motif's modal grabs, the lists' items, the tree's rows, after
+// the answers of the server for all their windows at once.
 class Writer {
 public:
-    std::string widgets, grabs, lists, rows;
+    explicit Writer(DumpOut& out) : out_(out) {}
 
-    // The shell's widgets (and its popups), Motif's modal grabs, the tree's
-    // rows, then the answers of the server for all their windows at once.
     void write(Widget shell, ZwHList2* tree) {
-        if (shell) {
+        if (shell)
             walk(shell, "");
-            addGrabs(shell);
-        }
         ZwTreeGrid* grid = tree ? tree->treeGrid() : nullptr;
         Widget rowWindow = grid ? grid->rowWindow() : nullptr;
         windows_.add(rowWindow);
@@ -304,7 +393,12 @@ public:
             windows_.ask(XtDisplay(rowWindow));
         for (const Shown& s : shown_)
             addWidget(s.widget, s.path);
+        if (shell)
+            addGrabs(shell);
+        for (size_t list : lists_)
+            addList(shown_[list].widget, shown_[list].path);
         addRows(grid, rowWindow);
+        out_.put("END\n");
     }
 
 private:
@@ -315,10 +409,10 @@ private:
 
     void walk(Widget w, const std::string& parentPath) {
         const std::string path = parentPath.empty() ? XtName(w) : parentPath + "." + XtName(w);
+        if (XmIsList(w))
+            lists_.push_back(shown_.size());
         shown_.push_back({w, path});
         windows_.add(XtIsWidget(w) ? w : XtParent(w));
-        if (XmIsList(w))
-            addList(w, path);
         if (XtIsComposite(w)) {
             const CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
             for (Cardinal i = 0; i < c->composite.num_children; ++i)
@@ -334,21 +428,26 @@ private:
             return;
         const WindowFacts::Facts origin = windows_.of(rowWindow);
         const bool placed = rowWindow && origin.placed;
-        const int originX = origin.x, originY = origin.y;
         for (int row = 0; row < grid->rowCount(); ++row) {
+            out_.put("R\t");
+            out_.number(row);
+            out_.put('\t');
+            out_.number(grid->rowLevel(row));
+            out_.put('\t');
+            out_.flag(grid->isRowShown(row));
+            out_.put('\t');
+            out_.flag(grid->isRowSelected(row));
+            out_.put('\t');
             XRectangle r;
-            const std::string rect = placed && grid->rowRect(row, &r)
-                                         ? rectText(originX + r.x, originY + r.y, r.width, r.height)
-                                         : "-";
-            const ZtStr label = grid->rowText(row);
-            rows += "R\t" + std::to_string(row) + "\t" + std::to_string(grid->rowLevel(row)) +
-                    "\t" + flag(grid->isRowShown(row)) + "\t" + flag(grid->isRowSelected(row)) +
-                    "\t" + rect + "\t" + TestDump::escape(label.isNull() ? "" : label.chars()) +
-                    "\n";
+            if (placed && grid->rowRect(row, &r))
+                out_.rect(origin.x + r.x, origin.y + r.y, r.width, r.height);
+            else
+                out_.put('-');
+            out_.put('\t');
+            out_.field(grid->rowText(row).chars());
+            out_.put('\n');
         }
     }
-
-    static std::string flag(bool on) { return on ? "1" : "0"; }
 
     // Motif's list of modal grabs (a modal dialog's shell, a posted menu's),
     // oldest first: what decides which window takes the input, kept by the
@@ -360,8 +459,13 @@ private:
         const XmDisplayPart& part = reinterpret_cast<XmDisplay>(display)->display;
         for (Cardinal i = 0; i < part.numModals; ++i) {
             const XmModalDataRec& grab = part.modals[i];
-            grabs += "G\t" + TestDump::escape(pathOf(grab.wid).c_str()) + "\t" +
-                     flag(grab.exclusive) + "\t" + flag(grab.springLoaded) + "\n";
+            out_.put("G\t");
+            out_.field(pathOf(grab.wid).c_str());
+            out_.put('\t');
+            out_.flag(grab.exclusive);
+            out_.put('\t');
+            out_.flag(grab.springLoaded);
+            out_.put('\n');
         }
     }
 
@@ -387,24 +491,43 @@ private:
             }
         }
         const bool mapped = windowed ? facts.viewable : XtIsManaged(w) && facts.viewable;
-        widgets += "W\t" + TestDump::escape(path.c_str()) + "\t" +
-                   TestDump::escape(XtClass(w)->core_class.class_name) + "\t" +
-                   flag(XtIsManaged(w)) + "\t" + flag(mapped) + "\t" + flag(XtIsSensitive(w)) +
-                   "\t" + rectText(x, y, w->core.width, w->core.height) + "\t" +
-                   TestDump::escape(widgetText(w).c_str()) + "\n";
+        out_.put("W\t");
+        out_.field(path.c_str());
+        out_.put('\t');
+        out_.field(XtClass(w)->core_class.class_name);
+        out_.put('\t');
+        out_.flag(XtIsManaged(w));
+        out_.put('\t');
+        out_.flag(mapped);
+        out_.put('\t');
+        out_.flag(XtIsSensitive(w));
+        out_.put('\t');
+        out_.rect(x, y, w->core.width, w->core.height);
+        out_.put('\t');
+        out_.field(widgetText(w).c_str());
+        out_.put('\n');
     }
 
     void addList(Widget list, const std::string& path) {
         XmStringTable items = nullptr;
         int count = 0;
         XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-        for (int i = 0; i < count; ++i)
-            lists += "L\t" + TestDump::escape(path.c_str()) + "\t" + std::to_string(i) + "\t" +
-                     flag(XmListPosSelected(list, i + 1)) + "\t" +
-                     TestDump::escape(ownedText(ZwUnparseXmString(items[i])).c_str()) + "\n";
+        for (int i = 0; i < count; ++i) {
+            out_.put("L\t");
+            out_.field(path.c_str());
+            out_.put('\t');
+            out_.number(i);
+            out_.put('\t');
+            out_.flag(XmListPosSelected(list, i + 1));
+            out_.put('\t');
+            out_.field(ownedText(ZwUnparseXmString(items[i])).c_str());
+            out_.put('\n');
+        }
     }
 
+    DumpOut& out_;
     std::vector<Shown> shown_;  // in the order of the dump
+    std::vector<size_t> lists_;  // the lists among them
     WindowFacts windows_;
 };
 
@@ -449,33 +572,35 @@ void TestDump::detach() {
     attached = Attachment();
 }
 
-std::string TestDump::text(Widget shell, ZwHList2* tree) {
-    Writer writer;
-    writer.write(shell, tree);
-    return writer.widgets + writer.grabs + writer.lists + writer.rows + "END\n";
-}
-
-bool TestDump::write(const char* path, const std::string& text) {
+bool TestDump::write(const char* path, Widget shell, ZwHList2* tree) {
     // A reader must never see half a dump, but nothing needs it after a
     // crash: no flush to disk, which would cost each dump milliseconds.
-    ZtSafeFileWriter writer;
-    writer.setDurable(false);
-    if (writer.open(path) && writer.write(text.data(), text.size()) && writer.commit())
-        return true;
-    std::fprintf(stderr, "Cannot write the test dump %s: %s\n", path,
-                 writer.failure().isNull() ? "unknown reason" : writer.failure().chars());
+    DumpOut out;
+    try {
+        if (out.open(path)) {
+            Writer(out).write(shell, tree);
+            if (out.commit())
+                return true;
+        }
+    } catch (const std::bad_alloc&) {
+        // What the dump took went with the exception.
+        out.abandon();
+        std::fprintf(stderr, "Test dump %s skipped: out of memory\n", path);
+        return false;
+    }
+    out.abandon();
+    std::fprintf(stderr, "Test dump %s skipped: %s\n", path,
+                 out.failure().isNull() ? "unknown reason" : out.failure().chars());
     return false;
 }
 
 std::string TestDump::escape(const char* field) {
     std::string out;
     for (const char* p = field; p && *p; ++p) {
-        switch (*p) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += *p;
-        }
+        if (const char* escaped = escapeOf(*p))
+            out += escaped;
+        else
+            out += *p;
     }
     return out;
 }

@@ -2,8 +2,11 @@
 // environment variable VARKO_TEST_DUMP names a file. Then SIGUSR1 makes the
 // editor write what it shows to that file: the signal is only noted (Xt's
 // signal mechanism), and the event loop, also a modal wait's, writes the
-// dump to a temporary file beside the name and renames it over the name,
-// so that a reader never sees half a dump.
+// dump to a temporary file beside the name, record by record as it is made
+// (a tree of half a million rows takes no string of the whole), and renames
+// it over the name, so that a reader never sees half a dump. A dump that
+// cannot be made (memory refused while it is made, a write that fails) is
+// skipped with a line on standard error; the editor goes on.
 //
 // The dump, one record a line, fields separated by one tab; a tab, line
 // end or backslash inside a field is written as \t, \n or \\:
@@ -56,11 +59,12 @@ public:
     // Stops answering (the signal stays caught).
     static void detach();
 
-    // The dump's text now.
-    static std::string text(Widget shell, ZwHList2* tree);
-    // Writes text to the file through a temporary beside it; false (with
-    // the reason on standard error) when it could not.
-    static bool write(const char* path, const std::string& text);
+    // Writes the dump of shell (and its popups) and of the tree (null for
+    // none) to path through a temporary file beside it. False when it could
+    // not be made or written: the dump is skipped, with one line on standard
+    // error ("Test dump <path> skipped: <reason>"), the temporary removed and
+    // the file at path as it was.
+    static bool write(const char* path, Widget shell, ZwHList2* tree);
     // A field with its tabs, line ends and backslashes escaped.
     static std::string escape(const char* field);
 };

@@ -13,7 +13,6 @@
 #include "base/ZtStr.h"
 #include "widgets/ZwDialog.h"
 #include "widgets/ZwErrorHandlers.h"
-#include "widgets/ZwExceptionDialog.h"
 #include "widgets/ZwLook.h"
 
 #include <X11/Intrinsic.h>
@@ -77,10 +76,10 @@ void loadOnFirstVisibility(Widget form, XtPointer data, XEvent*, Boolean*) {
     const FirstVisibility& record = *static_cast<FirstVisibility*>(data);
     if (record.dofPath) {
         ZtErrorMark mark;
-        // The memory made ready for the document goes back when the file is
-        // refused.
-        if (!record.window->openDofFile(ZtStr(record.dofPath), ZtGlobalErrorState))
-            releaseDocumentHeap();
+        record.window->openDofFile(ZtStr(record.dofPath), ZtGlobalErrorState);
+        // What was made ready for the document and is not in use goes back,
+        // whether the document was taken or refused.
+        releaseDocumentHeap();
         // An error in the DOF file leaves the model out; warnings do not.
         if (reportLoad(mark))
             return;
@@ -90,32 +89,6 @@ void loadOnFirstVisibility(Widget form, XtPointer data, XEvent*, Boolean*) {
         record.window->openModel(ZtStr(record.modelPath), ZtGlobalErrorState);
         reportLoad(mark);
     }
-}
-
-// A request the X server refuses (a window destroyed under the program, a
-// request it finds too long) is reported and the editor goes on, so that
-// no edit is lost to it. Xlib's handler may make no X request: it notes the
-// error in the global error state and asks for a work procedure, which
-// shows the state over the main window once the loop is idle.
-struct XErrorReport {
-    XtAppContext app;
-    Widget parent;
-    bool pending;
-};
-
-Boolean showXErrors(XtPointer data) {
-    auto* report = static_cast<XErrorReport*>(data);
-    report->pending = false;
-    ZwShowGlobalErrorState(report->parent);
-    return True;
-}
-
-void xErrorReported(void* data) {
-    auto* report = static_cast<XErrorReport*>(data);
-    if (report->pending)
-        return;
-    report->pending = true;
-    XtAppAddWorkProc(report->app, showXErrors, report);
 }
 
 // The window manager's close does what File > Exit does, the question
@@ -141,8 +114,11 @@ public:
         // Motif's default close would end the program without asking.
         XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
 
-        XErrorReport xErrors{app_, shell, false};
-        ZwContinueAfterXErrors(xErrorReported, &xErrors);
+        // A request the X server refuses (a window destroyed under the
+        // program, a request it finds too long, OpenGL that cannot start) is
+        // reported on its own and the editor goes on, so that no edit is
+        // lost to it.
+        ZwShowXErrorsWhenIdle(shell);
 
         auto* window = new MotifMainWindow(shell);
         window->exitCallback = leave;

@@ -1,11 +1,14 @@
 #include "base/ZtAvailableMemory.h"
 
+#include "base/ZtBlockPool.h"
 #include "base/ZtCString.h"
 #include "base/ZtErrorState.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,9 +169,12 @@ uint64_t cgroupRoom() {
     return room;
 }
 
-}  // namespace
+// What a program holds ready for its allocations (ZtSetHeldReadyMemory).
+std::atomic<uint64_t (*)()> heldReady{nullptr};
 
-uint64_t ZtAvailableMemory() {
+// The memory available (ZtAvailableMemory), with held free bytes added to
+// the room the process's own limits leave.
+uint64_t availableMemory(uint64_t (*heldFree)()) {
     uint64_t available = UINT64_MAX;
     uint64_t memKb = 0;
     if (procValueKb("/proc/meminfo", "MemAvailable:", &memKb)) {
@@ -184,14 +190,38 @@ uint64_t ZtAvailableMemory() {
     const uint64_t groupRoom = cgroupRoom();
     if (groupRoom < available)
         available = groupRoom;
-    const uint64_t addressRoom = roomUnder(RLIMIT_AS, "VmSize:");
-    const uint64_t dataRoom = roomUnder(RLIMIT_DATA, "VmData:");
+    uint64_t addressRoom = roomUnder(RLIMIT_AS, "VmSize:");
+    uint64_t dataRoom = roomUnder(RLIMIT_DATA, "VmData:");
+    if (heldFree && std::min(addressRoom, dataRoom) < available) {
+        const uint64_t held = heldFree();
+        for (uint64_t* room : {&addressRoom, &dataRoom})
+            if (*room != UINT64_MAX)
+                *room = *room + held < *room ? UINT64_MAX - 1 : *room + held;
+    }
     if (addressRoom < available)
         available = addressRoom;
     if (dataRoom < available)
         available = dataRoom;
     return available;
 }
+
+}  // namespace
+
+uint64_t ZtAvailableMemory() { return availableMemory(nullptr); }
+
+uint64_t ZtHeldFreeMemory() {
+    uint64_t held = ZtBlockPool::reservedBytes();
+    if (const auto bytesNow = heldReady.load())
+        held += bytesNow();
+#ifdef __GLIBC__
+    held += mallinfo2().fordblks;
+#endif
+    return held;
+}
+
+void ZtSetHeldReadyMemory(uint64_t (*bytesNow)()) { heldReady.store(bytesNow); }
+
+uint64_t ZtMemoryForReading() { return availableMemory(ZtHeldFreeMemory); }
 
 uint64_t ZtProcessDataBytes() {
     uint64_t kb = 0;
@@ -216,7 +246,7 @@ void ZtFormatByteSize(uint64_t bytes, char* out, int outSize) {
 
 bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte, ZtErrorState& es) {
     const double needed = static_cast<double>(fileBytes) * (1.0 + builtPerByte);
-    const uint64_t available = ZtAvailableMemory();
+    const uint64_t available = ZtMemoryForReading();
     if (needed <= static_cast<double>(available))
         return true;
     // A need beyond what 64 bits count is said as the largest count.
@@ -233,7 +263,7 @@ bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte,
 }
 
 bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es) {
-    const uint64_t available = ZtAvailableMemory();
+    const uint64_t available = ZtMemoryForReading();
     if (bytes <= available)
         return true;
     char need[64], have[64];

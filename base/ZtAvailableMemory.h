@@ -20,6 +20,30 @@ class ZtErrorState;
 // told.
 uint64_t ZtAvailableMemory();
 
+// The bytes the process holds mapped and free for its next allocations:
+// the heap's free memory (what the allocator keeps of freed memory, and
+// what a program made ready ahead and handed to it), the block pool's
+// chunks reserved and not yet used, and the memory a program holds ready
+// to hand to the allocator (ZtSetHeldReadyMemory).
+uint64_t ZtHeldFreeMemory();
+
+// Tells ZtHeldFreeMemory of heap a program took ahead of its allocations
+// and holds for a while before it hands it back (a start-up thread that
+// writes the heap's pages before the program takes them): bytesNow gives
+// what it holds now, from any thread. Null for none.
+void ZtSetHeldReadyMemory(uint64_t (*bytesNow)());
+
+// What a file read now may take: ZtAvailableMemory, where the process's
+// own limits (RLIMIT_AS, RLIMIT_DATA) leave the least room with the memory
+// it holds free (ZtHeldFreeMemory) added to that room. Those limits count
+// memory that is mapped as taken, free or not, and the read's allocations
+// take the free memory first: without it a program that made memory ready
+// for a file would refuse the file for want of that very memory. The
+// system's memory and a control group's count only pages in use, and the
+// heap's free pages may have gone back to the system: there it adds
+// nothing.
+uint64_t ZtMemoryForReading();
+
 // The private writable memory the process holds (VmData of
 // /proc/self/status, what RLIMIT_DATA limits), in bytes; 0 when it cannot
 // be told.
@@ -27,7 +51,7 @@ uint64_t ZtProcessDataBytes();
 
 // Checks that a file of fileBytes, whose reader holds its text and builds
 // builtPerByte bytes of its own from each byte of it, fits the memory
-// available (ZtAvailableMemory). False, with on es:
+// available (ZtMemoryForReading). False, with on es:
 //   "File \"<path>\" is too large to read: reading its <size> takes about
 //    <size> of memory, and <size> are available."
 // where each size is given in bytes and in the largest unit that keeps it
@@ -35,7 +59,8 @@ uint64_t ZtProcessDataBytes();
 bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte, ZtErrorState& es);
 
 // Checks that what a program builds to show a file it has read, `bytes`
-// in all, fits the memory available. False, with on es:
+// in all, fits the memory available (ZtMemoryForReading). False, with on
+// es:
 //   "File \"<path>\" is too large to show: showing it takes about <size> of
 //    memory, and <size> are available."
 bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es);

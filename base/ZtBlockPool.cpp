@@ -40,6 +40,42 @@ namespace {
 constexpr size_t kGrain = ZtBlockPool::kAlignment;
 constexpr size_t kClasses = ZtBlockPool::kMaxBlock / kGrain + 1;
 
+// Storage for the pool's own lists, mapped apart from the heap. The lists
+// grow while a large model is read, between the heap blocks the read
+// takes; the C library gives a heap back to the kernel only from its top
+// down, so a list left on the heap above them would keep the whole heap
+// below it after the model went, hundreds of MB of address space counted
+// as taken when the next file is checked against what is available.
+template <class T>
+struct MappedAllocator {
+    using value_type = T;
+    MappedAllocator() = default;
+    template <class U>
+    MappedAllocator(const MappedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* m = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+        if (m == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T*>(m);
+    }
+    void deallocate(T* p, size_t n) {
+        // The addresses may serve any mapping next.
+        ZT_UNPOISON(p, n * sizeof(T));
+        munmap(p, n * sizeof(T));
+    }
+    template <class U>
+    bool operator==(const MappedAllocator<U>&) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const MappedAllocator<U>&) const {
+        return false;
+    }
+};
+template <class T>
+using MappedVector = std::vector<T, MappedAllocator<T>>;
+
 struct Pool {
     Pool() {
 #ifdef ZT_POOL_ASAN
@@ -51,9 +87,9 @@ struct Pool {
     bool enabled = true;
     char* next = nullptr;  // the unused rest of the newest chunk
     char* end = nullptr;
-    std::vector<char*> chunks;    // by address
-    std::vector<size_t> carved;   // bytes carved into blocks, per chunk of chunks
-    std::vector<char*> reserved;  // mapped ahead, in the order of use
+    MappedVector<char*> chunks;    // by address
+    MappedVector<size_t> carved;   // bytes carved into blocks, per chunk of chunks
+    MappedVector<char*> reserved;  // mapped ahead, in the order of use
     // The chunk of the last block owns() found in one: blocks are mostly
     // given back near the ones given back before them.
     uintptr_t lastOwner = 0;
@@ -61,7 +97,7 @@ struct Pool {
     // outside the blocks, so that a freed block stays poisoned whole;
     // otherwise each freed block holds the next one.
 #ifdef ZT_POOL_ASAN
-    std::vector<void*> freed[kClasses];
+    MappedVector<void*> freed[kClasses];
 #else
     void* freed[kClasses] = {};
 #endif
@@ -250,6 +286,8 @@ void ZtBlockPool::releaseReserved() {
     p.reserved.clear();
 }
 
+size_t ZtBlockPool::reservedBytes() { return pool().reserved.size() * kChunk; }
+
 void ZtBlockPool::releaseEmptyChunks() {
     Pool& p = pool();
     if (char* const current = currentChunk(p))
@@ -257,7 +295,7 @@ void ZtBlockPool::releaseEmptyChunks() {
     // The free bytes of each chunk, from the freed lists; a chunk is empty
     // when they are all it carved (a chunk reserved and not yet used carved
     // nothing, and stays).
-    std::vector<size_t> freeBytes;
+    MappedVector<size_t> freeBytes;
     try {
         freeBytes.assign(p.chunks.size(), 0);
     } catch (const std::bad_alloc&) {
@@ -294,7 +332,7 @@ void ZtBlockPool::releaseEmptyChunks() {
     // their order.
     for (size_t cls = 1; cls < kClasses; ++cls) {
 #ifdef ZT_POOL_ASAN
-        std::vector<void*>& list = p.freed[cls];
+        MappedVector<void*>& list = p.freed[cls];
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](void* block) { return freeBytes[indexOf(block)] != 0; }),
                    list.end());

@@ -55,6 +55,9 @@ public:
     // Unmaps the chunks reserved and not yet used, for a program whose
     // reason to reserve them went.
     static void releaseReserved();
+    // Bytes of the chunks reserved and not yet used: mapped, and free for
+    // the blocks to come.
+    static size_t reservedBytes();
     // Unmaps the chunks whose every block is free, taking their blocks off
     // the freed lists: memory that a model let go goes back to the system.
     // It walks the freed blocks, so it is for after a large model went,

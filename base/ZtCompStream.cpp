@@ -710,7 +710,7 @@ void ZtCompIFStream::limitDecodedText(double builtPerByte) {
                                                 : dynamic_cast<GzipInBuf*>(file_.get());
     if (!decoder)
         return;
-    const uint64_t available = ZtAvailableMemory();
+    const uint64_t available = ZtMemoryForReading();
     const double most = static_cast<double>(available) / (1.0 + builtPerByte);
     decoder->limitText(
         most >= 1.8e19 ? UINT64_MAX : std::max<uint64_t>(1, static_cast<uint64_t>(most)),

@@ -125,11 +125,12 @@ public:
     // The name opened had a compression extension: input comes through a
     // command.
     bool isCompressed() const { return compressed_; }
-    // Bounds the text a decoder hands out by the memory available now, for
-    // a reader that holds or builds from what it reads: a text of n bytes
-    // takes n * (1 + builtPerByte) bytes. Past that, the input ends as a
-    // failed read, "File \"<path>\" is too large to read: ..." (a plain file
-    // is checked by its size before it is read: ZtReadWhole).
+    // Bounds the text a decoder hands out by the memory available now
+    // (ZtMemoryForReading), for a reader that holds or builds from what it
+    // reads: a text of n bytes takes n * (1 + builtPerByte) bytes. Past
+    // that, the input ends as a failed read, "File \"<path>\" is too large
+    // to read: ..." (a plain file is checked by its size before it is read:
+    // ZtReadWhole).
     void limitDecodedText(double builtPerByte);
     int streamNumber() const { return streamNumber_; }
 

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -50,6 +51,73 @@ uint64_t reserveOf(uint64_t available) {
     if (available < 8 * mb)
         return available / 2;
     return std::clamp(available / 16, 4 * mb, 64 * mb);
+}
+
+// glibc keeps the small blocks a thread freed last, up to seven of each
+// size from 24 to 1032 bytes in steps of 16 (its defaults), for the
+// thread's next blocks of those sizes, and to the heap they are in use: one
+// freed near the top of the heap, where a large read's memory ended (the
+// exception that refused the read, a string of its last line), keeps the
+// heap from shrinking below it, since the heap goes back to the system only
+// from its top down. A refused read empties that cache with blocks of its
+// sizes taken before the read grew the heap (the ballast), low in it:
+//  - the first seven of each size fill the cache, so that taking out the
+//    seven it holds then takes from the cache alone (a block asked of the
+//    heap while the cache has room would move more blocks of its size from
+//    the heap into the cache);
+//  - the other seven fill it again once it is empty, so that the blocks
+//    taken out are freed past it into the heap, where they merge with the
+//    free memory around them.
+// With another allocator this only costs a few hundred small blocks.
+constexpr int kCachedSizes = 64;
+constexpr int kCachedPerSize = 7;
+struct Ballast {
+    bool taken = false;
+    void* fill[kCachedSizes][kCachedPerSize];
+    void* refill[kCachedSizes][kCachedPerSize];
+};
+thread_local Ballast ballast;
+
+size_t cachedSize(int sizeIndex) { return 24 + 16 * static_cast<size_t>(sizeIndex); }
+
+void takeBallast() {
+    if (ballast.taken)
+        return;
+    ballast.taken = true;
+    for (int i = 0; i < kCachedSizes; ++i)
+        for (int k = 0; k < kCachedPerSize; ++k) {
+            ballast.fill[i][k] = std::malloc(cachedSize(i));
+            ballast.refill[i][k] = std::malloc(cachedSize(i));
+        }
+}
+
+void dropBallast() {
+    if (!ballast.taken)
+        return;
+    ballast.taken = false;
+    for (int i = 0; i < kCachedSizes; ++i)
+        for (int k = 0; k < kCachedPerSize; ++k) {
+            std::free(ballast.fill[i][k]);
+            std::free(ballast.refill[i][k]);
+        }
+}
+
+// Empties the cache of small freed blocks with the ballast, which goes.
+void emptyFreedBlockCache() {
+    if (!ballast.taken)
+        return;
+    ballast.taken = false;
+    for (int i = 0; i < kCachedSizes; ++i) {
+        for (void* block : ballast.fill[i])
+            std::free(block);
+        void* cached[kCachedPerSize];
+        for (void*& block : cached)
+            block = std::malloc(cachedSize(i));
+        for (void* block : ballast.refill[i])
+            std::free(block);
+        for (void* block : cached)
+            std::free(block);
+    }
 }
 
 }  // namespace
@@ -99,6 +167,7 @@ void ZtGiveBackFreedMemory() {
     ZtBlockPool::releaseEmptyChunks();
     ZtKeptStorage::freeAll();
     ZtStreamText::releaseKept();
+    emptyFreedBlockCache();
     ::malloc_trim(0);
 }
 
@@ -110,6 +179,7 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
     std::optional<ZtMemoryFence> fence;
     std::new_handler handlerBefore = nullptr;
     if (outermost) {
+        takeBallast();
         fence.emplace(available == UINT64_MAX ? available : available - reserveOf(available));
         readFence = &*fence;
         handlerBefore = std::set_new_handler(refuseNew);
@@ -122,6 +192,14 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
         readFence = nullptr;
         fence.reset();
     };
+    // The ballast goes with the outermost read, used or not.
+    struct BallastDropped {
+        bool outermost;
+        ~BallastDropped() {
+            if (outermost)
+                dropBallast();
+        }
+    } ballastDropped{outermost};
     // What the read built went with the exception, or goes now: only then
     // is there memory to give back.
     const auto letGo = [&] {
@@ -132,11 +210,19 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
         else
             innerReadRefused = true;
     };
+    bool refused = false;
     try {
         RefusableRead refusable;
         read();
     } catch (const std::bad_alloc&) {
+        // Let go of once the exception is gone too.
+        refused = true;
+    } catch (...) {
         done();
+        throw;
+    }
+    done();
+    if (refused) {
         letGo();
         char size[64];
         ZtFormatByteSize(available, size, sizeof size);
@@ -144,11 +230,7 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
                  "available.",
                  path, size);
         return false;
-    } catch (...) {
-        done();
-        throw;
     }
-    done();
     if (outermost && innerReadRefused) {
         innerReadRefused = false;
         letGo();

@@ -68,7 +68,9 @@ private:
 //   cleared), which runs next;
 // - then the memory kept for later reads (kept storage, the kept text
 //   mapping, the heap's free top, the block pool's empty chunks) is given
-//   back.
+//   back, and with it the address space the read took: the small blocks
+//   the allocator kept from what the read freed are let go first, so that
+//   none keeps the heap from shrinking to where it was.
 // True when read ran to its end, whatever it found. Within another
 // refusable read (an included file) it runs in the outer one's fence and
 // catches what its own read refuses in the same way; the outer read, which

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -50,7 +52,74 @@ bool followLinks(const char* path, ZtStr* end) {
 // '.' and the ".XXXXXX" it stays within the usual limit of 255 bytes.
 const int kMaxTempBaseLength = 200;
 
+ZtPathIdentity::Entry entryOf(const struct stat& st) {
+    ZtPathIdentity::Entry e;
+    e.exists = true;
+    e.kind = static_cast<uint32_t>(st.st_mode & S_IFMT);
+    e.device = static_cast<uint64_t>(st.st_dev);
+    e.inode = static_cast<uint64_t>(st.st_ino);
+    e.changedSeconds = static_cast<int64_t>(st.st_ctim.tv_sec);
+    e.changedNanoseconds = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    return e;
+}
+
+// Makes a new file in dirFd named prefix and six letters, as mkostemp does
+// for a path: the directory is the one already open, so the temporary is
+// made where the target's entry is checked and renamed.
+int makeTemporary(int dirFd, const ZtStr& prefix, ZtStr* name) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<uint64_t> sequence{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // The time, the process and a sequence number, mixed (splitmix64):
+        // names that rarely meet. O_EXCL refuses a name in use, and the
+        // next is tried.
+        struct timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        uint64_t x = static_cast<uint64_t>(ts.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 32) ^
+                     (sequence.fetch_add(1) * 0x9e3779b97f4a7c15ULL);
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        x ^= x >> 31;
+        char suffix[7];
+        for (int i = 0; i < 6; ++i, x /= sizeof letters - 1)
+            suffix[i] = letters[x % (sizeof letters - 1)];
+        suffix[6] = '\0';
+        *name = prefix + suffix;
+        const int fd = ::openat(dirFd, name->chars(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The refusal of a path that no longer names what it named when the user
+// was asked about it.
+ZtStr changedText(const ZtStr& path, const ZtPathIdentity& asked) {
+    return ZtStr("File \"") + path +
+           (asked.end.exists ? "\" changed since the question whether to overwrite it."
+                             : "\" appeared since it was chosen.");
+}
+
 }  // namespace
+
+ZtPathIdentity ZtPathIdentity::of(const char* path) {
+    ZtPathIdentity id;
+    struct stat st;
+    if (!path || ::lstat(path, &st) != 0)
+        return id;
+    id.name = entryOf(st);
+    id.isLink = S_ISLNK(st.st_mode);
+    if (!id.isLink) {
+        id.end = id.name;
+        return id;
+    }
+    ZtStr end;
+    if (followLinks(path, &end) && ::lstat(end.chars(), &st) == 0)
+        id.end = entryOf(st);
+    return id;
+}
 
 ZtSafeFileWriter::~ZtSafeFileWriter() {
     abandon();
@@ -65,15 +134,42 @@ bool ZtSafeFileWriter::fail(int err) {
     return false;
 }
 
-bool ZtSafeFileWriter::open(const char* path) {
+bool ZtSafeFileWriter::stillAsked() {
+    ZtPathIdentity::Entry now;
+    struct stat st;
+    if (::fstatat(dirFd_, targetName_.chars(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        now = entryOf(st);
+    if (now == asked_.end)
+        return true;
+    failure_ = changedText(path_, asked_);
+    return false;
+}
+
+bool ZtSafeFileWriter::open(const char* path, const ZtPathIdentity* asked) {
     abandon();
     failure_ = ZtStr();
+    checkAsked_ = asked != nullptr;
+    if (asked)
+        asked_ = *asked;
     if (!path || !*path)
         return fail(ENOENT);
+    path_ = path;
 
     // Write the file a symbolic link names; the link itself stays.
     if (!followLinks(path, &target_))
         return fail(errno);
+    // The name the user was asked about is still the same entry: a link
+    // put in a file's place, or another link in a link's, is not followed.
+    if (asked) {
+        ZtPathIdentity::Entry name;
+        struct stat st;
+        if (::lstat(path, &st) == 0)
+            name = entryOf(st);
+        if (name != asked->name) {
+            failure_ = changedText(path_, *asked);
+            return false;
+        }
+    }
 
     // Only a regular file is replaced: renaming over a device or a pipe
     // would put a plain file in its place, and writing into one can block
@@ -85,25 +181,34 @@ bool ZtSafeFileWriter::open(const char* path) {
         return false;
     }
 
+    // The directory is held open: the checks of the target's entry, the
+    // temporary and the rename all happen in it, even if its path is
+    // moved meanwhile.
     ZtStr dir = ZtDirName(target_.chars());
     if (dir.isNull())
         dir = ".";
-    // A long name is shortened so that the temporary's stays within the
-    // file system's limit.
-    const ZtStr base = ZtBaseName(target_.chars());
-    const int keep = static_cast<int>(std::min<int64_t>(base.length(), kMaxTempBaseLength));
-    const ZtStr pattern = ZtJoinPath(dir, ZtStr(".") + ZtStr(base.chars(), keep) + ".XXXXXX");
-    char* name = pattern.dupChars();
-    fd_ = ::mkostemp(name, O_CLOEXEC);
-    const int err = errno;
-    if (fd_ >= 0)
-        writing_ = name;
-    delete[] name;
-    if (fd_ < 0) {
-        // The target itself may be writable: the directory is what refuses.
-        failure_ = ZtNewEntryRefusedText(dir, err, "file");
+    dirFd_ = ::open(dir.chars(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0) {
+        failure_ = ZtNewEntryRefusedText(dir, errno, "file");
         return false;
     }
+    targetName_ = ZtBaseName(target_.chars());
+    if (asked && !stillAsked()) {
+        abandon();
+        return false;
+    }
+
+    // A long name is shortened so that the temporary's stays within the
+    // file system's limit.
+    const int keep = static_cast<int>(std::min<int64_t>(targetName_.length(), kMaxTempBaseLength));
+    fd_ = makeTemporary(dirFd_, ZtStr(".") + ZtStr(targetName_.chars(), keep) + ".", &writingName_);
+    if (fd_ < 0) {
+        // The target itself may be writable: the directory is what refuses.
+        failure_ = ZtNewEntryRefusedText(dir, errno, "file");
+        abandon();
+        return false;
+    }
+    writing_ = ZtJoinPath(dir, writingName_);
 
     const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode();
     if (::fchmod(fd_, mode) != 0) {
@@ -133,16 +238,21 @@ bool ZtSafeFileWriter::commit() {
     fd_ = -1;
     if (::close(fd) != 0)
         fail(errno);
-    if (!failure_.isNull()) {
+    // The asked file is checked last, as close to the rename as can be: a
+    // link put in its place after this check is what the rename replaces
+    // (rename never follows the last name), not the file it leads to.
+    if (!failure_.isNull() || (checkAsked_ && !stillAsked())) {
         abandon();
         return false;
     }
-    if (::rename(writing_.chars(), target_.chars()) != 0) {
+    if (::renameat(dirFd_, writingName_.chars(), dirFd_, targetName_.chars()) != 0) {
         fail(errno);
         abandon();
         return false;
     }
     writing_ = ZtStr();
+    writingName_ = ZtStr();
+    abandon();
     return true;
 }
 
@@ -151,9 +261,14 @@ void ZtSafeFileWriter::abandon() {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!writing_.isNull())
-        ::unlink(writing_.chars());
+    if (!writingName_.isNull() && dirFd_ >= 0)
+        ::unlinkat(dirFd_, writingName_.chars(), 0);
     writing_ = ZtStr();
+    writingName_ = ZtStr();
+    if (dirFd_ >= 0) {
+        ::close(dirFd_);
+        dirFd_ = -1;
+    }
 }
 
 // The same steps as open, up to the making of the temporary: access stands
@@ -200,7 +315,7 @@ bool ZtCheckReplaceable(const char* path, ZtErrorState* state) {
 // encoder of path's compression extension when it has one, and reports its
 // own failures with their reasons.
 bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
-                   ZtErrorState* state) {
+                   ZtErrorState* state, const ZtPathIdentity* asked) {
     ZtErrorState& es = state ? *state : ZtGlobalErrorState;
     const char* shown = path ? path : "";
     auto fail = [&](const ZtStr& reason) {
@@ -210,7 +325,7 @@ bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& w
         return false;
     };
     ZtSafeFileWriter file;
-    if (!file.open(path))
+    if (!file.open(path, asked))
         return fail(file.failure());
     const int fd = ::dup(file.fd());
     if (fd < 0)
@@ -238,7 +353,8 @@ bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& w
     return true;
 }
 
-bool ZtSaveFile(const char* path, const std::function<bool(std::ostream&)>& write) {
+bool ZtSaveFile(const char* path, const std::function<bool(std::ostream&)>& write,
+                const ZtPathIdentity* asked) {
     bool reached = false;
     ZtErrorState replacing;
     const bool saved = ZtReplaceFile(
@@ -247,7 +363,7 @@ bool ZtSaveFile(const char* path, const std::function<bool(std::ostream&)>& writ
             reached = true;
             return write(os);
         },
-        &replacing);
+        &replacing, asked);
     if (saved)
         return true;
     // The chain is newest first: collect it to pass it on oldest first,

@@ -9,15 +9,51 @@
 //
 //     ZtSafeFileWriter w;
 //     if (!w.open(path) || !w.write(data, n) || !w.commit()) ... w.failure() ...
+//
+// A caller that asked the user about the file first (whether to replace
+// it) records what the path named then (ZtPathIdentity) and hands it to the
+// writer, which then writes that file or nothing: a path that names another
+// file by then (a link put in its place, another file renamed over it) is
+// refused.
 #pragma once
 
 #include "base/ZtStr.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 
 class ZtErrorState;
+
+// What a path named at one moment, to tell later whether it still names
+// the same file.
+struct ZtPathIdentity {
+    // One directory entry: whether it is there, its device and inode, its
+    // kind and the time of its last change of status. A file removed and
+    // another made in its place may get the same inode number; the kind
+    // and the change time tell them apart.
+    struct Entry {
+        bool exists = false;
+        uint32_t kind = 0;  // the S_IFMT bits of the mode
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t changedSeconds = 0;
+        int64_t changedNanoseconds = 0;
+        bool operator==(const Entry& o) const {
+            return exists == o.exists && kind == o.kind && device == o.device && inode == o.inode &&
+                   changedSeconds == o.changedSeconds && changedNanoseconds == o.changedNanoseconds;
+        }
+        bool operator!=(const Entry& o) const { return !(*this == o); }
+    };
+    Entry name;           // the path's own entry (a link that leads nowhere is there)
+    bool isLink = false;  // whether that entry is a symbolic link
+    Entry end;            // the file at the end of its links: the name itself unless a link
+
+    // What path names now. A chain of links that cannot be followed (a
+    // loop) leaves end absent.
+    static ZtPathIdentity of(const char* path);
+};
 
 class ZtSafeFileWriter {
 public:
@@ -30,8 +66,13 @@ public:
     // Creates the temporary file next to path, or next to the file a
     // symbolic link at path names (created when the link leads nowhere
     // yet; the link stays a link). False when it cannot be created or the
-    // target is no regular file.
-    bool open(const char* path);
+    // target is no regular file. With asked, what path named when the
+    // user was asked about it, path must name the same: the same entry (a
+    // link still that link) and at its end the same file, or still none;
+    // otherwise nothing is made and the failure says that the file changed
+    // since the question (or appeared since it was chosen, when there was
+    // none). commit() checks the end once more just before the rename.
+    bool open(const char* path, const ZtPathIdentity* asked = nullptr);
     // Appends n bytes. A failure is kept: commit then fails too.
     bool write(const void* data, size_t n);
     // Flushes, closes and renames the temporary over the target. False when
@@ -59,11 +100,20 @@ public:
 
 private:
     bool fail(int err);
+    // Whether the target's entry in its directory is still the asked one;
+    // sets the failure when it is not.
+    bool stillAsked();
 
     int fd_ = -1;
-    ZtStr target_;   // where the file ends up
-    ZtStr writing_;  // where the bytes go meanwhile
+    int dirFd_ = -1;     // the target's directory, where the temporary is made and renamed
+    ZtStr path_;         // as the caller named it, for messages
+    ZtStr target_;       // where the file ends up
+    ZtStr targetName_;   // its name in dirFd_
+    ZtStr writing_;      // where the bytes go meanwhile
+    ZtStr writingName_;  // its name in dirFd_
     ZtStr failure_;
+    bool checkAsked_ = false;
+    ZtPathIdentity asked_;  // what the path named when the user was asked
     bool durable_ = true;
 };
 
@@ -89,16 +139,19 @@ bool ZtCheckReplaceable(const char* path, ZtErrorState* state = nullptr);
 // file is refused. On any
 // failure the temporary is removed, path is left as it was, and the reasons
 // are on es (null: the global state), the newest being
-// "Unable to write \"<path>\".". Callers run ZtCheckWritable first, as for
-// any writer.
+// "Unable to write \"<path>\".". With asked, only the file path named then
+// is written (ZtSafeFileWriter::open). Callers run ZtCheckWritable first, as
+// for any writer.
 bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
-                   ZtErrorState* es = nullptr);
+                   ZtErrorState* es = nullptr, const ZtPathIdentity* asked = nullptr);
 
 // Saves a document at path through ZtReplaceFile and reports a failure on
 // the global error state the way the document writers do: the
 // replacement's reasons, oldest first, then "Unable to open '<path>'." when
 // write was never reached (no temporary file could be made) or "Unable to
 // write '<path>'." when writing or completing the file failed. That line
-// takes the place of the replacement's own closing line. Callers run
-// ZtCheckWritable first, as for any writer.
-bool ZtSaveFile(const char* path, const std::function<bool(std::ostream&)>& write);
+// takes the place of the replacement's own closing line. With asked, only
+// the file path named then is written. Callers run ZtCheckWritable first, as
+// for any writer.
+bool ZtSaveFile(const char* path, const std::function<bool(std::ostream&)>& write,
+                const ZtPathIdentity* asked = nullptr);

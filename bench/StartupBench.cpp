@@ -9,6 +9,16 @@
 // Counters: varko_ms and plain_ms (medians) and ratio_plain (varko over
 // plain); skipped without a display or without the programs.
 //
+// BM_StartupWithLargeDof: the editor started on a DOF of 160,000 body maps
+// of six sysvars each (9.5 MB, 1,120,000 rows), for which the start-up heap
+// makes memory ready: the wall time from the start to the dump that shows
+// all the rows (varko_ms), and the editor's resident memory then, once its
+// start-up thread has ended (varko_rss_mb). With VARKO_BASELINE_EDITOR
+// naming another build's editor (the commit before a change, say), each
+// round starts both, in alternating order: baseline_ms, baseline_rss_mb
+// and ratio_baseline (this build's time over the other's, with _lo, _hi
+// and _min), and load_avg.
+//
 // BM_StartupWithView: the editor with the example files up to the first
 // complete paint of its 3-D view, which a user switches on: View > 3D is
 // clicked through XTest as soon as the tree shows its rows and "3D" is
@@ -29,6 +39,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,6 +52,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -96,10 +108,10 @@ int countLines(const std::string& text, const char* prefix) {
 // dumps on demand, killed and waited for when it goes.
 class Started {
 public:
-    explicit Started(const std::vector<std::string>& argv)
+    explicit Started(const std::vector<std::string>& argv, int seconds = 30)
         : dump_("/tmp/varko-startup-bench-" + std::to_string(getpid()) + ".txt"),
           t0_(std::chrono::steady_clock::now()),
-          deadline_(t0_ + std::chrono::seconds(30)) {
+          deadline_(t0_ + std::chrono::seconds(seconds)) {
         unlink(dump_.c_str());
         pid_ = fork();
         if (pid_ == 0) {
@@ -141,7 +153,10 @@ public:
     double elapsed() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
     }
-    // Whether the program still runs and its 30 s have not passed.
+    // The program's process id, -1 once it has ended.
+    pid_t pid() const { return pid_; }
+    // Whether the program still runs and its time (30 s unless told) has
+    // not passed.
     bool alive() {
         if (pid_ <= 0 || std::chrono::steady_clock::now() > deadline_)
             return false;
@@ -251,6 +266,118 @@ void startupAgainstPlainWindow(benchmark::State& state, bool withExamples) {
                          });
     state.counters["rows"] = rows;
     unlink(file.c_str());
+}
+
+// --- A large DOF named on the command line
+
+// The DOF text of n body maps, each with six sysvars of its own.
+std::string manyMapsText(int maps) {
+    std::string text = "Zelk Graphic Mapping File\nv1.0\n" + std::to_string(6 * maps) + "\n" +
+                       std::to_string(maps) + "\n";
+    for (int body = 1, id = 1; body <= maps; ++body) {
+        text += std::to_string(body) + "\n1 2 3 6 5 4\n";
+        for (int k = 0; k < 6; ++k)
+            text += std::to_string(id++) + "\n";
+    }
+    return text;
+}
+
+// A number of /proc/<pid>/status ("VmRSS:" in kB, "Threads:"); -1 when
+// it cannot be read.
+long statusValue(pid_t pid, const char* key) {
+    const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find(key);
+    return at == std::string::npos
+               ? -1
+               : std::strtol(status.c_str() + at + std::strlen(key), nullptr, 10);
+}
+
+// Whether one of the process's threads has that name.
+bool hasTask(pid_t pid, const std::string& name) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    for (const dirent* entry; !found && (entry = readdir(dir));)
+        found = entry->d_name[0] != '.' &&
+                readText(tasks + "/" + entry->d_name + "/comm") == name + "\n";
+    closedir(dir);
+    return found;
+}
+
+// Starts the editor on the file, waits for the dump showing all rows and
+// for the start-up thread to end (the threads back to what the editor
+// runs idle), and notes the seconds to the rows and the resident memory
+// then; false when it never showed them.
+bool startOnLargeDof(const std::string& editor, const std::string& file, int rows, long idleThreads,
+                     double* seconds, double* rssMb) {
+    Started program({editor, file}, 120);
+    std::string text;
+    if (!program.dumpUntil([&](const std::string& t) { return countLines(t, "R\t") == rows; },
+                           &text))
+        return false;
+    *seconds = program.elapsed();
+    while (program.alive() && statusValue(program.pid(), "Threads:") > idleThreads)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    *rssMb = static_cast<double>(statusValue(program.pid(), "VmRSS:")) / 1024;
+    return true;
+}
+
+void BM_StartupWithLargeDof(benchmark::State& state) {
+    const std::string varko = buildDir() + "/app/varko";
+    const char* baseline = std::getenv("VARKO_BASELINE_EDITOR");
+    if (!std::getenv("DISPLAY") || !exists(varko) || (baseline && !exists(baseline))) {
+        state.SkipWithError("needs $DISPLAY, app/varko and the editor VARKO_BASELINE_EDITOR names");
+        return;
+    }
+    const int maps = 160000, rows = 7 * maps;
+    const std::string file = "/tmp/varko-startup-large-" + std::to_string(getpid()) + ".dof";
+    {
+        std::ofstream out(file);
+        out << manyMapsText(maps);
+    }
+    // The threads of the idle editor: those of this build's on no file,
+    // once its start-up thread (named "varko-heap") has ended.
+    long idleThreads = 0;
+    {
+        Started empty({varko});
+        std::string text;
+        empty.dump(&text);
+        while (empty.alive() && hasTask(empty.pid(), "varko-heap"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        idleThreads = statusValue(empty.pid(), "Threads:");
+    }
+    std::vector<std::string> names{"varko"};
+    std::vector<std::string> editors{varko};
+    if (baseline) {
+        names.push_back("baseline");
+        editors.push_back(baseline);
+    }
+    std::vector<std::vector<double>> seconds(editors.size()), rss(editors.size());
+    int failed = 0;
+    std::vector<bench::Subject> subjects;
+    for (size_t i = 0; i < editors.size(); ++i)
+        subjects.push_back({names[i],
+                            [&, i] {
+                                double t = 0, mb = 0;
+                                if (!startOnLargeDof(editors[i], file, rows, idleThreads, &t, &mb))
+                                    ++failed;
+                                seconds[i].push_back(t);
+                                rss[i].push_back(mb);
+                            },
+                            [&, i] { return seconds[i].back(); }});
+    bench::runRounds(state, subjects);
+    unlink(file.c_str());
+    state.counters["failed_rounds"] = failed;
+    state.counters["load_avg"] = bench::loadAverage();
+    for (size_t i = 0; i < editors.size(); ++i) {
+        state.counters[names[i] + "_ms"] = bench::median(seconds[i]) * 1e3;
+        state.counters[names[i] + "_rss_mb"] = bench::median(rss[i]);
+    }
+    if (baseline)
+        bench::ratioCounters(state, "ratio_baseline", seconds[0], seconds[1]);
+    state.counters["rows"] = rows;
 }
 
 // --- With the 3-D view
@@ -586,5 +713,6 @@ void BM_StartupEmpty(benchmark::State& state) { startupAgainstPlainWindow(state,
 BENCHMARK(BM_StartupWithExamples)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupWithView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupWithLargeDof)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -178,15 +178,31 @@ void ZaMapping::unlinkAndDelete(ZaUnlockedBodyMap* map) {
 }
 
 void ZaMapping::removeBodyMap(int bodyId) {
-    if (!bodyMap(bodyId))
+    ZtDArray<int> ids;
+    ids.append(bodyId);
+    removeBodyMaps(ids);
+}
+
+void ZaMapping::removeBodyMaps(const ZtArray<int>& bodyIds) {
+    // Taken off the index first: the walk then deletes every map that is
+    // no longer at its id.
+    bool any = false;
+    for (int i = 0; i < bodyIds.count; ++i) {
+        const int id = bodyIds.items[i];
+        if (bodyMap(id)) {
+            bodyMapIndex.items[id] = nullptr;
+            any = true;
+        }
+    }
+    if (!any)
         return;
     ZtDLListCursor c(bodyMaps);
     for (; !c.isDone(); c.next()) {
         ZaUnlockedBodyMap* map = *static_cast<ZaUnlockedBodyMap**>(c.data());
-        if (map->bodyId != bodyId)
+        if (bodyMap(map->bodyId) == map)
             continue;
         delete static_cast<ZaUnlockedBodyMap**>(c.remove());
-        unlinkAndDelete(map);
+        delete map;
     }
 }
 

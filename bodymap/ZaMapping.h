@@ -22,6 +22,8 @@
 #include <iosfwd>
 #include <vector>
 
+struct ZtPathIdentity;
+
 // The largest body id and sysvar id a document takes, far above any real
 // skeleton; a file naming a larger one is refused, so that nothing in a
 // file can make an index or a frame grow beyond reason.
@@ -107,6 +109,10 @@ public:
     int numBodyMaps() const { return bodyMaps.count(); }
     // Removes and deletes the body map of that id; no recount.
     void removeBodyMap(int bodyId);
+    // The same for every id (ids without a body map and repeats passed
+    // over) in one walk over the body maps, however many; the others keep
+    // their order.
+    void removeBodyMaps(const ZtArray<int>& bodyIds);
     // Removes and deletes every body map with neither an active translation
     // nor an active rotation; no recount.
     void removeInactiveBodyMaps();
@@ -177,9 +183,11 @@ public:
     bool write(std::ostream& os) const;
     bool writeBodyMap(std::ostream& os, const ZaUnlockedBodyMap& map) const;
     // Replaces the file so that a failure never loses the old one; a name
-    // ending in .gz or .Z is written compressed. The caller judges success
-    // by the global error state.
-    void write(const char* path) const;
+    // ending in .gz or .Z is written compressed. With asked, what path named
+    // when the user was asked about it, only that file is written (a path
+    // that names another by then is refused). The caller judges success by
+    // the global error state.
+    void write(const char* path, const ZtPathIdentity* asked = nullptr) const;
 
     // --- Merging (ZaMappingMerge.cpp) and included files (ZaMappingFile.cpp)
     // Adds copies of the other's body maps, body ids moved by bodyIdOffset

@@ -633,20 +633,23 @@ std::ostream& operator<<(std::ostream& os, const ZaMapping& mapping) {
     return os;
 }
 
-void ZaMapping::write(const char* path) const {
+void ZaMapping::write(const char* path, const ZtPathIdentity* asked) const {
     if (!ZtCheckWritable(path, nullptr))
         return;
-    ZtSaveFile(path, [&](std::ostream& os) {
-        // The text is put together in memory first: the record writer
-        // flushes every record, which on a file or a pipe would be one
-        // system call a record.
-        ZtOSStream text;
-        if (!write(text))
-            return false;
-        const ZtStr s = text.str();
-        os.write(s.chars(), static_cast<std::streamsize>(s.length()));
-        return !os.fail();
-    });
+    ZtSaveFile(
+        path,
+        [&](std::ostream& os) {
+            // The text is put together in memory first: the record writer
+            // flushes every record, which on a file or a pipe would be one
+            // system call a record.
+            ZtOSStream text;
+            if (!write(text))
+                return false;
+            const ZtStr s = text.str();
+            os.write(s.chars(), static_cast<std::streamsize>(s.length()));
+            return !os.fail();
+        },
+        asked);
 }
 
 // ---------------------------------------------------------------------------

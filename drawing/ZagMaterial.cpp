@@ -106,6 +106,8 @@ ZagMaterial::ZagMaterial(const ZagMaterial& other)
       textureNames(other.textureNames),
       texturesTransparent(other.texturesTransparent),
       transparent(other.transparent) {
+    for (int i = 0; i < textures.count; ++i)
+        ZgTextureCache::hold(textures.items[i]);
     for (int i = 0; i < other.attributes.count; ++i)
         attributes.append(other.attributes.items[i]->clone());
     if (other.displayList > 0) {
@@ -116,6 +118,7 @@ ZagMaterial::ZagMaterial(const ZagMaterial& other)
 
 ZagMaterial::~ZagMaterial() {
     release();
+    clearTextures();
     textures.freeStorage();
     textureNames.freeStorage();
     overrideColor.reset();
@@ -238,10 +241,15 @@ void ZagMaterial::clearOverrideColor() { overrideColor.reset(); }
 void ZagMaterial::loadTexture(const ZaTexture& record) {
     ZtErrorMark mark;
     ZgTexture* texture = nullptr;
+    bool toldBefore = false;
     if (record.alphaOverrideImage.isNull())
-        texture = ZgTextureKey(record.fileName).texture(record.type);
+        texture = ZgTextureKey(record.fileName).texture(record.type, &toldBefore);
     else
-        texture = ZgTextureKey(record.fileName, record.alphaOverrideImage).texture(record.type);
+        texture = ZgTextureKey(record.fileName, record.alphaOverrideImage)
+                      .texture(record.type, &toldBefore);
+    // The file failed for a material before in this load, and was said then.
+    if (toldBefore)
+        return;
     if (!texture || mark.errorAdded()) {
         // The model stays usable without the texture: what went wrong is
         // told, but as warnings.
@@ -255,6 +263,7 @@ void ZagMaterial::loadTexture(const ZaTexture& record) {
 }
 
 void ZagMaterial::addTexture(ZgTexture* texture, const ZtStr& textureName) {
+    ZgTextureCache::hold(texture);
     textures.append(texture);
     textureNames.append(textureName);
     if (texture && texture->hasTransparency())
@@ -272,6 +281,7 @@ void ZagMaterial::removeTexture(ZgTexture* texture) {
             textures.setSize(textures.count - 1);
             if (i < textureNames.count)
                 textureNames.setSize(textureNames.count - 1);
+            ZgTextureCache::letGo(texture);
             updateTextureTransparency();
             return;
         }
@@ -279,6 +289,12 @@ void ZagMaterial::removeTexture(ZgTexture* texture) {
 }
 
 void ZagMaterial::clearTextures() {
+    // Each leaves the list before it is let go.
+    while (textures.count > 0) {
+        ZgTexture* texture = textures.items[textures.count - 1];
+        textures.setSize(textures.count - 1);
+        ZgTextureCache::letGo(texture);
+    }
     textures.setSize(0);
     textureNames.setSize(0);
     texturesTransparent = false;

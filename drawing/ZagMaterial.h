@@ -1,9 +1,10 @@
 // An OpenGL material of the graphic model: the lighting attributes of a
 // model material (emission, ambient, diffuse, specular, shininess, alpha)
 // compiled into one display list, its textures (shared through the texture
-// cache, which owns them), an optional flat override colour, an optional
-// alpha override and a tint blended into the diffuse colour. One material
-// is current at a time (ZagCurrentMaterial); a flat colour ends it.
+// cache, which owns them and deletes one no material holds), an optional
+// flat override colour, an optional alpha override and a tint blended into
+// the diffuse colour. One material is current at a time
+// (ZagCurrentMaterial); a flat colour ends it.
 //
 // Compiling and binding need a current OpenGL context; everything else
 // works without one.
@@ -73,16 +74,20 @@ public:
     void setOverrideColor(uint32_t packedRGB);
     void clearOverrideColor();
 
-    // --- Textures
+    // --- Textures (the material holds each of the cache's, so that the
+    // cache deletes a texture once no material has it)
     // Looks the record's texture up in the texture cache. A texture that
     // cannot be read turns the messages of the attempt into warnings and
     // adds the warning "Could not read texture."; the material does without
-    // it.
+    // it. A file that failed before within the load's failure scope
+    // (ZgTextureFailureScope) is not tried again and says nothing more.
     void loadTexture(const ZaTexture& record);
     // Appends the texture, named as the model names it here (the cache
-    // gives every spelling of one file the same texture).
+    // gives every name of one file the same texture), and holds it.
     void addTexture(ZgTexture* texture, const ZtStr& name = ZtStr());
+    // Removes the texture and lets it go.
     void removeTexture(ZgTexture* texture);
+    // Removes every texture, letting each go.
     void clearTextures();
     void updateTextureTransparency();
 
@@ -128,7 +133,7 @@ public:
     ZtOptional<float> alphaOverride;
     ZtFColor tint;
     float tintWeight = 0;           // 0: no tint
-    ZtDArray<ZgTexture*> textures;  // owned by the texture cache
+    ZtDArray<ZgTexture*> textures;  // owned by the texture cache, held
     ZtDArray<ZtStr> textureNames;   // textures.items[i] as the model wrote it
     bool texturesEnabled = true;
     bool texturesTransparent = false;  // some texture has transparency

@@ -29,6 +29,7 @@
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagRebuildBatch.h"
 #include "drawing/ZagSliderGroup.h"
+#include "graphics/ZgTextureCache.h"
 #include "model/ZaLine.h"
 #include "model/ZaModel.h"
 #include "model/ZaModelData.h"
@@ -325,6 +326,9 @@ bool ZagModel::build(const ZaModelData& data) {
     combineVertexNormals = data.combineVertexNormals;
 
     materials.setSizeFill(data.materials.count, nullptr);
+    // A texture file that cannot be read is tried and said once, however
+    // many materials name it.
+    const ZgTextureFailureScope textureFailures;
     for (int i = 0; i < data.materials.count; ++i) {
         materials.items[i] = new ZagMaterial(*data.materials.items[i], i + 1);
         if (mark.errorAdded()) {
@@ -437,6 +441,7 @@ void ZagModel::addGeometryFromModel(const ZaModel& model) {
     combineVertexNormals = model.combineVertexNormals;
     const int offset = maxMaterialId();
     ZtErrorMark mark;
+    const ZgTextureFailureScope textureFailures;
     for (ZaMaterial*& source : model.materials.items()) {
         const int id = offset + source->id;
         if (id < 1)

@@ -8,6 +8,7 @@
 #include "graphics/ZgImageLibrary.h"
 #include "graphics/ZgImageLibraryPrivate.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -38,16 +39,26 @@ bool isTiffName(const char* path) {
 
 // Adds ImageMagick's reason for a failure, when it gave one; whether it did.
 bool addMagickReason(const ExceptionInfo* exception) {
-    if (!exception || exception->severity < ErrorException || !exception->reason)
+    if (!exception || exception->severity < ErrorException)
         return false;
-    ZtStr text(exception->reason);
-    if (exception->description)
-        text = text + " (" + exception->description + ")";
-    ZtAddError(text);
-    return true;
+    return ZgAddLibraryReason(exception);
 }
 
 void reportUnableToOpen(const char* path) { ZtError("Unable to open \"%s\".", path); }
+
+// A descriptor of the reader's own on path's file: a duplicate of openFile
+// set to the file's start when the caller opened it, else path opened now
+// (ZtOpenRegularFile); -1 when neither gives one.
+int openOrTake(const char* path, int openFile) {
+    if (openFile < 0)
+        return ZtOpenRegularFile(path);
+    const int fd = ::fcntl(openFile, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0 && ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 ZtStr emptyFileText(const char* path) { return ZtEmptyFileText(ZtStr("File \"") + path + "\""); }
 
@@ -71,9 +82,9 @@ bool readWholeFile(int fd, const char* path, std::vector<unsigned char>& data) {
 
 // --- ImageMagick road
 
-unsigned char* readWithMagick(const char* path, int& width, int& height, int& components,
-                              bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
-                              int wantedHeight) {
+unsigned char* readWithMagick(const char* path, int openFile, int& width, int& height,
+                              int& components, bool topRowFirst, bool forceAlpha, bool toGrey,
+                              int wantedWidth, int wantedHeight) {
     const char* coder = ZgImageCoderFor(path);
     if (!coder) {
         ZtAddError(ZtStr("No image reader for \"") + path +
@@ -86,7 +97,7 @@ unsigned char* readWithMagick(const char* path, int& width, int& height, int& co
     // trailing "[...]" as a frame or size selection and open another file)
     // and never chooses a coder by the contents.
     std::vector<unsigned char> data;
-    int fd = ZtOpenRegularFile(path);
+    int fd = openOrTake(path, openFile);
     bool read = fd >= 0 && readWholeFile(fd, path, data);
     if (fd >= 0)
         ::close(fd);
@@ -256,16 +267,21 @@ Image* readTiffImage(const ZgTiffCalls& tiff, TIFF* tif, const TiffFile& file) {
     const ZgMagickCalls& mc = magick();
     ExceptionInfo* exception = mc.AcquireExceptionInfo();
     Image* image = mc.ConstituteImage(width, height, "RGBA", CharPixel, bytes, exception);
+    if (image)
+        mc.CopyMagickString(image->magick, "TIFF", MaxTextExtent);  // the kind messages name
     if (!image) {
         addMagickReason(exception);
-        ZtError("Unable to read values from image file.");
+        if (ZgIsResourceFailure(exception))
+            ZgSayImageTooLarge("TIFF", width, height);
+        else
+            ZtError("Unable to read values from image file.");
     }
     mc.DestroyExceptionInfo(exception);
     std::free(raster);
     return image;
 }
 
-unsigned char* readTiff(const char* path, int& width, int& height, int& components,
+unsigned char* readTiff(const char* path, int openFile, int& width, int& height, int& components,
                         bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
                         int wantedHeight) {
     std::string whyNot;
@@ -282,7 +298,7 @@ unsigned char* readTiff(const char* path, int& width, int& height, int& componen
     // image never leaves an error behind.
     const ZtErrorMark mark;
     {
-        TiffFile file{ZtOpenRegularFile(path), path};
+        TiffFile file{openOrTake(path, openFile), path};
         // A file whose first read gives nothing is empty (a size of 0 is
         // no proof: a file of /proc has it, and a read it refuses is
         // reported below with its reason).
@@ -356,30 +372,36 @@ bool ZgImageFileGaveNoText(const char* path) {
 
 unsigned char* ZgReadImageFile(const char* path, int& width, int& height, int& components,
                                bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
-                               int wantedHeight) {
-    if (!ZtCheckImageFile(path)) {
+                               int wantedHeight, int openFile) {
+    // A file opened already is a regular file; its name's prefixes are
+    // still refused.
+    const bool checked =
+        openFile >= 0 && path && *path ? ZtCheckImageFileName(path) : ZtCheckImageFile(path);
+    if (!checked) {
         reportUnableToOpen(path ? path : "");
         return nullptr;
     }
     auto read = isTiffName(path) ? readTiff : readWithMagick;
-    return read(path, width, height, components, topRowFirst, forceAlpha, toGrey, wantedWidth,
-                wantedHeight);
+    return read(path, openFile, width, height, components, topRowFirst, forceAlpha, toGrey,
+                wantedWidth, wantedHeight);
 }
 
 unsigned char* ZgReadImage(const char* path, int& width, int& height, int& components,
-                           bool topRowFirst) {
-    return ZgReadImageFile(path, width, height, components, topRowFirst, false, false, 0, 0);
+                           bool topRowFirst, int openFile) {
+    return ZgReadImageFile(path, width, height, components, topRowFirst, false, false, 0, 0,
+                           openFile);
 }
 
 unsigned char* ZgReadImageWithAlpha(const char* path, int& width, int& height, int& components,
-                                    bool topRowFirst) {
-    return ZgReadImageFile(path, width, height, components, topRowFirst, true, false, 0, 0);
+                                    bool topRowFirst, int openFile) {
+    return ZgReadImageFile(path, width, height, components, topRowFirst, true, false, 0, 0,
+                           openFile);
 }
 
 unsigned char* ZgReadGreyImage(const char* path, int& width, int& height, int& components,
-                               bool topRowFirst, int wantedWidth, int wantedHeight) {
+                               bool topRowFirst, int wantedWidth, int wantedHeight, int openFile) {
     return ZgReadImageFile(path, width, height, components, topRowFirst, false, true, wantedWidth,
-                           wantedHeight);
+                           wantedHeight, openFile);
 }
 
 unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, bool forceAlpha,
@@ -402,9 +424,14 @@ unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, boo
     const ZgMagickCalls& mc = magick();
     ExceptionInfo* exception = mc.AcquireExceptionInfo();
     auto fail = [&](Image* img) -> unsigned char* {
-        if (!addMagickReason(exception))
-            addMagickReason(&img->exception);
-        ZtError("%s", pixelsUnreadable);
+        const ExceptionInfo* said = addMagickReason(exception) ? exception : &img->exception;
+        if (said == &img->exception)
+            addMagickReason(said);
+        // The library's resources ran out for the image: said with its size.
+        if (ZgIsResourceFailure(said))
+            ZgSayImageTooLarge(img->magick, img->columns, img->rows);
+        else
+            ZtError("%s", pixelsUnreadable);
         mc.DestroyImage(img);
         mc.DestroyExceptionInfo(exception);
         return nullptr;

@@ -52,29 +52,35 @@ void ZgFreeImageBuffer(unsigned char* buffer);
 // ZtCheckImageFile (base/ZtFiles.h). forceAlpha: the result has 2 or 4
 // components. toGrey: converted to grey (1 component, 2 with alpha). A wanted
 // size above 0 resizes that dimension (0 or less keeps the image's own).
-// On failure the outputs are untouched, except after a failed pixel fetch,
-// which has already set them.
+// openFile, when 0 or more, is a descriptor that ZtOpenRegularFile gave for
+// path: that file is read (from its start; the descriptor stays the
+// caller's) instead of whatever the name leads to by now, and only the
+// name's prefixes are checked. On failure the outputs are untouched, except
+// after a failed pixel fetch, which has already set them.
 unsigned char* ZgReadImageFile(const char* path, int& width, int& height, int& components,
                                bool topRowFirst, bool forceAlpha, bool toGrey, int wantedWidth,
-                               int wantedHeight);
+                               int wantedHeight, int openFile = -1);
 // Whether the newest message is a reader's report that the file gave no
 // text to decode (a read the system refused, an empty file): the report
 // names the file, and a caller adds no context of its own to it.
 bool ZgImageFileGaveNoText(const char* path);
 // As the file is: no alpha added, no grey, no resize.
 unsigned char* ZgReadImage(const char* path, int& width, int& height, int& components,
-                           bool topRowFirst);
+                           bool topRowFirst, int openFile = -1);
 // With an alpha channel always (2 or 4 components).
 unsigned char* ZgReadImageWithAlpha(const char* path, int& width, int& height, int& components,
-                                    bool topRowFirst);
+                                    bool topRowFirst, int openFile = -1);
 // Grey and resized to the wanted size: 1 component, 2 when the file has alpha.
 unsigned char* ZgReadGreyImage(const char* path, int& width, int& height, int& components,
-                               bool topRowFirst, int wantedWidth, int wantedHeight);
+                               bool topRowFirst, int wantedWidth, int wantedHeight,
+                               int openFile = -1);
 
 // The conversion step on an ImageMagick image: an sRGB image is relabelled
 // linear RGB (pixels unchanged), then made grey and resized as asked, then
 // packed. Each component is the high byte of its 16-bit quantum. Consumes
-// (destroys) the image in every case; a null image is a failure.
+// (destroys) the image in every case; a null image is a failure. A step
+// the library's resources do not suffice for says that the image is too
+// large, with its size (ZgSayImageTooLarge, graphics/ZgImageLibrary.h).
 unsigned char* ZgImageToBuffer(_Image* image, bool topRowFirst, bool toGrey, bool forceAlpha,
                                int wantedWidth, int wantedHeight, int& width, int& height,
                                int& components);

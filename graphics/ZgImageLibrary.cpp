@@ -1,5 +1,6 @@
 #include "graphics/ZgImageLibrary.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
 #include "graphics/ZgImageLibraryPrivate.h"
@@ -202,29 +203,64 @@ bool startUnderPolicy(std::string& reason) {
 // Adds what the image library said about a failed decoding, its source
 // position (" @ error/png.c/...") and an empty file name left out, as the
 // detail under the program's own words; then those words, by the kind of
-// failure.
-void addDecodeFailure(const char* coder, const ExceptionInfo* exception) {
+// failure: for want of the library's resources, the size (width and height
+// above 0, from the header) and what it takes.
+void addDecodeFailure(const char* coder, const ExceptionInfo* exception, uint64_t width,
+                      uint64_t height) {
     const ExceptionType kind = exception ? exception->severity : UndefinedException;
-    if (exception && exception->reason && *exception->reason) {
-        std::string reason = exception->reason;
-        const size_t at = reason.find(" @ ");
-        if (at != std::string::npos)
-            reason.resize(at);
-        const size_t noName = reason.find(" `'");
-        if (noName != std::string::npos)
-            reason.erase(noName, 3);
-        if (exception->description && *exception->description)
-            reason += std::string(" (") + exception->description + ")";
-        ZtAddError(ZtStr("The image library says: ") + reason.c_str() + ".");
+    ZgAddLibraryReason(exception);
+    if (ZgIsResourceFailure(exception) && width > 0 && height > 0) {
+        ZgSayImageTooLarge(coder, width, height);
+        return;
     }
     const char* what = "could not be decoded";
-    if (kind == ResourceLimitError || kind == ResourceLimitWarning)
-        what = "too large to be read as a texture";
+    if (ZgIsResourceFailure(exception))
+        what = "is too large to be read as a texture";
     else if (kind == CorruptImageError || kind == CorruptImageWarning)
-        what = "damaged or cut short";
+        what = "is damaged or cut short";
     else if (kind == CoderError || kind == MissingDelegateError || kind == ImageError)
-        what = "in a form the texture reader does not take";
-    ZtError("The %s image is %s.", coder, what);
+        what = "is in a form the texture reader does not take";
+    ZtError("The %s image %s.", coder, what);
+}
+
+// The library's limit of a resource.
+uint64_t limitOf(ResourceType type) {
+    std::string unused;
+    return static_cast<uint64_t>(ZgMagick(unused)->GetMagickResourceLimit(type));
+}
+
+// a * b, or UINT64_MAX when that does not fit.
+uint64_t timesOrMax(uint64_t a, uint64_t b) {
+    uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+// Whether the library's side and area limits let an image of that size be.
+bool withinSideAndArea(uint64_t width, uint64_t height) {
+    return width <= limitOf(WidthResource) && height <= limitOf(HeightResource) &&
+           timesOrMax(width, height) <= limitOf(AreaResource);
+}
+
+// Whether two copies of bytes each have room: in memory while its limit
+// takes them (the library counts what it holds, and takes a request while
+// the total stays below the limit), else on disk the same way.
+bool copiesHaveRoom(uint64_t bytes, uint64_t memory, uint64_t disk) {
+    uint64_t inMemory = 0, onDisk = 0;
+    for (int copy = 0; copy < 2; ++copy) {
+        if (bytes < memory - inMemory)
+            inMemory += bytes;
+        else if (bytes < disk - onDisk)
+            onDisk += bytes;
+        else
+            return false;
+    }
+    return true;
+}
+
+std::string byteSize(uint64_t bytes) {
+    char text[64];
+    ZtFormatByteSize(bytes, text, sizeof text);
+    return text;
 }
 
 uint32_t bigEndian(const unsigned char* p, int bytes) {
@@ -417,19 +453,72 @@ bool tgaDataCanHold(const unsigned char* data, size_t size, uint64_t width, uint
 
 }  // namespace
 
+bool ZgAddLibraryReason(const ExceptionInfo* exception) {
+    if (!exception || !exception->reason || !*exception->reason)
+        return false;
+    std::string reason = exception->reason;
+    const size_t at = reason.find(" @ ");
+    if (at != std::string::npos)
+        reason.resize(at);
+    // The name the library quotes last is its own label of the image ("",
+    // "[0]"); the file is named by the messages around this one.
+    const size_t name = reason.rfind(" `");
+    if (name != std::string::npos && reason.back() == '\'')
+        reason.resize(name);
+    if (exception->description && *exception->description)
+        reason += std::string(" (") + exception->description + ")";
+    ZtAddError(ZtStr("The image library says: ") + reason.c_str() + ".");
+    return true;
+}
+
+bool ZgIsResourceFailure(const ExceptionInfo* exception) {
+    if (!exception)
+        return false;
+    const ExceptionType kind = exception->severity;
+    return kind == ResourceLimitError || kind == ResourceLimitWarning ||
+           kind == ResourceLimitFatalError || kind == CacheError || kind == CacheWarning ||
+           kind == CacheFatalError;
+}
+
+uint64_t ZgImageLibraryBytes(uint64_t width, uint64_t height) {
+    return timesOrMax(timesOrMax(width, height), 2 * sizeof(PixelPacket));
+}
+
 bool ZgCheckImageSize(const char* kind, uint64_t width, uint64_t height) {
     if (!ZgStartImageLibrary())
         return false;
-    std::string unused;
-    const ZgMagickCalls& mc = *ZgMagick(unused);
-    const MagickSizeType maxWidth = mc.GetMagickResourceLimit(WidthResource);
-    const MagickSizeType maxHeight = mc.GetMagickResourceLimit(HeightResource);
-    const MagickSizeType maxArea = mc.GetMagickResourceLimit(AreaResource);
-    if (width <= maxWidth && height <= maxHeight && width * height <= maxArea)
+    if (withinSideAndArea(width, height) &&
+        copiesHaveRoom(ZgImageLibraryBytes(width, height) / 2, limitOf(MemoryResource),
+                       limitOf(DiskResource)))
         return true;
-    ZtError("The %s image is %llu x %llu pixels, beyond what textures are read at.", kind,
-            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+    ZgSayImageTooLarge(kind, width, height);
     return false;
+}
+
+void ZgSayImageTooLarge(const char* kind, uint64_t width, uint64_t height) {
+    if (!ZgStartImageLibrary())
+        return;
+    const uint64_t bytes = ZgImageLibraryBytes(width, height);
+    std::string why;
+    if (!withinSideAndArea(width, height)) {
+        why = ", beyond what textures are read at: at most " +
+              std::to_string(limitOf(WidthResource)) + " x " +
+              std::to_string(limitOf(HeightResource)) + " pixels and " +
+              std::to_string(limitOf(AreaResource)) + " pixels in all";
+    } else if (!copiesHaveRoom(bytes / 2, limitOf(MemoryResource), limitOf(DiskResource))) {
+        why = ", beyond what textures are read at: the image library holds less than " +
+              byteSize(limitOf(MemoryResource)) + " in memory and less than " +
+              byteSize(limitOf(DiskResource)) + " on disk";
+    } else {
+        // Within the limits, yet the memory was not there (taken by other
+        // images, or beyond what the process may have).
+        why = ": more than the image library could have";
+    }
+    const std::string image =
+        kind && *kind ? std::string("The ") + kind + " image" : std::string("The image");
+    ZtError("%s is %llu x %llu pixels, which take %s to read, two copies of %s%s.", image.c_str(),
+            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+            byteSize(bytes).c_str(), byteSize(bytes / 2).c_str(), why.c_str());
 }
 
 _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t size) {
@@ -437,7 +526,7 @@ _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t s
         return nullptr;
     // A header that asks for more pixels than a texture may have is refused
     // before the decoder allocates them or reads on.
-    uint64_t width = 0, height = 0;
+    uint64_t width = 0, height = 0;  // 0 by 0: the header does not tell
     if (ZgImageDataSize(coder, data, size, &width, &height)) {
         if (!ZgCheckImageSize(coder, width, height))
             return nullptr;
@@ -474,7 +563,7 @@ _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t s
             image = mc.DestroyImage(image);
     }
     if (!image)
-        addDecodeFailure(coder, exception);
+        addDecodeFailure(coder, exception, width, height);
     mc.DestroyExceptionInfo(exception);
     return image;
 }

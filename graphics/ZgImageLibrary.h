@@ -38,12 +38,31 @@ bool ZgImageDataIsCoder(const char* coder, const unsigned char* data, size_t siz
 // the coder keeps them elsewhere.
 bool ZgImageDataSize(const char* coder, const unsigned char* data, size_t size, uint64_t* width,
                      uint64_t* height);
+// The bytes the image library holds while it reads an image of that size
+// as a texture: its pixels at 8 bytes each (four 16-bit components), twice
+// (the decoded image, and the copy the conversion to texture pixels makes);
+// the largest number for a size whose bytes would pass it.
+uint64_t ZgImageLibraryBytes(uint64_t width, uint64_t height);
 // Whether an image of that size may be read as a texture: within the image
-// library's resource limits (width, height, area). False, with "The
-// image is <w> x <h> pixels, beyond what textures are read at." on the
-// global error state, when it is larger. kind names the format in the
-// message ("PNG" gives "The PNG image is ...").
+// library's resource limits (width, height, area), and its two copies
+// within the memory and the disk the library may give them (each copy goes
+// to memory while the memory limit has room for it, else to disk, each
+// limit taken strictly, as the library does). False, with what
+// ZgSayImageTooLarge says, when it is larger.
 bool ZgCheckImageSize(const char* kind, uint64_t width, uint64_t height);
+// Says on the global error state that an image of that size is too large
+// to be read as a texture, with the bytes reading it takes and the limit it
+// passes: "The PNG image is 16000 x 8000 pixels, which take 1.9 GB
+// (2048000000 bytes) to read, two copies of 976.6 MB (1024000000 bytes),
+// beyond what textures are read at: the image library holds less than
+// 256.0 MB (268435456 bytes) in memory and less than 1.0 GB (1073741824
+// bytes) on disk." (or "...: at most 16000 x 16000 pixels and 128000000
+// pixels in all." for a size the library refuses whatever the memory; for
+// a size within the limits, whose memory could not be had all the same,
+// "..., two copies of 128.0 MB (134217728 bytes): more than the image
+// library could have."). kind names the format; null or "" gives "The
+// image is ...".
+void ZgSayImageTooLarge(const char* kind, uint64_t width, uint64_t height);
 
 // The first frame of data decoded by the coder's own decoder; the caller
 // destroys it. The data must pass ZgImageDataIsCoder first, and a size its
@@ -52,5 +71,6 @@ bool ZgCheckImageSize(const char* kind, uint64_t width, uint64_t height);
 // the data does not decode or the library did not start: MagickCore's
 // reason (when it gave one) goes to the global error state, then what is
 // wrong with the image in the program's words ("The PNG image is damaged
-// or cut short.").
+// or cut short."; for a decoder that ran out of the library's resources,
+// what ZgSayImageTooLarge says when the header gave the size).
 _Image* ZgDecodeImageData(const char* coder, const unsigned char* data, size_t size);

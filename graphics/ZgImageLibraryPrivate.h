@@ -46,6 +46,15 @@ struct ZgTiffCalls {
     decltype(&::TIFFSetErrorHandler) TIFFSetErrorHandler;
 };
 
+// Adds what the library said about a failure, its source position
+// (" @ error/cache.c/...") and the name it quotes for the image ("`[0]'")
+// left out, as "The image library says: <reason> (<description>).";
+// whether it said anything.
+bool ZgAddLibraryReason(const ExceptionInfo* exception);
+// Whether the library failed for want of its resources: a resource limit
+// reached, or a pixel cache it could not have.
+bool ZgIsResourceFailure(const ExceptionInfo* exception);
+
 // MagickCore's functions, the library opened on the first call; null when
 // it cannot be opened or lacks one of them (then on every call), whyNot
 // then saying so. ZgStartImageLibrary calls this before anything else of

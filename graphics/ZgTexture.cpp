@@ -125,15 +125,17 @@ bool imageHasTransparency(const ZgTextureImage& image) {
     return ZgImageHasTransparency(image.pixels, image.width, image.height, image.components);
 }
 
-// Reads one image for a texture: the readability check, then the read; on a
-// failed read "Unable to read texture '<path>'." is added, unless the file
-// gave no text to decode, whose one report stands alone.
+// Reads one image for a texture: the readability check (a file opened
+// already, openFile 0 or more, is readable), then the read; on a failed
+// read "Unable to read texture '<path>'." is added, unless the file gave no
+// text to decode, whose one report stands alone.
 unsigned char* readTextureImage(const ZtStr& path, int& w, int& h, int& c, bool topRowFirst,
-                                bool withAlpha) {
-    if (!ZtCheckReadable(path.chars()))
+                                bool withAlpha, int openFile = -1) {
+    if (openFile < 0 && !ZtCheckReadable(path.chars()))
         return nullptr;
-    unsigned char* pixels = withAlpha ? ZgReadImageWithAlpha(path.chars(), w, h, c, topRowFirst)
-                                      : ZgReadImage(path.chars(), w, h, c, topRowFirst);
+    unsigned char* pixels = withAlpha
+                                ? ZgReadImageWithAlpha(path.chars(), w, h, c, topRowFirst, openFile)
+                                : ZgReadImage(path.chars(), w, h, c, topRowFirst, openFile);
     if (!pixels && !ZgImageFileGaveNoText(path.chars()))
         ZtError("Unable to read texture '%s'.", path.chars());
     return pixels;
@@ -247,12 +249,31 @@ void ZgTexture::bind() {
     ZgBoundTextures[u] = leaf;
 }
 
+void ZgTexture::loadFiles(const ZtStr& path, const ZtStr& alphaPath, int openImage, int openAlpha) {
+    file = path;
+    openImage_ = openImage;
+    openAlpha_ = openAlpha;
+    load(path, alphaPath);
+    openImage_ = openAlpha_ = -1;
+}
+
 void ZgTexture::releaseCommon() {
     if (isUploaded()) {
         ZgUnbindAllTextures();
         GLuint object = glName_;
         glDeleteTextures(1, &object);
         glName_ = 0;
+    }
+    letFramesGo();
+}
+
+void ZgTexture::letFramesGo() {
+    // Each leaves the list before it is let go, so that a frame deleted
+    // meanwhile is never reached from here.
+    while (frames_.count > 0) {
+        ZgTexture* frame = frames_.items[frames_.count - 1];
+        frames_.setSize(frames_.count - 1);
+        ZgTextureCache::letGo(frame);
     }
     frames_.freeStorage();
 }
@@ -309,7 +330,7 @@ ZtDArray<ZtStr> ZgImageTexture::imageNames(const ZtStr* entries, int count) cons
 
 bool ZgImageTexture::readImage(const ZtStr& path, bool withAlpha) {
     int w = 0, h = 0, c = 0;
-    unsigned char* pixels = readTextureImage(path, w, h, c, false, withAlpha);
+    unsigned char* pixels = readTextureImage(path, w, h, c, false, withAlpha, openImage_);
     if (!pixels)
         return false;
     image_.take(pixels, w, h, c);
@@ -406,7 +427,7 @@ void ZgTexture2d::applyAlphaOverride(const ZtStr& alphaPath) {
     const ZtErrorMark mark;
     int w = 0, h = 0, c = 0;
     unsigned char* grey =
-        ZgReadGreyImage(alphaPath.chars(), w, h, c, false, image_.width, image_.height);
+        ZgReadGreyImage(alphaPath.chars(), w, h, c, false, image_.width, image_.height, openAlpha_);
     if (!grey) {
         mark.demoteAdded();
         return;

@@ -4,8 +4,9 @@
 // ZgTextureSphere and ZgTextureCube, the last two with generated texture
 // coordinates. Any of them may instead be an image sequence: frame textures
 // of which the current one is bound. Textures are made, loaded and owned by
-// the texture cache (ZgTextureCache.h); the materials give them their units,
-// upload and bind them with a context current. Not thread-safe.
+// the texture cache (ZgTextureCache.h), which deletes one once nothing holds
+// it; the materials give them their units, upload and bind them with a
+// context current. Not thread-safe.
 #pragma once
 
 #include "base/ZtArray.h"
@@ -80,10 +81,12 @@ public:
     // texture's unit, unless it is already the one bound there or the unit
     // is not offered.
     void bind();
-    void loadFiles(const ZtStr& path, const ZtStr& alphaPath) {
-        file = path;
-        load(path, alphaPath);
-    }
+    // Records path as the file, then loads. openImage and openAlpha, when 0
+    // or more, are descriptors that ZtOpenRegularFile gave for path and
+    // alphaPath: those files are read, whatever the names lead to by now
+    // (they stay the caller's to close).
+    void loadFiles(const ZtStr& path, const ZtStr& alphaPath, int openImage = -1,
+                   int openAlpha = -1);
 
     void setFrame(int index) { currentFrame_ = index; }
     int currentFrame() const { return currentFrame_; }
@@ -98,14 +101,18 @@ public:
 protected:
     ZgTexture() = default;
     // What every kind's releaseResources does first: when uploaded, unbinds
-    // every unit and deletes the texture object; empties the frames (the
-    // frame textures stay with the cache).
+    // every unit and deletes the texture object; lets the frames go.
     void releaseCommon();
+    // Empties the frames, letting go of each (the cache deletes a frame
+    // nothing else holds).
+    void letFramesGo();
     // The frame textures' transparency; false without frames.
     bool framesHaveTransparency() const;
 
     int components_ = 0;           // of the loaded image
-    ZtDArray<ZgTexture*> frames_;  // an image sequence's frames, owned by the cache
+    ZtDArray<ZgTexture*> frames_;  // an image sequence's frames, held from the cache
+    int openImage_ = -1;           // while loadFiles runs: its openImage
+    int openAlpha_ = -1;           // ... and its openAlpha
 
 private:
     friend bool ZgLoadImageSequence(ZgTexture& texture, const ZtStr& path);

@@ -8,28 +8,53 @@
 #include "graphics/ZgTexture.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
+#include <utility>
 
 namespace {
 
-using CacheMap = std::map<ZgTextureKey, ZgTexture*>;
+// A texture's files: the image's and the alpha override's.
+using CacheId = std::pair<ZgTextureFileId, ZgTextureFileId>;
 
-// The map's entries are destroyed at exit; the textures are not, because no
-// OpenGL context is left to free their objects in.
-CacheMap& cache() {
-    static CacheMap map;
-    return map;
+struct CacheEntry {
+    ZgTexture* texture = nullptr;  // null: a failure kept by a failure scope
+    int holders = 0;
+};
+
+using CacheMap = std::map<CacheId, CacheEntry>;
+
+// Made once and never destroyed: a model deleted as the process ends may
+// still let its textures go. The textures left at exit are not deleted,
+// because no OpenGL context is left to free their objects in.
+struct CacheState {
+    CacheMap entries;
+    std::map<const ZgTexture*, CacheMap::iterator> byTexture;
+    int failureScopes = 0;
+};
+
+CacheState& cache() {
+    static CacheState* state = new CacheState;
+    return *state;
 }
 
-ZtFileStamp stampOf(const ZtStr& path) {
-    ZtFileStamp stamp(ZtExpandPath(path));
-    stamp.update(false);
-    return stamp;
+// Removes the entry, then deletes its texture (whose frames may let go of
+// entries of their own meanwhile).
+void eraseEntry(CacheMap::iterator at) {
+    CacheState& c = cache();
+    ZgTexture* texture = at->second.texture;
+    if (texture)
+        c.byTexture.erase(texture);
+    c.entries.erase(at);
+    delete texture;
 }
 
 // Whether a path's last component names an image sequence ("%N" in it).
@@ -55,6 +80,42 @@ ZtStr resolvedPath(const char* path) {
 // Set while the frames of a sequence load, so that a frame's own name is
 // never taken for a sequence again (a name such as "%Nx" matches itself).
 int sequenceDepth = 0;
+
+// Opens the expanded path when it names a file (a sequence's name outside a
+// sequence's frames does not) and tells the file by what the descriptor
+// says; otherwise by ZgTextureFileOf. The descriptor, or -1.
+int openAndIdentify(const ZtStr& path, ZgTextureFileId& id) {
+    id = ZgTextureFileId();
+    if (path.isNull())
+        return -1;
+    const ZtStr last = ZtBaseName(path.chars());
+    int fd = -1;
+    struct stat st;
+    if (sequenceDepth > 0 || !isSequenceName(last)) {
+        fd = ZtOpenRegularFile(path.chars());
+        if (fd >= 0 && ::fstat(fd, &st) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        id.name = ZgTextureFileOf(path);
+        return -1;
+    }
+    id.opened = true;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    ZtSplitPath(last.chars(), nullptr, nullptr, &id.extension);
+    if (!id.extension.isNull())
+        id.extension.toLower();
+    return fd;
+}
+
+void closeIfOpen(int fd) {
+    if (fd >= 0)
+        ::close(fd);
+}
 
 // Every character with a meaning in an extended regular expression gets a
 // backslash, so that prefix and suffix match only themselves.
@@ -91,25 +152,42 @@ ZtDArray<ZtStr> listNaturally(const char* dir) {
 // ---------------------------------------------------------------------------
 // ZgTextureKey
 
-ZgTextureKey::ZgTextureKey(const ZtStr& imagePath)
-    : image(stampOf(imagePath)), imageFile(ZgTextureFileOf(image.path)) {}
+bool ZgTextureFileId::operator<(const ZgTextureFileId& other) const {
+    if (opened != other.opened)
+        return opened;
+    if (opened) {
+        if (device != other.device)
+            return device < other.device;
+        if (inode != other.inode)
+            return inode < other.inode;
+        if (mtimeNs != other.mtimeNs)
+            return mtimeNs < other.mtimeNs;
+        if (extension.isNull() || other.extension.isNull())
+            return extension.isNull() && !other.extension.isNull();
+        return extension < other.extension;
+    }
+    if (name.isNull() || other.name.isNull())
+        return name.isNull() && !other.name.isNull();
+    return name < other.name;
+}
 
-ZgTextureKey::ZgTextureKey(const ZtStr& imagePath, const ZtStr& alphaPath)
-    : image(stampOf(imagePath)),
-      alpha(alphaPath.isNull() ? ZtFileStamp() : stampOf(alphaPath)),
-      imageFile(ZgTextureFileOf(image.path)),
-      alphaFile(ZgTextureFileOf(alpha.path)) {}
+ZgTextureKey::ZgTextureKey(const ZtStr& path) : imagePath(ZtExpandPath(path)) {
+    imageFd_ = openAndIdentify(imagePath, imageFile);
+}
+
+ZgTextureKey::ZgTextureKey(const ZtStr& path, const ZtStr& alpha)
+    : imagePath(ZtExpandPath(path)), alphaPath(alpha.isNull() ? ZtStr() : ZtExpandPath(alpha)) {
+    imageFd_ = openAndIdentify(imagePath, imageFile);
+    alphaFd_ = openAndIdentify(alphaPath, alphaFile);
+}
+
+ZgTextureKey::~ZgTextureKey() {
+    closeIfOpen(imageFd_);
+    closeIfOpen(alphaFd_);
+}
 
 bool ZgTextureKey::operator<(const ZgTextureKey& other) const {
-    if (imageFile != other.imageFile)
-        return imageFile < other.imageFile;
-    if (image.mtime != other.image.mtime)
-        return image.mtime < other.image.mtime;
-    if (alphaFile.isNull() || other.alphaFile.isNull())
-        return alphaFile.isNull() && !other.alphaFile.isNull();
-    if (alphaFile != other.alphaFile)
-        return alphaFile < other.alphaFile;
-    return alpha.mtime < other.alpha.mtime;
+    return CacheId(imageFile, alphaFile) < CacheId(other.imageFile, other.alphaFile);
 }
 
 ZtStr ZgTextureFileOf(const ZtStr& path) {
@@ -128,12 +206,25 @@ ZtStr ZgTextureFileOf(const ZtStr& path) {
     return folder.isNull() ? path : ZtJoinPath(folder, last);
 }
 
-ZgTexture* ZgTextureKey::texture(int type) const {
-    CacheMap& map = cache();
-    auto found = map.find(*this);
-    if (found != map.end())
-        return found->second;
+ZgTexture* ZgTextureKey::texture(int type, bool* toldBefore) const {
+    if (toldBefore)
+        *toldBefore = false;
+    CacheState& c = cache();
+    const CacheId id(imageFile, alphaFile);
+    auto found = c.entries.find(id);
+    if (found != c.entries.end()) {
+        if (!found->second.texture && toldBefore)
+            *toldBefore = true;
+        return found->second.texture;
+    }
 
+    // A failure is kept only while a scope wants it (as an entry without a
+    // texture).
+    auto failed = [&] {
+        if (c.failureScopes > 0)
+            c.entries.emplace(id, CacheEntry());
+        return nullptr;
+    };
     ZgTexture* texture = nullptr;
     switch (type) {
     case ZgTexture::Type2d: texture = new (std::nothrow) ZgTexture2d; break;
@@ -141,57 +232,93 @@ ZgTexture* ZgTextureKey::texture(int type) const {
     case ZgTexture::TypeCube:
         if (!ZgHasFeature(ZgFeatureCubeMap)) {
             ZtError("System does not support cube mapping");
-            return nullptr;
+            return failed();
         }
         texture = new (std::nothrow) ZgTextureCube;
         break;
-    default: ZtError("Not a valid texture type: %d", type); return nullptr;
+    default: ZtError("Not a valid texture type: %d", type); return failed();
     }
     if (!texture) {
         ZtError("Insufficient memory to load texture.");
-        return nullptr;
+        return failed();
     }
     // Judged by what this load added: an error the state held before does
     // not make every later texture fail.
     ZtErrorMark mark;
-    texture->loadFiles(image.path, alpha.path);
+    texture->loadFiles(imagePath, alphaPath, imageFd_, alphaFd_);
     if (mark.errorAdded()) {
         delete texture;
-        return nullptr;
+        return failed();
     }
-    auto inserted = map.emplace(*this, texture);
+    auto inserted = c.entries.emplace(id, CacheEntry{texture, 0});
     if (!inserted.second) {
         // Loading put the same key in (a sequence never takes a file of its
         // own name as a frame, so this is only a guard).
         delete texture;
-        return inserted.first->second;
+        return inserted.first->second.texture;
     }
+    c.byTexture.emplace(texture, inserted.first);
     return texture;
 }
 
 // ---------------------------------------------------------------------------
 // ZgTextureCache
 
-void ZgTextureCache::release(const ZgTextureKey& key) {
-    CacheMap& map = cache();
-    auto found = map.find(key);
-    if (found == map.end())
+void ZgTextureCache::hold(ZgTexture* texture) {
+    CacheState& c = cache();
+    auto found = c.byTexture.find(texture);
+    if (found != c.byTexture.end())
+        ++found->second->second.holders;
+}
+
+void ZgTextureCache::letGo(ZgTexture* texture) {
+    CacheState& c = cache();
+    auto found = c.byTexture.find(texture);
+    if (found == c.byTexture.end())
         return;
-    ZgTexture* texture = found->second;
-    map.erase(found);
-    delete texture;
+    CacheMap::iterator entry = found->second;
+    if (--entry->second.holders <= 0)
+        eraseEntry(entry);
+}
+
+int ZgTextureCache::holders(const ZgTexture* texture) {
+    CacheState& c = cache();
+    auto found = c.byTexture.find(texture);
+    return found == c.byTexture.end() ? 0 : found->second->second.holders;
+}
+
+void ZgTextureCache::release(const ZgTextureKey& key) {
+    CacheState& c = cache();
+    auto found = c.entries.find(CacheId(key.imageFile, key.alphaFile));
+    if (found != c.entries.end() && found->second.holders <= 0)
+        eraseEntry(found);
 }
 
 void ZgTextureCache::clear() {
-    CacheMap& map = cache();
-    while (!map.empty()) {
-        ZgTexture* texture = map.begin()->second;
-        map.erase(map.begin());
-        delete texture;
+    // One at a time: deleting a sequence lets its frames go, which may erase
+    // other entries.
+    CacheMap& entries = cache().entries;
+    for (;;) {
+        auto unheld =
+            std::find_if(entries.begin(), entries.end(),
+                         [](const CacheMap::value_type& e) { return e.second.holders <= 0; });
+        if (unheld == entries.end())
+            return;
+        eraseEntry(unheld);
     }
 }
 
-int ZgTextureCache::size() { return static_cast<int>(cache().size()); }
+int ZgTextureCache::size() { return static_cast<int>(cache().byTexture.size()); }
+
+ZgTextureFailureScope::ZgTextureFailureScope() { ++cache().failureScopes; }
+
+ZgTextureFailureScope::~ZgTextureFailureScope() {
+    CacheState& c = cache();
+    if (--c.failureScopes > 0)
+        return;
+    for (auto at = c.entries.begin(); at != c.entries.end();)
+        at = at->second.texture ? std::next(at) : c.entries.erase(at);
+}
 
 // ---------------------------------------------------------------------------
 // Image sequences
@@ -228,12 +355,19 @@ bool ZgLoadImageSequence(ZgTexture& texture, const ZtStr& path) {
     ++sequenceDepth;
     for (int i = 0; i < paths.count && !failed; ++i) {
         ZtErrorMark mark;
-        texture.frames_.items[i] = ZgTextureKey(paths.items[i]).texture(texture.type());
+        bool toldBefore = false;
+        ZgTexture* frame = ZgTextureKey(paths.items[i]).texture(texture.type(), &toldBefore);
+        // A frame that failed before, its reasons said then, still fails
+        // the sequence.
+        if (toldBefore)
+            ZtError("Unable to read texture '%s'.", paths.items[i].chars());
+        ZgTextureCache::hold(frame);
+        texture.frames_.items[i] = frame;
         failed = mark.errorAdded();
     }
     --sequenceDepth;
     if (failed)
-        texture.frames_.freeStorage();
+        texture.letFramesGo();
     texture.computeTransparency();
     return true;
 }

@@ -1,11 +1,25 @@
 // The process-wide texture cache, the only way textures are made: it maps
-// the image file (and the alpha-override file, when there is one), each with
-// its modification time, to the loaded texture and owns the textures.
-// Files are told apart by what they are, not by how a path spells them
-// (ZgTextureFileOf): materials naming the same unchanged files share one
-// texture, read and uploaded once, whether their paths are relative or
-// absolute, hold "./" or "//", or go through a symbolic link. A file changed
-// on disk gives a new key and so a fresh texture when next asked for.
+// the image file (and the alpha-override file, when there is one) to the
+// loaded texture and owns the textures. Files are told apart by what they
+// are, not by how a path spells them: a file that opens is known by its
+// device, inode and modification time, read from the descriptor the
+// texture is then read through, and by the extension that chooses its
+// reader, so that every name of it (relative or absolute, with "./" or
+// "//", through a symbolic link, a hard link or a bind mount) gives the one
+// texture, read and uploaded once; a name that
+// opens no file (a sequence's "%N" name, a cube map's base name, a missing
+// file) is known by ZgTextureFileOf. A file changed on disk gives a new key
+// and so a fresh texture when next asked for.
+//
+// Whoever keeps a texture holds it (ZgTextureCache::hold, as materials
+// do); the texture is deleted, with its pixels and its OpenGL object, when
+// its last holder lets it go, so that a model replaced by another gives its
+// textures back.
+//
+// A texture that cannot be made is tried once while a failure scope lives
+// (a model's load holds one): later requests for its file, however spelt,
+// give null without a word, its reasons having been said with the first.
+//
 // Also image sequences: a file name holding "%N" stands for the directory's
 // entries that match it with any run of digits in its place, in natural
 // order, which become the frames of the texture.
@@ -17,34 +31,59 @@
 // Not thread-safe: used only from the thread of the Xt event loop.
 #pragma once
 
-#include "base/ZtFiles.h"
 #include "base/ZtStr.h"
+
+#include <cstdint>
 
 class ZgTexture;
 
+// What the cache tells one file by.
+struct ZgTextureFileId {
+    bool opened = false;  // the file opened: the three numbers and extension hold
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t mtimeNs = 0;  // modification time, nanoseconds since 1970
+    ZtStr extension;      // of the name, in lower case, which chooses the reader; null for none
+    ZtStr name;           // not opened: ZgTextureFileOf of the path; null for no path
+
+    // Opened files first, by device, inode, time and extension; then names
+    // by text, null first.
+    bool operator<(const ZgTextureFileId& other) const;
+};
+
 class ZgTextureKey {
 public:
-    // Paths are expanded ($NAME from the environment), their times recorded
-    // (0 when the file cannot be opened; compressed names are not tried)
-    // and their files found (ZgTextureFileOf).
+    // Paths are expanded ($NAME from the environment) and opened (a
+    // sequence's "%N" name is not); a file that opens is known by what its
+    // descriptor says, and is what a load reads, whatever the name leads to
+    // by then. The descriptors are closed with the key.
     explicit ZgTextureKey(const ZtStr& imagePath);
     ZgTextureKey(const ZtStr& imagePath, const ZtStr& alphaPath);
+    ~ZgTextureKey();
+    ZgTextureKey(const ZgTextureKey&) = delete;
+    ZgTextureKey& operator=(const ZgTextureKey&) = delete;
 
     // The cached texture of the key, made and loaded on first use from the
     // paths as given; null, with the reasons on the global error state, when
-    // the load reported an error (nothing is cached then). type:
-    // ZgTexture::Type2d, TypeSphere or TypeCube. A texture cached under the
-    // key is returned whatever its type and however its paths were spelt.
-    ZgTexture* texture(int type) const;
+    // the load reported an error (nothing is cached then, but for the
+    // failure itself while a failure scope lives). type: ZgTexture::Type2d,
+    // TypeSphere or TypeCube. A texture cached under the key is returned
+    // whatever its type and however its paths were spelt. Within a failure
+    // scope, a key that failed before gives null with nothing said, and
+    // *toldBefore (when given) is set; it is cleared otherwise.
+    ZgTexture* texture(int type, bool* toldBefore = nullptr) const;
 
-    // Image files by text, then image times; then a key without alpha path
-    // first; then alpha files by text, then alpha times.
+    // By image file, then by alpha file.
     bool operator<(const ZgTextureKey& other) const;
 
-    ZtFileStamp image;  // the path as given, expanded: what is read
-    ZtFileStamp alpha;  // null path and time 0 without alpha override
-    ZtStr imageFile;    // ZgTextureFileOf(image.path): what keys compare
-    ZtStr alphaFile;    // ZgTextureFileOf(alpha.path); null without alpha override
+    ZtStr imagePath;  // the path as given, expanded: what is read
+    ZtStr alphaPath;  // null without alpha override
+    ZgTextureFileId imageFile;
+    ZgTextureFileId alphaFile;  // no name and not opened without alpha override
+
+private:
+    int imageFd_ = -1;  // the opened image file, or -1
+    int alphaFd_ = -1;
 };
 
 // The file an expanded texture path names, one text for every spelling of
@@ -57,12 +96,35 @@ ZtStr ZgTextureFileOf(const ZtStr& path);
 
 class ZgTextureCache {
 public:
-    // Removes the key's entry and deletes its texture; nothing for a key not
-    // cached.
+    // A holder more for a texture the cache made; nothing for any other.
+    static void hold(ZgTexture* texture);
+    // A holder less; the last one gone, the texture leaves the cache and is
+    // deleted (its OpenGL object too, in the context current then). Nothing
+    // for a texture the cache did not make (or null).
+    static void letGo(ZgTexture* texture);
+    // Removes the key's entry and deletes its texture, unless something
+    // holds it; nothing for a key not cached.
     static void release(const ZgTextureKey& key);
-    // Deletes every texture in the cache and empties it.
+    // Deletes every texture in the cache that nothing holds, and forgets the
+    // failures.
     static void clear();
+    // The textures cached (failures not counted).
     static int size();
+    // How many holders the texture has; 0 for one the cache did not make.
+    static int holders(const ZgTexture* texture);
+};
+
+// While one lives (they nest), a key whose texture could not be made stays
+// in the cache as a failure: asked again, it gives null with nothing said
+// instead of being read again. The failures go when the outermost ends, so
+// that a later load tries the file again (memory may have come back, the
+// file may be readable by now).
+class ZgTextureFailureScope {
+public:
+    ZgTextureFailureScope();
+    ~ZgTextureFailureScope();
+    ZgTextureFailureScope(const ZgTextureFailureScope&) = delete;
+    ZgTextureFailureScope& operator=(const ZgTextureFailureScope&) = delete;
 };
 
 // When path's last component holds "%N", fills the texture's frames from the

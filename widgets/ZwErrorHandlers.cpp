@@ -1,6 +1,7 @@
 #include "widgets/ZwErrorHandlers.h"
 
 #include "base/ZtErrorState.h"
+#include "widgets/ZwExceptionDialog.h"
 
 #include <unistd.h>
 #include <cstdio>
@@ -164,6 +165,8 @@ void printXError(Display* display, XErrorEvent* event, char (&text)[256]) {
 
 void (*afterXError)(void*) = nullptr;
 void* afterXErrorData = nullptr;
+// The errors told so far, each as its error code and request code.
+std::set<std::pair<int, int>> reportedXErrors;
 
 }  // namespace
 
@@ -178,10 +181,9 @@ int ZwReportingXErrorHandler(Display* display, XErrorEvent* event) {
     printXError(display, event, text);
     // Once for each error of each request: a window drawn again and again
     // would otherwise bring the same message without end.
-    static std::set<std::pair<int, int>> reported;
-    if (!reported.emplace(event->error_code, event->request_code).second)
+    if (!reportedXErrors.emplace(event->error_code, event->request_code).second)
         return 0;
-    ZtError(
+    ZwXErrors().error(
         "The X server refused a request of the program (%s, request %d %s); the program "
         "goes on, but a window may not show what it should.",
         text, event->request_code, ZwRequestName(event->request_code));
@@ -193,7 +195,59 @@ int ZwReportingXErrorHandler(Display* display, XErrorEvent* event) {
 void ZwContinueAfterXErrors(void (*reported)(void* data), void* data) {
     afterXError = reported;
     afterXErrorData = data;
+    reportedXErrors.clear();
     XSetErrorHandler(ZwReportingXErrorHandler);
+}
+
+ZtErrorState& ZwXErrors() {
+    static ZtErrorState errors;
+    return errors;
+}
+
+namespace {
+
+// The one main window the X errors are shown over, and the work procedure
+// that will show them.
+struct XErrorBox {
+    Widget parent = nullptr;
+    XtWorkProcId showing = 0;
+};
+XErrorBox xErrorBox;
+
+Boolean showXErrors(XtPointer) {
+    xErrorBox.showing = 0;
+    // Taken out before the dialog is up: an error that comes while it is
+    // up stays, and asks for a dialog of its own over this one.
+    ZtErrorState shown(ZwXErrors());
+    ZwXErrors().clear();
+    ZwShowErrorState(shown, xErrorBox.parent);
+    return True;
+}
+
+void showXErrorsWhenIdle(void*) {
+    if (xErrorBox.parent && !xErrorBox.showing)
+        xErrorBox.showing =
+            XtAppAddWorkProc(XtWidgetToApplicationContext(xErrorBox.parent), showXErrors, nullptr);
+}
+
+void xErrorBoxParentDestroyed(Widget, XtPointer, XtPointer) {
+    if (xErrorBox.showing)
+        XtRemoveWorkProc(xErrorBox.showing);
+    xErrorBox = XErrorBox();
+}
+
+}  // namespace
+
+void ZwShowXErrorsWhenIdle(Widget parent) {
+    if (xErrorBox.parent)
+        XtRemoveCallback(xErrorBox.parent, XtNdestroyCallback, xErrorBoxParentDestroyed, nullptr);
+    if (xErrorBox.showing)
+        XtRemoveWorkProc(xErrorBox.showing);
+    xErrorBox = XErrorBox();
+    xErrorBox.parent = parent;
+    if (parent)
+        XtAddCallback(parent, XtNdestroyCallback, xErrorBoxParentDestroyed, nullptr);
+    ZwContinueAfterXErrors(showXErrorsWhenIdle, nullptr);
 }
 
 int ZwXIOErrorHandler(Display*) {

@@ -443,19 +443,24 @@ void ZwHList2::setRowItems(int from) {
 void ZwHList2::deleteRowRange(int first, int last) {
     if (first < 0 || last < first)
         return;
+    deleteRowSpans({{first, last - first + 1}});
+}
+
+void ZwHList2::deleteRowSpans(const std::vector<ZwRowSpan>& spans) {
+    if (spans.empty())
+        return;
     clearMarker();
     bool selectionLost = false;
-    for (int row = first; row <= last; ++row) {
+    ZwEraseSpans(rows_, spans, [&](int row) {
         ZwHListItem* item = rows_[static_cast<size_t>(row)];
         if (item == dragItem_)
             dragItem_ = nullptr;
         item->listRow_ = -1;
         item->marked_ = false;
         selectionLost |= tree_->isRowSelected(row);
-    }
-    tree_->deleteRows(first, last - first + 1);
-    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
-    setRowItems(first);
+    });
+    tree_->deleteRows(spans);
+    setRowItems(spans.front().first);
     updateButtons();
     // The ancestors of a selected row that went keep no highlight.
     if (selectionLost)
@@ -564,6 +569,43 @@ void ZwHList2::removeItem(ZwHListItem* parent, ZwHListItem* item) {
     deleteRowRange(first, last);
 }
 
+void ZwHList2::removeItems(const std::vector<ZwHListItem*>& items) {
+    // The rows of each subtree are one block; the blocks, sorted and
+    // joined where they touch or overlap, are the spans of one deletion.
+    std::vector<std::pair<int, int>> blocks;
+    for (ZwHListItem* item : items) {
+        if (rowOfItem(item) < 0)
+            continue;
+        int first = -1, last = -1;
+        getPosRange(&first, &last, item);
+        blocks.emplace_back(first, last);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    std::vector<ZwRowSpan> spans;
+    for (const auto& block : blocks) {
+        ZwRowSpan* open = spans.empty() ? nullptr : &spans.back();
+        if (open && block.first <= open->first + open->count)
+            open->count = std::max(open->count, block.second - open->first + 1);
+        else
+            spans.push_back({block.first, block.second - block.first + 1});
+    }
+    // Each parent loses its leaving children in one walk of its child
+    // list: removeChild of each would walk the list once per item.
+    std::vector<ZwHListItem*> parents;
+    for (ZwHListItem* item : items) {
+        item->leaving_ = true;
+        if (item->parent())
+            parents.push_back(item->parent());
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (ZwHListItem* parent : parents)
+        parent->removeChildrenIf([](ZwHListItem* child) { return child->leaving_; });
+    for (ZwHListItem* item : items)
+        item->leaving_ = false;
+    deleteRowSpans(spans);
+}
+
 // The children's rows are one block (each child's subtree follows the one
 // before it), so they go in one row deletion and the child list is emptied
 // in one walk: removing them one by one would move the rows below and
@@ -583,13 +625,11 @@ void ZwHList2::removeTopItems(const ZtList<ZwHListItem*>& items) {
     std::vector<ZwHListItem*> doomed;
     for (ZwHListItem* item : items.items())
         doomed.push_back(item);
-    for (ZwHListItem* item : doomed)
-        removeItem(root_, item);
+    removeItems(doomed);
 }
 
 void ZwHList2::removeTopItems(const ZtArray<ZwHListItem*>& items) {
-    for (int i = 0; i < items.count; ++i)
-        removeItem(root_, items.items[i]);
+    removeItems(std::vector<ZwHListItem*>(items.items, items.items + items.count));
 }
 
 void ZwHList2::updateItem(ZwHListItem* item) {

@@ -208,6 +208,11 @@ public:
     // the rows of the item and its subtree. The item and its subtree stay
     // linked to each other, are not deleted and belong to the caller again.
     void removeItem(ZwHListItem* parent, ZwHListItem* item);
+    // removeItem of each item from its own parent, in one walk over each
+    // parent's children and one deletion of rows, however many items: the
+    // rows and child lists left are those that removing them one by one
+    // leaves. An item may be inside another's subtree or given twice.
+    void removeItems(const std::vector<ZwHListItem*>& items);
     void removeChildren(ZwHListItem* item);
     void removeTopItem(ZwHListItem* item);
     void removeTopItems(const ZtList<ZwHListItem*>& items);
@@ -351,6 +356,8 @@ private:
     // The items become the parent's last children with one insertion of rows.
     void appendAll(ZwHListItem* parent, const std::vector<ZwHListItem*>& items);
     void deleteRowRange(int first, int last);
+    // The rows of the spans (ascending and apart) go in one pass.
+    void deleteRowSpans(const std::vector<ZwRowSpan>& spans);
     void setRowItems(int from);
     void checkParent(ZwHListItem* parent);
     // Selection

@@ -68,14 +68,10 @@ void ZwHListItem::insertChild(ZwHListItem* child, int index) {
 
 bool ZwHListItem::removeChild(ZwHListItem* child) {
     bool found = false;
-    ZtDLListCursor cursor(children_);
-    for (; !cursor.isDone(); cursor.next()) {
-        auto* slot = static_cast<ZwHListItem**>(cursor.data());
-        if (*slot != child)
-            continue;
-        delete static_cast<ZwHListItem**>(cursor.remove());
-        found = true;
-    }
+    removeChildrenIf([&](ZwHListItem* each) {
+        found |= each == child;
+        return each == child;
+    });
     return found;
 }
 

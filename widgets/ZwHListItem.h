@@ -78,6 +78,10 @@ public:
     // Unlinks every child at once, in one walk; the children keep their
     // parent pointers and subtrees, as with removeChild.
     void removeAllChildren();
+    // Unlinks, in one walk, every child for which leaves(child) holds;
+    // the others keep their order.
+    template <class Leaves>
+    void removeChildrenIf(Leaves leaves);
     // The position among the parent's children, -1 when the parent does not
     // list the item (or there is no parent).
     int index() const;
@@ -118,6 +122,9 @@ private:
     ZwHListItem* parent_ = nullptr;
     bool expanded_ = false;
     bool marked_ = false;
+    // Set by the list while it takes many items out of their parents at
+    // once (ZwHList2::removeItems).
+    bool leaving_ = false;
     // The list's last known row of the item, -1 for none: a hint that the
     // list checks against its row vector before it trusts it.
     int listRow_ = -1;
@@ -138,6 +145,14 @@ bool ZwHListItem::walkSubtree(Enter enter, Leave leave) {
             return child;
         },
         enter, leave);
+}
+
+template <class Leaves>
+void ZwHListItem::removeChildrenIf(Leaves leaves) {
+    ZtDLListCursor cursor(children_);
+    for (; !cursor.isDone(); cursor.next())
+        if (leaves(*static_cast<ZwHListItem**>(cursor.data())))
+            delete static_cast<ZwHListItem**>(cursor.remove());
 }
 
 // The invisible root of each list, above the top-level items; it never has

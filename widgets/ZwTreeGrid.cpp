@@ -215,6 +215,13 @@ void ZwTreeGrid::deleteRows(int position, int count) {
     }
 }
 
+void ZwTreeGrid::deleteRows(const std::vector<ZwRowSpan>& spans) {
+    if (rows_.erase(spans) > 0) {
+        rowsReplaced();
+        layoutChanged();
+    }
+}
+
 void ZwTreeGrid::deleteAllRows() {
     rows_.clear();
     rowsReplaced();

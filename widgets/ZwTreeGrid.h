@@ -142,6 +142,9 @@ public:
     void addRows(int position, const ZwTreeGridRowDef* rows, int count);
     // Deletes the rows position .. position + count - 1 that exist.
     void deleteRows(int position, int count);
+    // Deletes the rows of the spans (ZwTreeGridRows::erase) with one move
+    // of the rows after them and one redraw.
+    void deleteRows(const std::vector<ZwRowSpan>& spans);
     void deleteAllRows();
 
     // Reading a row out of range gives 0, false, null or an unspecified

@@ -1,5 +1,7 @@
 #include "widgets/ZwTreeGridRows.h"
 
+#include "base/ZtFatal.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -28,21 +30,53 @@ int ZwTreeGridRows::erase(int position, int n) {
     int first = std::max(position, 0);
     int last = std::min(position + std::max(n, 0), count());   // one past
     if (first >= last) return 0;
-    for (int i = first; i < last; ++i) {
-        Row& r = rows_[static_cast<size_t>(i)];
-        if (r.string) XmStringFree(r.string);
-        if (r.selected) --selectedCount_;
+    return erase(std::vector<ZwRowSpan>{{first, last - first}});
+}
+
+namespace {
+
+// The index a row gets once the spans are gone; *gone: the row is in one
+// (its index is then the one of the row that takes its place).
+int indexAfter(const std::vector<ZwRowSpan>& spans, int row, bool* gone) {
+    int before = 0;
+    *gone = false;
+    for (const ZwRowSpan& span : spans) {
+        if (row < span.first)
+            break;
+        if (row < span.first + span.count) {
+            *gone = true;
+            return span.first - before;
+        }
+        before += span.count;
     }
-    rows_.erase(rows_.begin() + first, rows_.begin() + last);
-    int removed = last - first;
-    if (focus_ >= last)
-        focus_ -= removed;
-    else if (focus_ >= first)
-        focus_ = first < count() ? first : count() - 1;
-    if (anchor_ >= last)
-        anchor_ -= removed;
-    else if (anchor_ >= first)
-        anchor_ = -1;
+    return row - before;
+}
+
+}  // namespace
+
+int ZwTreeGridRows::erase(const std::vector<ZwRowSpan>& spans) {
+    int end = 0, removed = 0;
+    for (const ZwRowSpan& span : spans) {
+        if (span.first < end || span.count <= 0 || span.first + span.count > count())
+            ZtFatal("ZwTreeGridRows::erase: rows %d..%d are not after row %d within %d rows\n",
+                    span.first, span.first + span.count - 1, end - 1, count());
+        end = span.first + span.count;
+        removed += span.count;
+    }
+    if (removed == 0)
+        return 0;
+    bool focusGone = false, anchorGone = false;
+    const int focus = focus_ < 0 ? -1 : indexAfter(spans, focus_, &focusGone);
+    const int anchor = anchor_ < 0 ? -1 : indexAfter(spans, anchor_, &anchorGone);
+    ZwEraseSpans(rows_, spans, [this](int i) {
+        Row& r = rows_[static_cast<size_t>(i)];
+        if (r.string)
+            XmStringFree(r.string);
+        if (r.selected)
+            --selectedCount_;
+    });
+    focus_ = focusGone && focus >= count() ? count() - 1 : focus;
+    anchor_ = anchorGone ? -1 : anchor;
     markShownStale();
     return removed;
 }

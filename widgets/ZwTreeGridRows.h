@@ -11,7 +11,8 @@
 // keep their index. Row indices count every row, shown or hidden; shown
 // indices count the shown rows only (they are what the window lays out).
 //
-// Costs: adding and deleting rows move the rows after them once per call;
+// Costs: adding and deleting rows move the rows after them once per call
+// (deleting many runs of rows at once moves them once in all);
 // expanding, collapsing and changing values are constant time and mark the
 // shown rows stale; the first query after such changes recomputes them in
 // one pass over all rows, and queries are then constant time.
@@ -20,6 +21,8 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 // How the user's clicks select rows.
@@ -39,6 +42,33 @@ struct ZwTreeGridRowDef {
     Pixmap mask = XmUNSPECIFIED_PIXMAP;     // depth-1 clip mask of the pixmap, or none
     XmString string = nullptr;              // the text, copied; null: no text
 };
+
+// A run of rows: count rows from first.
+struct ZwRowSpan {
+    int first = 0;
+    int count = 0;
+};
+
+// Deletes the elements of the spans (ascending and apart, within v) in one
+// pass, keeping the order of the others; erased(i) is told of each one
+// before it goes.
+template <class T, class Erased>
+void ZwEraseSpans(std::vector<T>& v, const std::vector<ZwRowSpan>& spans, Erased erased) {
+    if (spans.empty())
+        return;
+    size_t write = static_cast<size_t>(spans.front().first);
+    size_t read = write;
+    for (const ZwRowSpan& span : spans) {
+        for (; read < static_cast<size_t>(span.first); ++read)
+            v[write++] = std::move(v[read]);
+        for (int i = span.first; i < span.first + span.count; ++i)
+            erased(i);
+        read = static_cast<size_t>(span.first + span.count);
+    }
+    for (; read < v.size(); ++read)
+        v[write++] = std::move(v[read]);
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(write), v.end());
+}
 
 class ZwTreeGridRows {
 public:
@@ -81,6 +111,12 @@ public:
     // many were deleted. A deleted focus row passes to the row that takes
     // its place (the last row at the end, none when no row is left).
     int erase(int position, int n);
+    // Deletes the rows of every span in one pass over the rows after the
+    // first span, leaving the rows, the focus and the anchor as erase of
+    // each span in turn would; returns how many were deleted. The spans
+    // are ascending, apart and within the rows; any other is a broken
+    // invariant (a message, then abort).
+    int erase(const std::vector<ZwRowSpan>& spans);
     void clear();
 
     // Each setter ignores a row index out of range.

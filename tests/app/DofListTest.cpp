@@ -19,14 +19,34 @@ using namespace doftest;
 using vtest::newestMessage;
 using Lines = std::vector<std::string>;
 
+// The bodies of a record as ids, ascending.
+std::vector<int> idsOf(const std::vector<MotifBodyItem*>& bodies) {
+    std::vector<int> ids;
+    for (const MotifBodyItem* body : bodies)
+        ids.push_back(body->bodyId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 class DofListTest : public ::testing::Test {
 protected:
     void SetUp() override { ZtGlobalErrorState.clear(); }
     void TearDown() override {
-        // Every item has exactly one row, in pre-order.
-        EXPECT_TRUE(tree.list.checkTree());
-        EXPECT_EQ(tree.list.rowCount(), static_cast<int>(treeLines(tree).size()));
+        expectRowsInPreOrder(tree);
         ZtGlobalErrorState.clear();
+    }
+    // Every item has exactly one row, in pre-order.
+    static void expectRowsInPreOrder(DofList& t) {
+        EXPECT_TRUE(t.list.checkTree());
+        std::vector<ZwHListItem*> items;
+        t.list.root()->walkSubtree([&](ZwHListItem* item) {
+            if (item != t.list.root())
+                items.push_back(item);
+            return ZtWalkStep::Into;
+        });
+        ASSERT_EQ(t.list.rowCount(), static_cast<int>(items.size()));
+        for (size_t row = 0; row < items.size(); ++row)
+            EXPECT_EQ(t.list.itemOfRow(static_cast<int>(row)), items[row]) << "row " << row;
     }
     ZaMapping exported() {
         ZaMapping out;
@@ -204,6 +224,103 @@ TEST_F(DofListTest, RemoveWithDescendantsFollowsTheModelInAFlatTree) {
     EXPECT_EQ(std::vector<int>(ids.items, ids.items + ids.count), (std::vector<int>{4}));
 }
 
+// Many bodies removed at once leave the rows, the document, the
+// selection and the record of changes that removing each in turn leaves,
+// flat and nested: model bodies stay listed unmapped, foreign ones go, an
+// id without an item or given twice changes nothing more, and with
+// descendants the model's children go too.
+TEST_F(DofListTest, BodiesRemovedAtOnceLeaveWhatRemovingEachLeaves) {
+    struct Case {
+        const char* what;
+        std::vector<int> ids;
+        bool withDescendants, mappedOnly;
+        Lines nested;  // the rows left in the nested tree
+    };
+    const Case cases[] = {
+        {"model and foreign bodies, one absent, one twice",
+         {8, 2, 77, 2, 9, 4},
+         false,
+         false,
+         {"(001) hips +", "  TX: 1", "  RX: sv(2)*1", "     SV Term: sv(2)*1", "    Constant: 0",
+          "  (002) left -", "  (003) right +", "(004) head -", "(005) tail -", "(007)  +",
+          "  TX: 7"}},
+        {"with descendants, a child before its parent",
+         {3, 1, 7},
+         true,
+         false,
+         {"(001) hips -", "  (002) left -", "  (003) right -", "(004) head +", "  TX: 4",
+          "(005) tail -", "(008)  +", "(009)  +", "  TY: 9", "  RZ: sv(9)*2",
+          "     SV Term: sv(9)*2", "    Constant: 0"}},
+        {"mapped only passes the unmapped over",
+         {3, 5, 8, 2},
+         false,
+         true,
+         {"(001) hips +", "  TX: 1", "  RX: sv(2)*1", "     SV Term: sv(2)*1", "    Constant: 0",
+          "  (002) left -", "  (003) right -", "(004) head +", "  TX: 4", "(005) tail -",
+          "(007)  +", "  TX: 7", "(009)  +", "  TY: 9", "  RZ: sv(9)*2", "     SV Term: sv(9)*2",
+          "    Constant: 0"}},
+        {"none", {}, false, false, {}},
+    };
+    const ZaMapping mapping =
+        mappingOf({fullBodyMap(1, {S(TX, 1), C(RX, {{2, 1}})}), fullBodyMap(2, {S(TX, 2)}),
+                   fullBodyMap(3, {}), fullBodyMap(4, {S(TX, 4)}), fullBodyMap(7, {S(TX, 7)}),
+                   fullBodyMap(8, {}), fullBodyMap(9, {S(TY, 9), C(RZ, {{9, 2}})})});
+    for (const bool nested : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (nested ? ", nested" : ", flat"));
+            DofList atOnce, inTurn;
+            for (DofList* t : {&atOnce, &inTurn}) {
+                ZtDArray<ZaBodyObj*> bodies = bodiesOf({{0, -1, "root"},
+                                                        {1, 0, "hips"},
+                                                        {2, 1, "left"},
+                                                        {3, 1, "right"},
+                                                        {4, 0, "head"},
+                                                        {5, 0, "tail"}});
+                ASSERT_TRUE(t->setModelBodies(bodies));
+                freeBodies(bodies);
+                t->nested = nested;
+                t->list.setSelectionPolicy(2);
+                t->setMapping(mapping);
+                t->refreshBodyNames();
+                t->takeChanges();
+                // Rows of both kinds selected: bodies that stay, bodies
+                // that go, and transforms of each.
+                for (int id : {1, 3, 8, 9})
+                    t->list.selectItem(t->findBodyItem(id), false);
+                t->list.selectItem(t->findBodyItem(9)->child(0), false);
+                t->list.selectItem(t->findBodyItem(4)->child(0), false);
+            }
+            for (int id : c.ids) {
+                const MotifBodyItem* item = inTurn.findBodyItem(id);
+                if (!c.mappedOnly || (item && item->mapped))
+                    inTurn.removeBody(id, c.withDescendants);
+            }
+            atOnce.removeBodies(c.ids, c.withDescendants, c.mappedOnly);
+            if (nested && !c.nested.empty()) {
+                EXPECT_EQ(treeLines(atOnce), c.nested);
+            }
+            EXPECT_EQ(treeLines(atOnce), treeLines(inTurn));
+            expectRowsInPreOrder(atOnce);
+            ZaMapping a, b;
+            atOnce.exportMapping(a);
+            inTurn.exportMapping(b);
+            EXPECT_TRUE(a == b);
+            std::vector<std::string> selectedAtOnce, selectedInTurn;
+            for (DofList* t : {&atOnce, &inTurn}) {
+                ZtDArray<ZwHListItem*> selected = t->list.selectedItems();
+                for (int i = 0; i < selected.count; ++i)
+                    (t == &atOnce ? selectedAtOnce : selectedInTurn)
+                        .push_back(selected.items[i]->label().chars());
+            }
+            EXPECT_EQ(selectedAtOnce, selectedInTurn);
+            const DofList::Changes changesAtOnce = atOnce.takeChanges();
+            const DofList::Changes changesInTurn = inTurn.takeChanges();
+            EXPECT_EQ(idsOf(changesAtOnce.bodies), idsOf(changesInTurn.bodies));
+            EXPECT_EQ(changesAtOnce.goneIds, changesInTurn.goneIds);
+        }
+    }
+}
+
 TEST_F(DofListTest, UnusedAndForeignBodyLists) {
     setNestedModel();
     tree.nested = true;
@@ -283,15 +400,6 @@ TEST_F(DofListTest, AddTransformItemsSkipsUndrivenSimpleTransforms) {
 }
 
 // --- The record of changes
-
-// The bodies of a record as ids, ascending.
-std::vector<int> idsOf(const std::vector<MotifBodyItem*>& bodies) {
-    std::vector<int> ids;
-    for (const MotifBodyItem* body : bodies)
-        ids.push_back(body->bodyId);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
 
 TEST_F(DofListTest, EveryOperationRecordsTheBodiesItChanged) {
     struct Case {

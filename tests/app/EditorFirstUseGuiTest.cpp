@@ -12,6 +12,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
+#include "app/StartupHeap.h"
+
 #include <X11/Xutil.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -779,6 +782,128 @@ TEST_F(EditorFirstUseGuiTest, ALargeDofNamedAtStartTakesNoMemory_AGigabyteWasMad
         editor.waitFor([](const Dump& d) { return d.rowLabels().empty(); }).records.empty());
     EXPECT_TRUE(editor.running());
     EXPECT_LT(vtest::processStatusKb("VmHWM:", editor.pid()), 700 * 1024) << "kB at the peak";
+}
+
+namespace {
+
+// A valid DOF file of one body map (body 1, six sysvars) and `blank` blank
+// lines: a file whose size promises a document it does not hold.
+std::string dofOfBlankLines(size_t blank) {
+    return "Zelk Graphic Mapping File\nv1.0\n6\n1\n1\n1 2 3 6 5 4\n1\n2\n3\n4\n5\n6\n" +
+           std::string(blank, '\n');
+}
+
+// The tree's rows once that body map is shown beside the example model's
+// bodies.
+constexpr size_t kBlankLinesRows = 27;
+
+// Whether the editor's start-up thread has ended (no task of its name).
+bool startupThreadGone(int pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const std::string& task : vtest::listDirectory(tasks))
+        if (vtest::readFile(tasks + "/" + task + "/comm") ==
+            std::string(kStartupHeapThreadName) + "\n")
+            return false;
+    return true;
+}
+
+// The resident memory of the editor, in kB, once it has shown `rows` rows,
+// waits for input and its start-up thread has ended, its threads no more
+// than `threads`; 0 when it did not come to that. The threads of the idle
+// editor go to *idleThreads when it is given.
+long idleResidentKb(Editor& editor, size_t rows, long threads, long* idleThreads = nullptr) {
+    const Dump d =
+        editor.waitFor([&](const Dump& dump) { return dump.rowLabels().size() == rows; });
+    const auto threadsNow = [&] { return vtest::processStatusKb("Threads:", editor.pid()); };
+    if (d.records.empty() || !vgui::waitUntil([&] {
+            return startupThreadGone(editor.pid()) && threadsNow() <= threads && editor.idle();
+        }))
+        return 0;
+    if (idleThreads)
+        *idleThreads = threadsNow();
+    return vtest::processStatusKb("VmRSS:", editor.pid());
+}
+
+}  // namespace
+
+// A DOF named at start had memory made ready by its file's size, which the
+// editor kept for its life once the document was read: a file of one body
+// map and 40 MB of blank lines (valid) left the idle editor at 934 MB, the
+// editor on the example DOF at 82 MB; the same with empty gzip members. What
+// was made ready and is not in use goes back once the document is read:
+// the idle editor holds about what it holds on the example DOF.
+TEST_F(EditorFirstUseGuiTest, ADofOfBlankLinesNamedAtStartKeepsNoMemoryMadeReady_ItKept934MB) {
+    vtest::TempDir dir;
+    long exampleKb = 0, threads = 0;
+    {
+        Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+        exampleKb = idleResidentKb(editor, 90, LONG_MAX, &threads);
+        ASSERT_GT(exampleKb, 0) << editor.err();
+    }
+    const size_t blank = size_t(16) << 20;
+    std::string members = vtest::gzipMember(dofOfBlankLines(0));
+    const std::string empty = vtest::gzipMember("");
+    while (members.size() < blank)
+        members += empty;
+    const struct {
+        const char* what;
+        std::string file, contents;
+    } files[] = {
+        {"blank lines", dir.file("blank.dof"), dofOfBlankLines(blank)},
+        {"empty gzip members", dir.file("members.dof.gz"), members},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        vtest::writeFile(f.file, f.contents);
+        Editor editor({"-model", examplePath("example.mdl"), f.file});
+        const long kb = idleResidentKb(editor, kBlankLinesRows, threads);
+        ASSERT_GT(kb, 0) << editor.err();
+        EXPECT_LT(kb, exampleKb + 64 * 1024)
+            << "kB resident, against " << exampleKb << " on the example DOF";
+    }
+}
+
+// A DOF named at start was judged with the memory made ready for it counted
+// as taken: under an address-space limit the command line refused ("too
+// large to read: ... takes about 680.0 MB ..., and 154.5 MB are
+// available") a file that Open DOF took under the same limit. The limit
+// here is what the editor on the example model maps once idle and room for
+// the file's check and its read; Open DOF takes the file under it, and so
+// does the command line.
+TEST_F(EditorFirstUseGuiTest, ADofOpenDofTakesUnderALimitIsTakenAtStartUnderIt_ItWasTooLarge) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the editor's limit";
+    vtest::TempDir dir;
+    const size_t blank = size_t(16) << 20;
+    const std::string file = dir.file("blank.dof");
+    vtest::writeFile(file, dofOfBlankLines(blank));
+    // The check asks for 17 bytes a byte of the file.
+    const long roomKb = static_cast<long>((17 * blank) >> 10) + 128 * 1024;
+    long limitKb = 0;
+    {
+        Editor editor({"-model", examplePath("example.mdl")});
+        ASSERT_FALSE(editor.waitFor([](const Dump& d) { return d.rowLabels().size() == 21; })
+                         .records.empty())
+            << editor.err();
+        limitKb = vtest::processStatusKb("VmSize:", editor.pid()) + roomKb;
+        const rlim_t limit = static_cast<rlim_t>(limitKb) * 1024;
+        const struct rlimit rl { limit, limit };
+        ASSERT_EQ(::prlimit(editor.pid(), RLIMIT_AS, &rl, nullptr), 0);
+        controlKey(editor, "o");
+        ASSERT_TRUE(typeInto(editor, kSelection, file));
+        const Dump d = editor.waitFor([&](const Dump& dump) {
+            return dump.rowLabels().size() == kBlankLinesRows || dump.shown("exceptionDialog");
+        });
+        ASSERT_EQ(d.rowLabels().size(), kBlankLinesRows)
+            << "Open DOF refused it: " << errorBoxText(d);
+    }
+    Editor editor({"-model", examplePath("example.mdl"), file}, {}, "", limitKb);
+    const Dump d = editor.waitFor([&](const Dump& dump) {
+        return dump.rowLabels().size() == kBlankLinesRows ||
+               editor.err().find("too large") != std::string::npos;
+    });
+    EXPECT_EQ(d.rowLabels().size(), kBlankLinesRows) << editor.err();
+    EXPECT_EQ(editor.err().find("too large"), std::string::npos) << editor.err();
 }
 
 // --- The tree after a removal

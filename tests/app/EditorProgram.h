@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -247,10 +248,12 @@ class Editor {
 public:
     // Starts the program with the arguments; extraEnv entries are
     // "NAME=value" ("NAME=" with nothing after it unsets NAME).
-    // workDir, when not empty, is the program's working folder.
+    // workDir, when not empty, is the program's working folder;
+    // addressSpaceKb, when not 0, the address space (RLIMIT_AS) it starts
+    // under, as on a machine with that much memory.
     explicit Editor(const std::vector<std::string>& args,
-                    const std::vector<std::string>& extraEnv = {},
-                    const std::string& workDir = "") {
+                    const std::vector<std::string>& extraEnv = {}, const std::string& workDir = "",
+                    long addressSpaceKb = 0) {
         dumpPath_ = dir_.file("dump.txt");
         // A home of its own with the data folders, so that no dialog asks
         // to create one.
@@ -282,6 +285,12 @@ public:
             }
             if (!workDir.empty() && chdir(workDir.c_str()) != 0)
                 _exit(126);
+            if (addressSpaceKb > 0) {
+                const rlim_t bytes = static_cast<rlim_t>(addressSpaceKb) * 1024;
+                const struct rlimit limit { bytes, bytes };
+                if (setrlimit(RLIMIT_AS, &limit) != 0)
+                    _exit(125);
+            }
             const std::string program = editorPath();
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& a : args)

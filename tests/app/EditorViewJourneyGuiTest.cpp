@@ -241,6 +241,69 @@ TEST_F(EditorViewJourneyGuiTest, AMiddleClickOnABodySelectsItsRowAndOneOnTheBack
                      .records.empty());
 }
 
+// With the row "(005) head" selected the view shows the head highlighted,
+// its name in the corner and its sysvars in the combo box. Open DOF left
+// all of that in the view while the tree had no selected row and no panel;
+// New DOF and View > Hierarchy, which make the tree anew, did the same.
+// Each clears the view's selection with the tree's.
+TEST_F(EditorViewJourneyGuiTest, ANewTreeClearsTheViewsSelection_TheHeadStayedSelectedAndNamed) {
+    Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
+    Rect area;
+    const ViewPicture rest = startWithView(editor, &area);
+    ASSERT_GT(rest.drawnPixels(), 0) << editor.err();
+    const char kCombo[] = "SysVars.innerForm.comboBoxText";
+    const auto selectHead = [&](const ViewPicture& unselected) {
+        ASSERT_TRUE(clickRow(editor, "(005) head"));
+        ASSERT_FALSE(editor
+                         .waitFor([](const Dump& dump) {
+                             return aimAtSelectionSensitive(dump) && selectedRows(dump).size() == 1;
+                         })
+                         .records.empty());
+        ASSERT_NE(settled(editor, area, unselected), ViewPicture());
+    };
+    // Nothing selected anywhere: no row, no panel, no selection in the view.
+    const auto nothingSelected = [&](const char* after) {
+        const Dump d = editor.waitFor([](const Dump& dump) {
+            return selectedRows(dump).empty() && !aimAtSelectionSensitive(dump);
+        });
+        EXPECT_FALSE(d.records.empty()) << "the view kept its selection after " << after;
+        const Dump now = editor.settled();
+        EXPECT_FALSE(now.shown("bodyPanel")) << after;
+        EXPECT_EQ(now.text(kCombo), "") << after;
+    };
+
+    // Open DOF of the same file: the picture before the selection again.
+    ASSERT_NO_FATAL_FAILURE(selectHead(rest));
+    controlKey(editor, "o");
+    ASSERT_TRUE(typeInto(editor, kSelection, examplePath("example.dof")));
+    gone(editor, kSelection);
+    nothingSelected("Open DOF");
+    EXPECT_EQ(settled(editor, area), rest) << "the head's highlight or name stayed";
+    vgui::reviewShot("editor-view-opened-after-selection");
+
+    // The tree nested by the model's hierarchy, and flat again.
+    for (const char* nesting : {"nested", "flat"}) {
+        ASSERT_NO_FATAL_FAILURE(selectHead(rest));
+        ASSERT_TRUE(clickOn(editor, "viewCascade"));
+        ASSERT_TRUE(clickOn(editor, "showPulldown.viewTgl"));
+        nothingSelected(nesting);
+        EXPECT_EQ(settled(editor, area), rest) << "the head's highlight or name stayed";
+    }
+
+    // New DOF: a click on the view's background, which deselects, then
+    // changes nothing.
+    ASSERT_NO_FATAL_FAILURE(selectHead(rest));
+    ASSERT_TRUE(clickOn(editor, "fileCascade"));
+    ASSERT_TRUE(clickOn(editor, "filePulldown.newBtn"));
+    ASSERT_TRUE(answer(editor, true));  // "Clear existing DOF data?"
+    nothingSelected("New DOF");
+    const ViewPicture cleared = settled(editor, area);
+    vgui::clickRoot(area.x + 3, area.y + 3, 2);
+    editor.settled();
+    EXPECT_EQ(settled(editor, area), cleared) << "the head's highlight or name stayed";
+    EXPECT_EQ(editor.err(), "");
+}
+
 TEST_F(EditorViewJourneyGuiTest, ConvertToCombinationAndARowDragReachThePose) {
     // At the first width: the window widens with the view, so the simple
     // panel's Convert button stays within the tree's side.

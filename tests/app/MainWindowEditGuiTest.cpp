@@ -335,7 +335,7 @@ TEST_F(MainWindowEditGuiTest, TheViewsSelectionSelectsTheBodyInTheTree) {
 // --- The document in the 3-D view
 
 // The generated humanoid (bodies 1 to 21) with a document that drives
-// pelvis 1 and spine 2 and maps the foreign bodies 30 to 32; the view
+// pelvis 1 and spine 2 and maps the foreign bodies 30 to 34; the view
 // shown.
 class MainWindowEditViewGuiTest : public MainWindowEditGuiTest {
 protected:
@@ -347,7 +347,8 @@ protected:
         using namespace doftest;
         open(mappingOf({fullBodyMap(1, {S(TX, 1), C(RZ, {{2, 1.5f}, {3, -0.5f}}, 0.25f)}),
                         fullBodyMap(2, {S(RX, 4)}), fullBodyMap(30, {S(TY, 5)}),
-                        fullBodyMap(31, {S(TZ, 6)}), fullBodyMap(32, {})}));
+                        fullBodyMap(31, {S(TZ, 6)}), fullBodyMap(32, {}),
+                        fullBodyMap(33, {S(TX, 7)}), fullBodyMap(34, {S(TY, 8)})}));
         toggle("glTgl", true);
     }
     MotifBodyItem* body(int id) { return window->tree.findBodyItem(id); }
@@ -475,6 +476,11 @@ TEST_F(MainWindowEditViewGuiTest, EachEditReachesTheShownViewAsTheWholeDocumentW
              press(window->bodyPanel, "removeButton");
          }},
         {"the unused body maps removed", [&] { activateAndAgree("removeUnusedBodyMapsBtn"); }},
+        {"maps and transforms of several bodies selected, Remove Selected Body Map",
+         [&] {
+             selectItems({body(3), body(31)->child(0), body(33)});
+             activate("removeBodyMapBtn");
+         }},
         {"sysvar ids renumbered", [&] { activateAndAgree("renumberSysVarIdsBtn"); }, false},
         {"the tree nested", [&] { toggle("viewTgl", true); }},
         {"a body with its descendants removed",
@@ -485,6 +491,8 @@ TEST_F(MainWindowEditViewGuiTest, EachEditReachesTheShownViewAsTheWholeDocumentW
              press(window->bodyPanel, "removeDescButton");
              EXPECT_EQ(asked.count, 1);
          }},
+        {"the maps not in the model removed",
+         [&] { activateAndAgree("removeBodyMapsNotInModelBtn"); }},
     };
     for (const Step& step : steps) {
         const int calls = hookCalls;
@@ -494,9 +502,10 @@ TEST_F(MainWindowEditViewGuiTest, EachEditReachesTheShownViewAsTheWholeDocumentW
         }
         expectViewHoldsTheTree(step.what);
     }
-    EXPECT_EQ(body(30), nullptr);
+    for (int foreign = 30; foreign <= 34; ++foreign)
+        EXPECT_EQ(body(foreign), nullptr) << foreign;
     EXPECT_FALSE(body(2)->mapped);
-    EXPECT_EQ(body(32), nullptr);
+    EXPECT_FALSE(body(3)->mapped);
 }
 
 // Convert to Combination on an undriven transform (id 0) made the term

@@ -6,11 +6,13 @@
 #include "base/ZtFiles.h"
 #include "bodymap/ZaMapping.h"
 #include "drawing/ZagModel.h"
+#include "widgets/ZwErrorHandlers.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
+#include <functional>
 
 #include <string>
 
@@ -132,6 +134,61 @@ TEST_F(MainWindowGuiTest, OpenThroughTheDialogKeepsItUpOnErrorsAndClosesAfterWar
     EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
 }
 
+// An X error (OpenGL that could not start, here a request on a window that
+// does not exist) went into the global error state, and a file refused
+// before the editor was next idle told it as part of its own refusal
+// ("File ... / The X server refused a request of the program ..."). The
+// X error comes in a box of its own; the refusal says only its own.
+TEST_F(MainWindowGuiTest, AnXErrorIsToldInABoxOfItsOwn_ItWasJoinedToTheNextRefusal) {
+    const XErrorHandler harness = XSetErrorHandler(nullptr);
+    ZwShowXErrorsWhenIdle(shell);
+    openDoc(mwtest::twoBodies(), "first.dof");
+    const std::string broken = dir.file("broken.dof");
+    vtest::writeFile(broken, "Zelk Graphic Mapping File\nv1.0\nthree\n");
+    activate("openBtn");
+
+    // The boxes as they come up: the X error's over the main window (a
+    // popup of the shell), the refusal's over the file dialog. When both
+    // are up the X error's is on top, and is closed first.
+    std::string xBox, refusal;
+    int xBoxes = 0, refusals = 0;
+    std::function<void()> closeBoxes = [&] {
+        Widget up = nullptr;
+        for (Cardinal i = 0; i < shell->core.num_popups && !up; ++i)
+            up = vgui::findViewable(shell->core.popup_list[i], "exceptionDialog");
+        if (up) {
+            xBox = vgui::fieldText(vgui::find(up, "text"));
+            ++xBoxes;
+        } else if ((up = vgui::findViewable(window->dofDialog.widget(), "exceptionDialog"))) {
+            refusal = vgui::fieldText(vgui::find(up, "text"));
+            ++refusals;
+        }
+        if (up)
+            vgui::click(vgui::find(up, "CloseBtn"));
+        vgui::after(20, closeBoxes);
+    };
+    vgui::after(20, closeBoxes);
+    // The error is back before the file is chosen, in the same turn of the
+    // event loop.
+    XMapWindow(vgui::display(), 0x7fffff0);
+    XSync(vgui::display(), False);
+    chooseDof(broken);
+    // The X error's box comes from a work procedure, run when the loop is
+    // idle.
+    EXPECT_TRUE(vgui::waitUntilWithWorkProcs([&] { return xBoxes > 0 && refusals > 0; }));
+    XSetErrorHandler(harness);
+    EXPECT_EQ(xBoxes, 1);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_NE(xBox.find("The X server refused a request of the program"), std::string::npos)
+        << xBox;
+    EXPECT_EQ(xBox.find("broken.dof"), std::string::npos) << xBox;
+    EXPECT_NE(refusal.find("broken.dof"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("X server"), std::string::npos) << refusal;
+    EXPECT_FALSE(ZwXErrors().hasMessages());
+    EXPECT_FALSE(ZtGlobalErrorState.hasMessages());
+    EXPECT_EQ(title(), "Varko | Halvern - " + dir.file("first.dof"));
+}
+
 TEST_F(MainWindowGuiTest, SaveWritesTheTreeAndAsksBeforeReplacingAFile) {
     openDoc(mwtest::twoBodies());
     changeFirstTransform(*window);
@@ -169,6 +226,75 @@ TEST_F(MainWindowGuiTest, SaveWritesTheTreeAndAsksBeforeReplacingAFile) {
     EXPECT_EQ(asked.count, 2);
     EXPECT_EQ(vtest::readFile(other), bytes.str());
     EXPECT_EQ(title(), "Varko | Halvern - " + other);
+}
+
+// While "File exists, overwrite?" was up, the file could be replaced by a
+// link to another file (by anyone who could write the folder), and Yes
+// then replaced that other file, which no question named, without a word.
+// Yes now writes only the file that was asked about: a path that names
+// another file by then is refused with the reason, and the other file, the
+// dialog and the edits stay.
+TEST_F(MainWindowGuiTest, YesWritesOnlyTheFileAsked_ALinkPutInItsPlaceHadItsFileReplaced) {
+    const std::string start = openDoc(mwtest::twoBodies());
+    changeFirstTransform(*window);
+    const std::string target = dir.file("target.dof"), victim = dir.file("victim.txt");
+    const struct {
+        const char* name;
+        std::function<void()> change;  // while the question is up
+        std::string readThrough;       // what the path then reads
+    } cases[] = {
+        {"a link to another file",
+         [&] {
+             ASSERT_EQ(::unlink(target.c_str()), 0);
+             ASSERT_EQ(::symlink("victim.txt", target.c_str()), 0);
+         },
+         "victim\n"},
+        {"another regular file",
+         [&] {
+             vtest::writeFile(dir.file("other"), "other\n");
+             ASSERT_EQ(::rename(dir.file("other").c_str(), target.c_str()), 0);
+         },
+         "other\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(target.c_str());
+        vtest::writeFile(target, "asked about\n");
+        vtest::writeFile(victim, "victim\n");
+        activate("saveDOFAsBtn");
+        Seen asked, error;
+        mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked, c.change);
+        mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+        chooseDof(target);
+        EXPECT_EQ(asked.text, "File exists, overwrite?");
+        EXPECT_EQ(error.count, 1);
+        // The message is wrapped at 80 columns.
+        EXPECT_EQ(error.text.rfind("File \"" + target + "\" changed since the question", 0), 0u)
+            << error.text;
+        EXPECT_EQ(vtest::readFile(victim), "victim\n");
+        EXPECT_EQ(vtest::readFile(target), c.readThrough);
+        EXPECT_TRUE(window->dofDialog.isShown());
+        EXPECT_EQ(title(), "Varko | Halvern - " + start);
+        EXPECT_NE(mwtest::itemLabelled(window->tree.list.root(), "TX: 9"), nullptr)
+            << "the edit stays";
+        EXPECT_EQ(window->savedMapping.numBodyMaps(), 2);
+        EXPECT_FALSE(window->isListUnchanged(window->currentMapping()));
+        window->dofDialog.hide();
+    }
+
+    // A link that was a link when asked is written through, as before.
+    ::unlink(target.c_str());
+    ASSERT_EQ(::symlink("victim.txt", target.c_str()), 0);
+    activate("saveDOFAsBtn");
+    Seen asked;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+    chooseDof(target);
+    EXPECT_EQ(asked.count, 1);
+    EXPECT_FALSE(window->dofDialog.isShown());
+    EXPECT_EQ(vtest::readFile(victim).rfind("Zelk Graphic Mapping File", 0), 0u);
+    struct stat st;
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // What the tree does not show survives a save: the blend-effect maps,

@@ -58,19 +58,23 @@ struct Seen {
 // "questionMessageBox", or "exceptionDialog"), keep its text and press the
 // button ("OK" is Yes, "Cancel" is No, "CloseBtn" closes the exception
 // dialog, "close" is the window manager's close). Looks every 20 ms for as
-// long as a wait for a state lasts.
+// long as a wait for a state lasts. meanwhile, when given, runs while the
+// box is up, before the answer.
 inline void answerWhenUp(Widget root, const std::string& name, const std::string& button,
-                         Seen* seen, int tries = vgui::kStateWaitMs / 20) {
+                         Seen* seen, std::function<void()> meanwhile = {},
+                         int tries = vgui::kStateWaitMs / 20) {
     vgui::after(20, [=] {
         Widget box = vgui::findViewable(root, name.c_str());
         if (!box) {
             if (tries > 0)
-                answerWhenUp(root, name, button, seen, tries - 1);
+                answerWhenUp(root, name, button, seen, meanwhile, tries - 1);
             return;
         }
         seen->text = name == "exceptionDialog" ? vgui::fieldText(vgui::find(box, "text"))
                                                : vgui::messageOf(box);
         ++seen->count;
+        if (meanwhile)
+            meanwhile();
         if (button == "close")
             vgui::sendDeleteWindow(XtParent(box));
         else

@@ -352,6 +352,93 @@ TEST_F(MainWindowGuiTest, ARemovalShowsThePanelOfTheRowsLeft_TheBodyPanelStayedU
     }
 }
 
+// The labels of the selected rows, in row order.
+std::vector<std::string> selectedLabels(MotifMainWindow& window) {
+    std::vector<std::string> out;
+    ZtDArray<ZwHListItem*> selected = window.tree.list.selectedItems();
+    for (int i = 0; i < selected.count; ++i)
+        out.push_back(selected.items[i]->label().chars());
+    return out;
+}
+
+// Remove Selected Body Map with rows of bodies and of transforms selected,
+// flat and nested: the maps of the selected bodies go, a foreign body's
+// row with its map and a model body's row staying unmapped; every other
+// row stays in its order (the tree is the one the document left opens
+// to) and keeps its selection; no question is asked.
+TEST_F(MainWindowGuiTest, RemoveSelectedTakesTheSelectedBodiesMapsAndKeepsTheOtherRows) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    using namespace doftest;
+    ZaMapping start, left;
+    for (int id = 1; id <= 4; ++id) {
+        const ZaUnlockedBodyMap map = fullBodyMap(id, {S(TX, id), C(RY, {{id + 10, 0.5f}}, 1)});
+        start.addBodyMap(map);
+        if (id % 2 == 0)
+            left.addBodyMap(map);
+    }
+    // Foreign maps go from the end: the document left opens to the rows of
+    // every id up to its largest, the ones between included.
+    for (int id = 900; id <= 905; ++id) {
+        const ZaUnlockedBodyMap map = fullBodyMap(id, {S(TY, id)});
+        start.addBodyMap(map);
+        if (id < 904)
+            left.addBodyMap(map);
+    }
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "flat");
+        toggle("viewTgl", nested);
+        openDoc(start);
+        auto label = [&](int id) {
+            return std::string(window->tree.findBodyItem(id)->label().chars());
+        };
+        const std::string one = label(1), three = label(3);
+        select({one.c_str(), "TX: 2", three.c_str(), "SV Term: sv(13)*0.5", "TY: 902",
+                label(904).c_str(), "TY: 905", label(905).c_str()});
+        EXPECT_EQ(questionsDuring([&] { activate("removeBodyMapBtn"); }), 0);
+        const std::vector<std::string> rows = lines();
+        EXPECT_EQ(selectedLabels(*window),
+                  (std::vector<std::string>{one, "TX: 2", three, "TY: 902"}));
+        EXPECT_EQ(shownPanel(), "");
+        EXPECT_FALSE(window->tree.findBodyItem(1)->mapped);
+        EXPECT_EQ(window->tree.findBodyItem(904), nullptr);
+        openDoc(left, "left.dof");
+        EXPECT_EQ(rows, lines());
+    }
+}
+
+// Remove Body Maps Not In Model with many foreign maps among the model's,
+// flat and nested: all of them go with their rows, the others stay in
+// their order (the tree the document left opens to), and a selected
+// transform that stays keeps its selection and gets its panel.
+TEST_F(MainWindowGuiTest, RemoveNotInModelTakesEveryForeignMapAndKeepsTheOtherRows) {
+    ASSERT_TRUE(
+        window->openModel(vtest::dataPath("model/humanoid.mdl").c_str(), ZtGlobalErrorState));
+    using namespace doftest;
+    ZaMapping start, left;
+    for (int id = 1; id <= 21; id += 2) {
+        start.addBodyMap(fullBodyMap(id, {S(TX, id)}));
+        left.addBodyMap(fullBodyMap(id, {S(TX, id)}));
+    }
+    for (int id = 22; id <= 80; ++id)
+        start.addBodyMap(fullBodyMap(id, {S(RZ, id)}));
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "flat");
+        toggle("viewTgl", nested);
+        openDoc(start);
+        select({window->tree.findBodyItem(30)->label().chars(), "TX: 5", "RZ: 40"});
+        Seen asked;
+        mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked);
+        activate("removeBodyMapsNotInModelBtn");
+        EXPECT_EQ(asked.text, "Remove 59 unused body maps?");
+        const std::vector<std::string> rows = lines();
+        EXPECT_EQ(selectedLabels(*window), (std::vector<std::string>{"TX: 5"}));
+        EXPECT_EQ(shownPanel(), "simplePanel");
+        openDoc(left, "left.dof");
+        EXPECT_EQ(rows, lines());
+    }
+}
+
 TEST_F(MainWindowGuiTest, DeselectCommandsDropOneKindEach) {
     openDoc(mwtest::twoBodies());
     struct Case {

@@ -377,7 +377,7 @@ TEST_F(SceneViewPanelGuiTest, ASecondClickOnOverlappingQuadsSelectsTheOneBehind)
     EXPECT_EQ(selectionCalls, 2);
 }
 
-TEST_F(SceneViewPanelGuiTest, SelectBodyFromTheTreeShowsAxesAndNamesTheBody) {
+TEST_F(SceneViewPanelGuiTest, SelectBodyShowsAxesAndNamesTheBodyAndClearForgetsIt_TheNameStayed) {
     buildAndShow();
     panel->showSysVars(ids({1, 2}), 2);
     redrawn([&] { panel->selectBody(1); });
@@ -389,11 +389,18 @@ TEST_F(SceneViewPanelGuiTest, SelectBodyFromTheTreeShowsAxesAndNamesTheBody) {
     EXPECT_EQ(selectionCalls, 0) << "only selections made in the view are reported";
     EXPECT_TRUE(aimAtSelSensitive());
 
-    // A body the model lacks only clears.
+    // A body the model lacks only clears, and clear clears: the name in
+    // the corner goes with the selection (it stayed, naming a body no
+    // longer selected).
     redrawn([&] { panel->selectBody(9); });
     EXPECT_FALSE(panel->view.hasSelection());
     EXPECT_FALSE(panel->animation()->isBodyAxesShown(model.body(1)));
     EXPECT_FALSE(aimAtSelSensitive());
+    EXPECT_TRUE(panel->selectionName().isNull()) << panel->selectionName();
+    redrawn([&] { panel->selectBody(1); });
+    redrawn([&] { panel->clear(); });
+    EXPECT_FALSE(panel->view.hasSelection());
+    EXPECT_TRUE(panel->selectionName().isNull()) << panel->selectionName();
 }
 
 // The aim-at-selection button follows each change of the selection as it

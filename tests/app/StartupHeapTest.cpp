@@ -1,10 +1,16 @@
 // The start-up heap: the memory its thread takes to write is all handed
 // back to the program and the thread ends (under ASan, a write after a
 // piece went back or a piece freed twice is reported by the run itself),
-// also with the memory made ready for a document opened at start.
+// also with the memory made ready for a document opened at start, which
+// the check that judges the document counts as available and which goes
+// back once the document is read.
 #include "app/StartupHeap.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtBlockPool.h"
+#include "base/ZtErrorState.h"
+#include "bodymap/ZaMapping.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +19,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -182,6 +189,37 @@ TEST(StartupHeap, TheMemoryMadeReadyForARefusedDocumentGoesBack_ItWasKept) {
             return 3;
 #endif
         return 0;
+    });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+}
+
+// The memory made ready for a document named at start counted as taken
+// when the document was judged: under an address-space limit the check
+// refused a file the limit left room for, for want of the very memory made
+// ready for it; and once the document was read, a block the program took
+// above the heap's pieces kept them mapped for the program's life. In a
+// child whose address space leaves 400 MB, a file of 16 MB (272 MB to read,
+// half the room made ready for it) passes the check, and once it is read
+// the process maps little more than before (the thread's stack and its
+// arena of the allocator).
+TEST(StartupHeap, TheMemoryMadeReadyCountsForTheDocumentAndGoesOnceItIsRead_ItWasTakenAndKept) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    const vtest::ChildResult child = vtest::runInChild([] {
+        if (!vtest::limitAddressSpace(400 * 1024))
+            return 2;
+        const long before = vtest::processStatusKb("VmSize:");
+        const size_t file = size_t(16) << 20;
+        prepareStartupHeap(file);
+        ZtErrorState es;
+        if (!ZtCheckMemoryFor("document.dof", file, ZaMappingTextBuiltPerByte, es)) {
+            std::printf("%s\n", vtest::messagesOf(es).c_str());
+            return 1;
+        }
+        releaseDocumentHeap();
+        const long grownKb = vtest::processStatusKb("VmSize:") - before;
+        std::printf("%ld MB more mapped\n", grownKb >> 10);
+        return grownKb < 120 * 1024 ? 0 : 3;
     });
     EXPECT_EQ(child.exitCode, 0) << child.output;
 }

@@ -2,6 +2,7 @@
 // writes what the widgets, lists and DOF tree show, read back here line by
 // line against what the harness sees on the screen.
 #include "tests/app/DofTestSupport.h"
+#include "tests/app/EditorProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
@@ -22,8 +23,10 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -273,6 +276,89 @@ TEST_F(TestDumpGuiTest, ExclusiveGrabsNameTheModalDialogsInnermostLast) {
         vgui::processEvents();
         EXPECT_EQ(exclusiveGrabs(), step.grabs);
     }
+}
+
+// A dump whose file cannot be written (a file-size limit here) is skipped
+// with one line on standard error: no temporary is left beside the name,
+// the dump before it stays whole, and the next dump is whole again.
+TEST_F(TestDumpGuiTest, ADumpThatCannotBeWrittenIsSkippedAndTheOneBeforeStays) {
+    Widget shell = makeShell("skipShell", "Skip");
+    Widget form = XmCreateForm(shell, const_cast<char*>("form"), nullptr, 0);
+    DofList tree;
+    ZwArgList treeArgs;
+    treeArgs.attachForm("LRTB");
+    tree.create(form, "dofList", treeArgs);
+    ZaMapping mapping;
+    for (int body = 1; body <= 2000; ++body)
+        mapping.addBodyMap(fullBodyMap(body, {S(TX, body), S(RZ, body + 5000)}));
+    tree.setMapping(mapping);
+    tree.list.manage();
+    XtManageChild(form);
+    ASSERT_TRUE(vgui::show(shell));
+
+    ASSERT_TRUE(TestDump::write(path.c_str(), shell, &tree.list));
+    const std::string whole = vtest::readFile(path);
+    ASSERT_EQ(recordsOf(whole).back(), std::vector<std::string>{"END"});
+
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const bool written = TestDump::write(path.c_str(), shell, &tree.list);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(err.rfind("Test dump " + path + " skipped: File too large", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"dump.txt"});
+    EXPECT_EQ(vtest::readFile(path), whole);
+
+    ASSERT_TRUE(TestDump::write(path.c_str(), shell, &tree.list));
+    EXPECT_EQ(vtest::readFile(path), whole);
+}
+
+// The dump was made as one string: with little memory left after a large
+// tree it ended the editor with an uncaught std::bad_alloc. The editor on a
+// tree of 210,000 rows, its address space limited to what it maps and 2 MB
+// (the sanitizer's quarantine off, so that memory freed serves again as in
+// the C library's heap), answers the signal with a whole dump or skips it
+// with a line on standard error, and goes on: with its memory back, the
+// next dump is whole.
+TEST(TestDumpProgram, LittleMemoryLeftSkipsOrStreamsTheDump_ItEndedTheEditor) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the editor's limit";
+    vtest::TempDir dir;
+    const std::string dof = dir.file("rows.dof");
+    vtest::writeFile(dof, vtest::manyMapsDofText(30000));
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    vedit::Editor editor({dof}, {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                                 ":quarantine_size_mb=0"});
+    const size_t rows = 30000 * 7;
+    const vedit::Dump loaded =
+        editor.waitForSettled([&](const vedit::Dump& d) { return d.rowLabels().size() == rows; });
+    ASSERT_EQ(loaded.rowLabels().size(), rows) << editor.err();
+
+    struct rlimit before;
+    ASSERT_EQ(prlimit(editor.pid(), RLIMIT_AS, nullptr, &before), 0);
+    struct rlimit little = before;
+    little.rlim_cur =
+        static_cast<rlim_t>(vtest::processStatusKb("VmSize:", editor.pid()) + 2048) * 1024;
+    ASSERT_EQ(prlimit(editor.pid(), RLIMIT_AS, &little, nullptr), 0);
+    const std::string dumpFile = editor.dir().file("dump.txt");
+    unlink(dumpFile.c_str());
+    kill(editor.pid(), SIGUSR1);
+    EXPECT_TRUE(vgui::waitUntil([&] {
+        return vtest::fileExists(dumpFile) ||
+               editor.err().find("Test dump " + dumpFile + " skipped: ") != std::string::npos ||
+               !editor.running();
+    }));
+    EXPECT_TRUE(editor.running()) << editor.err();
+    ASSERT_EQ(prlimit(editor.pid(), RLIMIT_AS, &before, nullptr), 0);
+    const vedit::Dump d = editor.dump();
+    EXPECT_EQ(d.rowLabels().size(), rows);
+    EXPECT_EQ(d.records.empty() ? vedit::Record() : d.records.back(), vedit::Record{"END"});
 }
 
 TEST(TestDump, FieldsEscapeTabsLineEndsAndBackslashes) {

@@ -7,12 +7,14 @@
 
 #include "base/ZtArray.h"
 #include "base/ZtAvailableMemory.h"
+#include "base/ZtBlockPool.h"
 #include "base/ZtErrorState.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -288,4 +290,70 @@ TEST(ZtAvailableMemory, CountsTheControlGroupsLimit_ItCountedTheHostsMemory) {
         return available <= limit && available > 0 ? 0 : 1;
     });
     EXPECT_EQ(child.exitCode, 0) << "available: " << child.output;
+}
+
+// Under the process's own limits, memory the process holds mapped and free
+// counted as taken: a program that had made memory ready for a file (heap
+// freed and kept, the block pool's chunks reserved) refused the file for
+// want of that very memory. In a child whose address space leaves 96 MB,
+// 48 MB are held free, and a file whose reading takes 68 MB passes the
+// check; the room to grow (ZtAvailableMemory, what a read's fence allows)
+// stays without them.
+TEST(ZtAvailableMemory, MemoryHeldFreeIsAvailableToAReadUnderTheProcesssLimits_ItWasTaken) {
+    if (MEMORY_TEST_ON_VALGRIND())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    const struct {
+        const char* what;
+        bool underSanitizer;  // held free under AddressSanitizer too
+        bool (*holdFree)(size_t bytes);
+    } holds[] = {
+        {"the block pool's reserved chunks", true,
+         [](size_t bytes) {
+             ZtBlockPool::setEnabled(true);
+             for (size_t held = 0; held < bytes; held += ZtBlockPool::kChunk)
+                 if (!ZtBlockPool::reserveChunk())
+                     return false;
+             return true;
+         }},
+        // The sanitizer's allocator keeps freed memory where no allocation
+        // takes it: only the C library's heap holds it free.
+        {"the heap's freed memory kept", false,
+         [](size_t bytes) {
+             // Blocks the heap serves (below 32 MB), kept once freed.
+             const size_t block = kMB;
+             mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * block));
+             mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+             std::vector<char*> blocks(bytes / block);
+             for (char*& b : blocks)
+                 if (!(b = static_cast<char*>(std::malloc(block))))
+                     return false;
+             for (char* b : blocks) {
+                 keep(b);
+                 std::free(b);
+             }
+             return true;
+         }},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.what);
+        if (kUnderAddressSanitizer && !hold.underSanitizer)
+            continue;
+        const vtest::ChildResult child = vtest::runInChild([&] {
+            if (!vtest::limitAddressSpace(96 * 1024))
+                return 2;
+            if (!hold.holdFree(48 * kMB))
+                return 3;
+            // Held, the memory leaves less room to grow than the file takes.
+            if (ZtAvailableMemory() >= 68 * kMB)
+                return 4;
+            ZtErrorState es;
+            // 4 MB building 16 bytes a byte: 68 MB.
+            if (!ZtCheckMemoryFor("held.dof", 4 * kMB, 16, es)) {
+                std::printf("%s\n", messagesOf(es).c_str());
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+    }
 }

@@ -82,6 +82,152 @@ TEST(ZtSafeFileWriter, FailuresCarryTheSystemReason) {
 }
 
 // ---------------------------------------------------------------------------
+// Writing only the file the user was asked about
+
+// Save As asked "File exists, overwrite?" about a file, and the writer
+// followed the path's links only after Yes: a link put in the file's place
+// meanwhile (by anyone who could write the folder) had the file it led to
+// replaced, which no question named. Given what the path named when asked,
+// the writer writes that file or nothing, also when the change comes
+// between the open and the commit.
+TEST(ZtSafeFileWriter, WritesOnlyTheAskedFile_ALinkPutInItsPlaceWasFollowed) {
+    enum When { BeforeOpen, BeforeCommit };
+    const std::string changed = "\" changed since the question whether to overwrite it.";
+    const std::string appeared = "\" appeared since it was chosen.";
+    const struct {
+        const char* name;
+        // Lays out the folder before the question, then changes it.
+        std::function<void(vtest::TempDir&)> before, change;
+        std::string refusal;  // after the path: "" when written
+        std::string written;  // the path whose content is then "new"
+        // A change after the open that leaves the opened file as it was is
+        // no refusal: that file is written.
+        std::string writtenWhenLate = "";
+    } cases[] = {
+        {"an unchanged file",
+         [](vtest::TempDir& d) { vtest::writeFile(d.file("target.dof"), "old"); },
+         [](vtest::TempDir&) {}, "", "target.dof"},
+        {"a file swapped for a link to another",
+         [](vtest::TempDir& d) { vtest::writeFile(d.file("target.dof"), "old"); },
+         [](vtest::TempDir& d) {
+             ASSERT_EQ(::unlink(d.file("target.dof").c_str()), 0);
+             ASSERT_EQ(::symlink("victim.txt", d.file("target.dof").c_str()), 0);
+         },
+         changed, ""},
+        {"a file replaced by another regular file",
+         [](vtest::TempDir& d) { vtest::writeFile(d.file("target.dof"), "old"); },
+         [](vtest::TempDir& d) {
+             vtest::writeFile(d.file("other"), "other");
+             ASSERT_EQ(::rename(d.file("other").c_str(), d.file("target.dof").c_str()), 0);
+         },
+         changed, ""},
+        // The new file may get the old one's inode number.
+        {"a file removed and another made in its place",
+         [](vtest::TempDir& d) { vtest::writeFile(d.file("target.dof"), "old"); },
+         [](vtest::TempDir& d) {
+             ASSERT_EQ(::unlink(d.file("target.dof").c_str()), 0);
+             vtest::writeFile(d.file("target.dof"), "other");
+         },
+         changed, ""},
+        {"a file removed", [](vtest::TempDir& d) { vtest::writeFile(d.file("target.dof"), "old"); },
+         [](vtest::TempDir& d) { ASSERT_EQ(::unlink(d.file("target.dof").c_str()), 0); }, changed,
+         ""},
+        {"an unchanged link, written through",
+         [](vtest::TempDir& d) {
+             vtest::writeFile(d.file("real.dof"), "old");
+             ASSERT_EQ(::symlink("real.dof", d.file("target.dof").c_str()), 0);
+         },
+         [](vtest::TempDir&) {}, "", "real.dof"},
+        {"a link led elsewhere",
+         [](vtest::TempDir& d) {
+             vtest::writeFile(d.file("real.dof"), "old");
+             ASSERT_EQ(::symlink("real.dof", d.file("target.dof").c_str()), 0);
+         },
+         [](vtest::TempDir& d) {
+             ASSERT_EQ(::symlink("victim.txt", d.file("next").c_str()), 0);
+             ASSERT_EQ(::rename(d.file("next").c_str(), d.file("target.dof").c_str()), 0);
+         },
+         changed, "", "real.dof"},
+        {"the file a link leads to replaced",
+         [](vtest::TempDir& d) {
+             vtest::writeFile(d.file("real.dof"), "old");
+             ASSERT_EQ(::symlink("real.dof", d.file("target.dof").c_str()), 0);
+         },
+         [](vtest::TempDir& d) {
+             ASSERT_EQ(::unlink(d.file("real.dof").c_str()), 0);
+             ASSERT_EQ(::symlink("victim.txt", d.file("real.dof").c_str()), 0);
+         },
+         changed, ""},
+        {"a new file", [](vtest::TempDir&) {}, [](vtest::TempDir&) {}, "", "target.dof"},
+        {"a link put where no file was", [](vtest::TempDir&) {},
+         [](vtest::TempDir& d) {
+             ASSERT_EQ(::symlink("victim.txt", d.file("target.dof").c_str()), 0);
+         },
+         appeared, ""},
+        {"a link that leads nowhere yet, written through",
+         [](vtest::TempDir& d) {
+             ASSERT_EQ(::symlink("later.dof", d.file("target.dof").c_str()), 0);
+         },
+         [](vtest::TempDir&) {}, "", "later.dof"},
+    };
+    for (const auto& c : cases) {
+        for (const When when : {BeforeOpen, BeforeCommit}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (when == BeforeOpen ? ", before the open" : ", before the commit"));
+            vtest::TempDir dir;
+            const std::string path = dir.file("target.dof");
+            vtest::writeFile(dir.file("victim.txt"), "victim");
+            c.before(dir);
+            const ZtPathIdentity asked = ZtPathIdentity::of(path.c_str());
+            ZtSafeFileWriter w;
+            if (when == BeforeOpen)
+                c.change(dir);
+            bool opened = w.open(path.c_str(), &asked);
+            bool committed = false;
+            if (opened) {
+                ASSERT_TRUE(w.write("new", 3));
+                if (when == BeforeCommit)
+                    c.change(dir);
+                committed = w.commit();
+            }
+            const std::string written = when == BeforeCommit && !c.writtenWhenLate.empty()
+                                            ? c.writtenWhenLate
+                                        : c.refusal.empty() ? c.written
+                                                            : "";
+            if (!written.empty()) {
+                EXPECT_TRUE(committed) << w.failure();
+                EXPECT_EQ(vtest::readFile(dir.file(written)), "new");
+            } else {
+                EXPECT_FALSE(committed);
+                EXPECT_EQ(opened, when == BeforeCommit);
+                EXPECT_EQ(vtest::str(w.failure()), "File \"" + path + c.refusal);
+            }
+            EXPECT_EQ(vtest::readFile(dir.file("victim.txt")), "victim");
+            for (const std::string& name : vtest::listDirectory(dir.path()))
+                EXPECT_NE(name[0], '.') << "a temporary is left: " << name;
+        }
+    }
+}
+
+// What the writer would refuse reaches the document writers' message
+// chain: the change, then the document writers' closing line.
+TEST(ZtReplaceFile, AChangedFileIsNamedInTheRefusal) {
+    vtest::TempDir dir;
+    const std::string path = dir.file("target.dof");
+    vtest::writeFile(path, "old");
+    const ZtPathIdentity asked = ZtPathIdentity::of(path.c_str());
+    vtest::writeFile(dir.file("other"), "other");
+    ASSERT_EQ(::rename(dir.file("other").c_str(), path.c_str()), 0);
+    ZtErrorState es;
+    EXPECT_FALSE(ZtReplaceFile(
+        path.c_str(), [](std::ostream&) -> bool { std::abort(); }, &es, &asked));
+    EXPECT_EQ(vtest::messagesOf(es),
+              "File \"" + path + "\" changed since the question whether to overwrite it.\n" +
+                  "Unable to write \"" + path + "\".\n");
+    EXPECT_EQ(vtest::readFile(path), "other");
+}
+
+// ---------------------------------------------------------------------------
 // What the writer would refuse, found before anything is made
 
 // Save As asks "File exists, overwrite?" after the writability check, which

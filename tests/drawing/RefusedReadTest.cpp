@@ -248,6 +248,39 @@ const ModelReader kModelReaders[] = {
      [](const std::string& path) { return "Unable to read \"" + path + "\"."; }},
 };
 
+// Reads the file with the reader named: one of kModelReaders, or "DOF";
+// whether it was read.
+bool readWith(const std::string& reader, const std::string& path) {
+    if (reader == "DOF")
+        return ZaMapping().read(ZtStr(path.c_str()), false);
+    for (const ModelReader& r : kModelReaders)
+        if (reader == r.name)
+            return r.read(path);
+    std::printf("No reader named \"%s\".\n", reader.c_str());
+    return false;
+}
+
+// The children of these tests limit their address space, and start fresh
+// (vtest::runInFreshChild): a forked child would find, besides its room,
+// the heap the tests before it freed.
+//
+// Reads a file under an address space of roomMb more than the child maps:
+// arguments the room, the reader (readWith) and the path. Exit code 0 when
+// read, 1 when refused (the messages printed), 2 without the limit.
+const vtest::FreshChild kRefusedReadUnderRoom(
+    "RefusedRead.readUnderRoom", [](const std::vector<std::string>& args) {
+        if (args.size() != 3 || !vtest::limitAddressSpace(std::stol(args[0]) * 1024))
+            return 2;
+        const bool read = readWith(args[1], args[2]);
+        std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+        return read ? 0 : 1;
+    });
+
+vtest::ChildResult readUnderRoom(long roomMb, const std::string& reader, const std::string& path) {
+    return vtest::runInFreshChild("RefusedRead.readUnderRoom",
+                                  {std::to_string(roomMb), reader, path});
+}
+
 }  // namespace
 
 // A file larger than the memory ended the program: its text was read whole
@@ -304,14 +337,7 @@ TEST(RefusedRead, AModelTheAddressSpaceCannotHoldIsRefused_TheProgramEnded) {
     for (const long roomMb : {24L, 2048L})
         for (const ModelReader& r : kModelReaders) {
             SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(roomMb) + " MB of room");
-            const vtest::ChildResult child = vtest::runInChild([&] {
-                ZtGlobalErrorState.clear();
-                if (!vtest::limitAddressSpace(roomMb * 1024))
-                    return 2;
-                const bool read = r.read(path);
-                std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
-                return read ? 0 : 1;
-            });
+            const vtest::ChildResult child = readUnderRoom(roomMb, r.name, path);
             ASSERT_EQ(child.signal, 0) << child.output;
             if (roomMb < 40) {
                 EXPECT_EQ(child.exitCode, 1) << child.output;
@@ -343,14 +369,7 @@ TEST(RefusedRead, ACompressedModelThatDecodesPastTheMemoryIsRefused_TheProgramEn
     for (const std::string& path : {gz, z})
         for (const ModelReader& r : kModelReaders) {
             SCOPED_TRACE(std::string(r.name) + ", " + path);
-            const vtest::ChildResult child = vtest::runInChild([&] {
-                ZtGlobalErrorState.clear();
-                if (!vtest::limitAddressSpace(128 * 1024))
-                    return 2;
-                const bool read = r.read(path);
-                std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
-                return read ? 0 : 1;
-            });
+            const vtest::ChildResult child = readUnderRoom(128, r.name, path);
             ASSERT_EQ(child.signal, 0) << child.output;
             EXPECT_EQ(child.exitCode, 1) << child.output;
             const std::string tooLarge =
@@ -446,14 +465,7 @@ TEST(RefusedRead, DenseModelsAreReadOrRefusedAtEveryRoom_TheBuildEndedTheProgram
             for (const long roomMb : f.roomsMb) {
                 SCOPED_TRACE(std::string(f.what) + ", " + r.name + ", " + std::to_string(roomMb) +
                              " MB of room");
-                const vtest::ChildResult child = vtest::runInChild([&] {
-                    ZtGlobalErrorState.clear();
-                    if (!vtest::limitAddressSpace(roomMb * 1024))
-                        return 2;
-                    const bool ok = r.read(f.path);
-                    std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
-                    return ok ? 0 : 1;
-                });
+                const vtest::ChildResult child = readUnderRoom(roomMb, r.name, f.path);
                 ASSERT_EQ(child.signal, 0) << child.output;
                 ASSERT_TRUE(child.exitCode == 0 || child.exitCode == 1) << child.output;
                 if (child.exitCode == 1) {
@@ -480,15 +492,7 @@ TEST(RefusedRead, ALargeDofIsReadOrRefusedAtEveryRoom_ItEndedTheProgram) {
     int refused = 0, read = 0;
     for (const long roomMb : {4L, 16L, 48L, 120L, 300L}) {
         SCOPED_TRACE(std::to_string(roomMb) + " MB of room");
-        const vtest::ChildResult child = vtest::runInChild([&] {
-            ZtGlobalErrorState.clear();
-            if (!vtest::limitAddressSpace(roomMb * 1024))
-                return 2;
-            ZaMapping mapping;
-            const bool ok = mapping.read(ZtStr(path.c_str()), false);
-            std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
-            return ok ? 0 : 1;
-        });
+        const vtest::ChildResult child = readUnderRoom(roomMb, "DOF", path);
         ASSERT_EQ(child.signal, 0) << child.output;
         ASSERT_TRUE(child.exitCode == 0 || child.exitCode == 1) << child.output;
         if (child.exitCode == 1) {
@@ -516,16 +520,9 @@ TEST(RefusedRead, ACompressedDofThatDecodesPastTheMemoryIsRefused_ItWasDecodedTo
     for (const std::string& path : {vtest::writeCompressed(dir.file("lines.dof.gz"), text),
                                     vtest::writeCompressed(dir.file("lines.dof.Z"), text)}) {
         SCOPED_TRACE(path);
-        const vtest::ChildResult child = vtest::runInChild([&] {
-            ZtGlobalErrorState.clear();
-            // 64 MB of room: the document may take about 17 bytes a byte
-            // of text, so its text may run to less than 4 MB.
-            if (!vtest::limitAddressSpace(64 * 1024))
-                return 2;
-            const bool ok = ZaMapping().read(ZtStr(path.c_str()), false);
-            std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
-            return ok ? 0 : 1;
-        });
+        // 64 MB of room: the document may take about 17 bytes a byte of
+        // text, so its text may run to less than 4 MB.
+        const vtest::ChildResult child = readUnderRoom(64, "DOF", path);
         ASSERT_EQ(child.signal, 0) << child.output;
         EXPECT_EQ(child.exitCode, 1) << child.output;
         const std::string tooLarge =
@@ -620,6 +617,30 @@ TEST(RefusedRead, AFailedReadLeavesNothingOfTheFile_ItLeftTheOldModelOrThePartRe
     }
 }
 
+namespace {
+
+// Reads a model and a DOF that fit, then under an address space of 6 MB
+// more, a model and a DOF that do not: arguments the four paths. Exit code
+// 0 when the last two were refused and left the model and the document
+// empty.
+const vtest::FreshChild kRefusedReadLeavesNothing(
+    "RefusedRead.leavesNothing", [](const std::vector<std::string>& args) {
+        ZaModel model;
+        ZaMapping mapping;
+        if (args.size() != 4 || !model.read(args[0].c_str()) ||
+            !mapping.read(ZtStr(args[1].c_str()), false))
+            return 2;
+        if (!vtest::limitAddressSpace(6 * 1024))
+            return 3;
+        const bool modelRead = model.read(args[2].c_str());
+        const bool dofRead = mapping.read(ZtStr(args[3].c_str()), false);
+        std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+        return !modelRead && !dofRead && model.numBodies() == 0 && mapping.numBodyMaps() == 0 ? 0
+                                                                                              : 1;
+    });
+
+}  // namespace
+
 // The same when memory runs out: a file whose largest body id needs a table
 // of a million slots, read in a child whose address space leaves too little
 // room for it, leaves the model and the document empty.
@@ -636,20 +657,8 @@ TEST(RefusedRead, AReadRefusedForMemoryLeavesNothingOfTheFile) {
     const std::string largeDof =
         written(dir.file("largest-id.dof"),
                 "Zelk Graphic Mapping File\nv1.0\n1\n1\n1000000\n1 2 3 6 5 4\n1\n0\n0\n0\n0\n0\n");
-    const vtest::ChildResult child = vtest::runInChild([&] {
-        ZtGlobalErrorState.clear();
-        ZaModel model;
-        ZaMapping mapping;
-        if (!model.read(goodModel.c_str()) || !mapping.read(ZtStr(goodDof.c_str()), false))
-            return 2;
-        if (!vtest::limitAddressSpace(6 * 1024))
-            return 3;
-        const bool modelRead = model.read(largeModel.c_str());
-        const bool dofRead = mapping.read(ZtStr(largeDof.c_str()), false);
-        std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
-        return !modelRead && !dofRead && model.numBodies() == 0 && mapping.numBodyMaps() == 0 ? 0
-                                                                                              : 1;
-    });
+    const vtest::ChildResult child = vtest::runInFreshChild(
+        "RefusedRead.leavesNothing", {goodModel, goodDof, largeModel, largeDof});
     ASSERT_EQ(child.signal, 0) << child.output;
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("Unable to allocate memory to read \"" + largeModel + "\""),
@@ -659,6 +668,37 @@ TEST(RefusedRead, AReadRefusedForMemoryLeavesNothingOfTheFile) {
               std::string::npos)
         << child.output;
 }
+
+namespace {
+
+// With the block pool on, loads a graphic model, then under an address
+// space of 100 MB more one that does not fit: arguments the two paths.
+// Exit code 0 when the second was refused and the pool holds no more than
+// before it.
+const vtest::FreshChild kRefusedReadPoolGivesBack(
+    "RefusedRead.poolGivesBack", [](const std::vector<std::string>& args) {
+        ZtBlockPool::setEnabled(true);
+        ZagModel shown;
+        if (args.size() != 2)
+            return 2;
+        shown.load(args[0].c_str());
+        if (ZtGlobalErrorState.isError() || ZtBlockPool::chunkBytes() == 0)
+            return 2;
+        ZtGlobalErrorState.clear();  // its textures' warnings
+        const size_t poolBefore = ZtBlockPool::chunkBytes();
+        if (!vtest::limitAddressSpace(100 * 1024))
+            return 3;
+        ZagModel refused;
+        refused.load(args[1].c_str());
+        std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+        std::printf("pool %zu MB before, %zu MB after\n", poolBefore >> 20,
+                    ZtBlockPool::chunkBytes() >> 20);
+        if (!ZtGlobalErrorState.isError())
+            return 4;
+        return ZtBlockPool::chunkBytes() <= poolBefore ? 0 : 1;
+    });
+
+}  // namespace
 
 // What a refused build had taken stayed with the program: the graphic
 // model's bodies were let go only after the memory was given back, and the
@@ -676,28 +716,95 @@ TEST(RefusedRead, AModelRefusedWhileBuiltGivesBackWhatItTook_ThePoolKeptIt) {
     // 1.2 MB of text: about 25 MB to read, about 200 MB to build.
     const std::string bones =
         written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 100000));
-    const vtest::ChildResult child = vtest::runInChild([&] {
-        ZtGlobalErrorState.clear();
-        ZtBlockPool::setEnabled(true);
-        ZagModel shown;
-        shown.load(open.c_str());
-        if (ZtGlobalErrorState.isError() || ZtBlockPool::chunkBytes() == 0)
-            return 2;
-        ZtGlobalErrorState.clear();  // its textures' warnings
-        const size_t poolBefore = ZtBlockPool::chunkBytes();
-        if (!vtest::limitAddressSpace(100 * 1024))
-            return 3;
-        ZagModel refused;
-        refused.load(bones.c_str());
-        std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
-        std::printf("pool %zu MB before, %zu MB after\n", poolBefore >> 20,
-                    ZtBlockPool::chunkBytes() >> 20);
-        if (!ZtGlobalErrorState.isError())
-            return 4;
-        return ZtBlockPool::chunkBytes() <= poolBefore ? 0 : 1;
-    });
+    const vtest::ChildResult child =
+        vtest::runInFreshChild("RefusedRead.poolGivesBack", {open, bones});
     ASSERT_EQ(child.signal, 0) << child.output;
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_EQ(child.output.rfind("Unable to allocate memory to read \"" + bones + "\"", 0), 0u)
         << child.output;
+}
+
+namespace {
+
+// AddressSanitizer's allocator keeps the address space of its size classes
+// and of the freed blocks it holds back from reuse: under it, a refusal
+// leaves tens of MB more mapped, whatever the program gives back.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAllocatorKeepsAddressSpace = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAllocatorKeepsAddressSpace = true;
+#else
+constexpr bool kAllocatorKeepsAddressSpace = false;
+#endif
+#else
+constexpr bool kAllocatorKeepsAddressSpace = false;
+#endif
+
+// Under an address space of roomMb more than it maps (the first argument),
+// with the block pool on or off as the second says ("pool", "heap"), the
+// graphic model reader refuses the third file for memory and then reads
+// the fourth. It prints the refusal, "address space <n> kB more after the
+// refusal", and "read" or the fourth file's refusal. Exit code 0 when the
+// third was refused and the fourth read.
+const vtest::FreshChild kRefusedReadThenAFileThatFits(
+    "RefusedRead.thenAFileThatFits", [](const std::vector<std::string>& args) {
+        if (args.size() != 4)
+            return 2;
+        ZtBlockPool::setEnabled(args[1] == "pool");
+        if (!vtest::limitAddressSpace(std::stol(args[0]) * 1024))
+            return 2;
+        const long before = vtest::processStatusKb("VmSize:");
+        if (loadsGraphicModel(args[2])())
+            return 3;
+        std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+        std::printf("address space %ld kB more after the refusal\n",
+                    vtest::processStatusKb("VmSize:") - before);
+        ZtGlobalErrorState.clear();
+        const bool read = loadsGraphicModel(args[3])();
+        std::printf("%s\n", read ? "read" : messagesOf(ZtGlobalErrorState).c_str());
+        return read ? 0 : 1;
+    });
+
+}  // namespace
+
+// A read refused for memory kept the address space it had taken, and the
+// next file, one a fresh editor reads under the same limit, was refused for
+// the room the refused one still held: the exception that refused the read
+// was made at the top of the heap, where the read's memory ended, and the
+// allocator kept it among its small freed blocks; the block pool's lists,
+// grown during the read, lay up there too. The heap could not shrink below
+// them. In a fresh child under an address space of 150 MB more, a model of
+// bones is refused while it is built, the address space is back within 4 MB
+// of where it was (not under AddressSanitizer, kAllocatorKeepsAddressSpace),
+// and a model of polygons that takes about 50 MB (100 MB under the
+// sanitizer) is read, with the block pool on (as in the editor) and off.
+TEST(RefusedRead, AfterARefusalAFileThatFitsIsRead_TheRefusedReadKeptItsAddressSpace) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "the children, which run without valgrind, are the test";
+    vtest::TempDir dir;
+    // 1.2 MB of text, about 200 MB to build; 2.4 MB of text, about 50 MB.
+    const std::string bones =
+        written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 100000));
+    const std::string polygons =
+        written(dir.file("polygons.mdl"), denseModelText("POLYGONS", "1 2 3\n", 400000));
+    const long roomMb = 150;
+    const vtest::ChildResult alone = readUnderRoom(roomMb, "graphic model", polygons);
+    ASSERT_EQ(alone.exitCode, 0) << "a fresh process does not read it: " << alone.output;
+    for (const char* allocator : {"pool", "heap"}) {
+        SCOPED_TRACE(allocator);
+        const vtest::ChildResult child = vtest::runInFreshChild(
+            "RefusedRead.thenAFileThatFits", {std::to_string(roomMb), allocator, bones, polygons});
+        ASSERT_EQ(child.signal, 0) << child.output;
+        EXPECT_EQ(child.output.rfind("Unable to allocate memory to read \"" + bones + "\"", 0), 0u)
+            << child.output;
+        const size_t at = child.output.find("address space ");
+        long moreKb = -1;
+        ASSERT_NE(at, std::string::npos) << child.output;
+        ASSERT_EQ(std::sscanf(child.output.c_str() + at, "address space %ld", &moreKb), 1);
+        if (!kAllocatorKeepsAddressSpace) {
+            EXPECT_LE(moreKb, 4 * 1024) << child.output;
+        }
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+    }
 }

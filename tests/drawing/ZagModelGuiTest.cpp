@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -468,4 +469,103 @@ TEST_F(ZagModelGuiTest, AnUploadOpenGLRefusesIsSaidOnceNamingTheFile_NothingWasS
          at = said.find("Unable to upload", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << child.output;
+}
+
+// A texture file that could not be read was tried again for every material
+// naming it: under an address-space limit, 16 materials naming one
+// 4096 x 4096 PNG in 16 spellings gave a Warning box of 16 blocks after
+// 13 s. The failure is kept with the file while the model loads: whatever
+// its name (a spelling, a symbolic link, a hard link in another folder), the
+// file is tried once and its block said once; a missing file named two ways
+// likewise. The next load tries again.
+TEST_F(ZagModelGuiTest, ATextureThatCannotBeReadIsTriedAndSaidOnceForEveryName_EachNameTriedIt) {
+    ZgTextureCache::clear();
+    // A PNG cut short in its pixels: its header reads, its decoding fails.
+    const std::string cut = dir.file("cut.png");
+    ASSERT_TRUE(vimg::writeWithMagick(cut, "PNG", 64, 64, "RGB", vimg::gradient(64, 64)));
+    ASSERT_EQ(::truncate(cut.c_str(), 120), 0);
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("cut.png", dir.file("link.png").c_str()), 0);
+    ASSERT_EQ(::link(cut.c_str(), dir.file("hard.png").c_str()), 0);
+    ASSERT_EQ(::link(cut.c_str(), dir.file("sub/hard.png").c_str()), 0);
+    const std::string path = dir.file("cut.mdl");
+    std::ofstream(path) << texturedStripText({"cut.png", "./cut.png", ".//cut.png", "link.png",
+                                              "hard.png", "sub/hard.png", "sub/../hard.png",
+                                              "none.png", "./none.png"});
+    // One block for the cut file, one for the missing one.
+    const std::string expected =
+        "WARNING: The PNG image could not be decoded.\n"
+        "WARNING: Unable to open \"" +
+        cut + "\".\nWARNING: Unable to read texture '" + cut +
+        "'.\nWARNING: Could not read texture.\n"
+        "WARNING: File does not exist.\n"
+        "WARNING: Unable to open \"" +
+        dir.file("none.png") + "\".\nWARNING: Could not read texture.\n";
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "first load" : "second load");
+        ZtGlobalErrorState.clear();
+        model.load(path.c_str());
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), expected);
+        ASSERT_EQ(model.materials.count, 9);
+        for (int i = 1; i <= 9; ++i)
+            EXPECT_EQ(model.material(i)->textures.count, 0) << i;
+        EXPECT_EQ(ZgTextureCache::size(), 0);
+    }
+    model.clear();
+}
+
+// A texture stayed in the cache after the model that used it went: Open
+// Model of 16 materials naming one 4096 x 4096 PNG, then another model over
+// it, kept 130 MB more than a fresh editor. Each material holds its
+// textures, and a texture no material holds any more is deleted with its
+// OpenGL object; one that the next model, or a copy of a material, still
+// holds stays.
+TEST_F(ZagModelGuiTest, AReplacedModelsTexturesGoWithIt_TheyStayedInTheCache) {
+    ZgTextureCache::clear();
+    for (const char* name : {"t.png", "u.png", "v.png"})
+        ASSERT_TRUE(
+            vimg::writeWithMagick(dir.file(name), "PNG", 4, 4, "RGB", vimg::gradient(4, 4)));
+    const std::string first = dir.file("first.mdl"), second = dir.file("second.mdl");
+    std::ofstream(first) << texturedStripText({"t.png", "./t.png", "u.png"});
+    std::ofstream(second) << texturedStripText({"u.png", "v.png"});
+
+    auto replaced = std::make_unique<ZagModel>();
+    replaced->load(first.c_str());
+    ASSERT_EQ(messagesOf(ZtGlobalErrorState), "");
+    replaced->makeGLResources();
+    ZgTexture* t = replaced->material(1)->textures.items[0];
+    ZgTexture* u = replaced->material(3)->textures.items[0];
+    ASSERT_TRUE(t->isUploaded() && u->isUploaded());
+    const GLuint tName = t->glName(), uName = u->glName();
+    EXPECT_EQ(ZgTextureCache::holders(t), 2);
+    EXPECT_EQ(ZgTextureCache::size(), 2);
+
+    // The next model, made before the first goes, shares u.png.
+    model.load(second.c_str());
+    ASSERT_EQ(messagesOf(ZtGlobalErrorState), "");
+    EXPECT_EQ(model.material(1)->textures.items[0], u);
+    EXPECT_EQ(ZgTextureCache::size(), 3);
+    // A copy of a material holds its textures as the material does.
+    auto copy = std::make_unique<ZagMaterial>(*replaced->material(1));
+    EXPECT_EQ(ZgTextureCache::holders(t), 3);
+
+    replaced->freeGLResources();
+    replaced.reset();
+    EXPECT_EQ(ZgTextureCache::size(), 3);
+    EXPECT_EQ(ZgTextureCache::holders(t), 1);
+    EXPECT_TRUE(glIsTexture(tName));
+    copy.reset();
+    EXPECT_EQ(ZgTextureCache::size(), 2);
+    EXPECT_FALSE(glIsTexture(tName));
+    EXPECT_TRUE(glIsTexture(uName));
+    EXPECT_EQ(ZgTextureCache::holders(u), 1);
+
+    // A material that drops a texture lets it go too.
+    model.material(2)->clearTextures();
+    EXPECT_EQ(ZgTextureCache::size(), 1);
+    model.material(1)->removeTexture(u);
+    EXPECT_EQ(ZgTextureCache::size(), 0);
+    EXPECT_FALSE(glIsTexture(uName));
+    model.clear();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -3,6 +3,7 @@
 #include "graphics/ZgImage.h"
 
 #include "base/ZtErrorState.h"
+#include "graphics/ZgImageLibrary.h"
 #include "tests/graphics/ImageFixtures.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
@@ -280,32 +281,41 @@ TEST_F(ZgImageTest, AnImageWiderThanTheLimitsIsReadOrRefusedButNeverCrashes) {
         EXPECT_EQ(r.width, -7);
         EXPECT_TRUE(ZtGlobalErrorState.isError());
         EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState),
-                  "The TIFF image is 20000 x 2 pixels, beyond what textures are read at.");
+                  "The TIFF image is 20000 x 2 pixels, which take 625.0 KB (640000 bytes) to "
+                  "read, two copies of 312.5 KB (320000 bytes), beyond what textures are read "
+                  "at: at most 16000 x 16000 pixels and 128000000 pixels in all.");
     }
+}
+
+// A TIFF whose header declares that size, of one grey strip compressed,
+// with only its first row stored.
+void writeTiffHeaderAndFirstRow(const std::string& path, uint32_t width, uint32_t height) {
+    TIFF* out = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    Bytes row(width, 0);
+    ASSERT_EQ(TIFFWriteScanline(out, row.data(), 0, 0), 1);
+    TIFFClose(out);
 }
 
 // An image has as many pixels as its header says: memory the system
 // refused for them ended the program ("Unable to allocate memory!"). In a
 // child whose address space leaves less room than the pixels of an image
-// of 11000 x 11000 take, the read is refused with the size, and the child
-// goes on. Only the first row is stored: the room is asked for first.
+// of 5000 x 5000 take (within what the image library takes), the read is
+// refused with the size, and the child goes on. Only the first row is
+// stored: the room is asked for first.
 TEST_F(ZgImageTest, MemoryRefusedForThePixelsRefusesTheImage_ItEndedTheProgram) {
     const std::string tif = dir.file("large.tif");
-    TIFF* out = TIFFOpen(tif.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, uint32_t(11000));
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, uint32_t(11000));
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, uint32_t(11000));
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
-    Bytes row(11000, 0);
-    ASSERT_EQ(TIFFWriteScanline(out, row.data(), 0, 0), 1);
-    TIFFClose(out);
+    writeTiffHeaderAndFirstRow(tif, 5000, 5000);
     const vtest::ChildResult child = vtest::runInChild([&] {
         ZtGlobalErrorState.clear();
-        if (!vtest::limitAddressSpace(256 * 1024))
+        if (!vtest::limitAddressSpace(64 * 1024))
             return 2;
         int w = 0, h = 0, c = 0;
         unsigned char* pixels = ZgReadImage(tif.c_str(), w, h, c, true);
@@ -315,7 +325,7 @@ TEST_F(ZgImageTest, MemoryRefusedForThePixelsRefusesTheImage_ItEndedTheProgram) 
     });
     ASSERT_EQ(child.signal, 0) << child.output;
     EXPECT_EQ(child.exitCode, 1) << child.output;
-    EXPECT_EQ(child.output.rfind("Unable to allocate 484000000 bytes for an image of 11000 x 11000 "
+    EXPECT_EQ(child.output.rfind("Unable to allocate 100000000 bytes for an image of 5000 x 5000 "
                                  "pixels.\n",
                                  0),
               0u)
@@ -439,11 +449,22 @@ TEST_F(ZgImageTest, DamagedAndOversizedImagesSayWhatIsWrong) {
         const char* name;
         std::vector<std::string> messages;  // the newest, "Unable to open", left out
     };
+    const std::string limits =
+        "beyond what textures are read at: at most 16000 x 16000 pixels "
+        "and 128000000 pixels in all.";
     const Case cases[] = {
         {"huge.png",
-         {"The PNG image is 100000 x 100000 pixels, beyond what textures are read at."}},
-        {"huge.gif", {"The GIF image is 34464 x 34464 pixels, beyond what textures are read at."}},
-        {"huge.pgm", {"The PGM image is 70000 x 70000 pixels, beyond what textures are read at."}},
+         {"The PNG image is 100000 x 100000 pixels, which take 149.0 GB (160000000000 bytes) to "
+          "read, two copies of 74.5 GB (80000000000 bytes), " +
+          limits}},
+        {"huge.gif",
+         {"The GIF image is 34464 x 34464 pixels, which take 17.7 GB (19004276736 bytes) to "
+          "read, two copies of 8.8 GB (9502138368 bytes), " +
+          limits}},
+        {"huge.pgm",
+         {"The PGM image is 70000 x 70000 pixels, which take 73.0 GB (78400000000 bytes) to "
+          "read, two copies of 36.5 GB (39200000000 bytes), " +
+          limits}},
         {"cut.ppm",
          {"The image library says: unable to read image data.",
           "The PPM image is damaged or cut short."}},
@@ -457,6 +478,109 @@ TEST_F(ZgImageTest, DamagedAndOversizedImagesSayWhatIsWrong) {
         expected.push_back("Unable to open \"" + path + "\".");
         EXPECT_EQ(globalMessages(), expected) << c.name;
     }
+}
+
+// A valid image beyond what the image library's memory and disk take was
+// decoded until the library gave up, after seconds of writing its pixels to
+// a file on disk: a 16000 x 8000 PNG said "The PNG image is could not be
+// decoded." or "Unable to read values from image file." under the
+// library's "cache resources exhausted `' @ error/cache.c/...", a TIFF the
+// latter. The size is now held to the library's limits before anything is
+// decoded, and said with what reading it takes; a read the library still
+// gives up on for want of its resources (another image holding them) says
+// what the image takes and that the library could not have it. In a
+// child, the limits are lowered to
+// 1 MB of memory and 4 MB of disk, so that images of 600 x 500 (two copies
+// of 2.4 MB) stand for the large ones.
+TEST_F(ZgImageTest, AnImageTooLargeForTheLibrarySaysItsSizeAndWhatItTakes_ItSaidCouldNotBeDecoded) {
+    const std::string png = dir.file("large.png"), tif = dir.file("large.tif");
+    const std::string smallPng = dir.file("small.png"), smallTif = dir.file("small.tif");
+    ASSERT_TRUE(vimg::writeWithMagick(png, "PNG", 600, 500, "RGB", vimg::gradient(600, 500)));
+    ASSERT_TRUE(vimg::writeTiff(tif, 600, 500, 3, vimg::gradient(600, 500)));
+    ASSERT_TRUE(vimg::writeWithMagick(smallPng, "PNG", 300, 300, "RGB", vimg::gradient(300, 300)));
+    ASSERT_TRUE(vimg::writeTiff(smallTif, 300, 300, 3, vimg::gradient(300, 300)));
+    const std::string limits =
+        "beyond what textures are read at: the image library holds less "
+        "than 1.0 MB (1048576 bytes) in memory and less than 4.0 MB "
+        "(4194304 bytes) on disk.";
+    const std::string large =
+        "600 x 500 pixels, which take 4.6 MB (4800000 bytes) to read, two "
+        "copies of 2.3 MB (2400000 bytes), " +
+        limits;
+    const std::string small =
+        "300 x 300 pixels, which take 1.4 MB (1440000 bytes) to read, two copies of 703.1 KB "
+        "(720000 bytes): more than the image library could have.";
+    const std::string gaveUp = "The image library says: cache resources exhausted.";
+    struct Case {
+        std::string path;
+        bool holdAnother;  // an image of 3.6 MB held in the library meanwhile
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {png, false, {"The PNG image is " + large, "Unable to open \"" + png + "\"."}},
+        {tif, false, {"The TIFF image is " + large}},
+        {smallPng, true, {gaveUp, "The PNG image is " + small}},
+        {smallTif, true, {gaveUp, "The TIFF image is " + small}},
+    };
+    for (const Case& c : cases) {
+        const vtest::ChildResult child = vtest::runInChild([&] {
+            ZtGlobalErrorState.clear();
+            if (!ZgStartImageLibrary())
+                return 2;
+            SetMagickResourceLimit(MemoryResource, 1 << 20);
+            SetMagickResourceLimit(DiskResource, 4 << 20);
+            ExceptionInfo* exception = AcquireExceptionInfo();
+            Image* held = nullptr;
+            if (c.holdAnother) {
+                const Bytes grey(600 * 750, 0);
+                held = ConstituteImage(600, 750, "I", CharPixel, grey.data(), exception);
+                if (!held)
+                    return 3;
+            }
+            Read r = read(c.path);
+            for (const std::string& m : globalMessages())
+                std::printf("%s\n", m.c_str());
+            if (held)
+                DestroyImage(held);
+            DestroyExceptionInfo(exception);
+            return r.ok ? 0 : 1;
+        });
+        std::string expected;
+        for (const std::string& m : c.messages)
+            expected += m + "\n";
+        EXPECT_EQ(child.exitCode, 1) << c.path << "\n" << child.output;
+        EXPECT_EQ(child.output, expected) << c.path;
+    }
+}
+
+// Under an address space too tight for its pixels, an image within the
+// library's limits said the library's words alone ("pixel cache allocation
+// failed `[0]' @ error/cache.c/AcquireCacheNexusPixels/5396" under
+// "Unable to read values from image file."). It now says what it takes and
+// that the library could not have it, the library's reason worded as its
+// other reasons are, without its source position or its label of the
+// image.
+TEST_F(ZgImageTest, AnImageTheAddressSpaceCannotHoldSaysWhatItTakes_ItSaidTheLibrarysWordsAlone) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the limit";
+    const std::string png = dir.file("wide.png");
+    ASSERT_TRUE(vimg::writeWithMagick(png, "PNG", 2000, 1500, "RGB", Bytes(2000 * 1500 * 3, 9)));
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        ZtGlobalErrorState.clear();
+        if (!ZgStartImageLibrary() || !vtest::limitAddressSpace(24 * 1024))
+            return 2;
+        Read r = read(png);
+        for (const std::string& m : globalMessages())
+            std::printf("%s\n", m.c_str());
+        return r.ok ? 0 : 1;
+    });
+    ASSERT_EQ(child.exitCode, 1) << child.output;
+    const std::string said =
+        "The PNG image is 2000 x 1500 pixels, which take 45.8 MB (48000000 bytes) to read, two "
+        "copies of 22.9 MB (24000000 bytes): more than the image library could have.\n";
+    EXPECT_NE(child.output.find(said), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.find('`'), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.find(" @ "), std::string::npos) << child.output;
 }
 
 TEST_F(ZgImageTest, NamesNeverReachTheImageLibraryAsCodersOrCommands) {

@@ -157,6 +157,51 @@ TEST_F(ZgTextureCacheTest, EverySpellingOfOneFileGivesOneTexture_EachSpellingWas
               sequence->frames().items[1]);
 }
 
+// Hard links of one image were files of their own to the cache (a path
+// resolved names each link apart): 8 hard-linked names of one 4096 x 4096
+// PNG took 1300 MB and 16.7 s against 339 MB and 3.5 s for one name. The
+// cache knows a file by its device and inode, so every link, in any folder,
+// gives the one texture, unless its extension has another reader read it.
+// What is read is the file the key opened: a file put in its place
+// meanwhile is another file, for the next key.
+TEST_F(ZgTextureCacheTest, HardLinksOfOneFileGiveOneTexture_EachLinkWasReadAgain) {
+    const std::string path = image("a.ppm");
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    const std::string links[] = {dir.file("b.ppm"), dir.file("sub/c.ppm"), dir.file("d.PPM")};
+    for (const std::string& link : links)
+        ASSERT_EQ(::link(path.c_str(), link.c_str()), 0) << link;
+    ZgTexture* first = ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(first) << vtest::messagesOf(ZtGlobalErrorState);
+    for (const std::string& link : links)
+        EXPECT_EQ(ZgTextureKey(link.c_str()).texture(ZgTexture::Type2d), first) << link;
+    const std::string asPng = dir.file("e.png");
+    ASSERT_EQ(::link(path.c_str(), asPng.c_str()), 0);
+    EXPECT_EQ(ZgTextureKey(asPng.c_str()).texture(ZgTexture::Type2d), nullptr);
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Unable to read texture '" + asPng + "'.");
+    ZtGlobalErrorState.clear();
+    const std::string mask = dir.file("mask.pgm"), maskLink = dir.file("sub/mask.pgm");
+    vimg::writePnm(mask, 2, 2, 1, vimg::Bytes(4, 100));
+    ASSERT_EQ(::link(mask.c_str(), maskLink.c_str()), 0);
+    ZgTexture* masked = ZgTextureKey(links[0].c_str(), mask.c_str()).texture(ZgTexture::Type2d);
+    EXPECT_EQ(ZgTextureKey(links[1].c_str(), maskLink.c_str()).texture(ZgTexture::Type2d), masked);
+    EXPECT_EQ(ZgTextureCache::size(), 2);
+
+    // A key opens its file as it is made; the file renamed over the name
+    // before the load is not the one read.
+    const std::string other = dir.file("other.ppm");
+    vimg::writePnm(other, 3, 1, 3, vimg::gradient(3, 1));
+    const ZgTextureKey opened(links[0].c_str());
+    ZgTextureCache::clear();
+    ASSERT_EQ(::rename(other.c_str(), links[0].c_str()), 0);
+    ZgTexture* read = opened.texture(ZgTexture::Type2d);
+    ASSERT_TRUE(read) << vtest::messagesOf(ZtGlobalErrorState);
+    EXPECT_EQ(static_cast<ZgTexture2d*>(read)->width(), 2);
+    ZgTexture* replaced = ZgTextureKey(links[0].c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(replaced, read);
+    EXPECT_EQ(static_cast<ZgTexture2d*>(replaced)->width(), 3);
+}
+
 TEST_F(ZgTextureCacheTest, TheFileOfAPathResolvesItsFolderAndItsLinkUnlessItNamesNoFile) {
     const std::string real = ZtAbsolutePath(dir.path().c_str()).chars();
     char* resolved = ::realpath(dir.path().c_str(), nullptr);
@@ -183,32 +228,65 @@ TEST_F(ZgTextureCacheTest, TheFileOfAPathResolvesItsFolderAndItsLinkUnlessItName
     EXPECT_TRUE(ZgTextureFileOf(ZtStr()).isNull());
 }
 
-TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndOrderByPathTimeThenAlpha) {
+TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndTellFilesByWhatOpensThenByName) {
     std::string path = image("b.ppm");
     ASSERT_EQ(::setenv("VARKO_TEXTURE_TEST_DIR", dir.path().c_str(), 1), 0);
     ZgTextureKey expanded("$VARKO_TEXTURE_TEST_DIR/b.ppm");
-    EXPECT_EQ(expanded.image.path, ZtStr(path.c_str()));
-    EXPECT_NE(expanded.image.mtime, 0);
     ::unsetenv("VARKO_TEXTURE_TEST_DIR");
+    EXPECT_EQ(vtest::str(expanded.imagePath), path);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(expanded.imageFile.opened);
+    EXPECT_EQ(expanded.imageFile.device, static_cast<uint64_t>(st.st_dev));
+    EXPECT_EQ(expanded.imageFile.inode, static_cast<uint64_t>(st.st_ino));
+    EXPECT_EQ(expanded.imageFile.mtimeNs,
+              int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    EXPECT_EQ(vtest::str(expanded.imageFile.extension), "ppm");
+    EXPECT_FALSE(expanded.alphaFile.opened);
+    EXPECT_TRUE(expanded.alphaFile.name.isNull());
+    // A name that opens nothing (a missing file, a sequence's name even
+    // where a file has it) is told by its text.
+    image("s%N.ppm");
+    for (const std::string& name : {dir.file("none.ppm"), dir.file("s%N.ppm")}) {
+        ZgTextureKey named(name.c_str());
+        EXPECT_FALSE(named.imageFile.opened) << name;
+        EXPECT_EQ(named.imageFile.name, ZgTextureFileOf(name.c_str())) << name;
+    }
 
-    auto key = [](const char* image, long imageTime, const char* alpha, long alphaTime) {
-        ZgTextureKey k("");
-        k.image = ZtFileStamp(image, imageTime);
-        k.alpha = alpha ? ZtFileStamp(alpha, alphaTime) : ZtFileStamp();
-        k.imageFile = image;
-        k.alphaFile = alpha ? ZtStr(alpha) : ZtStr();
-        return k;
+    auto opened = [](uint64_t device, uint64_t inode, int64_t time, const char* extension = "ppm") {
+        ZgTextureFileId id;
+        id.opened = true;
+        id.device = device;
+        id.inode = inode;
+        id.mtimeNs = time;
+        id.extension = extension ? ZtStr(extension) : ZtStr();
+        return id;
     };
-    // Each key is before the next.
-    const std::vector<ZgTextureKey> ordered = {
-        key("/a", 5, nullptr, 0), key("/a", 5, "/m", 1),    key("/a", 5, "/m", 2),
-        key("/a", 5, "/n", 0),    key("/a", 6, nullptr, 0), key("/b", 0, nullptr, 0),
+    auto named = [](const char* name) {
+        ZgTextureFileId id;
+        id.name = name ? ZtStr(name) : ZtStr();
+        return id;
+    };
+    // Each before the next.
+    const std::vector<ZgTextureFileId> ordered = {
+        opened(1, 5, 0, nullptr),
+        opened(1, 5, 0, "png"),
+        opened(1, 5, 0),
+        opened(1, 5, 7),
+        opened(1, 6, 0),
+        opened(2, 0, 0),
+        named(nullptr),
+        named("/a"),
+        named("/b"),
     };
     for (size_t i = 0; i < ordered.size(); ++i)
         for (size_t j = 0; j < ordered.size(); ++j)
             EXPECT_EQ(ordered[i] < ordered[j], i < j) << i << " " << j;
-    // Keys without alpha paths are equal whatever else they hold.
-    EXPECT_FALSE(key("/a", 5, nullptr, 0) < key("/a", 5, nullptr, 9));
+    // An opened file's name plays no part.
+    ZgTextureFileId spelt = opened(1, 5, 0);
+    spelt.name = "/z";
+    EXPECT_FALSE(spelt < opened(1, 5, 0));
+    EXPECT_FALSE(opened(1, 5, 0) < spelt);
 }
 
 TEST_F(ZgTextureCacheTest, FailuresAreReportedAndNothingIsCached) {
@@ -278,8 +356,9 @@ TEST_F(ZgTextureCacheTest, AFailingFrameEmptiesTheSequence) {
     EXPECT_EQ(ZgTextureKey(dir.file("f%N.ppm").c_str()).texture(ZgTexture::Type2d), nullptr);
     EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState),
               "Unable to read texture '" + dir.file("f2.ppm") + "'.");
-    // The frame before the failure stays cached; the one after was never tried.
-    EXPECT_EQ(ZgTextureCache::size(), 1);
+    // The frame before the failure went with the sequence that held it; the
+    // one after was never tried.
+    EXPECT_EQ(ZgTextureCache::size(), 0);
 }
 
 TEST_F(ZgTextureCacheTest, SequenceNamesMatchOnlyThemselvesAndNeverRecurse) {

@@ -7,6 +7,8 @@
 // Under any other name (the program's own, <folder>_Tests) it runs
 // whatever the options select.
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -117,6 +119,8 @@ bool selectTheNamedFile(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A fresh child of a test runs its work alone (vtest::runInFreshChild).
+    vtest::runFreshChildIfAsked(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     // A program run by a tool (valgrind) is the tool's own executable; the
     // name it was started under is then only in argv[0].

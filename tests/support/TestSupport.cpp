@@ -18,11 +18,13 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -260,6 +262,59 @@ std::vector<std::string> listDirectory(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+// The option that starts the program as a fresh child: "<option> <name> <arguments>...".
+const char* const kFreshChildOption = "--varko-fresh-child";
+
+std::map<std::string, FreshChild::Work>& freshChildren() {
+    static std::map<std::string, FreshChild::Work> children;
+    return children;
+}
+
+// The program to start again: the one the kernel ran, or under valgrind
+// (whose tool the kernel ran) the one named on valgrind's command line.
+std::string& programPath() {
+    static std::string path = "/proc/self/exe";
+    return path;
+}
+
+}  // namespace
+
+FreshChild::FreshChild(const char* name, Work work) { freshChildren()[name] = work; }
+
+ChildResult runInFreshChild(const std::string& name, const std::vector<std::string>& args) {
+    const std::string program = programPath();
+    return runInChild([&] {
+        std::vector<const char*> argv{program.c_str(), kFreshChildOption, name.c_str()};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), const_cast<char* const*>(argv.data()));
+        std::printf("Unable to start \"%s\" again: %s\n", program.c_str(), std::strerror(errno));
+        return 127;
+    });
+}
+
+void runFreshChildIfAsked(int argc, char** argv) {
+    if (RUNNING_ON_VALGRIND && argc > 0) {
+        char resolved[PATH_MAX];
+        if (::realpath(argv[0], resolved))
+            programPath() = resolved;
+    }
+    if (argc < 3 || std::strcmp(argv[1], kFreshChildOption) != 0)
+        return;
+    const auto found = freshChildren().find(argv[2]);
+    if (found == freshChildren().end()) {
+        std::printf("No fresh child named \"%s\".\n", argv[2]);
+        std::fflush(nullptr);
+        ::_exit(127);
+    }
+    const int code = found->second(std::vector<std::string>(argv + 3, argv + argc));
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 bool runningOnValgrind() { return RUNNING_ON_VALGRIND != 0; }

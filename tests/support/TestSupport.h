@@ -135,6 +135,32 @@ struct ChildResult {
 // child exits with body()'s return value.
 ChildResult runInChild(const std::function<int()>& body);
 
+// A child that starts as a new run of this test program instead of a copy
+// of the test's process: for a child whose memory must be a fresh
+// process's. A forked child holds what the tests before it freed and the
+// allocator kept mapped for reuse: under a limit on its address space
+// (limitAddressSpace) it finds that much more room than a fresh process
+// would, the more the more tests ran before it. The child's work is
+// registered under a name, at namespace scope, and runs with the
+// arguments given; its exit code and output come back as runInChild's:
+//   const vtest::FreshChild kReadChild("Suite.read", [](const std::vector<std::string>& args) {
+//       ...
+//       return 0;
+//   });
+//   const vtest::ChildResult child = vtest::runInFreshChild("Suite.read", {path, "24"});
+// The child ends as runInChild's does (its output flushed, no exit
+// handlers, no leak check). Under valgrind it runs without valgrind, which
+// does not follow an exec.
+class FreshChild {
+public:
+    using Work = int (*)(const std::vector<std::string>& args);
+    FreshChild(const char* name, Work work);
+};
+ChildResult runInFreshChild(const std::string& name, const std::vector<std::string>& args);
+// For the test programs' main, before anything else: when the program was
+// started as a fresh child, runs its work and exits; otherwise returns.
+void runFreshChildIfAsked(int argc, char** argv);
+
 // Whether the program runs under valgrind, whose own memory falls under a
 // limit a child sets on its address space: tests of memory refused skip
 // themselves there.

@@ -18,6 +18,7 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -165,6 +166,70 @@ TEST_F(ZwHList2GuiTest, EveryChangeKeepsTheRowsThePreOrderOfTheTree) {
         EXPECT_EQ(rows(), c.rows);
         EXPECT_EQ(shownRows(), c.shown);
         expectRowsMatchTree();
+    }
+}
+
+// Items removed at once, however they lie, leave the rows, the item tree,
+// the selection and the focus that removing each from its parent in turn
+// leaves.
+TEST_F(ZwHList2GuiTest, ItemsRemovedAtOnceLeaveWhatRemovingEachLeaves) {
+    const char* const tree = "A+(a1! a2+(x! y!) a3!) B(b1!) C D+(d1! d2(d3!))";
+    struct Case {
+        const char* what;
+        std::vector<std::string> items;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"across the levels", {"a1", "x", "B", "d3"}, "A a2 y a3 C D d1 d2"},
+        {"one inside another, one twice", {"y", "a2", "C", "C"}, "A a1 a3 B b1 D d1 d2 d3"},
+        {"every top item", {"D", "B", "A", "C"}, ""},
+        {"one linked apart from the list", {"c1", "a3"}, "A a1 a2 x y B b1 C D d1 d2 d3"},
+        {"none", {}, "A a1 a2 x y a3 B b1 C D d1 d2 d3"},
+    };
+    auto prepare = [&](const Case& c) {
+        makeList(tree, [](ZwHList2& l) { l.setSelectionPolicy(2); });
+        if (std::find(c.items.begin(), c.items.end(), "c1") != c.items.end())
+            item("C")->addChild(make("c1!"));  // no row
+        for (const char* name : {"a1", "y", "b1", "C", "d1", "d3"})
+            list->selectItem(item(name), false);
+        list->treeGrid()->setFocusRow(list->rowOfItem(item("y")));
+    };
+    // Each removed item once, whatever it held when removed.
+    auto deleteRemoved = [&](const std::vector<std::string>& names) {
+        std::vector<ZwHListItem*> items;
+        for (const std::string& name : names)
+            items.push_back(item(name));
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        for (ZwHListItem* gone : items) {
+            gone->deleteChildren();
+            delete gone;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(c);
+        for (const std::string& name : c.items)
+            list->removeItem(item(name)->parent(), item(name));
+        const std::string rowsInTurn = rows(), shownInTurn = shownRows(),
+                          selectedInTurn = selection();
+        const int focusInTurn = list->treeGrid()->focusRow();
+        deleteRemoved(c.items);
+
+        prepare(c);
+        std::vector<ZwHListItem*> items;
+        for (const std::string& name : c.items)
+            items.push_back(item(name));
+        list->removeItems(items);
+        EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(rows(), rowsInTurn);
+        EXPECT_EQ(shownRows(), shownInTurn);
+        EXPECT_EQ(selection(), selectedInTurn);
+        EXPECT_EQ(list->treeGrid()->focusRow(), focusInTurn);
+        expectRowsMatchTree();
+        for (ZwHListItem* gone : items)
+            EXPECT_FALSE(list->hasRow(gone)) << nameOf(gone);
+        deleteRemoved(c.items);
     }
 }
 

@@ -170,6 +170,73 @@ TEST(ZwTreeGridRowsTest, RowsAreAddedAndDeletedByPosition) {
     }
 }
 
+// Runs of rows deleted at once leave the rows, the selection, the focus
+// and the anchor of a Shift-click as deleting each run in turn does (the
+// last first, so that the positions hold).
+TEST(ZwTreeGridRowsTest, ManyRunsDeletedAtOnceLeaveWhatDeletingEachLeaves) {
+    struct Case {
+        const char* what;
+        std::vector<ZwRowSpan> spans;
+        int focus, anchor;
+        Rows left;
+    };
+    const Case cases[] = {
+        {"three runs, the focus and anchor in two",
+         {{1, 2}, {5, 1}, {8, 2}},
+         5,
+         9,
+         {0, 3, 4, 6, 7}},
+        {"touching runs, the focus at their join", {{2, 2}, {4, 2}}, 4, 1, {0, 1, 6, 7, 8, 9}},
+        {"single rows", {{0, 1}, {2, 1}, {4, 1}}, 2, 3, {1, 3, 5, 6, 7, 8, 9}},
+        {"the focus in the last run: the last row", {{3, 1}, {7, 3}}, 8, 0, {0, 1, 2, 4, 5, 6}},
+        {"the focus and anchor after every run", {{0, 2}, {4, 1}}, 8, 6, {2, 3, 5, 6, 7, 8, 9}},
+        {"every row", {{0, 4}, {4, 6}}, 3, 2, {}},
+        {"none", {}, 3, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZwTreeGridRows atOnce, inTurn;
+        for (ZwTreeGridRows* rows : {&atOnce, &inTurn}) {
+            rows->setPolicy(Policy::MultipleRows);
+            fill(*rows, "0 1 2 3 4 5 6 7 8 9");
+            for (int selected : {1, 4, 5, 8, 9})
+                rows->select(selected);
+            rows->click(c.anchor, true, false);  // the anchor, its selection toggled
+            rows->setFocusRow(c.focus);
+        }
+        int deleted = 0;
+        for (auto span = c.spans.rbegin(); span != c.spans.rend(); ++span)
+            deleted += inTurn.erase(span->first, span->count);
+        EXPECT_EQ(atOnce.erase(c.spans), deleted);
+        EXPECT_EQ(levels(atOnce), c.left);
+        EXPECT_EQ(levels(atOnce), levels(inTurn));
+        EXPECT_EQ(atOnce.selectedRows(), inTurn.selectedRows());
+        EXPECT_EQ(atOnce.selectedCount(), inTurn.selectedCount());
+        EXPECT_EQ(atOnce.focusRow(), inTurn.focusRow());
+        if (atOnce.count() == 0)
+            continue;
+        // The anchor, seen through a Shift-click on the last row.
+        atOnce.click(atOnce.count() - 1, false, true);
+        inTurn.click(inTurn.count() - 1, false, true);
+        EXPECT_EQ(atOnce.selectedRows(), inTurn.selectedRows());
+    }
+}
+
+// Runs out of order, overlapping or past the rows are a broken invariant.
+TEST(ZwTreeGridRowsDeathTest, RunsNotAscendingAndApartAbort) {
+    const std::vector<ZwRowSpan> cases[] = {
+        {{4, 2}, {1, 1}}, {{1, 3}, {3, 1}}, {{8, 3}}, {{-1, 2}}, {{2, 0}}};
+    for (const std::vector<ZwRowSpan>& spans : cases) {
+        EXPECT_DEATH(
+            {
+                ZwTreeGridRows rows;
+                fill(rows, "0 1 2 3 4 5 6 7 8 9");
+                rows.erase(spans);
+            },
+            "ZwTreeGridRows::erase: rows .* within 10 rows");
+    }
+}
+
 TEST(ZwTreeGridRowsTest, SelectionFocusAndTopFollowTheirRowsThroughChanges) {
     ZwTreeGridRows rows;
     rows.setPolicy(Policy::MultipleRows);

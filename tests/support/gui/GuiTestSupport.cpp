@@ -320,6 +320,28 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     }
 }
 
+namespace {
+
+// Wakes a blocking XtAppProcessEvent every few milliseconds.
+void wakeLoop(XtPointer id, XtIntervalId*) {
+    *static_cast<XtIntervalId*>(id) = XtAppAddTimeOut(session.app, 5, wakeLoop, id);
+}
+
+}  // namespace
+
+bool waitUntilWithWorkProcs(const std::function<bool()>& condition, int timeoutMs) {
+    const long long deadline = nowMs() + timeoutMs;
+    XtIntervalId wake = XtAppAddTimeOut(session.app, 5, wakeLoop, &wake);
+    bool held = false;
+    for (;;) {
+        if ((held = condition()) || nowMs() >= deadline)
+            break;
+        XtAppProcessEvent(session.app, XtIMAll);
+    }
+    XtRemoveTimeOut(wake);
+    return held;
+}
+
 int after(int ms, std::function<void()> action) {
     int id = nextScheduledId++;
     Scheduled& s = scheduled[id];

@@ -114,6 +114,10 @@ void processEvents();
 // Processes events until condition() holds; false when it still does not
 // after timeoutMs. The condition is checked before each event.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kStateWaitMs);
+// The same through the toolkit's own loop, as a program's main loop turns
+// it: work procedures (XtAppAddWorkProc) run whenever nothing else is
+// pending, which waitUntil never lets them.
+bool waitUntilWithWorkProcs(const std::function<bool()>& condition, int timeoutMs = kStateWaitMs);
 // Runs action after ms milliseconds as an Xt timeout, from whatever event
 // loop runs then (also a modal wait of the code under test). Returns an id
 // for cancel; actions not yet run are cancelled after the test.
