@@ -33,6 +33,18 @@
 
 namespace {
 
+// The records join the list in one growth of it, in order: appended one by
+// one, a long list (the material groups of a body of many materials) was
+// copied at every growth the allocator could not make in place.
+template <class T>
+void appendRecords(ZtDArray<T*>& list, std::vector<std::unique_ptr<T>>& records) {
+    const int old = list.count;
+    list.setSizeFill(old + static_cast<int>(records.size()), nullptr);
+    for (size_t k = 0; k < records.size(); ++k)
+        list.items[old + static_cast<int>(k)] = records[k].release();
+    records.clear();
+}
+
 // A body name as version-2 names must be: without blanks.
 ZtStr v2Name(const ZtStr& name) {
     ZtStr s = name;
@@ -209,8 +221,13 @@ bool ZaModelData::addBodyRecords(const ZaModel& model) {
 }
 
 void ZaModelData::addMaterialsOf(const ZaModel& model) {
-    for (ZaMaterial* const& m : model.materials.items())
-        addMaterial(*m);
+    std::vector<std::unique_ptr<ZaMDMaterial>> added;
+    added.reserve(static_cast<size_t>(model.materials.count()));
+    for (ZaMaterial* const& m : model.materials.items()) {
+        added.push_back(std::make_unique<ZaMDMaterial>());
+        added.back()->setFromMaterial(*m);
+    }
+    appendRecords(materials, added);
 }
 
 // ---------------------------------------------------------------------------
@@ -300,6 +317,8 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
     ZaBodyMaterialIds(body, materialIds);
     std::vector<std::unique_ptr<GroupFiller>> fillers;
     std::map<int, GroupFiller*> byMaterial;
+    std::vector<std::unique_ptr<ZaMDMaterialGroup>> groups;
+    groups.reserve(static_cast<size_t>(materialIds.count));
     for (int i = 0; i < materialIds.count; ++i) {
         const int id = materialIds.items[i];
         const ZaMaterial* material = materials->find(id);
@@ -308,14 +327,14 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
                     body.name().isNull() ? "" : body.name().chars(), id);
             continue;
         }
-        std::unique_ptr<ZaMDMaterialGroup> ownedGroup(new ZaMDMaterialGroup);
-        geometry->materialGroups.append(ownedGroup.get());
-        ZaMDMaterialGroup* group = ownedGroup.release();
+        groups.push_back(std::make_unique<ZaMDMaterialGroup>());
+        ZaMDMaterialGroup* group = groups.back().get();
         group->material = material->name;
         group->lineWidth = 1;
         fillers.push_back(std::make_unique<GroupFiller>(*group));
         byMaterial[id] = fillers.back().get();
     }
+    appendRecords(geometry->materialGroups, groups);
     // The filler of an element's material group; null when it has none.
     auto groupOf = [&byMaterial](int materialId) -> GroupFiller* {
         auto found = byMaterial.find(materialId);
