@@ -16,6 +16,14 @@
 #include <cfloat>
 #include <cmath>
 #include <ostream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+bool isTransparentMaterial(const ZagMaterial* m) { return m && m->transparent; }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -224,48 +232,46 @@ void ZagBody::inverseScaling(const ZaBodyScaling& given, ZaBodyScaling& out) con
 // ---------------------------------------------------------------------------
 // Materials
 
-ZagMaterial* ZagBody::findMaterialByName(const ZtArray<ZagMaterial*>& materials,
-                                         const ZtStr& wanted) {
-    for (int i = 0; i < materials.count; ++i)
-        if (materials.items[i] && materials.items[i]->name == wanted)
-            return materials.items[i];
-    return nullptr;
-}
-
 void ZagBody::updateDominantMaterial() {
-    ZtDArray<ZagMaterial*> used;
-    ZtDArray<int> counts;
+    // The elements of each material counted in order of first use, the
+    // material looked up in a map once per run of elements of one
+    // material: a body of many materials is not searched per element.
+    std::unordered_map<ZagMaterial*, size_t> place;
+    std::vector<ZagMaterial*> used;
+    std::vector<int> counts;
+    ZagMaterial* last = nullptr;
+    size_t lastPlace = 0;
     for (int i = 0; i < elementCount_; ++i) {
         ZagMaterial* m = elements.items[i]->material;
         if (!m)
             continue;
-        int k = 0;
-        while (k < used.count && used.items[k] != m)
-            ++k;
-        if (k == used.count) {
-            used.append(m);
-            counts.append(0);
+        if (m != last) {
+            const auto added = place.emplace(m, used.size());
+            if (added.second) {
+                used.push_back(m);
+                counts.push_back(0);
+            }
+            last = m;
+            lastPlace = added.first->second;
         }
-        ++counts.items[k];
+        ++counts[lastPlace];
     }
     dominantMaterial = nullptr;
     int best = 0;
-    for (int k = 0; k < used.count; ++k) {
-        if (counts.items[k] > best) {
-            best = counts.items[k];
-            dominantMaterial = used.items[k];
+    for (size_t k = 0; k < used.size(); ++k) {
+        if (counts[k] > best) {
+            best = counts[k];
+            dominantMaterial = used[k];
         }
     }
 }
 
 void ZagBody::collectMaterials(ZtDArray<ZagMaterial*>& out) const {
-    auto add = [&out](ZagMaterial* m) {
-        if (!m)
-            return;
-        for (int i = 0; i < out.count; ++i)
-            if (out.items[i] == m)
-                return;
-        out.append(m);
+    // Those listed are kept in a set, not searched for each element.
+    std::unordered_set<const ZagMaterial*> listed(out.items, out.items + out.count);
+    auto add = [&out, &listed](ZagMaterial* m) {
+        if (m && listed.insert(m).second)
+            out.append(m);
     };
     for (int i = 0; i < bones.count; ++i)
         add(bones.items[i].material);
@@ -274,10 +280,11 @@ void ZagBody::collectMaterials(ZtDArray<ZagMaterial*>& out) const {
 }
 
 bool ZagBody::usesTransparentMaterial() const {
-    ZtDArray<ZagMaterial*> materials;
-    collectMaterials(materials);
-    for (int i = 0; i < materials.count; ++i)
-        if (materials.items[i]->transparent)
+    for (int i = 0; i < bones.count; ++i)
+        if (isTransparentMaterial(bones.items[i].material))
+            return true;
+    for (int i = 0; i < elementCount_; ++i)
+        if (isTransparentMaterial(elements.items[i]->material))
             return true;
     return false;
 }
@@ -462,6 +469,7 @@ int ZagBody::addElement(Zag_BodyElement* e) {
 void ZagBody::trimElementArray() {
     elements.setSize(elementCount_);
     dropBoneRoom();
+    dropVertexRoom();
 }
 
 ZagPolygon* ZagBody::newPolygon(const ZaPolygon& p, ZagMaterial* m,
@@ -509,9 +517,10 @@ ZagLine* ZagBody::newLine(const ZaLine& line, ZagMaterial* m,
 void ZagBody::appendVertices(ZagVertex* const* from, int n) {
     if (n <= 0)
         return;
-    const int old = vertices.count;
-    ZtKeptStorage::grow(vertices, old + n);
-    std::copy(from, from + n, vertices.items + old);
+    if (vertexRoom_ < n)
+        reserveVertices(n - vertexRoom_);
+    std::copy(from, from + n, vertices.items + vertices.count - vertexRoom_);
+    vertexRoom_ -= n;
 }
 
 void ZagBody::adoptVertexTree() {

@@ -16,6 +16,7 @@
 
 #include "base/ZtArray.h"
 #include "base/ZtCoordSystem.h"
+#include "base/ZtNameIndex.h"
 #include "base/ZtOptional.h"
 #include "base/ZtPoint.h"
 #include "base/ZtStr.h"
@@ -182,9 +183,6 @@ public:
     void inverseScaling(const ZaBodyScaling& given, ZaBodyScaling& out) const;
 
     // --- [SECTION] Materials
-    // The first non-null material of that name.
-    static ZagMaterial* findMaterialByName(const ZtArray<ZagMaterial*>& materials,
-                                           const ZtStr& name);
     // The material most skin elements use (the first on a tie); null
     // without elements.
     void updateDominantMaterial();
@@ -225,8 +223,9 @@ public:
     // --- [SECTION] Elements and vertices
     // Appends the element (owned from now on); its index.
     int addElement(Zag_BodyElement* e);
-    // The element array sized to the element count, and the bone array to
-    // its bones (room reserveBones made that no group filled goes).
+    // The element array sized to the element count, the bone array to its
+    // bones and the vertex array to its vertices (room reserveElements,
+    // reserveBones and reserveVertices made that no group filled goes).
     void trimElementArray();
     // Body-level model elements through the vertex tree, with the
     // material, added; the new element.
@@ -240,7 +239,8 @@ public:
     ZagTexturedTMesh* newTexturedTMesh(const ZaTexturedTMesh& mesh, ZagMaterial* m,
                                        const ZtArray<ZagSliderGroup*>& groups);
     ZagLine* newLine(const ZaLine& line, ZagMaterial* m, const ZtArray<ZagSliderGroup*>& groups);
-    // The vertices join the vertex array (owned) in one growth of it.
+    // The vertices join the vertex array (owned): into the room
+    // reserveVertices made when it holds them, else in one growth of it.
     void appendVertices(ZagVertex* const* from, int n);
     // The tree's vertices join the vertex array (owned), the element array
     // is trimmed and the effect-vertex records rebuilt.
@@ -259,21 +259,32 @@ public:
     // vertices record's flex and blend effects for the vertices each group
     // made. flexTargets holds the id of the body each FLEX record flexes
     // toward (ZaModelData::flexTargets): the parent's makes flex effects,
-    // any other flex2 effects. Each group makes its own vertices. Repeated
-    // corners are removed; polygons and strips need 3 corners, lines 2. An
-    // index outside its table leaves its primitive (or effect) out with a
+    // any other flex2 effects. A group's material and a BLEND record's
+    // slider group are the model's first of the name (null when there is
+    // none). Each group makes its own vertices. Repeated corners are
+    // removed; polygons and strips need 3 corners, lines 2. An index
+    // outside its table leaves its primitive (or effect) out with a
     // warning.
     void buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups, const ZaMDVertices* vertexSet,
                        const std::vector<int>& flexTargets,
                        const ZtArray<ZaTextureCoords>& texCoords,
-                       const ZtArray<ZagMaterial*>& materials,
-                       const ZtArray<ZagSliderGroup*>& sliderGroups);
+                       const ZtNameIndex<ZagMaterial>& materials,
+                       const ZtNameIndex<ZagSliderGroup>& sliderGroups);
     // Room for n more bones made in one growth of the bone array, which
     // the bones of the next material groups fill before it grows again:
     // the array holds exactly its count, so that grown bone by bone it was
     // copied whole for every bone. A model's build makes room for all of a
     // body's bones before its first GEOMETRY record.
     void reserveBones(int n);
+    // Room for n more elements and n more vertices, made the same way: a
+    // model's build makes room for the elements and vertices all of a
+    // body's GEOMETRY records can make, so that the arrays are not grown
+    // group by group (copied whole for each group of a body of many
+    // material groups) and a body of few elements takes no more than it
+    // needs. Until trimElementArray the vertex array ends in the room left
+    // (null entries).
+    void reserveElements(int n);
+    void reserveVertices(int n);
     int elementCount() const { return elementCount_; }
     Zag_BodyElement* element(int i) const { return elements.items[i]; }
 
@@ -400,8 +411,8 @@ public:
     // anything in it (elements or bones) is drawn in the transparent pass.
     bool updateTransparencyTree(ZagRebuildBatch& batch);
     bool updateTransparencyTree();
-    // Elements of one material made adjacent (in order of first use), then
-    // rebuilt.
+    // Elements of one material made adjacent (materials in order of first
+    // use, each one's elements in the order they had), then rebuilt.
     void groupElementsByMaterial(ZagRebuildBatch& batch);
     // Bounds, then the render elements.
     void refreshGeometry(ZagRebuildBatch& batch);
@@ -512,7 +523,8 @@ private:
     float scale_ = 1;
     ZtDArray<Zag_BodyElement*> elements;  // owned; elementCount_ slots used
     int elementCount_ = 0;
-    int boneRoom_ = 0;  // default bones at the end of bones that reserveBones made, not filled
+    int boneRoom_ = 0;    // default bones at the end of bones that reserveBones made, not filled
+    int vertexRoom_ = 0;  // null entries at the end of vertices that reserveVertices made
     ZtDArray<Zag_BodyRenderElement*> renderElements;  // owned; renderElementCount_ used
     int renderElementCount_ = 0;
     ZtDArray<ZagBody_SkinBatch> skinBatches;
@@ -534,6 +546,13 @@ private:
     void applyBlendEffects(int start, int count);
     void applyFlexEffects(const ZtCoordSystem& m, int start, int count);
     void applyFlex2Effects(int start, int count);
+    // The body of the id that a flex2 effect follows, among top (the root
+    // of this body's tree) and its subtree: the model's body of the id
+    // when it hangs under top, else the first of the subtree with the id
+    // (findBody). Ids are unique in a model's tree, so both answer alike;
+    // the model's table answers without a search of the tree, which per
+    // effect made a frame grow with the square of the bodies.
+    ZagBody* flex2Target(ZagBody* top, int bodyId) const;
     // The element joins the body's elements with the material; memory
     // refused on the way takes the element with it.
     template <class E>
@@ -544,13 +563,15 @@ private:
     void addGroupBones(const ZaMDMaterialGroup& group, ZagMaterial* material);
     // The bones array sized to its bones, without the room left unfilled.
     void dropBoneRoom();
+    // The vertex array without the room reserveVertices made that is left.
+    void dropVertexRoom();
     void addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& group,
                             ZagMaterial* material);
     // The vertex set's flex and blend effects on the vertices the group
     // made; warn: report indices outside the set.
     void addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bool warn,
                          const std::vector<int>& flexTargets,
-                         const ZtArray<ZagSliderGroup*>& sliderGroups);
+                         const ZtNameIndex<ZagSliderGroup>& sliderGroups);
 };
 
 template <class E>

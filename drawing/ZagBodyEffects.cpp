@@ -1,6 +1,7 @@
 #include "drawing/ZagBody.h"
 
 #include "drawing/ZagBodyFaceIterator.h"
+#include "drawing/ZagModel.h"
 #include "drawing/ZagPolygon.h"
 #include "drawing/ZagSliderGroup.h"
 #include "drawing/ZagTMesh.h"
@@ -135,7 +136,7 @@ void ZagBody::applyFlex2Effects(int start, int count) {
             auto* f = static_cast<const ZagVertexFlex2Effect*>(v.effects.items[k]);
             if (!top)
                 top = root();
-            const ZagBody* other = top->findBody(f->bodyId);
+            const ZagBody* other = flex2Target(top, f->bodyId);
             if (!other)
                 continue;  // a body the tree does not hold moves nothing
             ZtPoint q = axisInverse(
@@ -158,6 +159,13 @@ ZagBody* ZagBody::root() {
     while (b->parent_)
         b = b->parent_;
     return b;
+}
+
+ZagBody* ZagBody::flex2Target(ZagBody* top, int bodyId) const {
+    if (ZagBody* inTable = model ? model->body(bodyId) : nullptr)
+        if (inTable->id_ == bodyId && inTable->root() == top)
+            return inTable;
+    return top->findBody(bodyId);
 }
 
 void ZagBody::applyScalingCorrection(const ScalingFrames& frames, bool undo) {
@@ -188,7 +196,7 @@ void ZagBody::applyScalingCorrection(const ScalingFrames& frames, bool undo) {
                 auto* f = static_cast<const ZagVertexFlex2Effect*>(e);
                 if (!top)
                     top = root();
-                other = top->findBody(f->bodyId);
+                other = flex2Target(top, f->bodyId);
                 w = f->weight;
             }
             if (!other)

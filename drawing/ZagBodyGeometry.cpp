@@ -5,6 +5,7 @@
 #include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
+#include "drawing/ZagSliderGroup.h"
 #include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
 #include "model/ZaMDGeometry.h"
@@ -20,18 +21,13 @@ namespace {
 
 // The vertices one material group made, by model vertex. They join the
 // body's vertex array, in the order they were made, when the group is done
-// (one growth of the array instead of one per vertex).
+// (at most one growth of the array instead of one per vertex).
 class GroupVertices {
 public:
-    GroupVertices(const ZaMDVertices* set, ZtDArray<ZagVertex*>& bodyVertices)
-        : set_(set), vertices_(bodyVertices) {
+    GroupVertices(const ZaMDVertices* set, ZagBody& body) : set_(set), body_(body) {
         map_.setSizeFill(set ? set->coordinates.count : 0, nullptr);
     }
-    ~GroupVertices() {
-        const int old = vertices_.count;
-        ZtKeptStorage::grow(vertices_, old + static_cast<int>(made_.size()));
-        std::copy(made_.begin(), made_.end(), vertices_.items + old);
-    }
+    ~GroupVertices() { body_.appendVertices(made_.data(), static_cast<int>(made_.size())); }
     GroupVertices(const GroupVertices&) = delete;
     GroupVertices& operator=(const GroupVertices&) = delete;
 
@@ -53,7 +49,7 @@ public:
 
 private:
     const ZaMDVertices* set_;
-    ZtDArray<ZagVertex*>& vertices_;
+    ZagBody& body_;
     ZtDArray<ZagVertex*> map_;
     std::vector<ZagVertex*> made_;
 };
@@ -90,8 +86,8 @@ void warnIndex(const ZtStr& body, const char* what, int index) {
 class ZagBody::GroupBuild {
 public:
     GroupBuild(const ZtStr& bodyName, const ZaMDVertices* vertexSet,
-               const ZtArray<ZaTextureCoords>& texCoords, ZtDArray<ZagVertex*>& bodyVertices)
-        : made(vertexSet, bodyVertices), bodyName_(bodyName), texCoords_(texCoords) {}
+               const ZtArray<ZaTextureCoords>& texCoords, ZagBody& body)
+        : made(vertexSet, body), bodyName_(bodyName), texCoords_(texCoords) {}
 
     // The corners of primitive k of a plain list; false with a warning
     // when an index is outside the vertex set.
@@ -146,12 +142,12 @@ private:
 void ZagBody::buildGeometry(const ZtArray<ZaMDMaterialGroup*>& groups,
                             const ZaMDVertices* vertexSet, const std::vector<int>& flexTargets,
                             const ZtArray<ZaTextureCoords>& texCoords,
-                            const ZtArray<ZagMaterial*>& materials,
-                            const ZtArray<ZagSliderGroup*>& sliderGroups) {
+                            const ZtNameIndex<ZagMaterial>& materials,
+                            const ZtNameIndex<ZagSliderGroup>& sliderGroups) {
     for (int g = 0; g < groups.count; ++g) {
         const ZaMDMaterialGroup& group = *groups.items[g];
-        GroupBuild build(name_, vertexSet, texCoords, vertices);
-        ZagMaterial* material = findMaterialByName(materials, group.material);
+        GroupBuild build(name_, vertexSet, texCoords, *this);
+        ZagMaterial* material = materials.find(group.material);
         addGroupBones(group, material);
         addGroupPrimitives(build, group, material);
         // Effects name a vertex index once for all groups: an index outside
@@ -171,6 +167,28 @@ void ZagBody::reserveBones(int n) {
 void ZagBody::dropBoneRoom() {
     bones.setSize(bones.count - boneRoom_);
     boneRoom_ = 0;
+}
+
+void ZagBody::reserveElements(int n) {
+    if (n <= 0 || elements.count - elementCount_ >= n)
+        return;
+    const int old = elements.count;
+    ZtKeptStorage::grow(elements, elementCount_ + n);
+    std::fill(elements.items + old, elements.items + elements.count, nullptr);
+}
+
+void ZagBody::reserveVertices(int n) {
+    if (n <= 0)
+        return;
+    const int old = vertices.count;
+    ZtKeptStorage::grow(vertices, old + n);
+    std::fill(vertices.items + old, vertices.items + vertices.count, nullptr);
+    vertexRoom_ += n;
+}
+
+void ZagBody::dropVertexRoom() {
+    vertices.setSize(vertices.count - vertexRoom_);
+    vertexRoom_ = 0;
 }
 
 void ZagBody::addGroupBones(const ZaMDMaterialGroup& group, ZagMaterial* material) {
@@ -251,7 +269,7 @@ void ZagBody::addGroupPrimitives(GroupBuild& build, const ZaMDMaterialGroup& gro
 
 void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bool warn,
                               const std::vector<int>& flexTargets,
-                              const ZtArray<ZagSliderGroup*>& sliderGroups) {
+                              const ZtNameIndex<ZagSliderGroup>& sliderGroups) {
     GroupVertices& made = build.made;
     const int parentId = parent_ ? parent_->id_ : -1;
     for (int f = 0; f < effects.flexEffects.count && f < static_cast<int>(flexTargets.size());
@@ -276,9 +294,9 @@ void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bo
     }
     for (int b = 0; b < effects.blendEffects.count; ++b) {
         const ZaMDBlendVEffects& blend = *effects.blendEffects.items[b];
-        ZaVertexBlendEffect model;
-        model.sliderGroup = blend.sliderGroup;
-        model.sliderName = blend.sliderName;
+        // The group and slider once for the record, not once per vector.
+        ZagSliderGroup* group = sliderGroups.find(blend.sliderGroup);
+        const int slider = group ? group->sliderIndex(blend.sliderName) : -1;
         for (int k = 0; k < blend.vectors.count; ++k) {
             const auto& vector = blend.vectors.items[k];
             if (!made.holds(vector.vertexIndex)) {
@@ -289,8 +307,8 @@ void ZagBody::addGroupEffects(GroupBuild& build, const ZaMDVEffects& effects, bo
             ZagVertex* v = made.made(vector.vertexIndex);
             if (!v)
                 continue;
-            model.vector = ZtPoint(vector.x, vector.y, vector.z);
-            v->addEffect(new ZagVertexBlendEffect(model, sliderGroups));
+            v->addEffect(
+                new ZagVertexBlendEffect(ZtPoint(vector.x, vector.y, vector.z), group, slider));
         }
     }
 }

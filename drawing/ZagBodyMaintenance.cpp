@@ -178,7 +178,7 @@ Zag_BodyElement* ZagBody::addElementCopy(const Zag_BodyElement& e, int ownId, in
     ZtDArray<ZaVertex> corners;
     corners.resize(count);
     ZtDArray<ZagSliderGroup*> groups;
-    ZagVerticesToModel(corners, pointers, ownId, id_, flexId, parentId(), idMap, groups);
+    ZagVerticesToModel(corners, pointers, ownId, id_, flexId, parentId(), idMap, &groups);
     int materialId = e.material ? e.material->id : 0;
 
     switch (e.type) {

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -321,14 +322,38 @@ bool ZagBody::updateTransparencyTree() {
 }
 
 void ZagBody::groupElementsByMaterial(ZagRebuildBatch& batch) {
+    // Each material's place in the order of first use, looked up once per
+    // run of elements of one material: a body built group by group is one
+    // run per material and stays as it is; otherwise the elements are
+    // placed group by group in one more pass, so that a body of many
+    // materials is not searched through once per material.
+    const size_t n = static_cast<size_t>(elementCount_);
     Zag_BodyElement** e = elements.items;
-    for (int i = 0; i < elementCount_;) {
-        ZagMaterial* m = e[i]->material;
-        int end = i + 1;
-        for (int j = end; j < elementCount_; ++j)
-            if (e[j]->material == m)
-                std::swap(e[j], e[end++]);
-        i = end;
+    std::unordered_map<const ZagMaterial*, size_t> groupOf;
+    std::vector<size_t> start;  // the elements of each group, then where it starts
+    bool grouped = true;
+    const auto forEachGroup = [&](auto visit) {
+        size_t group = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i == 0 || e[i]->material != e[i - 1]->material) {
+                const auto added = groupOf.emplace(e[i]->material, start.size());
+                if (added.second)
+                    start.push_back(0);
+                else
+                    grouped = false;
+                group = added.first->second;
+            }
+            visit(i, group);
+        }
+    };
+    forEachGroup([&start](size_t, size_t group) { ++start[group]; });
+    if (!grouped) {
+        size_t first = 0;
+        for (size_t& s : start)
+            first += std::exchange(s, first);
+        std::vector<Zag_BodyElement*> placed(n);
+        forEachGroup([&](size_t i, size_t group) { placed[start[group]++] = e[i]; });
+        std::copy(placed.begin(), placed.end(), e);
     }
     rebuildRenderElements(batch);
 }

@@ -48,8 +48,7 @@ namespace {
 // out; blend effects keep their slider group and slider names.
 void modelVerticesOf(const ZagBody& b, const ZtArray<ZagVertex*>& from, ZtDArray<ZaVertex>& out) {
     out.resize(from.count);
-    ZtDArray<ZagSliderGroup*> groups;
-    ZagVerticesToModel(out, from, b.id(), b.id(), b.parentId(), b.parentId(), nullptr, groups);
+    ZagVerticesToModel(out, from, b.id(), b.id(), b.parentId(), b.parentId(), nullptr, nullptr);
 }
 
 // One body's export: its vertex array as model vertices, in order, and for
@@ -223,7 +222,7 @@ void addBodyTree(ZaModel& model, ZagBody& top, const ZagModel::ExportOptions& op
 // or bones). The VERTICES record lists the body's own vertex array, each
 // vertex once.
 void addRecords(ZaModelData& data, const ZaModel& model, const ZaBody& b, bool withGeometry,
-                VertexLists& lists) {
+                VertexLists& lists, const ZaMaterialsById& materials) {
     data.addBodyRecord(b);
     if (withGeometry) {
         if (b.hasGeometry()) {
@@ -233,21 +232,21 @@ void addRecords(ZaModelData& data, const ZaModel& model, const ZaBody& b, bool w
                 ZtError("Body \"%s\" has more corners than a model file can list.",
                         b.name().isNull() ? "" : b.name().chars());
             else if (data.addVerticesRecord(model, b, table))
-                data.addGeometryRecord(model, b, &table);
+                data.addGeometryRecord(model, b, &table, &materials);
         } else if (!b.bones.isEmpty()) {
-            data.addGeometryRecord(model, b, nullptr);
+            data.addGeometryRecord(model, b, nullptr, &materials);
         }
     }
 }
 
 // The records of the body, then its children's in order, depth first.
 void addRecordTree(ZaModelData& data, const ZaModel& model, const ZaBody& top, bool withGeometry,
-                   VertexLists& lists) {
+                   VertexLists& lists, const ZaMaterialsById& materials) {
     ZtWalkTree(
         &top, [](const ZaBody* b) { return b->numChildren(); },
         [](const ZaBody* b, int i) -> const ZaBody* { return b->child(i); },
         [&](const ZaBody* b) {
-            addRecords(data, model, *b, withGeometry, lists);
+            addRecords(data, model, *b, withGeometry, lists, materials);
             return ZtWalkStep::Into;
         });
 }
@@ -301,10 +300,11 @@ void ZagModel::toModelData(ZaModelData& data, bool bodiesOnly) {
     options.flexibleAsPolygons = true;
     VertexLists lists;
     fillModelIn(*this, model, options, &lists);
+    const ZaMaterialsById materialsById(model.materials);
     if (const ZaBody* root = model.body(0))
         for (int i = 0; i < root->numChildren(); ++i)
             if (const ZaBody* child = root->child(i))
-                addRecordTree(data, model, *child, !bodiesOnly, lists);
+                addRecordTree(data, model, *child, !bodiesOnly, lists, materialsById);
     // The bodies that would not read back where they are refused here, as
     // every writer of a body-level model refuses them.
     data.checkReadsBackAs(model);

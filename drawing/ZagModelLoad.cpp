@@ -23,6 +23,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtMemoryRefusal.h"
+#include "base/ZtNameIndex.h"
 #include "base/ZtStream.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
@@ -37,6 +38,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -65,38 +67,56 @@ bool checkFinite(const ZaModelData& data) {
     return false;
 }
 
-// The vertex set a GEOMETRY record names: the first set of that name, or
-// without a name the first unnamed set; null when there is none.
-const ZaMDVertices* vertexSetOf(const ZaModelData& data, const ZaMDGeometry& g) {
-    if (!g.vertices.isNull())
-        return data.verticesByName(g.vertices);
-    for (int i = 0; i < data.vertices.count; ++i)
-        if (data.vertices.items[i]->name.isNull())
-            return data.vertices.items[i];
-    return nullptr;
-}
-
-// Room in each body's bone array for the bones of all its GEOMETRY
-// records, made before the first one is built: grown record by record, a
-// body of many records (or material groups) with bones would still copy its
-// array once for each.
-void reserveBones(const ZaModelData& data, const ZaBodyNameIndex<ZagBody>& byName,
-                  const ZtArray<ZagBody*>& bodies) {
-    std::vector<long long> counts(static_cast<size_t>(bodies.count), 0);
+// Room in each body's bone, element and vertex arrays for what all its
+// GEOMETRY records can make, made before the first one is built: grown
+// record by record, a body of many records (or material groups) would copy
+// its arrays once for each, and each body's first element would take the
+// room of many. A group makes at most one element per primitive and one
+// vertex per index, and no more vertices than its set has.
+void reserveRoom(const ZaModelData& data, const ZaBodyNameIndex<ZagBody>& byName,
+                 const ZtNameIndex<ZaMDVertices>& sets, const ZtArray<ZagBody*>& bodies) {
+    struct Room {
+        long long bones = 0, elements = 0, vertices = 0;
+    };
+    std::vector<Room> room(static_cast<size_t>(bodies.count));
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& g = *data.geometries.items[i];
-        if (const ZagBody* b = byName.find(g.body))
-            for (int k = 0; k < g.materialGroups.count; ++k)
-                counts[static_cast<size_t>(b->id())] += g.materialGroups.items[k]->bones.count;
-    }
-    for (int i = 0; i < bodies.count; ++i) {
-        const long long n = counts[static_cast<size_t>(i)];
-        if (n == 0)
+        const ZagBody* b = byName.find(g.body);
+        if (!b)
             continue;
+        const ZaMDVertices* set = sets.find(g.vertices);
+        const long long setSize = set ? set->coordinates.count : 0;
+        Room& r = room[static_cast<size_t>(b->id())];
+        for (int k = 0; k < g.materialGroups.count; ++k) {
+            const ZaMDMaterialGroup& group = *g.materialGroups.items[k];
+            r.bones += group.bones.count;
+            r.elements +=
+                group.polygons.primitiveCount() + group.texturedPolygons.primitiveCount() +
+                group.triangleStrips.primitiveCount() +
+                group.texturedTriangleStrips.primitiveCount() + group.lines.primitiveCount();
+            const long long indices =
+                group.polygons.indices.count + group.texturedPolygons.indices.count +
+                group.triangleStrips.indices.count + group.texturedTriangleStrips.indices.count +
+                group.lines.indices.count;
+            r.vertices += std::min(indices, setSize);
+        }
+    }
+    const auto checked = [](long long n, int held, size_t size) {
+        if (n > INT_MAX - held)
+            ZtArrayAllocFailure(n, n * static_cast<long long>(size));
+        return static_cast<int>(n);
+    };
+    for (int i = 0; i < bodies.count; ++i) {
+        const Room& r = room[static_cast<size_t>(i)];
         ZagBody* b = bodies.items[i];
-        if (n > INT_MAX - b->bones.count)
-            ZtArrayAllocFailure(n, n * static_cast<long long>(sizeof(ZagBone)));
-        b->reserveBones(static_cast<int>(n));
+        if (!b)
+            continue;
+        if (r.bones > 0)
+            b->reserveBones(checked(r.bones, b->bones.count, sizeof(ZagBone)));
+        if (r.elements > 0)
+            b->reserveElements(checked(r.elements, b->elementCount(), sizeof(Zag_BodyElement*)));
+        if (r.vertices > 0)
+            b->reserveVertices(checked(r.vertices, b->vertices.count, sizeof(ZagVertex*)));
     }
 }
 
@@ -336,24 +356,30 @@ bool ZagModel::build(const ZaModelData& data) {
         const ZagBody* b = byName.find(name);
         return b ? b->id() : -1;
     };
-    reserveBones(data, byName, bodies);
+    // The names of the records are looked up by map, not by a search of
+    // the lists per record: the first material, vertex set (without a name,
+    // the first unnamed set) and slider group of each name.
+    const ZtNameIndex<ZagMaterial> materialsByName(materials);
+    const ZtNameIndex<ZaMDVertices> setsByName(data.vertices);
+    const ZtNameIndex<ZagSliderGroup> groupsByName(sliderGroups);
+    reserveRoom(data, byName, setsByName, bodies);
     std::vector<int> flexTargets;
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& g = *data.geometries.items[i];
         ZagBody* b = byName.find(g.body);
-        const ZaMDVertices* set = vertexSetOf(data, g);
+        const ZaMDVertices* set = setsByName.find(g.vertices);
         flexTargets.clear();
         bool refused = !b ? !ZaModelData::refuseGeometryBody(g)
                           : set && !ZaModelData::flexTargets(g, *set, bodyIds, flexTargets);
         for (int k = 0; k < g.materialGroups.count && !refused; ++k)
-            if (!ZagBody::findMaterialByName(materials, g.materialGroups.items[k]->material))
+            if (!materialsByName.find(g.materialGroups.items[k]->material))
                 refused = !ZaModelData::refuseGroupMaterial(*g.materialGroups.items[k]);
         if (refused) {
             clear();
             return false;
         }
-        b->buildGeometry(g.materialGroups, set, flexTargets, g.textureCoords, materials,
-                         sliderGroups);
+        b->buildGeometry(g.materialGroups, set, flexTargets, g.textureCoords, materialsByName,
+                         groupsByName);
     }
 
     // Every body rebuilds its render elements once, at the end.

@@ -71,11 +71,12 @@ void ZagSliderGroup::toModelData(ZaMDSliderGroup& out) const {
 }
 
 int ZagSliderMap::setUp(const ZaBlendEffectMap& map, const ZtArray<ZagSliderGroup*>& groups) {
+    return setUp(map, ZtNameIndex<ZagSliderGroup>(groups));
+}
+
+int ZagSliderMap::setUp(const ZaBlendEffectMap& map, const ZtNameIndex<ZagSliderGroup>& groups) {
     pairs.setSize(0);
-    group = nullptr;
-    for (int i = 0; i < groups.count && !group; ++i)
-        if (groups.items[i] && groups.items[i]->name == map.sliderGroup)
-            group = groups.items[i];
+    group = groups.find(map.sliderGroup);
     if (!group) {
         ZtAddError("The mapping specifies a slider group that doesn't exist in the model.");
         return 0;

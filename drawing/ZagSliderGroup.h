@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/ZtArray.h"
+#include "base/ZtNameIndex.h"
 #include "base/ZtStr.h"
 
 struct ZaMDSliderGroup;
@@ -61,6 +62,9 @@ public:
     // the warning "The mapping specifies slider <name>, which doesn't exist
     // in the model." and no pair. Otherwise the number of the map's entries.
     int setUp(const ZaBlendEffectMap& map, const ZtArray<ZagSliderGroup*>& groups);
+    // The same with the groups found by name through an index of them
+    // (made once where many maps are set up).
+    int setUp(const ZaBlendEffectMap& map, const ZtNameIndex<ZagSliderGroup>& groups);
 
     ZtDArray<Pair> pairs;
     ZagSliderGroup* group = nullptr;  // not owned; null when unbound

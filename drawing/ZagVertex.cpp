@@ -271,7 +271,7 @@ void addModelFlex(ZaVertex& out, int mapped, float weight, int flexTargetId) {
 
 void ZagVertex::toModelVertex(ZaVertex& out, int ownId, int skipId, int flexId, int flexTargetId,
                               const ZtArray<int>* idMap,
-                              ZtDArray<ZagSliderGroup*>& groupsUsed) const {
+                              ZtDArray<ZagSliderGroup*>* groupsUsed) const {
     out.setPoint(*this);
     float others = 0;
     for (int i = 0; i < effects.count; ++i) {
@@ -296,11 +296,13 @@ void ZagVertex::toModelVertex(ZaVertex& out, int ownId, int skipId, int flexId, 
             m->sliderGroup = b->group->name;
             m->sliderName = b->group->sliders.items[b->sliderIndex].name;
             out.addEffect(m);
+            if (!groupsUsed)
+                continue;
             bool listed = false;
-            for (int g = 0; g < groupsUsed.count && !listed; ++g)
-                listed = groupsUsed.items[g] == b->group;
+            for (int g = 0; g < groupsUsed->count && !listed; ++g)
+                listed = groupsUsed->items[g] == b->group;
             if (!listed)
-                groupsUsed.append(b->group);
+                groupsUsed->append(b->group);
         }
     }
     float rest = 1 - others;
@@ -311,7 +313,7 @@ void ZagVertex::toModelVertex(ZaVertex& out, int ownId, int skipId, int flexId, 
 
 void ZagVerticesToModel(ZtArray<ZaVertex>& out, const ZtArray<ZagVertex*>& vertices, int ownId,
                         int skipId, int flexId, int flexTargetId, const ZtArray<int>* idMap,
-                        ZtDArray<ZagSliderGroup*>& groupsUsed) {
+                        ZtDArray<ZagSliderGroup*>* groupsUsed) {
     int n = out.count < vertices.count ? out.count : vertices.count;
     for (int i = 0; i < n; ++i)
         vertices.items[i]->toModelVertex(out.items[i], ownId, skipId, flexId, flexTargetId, idMap,

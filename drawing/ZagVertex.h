@@ -97,6 +97,10 @@ public:
     // the effect's group name and the slider its slider of that name. No
     // such group: unresolved (null, -1); no such slider: index -1.
     ZagVertexBlendEffect(const ZaVertexBlendEffect& effect, const ZtArray<ZagSliderGroup*>& groups);
+    // delta, the group and the slider's index in it, found by the caller
+    // (null, -1: unresolved).
+    ZagVertexBlendEffect(const ZtPoint& deltaValue, ZagSliderGroup* groupValue, int slider)
+        : Zag_VertexEffect(Blend), delta(deltaValue), sliderIndex(slider), group(groupValue) {}
     Zag_VertexEffect* cloneEffect() const override { return new ZagVertexBlendEffect(*this); }
     void apply(ZagVertex&, const ZtCoordSystem&) const override {}
     // A group and a slider of it.
@@ -177,11 +181,12 @@ public:
     // Sets out's position and appends model effects: each flex or flex2
     // weight toward its mapped body id (a flex effect when that id is
     // flexTargetId, else flex2) unless the mapped id is skipId, each resolved
-    // blend effect (its group appended to groupsUsed once), and the own
-    // body's rest under the mapped ownId. idMap maps ids (an id outside it
-    // maps to -1); without it ids stay. Morph and bulge are not written.
+    // blend effect (its group appended to groupsUsed once, when given), and
+    // the own body's rest under the mapped ownId. idMap maps ids (an id
+    // outside it maps to -1); without it ids stay. Morph and bulge are not
+    // written.
     void toModelVertex(ZaVertex& out, int ownId, int skipId, int flexId, int flexTargetId,
-                       const ZtArray<int>* idMap, ZtDArray<ZagSliderGroup*>& groupsUsed) const;
+                       const ZtArray<int>* idMap, ZtDArray<ZagSliderGroup*>* groupsUsed) const;
 
 private:
     friend class ZagVertexKeyMap;
@@ -211,7 +216,7 @@ public:
 // toModelVertex(out[i], ...) of vertices[i] for each i below both counts.
 void ZagVerticesToModel(ZtArray<ZaVertex>& out, const ZtArray<ZagVertex*>& vertices, int ownId,
                         int skipId, int flexId, int flexTargetId, const ZtArray<int>* idMap,
-                        ZtDArray<ZagSliderGroup*>& groupsUsed);
+                        ZtDArray<ZagSliderGroup*>* groupsUsed);
 
 // --- [SECTION] Polygon normal
 

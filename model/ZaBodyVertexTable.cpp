@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 bool ZaPointLess::less(float a, float b) {
@@ -260,14 +261,13 @@ void ZaTMeshTriangleWalker::next(int& a, int& b, int& c) {
 // Material ids
 
 void ZaBodyMaterialIds(const ZaBody& body, ZtDArray<int>& ids) {
-    auto collect = [&ids](const auto& list) {
-        for (const auto* e : list) {
-            bool seen = false;
-            for (int i = 0; i < ids.count && !seen; ++i)
-                seen = ids.items[i] == e->materialId;
-            if (!seen)
+    // The ids listed, so that a body of many materials is not searched
+    // through once per element.
+    std::unordered_set<int> seen(ids.items, ids.items + ids.count);
+    auto collect = [&ids, &seen](const auto& list) {
+        for (const auto* e : list)
+            if (seen.insert(e->materialId).second)
                 ids.append(e->materialId);
-        }
     };
     collect(body.bones);
     collect(body.polygons);

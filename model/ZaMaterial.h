@@ -12,6 +12,7 @@
 #include "model/ZaTexture.h"
 
 #include <iosfwd>
+#include <unordered_map>
 
 // --- [SECTION] Attributes
 
@@ -149,3 +150,17 @@ bool ZaEqualMaterials(const ZaMaterial& a, const ZaMaterial& b, bool compareText
 // null if none.
 ZaMaterial* ZaFindEqualMaterial(const ZtList<ZaMaterial*>& materials, const ZaMaterial& material,
                                 bool compareTextures);
+
+// The first material of each id in a list's order, as ZaModel::materialById
+// finds it, in constant time: for the conversions that look a material up
+// once per body or element. It keeps pointers to the list's materials,
+// which must stay while it is used.
+class ZaMaterialsById {
+public:
+    explicit ZaMaterialsById(const ZtList<ZaMaterial*>& materials);
+    // Null when no material has the id.
+    const ZaMaterial* find(int id) const;
+
+private:
+    std::unordered_map<int, const ZaMaterial*> first_;
+};

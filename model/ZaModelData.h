@@ -38,6 +38,7 @@ class ZtErrorState;
 class ZaBody;
 class ZaBodyVertexTable;
 class ZaMaterial;
+class ZaMaterialsById;
 class ZaModel;
 struct ZaOpenedModelFile;
 
@@ -390,9 +391,11 @@ public:
     // written), texture coordinates each listed once. A textured element
     // without a pair per corner is written untextured; a triangle mesh of
     // fewer than three vertices is left out. A material id that names no
-    // material is an error and its elements are left out.
-    bool addGeometryRecord(const ZaModel& model, const ZaBody& body,
-                           const ZaBodyVertexTable* table);
+    // material is an error and its elements are left out. materials: the
+    // model's materials by id, made once by a caller that converts many
+    // bodies (made here when null).
+    bool addGeometryRecord(const ZaModel& model, const ZaBody& body, const ZaBodyVertexTable* table,
+                           const ZaMaterialsById* materials = nullptr);
     // Whether this model data, converted from the body-level model, reads
     // back with every body and effect where the model has it; otherwise an
     // error for each that would not ("Body \"GLOBAL\" cannot be written: its

@@ -16,6 +16,7 @@
 #include "base/ZtEuler.h"
 #include "base/ZtFatal.h"
 #include "base/ZtMatrix3.h"
+#include "base/ZtNameIndex.h"
 #include "model/ZaBodyVertexTable.h"
 #include "model/ZaMDLimits.h"
 #include "model/ZaMDText.h"
@@ -31,6 +32,18 @@
 #include <vector>
 
 namespace {
+
+// The records join the list in one growth of it, in order: appended one by
+// one, a long list (the material groups of a body of many materials) was
+// copied at every growth the allocator could not make in place.
+template <class T>
+void appendRecords(ZtDArray<T*>& list, std::vector<std::unique_ptr<T>>& records) {
+    const int old = list.count;
+    list.setSizeFill(old + static_cast<int>(records.size()), nullptr);
+    for (size_t k = 0; k < records.size(); ++k)
+        list.items[old + static_cast<int>(k)] = records[k].release();
+    records.clear();
+}
 
 // A body name as version-2 names must be: without blanks.
 ZtStr v2Name(const ZtStr& name) {
@@ -208,8 +221,13 @@ bool ZaModelData::addBodyRecords(const ZaModel& model) {
 }
 
 void ZaModelData::addMaterialsOf(const ZaModel& model) {
-    for (ZaMaterial* const& m : model.materials.items())
-        addMaterial(*m);
+    std::vector<std::unique_ptr<ZaMDMaterial>> added;
+    added.reserve(static_cast<size_t>(model.materials.count()));
+    for (ZaMaterial* const& m : model.materials.items()) {
+        added.push_back(std::make_unique<ZaMDMaterial>());
+        added.back()->setFromMaterial(*m);
+    }
+    appendRecords(materials, added);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,8 +298,14 @@ bool ZaModelData::addVerticesRecord(const ZaModel& model, const ZaBody& body,
 // GEOMETRY records
 
 bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
-                                    const ZaBodyVertexTable* table) {
+                                    const ZaBodyVertexTable* table,
+                                    const ZaMaterialsById* materials) {
     ZtErrorMark mark;
+    std::unique_ptr<ZaMaterialsById> ownMaterials;
+    if (!materials) {
+        ownMaterials.reset(new ZaMaterialsById(model.materials));
+        materials = ownMaterials.get();
+    }
     std::unique_ptr<ZaMDGeometry> owned(new ZaMDGeometry);
     geometries.append(owned.get());
     ZaMDGeometry* geometry = owned.release();
@@ -293,22 +317,24 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
     ZaBodyMaterialIds(body, materialIds);
     std::vector<std::unique_ptr<GroupFiller>> fillers;
     std::map<int, GroupFiller*> byMaterial;
+    std::vector<std::unique_ptr<ZaMDMaterialGroup>> groups;
+    groups.reserve(static_cast<size_t>(materialIds.count));
     for (int i = 0; i < materialIds.count; ++i) {
         const int id = materialIds.items[i];
-        const ZaMaterial* material = model.materialById(id);
+        const ZaMaterial* material = materials->find(id);
         if (!material) {
             ZtError("Body \"%s\" uses material id %d, which no material has.",
                     body.name().isNull() ? "" : body.name().chars(), id);
             continue;
         }
-        std::unique_ptr<ZaMDMaterialGroup> ownedGroup(new ZaMDMaterialGroup);
-        geometry->materialGroups.append(ownedGroup.get());
-        ZaMDMaterialGroup* group = ownedGroup.release();
+        groups.push_back(std::make_unique<ZaMDMaterialGroup>());
+        ZaMDMaterialGroup* group = groups.back().get();
         group->material = material->name;
         group->lineWidth = 1;
         fillers.push_back(std::make_unique<GroupFiller>(*group));
         byMaterial[id] = fillers.back().get();
     }
+    appendRecords(geometry->materialGroups, groups);
     // The filler of an element's material group; null when it has none.
     auto groupOf = [&byMaterial](int materialId) -> GroupFiller* {
         auto found = byMaterial.find(materialId);
@@ -439,15 +465,17 @@ namespace {
 
 // The VERTICES record (with geometry) and the GEOMETRY record (with
 // geometry or bones) of one body.
-bool addBodyGeometry(ZaModelData& md, const ZaModel& model, const ZaBody& body) {
+bool addBodyGeometry(ZaModelData& md, const ZaModel& model, const ZaBody& body,
+                     const ZaMaterialsById& materials) {
     if (!body.hasGeometry())
-        return md.addGeometryRecord(model, body, nullptr);
+        return md.addGeometryRecord(model, body, nullptr, &materials);
     ZaBodyVertexTable table(body);
     if (!table.complete()) {
         tooLarge(body);
         return false;
     }
-    return md.addVerticesRecord(model, body, table) && md.addGeometryRecord(model, body, &table);
+    return md.addVerticesRecord(model, body, table) &&
+           md.addGeometryRecord(model, body, &table, &materials);
 }
 
 }  // namespace
@@ -472,9 +500,10 @@ bool ZaModelData::setFromModel(const ZaModel& model, bool merge) {
     forEachCarriedBody(model, [&carried](const ZaBody* b) { carried.push_back(b); });
     std::sort(carried.begin(), carried.end(),
               [](const ZaBody* a, const ZaBody* b) { return a->id() < b->id(); });
+    const ZaMaterialsById materials(model.materials);
     for (const ZaBody* b : carried)
         if (b->hasGeometry() || !b->bones.isEmpty())
-            addBodyGeometry(*this, model, *b);
+            addBodyGeometry(*this, model, *b, materials);
     return !mark.errorAdded();
 }
 
@@ -489,11 +518,14 @@ bool ZaModelData::setFromBody(const ZaModel& model, int bodyId, bool merge) {
         return false;
     ZtList<ZaMaterial*> used;
     model.materialsInUseByBody(used, bodyId);
+    ZtNameIndex<ZaMDMaterial> named(materials);
     for (ZaMaterial* const& m : used.items())
-        if (!materialByName(m->name))
-            addMaterial(*m);
+        if (!named.find(m->name)) {
+            ZaMDMaterial* added = addMaterial(*m);
+            named.add(added->name, added);
+        }
     MergeSwitch mergeSwitch(merge);
-    addBodyGeometry(*this, model, *body);
+    addBodyGeometry(*this, model, *body, ZaMaterialsById(model.materials));
     return !mark.errorAdded();
 }
 

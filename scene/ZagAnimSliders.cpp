@@ -8,6 +8,7 @@
 #include "bodymap/ZaMapping.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagModel.h"
+#include "drawing/ZagSliderGroup.h"
 #include "graphics/ZgTexture.h"
 
 namespace {
@@ -29,11 +30,12 @@ void ZagAnim::setUpSliders() {
     const std::vector<ZaBlendEffectMap>& maps = bodyMaps_->blendEffectMaps;
     sliderMaps.setSize(0);
     sliderMaps.resize(static_cast<int>(maps.size()));
+    const ZtNameIndex<ZagSliderGroup> groups(model_->sliderGroups);
     for (size_t i = 0; i < maps.size(); ++i) {
         // Judged by what this set-up added, not by the newest message: an
         // older error or a later warning must not decide it.
         ZtErrorMark mark;
-        sliderMaps.items[i].setUp(maps[i], model_->sliderGroups);
+        sliderMaps.items[i].setUp(maps[i], groups);
         if (mark.errorAdded()) {
             ZtError("Unable to set up sliders.");
             sliderMaps.setSize(0);

@@ -219,11 +219,6 @@ TEST(ZagBody, FactoriesShareVerticesAndRecordTheMovingOnes) {
     body.element(2)->material = &blue;
     body.updateDominantMaterial();
     EXPECT_EQ(body.dominantMaterial, &blue);
-    ZtDArray<ZagMaterial*> dummy;
-    dummy.append(nullptr);
-    dummy.append(&red);
-    EXPECT_EQ(ZagBody::findMaterialByName(dummy, "red"), &red);
-    EXPECT_EQ(ZagBody::findMaterialByName(dummy, "green"), nullptr);
     ZagMaterial boneMaterial;
     body.bones.resize(1);
     body.bones.items[0].material = &boneMaterial;
@@ -319,7 +314,9 @@ protected:
             };
             EXPECT_TRUE(ZaModelData::flexTargets(geometry, *vertices, bodyId, targets));
         }
-        body.buildGeometry(groups, vertices, targets, texCoords, materials, sliders);
+        body.buildGeometry(groups, vertices, targets, texCoords,
+                           ZtNameIndex<ZagMaterial>(materials),
+                           ZtNameIndex<ZagSliderGroup>(sliders));
     }
     std::vector<int> cornerCounts() {
         std::vector<int> counts;
@@ -464,7 +461,8 @@ TEST_F(ZagBodyGeometryTest, IndicesOutsideTheirTablesLeaveTheirPrimitiveOutWithA
     // Without a vertex set every index is outside it.
     ZtGlobalErrorState.clear();
     ZagBody bare;
-    bare.buildGeometry(groups, nullptr, {}, texCoords, materials, sliders);
+    bare.buildGeometry(groups, nullptr, {}, texCoords, ZtNameIndex<ZagMaterial>(materials),
+                       ZtNameIndex<ZagSliderGroup>(sliders));
     EXPECT_EQ(bare.elementCount(), 0);
     EXPECT_TRUE(ZtGlobalErrorState.isWarning());
 }

@@ -8,6 +8,7 @@
 #include "base/ZtStream.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
+#include "drawing/ZagPolygon.h"
 #include "drawing/ZagSliderGroup.h"
 #include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
@@ -21,6 +22,7 @@
 #include "tests/model/HumanoidModel.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/support/ErrorStateSupport.h"
+#include "tests/support/GeometrySupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -651,6 +653,142 @@ TEST_F(ZagModelLoadTest, TexturedElementsOverSeeThroughTexelsDrawInTheTransparen
         EXPECT_TRUE(model.isValid());
     }
     ZgTextureCache::clear();
+}
+
+// The build looks each name a record gives up in a map; it takes what a
+// search of the lists took: the first material, vertex set (without a
+// name, the first unnamed set) and slider group of the name, letter case
+// counting, and refuses a name no record has with the same message.
+TEST_F(ZagModelLoadTest, ANameTakesTheFirstRecordOfThatNameWithItsLetterCase) {
+    const std::string triangle = "  COORDINATES {\n    X 0 0\n    1 0 0\n    0 1 0\n  }\n";
+    const auto set = [&triangle](const char* nameLine, const char* x, const char* effects) {
+        std::string coordinates = triangle;
+        coordinates.replace(coordinates.find('X'), 1, x);
+        return std::string("VERTICES {\n") + nameLine + coordinates + effects + "}\n";
+    };
+    const char* const blend =
+        "  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: face\n      SLIDER_NAME: smile\n"
+        "      VECTORS {\n        0 0 1 1\n      }\n    }\n  }\n";
+    const std::string polygon = "    POLYGONS {\n      1 2 3\n    }\n";
+    const std::string sections =
+        body("b", "", "0 0 0", "GLOBAL") + "MATERIAL {\n  NAME: skin\n  DIFFUSE: 1 0 0\n}\n" +
+        "MATERIAL {\n  NAME: Skin\n  DIFFUSE: 0 1 0\n}\n" +
+        "SLIDER_GROUP {\n  NAME: face\n  SLIDERS {\n    smile\n  }\n}\n" +
+        "SLIDER_GROUP {\n  NAME: face\n  SLIDERS {\n    frown\n    smile\n  }\n}\n" +
+        set("  NAME: v\n", "10", blend) + set("  NAME: v\n", "20", blend) +
+        set("  NAME: V\n", "30", "") + set("", "40", "") + set("", "50", "") +
+        "GEOMETRY {\n  BODY: b\n  VERTICES: v\n  MATERIAL_GROUP {\n    MATERIAL: Skin\n" + polygon +
+        "  }\n}\n" + "GEOMETRY {\n  BODY: b\n  VERTICES: V\n  MATERIAL_GROUP {\n" +
+        "    MATERIAL: skin\n" + polygon + "  }\n}\n" +
+        "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    MATERIAL: skin\n" + polygon + "  }\n}\n";
+    ZagModel model;
+    ASSERT_EQ(buildMessages(model, sections), "");
+    const ZagBody* b = model.body(1);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->elementCount(), 3);
+    // Grouped by material in order of first use: Skin, then skin twice.
+    const auto element = [b](int i) { return static_cast<const ZagPolygon*>(b->element(i)); };
+    EXPECT_EQ(element(0)->material, model.material(2));
+    EXPECT_EQ(element(1)->material, model.material(1));
+    EXPECT_EQ(element(2)->material, model.material(1));
+    EXPECT_EQ(element(0)->vertices.items[0]->x, 10);  // the first set named v
+    EXPECT_EQ(element(1)->vertices.items[0]->x, 30);  // V, not v
+    EXPECT_EQ(element(2)->vertices.items[0]->x, 40);  // the first unnamed set
+    // The blend effect's group is the first named face, its slider that
+    // group's.
+    const ZagVertex& corner = *element(0)->vertices.items[0];
+    ASSERT_EQ(corner.effects.count, 1);
+    const auto* effect = static_cast<const ZagVertexBlendEffect*>(corner.effects.items[0]);
+    EXPECT_EQ(effect->group, model.sliderGroups.items[0]);
+    EXPECT_EQ(effect->sliderIndex, 0);
+
+    // A material of another letter case is no material of the name: with
+    // the materials external the reader leaves the name to the build.
+    ZagModel refused;
+    EXPECT_EQ(buildMessages(refused, "MATERIALS: EXTERNAL\n" +
+                                         sections.substr(0, sections.find("GEOMETRY")) +
+                                         "GEOMETRY {\n  BODY: b\n  VERTICES: v\n"
+                                         "  MATERIAL_GROUP {\n    MATERIAL: SKIN\n" +
+                                         polygon + "  }\n}\n"),
+              "MATERIAL_GROUP specifies a material, \"SKIN\", that does not exist.\n");
+    EXPECT_TRUE(refused.isEmpty());
+}
+
+// Elements are grouped by material for drawing; each material's elements
+// keep the order they were built in (a search of the rest of the list per
+// material swapped them: the second material's two polygons came out
+// reversed, and a save wrote them so).
+TEST_F(ZagModelLoadTest, ElementsOfOneMaterialKeepTheirOrderWhenGrouped_GroupingSwappedThem) {
+    std::string coordinates;
+    for (int k = 0; k < 4; ++k)
+        coordinates += "    " + std::to_string(10 * k) + " 0 0\n    1 0 0\n    0 1 0\n";
+    const auto group = [](const char* material, const char* polygons) {
+        return std::string("  MATERIAL_GROUP {\n    MATERIAL: ") + material + "\n    POLYGONS {\n" +
+               polygons + "    }\n  }\n";
+    };
+    const std::string sections =
+        body("b", "", "0 0 0", "GLOBAL") + "MATERIAL {\n  NAME: a\n}\nMATERIAL {\n  NAME: b\n}\n" +
+        "VERTICES {\n  COORDINATES {\n" + coordinates + "  }\n}\n" + "GEOMETRY {\n  BODY: b\n" +
+        group("a", "      1 2 3\n") + group("b", "      4 5 6\n      7 8 9\n") +
+        group("a", "      10 11 12\n") + "}\n";
+    ZagModel model;
+    ASSERT_EQ(buildMessages(model, sections), "");
+    const ZagBody* b = model.body(1);
+    ASSERT_TRUE(b);
+    std::vector<float> firstCorners;
+    for (int i = 0; i < b->elementCount(); ++i)
+        firstCorners.push_back(static_cast<const ZagPolygon*>(b->element(i))->vertices.items[0]->x);
+    EXPECT_EQ(firstCorners, (std::vector<float>{0, 30, 10, 20}));
+
+    // A save writes the second material's polygons in that order too.
+    std::ostringstream out;
+    ASSERT_TRUE(model.write(out)) << messagesOf(ZtGlobalErrorState);
+    ZaModelData saved;
+    std::istringstream in(out.str());
+    ASSERT_TRUE(saved.readWithHeader(in, ZtStr(), false)) << messagesOf(ZtGlobalErrorState);
+    ASSERT_EQ(saved.geometries.count, 1);
+    ASSERT_EQ(saved.vertices.count, 1);
+    const ZaMDGeometry& g = *saved.geometries.items[0];
+    ASSERT_EQ(g.materialGroups.count, 2);
+    const ZaMDMaterialGroup& second = *g.materialGroups.items[1];
+    EXPECT_EQ(second.material, "b");
+    std::vector<float> written;
+    for (int k = 0; k < second.polygons.primitiveCount(); ++k)
+        written.push_back(
+            saved.vertices.items[0]->coordinates.items[second.polygons.primitive(k)[0] - 1].x);
+    EXPECT_EQ(written, (std::vector<float>{10, 20}));
+}
+
+// A flex2 effect follows the model's body of its id, found in the model's
+// table instead of by a search of the tree each frame, and only while that
+// body hangs in the tree of the body with the effect, as the search found
+// it: a body taken out of the tree moves nothing.
+TEST_F(ZagModelLoadTest, AFlex2EffectFollowsItsBodyOnlyWhileThatBodyIsInTheTree) {
+    const std::string sections =
+        body("a", "  ID: 1\n", "0 0 0", "GLOBAL") + body("b", "  ID: 2\n", "0 0 0", "a") +
+        body("c", "  ID: 3\n", "5 0 0", "GLOBAL") + "MATERIAL {\n  NAME: m\n}\n" +
+        "VERTICES {\n  NAME: v\n  COORDINATES {\n    1 0 0\n    2 0 0\n    1 1 0\n  }\n"
+        "  EFFECTS {\n    FLEX {\n      BODY: c\n      WEIGHTS {\n        1 1\n      }\n"
+        "    }\n  }\n}\n"
+        "GEOMETRY {\n  BODY: b\n  VERTICES: v\n  MATERIAL_GROUP {\n    MATERIAL: m\n"
+        "    POLYGONS {\n      1 2 3\n    }\n  }\n}\n";
+    ZagModel model;
+    ASSERT_EQ(buildMessages(model, sections), "");
+    ZagBody* b = model.body(2);
+    ZagBody* c = model.body(3);
+    ASSERT_TRUE(b && c && b->elementCount() == 1);
+    const ZagVertex& moved = *static_cast<const ZagPolygon*>(b->element(0))->vertices.items[0];
+    const auto pose = [&model, b, c] {
+        for (int id = 0; id <= 2; ++id)
+            model.body(id)->setAnimatedTransform(ZtCoordSystem());
+        c->setAnimatedTransform(vtest::translation(0, 0, 4));
+        b->applyVertexEffects(nullptr);
+    };
+    pose();
+    EXPECT_EQ(ZtPoint(moved), ZtPoint(1, 0, 4));
+    model.body(0)->removeChildrenWithId(3);
+    pose();
+    EXPECT_EQ(ZtPoint(moved), ZtPoint(1, 0, 0));
 }
 
 TEST_F(ZagModelLoadTest, HumanoidLoadsWithItsMissingTextureAndGivesTheBodyList) {

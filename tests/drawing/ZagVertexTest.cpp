@@ -347,7 +347,7 @@ TEST_F(ZagVertexTest, WritesModelVerticesBack) {
         ZaVertex out;
         ZtDArray<ZagSliderGroup*> used;
         used.append(face.get());
-        v.toModelVertex(out, 5, cases[c].skipId, 3, cases[c].flexTarget, cases[c].idMap, used);
+        v.toModelVertex(out, 5, cases[c].skipId, 3, cases[c].flexTarget, cases[c].idMap, &used);
         EXPECT_EQ(ZtPoint(out), ZtPoint(1, 2, 3));
         EXPECT_EQ(effectsOf(out.effects), cases[c].expected) << c;
         EXPECT_EQ(used.count, 1);
@@ -363,7 +363,7 @@ TEST_F(ZagVertexTest, WritesModelVerticesBack) {
     vertices.append(&far);
     vertices.append(&v);  // beyond the output array: not converted
     ZtDArray<ZagSliderGroup*> used;
-    ZagVerticesToModel(outs, vertices, 5, -2, 3, 30, &map, used);
+    ZagVerticesToModel(outs, vertices, 5, -2, 3, 30, &map, &used);
     EXPECT_EQ(effectsOf(outs.items[0].effects), "flex2 0.5>-1; flex2 0.5>50");
     EXPECT_EQ(used.count, 0);
 }

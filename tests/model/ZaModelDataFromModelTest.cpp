@@ -524,6 +524,29 @@ TEST_F(ZaModelDataFromModel, ElementsLeftOutRatherThanWrittenWrong) {
     EXPECT_EQ(missing.geometries.items[0]->materialGroups.count, 2);
 }
 
+// Each body's material ids are looked up in a map made once for the whole
+// model; it answers as the search of the list did: of two materials with
+// one id the first in the list, and ids in the order of first use.
+TEST_F(ZaModelDataFromModel, AMaterialIdNamesTheFirstMaterialOfTheId) {
+    ZaModel model;
+    model.addReferenceBody();
+    model.createBody(1, 0, "b", ZtCoordSystem());
+    model.addMaterial(vtest::material(3, "first"));
+    model.addMaterial(vtest::material(3, "second"));
+    model.addMaterial(vtest::material(1, "one"));
+    model.addPolygon(1, element<ZaPolygon>(1, 3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    model.addPolygon(1, element<ZaPolygon>(1, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+    model.addPolygon(1, element<ZaPolygon>(1, 3, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
+    ZaModelData md;
+    EXPECT_TRUE(md.setFromModel(model, true)) << messagesOf(ZtGlobalErrorState);
+    ASSERT_EQ(md.geometries.count, 1);
+    const ZaMDGeometry& g = *md.geometries.items[0];
+    ASSERT_EQ(g.materialGroups.count, 2);
+    EXPECT_EQ(g.materialGroups.items[0]->material, "first");
+    EXPECT_EQ(g.materialGroups.items[0]->polygons.primitiveCount(), 2);
+    EXPECT_EQ(g.materialGroups.items[1]->material, "one");
+}
+
 TEST_F(ZaModelDataFromModel, CornersAReaderWouldDropAreNotWritten) {
     // Equal positions share an index (merging or not), so an element whose
     // corners repeat a position is written as a reader keeps it: a repeat
