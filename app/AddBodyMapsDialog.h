@@ -34,6 +34,8 @@ public:
     // The dialog's copy of the tree's document, which tells the bodies
     // that have a body map.
     void setMapping(const ZaMapping& mapping);
+    // The same without a copy: the dialog's copy is exchanged with doc.
+    void takeMapping(ZaMapping& doc) { mapping_.swap(doc); }
     // Empties "Body Ids:" and refills the list.
     void reset();
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +60,9 @@ namespace {
 // half again for room: a row 300 bytes, a body map 400, a model body 560
 // (its copies, its row's item and the view's).
 constexpr uint64_t kBytesPerRow = 450;
+// Of a row, what the list makes beyond its item: the label's string and the
+// row's records in the list and the grid.
+constexpr uint64_t kBytesPerListRow = 300;
 constexpr uint64_t kBytesPerBodyMap = 600;
 constexpr uint64_t kBytesPerModelBody = 850;
 
@@ -90,74 +95,115 @@ uint64_t DofList::memoryToShow(const ZaMapping& mapping, int modelBodySlots) {
            static_cast<uint64_t>(std::max(modelBodySlots, 0)) * kBytesPerModelBody;
 }
 
-void DofList::setMapping(const ZaMapping& mapping) {
+uint64_t DofList::memoryForRows(int64_t rows) {
+    return static_cast<uint64_t>(std::max<int64_t>(rows, 0)) * kBytesPerListRow;
+}
+
+uint64_t DofList::memoryForNewRows(int64_t rows) {
+    return static_cast<uint64_t>(std::max<int64_t>(rows, 0)) * kBytesPerRow;
+}
+
+// --- Making the items aside
+
+// What one making of items works with.
+struct DofList::Build {
+    const ZaMapping& mapping;
+    const ZaBodyHierarchy& bodies;
+    std::vector<ZwHListItem*>& top;
+
+    bool hasModel() const { return bodies.bodies.count > 0; }
+    const ZaBodyObj* body(int id) const {
+        return id >= 0 && id < bodies.bodies.count ? bodies.bodies.items[id] : nullptr;
+    }
+};
+
+DofList::Items::~Items() {
+    for (int i = 0; i < top_.count; ++i)
+        deleteItem(top_.items[i]);
+}
+
+void DofList::makeItems(const ZaMapping& mapping, bool nested, const ZaBodyHierarchy& bodies,
+                        Items& items) const {
+    Items made;
     std::vector<ZwHListItem*> top;
-    // Made whole before the old tree goes; a refusal takes only them.
+    Build build{mapping, bodies, top};
+    // The items made before memory was refused are in top.
     try {
-        buildItems(mapping, top);
+        if (nested && build.hasModel() && bodies.bodies.items[0])
+            buildNested(build);
+        else
+            buildFlat(build);
+        // Gathered in a vector: an array grown by one per body would move
+        // its items each time past a large tree's new items.
+        made.top_.setSize(static_cast<int>(top.size()));
     } catch (const std::bad_alloc&) {
         for (ZwHListItem* item : top)
             deleteItem(item);
         throw;
     }
+    std::copy(top.begin(), top.end(), made.top_.items);
+    for (ZwHListItem* item : top)
+        item->walkSubtree([&](ZwHListItem*) {
+            ++made.rows_;
+            return ZtWalkStep::Into;
+        });
+    made.top_.swapStorage(items.top_);
+    std::swap(made.rows_, items.rows_);
+}
+
+void DofList::takeItems(Items& items) {
     clear();
-    // Gathered in a vector: an array grown by one per body would move its
-    // items each time past a large tree's new items.
-    ZtDArray<ZwHListItem*> rows;
-    rows.setSize(static_cast<int>(top.size()));
-    std::copy(top.begin(), top.end(), rows.items);
-    list.appendTopItems(rows);
+    list.appendTopItems(items.top_);
+    // The list owns them now.
+    items.top_.freeStorage();
+    items.rows_ = 0;
 }
 
-void DofList::buildItems(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const {
-    if (nested && hasModel() && modelBodies.bodies.items[0]) {
-        std::vector<bool> placed;
-        buildNested(mapping, nullptr, modelBodies.bodies.items[0], top, placed);
-        // Body maps of bodies the hierarchy does not reach go alone after
-        // it, in ascending id.
-        ZtDArray<int> left;
-        mapping.bodyIds(left);
-        std::sort(left.items, left.items + left.count);
-        for (int i = 0; i < left.count; ++i) {
-            const int id = left.items[i];
-            if (id < 1 || (static_cast<size_t>(id) < placed.size() && placed[id]))
-                continue;
-            top.push_back(newBodyItem(id, mapping));
-        }
-    } else {
-        buildFlat(mapping, top);
-    }
+void DofList::setMapping(const ZaMapping& mapping) {
+    Items items;
+    makeItems(mapping, nested, modelBodies, items);
+    takeItems(items);
 }
 
-MotifBodyItem* DofList::newBodyItem(int bodyId, const ZaMapping& mapping) const {
-    const ZaUnlockedBodyMap* map = mapping.bodyMap(bodyId);
-    auto* item = new MotifBodyItem(bodyId, map != nullptr, listWidget());
+MotifBodyItem* DofList::newBodyItem(int bodyId, Build& build) const {
+    const ZaUnlockedBodyMap* map = build.mapping.bodyMap(bodyId);
+    std::unique_ptr<MotifBodyItem> item(new MotifBodyItem(bodyId, map != nullptr, listWidget()));
+    if (const ZaBodyObj* body = build.body(bodyId))
+        item->name = body->name();
     if (map)
-        linkTransformItems(item, *map);
-    return item;
+        linkTransformItems(item.get(), *map);
+    return item.release();
 }
 
-void DofList::buildFlat(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const {
+// Every id up to the largest of the document's and the model's, each with
+// an item when the document maps it or a model is loaded.
+void DofList::buildFlat(Build& build) const {
     ZtDArray<int> ids;
-    mapping.bodyIds(ids);
+    build.mapping.bodyIds(ids);
     int topId = -1;
     for (int i = 0; i < ids.count; ++i)
         topId = std::max(topId, ids.items[i]);
-    if (hasModel())
-        topId = std::max(topId, modelBodies.bodies.count - 1);
+    if (build.hasModel())
+        topId = std::max(topId, build.bodies.bodies.count - 1);
+    build.top.reserve(static_cast<size_t>(std::max(topId, 0)));
     for (int id = 1; id <= topId; ++id) {
-        if (mapping.bodyMap(id) || hasModel())
-            top.push_back(newBodyItem(id, mapping));
+        if (build.mapping.bodyMap(id) || build.hasModel())
+            build.top.push_back(newBodyItem(id, build));
     }
 }
 
-void DofList::buildNested(const ZaMapping& mapping, MotifBodyItem* parent, const ZaBodyObj* body,
-                          std::vector<ZwHListItem*>& top, std::vector<bool>& placed) const {
+// The model's hierarchy, each body's item under its parent's, then the
+// body maps of bodies the hierarchy does not reach, alone after it in
+// ascending id.
+void DofList::buildNested(Build& build) const {
+    // The ids that got their place, by id.
+    std::vector<bool> placed;
     // The item of each open body, under which its children's items go. The
     // model's root gets no item; its body map is left out.
-    std::vector<MotifBodyItem*> open{parent};
+    std::vector<MotifBodyItem*> open{nullptr};
     ZtWalkTree(
-        body, [](const ZaBodyObj* b) { return static_cast<int>(b->children().size()); },
+        static_cast<const ZaBodyObj*>(build.bodies.bodies.items[0]),
+        [](const ZaBodyObj* b) { return static_cast<int>(b->children().size()); },
         [](const ZaBodyObj* b, int i) -> const ZaBodyObj* {
             return b->children()[static_cast<size_t>(i)];
         },
@@ -170,17 +216,30 @@ void DofList::buildNested(const ZaMapping& mapping, MotifBodyItem* parent, const
             }
             MotifBodyItem* item = nullptr;
             MotifBodyItem* above = open.back();
+            open.push_back(nullptr);
             if (id != 0) {
-                item = newBodyItem(id, mapping);
+                std::unique_ptr<MotifBodyItem> made(newBodyItem(id, build));
                 if (b->parentId() == 0 || !above)
-                    top.push_back(item);
+                    build.top.push_back(made.get());
                 else
-                    above->addChild(item);
+                    above->addChild(made.get());
+                item = made.release();
             }
-            open.push_back(item);
+            open.back() = item;
             return ZtWalkStep::Into;
         },
         [&](const ZaBodyObj*) { open.pop_back(); });
+    ZtDArray<int> left;
+    build.mapping.bodyIds(left);
+    std::sort(left.items, left.items + left.count);
+    for (int i = 0; i < left.count; ++i) {
+        const int id = left.items[i];
+        if (id < 1 || (static_cast<size_t>(id) < placed.size() && placed[id]))
+            continue;
+        std::unique_ptr<MotifBodyItem> made(newBodyItem(id, build));
+        build.top.push_back(made.get());
+        made.release();
+    }
 }
 
 void DofList::clear() {
@@ -239,27 +298,54 @@ const ZaBodyObj* DofList::modelBody(int bodyId) const {
 // --- Export
 
 void DofList::exportMapping(ZaMapping& out) const {
+    std::vector<const MotifBodyItem*> bodies;
+    exportOrder(bodies);
+    exportBodies(bodies, out);
+}
+
+void DofList::exportItems(const Items& items, ZaMapping& out) const {
+    std::vector<const MotifBodyItem*> bodies;
+    exportOrderOf(items.top_.items, items.top_.count, bodies);
+    exportBodies(bodies, out);
+}
+
+void DofList::exportBodies(const std::vector<const MotifBodyItem*>& bodies, ZaMapping& out) const {
     out.clear();
-    for (ZwHListItem* child : list.root()->children().items()) {
-        if (const MotifBodyItem* body = BodyItemOf(child))
-            exportBodyItem(out, body);
+    ZaExtBodyMap map;
+    for (const MotifBodyItem* body : bodies) {
+        exportBodyMap(body, map);
+        // Appended without a recount each: one recount follows.
+        out.addBodyMapCopy(map);
     }
     out.recountSysVars();
 }
 
-void DofList::exportBodyItem(ZaMapping& out, const MotifBodyItem* top) const {
+void DofList::exportOrder(std::vector<const MotifBodyItem*>& out) const {
+    const ZtList<ZwHListItem*>& tops = list.root()->children();
+    std::vector<ZwHListItem*> gathered;
+    gathered.reserve(static_cast<size_t>(tops.count()));
+    for (ZwHListItem* top : tops.items())
+        gathered.push_back(top);
+    exportOrderOf(gathered.data(), static_cast<int>(gathered.size()), out);
+}
+
+void DofList::exportOrderOf(ZwHListItem* const* tops, int count,
+                            std::vector<const MotifBodyItem*>& out) {
+    out.clear();
     // A body's map once the maps of the body items below it are out.
-    const_cast<MotifBodyItem*>(top)->walkSubtree(
-        [](ZwHListItem* item) { return BodyItemOf(item) ? ZtWalkStep::Into : ZtWalkStep::Over; },
-        [&](ZwHListItem* item) {
-            const MotifBodyItem* body = BodyItemOf(item);
-            if (!body->mapped)
-                return;
-            ZaExtBodyMap map;
-            exportBodyMap(body, map);
-            // Appended without a recount each: the caller recounts once.
-            out.addBodyMapCopy(map);
-        });
+    for (int i = 0; i < count; ++i) {
+        if (!BodyItemOf(tops[i]))
+            continue;
+        tops[i]->walkSubtree(
+            [](ZwHListItem* item) {
+                return BodyItemOf(item) ? ZtWalkStep::Into : ZtWalkStep::Over;
+            },
+            [&](ZwHListItem* item) {
+                const MotifBodyItem* body = BodyItemOf(item);
+                if (body->mapped)
+                    out.push_back(body);
+            });
+    }
 }
 
 void DofList::exportBodyMap(const MotifBodyItem* item, ZaExtBodyMap& map) const {
@@ -373,7 +459,7 @@ MotifBodyItem* DofList::findBodyItem(int bodyId, ZwHListItem* start) const {
     return found;
 }
 
-MotifBodyItem* DofList::addBodyMap(int bodyId, ZwHListItem* start) {
+MotifBodyItem* DofList::addBodyMap(int bodyId, ZwHListItem* start, MotifBodyItem* made) {
     const bool topLevel = !start;
     if (topLevel)
         start = list.root();
@@ -382,7 +468,8 @@ MotifBodyItem* DofList::addBodyMap(int bodyId, ZwHListItem* start) {
     MotifBodyItem* item = addBodyMapIn(bodyId, start, topLevel ? &smaller : nullptr, &stop);
     if (item || stop || !topLevel)
         return item;
-    item = new MotifBodyItem(bodyId, true, listWidget());
+    item = made ? made : new MotifBodyItem(bodyId, true, listWidget());
+    item->mapped = true;
     if (const ZaBodyObj* body = modelBody(bodyId))
         item->name = body->name();
     list.insertItem(nullptr, smaller, item);
@@ -563,20 +650,31 @@ MotifBaseItem* DofList::makeTransformItem(const ZaUnlockedTransform& transform) 
         item->setFromTransform(transform);
         return item;
     }
-    auto* item = new CombinationTransformItem;
+    // Its children go with it when memory is refused on the way.
+    std::unique_ptr<CombinationTransformItem, void (*)(ZwHListItem*)> item(
+        new CombinationTransformItem, deleteItem);
     item->setFromTransform(transform);
-    for (int i = 0; i < item->numTerms(); ++i)
-        item->addChild(new CoefficientItem(item->sysVarIds.items[i], item->coefficients.items[i]));
-    item->addChild(new ConstantItem(item->constant));
-    return item;
+    for (int i = 0; i < item->numTerms(); ++i) {
+        std::unique_ptr<CoefficientItem> term(
+            new CoefficientItem(item->sysVarIds.items[i], item->coefficients.items[i]));
+        item->addChild(term.get());
+        term.release();
+    }
+    std::unique_ptr<ConstantItem> constant(new ConstantItem(item->constant));
+    item->addChild(constant.get());
+    constant.release();
+    return item.release();
 }
 
 void DofList::linkTransformItems(MotifBodyItem* body,
                                  const ZaUnlockedTransformList& transforms) const {
     for (int i = 0; i < transforms.count; ++i) {
         const ZaUnlockedTransform* t = transforms.items[i];
-        if (t->isCombination() || t->simpleSysVarId() != 0)
-            body->addChild(makeTransformItem(*t));
+        if (!t->isCombination() && t->simpleSysVarId() == 0)
+            continue;
+        std::unique_ptr<MotifBaseItem> item(makeTransformItem(*t));
+        body->addChild(item.get());
+        item.release();
     }
 }
 

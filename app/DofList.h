@@ -45,12 +45,40 @@ public:
     Widget listWidget() const { return list.widget(); }
 
     // --- Building
-    // Fills the tree from a copy of the mapping in place of what it held:
-    // nested when `nested` is set and a model is loaded, else flat. Body
-    // names stay empty until refreshBodyNames. The new items are made
-    // before the old ones go: memory refused while they are made
-    // (std::bad_alloc) leaves the tree as it was.
+    // The items of a tree made aside, before they replace the tree's
+    // (takeItems): memory refused while they are made (std::bad_alloc)
+    // takes only them. Those the tree has not taken go with the object.
+    class Items {
+    public:
+        Items() = default;
+        ~Items();
+        Items(const Items&) = delete;
+        Items& operator=(const Items&) = delete;
+        // The rows the items take in the list, each item one.
+        int64_t rows() const { return rows_; }
+
+    private:
+        friend class DofList;
+        ZtDArray<ZwHListItem*> top_;  // the top items with their subtrees
+        int64_t rows_ = 0;
+    };
+    // Makes the items of a tree of the mapping in items, in place of what
+    // it held: nested when `nested` is set and bodies (a model's) are
+    // given, else flat; each body item of a model body takes the body's
+    // name. The tree is not touched: the toolkit is not called.
+    void makeItems(const ZaMapping& mapping, bool nested, const ZaBodyHierarchy& bodies,
+                   Items& items) const;
+    // The tree's rows and items go and the made ones take their place;
+    // rows() rows are made in the list. Everything recorded as changed.
+    void takeItems(Items& items);
+    // makeItems of the tree's nesting and model bodies, then takeItems.
+    // Body names stay as makeItems gives them.
     void setMapping(const ZaMapping& mapping);
+    // At most the memory the list takes beyond the items for `rows` rows
+    // (the toolkit's strings and row records).
+    static uint64_t memoryForRows(int64_t rows);
+    // At most the memory `rows` new items take with their rows.
+    static uint64_t memoryForNewRows(int64_t rows);
     // At most the rows a tree of the mapping has beside a model whose body
     // table has modelBodySlots slots (the root's included; 0 for no
     // model): a row for each mapped body, and with a model for each id up
@@ -75,6 +103,11 @@ public:
     // item (children before parents when nested), each with the inactive
     // kinds filled in and normalised, and the sysvar count recounted.
     void exportMapping(ZaMapping& out) const;
+    // The document the items would export once the tree took them.
+    void exportItems(const Items& items, ZaMapping& out) const;
+    // The mapped body items in the order of the export, for a writer that
+    // takes their body maps one at a time (exportBodyMap).
+    void exportOrder(std::vector<const MotifBodyItem*>& out) const;
 
     // --- Changes
     // What changed since the last takeChanges, for a holder of a copy of
@@ -104,9 +137,11 @@ public:
     MotifBodyItem* findBodyItem(int bodyId, ZwHListItem* start = nullptr) const;
     // Makes the body mapped: an unmapped item only turns green; with no
     // item anywhere, a new mapped item goes at the top level before the
-    // first one with a larger id. A mapped one fails with "Body ID already
+    // first one with a larger id: made, the one given (which the tree then
+    // takes) when there is one. A mapped one fails with "Body ID already
     // exists" in the global error state (null).
-    MotifBodyItem* addBodyMap(int bodyId, ZwHListItem* start = nullptr);
+    MotifBodyItem* addBodyMap(int bodyId, ZwHListItem* start = nullptr,
+                              MotifBodyItem* made = nullptr);
     // Takes the body's transforms away; a model body stays listed
     // unmapped, any other loses its item. With descendants, the model's
     // child bodies go first, recursively (also in a flat tree).
@@ -153,19 +188,16 @@ public:
 
 private:
     bool hasModel() const { return modelBodies.bodies.count > 0; }
-    MotifBodyItem* newBodyItem(int bodyId, const ZaMapping& mapping) const;
-    // The top items of a tree of the mapping, with their subtrees, in no
-    // list yet; those made before memory was refused are in top.
-    void buildItems(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const;
+    struct Build;
+    MotifBodyItem* newBodyItem(int bodyId, Build& build) const;
     void linkTransformItems(MotifBodyItem* body, const ZaUnlockedTransformList& transforms) const;
-    void buildFlat(const ZaMapping& mapping, std::vector<ZwHListItem*>& top) const;
-    // placed: the ids that got their place, by id.
-    void buildNested(const ZaMapping& mapping, MotifBodyItem* parent, const ZaBodyObj* body,
-                     std::vector<ZwHListItem*>& top, std::vector<bool>& placed) const;
-    // The maps of the body item and the body items below it, each after
-    // those below it.
-    void exportBodyItem(ZaMapping& out, const MotifBodyItem* item) const;
+    void buildFlat(Build& build) const;
+    void buildNested(Build& build) const;
     void recordEverything();
+    // exportOrder of the body items among the given tops and below them.
+    static void exportOrderOf(ZwHListItem* const* tops, int count,
+                              std::vector<const MotifBodyItem*>& out);
+    void exportBodies(const std::vector<const MotifBodyItem*>& bodies, ZaMapping& out) const;
     // The items are about to be deleted.
     void forgetBodyItems(std::vector<MotifBodyItem*> items);
     MotifBodyItem* addBodyMapIn(int bodyId, ZwHListItem* start, int* smaller, bool* stop);

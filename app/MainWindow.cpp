@@ -5,8 +5,6 @@
 #include "base/ZtMemoryRefusal.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
 
-#include <new>
-
 namespace {
 
 // The kind of one item, or -1 for none of the six.
@@ -33,6 +31,14 @@ int kindOf(const ListItem* item) {
 
 }  // namespace
 
+bool MainWindow::runCommand(const char* command, const std::function<void()>& work,
+                            const std::function<void()>& undo) {
+    if (ZtRunRefusingMemory(command, ZtGlobalErrorState, work, undo))
+        return true;
+    showErrors();
+    return false;
+}
+
 int MainWindow::classifySelection(const ZtDArray<ListItem*>& items) {
     int kind = SelectionNone;
     for (int i = 0; i < items.count; ++i) {
@@ -48,7 +54,13 @@ int MainWindow::classifySelection(const ZtDArray<ListItem*>& items) {
 
 void MainWindow::updatePanelForSelection() {
     hidePanels();
-    ZtDArray<ListItem*> items = selectedItems();
+    // Many rows selected take an item list as long.
+    ZtDArray<ListItem*> items;
+    if (!runCommand("selecting rows", [&] {
+            ZtDArray<ListItem*> selected = selectedItems();
+            selected.swapStorage(items);
+        }))
+        return;
     if (items.count == 0)
         return;
     const int kind = classifySelection(items);
@@ -84,17 +96,23 @@ ZtStr MainWindow::absolutePath(const ZtStr& path) {
     return ZtAbsolutePath(path.chars(), directory.isNull() ? nullptr : directory.chars());
 }
 
-void MainWindow::setMapping(const ZaMapping& mapping, const ZtStr& path) {
-    ZaMapping copy(mapping);
-    takeMapping(copy, path);
+bool MainWindow::setMapping(const ZaMapping& mapping, const ZtStr& path, const char* command,
+                            ZtErrorState& state) {
+    ZaMapping copy;
+    return ZtRunRefusingMemory(command, state, [&] { copy = mapping; }) &&
+           takeMapping(copy, path, command, state);
 }
 
-void MainWindow::takeMapping(ZaMapping& mapping, const ZtStr& path) {
-    setListFromMapping(mapping);
-    savedMapping.takeFrom(mapping);
+bool MainWindow::takeMapping(ZaMapping& mapping, const ZtStr& path, const char* command,
+                             ZtErrorState& state) {
+    if (!setListFromMapping(mapping, command, state))
+        return false;
+    // Exchanged, not copied: nothing is left to refuse.
+    savedMapping.swap(mapping);
     dofPath = path.isNull() ? ZtStr() : absolutePath(path);
     updateTitle();
     hidePanels();
+    return true;
 }
 
 void MainWindow::setSavedMapping(const ZaMapping& mapping, const ZtStr& path) {
@@ -112,8 +130,11 @@ bool MainWindow::setModelBodies(const ZtArray<ZaBodyObj*>& bodies, const ZtStr& 
 
 void MainWindow::pushMappingToView() {
     // A hidden view is handed the document when it is shown.
-    if (isViewShown())
-        setViewMapping(currentMapping());
+    if (!isViewShown())
+        return;
+    ZaMapping doc = currentMapping();
+    prepareViewMapping(doc);
+    takeViewMapping();
 }
 
 bool MainWindow::isListUnchanged(const ZaMapping& live) const {
@@ -127,9 +148,9 @@ bool MainWindow::isListUnchanged(const ZaMapping& live) const {
     return true;
 }
 
-void MainWindow::renumberSysVarIds() {
+bool MainWindow::renumberTable(const ZaMapping& live, ZtDArray<int>& table) {
     ZtDArray<int> ids;
-    currentMapping().usedSysVarIds(ids);
+    live.usedSysVarIds(ids);
     // Only ids of 1 and above move; the whole old-to-new table is applied
     // at once, so an id never lands on one still to be moved. The table
     // reaches the highest id, up to ZaMaxSysVarId, and is sized once: grown
@@ -137,7 +158,6 @@ void MainWindow::renumberSysVarIds() {
     // (under the sanitizers and valgrind), minutes for the largest id.
     const int highest =
         ids.count > 0 && ids.items[ids.count - 1] > 0 ? ids.items[ids.count - 1] : 0;
-    ZtDArray<int> table;
     table.setSize(highest);
     for (int k = 0; k < highest; ++k)
         table.items[k] = k + 1;
@@ -151,9 +171,31 @@ void MainWindow::renumberSysVarIds() {
         changes |= id != next;
         ++next;
     }
+    return changes;
+}
+
+void MainWindow::renumberSysVarIds() {
+    // The table, and the renumbered document a shown view takes, are made
+    // before any id changes.
+    const bool viewShown = isViewShown();
+    ZtDArray<int> table;
+    bool changes = false;
+    if (!runCommand("Tools > Renumber SysVar Ids", [&] {
+            ZaMapping doc = currentMapping();
+            changes = renumberTable(doc, table);
+            if (!viewShown)
+                return;
+            if (changes) {
+                doc.remapSysVarIds(table);
+                doc.recountSysVars();
+            }
+            prepareViewMapping(doc);
+        }))
+        return;
     if (changes)
         renumberSysVars(table);
-    pushMappingToView();
+    if (viewShown)
+        takeViewMapping();
     updatePanelForSelection();
 }
 
@@ -162,18 +204,25 @@ void MainWindow::askRenumberSysVarIds() {
         renumberSysVarIds();
 }
 
-void MainWindow::viewToggleChanged() {
-    if (isViewShown()) {
-        showView();
-        setViewActive(true);
-        pushMappingToView();
-        clearViewSelection();
-        resetViewHighlight();
-        updatePanelForSelection();
-    } else {
+bool MainWindow::viewToggleChanged() {
+    if (!isViewShown()) {
         hideView();
         setViewActive(false);
+        return true;
     }
+    // The document the view takes is made before the view is shown.
+    if (!runCommand("View > 3D", [&] {
+            ZaMapping doc = currentMapping();
+            prepareViewMapping(doc);
+        }))
+        return false;
+    showView();
+    setViewActive(true);
+    takeViewMapping();
+    clearViewSelection();
+    resetViewHighlight();
+    updatePanelForSelection();
+    return true;
 }
 
 bool MainWindow::openDofFile(const ZtStr& path, ZtErrorState& state) {
@@ -196,15 +245,9 @@ bool MainWindow::openDofFile(const ZtStr& path, ZtErrorState& state) {
     }
     // What shows the document must fit the memory left, or the document
     // and the tree that were open stay.
-    const bool shown = canShowMapping(mapping, path, state) && [&] {
-        try {
-            takeMapping(mapping, path);
-            return true;
-        } catch (const std::bad_alloc&) {
-            state.error("Unable to allocate memory to show \"%s\".", path.chars());
-            return false;
-        }
-    }();
+    const ZtStr showing = ZtStr("showing \"") + path + "\"";
+    const bool shown =
+        canShowMapping(mapping, path, state) && takeMapping(mapping, path, showing.chars(), state);
     // The file refused, or the document it replaced, goes back to the
     // system: kept by the allocator, it would count as taken when the next
     // file is checked against the memory available.

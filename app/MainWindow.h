@@ -16,6 +16,8 @@
 #include "bodymap/ZaMapping.h"
 #include "model/ZaBodyHierarchy.h"
 
+#include <functional>
+
 // What a selection holds (classifySelection).
 enum SelectionKind {
     SelectionNone = 0,  // nothing, or a mixture of kinds
@@ -37,9 +39,22 @@ public:
     virtual ZtDArray<ListItem*> selectedItems() = 0;  // row order
     virtual void showUnMappedBodyPanel(ListItem* item) = 0;
     virtual bool askQuestion(const ZtStr& text) = 0;  // true for yes
-    virtual void setViewMapping(const ZaMapping& mapping) = 0;
+    // The errors and warnings of the global state shown to the user, the
+    // state cleared.
+    virtual void showErrors() = 0;
+    // The view's next document, taken out of doc within the refusable work
+    // of a command (runCommand), and handed to the view by takeViewMapping
+    // once the command goes on; a refused command's goes with the next
+    // prepareViewMapping or takeViewMapping.
+    virtual void prepareViewMapping(ZaMapping& doc) = 0;
+    virtual void takeViewMapping() = 0;
     virtual ZaMapping currentMapping() = 0;  // the tree exported
-    virtual void setListFromMapping(const ZaMapping& mapping) = 0;
+    // Replaces the tree by one made from the mapping, made first as the
+    // command's refusable work (ZtRunRefusingMemory): false when memory
+    // ran out for it, the reason on state, with the tree as it was. A shown
+    // view takes the new document.
+    virtual bool setListFromMapping(const ZaMapping& mapping, const char* command,
+                                    ZtErrorState& state) = 0;
     virtual void updateTitle() = 0;
     virtual bool isViewShown() = 0;
     virtual void hidePanels() = 0;
@@ -71,27 +86,44 @@ public:
     virtual bool canShowMapping(const ZaMapping&, const ZtStr&, ZtErrorState&) { return true; }
 
     // --- The logic
+    // Runs work, the part of the command that takes memory, as refusable
+    // work (ZtRunRefusingMemory); when memory ran out, undo has put back
+    // what work changed, the refusal is shown (showErrors) and the result
+    // is false: the command goes no further.
+    bool runCommand(const char* command, const std::function<void()>& work,
+                    const std::function<void()>& undo = {});
     // The kind of the items; an item of no known kind is a broken
     // invariant ("Unknown list item type." and abort).
     static int classifySelection(const ZtDArray<ListItem*>& items);
-    // Hides the panels and shows the one the selection calls for.
+    // Hides the panels and shows the one the selection calls for (a
+    // command of its own, "selecting rows": memory that runs out for the
+    // selection's items leaves the panels hidden).
     void updatePanelForSelection();
     void showSimpleTransform(bool multiple, ListItem* item);
     // Against currentDirectory.
     ZtStr absolutePath(const ZtStr& path);
     // The stored document becomes a copy of mapping, with the path (null
-    // for none) made absolute; the tree is rebuilt from it.
-    void setMapping(const ZaMapping& mapping, const ZtStr& path);
-    // The same, the body maps taken out of mapping instead of copied. The
-    // tree is made first: memory refused on the way (std::bad_alloc, which
-    // goes on to the caller) leaves the tree and the stored document as they
-    // were.
-    void takeMapping(ZaMapping& mapping, const ZtStr& path);
+    // for none) made absolute; the tree is rebuilt from it. The tree is
+    // made first, as the command's refusable work: memory that runs out
+    // for it leaves the tree and the stored document as they were, the
+    // reason on state (false).
+    bool setMapping(const ZaMapping& mapping, const ZtStr& path,
+                    const char* command = "File > New DOF",
+                    ZtErrorState& state = ZtGlobalErrorState);
+    // The same, the document taken out of mapping instead of copied
+    // (mapping is left holding the stored document that was replaced, or
+    // its own when refused).
+    bool takeMapping(ZaMapping& mapping, const ZtStr& path, const char* command,
+                     ZtErrorState& state);
     // The same after a save: the tree stays.
     void setSavedMapping(const ZaMapping& mapping, const ZtStr& path);
     bool setModelBodies(const ZtArray<ZaBodyObj*>& bodies, const ZtStr& path);
     // The tree's document to the view, when the view is shown.
     void pushMappingToView();
+    // The ids in use (1 and above) of the live document, ascending, as
+    // renumberSysVarIds gives them out: id k becomes table[k-1] (the table
+    // reaches the highest id); false when no id moves.
+    static bool renumberTable(const ZaMapping& live, ZtDArray<int>& table);
     // The live document has the stored one's body maps, equal body by
     // body; nothing else is compared.
     bool isListUnchanged(const ZaMapping& live) const;
@@ -99,7 +131,10 @@ public:
     void renumberSysVarIds();
     // "Renumber all SysVar Ids?" first.
     void askRenumberSysVarIds();
-    void viewToggleChanged();
+    // Shows or hides the view as the view toggle says; false when memory
+    // ran out for the document the view would take (the view stays
+    // hidden).
+    bool viewToggleChanged();
     // Reads the DOF file (never merging the files it includes, whose
     // records stay for the save); without an error it becomes the stored
     // document and the tree, less a body map of body 0, which a warning

@@ -3,10 +3,12 @@
 #include "base/ZtAvailableMemory.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtMemoryRefusal.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagModel.h"
 #include "widgets/ZwAccelerator.h"
 #include "widgets/ZwArgList.h"
+#include "widgets/ZwExceptionDialog.h"
 #include "widgets/ZwLook.h"
 #include "widgets/ZwMenus.h"
 #include "widgets/ZwMessageBox.h"
@@ -346,10 +348,24 @@ bool MotifMainWindow::askQuestion(const ZtStr& text) {
     return ZwAskYesNo(mainForm, text.chars()) == 1;
 }
 
-void MotifMainWindow::setViewMapping(const ZaMapping& mapping) {
+void MotifMainWindow::showErrors() { ZwShowGlobalErrorState(mainForm); }
+
+void MotifMainWindow::prepareViewMapping(ZaMapping& doc) {
+    dropViewNext();
+    viewNext.bodyMaps.swap(doc);
+    viewNext.count();
+}
+
+void MotifMainWindow::takeViewMapping() {
     // The whole document replaces whatever changed before it.
     tree.takeChanges();
-    viewSetMapping(mapping);
+    viewPanel.takeMapping(viewNext);
+    dropViewNext();
+}
+
+void MotifMainWindow::dropViewNext() {
+    viewNext.bodyMaps.clear();
+    ZaSysVarUseCounts().swap(viewNext.uses);
 }
 
 ZaMapping MotifMainWindow::currentMapping() {
@@ -358,14 +374,41 @@ ZaMapping MotifMainWindow::currentMapping() {
     return mapping;
 }
 
-void MotifMainWindow::setListFromMapping(const ZaMapping& mapping) {
-    // The new tree replaces the old one whole, or memory refused for it
-    // leaves the old one (DofList::setMapping).
-    tree.setMapping(mapping);
+bool MotifMainWindow::setListFromMapping(const ZaMapping& mapping, const char* command,
+                                         ZtErrorState& state) {
+    // The new tree, and the document a shown view takes from it, are made
+    // whole before the old tree goes; the list's rows for it must fit what
+    // is left.
+    const bool viewShown = isViewShown();
+    DofList::Items items;
+    if (!ZtRunRefusingMemory(
+            command, state, [&] { makeTree(mapping, tree.modelBodies, viewShown, items); },
+            [&] { dropViewNext(); }))
+        return false;
+    takeTree(items, viewShown);
+    return true;
+}
+
+void MotifMainWindow::makeTree(const ZaMapping& mapping, const ZaBodyHierarchy& bodies,
+                               bool viewShown, DofList::Items& items) {
+    tree.makeItems(mapping, tree.nested, bodies, items);
+    if (viewShown) {
+        ZaMapping doc;
+        tree.exportItems(items, doc);
+        prepareViewMapping(doc);
+    }
+    ZtRequireMemory(DofList::memoryForRows(items.rows()));
+}
+
+void MotifMainWindow::takeTree(DofList::Items& items, bool viewShown) {
+    tree.takeItems(items);
     // The new tree has no selected row: the view lets its selection go too.
     viewClear();
-    listChanged();
-    tree.refreshBodyNames();
+    if (viewShown)
+        takeViewMapping();
+    else
+        tree.takeChanges();
+    viewRedraw();
 }
 
 bool MotifMainWindow::canShowMapping(const ZaMapping& mapping, const ZtStr& path,
@@ -534,11 +577,6 @@ void MotifMainWindow::listChanged() {
         listChangedHook(&tree, listChangedData);
 }
 
-void MotifMainWindow::rebuildTree() {
-    ZaMapping mapping = currentMapping();
-    setListFromMapping(mapping);
-}
-
 void MotifMainWindow::treeSelectionChanged(ZwHList2*, void* window) {
     static_cast<MotifMainWindow*>(window)->updatePanelForSelection();
 }
@@ -581,8 +619,6 @@ void MotifMainWindow::createViewPanel(Widget form) {
     glPanel = viewPanel.form;
     viewPluggedIn = true;
 }
-
-void MotifMainWindow::viewSetMapping(const ZaMapping& mapping) { viewPanel.setMapping(mapping); }
 
 void MotifMainWindow::viewRedraw() { viewPanel.redraw(); }
 

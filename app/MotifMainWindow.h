@@ -68,9 +68,13 @@ public:
     ZtDArray<ListItem*> selectedItems() override;
     void showUnMappedBodyPanel(ListItem* item) override;
     bool askQuestion(const ZtStr& text) override;
-    void setViewMapping(const ZaMapping& mapping) override;
+    // Over the main form.
+    void showErrors() override;
+    void prepareViewMapping(ZaMapping& doc) override;
+    void takeViewMapping() override;
     ZaMapping currentMapping() override;
-    void setListFromMapping(const ZaMapping& mapping) override;
+    bool setListFromMapping(const ZaMapping& mapping, const char* command,
+                            ZtErrorState& state) override;
     void updateTitle() override;
     bool isViewShown() override;
     void hidePanels() override;
@@ -134,10 +138,11 @@ public:
     // the item is deleted and the result is false.
     bool insertTransformItem(MotifBodyItem* body, MotifTransformItem* item);
     void removeSelectedBodyMap();
-    void removeBodyMaps(Widget parent, bool withDescendants);
+    // command: what the menu or the panel's button says, for a refusal.
+    void removeBodyMaps(Widget parent, bool withDescendants, const char* command);
     void removeUnusedBodyMaps();
     void removeBodyMapsNotInModel();
-    void removeBodyItems(const ZtDArray<MotifBodyItem*>& items);
+    void removeBodyItems(const ZtDArray<MotifBodyItem*>& items, const char* command);
     void deselectBodyMaps() { deselectKinds(true, false, false); }
     void deselectTranslations() { deselectKinds(false, true, false); }
     void deselectRotations() { deselectKinds(false, false, true); }
@@ -146,6 +151,8 @@ public:
     void showAxesSize();
     void applyAxesSize();
     void showBoneOptions();
+    // The bones of the model take the dialog's sides and radius, or memory
+    // refused for them leaves them, and the dialog, as they were.
     void applyBoneOptions();
     void showVersion();
     void showChanges();
@@ -174,12 +181,11 @@ public:
     // [SECTION] The 3-D view's place
     //
     // "glForm" holds the view panel "glPanel", created in createViewPanel,
-    // fed by the list-changed hook (viewSetMapping, viewRedraw) and
+    // fed by the list-changed hook (updateViewMapping, viewRedraw) and
     // reporting its selection through viewSelectionChanged. The "3D" toggle
     // stays insensitive until a model with bodies is loaded.
 
     void createViewPanel(Widget glForm);
-    void viewSetMapping(const ZaMapping& mapping);
     // The list-changed hook's work for the view: a shown view takes the
     // body maps the tree recorded as changed (the whole document after a
     // rebuild); a hidden one takes nothing until it is shown.
@@ -256,7 +262,10 @@ public:
     ZwScrolledTextDialog changesDialog;
 
     ZagModel* model = nullptr;  // owned
+    // Made by prepareViewMapping, taken by takeViewMapping.
+    SceneViewPanel::NextMapping viewNext;
 
+    int boneSides = 4;           // of the model's bones, as last applied
     bool viewPluggedIn = false;  // the view panel lives in "glForm"
     bool viewActive = false;     // the view is shown
     int viewGrowth = 0;          // pixels the window widened by for the view
@@ -268,8 +277,16 @@ private:
     void configureTree();
     // The body item the item belongs to (the item itself for a body).
     static MotifBodyItem* owningBody(ListItem* item);
-    // Rebuilds the tree from its own export (body maps survive).
-    void rebuildTree();
+    // The view's next document goes unused.
+    void dropViewNext();
+    // Within refusable work: the items of a tree of the mapping beside the
+    // bodies, the view's next document from them when it is shown, and the
+    // check of what the list's rows for them take.
+    void makeTree(const ZaMapping& mapping, const ZaBodyHierarchy& bodies, bool viewShown,
+                  DofList::Items& items);
+    // The made items take the tree's place, and a shown view their
+    // document.
+    void takeTree(DofList::Items& items, bool viewShown);
     void firstSelectedBodies(ZtDArray<MotifBodyItem*>& out);
     // The main form went (with the shell, say): every widget field is
     // forgotten, so that no later call and no destructor touches one.

@@ -106,7 +106,9 @@ void MotifMainWindow::addTransform() {
 }
 
 void MotifMainWindow::removeBodyMapFromPanel() {
-    removeBodyMaps(bodyPanel.form, bodyPanel.withDescendants);
+    removeBodyMaps(
+        bodyPanel.form, bodyPanel.withDescendants,
+        bodyPanel.withDescendants ? "Remove Body Map and Descendants" : "Remove Body Map");
 }
 
 // --- Simple transforms

@@ -6,6 +6,8 @@
 #include "base/ZtFiles.h"
 #include "base/ZtMemoryRefusal.h"
 #include "base/ZtSafeFileWriter.h"
+#include "drawing/ZagBone.h"
+#include "drawing/ZagBoneReshape.h"
 #include "drawing/ZagModel.h"
 #include "model/ZaBodyObj.h"
 #include "widgets/ZwExceptionDialog.h"
@@ -13,7 +15,6 @@
 
 #include <iostream>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {
@@ -61,7 +62,8 @@ void MotifMainWindow::newDof() {
         return;
     if (ZwAskYesNoDefaultNo(mainForm, "Clear existing DOF data?") != 1)
         return;
-    setMapping(empty, ZtStr());
+    if (!setMapping(empty, ZtStr()))
+        showErrors();
 }
 
 // --- Open DOF and Save DOF As share one file dialog
@@ -171,22 +173,34 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
     loaded->load(path.chars());
     if (report())
         return false;
-    // What shows the model (its bodies' copies, the tree's rows for them and
-    // the document, the view's) must fit the memory left; a model that does
-    // not goes, and the model, document and tree that were open stay.
-    ZaBodyHierarchy bodies;
-    const bool shown = [&] {
-        try {
-            loaded->exportHierarchy(bodies);
-        } catch (const std::bad_alloc&) {
-            ZtGiveBackFreedMemory();
-            state.error("Unable to allocate memory to show \"%s\".", path.chars());
-            return false;
-        }
-        return ZtCheckMemoryToShow(
-            path.chars(), DofList::memoryToShow(currentMapping(), bodies.bodies.count), state);
-    }();
+    // What shows the model is made aside first: its bodies' copies, the
+    // tree's items for them and the document, the view's document, the
+    // bones as the bone options say. It must fit the memory left; a model
+    // that does not goes, and the model, document and tree that were open
+    // stay.
+    ZaBodyHierarchy bodies, treeBodies;
+    DofList::Items items;
+    const bool viewShown = isViewShown();
+    bool fits = true;
+    const ZtStr showing = ZtStr("showing \"") + path + "\"";
+    const bool shown =
+        ZtRunRefusingMemory(
+            showing.chars(), state,
+            [&] {
+                loaded->exportHierarchy(bodies);
+                const ZaMapping doc = currentMapping();
+                fits = ZtCheckMemoryToShow(path.chars(),
+                                           DofList::memoryToShow(doc, bodies.bodies.count), state);
+                if (!fits)
+                    return;
+                treeBodies.assign(bodies.bodies);
+                ZagBoneReshape(*loaded).apply(boneSides, ZagBoneRadius);
+                makeTree(doc, treeBodies, viewShown, items);
+            },
+            [&] { dropViewNext(); }) &&
+        fits;
     if (!shown) {
+        dropViewNext();
         loaded.reset();
         ZtGiveBackFreedMemory();
         report();
@@ -195,31 +209,23 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
     // A refused file leaves the view as it was: its selection and axes go
     // only with the model they belong to.
     viewClear();
-    try {
-        setModelBodies(bodies.bodies, path);
-        tree.setModelBodies(bodies.bodies);
-        delete model;
-        model = loaded.release();
-        viewSetModel(model);
-        // The tree is made again whole before the old one goes.
-        rebuildTree();
-    } catch (const std::bad_alloc&) {
-        // Past the check above only when the memory went elsewhere
-        // meanwhile: the document's tree stays as it was.
-        ZtGiveBackFreedMemory();
-        state.error("Unable to allocate memory to show \"%s\".", path.chars());
-        report();
-        return false;
-    }
+    modelBodies.swap(bodies);
+    modelPath = absolutePath(path);
+    tree.modelBodies.swap(treeBodies);
+    delete model;
+    model = loaded.release();
+    viewSetModel(model);
+    takeTree(items, viewShown);
     // What the old model held goes back to the system: kept by the
     // allocator, it would count as taken when the next file is checked
     // against the memory available.
+    bodies.clear();
+    treeBodies.clear();
     ZtGiveBackFreedMemory();
     hidePanels();
 
     bodyPanel.setDescendantsAllowed(modelHasBodies());
     updateViewToggle();
-    applyBoneOptions();
     modelDialog.hide();
     return true;
 }

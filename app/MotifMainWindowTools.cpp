@@ -1,18 +1,28 @@
 // The View, Tools, Options and Help menus: statistics, the nesting of the
 // tree, adding and removing body maps, thinning the selection, the axes
 // size and bone options of the 3-D view, the version and the release notes.
+//
+// A command that builds from the open document or model runs the part that
+// takes memory first, as refusable work (runCommand): what it builds is
+// made aside, and what the toolkit will make for it afterwards is checked
+// against what is left (ZtRequireMemory); only then does the tree, the
+// model or the view change. Memory that runs out ends the command with
+// everything as it was and an error box that says so.
 #include "app/MotifMainWindow.h"
 
 #include "app/ReleaseInfo.h"
 
 #include "base/ZtFatal.h"
+#include "base/ZtMemoryRefusal.h"
 #include "drawing/ZagBone.h"
+#include "drawing/ZagBoneReshape.h"
 #include "drawing/ZagModel.h"
 #include "widgets/ZwExceptionDialog.h"
 #include "widgets/ZwMessageBox.h"
 
 #include <Xm/ToggleB.h>
 
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -27,23 +37,54 @@ void MotifMainWindow::showStats() {
         statsDialog.editable = 0;
         statsDialog.create(mainForm, "statsDialog");
     }
-    const ZaMapping mapping = currentMapping();
+    // Counted on the tree's document, made and let go as refusable work.
+    int bodyMaps = 0, sysVars = 0;
+    if (!runCommand("View > Stats...", [&] {
+            const ZaMapping mapping = currentMapping();
+            bodyMaps = mapping.numBodyMaps();
+            sysVars = mapping.numSysVars;
+        }))
+        return;
     std::ostringstream text;
-    text << "Number of Bodies:\t" << mapping.numBodyMaps() << "\n"
-         << "Number of SysVars:\t" << mapping.numSysVars << "\n";
+    text << "Number of Bodies:\t" << bodyMaps << "\n"
+         << "Number of SysVars:\t" << sysVars << "\n";
     statsDialog.setText(text.str().c_str());
     statsDialog.show();
 }
 
 void MotifMainWindow::hierarchyToggled() {
-    tree.nested = XmToggleButtonGetState(hierarchyToggle);
-    rebuildTree();
+    const bool nested = XmToggleButtonGetState(hierarchyToggle);
+    DofList::Items items;
+    if (!runCommand(
+            "View > Hierarchy",
+            [&] {
+                const ZaMapping mapping = currentMapping();
+                tree.makeItems(mapping, nested, tree.modelBodies, items);
+                ZtRequireMemory(DofList::memoryForRows(items.rows()));
+            },
+            [&] { XmToggleButtonSetState(hierarchyToggle, !nested, False); }))
+        return;
+    tree.nested = nested;
+    tree.takeItems(items);
+    // The document is the one the view holds already; the new tree has no
+    // selected row, and the view lets its selection go too.
+    tree.takeChanges();
+    viewClear();
     hidePanels();
 }
 
-void MotifMainWindow::viewToggled() { viewToggleChanged(); }
+void MotifMainWindow::viewToggled() {
+    if (!viewToggleChanged())
+        XmToggleButtonSetState(viewToggle, False, False);
+}
 
 // --- Adding body maps
+
+namespace {
+
+const char* const kAddBodyMaps = "Tools > Add Body Maps...";
+
+}  // namespace
 
 void MotifMainWindow::showAddBodyMaps() {
     if (!addBodyMapsDialog.dialog) {
@@ -51,7 +92,16 @@ void MotifMainWindow::showAddBodyMaps() {
         addBodyMapsDialog.hookData = this;
         addBodyMapsDialog.create(mainForm, "addBMapsDialog");
     }
-    addBodyMapsDialog.setMapping(currentMapping());
+    // The dialog's copy of the document, and the list rows of the model's
+    // bodies it shows.
+    ZaMapping doc;
+    if (!runCommand(kAddBodyMaps, [&] {
+            ZaMapping live = currentMapping();
+            live.swap(doc);
+            ZtRequireMemory(DofList::memoryForRows(modelBodies.numBodies));
+        }))
+        return;
+    addBodyMapsDialog.takeMapping(doc);
     addBodyMapsDialog.setBodies(modelBodies.bodies.count > 0 ? &modelBodies : nullptr);
     addBodyMapsDialog.show();
 }
@@ -64,7 +114,14 @@ bool MotifMainWindow::addBodyMaps() {
     // The ids are checked again against the document as it is now (the
     // dialog's copy is the one of its last show or add) so that either all
     // are added or none.
-    addBodyMapsDialog.setMapping(currentMapping());
+    ZaMapping doc;
+    if (!runCommand(kAddBodyMaps, [&] {
+            ZaMapping live = currentMapping();
+            live.swap(doc);
+        }))
+        return false;
+    addBodyMapsDialog.takeMapping(doc);
+    doc.clear();
     ZtDArray<int> ids;
     if (!addBodyMapsDialog.bodyIds(ids)) {
         ZwShowGlobalErrorState(addBodyMapsDialog.dialog);
@@ -76,8 +133,9 @@ bool MotifMainWindow::addBodyMaps() {
     // would pass ZaMaxSysVarId, which no DOF file holds, nothing is added
     // and the dialog stays, as for a body id it refuses.
     const int highest = tree.highestSysVarId();
-    const long long dofs =
-        addBodyMapsDialog.addDofs() ? 1LL * ids.count * addBodyMapsDialog.dofOrder().count : 0;
+    const ZtDArray<int> codes =
+        addBodyMapsDialog.addDofs() ? addBodyMapsDialog.dofOrder() : ZtDArray<int>();
+    const long long dofs = 1LL * ids.count * codes.count;
     if (highest + dofs > ZaMaxSysVarId) {
         ZtError(
             "Unable to add %lld DOFs with new sysvar ids after %d: sysvar ids run up to %d. "
@@ -86,29 +144,63 @@ bool MotifMainWindow::addBodyMaps() {
         ZwShowGlobalErrorState(addBodyMapsDialog.dialog);
         return false;
     }
+    for (int c = 0; c < codes.count; ++c)
+        if (codes.items[c] < 1 || codes.items[c] > 6)
+            ZtFatal("Invalid DOF code %d in the add-body-maps order.\n", codes.items[c]);
+    // Every new item is made first, each transform with its id (one above
+    // the one before), once the memory for them and the list's rows for
+    // them is there; then they go into the tree.
+    struct Added {
+        std::unique_ptr<MotifBodyItem> body;  // used when the tree has no item of the id
+        std::vector<std::unique_ptr<MotifSimpleTransformItem>> transforms;
+    };
+    std::vector<Added> added;
+    if (!runCommand(kAddBodyMaps, [&] {
+            ZtRequireMemory(DofList::memoryForNewRows(1LL * ids.count * (1 + codes.count)));
+            added.resize(static_cast<size_t>(ids.count));
+            int nextId = highest;
+            for (int i = 0; i < ids.count; ++i) {
+                Added& a = added[static_cast<size_t>(i)];
+                a.body.reset(new MotifBodyItem(ids.items[i], true, tree.listWidget()));
+                if (const ZaBodyObj* body = tree.modelBody(ids.items[i]))
+                    a.body->name = body->name();
+                a.transforms.reserve(static_cast<size_t>(codes.count));
+                for (int c = 0; c < codes.count; ++c) {
+                    a.transforms.emplace_back(new MotifSimpleTransformItem);
+                    a.transforms.back()->dofType = ZaDofTypeFromCode(codes.items[c]);
+                    a.transforms.back()->sysVarId = ++nextId;
+                }
+            }
+        })) {
+        ZwShowGlobalErrorState(addBodyMapsDialog.dialog);
+        return false;
+    }
     MotifBodyItem* last = nullptr;
-    for (int i = 0; i < ids.count; ++i) {
-        last = tree.addBodyMap(ids.items[i]);
+    for (Added& a : added) {
+        last = tree.addBodyMap(a.body->bodyId, nullptr, a.body.get());
+        if (last == a.body.get())
+            a.body.release();
         if (ZwShowGlobalErrorState(addBodyMapsDialog.dialog) == 1 || !last)
             return false;
-        // A cleared "Add DOFs" adds the body maps alone.
-        if (!addBodyMapsDialog.addDofs())
-            continue;
-        const ZtDArray<int>& codes = addBodyMapsDialog.dofOrder();
-        for (int c = 0; c < codes.count; ++c) {
-            const int code = codes.items[c];
-            if (code < 1 || code > 6)
-                ZtFatal("Invalid DOF code %d in the add-body-maps order.\n", code);
-            addSimpleTransformItem(last, ZaDofTypeFromCode(code));
-        }
+        for (std::unique_ptr<MotifSimpleTransformItem>& t : a.transforms)
+            insertTransformItem(last, t.release());
     }
+    listChanged();
     // The last body becomes the only selection, so that its panel shows and
     // its transforms can be edited at once.
     tree.list.deselectAll(true);
     tree.list.scrollToItem(last, 0);
     tree.list.selectItem(last, true);
-    addBodyMapsDialog.setMapping(currentMapping());
-    addBodyMapsDialog.reset();
+    // The dialog's copy takes the new maps; without the memory for it, the
+    // next Add takes it again before it checks.
+    ZtErrorState unshown;
+    if (ZtRunRefusingMemory(kAddBodyMaps, unshown, [&] {
+            ZaMapping live = currentMapping();
+            live.swap(doc);
+        })) {
+        addBodyMapsDialog.takeMapping(doc);
+        addBodyMapsDialog.reset();
+    }
     return true;
 }
 
@@ -123,9 +215,15 @@ void MotifMainWindow::addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof)
 // --- Removing body maps
 
 void MotifMainWindow::removeSelectedBodyMap() {
-    ZtDArray<ZwHListItem*> selection = tree.list.selectedItems();
-    if (selection.count > 0 && BodyItemOf(selection.items[0]))
-        removeBodyMaps(mainForm, false);
+    const char* const command = "Tools > Remove Selected Body Map";
+    bool firstIsBody = false;
+    if (!runCommand(command, [&] {
+            const ZtDArray<ZwHListItem*> selection = tree.list.selectedItems();
+            firstIsBody = selection.count > 0 && BodyItemOf(selection.items[0]);
+        }))
+        return;
+    if (firstIsBody)
+        removeBodyMaps(mainForm, false, command);
 }
 
 namespace {
@@ -142,18 +240,22 @@ bool hasSelectedAncestor(ZwHList2& list, ZwHListItem* item) {
 // Bodies are removed by id: removing one body with its descendants may
 // delete the items of others that were selected too. Unmapped rows are
 // removed as well: a placeholder for an id the model lacks goes, a model
-// body stays listed.
-void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants) {
+// body stays listed. The ids are gathered first; the removal then frees far
+// more than its records of what changed take.
+void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants, const char* command) {
     if (withDescendants && ZwAskYesNo(parent, "Remove body and descendants from the DOF?") != 1)
         return;
     std::vector<int> ids;
-    const auto items = tree.list.selectedItems();
-    for (int i = 0; i < items.count; ++i) {
-        ZwHListItem* item = items.items[i];
-        MotifBodyItem* body = BodyItemOf(item);
-        if (body && !(withDescendants && hasSelectedAncestor(tree.list, item)))
-            ids.push_back(body->bodyId);
-    }
+    if (!runCommand(command, [&] {
+            const auto items = tree.list.selectedItems();
+            for (int i = 0; i < items.count; ++i) {
+                ZwHListItem* item = items.items[i];
+                MotifBodyItem* body = BodyItemOf(item);
+                if (body && !(withDescendants && hasSelectedAncestor(tree.list, item)))
+                    ids.push_back(body->bodyId);
+            }
+        }))
+        return;
     // All in one pass over the tree and its rows, and the view told once.
     if (tree.removeBodies(ids, withDescendants, false) > 0)
         listChanged();
@@ -172,25 +274,29 @@ void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants) {
 
 void MotifMainWindow::removeUnusedBodyMaps() {
     ZtDArray<MotifBodyItem*> items;
-    tree.unusedBodyItems(items);
-    removeBodyItems(items);
+    if (runCommand("Tools > Remove Unused Body Maps", [&] { tree.unusedBodyItems(items); }))
+        removeBodyItems(items, "Tools > Remove Unused Body Maps");
 }
 
 void MotifMainWindow::removeBodyMapsNotInModel() {
     ZtDArray<MotifBodyItem*> items;
-    tree.bodyItemsNotInModel(items);
-    removeBodyItems(items);
+    if (runCommand("Tools > Remove Body Maps Not In Model",
+                   [&] { tree.bodyItemsNotInModel(items); }))
+        removeBodyItems(items, "Tools > Remove Body Maps Not In Model");
 }
 
-void MotifMainWindow::removeBodyItems(const ZtDArray<MotifBodyItem*>& items) {
+void MotifMainWindow::removeBodyItems(const ZtDArray<MotifBodyItem*>& items, const char* command) {
     ZtStr question;
     question.sprintf("Remove %d unused body maps?", items.count);
     if (!askQuestion(question))
         return;
     std::vector<int> ids;
-    ids.reserve(static_cast<size_t>(items.count));
-    for (int i = 0; i < items.count; ++i)
-        ids.push_back(items.items[i]->bodyId);
+    if (!runCommand(command, [&] {
+            ids.reserve(static_cast<size_t>(items.count));
+            for (int i = 0; i < items.count; ++i)
+                ids.push_back(items.items[i]->bodyId);
+        }))
+        return;
     viewClear();
     if (tree.removeBodies(ids, false, true) > 0)
         listChanged();
@@ -202,22 +308,32 @@ void MotifMainWindow::removeBodyItems(const ZtDArray<MotifBodyItem*>& items) {
 // --- Thinning the selection
 
 void MotifMainWindow::deselectKinds(bool bodies, bool translations, bool rotations) {
-    const auto items = tree.list.selectedItems();
-    for (int i = 0; i < items.count; ++i) {
-        ZwHListItem* item = items.items[i];
-        MotifBaseItem* base = DofItemOf(item);
-        if (!base)
-            continue;
-        bool drop = false;
-        if (base->isBody()) {
-            drop = bodies;
-        } else if (auto* t = dynamic_cast<MotifTransformItem*>(base)) {
-            const bool translation = t->dofType >= ZaDofTX;
-            drop = translation ? translations : rotations;
-        }
-        if (drop)
-            tree.list.deselectItem(item, true);
-    }
+    // The rows to leave the selection are gathered first.
+    ZtDArray<ZwHListItem*> dropped;
+    const char* command = bodies         ? "Tools > Deselect Body Maps"
+                          : translations ? "Tools > Deselect Translations"
+                                         : "Tools > Deselect Rotations";
+    if (!runCommand(command, [&] {
+            const auto items = tree.list.selectedItems();
+            for (int i = 0; i < items.count; ++i) {
+                ZwHListItem* item = items.items[i];
+                MotifBaseItem* base = DofItemOf(item);
+                if (!base)
+                    continue;
+                bool drop = false;
+                if (base->isBody()) {
+                    drop = bodies;
+                } else if (auto* t = dynamic_cast<MotifTransformItem*>(base)) {
+                    const bool translation = t->dofType >= ZaDofTX;
+                    drop = translation ? translations : rotations;
+                }
+                if (drop)
+                    dropped.append(item);
+            }
+        }))
+        return;
+    for (int i = 0; i < dropped.count; ++i)
+        tree.list.deselectItem(dropped.items[i], true);
     updatePanelForSelection();
 }
 
@@ -261,11 +377,24 @@ void MotifMainWindow::boneOptionsChanged(ZwBoneDialog*, void* window) {
 }
 
 void MotifMainWindow::applyBoneOptions() {
-    ZagBoneRadius = boneDialog.radius();
-    if (isModelLoaded()) {
-        model->setBoneSides(boneDialog.sides());
-        model->rebuildBones();
+    if (!isModelLoaded()) {
+        ZagBoneRadius = boneDialog.radius();
+        boneSides = boneDialog.sides();
+        return;
     }
+    // Each bone's new prism is made beside it; memory that runs out puts
+    // every bone back, and the dialog shows the options the bones have.
+    ZagBoneReshape reshape(*model);
+    if (ZtRunRefusingMemory(
+            "Options > Bones...", ZtGlobalErrorState,
+            [&] { reshape.apply(boneDialog.sides(), boneDialog.radius()); },
+            [&] { reshape.undo(); })) {
+        boneSides = boneDialog.sides();
+        return;
+    }
+    boneDialog.setSides(boneSides);
+    boneDialog.setRadius(ZagBoneRadius);
+    ZwShowGlobalErrorState(boneDialog.dialog ? boneDialog.dialog : mainForm);
 }
 
 // --- Help

@@ -291,10 +291,17 @@ void SceneViewPanel::minimumSize(Dimension* width, Dimension* height) const {
 // --- What the main window hands over
 
 void SceneViewPanel::setMapping(const ZaMapping& mapping) {
-    bodyMaps = mapping;
+    NextMapping next;
+    next.bodyMaps = mapping;
+    next.count();
+    takeMapping(next);
+}
+
+void SceneViewPanel::takeMapping(NextMapping& next) {
+    bodyMaps.swap(next.bodyMaps);
     bodyMaps.sysVarLocks.enabled = true;
     bodyMaps.sysVarLocks.lockedIds.clear();
-    sysVarUses.assign(bodyMaps);
+    sysVarUses.swap(next.uses);
     anim->setBodyMaps(&bodyMaps);
     takeSysVarCount();
     // The values of sysvars the mapping no longer has went with them: the

@@ -65,9 +65,21 @@ public:
     void minimumSize(Dimension* width, Dimension* height) const;
 
     // --- [SECTION] What the main window hands over
-    // A copy of the mapping poses the model; the one frame is made on the
-    // first call (id 1, a 0 per sysvar) and afterwards resized, keeping
-    // the values of the sysvars that remain. The caller asks for the redraw.
+    // A next document for the view, made aside by a caller that makes it
+    // as refusable work (ZtRunRefusingMemory) and hands it over once
+    // nothing the user sees can be left half changed: bodyMaps filled by
+    // the caller, then count().
+    struct NextMapping {
+        ZaLockableMapping bodyMaps;
+        ZaSysVarUseCounts uses;
+        void count() { uses.assign(bodyMaps); }
+    };
+    // The next document poses the model in place of the held one, which
+    // goes with next: nothing is copied. The one frame is made on the
+    // first call (id 1, a 0 per sysvar) and afterwards resized, keeping the
+    // values of the sysvars that remain. The caller asks for the redraw.
+    void takeMapping(NextMapping& next);
+    // The same with a copy of the mapping.
     void setMapping(const ZaMapping& mapping);
     // The same for a document that differs from the one held only in some
     // body maps, at the cost of those: each map of `changed` takes the

@@ -4,6 +4,7 @@
 // event loop. The process ends through File > Exit (or the window
 // manager's close, which asks the same question first).
 #include "app/CommandLine.h"
+#include "app/DocumentRecovery.h"
 #include "app/MotifMainWindow.h"
 #include "app/StartupHeap.h"
 #include "app/TestDump.h"
@@ -122,6 +123,11 @@ public:
 
         auto* window = new MotifMainWindow(shell);
         window->exitCallback = leave;
+        // Memory that runs out where nothing can refuse it still ends the
+        // program, the document written to a recovery file first; the
+        // toolkit's refused allocations included.
+        DocumentRecovery::install(window->tree, window->savedMapping, window->dofPath);
+        ZwRunLastResortOnAllocErrors(app_);
         window->buildWidgets(shell, "mainWindow");
         window->manage();
         const Atom deleteWindow =

@@ -1,8 +1,8 @@
 // ZtArray<T> and ZtDArray<T>: the growable arrays of the whole system. The
 // storage holds exactly `count` elements and lives in malloc/realloc/free
 // memory, so elements move bitwise when it grows; a failed allocation is fatal
-// (or, within a read that refuses its file then, std::bad_alloc, the array
-// left as it was).
+// (or, within refusable work, a read or a command that is refused then,
+// std::bad_alloc, the array left as it was).
 // The arrays never own what pointer elements point to.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 class ZtStr;
 template <class T> class ZtArray;
@@ -38,9 +39,10 @@ ZT_BITWISE_MOVABLE(ZtStr);
 template <class T> struct ZtBitwiseMovable<ZtArray<T>> : std::true_type {};
 template <class T> struct ZtBitwiseMovable<ZtDArray<T>> : std::true_type {};
 
-// The allocator refused the storage: within a read that refuses its file
-// when memory runs out, std::bad_alloc; else the "Unable to allocate
-// memory!" report on standard error and an abort (ZtMemoryRefused).
+// The allocator refused the storage: within refusable work (a read that
+// refuses its file, a command that ends with nothing changed),
+// std::bad_alloc; else the "Unable to allocate memory!" report on standard
+// error and an abort (ZtMemoryRefused).
 [[noreturn]] void ZtArrayAllocFailure(long long count, long long bytes);
 
 // From this size on, the storage of an array asks for huge pages: a large
@@ -75,6 +77,11 @@ public:
     void setSizeFill(int n, const T& value);
     // Destroys every element, frees the storage, empties the array.
     void freeStorage();
+    // Exchanges the storage of the two arrays, allocating nothing.
+    void swapStorage(ZtArray& other) {
+        std::swap(items, other.items);
+        std::swap(count, other.count);
+    }
 
     // Quicksort of first..last; direction 0 ascending, 1 descending by
     // compare (negative: before). Equal elements keep no particular order.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // ZtDoubleLinkedList
@@ -129,6 +130,12 @@ void* ZtDoubleLinkedList::removeAt(int i) {
     if (!c.node())
         return nullptr;
     return c.remove();
+}
+
+void ZtDoubleLinkedList::swapNodes(ZtDoubleLinkedList& other) {
+    std::swap(first_, other.first_);
+    std::swap(last_, other.last_);
+    std::swap(count_, other.count_);
 }
 
 void ZtDoubleLinkedList::appendAll(const ZtDoubleLinkedList& other) {

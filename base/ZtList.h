@@ -53,6 +53,9 @@ public:
 
     int count() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
+    // Exchanges the chains of the two lists, allocating nothing; no cursor
+    // may stand on either.
+    void swapNodes(ZtDoubleLinkedList& other);
     // The ends of the chain itself, deleted nodes included.
     ZtDLListNode* firstNode() const { return first_; }
     ZtDLListNode* lastNode() const { return last_; }

@@ -5,6 +5,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
 #include "base/ZtKeptStorage.h"
+#include "base/ZtLastResort.h"
 #include "base/ZtStream.h"
 
 #include <malloc.h>
@@ -17,35 +18,35 @@
 
 namespace {
 
-// The refusable reads running on this thread, one inside another, and the
+// The refusable work running on this thread, one inside another, and the
 // fence of the outermost.
-thread_local int refusableReads = 0;
-thread_local ZtMemoryFence* readFence = nullptr;
-// Whether a read inside the outermost one was refused: the outermost then
-// fails too, and gives back what was refused once it is let go.
-thread_local bool innerReadRefused = false;
+thread_local int refusableWork = 0;
+thread_local ZtMemoryFence* workFence = nullptr;
+// Whether work inside the outermost one was refused: the outermost then
+// gives back what was refused once it is let go.
+thread_local bool innerWorkRefused = false;
 
-struct RefusableRead {
-    RefusableRead() { ++refusableReads; }
-    ~RefusableRead() { --refusableReads; }
+struct RefusableWork {
+    RefusableWork() { ++refusableWork; }
+    ~RefusableWork() { --refusableWork; }
 };
 
-// Memory refused within a read ends it: the fence goes at once, so that
-// unwinding the read (and the runtime under it) finds memory again.
-[[noreturn]] void refuseRead() {
-    if (readFence)
-        readFence->lift();
+// Memory refused within refusable work ends it: the fence goes at once, so
+// that unwinding the work (and the runtime under it) finds memory again.
+[[noreturn]] void refuseWork() {
+    if (workFence)
+        workFence->lift();
     throw std::bad_alloc();
 }
 
-// What operator new calls when the allocator refuses it, while a refusable
-// read runs: the read is refused, never retried.
-void refuseNew() { refuseRead(); }
+// What operator new calls when the allocator refuses it, while refusable
+// work runs: the work is refused, never retried.
+void refuseNew() { refuseWork(); }
 
-// The memory a read leaves to the rest of the program when its file takes
-// all the rest: what the program needs to say so and go on (its dialogs,
-// the runtime's own), a sixteenth of what there was, 4 to 64 MB (half of
-// it when there is less).
+// The memory refusable work leaves to the rest of the program when it
+// takes all the rest: what the program needs to say so and go on (its
+// dialogs, the runtime's own), a sixteenth of what there was, 4 to 64 MB
+// (half of it when there is less).
 uint64_t reserveOf(uint64_t available) {
     const uint64_t mb = uint64_t(1) << 20;
     if (available < 8 * mb)
@@ -120,17 +121,98 @@ void emptyFreedBlockCache() {
     }
 }
 
+// Runs work as refusable work (see ZtReadRefusingMemory): false after a
+// refusal, once letGo has put back what work changed and refused(size)
+// has said so, size the memory there was as the work started.
+bool runRefusing(const std::function<void()>& work, const std::function<void()>& letGo,
+                 const std::function<void(const char* size)>& refused) {
+    const uint64_t available = ZtAvailableMemory();
+    // Inner work (an included file) runs within the fence of the outer.
+    const bool outermost = !ZtMemoryRefusable();
+    std::optional<ZtMemoryFence> fence;
+    std::new_handler handlerBefore = nullptr;
+    if (outermost) {
+        takeBallast();
+        fence.emplace(available == UINT64_MAX ? available : available - reserveOf(available));
+        workFence = &*fence;
+        handlerBefore = std::set_new_handler(refuseNew);
+        innerWorkRefused = false;
+    }
+    const auto done = [&] {
+        if (!outermost)
+            return;
+        std::set_new_handler(handlerBefore);
+        workFence = nullptr;
+        fence.reset();
+    };
+    // The ballast goes with the outermost work, used or not.
+    struct BallastDropped {
+        bool outermost;
+        ~BallastDropped() {
+            if (outermost)
+                dropBallast();
+        }
+    } ballastDropped{outermost};
+    // What the work built went with the exception, or goes now: only then
+    // is there memory to give back.
+    const auto giveBack = [&] {
+        if (letGo)
+            letGo();
+        if (outermost)
+            ZtGiveBackFreedMemory();
+        else
+            innerWorkRefused = true;
+    };
+    bool wasRefused = false;
+    try {
+        RefusableWork refusable;
+        work();
+    } catch (const std::bad_alloc&) {
+        // Let go of once the exception is gone too.
+        wasRefused = true;
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+    if (wasRefused) {
+        giveBack();
+        char size[64];
+        ZtFormatByteSize(available, size, sizeof size);
+        refused(size);
+        return false;
+    }
+    if (outermost && innerWorkRefused) {
+        innerWorkRefused = false;
+        giveBack();
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ZtMemoryRefusable() { return refusableReads > 0; }
+bool ZtMemoryRefusable() { return refusableWork > 0; }
 
 void ZtMemoryRefused(long long count, long long bytes) {
-    if (refusableReads > 0)
-        refuseRead();
+    if (refusableWork > 0)
+        refuseWork();
+    ZtRunLastResort();
     ZtFatal(
         "\nUnable to allocate memory!\n"
         "Attempted to allocate %lld elements, total size: %lld.\n\n",
         count, bytes);
+}
+
+void ZtMemoryRefusedSaying(const char* message) {
+    if (refusableWork > 0)
+        refuseWork();
+    ZtRunLastResort();
+    ZtFatal("%s", message);
+}
+
+void ZtRequireMemory(uint64_t bytes) {
+    if (refusableWork > 0 && bytes > ZtAvailableMemory())
+        refuseWork();
 }
 
 ZtMemoryFence::ZtMemoryFence(uint64_t room) {
@@ -173,67 +255,19 @@ void ZtGiveBackFreedMemory() {
 
 bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::function<void()>& read,
                           const std::function<void()>& discard) {
-    const uint64_t available = ZtAvailableMemory();
-    // An included file reads within the fence of the file that includes it.
-    const bool outermost = !ZtMemoryRefusable();
-    std::optional<ZtMemoryFence> fence;
-    std::new_handler handlerBefore = nullptr;
-    if (outermost) {
-        takeBallast();
-        fence.emplace(available == UINT64_MAX ? available : available - reserveOf(available));
-        readFence = &*fence;
-        handlerBefore = std::set_new_handler(refuseNew);
-        innerReadRefused = false;
-    }
-    const auto done = [&] {
-        if (!outermost)
-            return;
-        std::set_new_handler(handlerBefore);
-        readFence = nullptr;
-        fence.reset();
-    };
-    // The ballast goes with the outermost read, used or not.
-    struct BallastDropped {
-        bool outermost;
-        ~BallastDropped() {
-            if (outermost)
-                dropBallast();
-        }
-    } ballastDropped{outermost};
-    // What the read built went with the exception, or goes now: only then
-    // is there memory to give back.
-    const auto letGo = [&] {
-        if (discard)
-            discard();
-        if (outermost)
-            ZtGiveBackFreedMemory();
-        else
-            innerReadRefused = true;
-    };
-    bool refused = false;
-    try {
-        RefusableRead refusable;
-        read();
-    } catch (const std::bad_alloc&) {
-        // Let go of once the exception is gone too.
-        refused = true;
-    } catch (...) {
-        done();
-        throw;
-    }
-    done();
-    if (refused) {
-        letGo();
-        char size[64];
-        ZtFormatByteSize(available, size, sizeof size);
+    return runRefusing(read, discard, [&](const char* size) {
         es.error("Unable to allocate memory to read \"%s\": it needs more than the %s that were "
                  "available.",
                  path, size);
-        return false;
-    }
-    if (outermost && innerReadRefused) {
-        innerReadRefused = false;
-        letGo();
-    }
-    return true;
+    });
+}
+
+bool ZtRunRefusingMemory(const char* command, ZtErrorState& es, const std::function<void()>& work,
+                         const std::function<void()>& undo) {
+    return runRefusing(work, undo, [&](const char* size) {
+        es.error(
+            "Memory ran out for %s: it needs more than the %s that were available. Nothing "
+            "was changed.",
+            command, size);
+    });
 }

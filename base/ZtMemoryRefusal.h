@@ -1,13 +1,14 @@
-// Memory refused while a file is read, or while what shows it is built, is
-// a refusal of that file: never the end of the program and of the edits it
-// holds. Not for memory refused anywhere else: the program cannot go on
-// without it, and nothing of the user's waits on it.
+// Memory refused while refusable work runs ends that work, never the
+// program and the edits it holds: a file read (or what shows it, built) is
+// refused, a command on the open document or model ends with everything as
+// it was before it. Memory refused anywhere else ends the program, after
+// its last resort (ZtLastResort.h).
 //
-// The project's own containers (the arrays, the lists, the block pool)
-// call ZtMemoryRefused when the allocator refuses them. Within a
-// refusable read (ZtReadRefusingMemory) that throws std::bad_alloc, as the
-// standard containers do, and the read catches it; outside one it reports
-// and aborts.
+// The project's own containers (the arrays, the lists, the block pool, the
+// string streams) call ZtMemoryRefused when the allocator refuses them.
+// Within refusable work (ZtReadRefusingMemory, ZtRunRefusingMemory) that
+// throws std::bad_alloc, as the standard containers do, and the work's
+// runner catches it; outside it reports and aborts.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +16,17 @@
 
 class ZtErrorState;
 
-// Whether memory refused on this thread now ends a read instead of the
-// program.
+// Whether memory refused on this thread now ends refusable work instead of
+// the program.
 bool ZtMemoryRefusable();
 
 // For the project's containers: the allocator refused count elements of
-// bytes in all. Within a refusable read, throws std::bad_alloc; outside
-// one, writes "Unable to allocate memory!" with the sizes to standard
-// error and aborts.
+// bytes in all. Within refusable work, throws std::bad_alloc; outside it,
+// runs the last resort (ZtRunLastResort), writes "Unable to allocate
+// memory!" with the sizes to standard error and aborts.
 [[noreturn]] void ZtMemoryRefused(long long count, long long bytes);
+// The same for a container with a message of its own, written as it is.
+[[noreturn]] void ZtMemoryRefusedSaying(const char* message);
 
 // Holds what the process may take, while it lives, to `room` bytes more
 // than it holds now: its data limit (RLIMIT_DATA, the private writable
@@ -33,7 +36,8 @@ bool ZtMemoryRefusable();
 // std::bad_alloc), where without it the kernel would let the process grow
 // until its out-of-memory killer ended it. The limit is the process's:
 // for reads on the program's one working thread, which make no X or
-// OpenGL call while it stands. No fence for a room of UINT64_MAX.
+// OpenGL call while it stands (those libraries end the process on memory
+// they are refused). No fence for a room of UINT64_MAX.
 class ZtMemoryFence {
 public:
     explicit ZtMemoryFence(uint64_t room);
@@ -50,8 +54,8 @@ private:
     uint64_t oldSoft_ = 0;
 };
 
-// Runs read, which reads the file at path and builds what shows it, as a
-// refusable read; false when memory ran out on the way:
+// Runs read, which reads the file at path and builds what shows it, as
+// refusable work; false when memory ran out on the way:
 // - the process may grow by no more than the memory available as it
 //   starts (ZtAvailableMemory), less a sixteenth (4 to 64 MB) left for
 //   the program to say so and go on, fenced for the while (ZtMemoryFence):
@@ -71,13 +75,36 @@ private:
 //   back, and with it the address space the read took: the small blocks
 //   the allocator kept from what the read freed are let go first, so that
 //   none keeps the heap from shrinking to where it was.
-// True when read ran to its end, whatever it found. Within another
-// refusable read (an included file) it runs in the outer one's fence and
-// catches what its own read refuses in the same way; the outer read, which
-// then fails, lets go by its discard and gives the memory back when its
-// read ends.
+// True when read ran to its end, whatever it found. Within other
+// refusable work (an included file) it runs in the outer one's fence and
+// catches what its own read refuses in the same way; the outer work, which
+// then fails, lets go by its discard and gives the memory back when it
+// ends.
 bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::function<void()>& read,
                           const std::function<void()>& discard = {});
+
+// Runs work, the part of a command of the program that is the program's
+// own code (no toolkit or OpenGL call: the fence stands), as refusable
+// work, in the same room as a read; false when memory ran out on the way.
+// Memory refused ends work, what it built goes with the exception, undo
+// (when given) puts back what work had changed by then, outside the fence
+// and the refusal, and es gets
+//   "Memory ran out for <command>: it needs more than the <size> that were
+//    available. Nothing was changed."
+// where command is what the menu or the control says ("View >
+// Hierarchy"). Then the memory kept for later is given back, as after a
+// read. A command changes what the user sees only once work has returned
+// true, with what work built and checked.
+bool ZtRunRefusingMemory(const char* command, ZtErrorState& es, const std::function<void()>& work,
+                         const std::function<void()>& undo = {});
+
+// Within refusable work: refuses it, as memory refused to it would, unless
+// bytes more fit in what it may still take (ZtAvailableMemory, the fence's
+// room counted). For what the work's caller makes afterwards outside the
+// fence, in a library that cannot refuse it (a toolkit's rows for the items
+// the work built): checked while nothing the user sees has changed.
+// Nothing outside refusable work.
+void ZtRequireMemory(uint64_t bytes);
 
 // Gives back to the system what the allocator and the readers keep of
 // memory that was freed: for after a refused read, which may have taken

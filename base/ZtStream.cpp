@@ -3,7 +3,6 @@
 #include "base/ZtAvailableMemory.h"
 #include "base/ZtCString.h"
 #include "base/ZtErrorState.h"
-#include "base/ZtFatal.h"
 #include "base/ZtFiles.h"
 #include "base/ZtMemoryRefusal.h"
 
@@ -346,7 +345,7 @@ bool ZtSStreamBuf::grow() {
     void* p = std::realloc(data_, static_cast<size_t>(size_));
     if (!p) {
         if (abortOnFailure)
-            ZtFatal("\nUnable to increase stream buffer size, aborting.\n");
+            ZtMemoryRefusedSaying("\nUnable to increase stream buffer size, aborting.\n");
         return false;
     }
     data_ = static_cast<char*>(p);
@@ -398,11 +397,8 @@ ZtStr ZtSStreamBuf::text() {
 
 ZtSStreamBuf::int_type ZtSStreamBuf::overflow(int_type c) {
     if (!data_) {
-        if (abortOnFailure) {
-            if (ZtMemoryRefusable())
-                throw std::bad_alloc();
-            ZtFatal("\nUnable to allocate stream buffer, aborting.\n");
-        }
+        if (abortOnFailure)
+            ZtMemoryRefusedSaying("\nUnable to allocate stream buffer, aborting.\n");
         return traits_type::eof();
     }
     if (pptr() != epptr()) return 0;

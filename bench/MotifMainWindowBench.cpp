@@ -16,7 +16,8 @@
 // side by side with
 //   whole: the same edit followed by what every edit cost before the view
 //          took only what changed: the whole tree exported and copied into
-//          the view (setViewMapping(currentMapping()));
+//          the view (prepareViewMapping and takeViewMapping of
+//          currentMapping());
 //   read:  reading the DOF file into a mapping document, a plain baseline
 //          of the document's size.
 // BM_MainWindowSysVarEditWithView: the same with the 3-D view shown (View >
@@ -215,8 +216,11 @@ void sysVarEdit(benchmark::State& state, bool withView) {
             const int before = renders;
             XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
             XtCallCallbacks(field, XmNactivateCallback, nullptr);
-            if (whole)
-                m.setViewMapping(m.currentMapping());
+            if (whole) {
+                ZaMapping doc = m.currentMapping();
+                m.prepareViewMapping(doc);
+                m.takeViewMapping();
+            }
             bench::drainX();
             if (withView)
                 drawn = waitForViewFrame(m, renders, before) && drawn;

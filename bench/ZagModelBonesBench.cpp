@@ -24,9 +24,20 @@
 // once grew the bone array one bone at a time, copying it whole for each,
 // and each bone's arrays one value at a time. The allocator is the one
 // users get.
+//
+// BM_BoneSides: the bone options' change of a model of n bones from 4
+// sides to 8 (Options > Bones..., Sides Number 8), in a process of its own
+// each, as the editor makes it (ZagBoneReshape: each new prism made beside
+// its bone, memory refused part way taken back) against the rebuild in
+// place it replaced (ZagModel::setBoneSides and rebuildBones). Counters:
+// the median CPU times (reshape_ms, in_place_ms), their ratio with its
+// range (ratio, ratio_lo, ratio_hi) and the peak resident memory the
+// change added (reshape_peak_MB, in_place_peak_MB).
 #include "base/ZtErrorState.h"
 #include "bench/BenchRatio.h"
 #include "drawing/ZagBody.h"
+#include "drawing/ZagBone.h"
+#include "drawing/ZagBoneReshape.h"
 #include "drawing/ZagModel.h"
 
 #include <benchmark/benchmark.h>
@@ -37,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,9 +110,9 @@ bool openModel(const std::string& path, int bones) {
     return !ZtGlobalErrorState.isError() && b && b->bones.count == bones;
 }
 
-// One open timed in a process of its own; with reopen, after an untimed
-// open of the same file whose model is gone again.
-OwnProcessOpen openInOwnProcess(const std::string& path, int bones, bool reopen) {
+// What work measures, in a forked process of its own (nothing when the
+// fork or the pipe failed).
+OwnProcessOpen inOwnProcess(const std::function<OwnProcessOpen()>& work) {
     OwnProcessOpen result;
     int fds[2];
     if (pipe(fds) != 0)
@@ -108,20 +120,7 @@ OwnProcessOpen openInOwnProcess(const std::string& path, int bones, bool reopen)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        {
-            std::ofstream clear("/proc/self/clear_refs");
-            clear << "5";  // the peak starts again from the current size
-        }
-        const long long before = bench::statusKb("VmRSS:");
-        bool ok = !reopen || openModel(path, bones);
-        OwnProcessOpen child;
-        child.peakMB = static_cast<double>(bench::statusKb("VmHWM:") - before) / 1024.0;
-        const double t0 = bench::threadSeconds();
-        ok = ok && openModel(path, bones);
-        if (ok)
-            child.seconds = bench::threadSeconds() - t0;
-        if (!reopen)
-            child.peakMB = static_cast<double>(bench::statusKb("VmHWM:") - before) / 1024.0;
+        const OwnProcessOpen child = work();
         const bool written =
             write(fds[1], &child, sizeof child) == static_cast<ssize_t>(sizeof child);
         _exit(written ? 0 : 1);
@@ -133,6 +132,31 @@ OwnProcessOpen openInOwnProcess(const std::string& path, int bones, bool reopen)
     if (pid > 0)
         waitpid(pid, nullptr, 0);
     return result;
+}
+
+// The peak resident memory starts again from the current size.
+void restartPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// One open timed in a process of its own; with reopen, after an untimed
+// open of the same file whose model is gone again.
+OwnProcessOpen openInOwnProcess(const std::string& path, int bones, bool reopen) {
+    return inOwnProcess([&] {
+        restartPeak();
+        const long long before = bench::statusKb("VmRSS:");
+        bool ok = !reopen || openModel(path, bones);
+        OwnProcessOpen child;
+        child.peakMB = static_cast<double>(bench::statusKb("VmHWM:") - before) / 1024.0;
+        const double t0 = bench::threadSeconds();
+        ok = ok && openModel(path, bones);
+        if (ok)
+            child.seconds = bench::threadSeconds() - t0;
+        if (!reopen)
+            child.peakMB = static_cast<double>(bench::statusKb("VmHWM:") - before) / 1024.0;
+        return child;
+    });
 }
 
 void runDoubling(benchmark::State& state, bool reopen) {
@@ -166,6 +190,64 @@ void runDoubling(benchmark::State& state, bool reopen) {
     state.SetItemsProcessed(state.iterations() * bones);
 }
 
+// The change of sides of the model at path in a process of its own: its
+// thread's CPU time (0 when the load failed) and the peak resident memory
+// it added.
+OwnProcessOpen changeSidesInOwnProcess(const std::string& path, int bones, bool reshape) {
+    return inOwnProcess([&] {
+        ZagModel model;
+        model.load(path.c_str());
+        const ZagBody* b = model.bodyByName("b");
+        OwnProcessOpen child;
+        if (ZtGlobalErrorState.isError() || !b || b->bones.count != bones)
+            return child;
+        restartPeak();
+        const long long before = bench::statusKb("VmRSS:");
+        const double t0 = bench::threadSeconds();
+        if (reshape) {
+            ZagBoneReshape(model).apply(8, ZagBoneRadius);
+        } else {
+            model.setBoneSides(8);
+            model.rebuildBones();
+        }
+        child.seconds = bench::threadSeconds() - t0;
+        child.peakMB = static_cast<double>(bench::statusKb("VmHWM:") - before) / 1024.0;
+        return child;
+    });
+}
+
+void BM_BoneSides(benchmark::State& state) {
+    const int bones = static_cast<int>(state.range(0));
+    const BonesFiles files(bones);
+    OwnProcessOpen reshaped, inPlace;
+    std::vector<double> reshapedPeaks, inPlacePeaks;
+    const std::vector<std::vector<double>> t =
+        bench::runRounds(state, {{"reshape",
+                                  [&] {
+                                      reshaped = changeSidesInOwnProcess(files.full, bones, true);
+                                      reshapedPeaks.push_back(reshaped.peakMB);
+                                  },
+                                  [&] { return reshaped.seconds; }},
+                                 {"in place",
+                                  [&] {
+                                      inPlace = changeSidesInOwnProcess(files.full, bones, false);
+                                      inPlacePeaks.push_back(inPlace.peakMB);
+                                  },
+                                  [&] { return inPlace.seconds; }}});
+    for (const std::vector<double>& times : t)
+        for (double seconds : times)
+            if (seconds <= 0) {
+                state.SkipWithError("a load failed");
+                return;
+            }
+    state.counters["reshape_ms"] = bench::median(t[0]) * 1e3;
+    state.counters["in_place_ms"] = bench::median(t[1]) * 1e3;
+    bench::ratioCounters(state, "ratio", t[0], t[1]);
+    state.counters["reshape_peak_MB"] = bench::median(reshapedPeaks);
+    state.counters["in_place_peak_MB"] = bench::median(inPlacePeaks);
+    state.SetItemsProcessed(state.iterations() * bones);
+}
+
 void BM_BonesOpen(benchmark::State& state) { runDoubling(state, false); }
 void BM_BonesReopen(benchmark::State& state) { runDoubling(state, true); }
 
@@ -175,6 +257,12 @@ BENCHMARK(BM_BonesOpen)
     ->Arg(250000)
     ->Arg(500000)
     ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoneSides)
+    ->Arg(100000)
+    ->Arg(500000)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

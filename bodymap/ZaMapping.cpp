@@ -109,6 +109,15 @@ void ZaMapping::takeFrom(ZaMapping& other) {
     other.clear();
 }
 
+void ZaMapping::swap(ZaMapping& other) {
+    bodyMaps.swapNodes(other.bodyMaps);
+    bodyMapIndex.swapStorage(other.bodyMapIndex);
+    std::swap(numSysVars, other.numSysVars);
+    blendEffectMaps.swap(other.blendEffectMaps);
+    materialTextureIndexMaps.swapNodes(other.materialTextureIndexMaps);
+    includes.swapNodes(other.includes);
+}
+
 void ZaMapping::clear() {
     while (bodyMaps.count() > 0) {
         ZaUnlockedBodyMap* map = *bodyMaps.lastItem();

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -92,6 +93,10 @@ public:
     // empty (as after clear).
     void takeFrom(ZaMapping& other);
     ~ZaMapping();
+    // Exchanges everything with other (the lock record of a lockable
+    // document stays), allocating nothing: a document made aside takes the
+    // place of one that others point into without a copy.
+    void swap(ZaMapping& other);
     // Deletes every body map (the index keeps its size) and include record,
     // empties the other collections, numSysVars 0.
     void clear();
@@ -182,6 +187,16 @@ public:
     // global state); the stream's own state is the caller's to check.
     bool write(std::ostream& os) const;
     bool writeBodyMap(std::ostream& os, const ZaUnlockedBodyMap& map) const;
+    // The same text for a document whose body maps are held elsewhere (the
+    // editor's tree), by a writer without the memory to copy them all: the
+    // header declares numSysVars and count body maps; next fills each body
+    // map in turn (false after the last), which is checked and written at
+    // once; then this document's sections (its own body maps are left
+    // out). False, with an error in the global state, for a body map or a
+    // section that would not read back and when next gave another count:
+    // the text is then not whole.
+    bool writeWithBodyMaps(std::ostream& os, int numSysVars, int count,
+                           const std::function<bool(ZaExtBodyMap& map)>& next) const;
     // Replaces the file so that a failure never loses the old one; a name
     // ending in .gz or .Z is written compressed. With asked, what path named
     // when the user was asked about it, only that file is written (a path

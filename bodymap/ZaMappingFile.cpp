@@ -583,31 +583,27 @@ bool sectionsReadBack(const ZaMapping& m) {
 
 }  // namespace
 
-bool ZaMapping::write(std::ostream& os) const {
-    // Refused before anything is written: a file that does not read back
-    // would lose the document when it is opened again.
-    if (!sectionsReadBack(*this))
-        return false;
-    for (ZaUnlockedBodyMap*& map : bodyMaps.items())
-        if (!bodyMapReadsBack(*map))
-            return false;
+namespace {
+
+void writeHeader(std::ostream& os, int numSysVars, int count) {
     char version[32];
     std::snprintf(version, sizeof version, "v%.1f", 1.0);
     os << ZaMappingFileId << '\n' << std::flush;
     os << version << '\n';
     os << numSysVars << '\n' << std::flush;
-    os << bodyMaps.count() << '\n' << std::flush;
-    for (ZaUnlockedBodyMap*& map : bodyMaps.items())
-        if (!writeBodyMap(os, *map))
-            return false;
+    os << count << '\n' << std::flush;
+}
 
-    if (materialTextureIndexMaps.count() > 0) {
+// What follows the body maps: the material texture index maps, the
+// blend-effect maps and the include records.
+void writeSections(std::ostream& os, const ZaMapping& m) {
+    if (m.materialTextureIndexMaps.count() > 0) {
         os << "MATERIAL_TEXTURE_INDEX_MAPS {\n";
-        for (ZaMaterialTextureIndexMap& m : materialTextureIndexMaps.items())
-            os << "  " << m.materialId << ' ' << m.sysVarId << '\n';
+        for (ZaMaterialTextureIndexMap& t : m.materialTextureIndexMaps.items())
+            os << "  " << t.materialId << ' ' << t.sysVarId << '\n';
         os << "}\n";
     }
-    for (const ZaBlendEffectMap& bem : blendEffectMaps) {
+    for (const ZaBlendEffectMap& bem : m.blendEffectMaps) {
         os << "BLEND_EFFECT_MAP {\n"
            << "  SLIDER_GROUP: " << bem.sliderGroup << '\n'
            << "  SLIDERS {\n";
@@ -616,7 +612,7 @@ bool ZaMapping::write(std::ostream& os) const {
         os << "  }\n"
            << "}\n";
     }
-    for (ZaMappingInclude*& inc : includes.items()) {
+    for (ZaMappingInclude*& inc : m.includes.items()) {
         os << "INCLUDE {\n"
            << "  FILE_NAME: " << ZtContractVariable(inc->fileName, ZtDataDirVarName()) << '\n'
            << "  BODY_ID_OFFSET: " << inc->bodyIdOffset << '\n';
@@ -625,6 +621,45 @@ bool ZaMapping::write(std::ostream& os) const {
         os << "}\n";
     }
     os << std::flush;
+}
+
+}  // namespace
+
+bool ZaMapping::write(std::ostream& os) const {
+    // Refused before anything is written: a file that does not read back
+    // would lose the document when it is opened again.
+    if (!sectionsReadBack(*this))
+        return false;
+    for (ZaUnlockedBodyMap*& map : bodyMaps.items())
+        if (!bodyMapReadsBack(*map))
+            return false;
+    writeHeader(os, numSysVars, bodyMaps.count());
+    for (ZaUnlockedBodyMap*& map : bodyMaps.items())
+        if (!writeBodyMap(os, *map))
+            return false;
+    writeSections(os, *this);
+    return true;
+}
+
+bool ZaMapping::writeWithBodyMaps(std::ostream& os, int numSysVars, int count,
+                                  const std::function<bool(ZaExtBodyMap& map)>& next) const {
+    if (!sectionsReadBack(*this))
+        return false;
+    writeHeader(os, numSysVars, count);
+    ZaExtBodyMap map;
+    int written = 0;
+    while (next(map)) {
+        if (!bodyMapReadsBack(map) || !map.write(os))
+            return false;
+        ++written;
+    }
+    if (written != count) {
+        ZtError(
+            "Unable to write the document: it has %d body maps, not the %d its header declares.",
+            written, count);
+        return false;
+    }
+    writeSections(os, *this);
     return true;
 }
 

@@ -20,6 +20,8 @@ public:
     // What recountSysVars finds for the counted maps: the highest id in
     // use, 0 for none.
     int highest() const { return uses_.empty() ? 0 : uses_.rbegin()->first; }
+    // Exchanges the counts of the two, allocating nothing.
+    void swap(ZaSysVarUseCounts& other) { uses_.swap(other.uses_); }
 
 private:
     void count(int id, int by);

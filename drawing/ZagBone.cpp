@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <memory>
+#include <utility>
 
 float ZagBoneRadius = 0.15f;
 
@@ -126,6 +127,18 @@ void ZagBone::rebuild() {
                 *index++ = i;
         first += static_cast<unsigned>(k);
     }
+}
+
+void ZagBone::swapGeometry(ZagBone& other) {
+    // The faces point into the vertices' storage, which moves with them.
+    vertices.swapStorage(other.vertices);
+    faces.swapStorage(other.faces);
+    indices.swapStorage(other.indices);
+    positions.swapStorage(other.positions);
+    normals.swapStorage(other.normals);
+    std::swap(triangleCount, other.triangleCount);
+    std::swap(sides, other.sides);
+    std::swap(bounds, other.bounds);
 }
 
 void ZagBone::setEnds(const ZaBone& record) {

@@ -34,6 +34,10 @@ public:
     // Corners, faces, bounds and arrays from the points, the sides and
     // ZagBoneRadius; the override material is dropped.
     void rebuild();
+    // Exchanges the prisms of the two bones (sides, bounds, corners, faces
+    // and arrays), allocating nothing; the points, materials and colour
+    // stay. A prism made aside on a copy takes the bone's place this way.
+    void swapGeometry(ZagBone& other);
     // The points of a model bone record, then rebuild().
     void setEnds(const ZaBone& record);
     // Draws the prism solid: with a material given, in it; else without a

@@ -4,6 +4,7 @@
 #include "base/ZtErrorState.h"
 #include "model/ZaModel.h"
 
+#include <utility>
 #include <vector>
 
 ZaBodyHierarchy::ZaBodyHierarchy(const ZtArray<ZaBodyObj*>& given) { assign(given); }
@@ -14,6 +15,11 @@ void ZaBodyHierarchy::clear() {
     for (int i = 0; i < bodies.count; ++i)
         delete bodies.items[i];
     bodies.freeStorage();
+}
+
+void ZaBodyHierarchy::swap(ZaBodyHierarchy& other) {
+    bodies.swapStorage(other.bodies);
+    std::swap(numBodies, other.numBodies);
 }
 
 void ZaBodyHierarchy::recount() {

@@ -33,6 +33,8 @@ public:
     // form a loop.") leave the hierarchy empty, with no bodies counted
     // (false). The body in slot 0 is never linked.
     bool assign(const ZtArray<ZaBodyObj*>& bodies);
+    // Exchanges the bodies of the two hierarchies, allocating nothing.
+    void swap(ZaBodyHierarchy& other);
     // The number of bodies becomes the number of non-null slots.
     void recount();
     // assign of the model's bodies (parent id, id, name and local

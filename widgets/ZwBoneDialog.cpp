@@ -27,6 +27,12 @@ ZwBoneDialog::~ZwBoneDialog() {
     changedCallback = nullptr;
 }
 
+void ZwBoneDialog::setSides(int sides) {
+    storedSides = sides;
+    if (isCreated())
+        sidesScale.setValue(sides, false);
+}
+
 void ZwBoneDialog::setRadius(float radius) {
     storedRadius = radius;
     if (isCreated())

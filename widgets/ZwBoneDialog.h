@@ -19,7 +19,8 @@ public:
     bool isCreated() const override { return dialog != nullptr; }
     // Stored for the next create; an existing dialog's widgets keep theirs.
     void setColorPerSide(bool colorPerSide) override { storedColorPerSide = colorPerSide; }
-    void setSides(int sides) override { storedSides = sides; }
+    // Shown at once when the dialog exists.
+    void setSides(int sides) override;
     // Also moves the radius scale of an existing dialog.
     void setRadius(float radius) override;
     void setRadiusRange(float minimum, float maximum) override;

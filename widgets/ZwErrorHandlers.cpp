@@ -1,11 +1,13 @@
 #include "widgets/ZwErrorHandlers.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtLastResort.h"
 #include "widgets/ZwExceptionDialog.h"
 
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -267,4 +269,27 @@ void ZwInstallErrorHandlers(XtAppContext appContext) {
     XSetErrorHandler(ZwXErrorHandler);
     XSetIOErrorHandler(ZwXIOErrorHandler);
     XtAppSetErrorHandler(appContext, ZwXtErrorHandler);
+}
+
+namespace {
+
+XtErrorMsgHandler errorMsgHandlerBefore = nullptr;
+
+void lastResortOnAllocError(String name, String type, String className, String defaultText,
+                            String* params, Cardinal* count) _X_NORETURN;
+void lastResortOnAllocError(String name, String type, String className, String defaultText,
+                            String* params, Cardinal* count) {
+    if (name && std::strcmp(name, "allocError") == 0)
+        ZtRunLastResort();
+    if (errorMsgHandlerBefore)
+        errorMsgHandlerBefore(name, type, className, defaultText, params, count);
+    std::abort();
+}
+
+}  // namespace
+
+void ZwRunLastResortOnAllocErrors(XtAppContext appContext) {
+    XtErrorMsgHandler before = XtAppSetErrorMsgHandler(appContext, lastResortOnAllocError);
+    if (before != lastResortOnAllocError)
+        errorMsgHandlerBefore = before;
 }

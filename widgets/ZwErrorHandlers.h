@@ -52,6 +52,11 @@ ZtErrorState& ZwXErrors();
 // destroyed; the errors then stay in ZwXErrors().
 void ZwShowXErrorsWhenIdle(Widget parent);
 
+// Makes an allocation the toolkit was refused ("allocError", which ends the
+// program) run the program's last resort (ZtRunLastResort) first, then the
+// error-message handler that was there before (the message, the exit).
+void ZwRunLastResortOnAllocErrors(XtAppContext appContext);
+
 // The core protocol's name of a major opcode ("X_MapWindow" for 8);
 // "Unknown" for opcodes without one and for extension requests.
 const char* ZwRequestName(int majorOpcode);

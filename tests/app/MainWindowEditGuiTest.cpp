@@ -99,7 +99,8 @@ TEST_F(MainWindowEditGuiTest, NoTransformGoesUnderABodyWithoutAMap) {
     EXPECT_STREQ(window->tree.findBodyItem(6)->child(0)->label().chars(), "TX: 2");
     // The tree shows what the export holds: rebuilt from it, it is the same.
     const std::vector<std::string> rows = lines();
-    window->setListFromMapping(window->currentMapping());
+    ASSERT_TRUE(
+        window->setListFromMapping(window->currentMapping(), "rebuilding", ZtGlobalErrorState));
     EXPECT_EQ(lines(), rows);
 }
 
@@ -389,7 +390,7 @@ TEST_F(MainWindowEditViewGuiTest, EachEditReachesTheShownViewAsTheWholeDocumentW
     struct Step {
         const char* what;
         std::function<void()> edit;
-        bool throughTheHook = true;  // else the whole document is handed over
+        bool throughTheHook = true;  // else the whole document, or none, is handed over
     };
     CombinationTransformItem* comb = nullptr;
     const Step steps[] = {
@@ -482,7 +483,8 @@ TEST_F(MainWindowEditViewGuiTest, EachEditReachesTheShownViewAsTheWholeDocumentW
              activate("removeBodyMapBtn");
          }},
         {"sysvar ids renumbered", [&] { activateAndAgree("renumberSysVarIdsBtn"); }, false},
-        {"the tree nested", [&] { toggle("viewTgl", true); }},
+        // Nesting changes no body map: the view keeps the document it holds.
+        {"the tree nested", [&] { toggle("viewTgl", true); }, false},
         {"a body with its descendants removed",
          [&] {
              selectItems({body(1)});

@@ -3,6 +3,7 @@
 // into a log, so that each test reads as the calls a selection or a
 // command makes.
 #include "tests/app/DofTestSupport.h"
+#include "tests/support/ErrorStateSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "app/MainWindow.h"
@@ -10,6 +11,7 @@
 #include "base/ZtFiles.h"
 
 #include <algorithm>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -22,6 +24,8 @@ class FakeMainWindow : public MainWindow {
 public:
     ZtDArray<ListItem*> selectedItems() override {
         log.push_back("selectedItems");
+        if (refuseMemory)
+            throw std::bad_alloc();
         return selection;
     }
     void showUnMappedBodyPanel(ListItem* item) override {
@@ -31,19 +35,24 @@ public:
         log.push_back(std::string("ask ") + text.chars());
         return answer;
     }
-    void setViewMapping(const ZaMapping& mapping) override {
+    void showErrors() override { log.push_back("showErrors"); }
+    void prepareViewMapping(ZaMapping& mapping) override {
+        if (refuseMemory)
+            throw std::bad_alloc();
         std::ostringstream s;
         s << "view " << mapping.numBodyMaps() << " maps " << mapping.numSysVars << " sysvars";
         log.push_back(s.str());
     }
+    void takeViewMapping() override { log.push_back("takeView"); }
     ZaMapping currentMapping() override {
         ZaMapping out;
         tree.exportMapping(out);
         return out;
     }
-    void setListFromMapping(const ZaMapping& mapping) override {
+    bool setListFromMapping(const ZaMapping& mapping, const char*, ZtErrorState&) override {
         log.push_back("setList");
         tree.setMapping(mapping);
+        return true;
     }
     void updateTitle() override { log.push_back("title"); }
     bool isViewShown() override { return viewShown; }
@@ -116,6 +125,9 @@ public:
     Log log;
     bool viewShown = false;
     bool answer = true;
+    // What the view's document or the selection's items take is refused,
+    // as by the allocator.
+    bool refuseMemory = false;
     ZtStr directory = "/work/dofs";
 };
 
@@ -348,15 +360,16 @@ TEST_F(MainWindowTest, RenumberMakesTheIdsConsecutive) {
     window.answer = true;
     window.log.clear();
     window.askRenumberSysVarIds();
-    EXPECT_EQ(window.log, (Log{"ask Renumber all SysVar Ids?", "renumberTable",
-                               "view 3 maps 3 sysvars", "hidePanels", "selectedItems"}));
+    EXPECT_EQ(window.log, (Log{"ask Renumber all SysVar Ids?", "view 3 maps 3 sysvars",
+                               "renumberTable", "takeView", "hidePanels", "selectedItems"}));
     EXPECT_EQ(window.sysVarIdsInTree(), (std::vector<int>{1, 2, 3}));
     EXPECT_STREQ(child(2, 0)->label().chars(), "TY: 3");
 
     // Ids that are 1, 2, 3 already: only the view is refreshed.
     window.log.clear();
     window.renumberSysVarIds();
-    EXPECT_EQ(window.log, (Log{"view 3 maps 3 sysvars", "hidePanels", "selectedItems"}));
+    EXPECT_EQ(window.log,
+              (Log{"view 3 maps 3 sysvars", "takeView", "hidePanels", "selectedItems"}));
 
     // A hidden view is handed nothing; it takes the document when shown.
     window.viewShown = false;
@@ -393,12 +406,47 @@ TEST_F(MainWindowTest, ViewToggleShowsAndHidesTheView) {
     window.viewShown = true;
     window.viewToggleChanged();
     EXPECT_EQ(window.log,
-              (Log{"showView", "viewActive yes", "view 3 maps 9 sysvars", "clearViewSelection",
-                   "resetHighlight", "hidePanels", "selectedItems"}));
+              (Log{"view 3 maps 9 sysvars", "showView", "viewActive yes", "takeView",
+                   "clearViewSelection", "resetHighlight", "hidePanels", "selectedItems"}));
     window.viewShown = false;
     window.log.clear();
     window.viewToggleChanged();
     EXPECT_EQ(window.log, (Log{"hideView", "viewActive no"}));
+}
+
+// Memory refused for what a command makes before it changes anything (the
+// document a shown view takes, the items of a selection of many rows)
+// ended the editor. The command ends there instead, the refusal naming it
+// is shown, and the window is as it was: the view not shown, no id
+// renumbered, no panel.
+TEST_F(MainWindowTest, ACommandRefusedForMemoryChangesNothing_ItEndedTheEditor) {
+    window.refuseMemory = true;
+    window.viewShown = true;
+    const struct {
+        const char* command;
+        std::function<void()> run;
+        Log log;
+    } cases[] = {
+        {"View > 3D", [&] { EXPECT_FALSE(window.viewToggleChanged()); }, {"showErrors"}},
+        {"Tools > Renumber SysVar Ids",
+         [&] { window.askRenumberSysVarIds(); },
+         {"ask Renumber all SysVar Ids?", "showErrors"}},
+        {"selecting rows",
+         [&] { window.updatePanelForSelection(); },
+         {"hidePanels", "selectedItems", "showErrors"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        window.log.clear();
+        c.run();
+        EXPECT_EQ(window.log, c.log);
+        EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState)
+                      .rfind(std::string("Memory ran out for ") + c.command + ": ", 0),
+                  0u)
+            << vtest::newestMessage(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+        EXPECT_EQ(window.sysVarIdsInTree(), (std::vector<int>{3, 7, 9}));
+    }
 }
 
 TEST_F(MainWindowTest, SetModelBodiesKeepsCopiesAndTheAbsolutePath) {

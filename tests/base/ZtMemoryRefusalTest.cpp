@@ -167,6 +167,69 @@ TEST(ZtMemoryRefusal, AnIncludedFileRefusedIsNamedAndTheOuterReadGoesOn) {
         << child.output;
 }
 
+// A command on a large document ended the program when memory ran out in
+// it ("Unable to allocate memory!", status 134), the edits with it. Run as
+// refusable work, memory refused ends the command: what it had changed is
+// put back by its undo, which runs after the refusal, outside it and with
+// the fence gone (it may take memory again), the message names the
+// command, and the program goes on. A command that finds its memory
+// changes what it changes and says nothing.
+TEST(ZtMemoryRefusal, MemoryRefusedInACommandEndsTheCommand_ItEndedTheProgram) {
+    if (MEMORY_TEST_ON_VALGRIND())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    for (const Grower& g : kGrowers) {
+        SCOPED_TRACE(g.what);
+        if (g.throughNew && kUnderAddressSanitizer)
+            continue;
+        const vtest::ChildResult child = vtest::runInChild([&] {
+            if (!vtest::limitAddressSpace(64 * 1024))
+                return 2;
+            ZtErrorState es;
+            int document = 1;
+            bool undoRefusable = true;
+            const bool done = ZtRunRefusingMemory(
+                "Tools > Grow", es,
+                [&] {
+                    document = 2;
+                    g.grow();
+                    document = 3;
+                },
+                [&] {
+                    undoRefusable = ZtMemoryRefusable();
+                    ZtDArray<char> room;
+                    room.setSize(static_cast<int>(16 * kMB));
+                    document = 1;
+                });
+            std::printf("%s", messagesOf(es).c_str());
+            if (done || document != 1 || undoRefusable || ZtMemoryRefusable())
+                return 3;
+            return 0;
+        });
+        ASSERT_EQ(child.signal, 0) << child.output;
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        const std::string refusal = "Memory ran out for Tools > Grow: it needs more than the ";
+        EXPECT_EQ(child.output.compare(0, refusal.size(), refusal), 0) << child.output;
+        EXPECT_NE(child.output.find(" that were available. Nothing was changed.\n"),
+                  std::string::npos)
+            << child.output;
+    }
+
+    ZtErrorState es;
+    int document = 1;
+    bool undone = false;
+    EXPECT_TRUE(ZtRunRefusingMemory(
+        "Tools > Grow", es,
+        [&] {
+            ZtDArray<char> bytes;
+            bytes.setSize(1024);
+            document = 2;
+        },
+        [&] { undone = true; }));
+    EXPECT_EQ(document, 2);
+    EXPECT_FALSE(undone);
+    EXPECT_FALSE(es.hasMessages());
+}
+
 // A read could take more than the system had: nothing but the address space
 // (when limited) bounded it, and without a limit the kernel's out-of-memory
 // killer ended the program. The fence holds the process to the room given

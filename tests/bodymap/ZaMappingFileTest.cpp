@@ -939,3 +939,56 @@ TEST_F(ZaMappingFile, NamesThatWouldNotReadBackAreRefusedByTheWriter) {
     ::unsetenv("VARKO_WRITER_TEST_DIR");
     ZtGlobalErrorState.clear();
 }
+
+// The text of a document whose body maps come one at a time, as the
+// editor's recovery file writes its tree without copying it whole: the
+// same text as the document's own, its sections after the maps; a body
+// map that would not read back, or fewer maps than the header declares,
+// fail the text with the reason.
+TEST_F(ZaMappingFile, BodyMapsGivenOneAtATimeWriteTheDocumentsText) {
+    ZaMapping doc;
+    const std::string text =
+        kTwoBodies + "BLEND_EFFECT_MAP {\n  SLIDER_GROUP: face\n  SLIDERS {\n    smile 6\n  }\n}\n";
+    readInto(doc, text);
+    std::vector<const ZaUnlockedBodyMap*> maps;
+    for (ZaUnlockedBodyMap* map : doc.bodyMaps.items())
+        maps.push_back(map);
+    ZaUnlockedBodyMap unwritable = *maps[0];
+    unwritable.bodyId = -4;
+    const struct {
+        const char* what;
+        int declared;
+        std::vector<const ZaUnlockedBodyMap*> given;
+        std::string message;  // empty: the text is the document's
+    } cases[] = {
+        {"every map", 2, maps, ""},
+        {"one map short",
+         2,
+         {maps[0]},
+         "Unable to write the document: it has 1 body maps, not the 2 its header declares.\n"},
+        {"a map that would not read back",
+         2,
+         {maps[0], &unwritable},
+         "Unable to write the body map of body id -4: body ids run from 0 to 1000000.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZaMapping sections;
+        sections.blendEffectMaps = doc.blendEffectMaps;
+        std::ostringstream out;
+        size_t next = 0;
+        const bool written =
+            sections.writeWithBodyMaps(out, doc.numSysVars, c.declared, [&](ZaExtBodyMap& map) {
+                if (next == c.given.size())
+                    return false;
+                static_cast<ZaUnlockedBodyMap&>(map) = *c.given[next++];
+                return true;
+            });
+        EXPECT_EQ(written, c.message.empty());
+        EXPECT_EQ(messagesOf(ZtGlobalErrorState), c.message);
+        ZtGlobalErrorState.clear();
+        if (c.message.empty()) {
+            EXPECT_EQ(out.str(), text);
+        }
+    }
+}

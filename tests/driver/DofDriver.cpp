@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -141,16 +142,19 @@ public:
     }
     void showUnMappedBodyPanel(ListItem*) override { showPanel(unmapped, "unmapped"); }
     bool askQuestion(const ZtStr&) override { return false; }
-    void setViewMapping(const ZaMapping&) override {}
+    void showErrors() override { ZtGlobalErrorState.reportTo(std::cerr); }
+    void prepareViewMapping(ZaMapping&) override {}
+    void takeViewMapping() override {}
     ZaMapping currentMapping() override {
         ZaMapping out;
         tree.exportMapping(out);
         return out;
     }
-    void setListFromMapping(const ZaMapping& mapping) override {
+    bool setListFromMapping(const ZaMapping& mapping, const char*, ZtErrorState&) override {
         tree.clear();
         tree.setMapping(mapping);
         tree.refreshBodyNames();
+        return true;
     }
     void updateTitle() override {}
     bool isViewShown() override { return false; }

@@ -121,11 +121,12 @@ TEST_F(ZwBoneDialogGuiTest, ValuesSetByTheProgram) {
     EXPECT_TRUE(XmToggleButtonGetState(d->colorPerSideToggle));
     EXPECT_EQ(vgui::fieldText(d->radiusScale.textField), "0.50");
     EXPECT_EQ(d->radiusScale.maximum, 200);  // the range set before create holds
-    // An existing dialog: sides change only what is stored, the radius
-    // moves its scale, and no hook runs.
+    // An existing dialog: the sides and the radius move their scales (the
+    // program puts back what the bones have when a change is refused), and
+    // no hook runs.
     d->setSides(3);
     EXPECT_EQ(d->sides(), 3);
-    EXPECT_EQ(vgui::fieldText(d->sidesScale.textField), "6");
+    EXPECT_EQ(vgui::fieldText(d->sidesScale.textField), "3");
     d->setRadius(1.25f);
     EXPECT_EQ(vgui::fieldText(d->radiusScale.textField), "1.25");
     EXPECT_EQ(d->radiusScale.value(), 125);
