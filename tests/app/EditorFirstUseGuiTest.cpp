@@ -701,15 +701,7 @@ std::string errorBoxText(const Dump& d) {
 TEST_F(EditorFirstUseGuiTest, ADenseModelTheMemoryCannotHoldIsRefused_TheBuildEndedTheEditor) {
     vtest::TempDir dir;
     const std::string dense = dir.file("dense.mdl");
-    std::string text =
-        "Zelk Graphic Model File\nv2.00\nMATERIAL {\n NAME: m\n}\nBODY {\n NAME: pelvis\n ID: 1\n"
-        " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n }\n"
-        " PARENT_NAME: GLOBAL\n}\nVERTICES {\n NAME: v\n COORDINATES {\n  0 0 0\n  1 0 0\n"
-        "  0 1 0\n }\n}\nGEOMETRY {\n BODY: pelvis\n VERTICES: v\n MATERIAL_GROUP {\n"
-        "  MATERIAL: m\n  POLYGONS {\n";
-    for (int i = 0; i < 2000000; ++i)
-        text += "1 2 3\n";
-    vtest::writeFile(dense, text + "  }\n }\n}\n");
+    vtest::writeFile(dense, vtest::denseModelText("POLYGONS", "1 2 3\n", 2000000));
 
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();
