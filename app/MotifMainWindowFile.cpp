@@ -172,8 +172,9 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
     if (report())
         return false;
     // What shows the model (its bodies' copies, the tree's rows for them and
-    // the document, the view's) must fit the memory left; a model that does
-    // not goes, and the model, document and tree that were open stay.
+    // the document, the view's, and with the 3-D view shown what drawing
+    // it takes) must fit the memory left; a model that does not goes, and
+    // the model, document and tree that were open stay.
     ZaBodyHierarchy bodies;
     const bool shown = [&] {
         try {
@@ -183,8 +184,10 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
             state.error("Unable to allocate memory to show \"%s\".", path.chars());
             return false;
         }
-        return ZtCheckMemoryToShow(
-            path.chars(), DofList::memoryToShow(currentMapping(), bodies.bodies.count), state);
+        return ZtCheckMemoryToShow(path.chars(),
+                                   DofList::memoryToShow(currentMapping(), bodies.bodies.count) +
+                                       (isViewShown() ? viewMemoryToDraw(*loaded) : 0),
+                                   state);
     }();
     if (!shown) {
         loaded.reset();

@@ -5,6 +5,8 @@
 
 #include "app/ReleaseInfo.h"
 
+#include "base/ZtAvailableMemory.h"
+#include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
 #include "drawing/ZagBone.h"
 #include "drawing/ZagModel.h"
@@ -41,7 +43,19 @@ void MotifMainWindow::hierarchyToggled() {
     hidePanels();
 }
 
-void MotifMainWindow::viewToggled() { viewToggleChanged(); }
+void MotifMainWindow::viewToggled() {
+    if (isViewShown() && !viewCanDrawModel(ZtGlobalErrorState)) {
+        XmToggleButtonSetState(viewToggle, False, False);
+        ZwShowGlobalErrorState(mainForm);
+        return;
+    }
+    viewToggleChanged();
+}
+
+bool MotifMainWindow::viewCanDrawModel(ZtErrorState& state) {
+    return !isModelLoaded() ||
+           ZtCheckMemoryToDraw(modelPath.chars(), viewMemoryToDraw(*model), state);
+}
 
 // --- Adding body maps
 
@@ -265,6 +279,13 @@ void MotifMainWindow::applyBoneOptions() {
     if (isModelLoaded()) {
         model->setBoneSides(boneDialog.sides());
         model->rebuildBones();
+    }
+    // More sides draw more triangles: the view shown goes, before it draws
+    // them, when they no longer fit.
+    if (isViewShown() && !viewCanDrawModel(ZtGlobalErrorState)) {
+        XmToggleButtonSetState(viewToggle, False, False);
+        viewToggleChanged();
+        ZwShowGlobalErrorState(mainForm);
     }
 }
 
