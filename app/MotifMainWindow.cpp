@@ -411,6 +411,12 @@ void MotifMainWindow::takeTree(DofList::Items& items, bool viewShown) {
     viewRedraw();
 }
 
+uint64_t MotifMainWindow::viewMemoryToDraw(const ZagModel& shown) const {
+    Screen* screen = XtScreen(topLevel);
+    return shown.memoryToDraw(static_cast<uint64_t>(WidthOfScreen(screen)) *
+                              static_cast<uint64_t>(HeightOfScreen(screen)));
+}
+
 bool MotifMainWindow::canShowMapping(const ZaMapping& mapping, const ZtStr& path,
                                      ZtErrorState& state) {
     return ZtCheckMemoryToShow(

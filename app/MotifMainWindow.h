@@ -37,6 +37,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <cstdint>
+
 class ZagModel;
 
 class MotifMainWindow final : public MainWindow, public ZwCallbackHandler<MotifMainWindow> {
@@ -128,6 +130,9 @@ public:
 
     void showStats();
     void hierarchyToggled();
+    // View > 3D: the view shown or hidden. Shown only when the view can
+    // draw the model (viewCanDrawModel); else the toggle goes off again and
+    // the message is shown.
     void viewToggled();
     void showAddBodyMaps();
     bool addBodyMaps();
@@ -203,6 +208,14 @@ public:
     void viewSelectionChanged(int selectedBodyId);
     // The "3D" toggle may be used: a view exists and the model has a body.
     void updateViewToggle();
+    // At most the memory the view takes to draw the model (however large
+    // the view grows: up to the screen).
+    uint64_t viewMemoryToDraw(const ZagModel& shown) const;
+    // Whether the memory available holds what drawing the model takes (true
+    // without a model): the OpenGL driver cannot refuse memory safely while
+    // it draws, so the view draws nothing that does not fit. False after a
+    // message naming the model's file on state (ZtCheckMemoryToDraw).
+    bool viewCanDrawModel(ZtErrorState& state);
 
     // -----------------------------------------------------------------------
     // [SECTION] The window's size

@@ -12,6 +12,8 @@
 
 #include "app/ReleaseInfo.h"
 
+#include "base/ZtAvailableMemory.h"
+#include "base/ZtErrorState.h"
 #include "base/ZtFatal.h"
 #include "base/ZtMemoryRefusal.h"
 #include "drawing/ZagBone.h"
@@ -74,8 +76,18 @@ void MotifMainWindow::hierarchyToggled() {
 }
 
 void MotifMainWindow::viewToggled() {
+    if (isViewShown() && !viewCanDrawModel(ZtGlobalErrorState)) {
+        XmToggleButtonSetState(viewToggle, False, False);
+        ZwShowGlobalErrorState(mainForm);
+        return;
+    }
     if (!viewToggleChanged())
         XmToggleButtonSetState(viewToggle, False, False);
+}
+
+bool MotifMainWindow::viewCanDrawModel(ZtErrorState& state) {
+    return !isModelLoaded() ||
+           ZtCheckMemoryToDraw(modelPath.chars(), viewMemoryToDraw(*model), state);
 }
 
 // --- Adding body maps
@@ -390,6 +402,13 @@ void MotifMainWindow::applyBoneOptions() {
             [&] { reshape.apply(boneDialog.sides(), boneDialog.radius()); },
             [&] { reshape.undo(); })) {
         boneSides = boneDialog.sides();
+        // More sides draw more triangles: the view shown goes, before it
+        // draws them, when they no longer fit.
+        if (isViewShown() && !viewCanDrawModel(ZtGlobalErrorState)) {
+            XmToggleButtonSetState(viewToggle, False, False);
+            viewToggleChanged();
+            ZwShowGlobalErrorState(mainForm);
+        }
         return;
     }
     boneDialog.setSides(boneSides);

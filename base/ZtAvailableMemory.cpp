@@ -5,10 +5,12 @@
 #include "base/ZtErrorState.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,12 +137,39 @@ bool memoryCgroupPath(bool* version2, std::string* path) {
     return haveV1 || haveV2;
 }
 
+// The page cache a group's usage counts that the kernel reclaims before it
+// kills for the group's limit: the file pages on its inactive list, less
+// those still to be written back (memory.stat; version 1 names the counts
+// of the group and its descendants total_*). A group's usage counts every
+// file it read or wrote until the limit is reached, which in a container
+// that has run a while is all of it.
+uint64_t reclaimableCache(const std::string& dir, bool version2) {
+    FILE* f = std::fopen((dir + "/memory.stat").c_str(), "re");
+    if (!f)
+        return 0;
+    const char* const inactiveKey = version2 ? "inactive_file" : "total_inactive_file";
+    const char* const dirtyKey = version2 ? "file_dirty" : "total_dirty";
+    const char* const writebackKey = version2 ? "file_writeback" : "total_writeback";
+    uint64_t inactive = 0, unwritten = 0;
+    char key[64];
+    unsigned long long value = 0;
+    while (std::fscanf(f, "%63s %llu", key, &value) == 2) {
+        if (std::strcmp(key, inactiveKey) == 0)
+            inactive = value;
+        else if (std::strcmp(key, dirtyKey) == 0 || std::strcmp(key, writebackKey) == 0)
+            unwritten += value;
+    }
+    std::fclose(f);
+    return inactive > unwritten ? inactive - unwritten : 0;
+}
+
 // The room the memory limits of the process's control group and of its
-// ancestors leave (limit less usage; version 2: memory.max less
-// memory.current, version 1: memory.limit_in_bytes less
-// memory.usage_in_bytes); UINT64_MAX when no limit applies or none can be
-// read. In a container MemAvailable tells the host's memory; the group's
-// limit is what the kernel holds the process to.
+// ancestors leave: the limit less what the group is charged and the kernel
+// cannot reclaim (version 2: memory.max and memory.current, version 1:
+// memory.limit_in_bytes and memory.usage_in_bytes, less the reclaimable
+// page cache of memory.stat); UINT64_MAX when no limit applies or none can
+// be read. In a container MemAvailable tells the host's memory; the
+// group's limit is what the kernel holds the process to.
 uint64_t cgroupRoom() {
     bool version2 = false;
     std::string path;
@@ -159,8 +188,11 @@ uint64_t cgroupRoom() {
         uint64_t limit = 0, usage = 0;
         bool unlimited = false, usageUnlimited = false;
         if (fileNumber(dir + limitFile, &limit, &unlimited) && !unlimited &&
-            fileNumber(dir + usageFile, &usage, &usageUnlimited))
-            room = std::min(room, limit > usage ? limit - usage : 0);
+            fileNumber(dir + usageFile, &usage, &usageUnlimited)) {
+            const uint64_t reclaimable = std::min(usage, reclaimableCache(dir, version2));
+            const uint64_t held = usage - reclaimable;
+            room = std::min(room, limit > held ? limit - held : 0);
+        }
         if (path.empty() || path == "/")
             break;
         const size_t slash = path.find_last_of('/');
@@ -172,9 +204,8 @@ uint64_t cgroupRoom() {
 // What a program holds ready for its allocations (ZtSetHeldReadyMemory).
 std::atomic<uint64_t (*)()> heldReady{nullptr};
 
-// The memory available (ZtAvailableMemory), with held free bytes added to
-// the room the process's own limits leave.
-uint64_t availableMemory(uint64_t (*heldFree)()) {
+// The room of what counts pages in memory (ZtMemoryInUseRoom).
+uint64_t memoryInUseRoom() {
     uint64_t available = UINT64_MAX;
     uint64_t memKb = 0;
     if (procValueKb("/proc/meminfo", "MemAvailable:", &memKb)) {
@@ -187,9 +218,13 @@ uint64_t availableMemory(uint64_t (*heldFree)()) {
         if (pages > 0 && pageSize > 0)
             available = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
     }
-    const uint64_t groupRoom = cgroupRoom();
-    if (groupRoom < available)
-        available = groupRoom;
+    return std::min(available, cgroupRoom());
+}
+
+// The memory available (ZtAvailableMemory), with held free bytes added to
+// the room the process's own limits leave.
+uint64_t availableMemory(uint64_t (*heldFree)()) {
+    uint64_t available = memoryInUseRoom();
     uint64_t addressRoom = roomUnder(RLIMIT_AS, "VmSize:");
     uint64_t dataRoom = roomUnder(RLIMIT_DATA, "VmData:");
     if (heldFree && std::min(addressRoom, dataRoom) < available) {
@@ -209,6 +244,8 @@ uint64_t availableMemory(uint64_t (*heldFree)()) {
 
 uint64_t ZtAvailableMemory() { return availableMemory(nullptr); }
 
+uint64_t ZtMemoryInUseRoom() { return memoryInUseRoom(); }
+
 uint64_t ZtHeldFreeMemory() {
     uint64_t held = ZtBlockPool::reservedBytes();
     if (const auto bytesNow = heldReady.load())
@@ -226,6 +263,46 @@ uint64_t ZtMemoryForReading() { return availableMemory(ZtHeldFreeMemory); }
 uint64_t ZtProcessDataBytes() {
     uint64_t kb = 0;
     return procValueKb("/proc/self/status", "VmData:", &kb) ? kb * 1024 : 0;
+}
+
+uint64_t ZtBytesNotResident(const void* start, size_t bytes) {
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0 || bytes == 0)
+        return 0;
+    const uintptr_t page = static_cast<uintptr_t>(pageSize);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes + page - 1) & ~(page - 1);
+    // A vector per 64 MB of pages: no large allocation however large the
+    // range.
+    const uintptr_t step = page * 16384;
+    unsigned char resident[16384];
+    uint64_t absent = 0;
+    for (uintptr_t at = from; at < to; at += step) {
+        const uintptr_t length = std::min(step, to - at);
+        if (::mincore(reinterpret_cast<void*>(at), length, resident) != 0)
+            continue;
+        for (uintptr_t i = 0; i < length / page; ++i)
+            if (!(resident[i] & 1))
+                absent += page;
+    }
+    return absent;
+}
+
+uint64_t ZtHeapBytesNotResident() {
+    FILE* f = std::fopen("/proc/self/maps", "re");
+    if (!f)
+        return 0;
+    uint64_t absent = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long start = 0, end = 0;
+        if (std::strstr(line, "[heap]") && std::sscanf(line, "%llx-%llx", &start, &end) == 2 &&
+            end > start)
+            absent += ZtBytesNotResident(reinterpret_cast<const void*>(start),
+                                         static_cast<size_t>(end - start));
+    }
+    std::fclose(f);
+    return absent;
 }
 
 void ZtFormatByteSize(uint64_t bytes, char* out, int outSize) {
@@ -262,7 +339,13 @@ bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte,
     return false;
 }
 
-bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es) {
+namespace {
+
+// Whether bytes fit the memory available; false after
+//   "File \"<path>\" is too large to <what>: <doing> it takes about <size> of
+//    memory, and <size> are available."
+bool checkFits(const char* path, uint64_t bytes, const char* what, const char* doing,
+               ZtErrorState& es) {
     const uint64_t available = ZtMemoryForReading();
     if (bytes <= available)
         return true;
@@ -270,8 +353,18 @@ bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es) {
     ZtFormatByteSize(bytes, need, sizeof need);
     ZtFormatByteSize(available, have, sizeof have);
     es.error(
-        "File \"%s\" is too large to show: showing it takes about %s of memory, and %s are "
+        "File \"%s\" is too large to %s: %s it takes about %s of memory, and %s are "
         "available.",
-        path, need, have);
+        path, what, doing, need, have);
     return false;
+}
+
+}  // namespace
+
+bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es) {
+    return checkFits(path, bytes, "show", "showing", es);
+}
+
+bool ZtCheckMemoryToDraw(const char* path, uint64_t bytes, ZtErrorState& es) {
+    return checkFits(path, bytes, "draw in the 3-D view", "drawing", es);
 }

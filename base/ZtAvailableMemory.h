@@ -6,6 +6,7 @@
 // other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class ZtErrorState;
@@ -15,10 +16,18 @@ class ZtErrorState;
 // can drop, plus free swap), less where the memory limit of the process's
 // control group or of one of its ancestors (cgroup version 2: memory.max
 // less memory.current; version 1: memory.limit_in_bytes less
-// memory.usage_in_bytes) or the process's address-space or data limits
-// (RLIMIT_AS, RLIMIT_DATA) leave less room. UINT64_MAX when nothing can be
-// told.
+// memory.usage_in_bytes; each usage less the page cache the kernel can
+// reclaim, the inactive file pages) or the process's address-space or data
+// limits (RLIMIT_AS, RLIMIT_DATA) leave less room. UINT64_MAX when nothing
+// can be told.
 uint64_t ZtAvailableMemory();
+
+// The part of ZtAvailableMemory that counts the pages in memory: the
+// system's memory and the control groups' limits, without the process's
+// own limits, which count what it maps. What the process maps and has not
+// touched yet takes its share of this room once touched (ZtMemoryFence
+// counts it). UINT64_MAX when nothing can be told.
+uint64_t ZtMemoryInUseRoom();
 
 // The bytes the process holds mapped and free for its next allocations:
 // the heap's free memory (what the allocator keeps of freed memory, and
@@ -49,6 +58,17 @@ uint64_t ZtMemoryForReading();
 // be told.
 uint64_t ZtProcessDataBytes();
 
+// The bytes of the pages of [start, start + bytes) that are mapped and not
+// in memory (mincore); 0 for what cannot be told.
+uint64_t ZtBytesNotResident(const void* start, size_t bytes);
+
+// The bytes of the process's heap (the data segment the allocator grows,
+// "[heap]" of /proc/self/maps) that are mapped and not in memory: freed
+// pages given back to the system (malloc_trim), which the allocator hands
+// out again without a new mapping, so that a data limit does not see them
+// come back. 0 when it cannot be told.
+uint64_t ZtHeapBytesNotResident();
+
 // Checks that a file of fileBytes, whose reader holds its text and builds
 // builtPerByte bytes of its own from each byte of it, fits the memory
 // available (ZtMemoryForReading). False, with on es:
@@ -64,6 +84,13 @@ bool ZtCheckMemoryFor(const char* path, uint64_t fileBytes, double builtPerByte,
 //   "File \"<path>\" is too large to show: showing it takes about <size> of
 //    memory, and <size> are available."
 bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es);
+
+// The same for what a 3-D view takes to draw a model it was given, `bytes`
+// in all (the OpenGL driver cannot refuse memory safely while it draws).
+// False, with on es:
+//   "File \"<path>\" is too large to draw in the 3-D view: drawing it takes
+//    about <size> of memory, and <size> are available."
+bool ZtCheckMemoryToDraw(const char* path, uint64_t bytes, ZtErrorState& es);
 
 // "<n.n> <unit> (<n> bytes)", the unit one of bytes, KB, MB, GB, TB (powers
 // of 1024); below 1 KB only "<n> bytes".

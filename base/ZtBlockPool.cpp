@@ -1,9 +1,12 @@
 #include "base/ZtBlockPool.h"
 
+#include "base/ZtAvailableMemory.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -206,12 +209,28 @@ char* nextChunk(Pool& p) {
     return chunk;
 }
 
+// A block from the C library's heap, refused as operator new refuses one:
+// the new-handler is asked first, then std::bad_alloc is thrown.
+// AddressSanitizer's operator new ends the program where memory is refused
+// (its malloc gives null): with the pool off under it, a model read that
+// meets its memory's end must still be a refusal.
+void* heapBlock(size_t size) {
+    for (;;) {
+        if (void* block = std::malloc(size ? size : 1))
+            return block;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
 }  // namespace
 
 void* ZtBlockPool::allocate(size_t size) {
     Pool& p = pool();
     if (!p.enabled || size == 0 || size > kMaxBlock)
-        return ::operator new(size);
+        return heapBlock(size);
     const size_t cls = (size + kGrain - 1) / kGrain;
     const size_t bytes = cls * kGrain;
     if (void* block = takeFreed(p, cls)) {
@@ -233,7 +252,7 @@ void ZtBlockPool::release(void* block, size_t size) {
     if (!block)
         return;
     if (!owns(block)) {
-        ::operator delete(block);
+        std::free(block);
         return;
     }
     const size_t cls = (size + kGrain - 1) / kGrain;
@@ -287,6 +306,13 @@ void ZtBlockPool::releaseReserved() {
 }
 
 size_t ZtBlockPool::reservedBytes() { return pool().reserved.size() * kChunk; }
+
+size_t ZtBlockPool::reservedBytesNotResident() {
+    size_t absent = 0;
+    for (const char* chunk : pool().reserved)
+        absent += static_cast<size_t>(ZtBytesNotResident(chunk, kChunk));
+    return absent;
+}
 
 void ZtBlockPool::releaseEmptyChunks() {
     Pool& p = pool();

@@ -10,7 +10,8 @@
 // read that was refused for memory.
 //
 // Blocks up to kMaxBlock bytes come from chunks; larger ones, and every
-// block while the pool is off, from the global operator new. release()
+// block while the pool is off, from the heap (malloc, refused as operator
+// new refuses: the new-handler, then std::bad_alloc). release()
 // takes a block from either source (it looks its address up among the
 // chunks), so turning the pool off or on never strands a block.
 //
@@ -58,6 +59,9 @@ public:
     // Bytes of the chunks reserved and not yet used: mapped, and free for
     // the blocks to come.
     static size_t reservedBytes();
+    // The bytes of the chunks reserved and not yet used whose pages are
+    // not in memory yet: blocks to come take them without a new mapping.
+    static size_t reservedBytesNotResident();
     // Unmaps the chunks whose every block is free, taking their blocks off
     // the freed lists: memory that a model let go goes back to the system.
     // It walks the freed blocks, so it is for after a large model went,

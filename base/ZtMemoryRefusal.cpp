@@ -16,6 +16,14 @@
 #include <new>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT_FENCE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_FENCE_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // The refusable work running on this thread, one inside another, and the
@@ -133,7 +141,10 @@ bool runRefusing(const std::function<void()>& work, const std::function<void()>&
     std::new_handler handlerBefore = nullptr;
     if (outermost) {
         takeBallast();
-        fence.emplace(available == UINT64_MAX ? available : available - reserveOf(available));
+        const uint64_t reserve = available == UINT64_MAX ? 0 : reserveOf(available);
+        const uint64_t inMemory = ZtMemoryInUseRoom();
+        fence.emplace(available - reserve,
+                      inMemory == UINT64_MAX ? inMemory : inMemory - std::min(inMemory, reserve));
         workFence = &*fence;
         handlerBefore = std::set_new_handler(refuseNew);
         innerWorkRefused = false;
@@ -166,6 +177,8 @@ bool runRefusing(const std::function<void()>& work, const std::function<void()>&
     bool wasRefused = false;
     try {
         RefusableWork refusable;
+        if (fence && fence->overrun())
+            refuseWork();
         work();
     } catch (const std::bad_alloc&) {
         // Let go of once the exception is gone too.
@@ -215,14 +228,32 @@ void ZtRequireMemory(uint64_t bytes) {
         refuseWork();
 }
 
-ZtMemoryFence::ZtMemoryFence(uint64_t room) {
-    if (room == UINT64_MAX)
+ZtMemoryFence::ZtMemoryFence(uint64_t room, uint64_t inMemoryRoom) {
+    if (room == UINT64_MAX && inMemoryRoom == UINT64_MAX)
         return;
     const uint64_t used = ZtProcessDataBytes();
     struct rlimit limit;
     if (used == 0 || ::getrlimit(RLIMIT_DATA, &limit) != 0)
         return;
-    const uint64_t fence = used + room < used ? UINT64_MAX : used + room;
+    uint64_t within = room;
+    if (inMemoryRoom != UINT64_MAX) {
+        // Pages the process maps and has not in memory, which its
+        // allocators hand out without a new mapping, come into memory past
+        // the data limit's notice (the system and a control group count
+        // them all the same): they take their part of the room first.
+        const uint64_t untouched =
+            ZtHeapBytesNotResident() + ZtBlockPool::reservedBytesNotResident();
+        overrun_ = untouched >= inMemoryRoom;
+        uint64_t inMemory = overrun_ ? 0 : inMemoryRoom - untouched;
+#ifdef ZT_FENCE_ASAN
+        // Under AddressSanitizer every 8 bytes the process takes come with
+        // a byte of shadow, in a mapping made at start whose pages the data
+        // limit never sees come.
+        inMemory -= inMemory / 9;
+#endif
+        within = std::min(within, inMemory);
+    }
+    const uint64_t fence = used + within < used ? UINT64_MAX : used + within;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= fence)
         return;
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < fence)

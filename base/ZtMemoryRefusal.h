@@ -29,39 +29,54 @@ bool ZtMemoryRefusable();
 [[noreturn]] void ZtMemoryRefusedSaying(const char* message);
 
 // Holds what the process may take, while it lives, to `room` bytes more
-// than it holds now: its data limit (RLIMIT_DATA, the private writable
-// memory of the heap and of anonymous mappings) is lowered to what it uses
-// plus room, never raised, and put back when the fence goes. Allocations
+// than it maps now, of which no more than `inMemoryRoom` bytes more than it
+// has in memory: its data limit (RLIMIT_DATA, the private writable memory
+// of the heap and of anonymous mappings) is lowered to what it maps plus
+// the lesser of room and inMemoryRoom less what of the heap and of the
+// block pool's reserved chunks is mapped and not in memory
+// (ZtHeapBytesNotResident, ZtBlockPool::reservedBytesNotResident: the
+// allocators hand it out again without a new mapping, unseen by the data
+// limit, and the system's memory and a control group count it once it is
+// touched), never raised, and put back when the fence goes. Allocations
 // past it fail as on a machine whose memory ran out (malloc's null,
 // std::bad_alloc), where without it the kernel would let the process grow
 // until its out-of-memory killer ended it. The limit is the process's:
 // for reads on the program's one working thread, which make no X or
 // OpenGL call while it stands (those libraries end the process on memory
-// they are refused). No fence for a room of UINT64_MAX.
+// they are refused). No fence for rooms of UINT64_MAX.
 class ZtMemoryFence {
 public:
-    explicit ZtMemoryFence(uint64_t room);
+    ZtMemoryFence(uint64_t room, uint64_t inMemoryRoom);
+    // The same room for both.
+    explicit ZtMemoryFence(uint64_t room) : ZtMemoryFence(room, room) {}
     ~ZtMemoryFence();
     ZtMemoryFence(const ZtMemoryFence&) = delete;
     ZtMemoryFence& operator=(const ZtMemoryFence&) = delete;
     // Whether the limit was lowered.
     bool standing() const { return standing_; }
+    // Whether what the allocators hand out again without a new mapping
+    // (above) takes the whole of inMemoryRoom: no limit holds the process
+    // to it.
+    bool overrun() const { return overrun_; }
     // Puts the limit back before the fence goes.
     void lift();
 
 private:
     bool standing_ = false;
+    bool overrun_ = false;
     uint64_t oldSoft_ = 0;
 };
 
 // Runs read, which reads the file at path and builds what shows it, as
 // refusable work; false when memory ran out on the way:
 // - the process may grow by no more than the memory available as it
-//   starts (ZtAvailableMemory), less a sixteenth (4 to 64 MB) left for
-//   the program to say so and go on, fenced for the while (ZtMemoryFence):
-//   a file whose reading would take more is refused, whatever it holds,
-//   never handed to the kernel's out-of-memory killer; the fence goes as
-//   soon as memory is refused, before the read is unwound;
+//   starts (ZtAvailableMemory; in memory, ZtMemoryInUseRoom), less a
+//   sixteenth (4 to 64 MB) left for the program to say so and go on,
+//   fenced for the while (ZtMemoryFence): a file whose reading would take
+//   more is refused, whatever it holds, never handed to the kernel's
+//   out-of-memory killer (before read starts when the pages the allocators
+//   hand out again would take all of it: ZtMemoryFence::overrun); the
+//   fence goes as soon as memory is refused, before the read is unwound;
 // - memory refused on the way, to the project's containers or to the
 //   standard ones, ends read: es gets
 //     "Unable to allocate memory to read \"<path>\": it needs more than the

@@ -4,6 +4,7 @@
 #include "drawing/ZagBody.h"
 #include "drawing/ZagBodyDraw.h"
 #include "drawing/ZagLight.h"
+#include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagRebuildBatch.h"
 #include "drawing/ZagSliderGroup.h"
@@ -16,6 +17,7 @@
 #include "model/ZaMuscle.h"
 #include "model/ZaScaling.h"
 
+#include <algorithm>
 #include <iostream>
 
 // ---------------------------------------------------------------------------
@@ -109,6 +111,70 @@ bool ZagModel::hasBones() const {
         if (bodies.items[i] && bodies.items[i]->bones.count > 0)
             return true;
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// What drawing takes
+
+// The memory the 3-D view took to draw models of one list of many
+// primitives under Mesa 22.3's llvmpipe (eight rasterising threads, a view
+// of about 400 x 730 pixels), measured as the growth of the process's
+// control-group charge from the model loaded to the view shown and redrawn:
+// 9 MB for 10,000 triangles, 27 MB for 100,000, 79 MB for 400,000, 115 MB
+// for 800,000 and 151 MB for 1.6 and 3.2 million (polygons drawn in one
+// call); bones (one call each) and lines (immediate mode) alike, to 115
+// and 80 MB. The driver's scenes bound it; below the bound it grows by
+// 190 to 300 bytes a primitive. The estimate stays above every one of
+// them.
+constexpr uint64_t kDrawFixedBytes = uint64_t(8) << 20;  // compiled shaders, state
+constexpr uint64_t kDrawBytesPerPrimitive = 320;
+constexpr uint64_t kDrawDriverMostBytes = uint64_t(176) << 20;
+// A pixel of the view: front and back colour buffers, depth and stencil,
+// and the image that takes the frame to the X server.
+constexpr uint64_t kDrawBytesPerPixel = 16;
+// Under AddressSanitizer every allocation of the driver's carries its
+// redzones and its shadow, and what it frees waits in quarantine: drawing
+// took 2.4 to 3.1 times as much (39 MB for the example model, 267 MB at
+// the peak for 700,000 triangles).
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAG_DRAW_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAG_DRAW_ASAN 1
+#endif
+#endif
+#ifdef ZAG_DRAW_ASAN
+constexpr uint64_t kDrawSanitizerFactor = 3;
+#else
+constexpr uint64_t kDrawSanitizerFactor = 1;
+#endif
+
+int64_t ZagModel::primitiveCount() const {
+    int64_t count = 0;
+    for (int i = 0; i < bodies.count; ++i) {
+        const ZagBody* b = bodies.items[i];
+        if (!b)
+            continue;
+        for (int e = 0; e < b->elementCount(); ++e) {
+            const Zag_BodyElement* element = b->element(e);
+            int corners = 0;
+            if (element->vertexArray(corners))
+                count += std::max(corners - 2, 0);
+            else if (element->type == Zag_BodyElement::Line)
+                count += std::max(static_cast<const ZagLine*>(element)->vertices.count - 1, 0);
+        }
+        for (int k = 0; k < b->bones.count; ++k)
+            count += b->bones.items[k].triangleCount;
+    }
+    return count;
+}
+
+uint64_t ZagModel::memoryToDraw(uint64_t pixels) const {
+    const uint64_t primitives = static_cast<uint64_t>(primitiveCount());
+    const uint64_t driver = primitives > kDrawDriverMostBytes / kDrawBytesPerPrimitive
+                                ? kDrawDriverMostBytes
+                                : primitives * kDrawBytesPerPrimitive;
+    return (kDrawFixedBytes + driver + pixels * kDrawBytesPerPixel) * kDrawSanitizerFactor;
 }
 
 int ZagModel::lightsOnCount() const {

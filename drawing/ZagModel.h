@@ -102,6 +102,17 @@ public:
     // rebuild set it; false without a root.
     bool hasTransparentParts() const;
 
+    // --- [SECTION] What drawing takes
+    // The triangles and line segments the bodies' elements and bones draw.
+    int64_t primitiveCount() const;
+    // At most the memory a view of `pixels` pixels takes to draw the model
+    // beyond what the model holds: the view's buffers and what the OpenGL
+    // driver keeps for the primitives it draws (measured under Mesa's
+    // llvmpipe). Nothing can refuse that memory safely while the driver
+    // draws: a view checks it against the memory available before it shows
+    // the model.
+    uint64_t memoryToDraw(uint64_t pixels) const;
+
     // --- [SECTION] Drawing (a context must be current)
     // The root and its subtree, in a pushed matrix.
     void drawBodies(ZagDrawContext& context);

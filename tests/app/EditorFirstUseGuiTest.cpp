@@ -36,7 +36,6 @@ using vedit::rectOf;
 
 using vedit::kSelection;
 const char kQuestion[] = "questionMessageBox";
-const char kErrorText[] = "exceptionDialog.innerForm.childArea.textSW.text";
 
 // The pixels of the screen inside a rectangle.
 struct ScreenPicture {
@@ -469,8 +468,8 @@ TEST_F(EditorFirstUseGuiTest, SavingOntoAFolderIsRefusedAtOnce_ItAskedToOverwrit
         });
         ASSERT_FALSE(d.records.empty());
         ASSERT_FALSE(d.shown(kQuestion)) << d.text("questionMessageBox.Message");
-        EXPECT_NE(firstLine(d.text(kErrorText)).find("directory"), std::string::npos)
-            << d.text(kErrorText);
+        EXPECT_NE(firstLine(d.text(vedit::kErrorBoxText)).find("directory"), std::string::npos)
+            << d.text(vedit::kErrorBoxText);
         ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
         const Dump after = gone(editor, "exceptionDialog_popup.exceptionDialog");
         EXPECT_TRUE(after.shown(kSelection)) << "the dialog went";
@@ -565,7 +564,7 @@ TEST_F(EditorFirstUseGuiTest, ARefusalShowsItsReasonFirst_OnlyTheFileNameShowed)
         ASSERT_TRUE(typeInto(editor, kSelection, r.file));
         const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
         ASSERT_FALSE(d.records.empty());
-        const std::string text = d.text(kErrorText);
+        const std::string text = d.text(vedit::kErrorBoxText);
         EXPECT_NE(firstLine(text).find(r.reason), std::string::npos) << text;
         EXPECT_NE(text.find(r.where), std::string::npos) << text;
         EXPECT_NE(text.find(r.file), std::string::npos) << text;
@@ -619,7 +618,7 @@ TEST_F(EditorFirstUseGuiTest, AFileWhoseReadFailsIsRefused_TheEditorEndedWithThe
         ASSERT_FALSE(d.records.empty()) << editor.err();
         // The report alone: the DOF reader added five lines to the
         // refused read.
-        EXPECT_EQ(d.text(kErrorText), r.text);
+        EXPECT_EQ(d.text(vedit::kErrorBoxText), r.text);
         ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
         ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
         gone(editor, kSelection);
@@ -659,7 +658,7 @@ TEST_F(EditorFirstUseGuiTest, AModelLargerThanTheMemoryIsRefused_TheEditorEndedW
     const Dump d = shown(editor, "exceptionDialog_popup.exceptionDialog");
     ASSERT_FALSE(d.records.empty()) << editor.err();
     // The dialog wraps the message: its line breaks are blanks of the text.
-    std::string message = d.text(kErrorText);
+    std::string message = d.text(vedit::kErrorBoxText);
     for (size_t at; (at = message.find("\\n")) != std::string::npos;)
         message.replace(at, 2, " ");
     EXPECT_EQ(message.rfind(tooLarge, 0), 0u) << message;
@@ -685,7 +684,7 @@ bool limitEditorRoom(Editor& editor, long roomMb) {
 
 // The newest error box's text, its wrapped lines joined.
 std::string errorBoxText(const Dump& d) {
-    std::string message = d.text(kErrorText);
+    std::string message = d.text(vedit::kErrorBoxText);
     for (size_t at; (at = message.find("\\n")) != std::string::npos;)
         message.replace(at, 2, " ");
     return message;
@@ -701,15 +700,7 @@ std::string errorBoxText(const Dump& d) {
 TEST_F(EditorFirstUseGuiTest, ADenseModelTheMemoryCannotHoldIsRefused_TheBuildEndedTheEditor) {
     vtest::TempDir dir;
     const std::string dense = dir.file("dense.mdl");
-    std::string text =
-        "Zelk Graphic Model File\nv2.00\nMATERIAL {\n NAME: m\n}\nBODY {\n NAME: pelvis\n ID: 1\n"
-        " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n }\n"
-        " PARENT_NAME: GLOBAL\n}\nVERTICES {\n NAME: v\n COORDINATES {\n  0 0 0\n  1 0 0\n"
-        "  0 1 0\n }\n}\nGEOMETRY {\n BODY: pelvis\n VERTICES: v\n MATERIAL_GROUP {\n"
-        "  MATERIAL: m\n  POLYGONS {\n";
-    for (int i = 0; i < 2000000; ++i)
-        text += "1 2 3\n";
-    vtest::writeFile(dense, text + "  }\n }\n}\n");
+    vtest::writeFile(dense, vtest::denseModelText("POLYGONS", "1 2 3\n", 2000000));
 
     Editor editor({"-model", examplePath("example.mdl"), examplePath("example.dof")});
     ASSERT_TRUE(startOnExamples(editor)) << editor.err();

@@ -25,7 +25,6 @@ using vedit::Editor;
 using vedit::examplePath;
 
 const char kRefusalBox[] = "exceptionDialog_popup.exceptionDialog";
-const char kRefusalText[] = "exceptionDialog.innerForm.childArea.textSW.text";
 
 // The editor's address space (RLIMIT_AS) limited to what it maps now plus
 // roomMb; the hard limit stays, so that the room can be given back.
@@ -172,7 +171,7 @@ TEST_F(EditorMemoryGuiTest, ACommandMemoryCannotHoldIsRefused_ItEndedTheEditorWi
         ASSERT_FALSE(d.records.empty()) << editor.err();
         const std::string refusal =
             std::string("Memory ran out for ") + c.command + ": it needs more than the ";
-        std::string text = d.text(kRefusalText);
+        std::string text = d.text(vedit::kErrorBoxText);
         for (size_t at; (at = text.find("\\n")) != std::string::npos;)
             text.replace(at, 2, " ");
         EXPECT_EQ(text.rfind(refusal, 0), 0u) << text;

@@ -42,6 +42,9 @@
 
 namespace vedit {
 
+// The text of the editor's error box (exceptionDialog), by its name path.
+inline constexpr char kErrorBoxText[] = "exceptionDialog.innerForm.childArea.textSW.text";
+
 // The program beside the test programs: <build>/app/varko.
 inline std::string editorPath() {
     char self[4096];

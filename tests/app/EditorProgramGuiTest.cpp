@@ -162,10 +162,9 @@ TEST_F(EditorProgramGuiTest, AnXErrorIsReportedAndTheEditorGoesOn) {
     XSync(display, False);
     d = shown(editor, "exceptionDialog_popup.exceptionDialog");
     ASSERT_FALSE(d.records.empty()) << editor.err();
-    EXPECT_NE(d.text("exceptionDialog.innerForm.childArea.textSW.text")
-                  .find("The X server refused a request of the program"),
+    EXPECT_NE(d.text(vedit::kErrorBoxText).find("The X server refused a request of the program"),
               std::string::npos)
-        << d.text("exceptionDialog.innerForm.childArea.textSW.text");
+        << d.text(vedit::kErrorBoxText);
     EXPECT_NE(editor.err().find("X Error of failed request:"), std::string::npos) << editor.err();
     // Each kind of failure is told once: the boxes end. A failure comes
     // back from the server when the editor next synchronises with it, as
@@ -274,7 +273,7 @@ TEST_F(EditorProgramGuiTest, OpenByTheMenuKeysEditSaveAndExit) {
     EXPECT_EQ(d.text("exceptionDialog_popup"), "Error");
     // The reason first, the file after it (a line break in the dump is
     // "\n").
-    EXPECT_EQ(d.text("exceptionDialog.innerForm.childArea.textSW.text"),
+    EXPECT_EQ(d.text(vedit::kErrorBoxText),
               "File does not exist.\\nUnable to open \"" + dir.file("nothing.dof") + "\".");
     ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
     ASSERT_TRUE(clickOn(editor, "btnForm.CancelBtn"));
@@ -508,7 +507,7 @@ TEST_F(EditorProgramGuiTest, AddBodyMapsByIdsWithTheirErrorsThenRemoveTheUnusedO
     ASSERT_TRUE(typeInto(editor, ids, "3 x"));
     ASSERT_TRUE(clickOn(editor, add));
     d = shown(editor, "exceptionDialog_popup.exceptionDialog");
-    EXPECT_EQ(d.text("exceptionDialog.innerForm.childArea.textSW.text"), "Invalid body id (x).");
+    EXPECT_EQ(d.text(vedit::kErrorBoxText), "Invalid body id (x).");
     ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
     EXPECT_EQ(editor.dump().rowLabels().size(), 21u);
 
@@ -530,8 +529,7 @@ TEST_F(EditorProgramGuiTest, AddBodyMapsByIdsWithTheirErrorsThenRemoveTheUnusedO
     ASSERT_TRUE(typeInto(editor, ids, "5"));
     ASSERT_TRUE(clickOn(editor, add));
     d = shown(editor, "exceptionDialog_popup.exceptionDialog");
-    EXPECT_EQ(d.text("exceptionDialog.innerForm.childArea.textSW.text"),
-              "A body map already exists for body 5");
+    EXPECT_EQ(d.text(vedit::kErrorBoxText), "A body map already exists for body 5");
     ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
 
     // The upper arm without transforms: an unused body map, which Remove

@@ -10,6 +10,7 @@
 #include "base/ZtBlockPool.h"
 #include "base/ZtErrorState.h"
 #include "tests/support/ErrorStateSupport.h"
+#include "tests/support/MemoryGroup.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -273,78 +274,15 @@ TEST(ZtMemoryFence, HoldsTheProcessToTheRoomWhileItStands) {
     EXPECT_EQ(child.exitCode, 0) << child.output;
 }
 
-namespace {
-
-// A memory control group of its own under the one the test runs in, with
-// a limit: version 2 (memory.max) or version 1 (memory.limit_in_bytes),
-// whichever holds the memory controller. Empty when none can be made
-// (not root, no writable hierarchy).
-class MemoryGroup {
-public:
-    explicit MemoryGroup(size_t limit) {
-        std::ifstream cgroups("/proc/self/cgroup");
-        std::string v2, v1;
-        for (std::string line; std::getline(cgroups, line);) {
-            const size_t first = line.find(':'), second = line.find(':', first + 1);
-            if (second == std::string::npos)
-                continue;
-            const std::string controllers = line.substr(first + 1, second - first - 1);
-            if (line.compare(0, 2, "0:") == 0 && controllers.empty())
-                v2 = line.substr(second + 1);
-            if (("," + controllers + ",").find(",memory,") != std::string::npos)
-                v1 = line.substr(second + 1);
-        }
-        const std::string name = "/varko-test-" + std::to_string(::getpid());
-        if (!v1.empty() && make("/sys/fs/cgroup/memory" + v1 + name, "memory.limit_in_bytes", limit))
-            return;
-        if (!v2.empty())
-            make("/sys/fs/cgroup" + v2 + name, "memory.max", limit);
-    }
-    ~MemoryGroup() {
-        if (!dir_.empty())
-            ::rmdir(dir_.c_str());
-    }
-    MemoryGroup(const MemoryGroup&) = delete;
-    MemoryGroup& operator=(const MemoryGroup&) = delete;
-
-    bool made() const { return !dir_.empty(); }
-    // Moves the calling process into the group.
-    bool join() const {
-        std::ofstream procs(dir_ + "/cgroup.procs");
-        procs << ::getpid() << '\n';
-        procs.flush();
-        return static_cast<bool>(procs);
-    }
-
-private:
-    bool make(const std::string& dir, const char* limitFile, size_t limit) {
-        if (::mkdir(dir.c_str(), 0755) != 0)
-            return false;
-        std::ofstream out(dir + "/" + limitFile);
-        out << limit << '\n';
-        out.flush();
-        if (!out) {
-            ::rmdir(dir.c_str());
-            return false;
-        }
-        dir_ = dir;
-        return true;
-    }
-
-    std::string dir_;
-};
-
-}  // namespace
-
 // In a container MemAvailable tells the host's memory, though the kernel
 // holds the process to its control group's limit: a read was checked
 // against gigabytes it could never have. In a group of 256 MB the memory
 // available is at most the group's room.
 TEST(ZtAvailableMemory, CountsTheControlGroupsLimit_ItCountedTheHostsMemory) {
     const size_t limit = 256 * kMB;
-    MemoryGroup group(limit);
+    vtest::MemoryGroup group(limit);
     if (!group.made())
-        GTEST_SKIP() << "no memory control group can be made here";
+        GTEST_SKIP() << group.whyNot();
     const vtest::ChildResult child = vtest::runInChild([&] {
         if (!group.join())
             return 2;
@@ -419,4 +357,105 @@ TEST(ZtAvailableMemory, MemoryHeldFreeIsAvailableToAReadUnderTheProcesssLimits_I
         });
         EXPECT_EQ(child.exitCode, 0) << child.output;
     }
+}
+
+// A group counts every file its processes read or wrote until its limit
+// is reached, and reclaims that page cache before it kills for the limit:
+// its room was taken as the limit less all it counted, so that in a
+// container that had run a while every read was refused. A child that
+// wrote a file of 192 MB in a group of 256 MB, of which the group counts at
+// least 64 MB, still has the group's room less what it holds itself.
+TEST(ZtAvailableMemory, CountsThePageCacheTheGroupReclaims_FilesWrittenTookItsRoom) {
+    const size_t limit = 256 * kMB;
+    vtest::MemoryGroup group(limit);
+    if (!group.made())
+        GTEST_SKIP() << group.whyNot();
+    vtest::TempDir dir;
+    const std::string file = dir.file("written");
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        if (!group.join())
+            return 2;
+        {
+            std::ofstream out(file, std::ios::binary);
+            const std::string block(kMB, 'x');
+            for (int i = 0; i < 192; ++i)
+                out << block;
+        }
+        ::sync();  // written back: the cache's pages may go at any time
+        const uint64_t usage = group.usage();
+        const uint64_t available = ZtAvailableMemory();
+        std::printf("group usage %llu, available %llu\n", static_cast<unsigned long long>(usage),
+                    static_cast<unsigned long long>(available));
+        return usage >= 64 * kMB && available > limit - 48 * kMB && available <= limit ? 0 : 1;
+    });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+}
+
+// The fence held a read to the group's room by the data the process maps,
+// but the heap's pages freed and given back to the system (malloc_trim)
+// stay mapped, and the allocator hands them out again unseen by the data
+// limit: a read refilled them on top of its room, took the group past its
+// limit, and the kernel ended the program (SIGKILL) with its edits. In a
+// group of 160 MB, a child whose heap holds 96 MB of such pages reads until
+// memory runs out: the read is refused, and the kernel kills nothing.
+TEST(ZtMemoryRefusal, AReadInAControlGroupIsRefusedWithinItsLimit_TheKernelEndedTheProgram) {
+    if (MEMORY_TEST_ON_VALGRIND())
+        GTEST_SKIP() << "valgrind's own memory falls under the group's limit";
+    vtest::MemoryGroup group(160 * kMB);
+    if (!group.made())
+        GTEST_SKIP() << group.whyNot();
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        // Blocks of a megabyte from the heap, as in the editor (app/StartupHeap).
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        std::vector<void*> blocks;
+        for (int i = 0; i < 97; ++i) {
+            blocks.push_back(std::malloc(kMB));
+            if (!blocks.back())
+                return 3;
+            std::memset(blocks.back(), 1, kMB);
+        }
+        // The last block keeps the heap's end where it is: the others
+        // become pages given back inside it.
+        void* top = blocks.back();
+        blocks.pop_back();
+        for (void* b : blocks)
+            std::free(b);
+        ::malloc_trim(0);
+        // AddressSanitizer's allocator keeps no heap of the C library's: the
+        // read then meets the group as it is.
+        if (!kUnderAddressSanitizer && ZtHeapBytesNotResident() < 90 * kMB)
+            return 4;
+        if (!group.join())
+            return 2;
+        ZtErrorState es;
+        const bool held = ZtReadRefusingMemory("big.mdl", es, [] {
+            // What the read took goes as the refusal passes.
+            struct Taken {
+                ZtDArray<char*> blocks;
+                ~Taken() {
+                    for (int i = 0; i < blocks.count; ++i)
+                        std::free(blocks.items[i]);
+                }
+            } taken;
+            for (;;) {
+                taken.blocks.append(nullptr);
+                char*& block = taken.blocks.items[taken.blocks.count - 1];
+                block = static_cast<char*>(std::malloc(kMB));
+                if (!block)
+                    ZtMemoryRefused(1, static_cast<long long>(kMB));
+                std::memset(block, 1, kMB);
+            }
+        });
+        std::printf("%s", messagesOf(es).c_str());
+        std::free(top);
+        return held ? 1 : 0;
+    });
+    ASSERT_EQ(child.signal, 0) << "the group's limit was passed: " << group.oomKills()
+                               << " out-of-memory kill(s)\n"
+                               << child.output;
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_EQ(child.output.rfind("Unable to allocate memory to read \"big.mdl\"", 0), 0u)
+        << child.output;
+    EXPECT_EQ(group.oomKills(), 0);
 }

@@ -400,22 +400,6 @@ std::string written(const std::string& path, const std::string& text) {
     return path;
 }
 
-// A model text of one section of many lines: the records that build the
-// most a byte of text.
-std::string denseModelText(const char* section, const char* line, int lines) {
-    std::string text =
-        "Zelk Graphic Model File\nv2.00\nMATERIAL {\n NAME: m\n}\nBODY {\n NAME: b\n"
-        " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n }\n"
-        " PARENT_NAME: GLOBAL\n}\nVERTICES {\n NAME: v\n COORDINATES {\n  0 0 0\n  1 0 0\n"
-        "  0 1 0\n }\n}\nGEOMETRY {\n BODY: b\n VERTICES: v\n MATERIAL_GROUP {\n  MATERIAL: m\n  ";
-    text += section;
-    text += " {\n";
-    text.reserve(text.size() + std::strlen(line) * static_cast<size_t>(lines) + 32);
-    for (int i = 0; i < lines; ++i)
-        text += line;
-    return text + "  }\n }\n}\n";
-}
-
 }  // namespace
 
 // Memory refused while a model was built ended the program ("Unable to
@@ -437,9 +421,10 @@ TEST(RefusedRead, DenseModelsAreReadOrRefusedAtEveryRoom_TheBuildEndedTheProgram
         std::vector<long> roomsMb;
     } files[] = {
         {"polygons of three corners",
-         written(dir.file("polygons.mdl"), denseModelText("POLYGONS", "1 2 3\n", 400000)), false,
-         steps},
-        {"bones", written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 40000)),
+         written(dir.file("polygons.mdl"), vtest::denseModelText("POLYGONS", "1 2 3\n", 400000)),
+         false, steps},
+        {"bones",
+         written(dir.file("bones.mdl"), vtest::denseModelText("BONES", "0 0 0 0 0 1\n", 40000)),
          false, steps},
         {"a body of the largest id",
          written(dir.file("largest-id.mdl"),
@@ -715,7 +700,7 @@ TEST(RefusedRead, AModelRefusedWhileBuiltGivesBackWhatItTook_ThePoolKeptIt) {
     const std::string open = vtest::dataPath("model/humanoid.mdl");
     // 1.2 MB of text: about 25 MB to read, about 200 MB to build.
     const std::string bones =
-        written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 100000));
+        written(dir.file("bones.mdl"), vtest::denseModelText("BONES", "0 0 0 0 0 1\n", 100000));
     const vtest::ChildResult child =
         vtest::runInFreshChild("RefusedRead.poolGivesBack", {open, bones});
     ASSERT_EQ(child.signal, 0) << child.output;
@@ -785,9 +770,9 @@ TEST(RefusedRead, AfterARefusalAFileThatFitsIsRead_TheRefusedReadKeptItsAddressS
     vtest::TempDir dir;
     // 1.2 MB of text, about 200 MB to build; 2.4 MB of text, about 50 MB.
     const std::string bones =
-        written(dir.file("bones.mdl"), denseModelText("BONES", "0 0 0 0 0 1\n", 100000));
+        written(dir.file("bones.mdl"), vtest::denseModelText("BONES", "0 0 0 0 0 1\n", 100000));
     const std::string polygons =
-        written(dir.file("polygons.mdl"), denseModelText("POLYGONS", "1 2 3\n", 400000));
+        written(dir.file("polygons.mdl"), vtest::denseModelText("POLYGONS", "1 2 3\n", 400000));
     const long roomMb = 150;
     const vtest::ChildResult alone = readUnderRoom(roomMb, "graphic model", polygons);
     ASSERT_EQ(alone.exitCode, 0) << "a fresh process does not read it: " << alone.output;

@@ -11,11 +11,14 @@
 #include "model/ZaScaling.h"
 #include "tests/support/ErrorStateSupport.h"
 #include "tests/support/GeometrySupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -419,6 +422,35 @@ TEST_F(ZagModelTreeTest, NormalsCombineInWorldOrientationAndTurnBack) {
 
     model.recombineNormals();
     EXPECT_NEAR(plain->normal.length(), 1, 1e-6);
+}
+
+// What the 3-D view takes to draw a model is judged before it draws, from
+// what the model draws (a polygon's triangles, a strip's, a line's
+// segments, a bone's prism) and from the view's pixels.
+TEST(ZagModel, CountsWhatItDrawsForTheViewsCheck) {
+    vtest::TempDir dir;
+    const struct {
+        const char* section;
+        const char* line;
+        int64_t each;  // primitives a line of the section draws
+    } kinds[] = {
+        {"POLYGONS", "1 2 3\n", 1},
+        {"TRIANGLE_STRIPS", "1 2 3\n", 1},
+        {"LINES", "1 2 3\n", 2},
+        {"BONES", "0 0 0 0 0 1\n", 12},  // 4 sides: two caps and four sides
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.section);
+        const std::string path = dir.file(std::string(k.section) + ".mdl");
+        vtest::writeFile(path, vtest::denseModelText(k.section, k.line, 1000));
+        ZagModel model;
+        model.load(path.c_str());
+        ASSERT_FALSE(ZtGlobalErrorState.isError()) << vtest::messagesOf(ZtGlobalErrorState);
+        EXPECT_EQ(model.primitiveCount(), 1000 * k.each);
+        EXPECT_GT(model.memoryToDraw(0), uint64_t(1000 * k.each) * 100);
+        EXPECT_GT(model.memoryToDraw(640 * 480), model.memoryToDraw(0) + uint64_t(640 * 480) * 8);
+    }
+    EXPECT_EQ(ZagModel().primitiveCount(), 0);
 }
 
 }  // namespace

@@ -145,6 +145,21 @@ std::string manyMapsDofText(int maps) {
     return text;
 }
 
+std::string denseModelText(const char* section, const char* line, int lines) {
+    std::string text =
+        "Zelk Graphic Model File\nv2.00\nMATERIAL {\n NAME: m\n}\nBODY {\n NAME: pelvis\n ID: 1\n"
+        " COORDINATE_SYSTEM {\n  TRANSLATION: 0 0 0\n  ROTATION: 0 0 0 Z Y X\n }\n"
+        " PARENT_NAME: GLOBAL\n}\nVERTICES {\n NAME: v\n COORDINATES {\n  0 0 0\n  1 0 0\n"
+        "  0 1 0\n }\n}\nGEOMETRY {\n BODY: pelvis\n VERTICES: v\n MATERIAL_GROUP {\n"
+        "  MATERIAL: m\n  ";
+    text += section;
+    text += " {\n";
+    text.reserve(text.size() + std::strlen(line) * static_cast<size_t>(lines) + 32);
+    for (int i = 0; i < lines; ++i)
+        text += line;
+    return text + "  }\n }\n}\n";
+}
+
 std::string collapseBlanks(const std::string& text) {
     std::string out;
     for (char c : text) {

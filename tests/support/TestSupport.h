@@ -71,6 +71,11 @@ void writeFile(const std::string& path, const std::string& contents);
 // A DOF text of `maps` body maps, each of six transforms driven by sysvars
 // of their own (ids taken round again below the largest a file holds).
 std::string manyMapsDofText(int maps);
+// A model text of one body, "pelvis" of id 1, whose geometry is one list
+// of `lines` copies of line in a section ("BONES", "POLYGONS",
+// "TRIANGLE_STRIPS", "LINES") over three vertices: the records that build
+// the most a byte of text.
+std::string denseModelText(const char* section, const char* line, int lines);
 // Writes contents compressed as the name's extension says (".gz", ".Z"),
 // through the program's own writer; the path, for a table of fixtures.
 std::string writeCompressed(const std::string& path, const std::string& contents);
