@@ -38,6 +38,13 @@
 // shortest times (doubling_min); linear growth gives 2. load1 is the load
 // average at the end. The allocator keeps freed memory for the next run
 // (bench::keepFreedMemory).
+//
+// The time per record steps up once where the records touched outgrow the
+// processor's caches: on the machine these were written on, posing took
+// 95 ns a body up to 10,000 bodies and 240-270 ns from 20,000 to 160,000
+// (a fresh process per size). The doubling that straddles that step says
+// how large the caches are, not how the work grows: read the doublings
+// past it (/80000, and /40000 where the step lies lower).
 #include "base/ZtErrorState.h"
 #include "bench/BenchGLWindow.h"
 #include "bench/BenchLoad.h"
@@ -267,14 +274,17 @@ void BM_Save(benchmark::State& state, Kind kind) {
     });
 }
 
-// Every body's vertex effects applied once, as each frame of the 3-D view
+// Every body's vertex effects applied, as each frame of the 3-D view
 // applies them (ZagBody::applyVertexEffects on every body of the opened
-// model).
+// model), for kPoseFrames frames: one frame takes a few milliseconds.
+const int kPoseFrames = 8;
+
 void BM_Pose(benchmark::State& state, Kind kind) {
     runOnOpened(state, kind, [](ZagModel& model) {
-        for (int i = 0; i < model.bodies.count; ++i)
-            if (ZagBody* b = model.bodies.items[i])
-                b->applyVertexEffects(nullptr);
+        for (int frame = 0; frame < kPoseFrames; ++frame)
+            for (int i = 0; i < model.bodies.count; ++i)
+                if (ZagBody* b = model.bodies.items[i])
+                    b->applyVertexEffects(nullptr);
         return true;
     });
 }
@@ -306,6 +316,7 @@ void BM_GLResources(benchmark::State& state, Kind kind) {
         ->Arg(10000)                            \
         ->Arg(20000)                            \
         ->Arg(40000)                            \
+        ->Arg(80000)                            \
         ->Iterations(5)                         \
         ->UseManualTime()                       \
         ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,6 @@
 #include "drawing/ZagBody.h"
 
+#include "base/ZtIdTable.h"
 #include "base/ZtKeptStorage.h"
 #include "base/ZtMatrix3.h"
 #include "drawing/ZagLine.h"
@@ -16,8 +17,6 @@
 #include <cfloat>
 #include <cmath>
 #include <ostream>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -31,6 +30,7 @@ bool isTransparentMaterial(const ZagMaterial* m) { return m && m->transparent; }
 ZagBody::ZagBody() : Zag_ModelComponent(Body) { resetBounds(); }
 
 ZagBody::~ZagBody() {
+    treeChanges_.fetch_add(1, std::memory_order_relaxed);
     children.setSize(0);
     for (int i = 0; i < elementCount_; ++i)
         delete elements.items[i];
@@ -76,6 +76,7 @@ void ZagBody::setRestLocal(const ZtCoordSystem& m) {
 void ZagBody::addChild(ZagBody* child) {
     children.append(child);
     child->parent_ = this;
+    treeChanges_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
@@ -150,6 +151,7 @@ void ZagBody::removeChildrenWithId(int bodyId) {
             continue;
         }
         c->parent_ = nullptr;
+        treeChanges_.fetch_add(1, std::memory_order_relaxed);
         c->updateRestWorld();
         c->storedParentId = -1;
     }
@@ -236,7 +238,7 @@ void ZagBody::updateDominantMaterial() {
     // The elements of each material counted in order of first use, the
     // material looked up in a map once per run of elements of one
     // material: a body of many materials is not searched per element.
-    std::unordered_map<ZagMaterial*, size_t> place;
+    ZtIdTable<size_t, const ZagMaterial*> place;
     std::vector<ZagMaterial*> used;
     std::vector<int> counts;
     ZagMaterial* last = nullptr;
@@ -246,13 +248,13 @@ void ZagBody::updateDominantMaterial() {
         if (!m)
             continue;
         if (m != last) {
-            const auto added = place.emplace(m, used.size());
+            const auto added = place.add(m, used.size());
             if (added.second) {
                 used.push_back(m);
                 counts.push_back(0);
             }
             last = m;
-            lastPlace = added.first->second;
+            lastPlace = *added.first;
         }
         ++counts[lastPlace];
     }
@@ -268,9 +270,11 @@ void ZagBody::updateDominantMaterial() {
 
 void ZagBody::collectMaterials(ZtDArray<ZagMaterial*>& out) const {
     // Those listed are kept in a set, not searched for each element.
-    std::unordered_set<const ZagMaterial*> listed(out.items, out.items + out.count);
+    ZtIdTable<bool, const ZagMaterial*> listed(static_cast<size_t>(out.count));
+    for (int i = 0; i < out.count; ++i)
+        listed.add(out.items[i], true);
     auto add = [&out, &listed](ZagMaterial* m) {
-        if (m && listed.insert(m).second)
+        if (m && listed.add(m, true).second)
             out.append(m);
     };
     for (int i = 0; i < bones.count; ++i)

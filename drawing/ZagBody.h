@@ -27,6 +27,7 @@
 #include "drawing/Zag_ModelComponent.h"
 #include "model/ZaTexture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -310,7 +311,10 @@ public:
     void computeNormals();
     void recomputeVertexNormals();
     void computeNormalsIfVertices();
-    // The root of this body's tree.
+    // The root of this body's tree. Each body keeps the root it found until
+    // a body anywhere changes its parent, so that posing, which asks for
+    // the roots of every body and of every flex2 effect's body each frame,
+    // does not walk up the tree each time.
     ZagBody* root();
     // A scaling of the whole tree as the bodies see it, by body id: each
     // body's correction, and its rest world matrix before and after the
@@ -520,6 +524,10 @@ private:
     ZtStr name_;
     int id_ = -1;
     ZagBody* parent_ = nullptr;
+    ZagBody* root_ = nullptr;  // root() found while treeChanges_ was rootFoundAt_
+    uint64_t rootFoundAt_ = 0;
+    // Bumped whenever a body gets or loses a parent, or goes.
+    static std::atomic<uint64_t> treeChanges_;
     float scale_ = 1;
     ZtDArray<Zag_BodyElement*> elements;  // owned; elementCount_ slots used
     int elementCount_ = 0;

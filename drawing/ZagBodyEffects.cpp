@@ -154,11 +154,26 @@ void ZagBody::applyFlex2Effects(int start, int count) {
     }
 }
 
+std::atomic<uint64_t> ZagBody::treeChanges_{1};
+
 ZagBody* ZagBody::root() {
-    ZagBody* b = this;
-    while (b->parent_)
-        b = b->parent_;
-    return b;
+    const uint64_t now = treeChanges_.load(std::memory_order_relaxed);
+    if (rootFoundAt_ == now)
+        return root_;
+    // Up to the root, or to a body that knows it since the last change;
+    // then the bodies on the way note it, so that each body is walked
+    // through once per change of the tree.
+    ZagBody* top = this;
+    while (top->rootFoundAt_ != now && top->parent_)
+        top = top->parent_;
+    ZagBody* const found = top->rootFoundAt_ == now ? top->root_ : top;
+    for (ZagBody* b = this; b->rootFoundAt_ != now; b = b->parent_) {
+        b->root_ = found;
+        b->rootFoundAt_ = now;
+        if (!b->parent_)
+            break;
+    }
+    return found;
 }
 
 ZagBody* ZagBody::flex2Target(ZagBody* top, int bodyId) const {

@@ -4,6 +4,7 @@
 #include "drawing/ZagBody.h"
 
 #include "base/ZtFatal.h"
+#include "base/ZtIdTable.h"
 #include "base/ZtKeptStorage.h"
 #include "drawing/ZagMaterial.h"
 #include "drawing/ZagPolygon.h"
@@ -18,7 +19,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -329,19 +329,19 @@ void ZagBody::groupElementsByMaterial(ZagRebuildBatch& batch) {
     // materials is not searched through once per material.
     const size_t n = static_cast<size_t>(elementCount_);
     Zag_BodyElement** e = elements.items;
-    std::unordered_map<const ZagMaterial*, size_t> groupOf;
+    ZtIdTable<size_t, const ZagMaterial*> groupOf;
     std::vector<size_t> start;  // the elements of each group, then where it starts
     bool grouped = true;
     const auto forEachGroup = [&](auto visit) {
         size_t group = 0;
         for (size_t i = 0; i < n; ++i) {
             if (i == 0 || e[i]->material != e[i - 1]->material) {
-                const auto added = groupOf.emplace(e[i]->material, start.size());
+                const auto added = groupOf.add(e[i]->material, start.size());
                 if (added.second)
                     start.push_back(0);
                 else
                     grouped = false;
-                group = added.first->second;
+                group = *added.first;
             }
             visit(i, group);
         }

@@ -4,7 +4,9 @@
 // once. Operations that take no batch use a local one that never defers.
 #pragma once
 
-#include <set>
+#include "base/ZtIdTable.h"
+
+#include <vector>
 
 class ZagBody;
 
@@ -23,10 +25,14 @@ public:
     void setDeferred(bool on);
     bool isDeferred() const { return deferred_; }
     // A body about to be deleted is no longer noted.
-    void forget(ZagBody* body) { pending_.erase(body); }
-    int pendingCount() const { return static_cast<int>(pending_.size()); }
+    void forget(ZagBody* body);
+    int pendingCount() const { return pendingCount_; }
 
 private:
     bool deferred_ = false;
-    std::set<ZagBody*> pending_;
+    // The bodies noted, each once, in the order noted; noted_ says whether
+    // each still is (a body forgotten stays in the list, marked false).
+    std::vector<ZagBody*> pending_;
+    ZtIdTable<bool, const ZagBody*> noted_;
+    int pendingCount_ = 0;
 };

@@ -1,11 +1,11 @@
 #include "model/ZaBodyVertexTable.h"
 
+#include "base/ZtIdTable.h"
 #include "model/ZaBody.h"
 #include "model/ZaTMesh.h"
 
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 #include <utility>
 
 bool ZaPointLess::less(float a, float b) {
@@ -263,10 +263,12 @@ void ZaTMeshTriangleWalker::next(int& a, int& b, int& c) {
 void ZaBodyMaterialIds(const ZaBody& body, ZtDArray<int>& ids) {
     // The ids listed, so that a body of many materials is not searched
     // through once per element.
-    std::unordered_set<int> seen(ids.items, ids.items + ids.count);
+    ZtIdTable<bool> seen(static_cast<size_t>(ids.count));
+    for (int i = 0; i < ids.count; ++i)
+        seen.add(ids.items[i], true);
     auto collect = [&ids, &seen](const auto& list) {
         for (const auto* e : list)
-            if (seen.insert(e->materialId).second)
+            if (seen.add(e->materialId, true).second)
                 ids.append(e->materialId);
     };
     collect(body.bones);

@@ -43,7 +43,6 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <type_traits>
 #include <vector>
 
@@ -379,8 +378,8 @@ const char* firstLineRefused(std::string_view groupText, const ListKind& list, R
     });
 }
 
-std::set<ZtStr> materialNames(const ZtDArray<ZaMDMaterial*>& materials) {
-    std::set<ZtStr> names;
+ZtNameSet materialNames(const ZtDArray<ZaMDMaterial*>& materials) {
+    ZtNameSet names(static_cast<size_t>(materials.count));
     for (int i = 0; i < materials.count; ++i)
         names.insert(materials.items[i]->name);
     return names;
@@ -448,11 +447,11 @@ bool ZaMDMaterialGroup::readTIndexLists(const ZtStr& text, ZaMDTIndexLists& list
 bool ZaMDMaterialGroup::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
     if (!materials)
         return readText(ZaMDTextOf(text), nullptr);
-    const std::set<ZtStr> names = materialNames(*materials);
+    const ZtNameSet names = materialNames(*materials);
     return readText(ZaMDTextOf(text), &names);
 }
 
-bool ZaMDMaterialGroup::readText(std::string_view text, const std::set<ZtStr>* materials) {
+bool ZaMDMaterialGroup::readText(std::string_view text, const ZtNameSet* materials) {
     ZtErrorMark mark;
     // The lists stay open for appending until the block is read (their
     // counts are meaningless until then).
@@ -479,7 +478,7 @@ bool ZaMDMaterialGroup::readText(std::string_view text, const std::set<ZtStr>* m
                               "Invalid value for MATERIAL in MATERIAL_GROUP section."))
                 return false;
             if (materials) {
-                if (materials->count(material) == 0) {
+                if (!materials->contains(material)) {
                     ZtAddError(ZtStr("Non-existant material '") + material +
                                "' specified in MATERIAL_GROUP section.");
                     return false;
@@ -648,11 +647,11 @@ bool ZaMDGeometry::read(std::istream& is, const ZtDArray<ZaMDMaterial*>* materia
 bool ZaMDGeometry::read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials) {
     if (!materials)
         return readText(ZaMDTextOf(text), nullptr);
-    const std::set<ZtStr> names = materialNames(*materials);
+    const ZtNameSet names = materialNames(*materials);
     return readText(ZaMDTextOf(text), &names);
 }
 
-bool ZaMDGeometry::readText(std::string_view text, const std::set<ZtStr>* materials) {
+bool ZaMDGeometry::readText(std::string_view text, const ZtNameSet* materials) {
     ZtErrorMark mark;
     const int firstGroup = materialGroups.count;
     ZaMDArrayFiller<ZaMDMaterialGroup*> groups(materialGroups,

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "base/ZtArray.h"
+#include "base/ZtNameSet.h"
 #include "base/ZtPoint.h"
 #include "base/ZtStr.h"
 #include "model/ZaTexture.h"
 
 #include <cstdint>
 #include <iosfwd>
-#include <set>
 #include <string_view>
 
 class ZtErrorState;
@@ -74,7 +74,7 @@ struct ZaMDMaterialGroup {
     bool read(const ZtStr& text, const ZtDArray<ZaMDMaterial*>* materials);
     // The block's text where it stands (see ZaMDEntries); materials, when
     // given, holds the names MATERIAL may take.
-    bool readText(std::string_view text, const std::set<ZtStr>* materials);
+    bool readText(std::string_view text, const ZtNameSet* materials);
     // Lines of indices, one primitive per line, cleaned as they are read:
     // a vertex equal to the one before it goes, a closed kind loses a last
     // vertex equal to its first, and too short a primitive is dropped, each
@@ -119,7 +119,7 @@ public:
     bool read(std::istream& is, const ZtDArray<ZaMDMaterial*>* materials);
     // The block's text where it stands (see ZaMDEntries); materials, when
     // given, holds the names a group's MATERIAL may take.
-    bool readText(std::string_view text, const std::set<ZtStr>* materials);
+    bool readText(std::string_view text, const ZtNameSet* materials);
     // Groups without primitives are left out when writeBones is false.
     bool write(std::ostream& os, bool writeBones) const;
     // Every vertex index against the geometry's vertex set, the one its

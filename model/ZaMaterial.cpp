@@ -179,12 +179,12 @@ ZaMaterial* ZaFindEqualMaterial(const ZtList<ZaMaterial*>& materials, const ZaMa
 ZaMaterialsById::ZaMaterialsById(const ZtList<ZaMaterial*>& materials) {
     first_.reserve(static_cast<size_t>(materials.count()));
     for (ZaMaterial*& m : materials.items())
-        first_.emplace(m->id, m);
+        first_.add(m->id, m);
 }
 
 const ZaMaterial* ZaMaterialsById::find(int id) const {
-    const auto found = first_.find(id);
-    return found == first_.end() ? nullptr : found->second;
+    const ZaMaterial* const* found = first_.find(id);
+    return found ? *found : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,12 +7,12 @@
 
 #include "base/ZtArray.h"
 #include "base/ZtColor.h"
+#include "base/ZtIdTable.h"
 #include "base/ZtList.h"
 #include "base/ZtStr.h"
 #include "model/ZaTexture.h"
 
 #include <iosfwd>
-#include <unordered_map>
 
 // --- [SECTION] Attributes
 
@@ -162,5 +162,5 @@ public:
     const ZaMaterial* find(int id) const;
 
 private:
-    std::unordered_map<int, const ZaMaterial*> first_;
+    ZtIdTable<const ZaMaterial*> first_;
 };

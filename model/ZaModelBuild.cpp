@@ -5,6 +5,10 @@
 #include "model/ZaModelData.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtIdTable.h"
+#include "base/ZtNameIndex.h"
+#include "base/ZtNameSet.h"
+#include "bodymap/ZaBodyNameIndex.h"
 #include "model/ZaMDLimits.h"
 #include "model/ZaMDText.h"
 #include "model/ZaMaterial.h"
@@ -14,9 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace {
@@ -35,27 +37,17 @@ bool sameName(const ZtStr& a, const ZtStr& b) {
 class BodiesByName {
 public:
     explicit BodiesByName(const ZaModel& model) {
+        first_.reserve(model.bodies.size());
         for (ZaBody* b : model.bodies)
             if (b)
                 add(b);
     }
     // A body added later comes first when its slot lies before the other's.
-    void add(ZaBody* b) {
-        if (b->name().isNull())
-            return;
-        auto it = first_.emplace(b->name(), b).first;
-        if (b->id() < it->second->id())
-            it->second = b;
-    }
-    ZaBody* find(const ZtStr& name) const {
-        if (name.isNull())
-            return nullptr;
-        auto it = first_.find(name);
-        return it == first_.end() ? nullptr : it->second;
-    }
+    void add(ZaBody* b) { first_.add(b); }
+    ZaBody* find(const ZtStr& name) const { return first_.find(name); }
 
 private:
-    std::map<ZtStr, ZaBody*> first_;
+    ZaBodyNameIndex<ZaBody> first_;
 };
 
 // The effects each coordinate of a vertex set gives the corners built from
@@ -384,10 +376,11 @@ bool ZaModelData::addMaterialsTo(ZaModel& model, bool includeBoneMaterial,
     // added, instead of a look through all materials for each one: each
     // new material takes the smallest free id from 1, so the search for the
     // next one goes on from there.
-    std::set<int> taken;
-    std::set<ZtStr> names;
+    const size_t room = static_cast<size_t>(model.materials.count() + materials.count);
+    ZtIdTable<bool> taken(room);
+    ZtNameSet names(room);
     for (ZaMaterial* m : model.materials.items()) {
-        taken.insert(m->id);
+        taken.add(m->id, true);
         if (!m->name.isNull())
             names.insert(m->name);
     }
@@ -396,14 +389,14 @@ bool ZaModelData::addMaterialsTo(ZaModel& model, bool includeBoneMaterial,
         const ZaMDMaterial& record = *materials.items[i];
         if (!includeBoneMaterial && sameName(record.name, "bone_material"))
             continue;
-        if (skipExisting && !record.name.isNull() && names.count(record.name) != 0)
+        if (skipExisting && !record.name.isNull() && names.contains(record.name))
             continue;
         ZaMaterial material(record);
-        while (taken.count(nextFree) != 0)
+        while (taken.find(nextFree))
             ++nextFree;
         material.id = nextFree;
         model.addMaterial(material);
-        taken.insert(material.id);
+        taken.add(material.id, true);
         if (!material.name.isNull())
             names.insert(material.name);
     }
@@ -509,26 +502,25 @@ bool ZaModelData::flexTargets(const ZaMDGeometry& geometry, const ZaMDVertices& 
 }
 
 bool ZaModelData::checkBuildNames(ZaMDRefusal* refusal) const {
-    std::set<ZtStr> bodyNames{ZtStr(ZaMDReferenceBodyName)}, materialNames;
+    ZtNameSet bodyNames(static_cast<size_t>(bodies.count) + 1),
+        materialNames(static_cast<size_t>(materials.count));
+    bodyNames.insert(ZtStr(ZaMDReferenceBodyName));
     for (int i = 0; i < bodies.count; ++i)
         if (!bodies.items[i]->name.isNull())
             bodyNames.insert(bodies.items[i]->name);
     for (int i = 0; i < materials.count; ++i)
         if (!materials.items[i]->name.isNull())
             materialNames.insert(materials.items[i]->name);
-    const auto has = [](const std::set<ZtStr>& names, const ZtStr& name) {
-        return !name.isNull() && names.count(name) != 0;
+    const auto has = [](const ZtNameSet& names, const ZtStr& name) {
+        return !name.isNull() && names.contains(name);
     };
-    // The first vertex set of each name, as the builds take them.
-    std::map<ZtStr, int> setsByName;
-    int unnamedSet = -1;
-    for (int v = 0; v < vertices.count; ++v) {
-        const ZtStr& name = vertices.items[v]->name;
-        if (!name.isNull())
-            setsByName.emplace(name, v);
-        else if (unnamedSet < 0)
-            unnamedSet = v;
-    }
+    // The first vertex set of each name (the first unnamed one for a
+    // geometry that names none), as the builds take them, and the place of
+    // each set.
+    const ZtNameIndex<ZaMDVertices> setsByName(vertices);
+    ZtIdTable<int, const ZaMDVertices*> placeOf(static_cast<size_t>(vertices.count));
+    for (int v = 0; v < vertices.count; ++v)
+        placeOf.add(vertices.items[v], v);
     const auto refuse = [refusal](const char* section, int record,
                                   std::function<const char*(std::string_view)> placeIn) {
         if (refusal)
@@ -543,11 +535,8 @@ bool ZaModelData::checkBuildNames(ZaMDRefusal* refusal) const {
             return refuse("GEOMETRY", i,
                           [](std::string_view text) { return ZaMDPlaceOfEntry(text, "BODY", -1); });
         }
-        int set = unnamedSet;
-        if (!g.vertices.isNull()) {
-            const auto found = setsByName.find(g.vertices);
-            set = found == setsByName.end() ? -1 : found->second;
-        }
+        const ZaMDVertices* named = setsByName.find(g.vertices);
+        const int set = named ? *placeOf.find(named) : -1;
         int flex = -1;
         if (set >= 0 &&
             !flexTargets(
@@ -594,35 +583,24 @@ bool buildGeometry(const ZaModelData& data, ZaModel& model, bool withBones,
         }
     } compactBodies{model};
     const BodiesByName bodies(model);
-    // The first vertex set and material of each name, in record order.
-    std::map<ZtStr, const ZaMDVertices*> setsByName;
-    const ZaMDVertices* unnamedSet = nullptr;
-    for (int v = 0; v < data.vertices.count; ++v) {
-        const ZaMDVertices* set = data.vertices.items[v];
-        if (set->name.isNull()) {
-            if (!unnamedSet)
-                unnamedSet = set;
-        } else {
-            setsByName.emplace(set->name, set);
-        }
-    }
-    const auto setOf = [&](const ZaMDGeometry& geometry) {
-        if (geometry.vertices.isNull())
-            return unnamedSet;
-        auto found = setsByName.find(geometry.vertices);
-        return found == setsByName.end() ? nullptr : found->second;
+    // The first vertex set and material of each name, in record order (the
+    // first unnamed set for a record that names none).
+    const ZtNameIndex<ZaMDVertices> setsByName(data.vertices);
+    const auto setOf = [&](const ZaMDGeometry& geometry) -> const ZaMDVertices* {
+        return setsByName.find(geometry.vertices);
     };
-    std::map<ZtStr, const ZaMaterial*> materialsByName;
+    ZtNameIndex<const ZaMaterial> materialsByName;
+    materialsByName.reserve(static_cast<size_t>(model.materials.count()));
     for (ZaMaterial* m : model.materials.items())
         if (!m->name.isNull())
-            materialsByName.emplace(m->name, m);
+            materialsByName.add(m->name, m);
     // The last record using each vertex set, and the primitives of each
     // kind over all records.
-    std::map<const ZaMDVertices*, int> lastUse;
+    ZtIdTable<int, const ZaMDVertices*> lastUse(static_cast<size_t>(data.vertices.count) + 1);
     size_t polygons = 0, texturedPolygons = 0, strips = 0, texturedStrips = 0, lines = 0;
     for (int i = 0; i < data.geometries.count; ++i) {
         const ZaMDGeometry& geometry = *data.geometries.items[i];
-        lastUse[setOf(geometry)] = i;
+        *lastUse.add(setOf(geometry), i).first = i;
         for (int g = 0; g < geometry.materialGroups.count; ++g) {
             const ZaMDMaterialGroup& group = *geometry.materialGroups.items[g];
             polygons += static_cast<size_t>(group.polygons.primitiveCount());
@@ -652,10 +630,8 @@ bool buildGeometry(const ZaModelData& data, ZaModel& model, bool withBones,
             bool built = true;
             for (int g = 0; built && g < geometry.materialGroups.count; ++g) {
                 const ZaMDMaterialGroup& group = *geometry.materialGroups.items[g];
-                const auto found = group.material.isNull() ? materialsByName.end()
-                                                           : materialsByName.find(group.material);
                 const ZaMaterial* material =
-                    found == materialsByName.end() ? nullptr : found->second;
+                    group.material.isNull() ? nullptr : materialsByName.find(group.material);
                 if (!material)
                     built = ZaModelData::refuseGroupMaterial(group);
                 else
@@ -666,11 +642,11 @@ bool buildGeometry(const ZaModelData& data, ZaModel& model, bool withBones,
                 return false;
         }
         if (releasing) {
-            // The names stay: the look-up maps above hold copies of them.
+            // The names stay: the look-up maps above point at them.
             ZaMDGeometry& done = *releasing->geometries.items[i];
             done.materialGroups.deleteAll();
             done.textureCoords.freeStorage();
-            if (set && lastUse[set] == i) {
+            if (set && *lastUse.find(set) == i) {
                 // The set is one of `releasing`'s own.
                 ZaMDVertices& used = const_cast<ZaMDVertices&>(*set);
                 used.coordinates.freeStorage();

@@ -47,6 +47,9 @@
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtDirLayout.h"
 #include "base/ZtErrorState.h"
+#include "base/ZtIdTable.h"
+#include "base/ZtNameIndex.h"
+#include "base/ZtNameSet.h"
 #include "base/ZtPathVariables.h"
 #include "base/ZtReadTag.h"
 #include "base/ZtStream.h"
@@ -60,9 +63,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
-#include <map>
 #include <ostream>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -142,15 +143,16 @@ bool readUnit(ZtStr value, const char* what, const char* word1, const char* word
 // The names and ids of the bodies read so far, for the checks of each new
 // BODY section without a search through all of them.
 struct BodyIndex {
-    std::set<ZtStr> names;
-    std::set<int> ids;
+    ZtNameSet names;
+    ZtIdTable<bool> ids;
 
-    explicit BodyIndex(const ZtDArray<ZaMDBody*>& bodies) {
+    explicit BodyIndex(const ZtDArray<ZaMDBody*>& bodies)
+        : names(static_cast<size_t>(bodies.count)), ids(static_cast<size_t>(bodies.count)) {
         for (int i = 0; i < bodies.count; ++i)
             if (const ZaMDBody* b = bodies.items[i]) {
                 names.insert(b->name);
                 if (!b->id.isEmpty())
-                    ids.insert(b->id.value());
+                    ids.add(b->id.value(), true);
             }
     }
 };
@@ -162,19 +164,18 @@ bool checkNewBody(const ZaMDBody& body, const BodyIndex& index, std::string_view
         ZtAddError(ZtStr("No parent specified for body ") + body.name + ".");
         return false;
     }
-    if (!ZaMDIsRootParentName(body.parentName) &&
-        index.names.find(body.parentName) == index.names.end()) {
+    if (!ZaMDIsRootParentName(body.parentName) && !index.names.contains(body.parentName)) {
         ZtAddError(ZtStr("Body \"") + body.name + "\" specifies an undefined parent body \"" +
                    body.parentName + "\".");
         ZaMDNoteEntryDamage(text, "PARENT_NAME");
         return false;
     }
-    if (index.names.find(body.name) != index.names.end()) {
+    if (index.names.contains(body.name)) {
         ZtAddError(ZtStr("Multiple bodies have name \"") + body.name + "\".");
         ZaMDNoteEntryDamage(text, "NAME");
         return false;
     }
-    if (!body.id.isEmpty() && index.ids.find(body.id.value()) != index.ids.end()) {
+    if (!body.id.isEmpty() && index.ids.find(body.id.value())) {
         ZtError("Multiple bodies have id %d.", body.id.value());
         ZaMDNoteEntryDamage(text, "ID");
         return false;
@@ -632,25 +633,6 @@ void addRefusedLineAt(const std::istream& is, const ZtStreamPlace& place,
     });
 }
 
-// Orders names as == tells them apart: the null name before every text.
-struct NameOrder {
-    bool operator()(const ZtStr& a, const ZtStr& b) const {
-        if (a.isNull() || b.isNull())
-            return a.isNull() && !b.isNull();
-        return std::strcmp(a.chars(), b.chars()) < 0;
-    }
-};
-
-// The first record of each name, for the checks that look records up by name
-// once per geometry or effect.
-template <class T>
-std::map<ZtStr, const T*, NameOrder> firstByName(const ZtDArray<T*>& records) {
-    std::map<ZtStr, const T*, NameOrder> first;
-    for (int i = 0; i < records.count; ++i)
-        first.emplace(records.items[i]->name, records.items[i]);
-    return first;
-}
-
 }  // namespace
 
 void ZaModelData::addRefusedLine(const std::istream& is, const ZaMDSectionPlaces& places,
@@ -669,7 +651,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory,
     ZtErrorMark mark;
     ZtReadTagBufferScope reuseBlockBuffer(is);
     BodyIndex bodyIndex(bodies);
-    std::set<ZtStr> materialNames;
+    ZtNameSet materialNames(static_cast<size_t>(materials.count));
     for (int i = 0; i < materials.count; ++i)
         materialNames.insert(materials.items[i]->name);
     // The section lists grow geometrically while the file is read (a file
@@ -747,7 +729,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory,
             }
             bodyIndex.names.insert(body->name);
             if (!body->id.isEmpty())
-                bodyIndex.ids.insert(body->id.value());
+                bodyIndex.ids.add(body->id.value(), true);
             sections.bodies.append(body);
         } else if (ZaMDIsKey(key, "SLIDER_GROUP")) {
             ZaMDSliderGroup* group = new ZaMDSliderGroup;
@@ -764,7 +746,7 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory,
                 delete material;
                 return false;
             }
-            if (!materialNames.insert(material->name).second) {
+            if (!materialNames.insert(material->name)) {
                 ZtAddError(ZtStr("Multiple materials have name \"") + material->name + "\".");
                 ZaMDNoteEntryDamage(text, "NAME");
                 delete material;
@@ -830,10 +812,11 @@ bool ZaModelData::readSections(std::istream& is, const ZtStr& directory,
 bool ZaModelData::checkGeometry(ZtErrorState& state, ZaMDRefusal* refusal) const {
     if (geometries.count == 0)
         return true;
-    std::set<ZtStr> bodyNames;
+    ZtNameSet bodyNames(bodiesExternal ? 0 : static_cast<size_t>(bodies.count));
     for (int i = 0; i < bodies.count && !bodiesExternal; ++i)
         bodyNames.insert(bodies.items[i]->name);
-    const auto vertexSets = firstByName(vertices);
+    // The first set of each name, as a search of the list would find it.
+    const ZtNameIndex<ZaMDVertices> vertexSets(vertices);
     const auto refuse = [refusal](int i, std::function<const char*(std::string_view)> placeIn) {
         if (refusal)
             *refusal = ZaMDRefusal{"GEOMETRY", i, std::move(placeIn)};
@@ -841,14 +824,13 @@ bool ZaModelData::checkGeometry(ZtErrorState& state, ZaMDRefusal* refusal) const
     };
     for (int i = 0; i < geometries.count; ++i) {
         const ZaMDGeometry& g = *geometries.items[i];
-        if (!bodiesExternal && bodyNames.find(g.body) == bodyNames.end()) {
+        if (!bodiesExternal && !bodyNames.contains(g.body)) {
             state.addError(ZtStr("A GEOMETRY section specifies an undefined body name (") + g.body +
                            ").");
             return refuse(i,
                           [](std::string_view text) { return ZaMDPlaceOfEntry(text, "BODY", -1); });
         }
-        const auto found = vertexSets.find(g.vertices);
-        const ZaMDVertices* set = found == vertexSets.end() ? nullptr : found->second;
+        const ZaMDVertices* set = vertexSets.find(g.vertices);
         if (!g.checkVertices(set, state)) {
             // Its VERTICES entry, when the set is missing (the section's
             // own line when it names none).
@@ -887,13 +869,12 @@ bool ZaModelData::checkEffectIndices(ZaMDRefusal* refusal) const {
 }
 
 bool ZaModelData::checkBlendSliders(ZaMDRefusal* refusal) const {
-    const auto groups = firstByName(sliderGroups);
+    const ZtNameIndex<ZaMDSliderGroup> groups(sliderGroups);
     for (int i = 0; i < vertices.count; ++i) {
         const ZaMDVEffects& effects = vertices.items[i]->effects;
         for (int k = 0; k < effects.blendEffects.count; ++k) {
             const ZaMDBlendVEffects* blend = effects.blendEffects.items[k];
-            const auto found = groups.find(blend->sliderGroup);
-            const ZaMDSliderGroup* group = found == groups.end() ? nullptr : found->second;
+            const ZaMDSliderGroup* group = groups.find(blend->sliderGroup);
             const char* refused = nullptr;
             if (!group) {
                 ZtAddError(ZtStr("Undefined slider group '") + blend->sliderGroup +
@@ -1094,11 +1075,10 @@ bool ZaModelData::findNotFinite(const char** what, ZtStr* name) const {
 void ZaModelData::refuseRootNamedParents() const {
     // The reader takes a PARENT_NAME that reads as the root word as the
     // root, whatever body has that name.
-    std::set<ZtStr> refused;
+    ZtNameSet refused;
     for (int i = 0; i < bodies.count; ++i) {
         const ZaMDBody& b = *bodies.items[i];
-        if (b.parentIsBody && ZaMDIsRootParentName(b.parentName) &&
-            refused.insert(b.parentName).second)
+        if (b.parentIsBody && ZaMDIsRootParentName(b.parentName) && refused.insert(b.parentName))
             refuse("Body", b.parentName, "its child bodies would read back as root bodies");
     }
 }
@@ -1106,12 +1086,12 @@ void ZaModelData::refuseRootNamedParents() const {
 bool ZaModelData::checkWritable() const {
     ZtErrorMark mark;
     if (!bodiesExternal) {
-        std::set<ZtStr> names;
+        ZtNameSet names;
         for (int i = 0; i < bodies.count; ++i) {
             const ZaMDBody& b = *bodies.items[i];
             if (const char* reason = unreadableName(b.name))
                 refuse("Body", b.name, reason);
-            else if (!names.insert(b.name).second)
+            else if (!names.insert(b.name))
                 refuse("Body", b.name, "another body has the same name");
         }
         refuseRootNamedParents();
@@ -1125,12 +1105,12 @@ bool ZaModelData::checkWritable() const {
             refuse(what, name, "it holds a number that is not finite");
     }
     if (!materialsExternal) {
-        std::set<ZtStr> names;
+        ZtNameSet names;
         for (int i = 0; i < materials.count; ++i) {
             const ZaMDMaterial& m = *materials.items[i];
             if (const char* reason = unreadableName(m.name))
                 refuse("Material", m.name, reason);
-            else if (!names.insert(m.name).second)
+            else if (!names.insert(m.name))
                 refuse("Material", m.name, "another material has the same name");
             const ZtStr what = ZtStr("A texture path of material \"") + m.name + "\",";
             for (int k = 0; k < m.textures.count; ++k) {
@@ -1142,7 +1122,7 @@ bool ZaModelData::checkWritable() const {
             }
         }
     }
-    std::set<ZtStr> groups;
+    ZtNameSet groups;
     for (int i = 0; i < sliderGroups.count; ++i) {
         const ZaMDSliderGroup& g = *sliderGroups.items[i];
         const ZtStr what = ZtStr("A slider of slider group \"") + g.name + "\",";
@@ -1153,7 +1133,7 @@ bool ZaModelData::checkWritable() const {
             continue;
         if (const char* reason = unreadableName(g.name))
             refuse("Slider group", g.name, reason);
-        else if (!groups.insert(g.name).second)
+        else if (!groups.insert(g.name))
             refuse("Slider group", g.name, "another slider group has the same name");
     }
     // An include's values go out as they are (a line continuation may have

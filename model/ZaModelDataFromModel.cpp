@@ -15,6 +15,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtEuler.h"
 #include "base/ZtFatal.h"
+#include "base/ZtIdTable.h"
 #include "base/ZtMatrix3.h"
 #include "base/ZtNameIndex.h"
 #include "model/ZaBodyVertexTable.h"
@@ -316,7 +317,7 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
     ZtDArray<int> materialIds;
     ZaBodyMaterialIds(body, materialIds);
     std::vector<std::unique_ptr<GroupFiller>> fillers;
-    std::map<int, GroupFiller*> byMaterial;
+    ZtIdTable<GroupFiller*> byMaterial(static_cast<size_t>(materialIds.count));
     std::vector<std::unique_ptr<ZaMDMaterialGroup>> groups;
     groups.reserve(static_cast<size_t>(materialIds.count));
     for (int i = 0; i < materialIds.count; ++i) {
@@ -332,13 +333,13 @@ bool ZaModelData::addGeometryRecord(const ZaModel& model, const ZaBody& body,
         group->material = material->name;
         group->lineWidth = 1;
         fillers.push_back(std::make_unique<GroupFiller>(*group));
-        byMaterial[id] = fillers.back().get();
+        *byMaterial.add(id, nullptr).first = fillers.back().get();
     }
     appendRecords(geometry->materialGroups, groups);
     // The filler of an element's material group; null when it has none.
     auto groupOf = [&byMaterial](int materialId) -> GroupFiller* {
-        auto found = byMaterial.find(materialId);
-        return found == byMaterial.end() ? nullptr : found->second;
+        GroupFiller* const* found = byMaterial.find(materialId);
+        return found ? *found : nullptr;
     };
 
     bool fits = true;

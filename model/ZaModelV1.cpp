@@ -35,6 +35,7 @@
 #include "base/ZtDataFileHeader.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
+#include "base/ZtIdTable.h"
 #include "base/ZtStream.h"
 #include "bodymap/ZaMapping.h"
 #include "model/ZaModelDataCache.h"
@@ -75,7 +76,7 @@ public:
         else
             kept_ = dynamic_cast<ZtLineCountingBuf*>(is.rdbuf());
         for (ZaMaterial*& m : model_.materials.items())
-            materialIds_.insert(m->id);
+            materialIds_.add(m->id, true);
     }
 
     // The main loop and the end steps; false after an error.
@@ -166,7 +167,7 @@ private:
     Text text_;
     size_t recordAt_ = 0;                  // just after the record's letter
     size_t headAt_ = 0;                    // the first field of the last element record
-    std::unordered_set<int> materialIds_;  // of the model's materials
+    ZtIdTable<bool> materialIds_;          // of the model's materials
     char previous_ = 0;                    // letter of the last record read; 0 before the first
     const ZaBody* lastBody_ = nullptr;     // the last body record read
     bool stop_ = false;                    // cancel or a refused flex2 effect
@@ -488,7 +489,7 @@ void V1Reader::material() {
         ZtError("Invalid material id %d: material ids cannot be negative.", material->id);
         return;
     }
-    if (!materialIds_.insert(material->id).second) {
+    if (!materialIds_.add(material->id, true).second) {
         ZtError("Duplicate material id %d.", material->id);
         return;
     }
@@ -518,7 +519,7 @@ void V1Reader::element(std::unique_ptr<T> e, std::vector<T*>& list, const char* 
         noBody(*e);
         return;
     }
-    if (!materialIds_.count(e->materialId)) {
+    if (!materialIds_.find(e->materialId)) {
         refusedField_ = &headPlace_;
         noMaterial(*e);
         return;

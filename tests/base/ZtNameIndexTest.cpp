@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,4 +61,40 @@ TEST(ZtNameIndex, AnItemAddedLaterNeverDisplacesTheFirstOfItsName) {
     const ZtNameIndex<Named> none;
     EXPECT_EQ(none.find("a"), nullptr);
     EXPECT_EQ(none.find(ZtStr()), nullptr);
+}
+
+// An index that prefers some items (the body of the smallest id, say): the
+// preferred one of each name stands for it, whatever the order added,
+// through the growths of a large index; a name asked as a text finds the
+// same item.
+TEST(ZtNameIndex, APreferredItemDisplacesTheOneBeforeIt) {
+    struct Item {
+        ZtStr name;
+        int rank;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < 3000; ++i)
+        items.push_back({ZtStr(("n" + std::to_string(i % 1000)).c_str()), (i * 7919) % 3001});
+    items.push_back({ZtStr(), 5});
+    items.push_back({ZtStr(), 2});
+    ZtNameIndex<Item> index;
+    const auto lower = [](const Item* added, const Item* before) {
+        return added->rank < before->rank;
+    };
+    // The best of each name (the null one under a key no text has).
+    std::map<std::string, const Item*> best;
+    for (Item& item : items) {
+        index.add(item.name, &item, lower);
+        const Item*& b = best[item.name.isNull() ? std::string("\1null") : item.name.chars()];
+        if (!b || item.rank < b->rank)
+            b = &item;
+    }
+    for (const Item& item : items) {
+        const Item* expected = best[item.name.isNull() ? std::string("\1null") : item.name.chars()];
+        EXPECT_EQ(index.find(item.name), expected);
+        if (!item.name.isNull()) {
+            EXPECT_EQ(index.find(item.name.chars()), expected);
+        }
+    }
+    EXPECT_EQ(index.find("n1000"), nullptr);
 }

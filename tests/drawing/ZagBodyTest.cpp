@@ -116,6 +116,29 @@ TEST_F(ZagBodyTreeTest, ParentsChildrenAndAncestors) {
     EXPECT_EQ(body(2)->storedParentId, -1);
 }
 
+// A body keeps the root it found until the tree changes: each change of a
+// parent, anywhere, is seen by every body below it.
+TEST_F(ZagBodyTreeTest, TheRootFollowsEveryChangeOfTheTree) {
+    ZagBody* c = body(3);
+    EXPECT_EQ(c->root(), body(0));
+    EXPECT_EQ(body(4)->root(), body(0));
+    EXPECT_EQ(body(0)->root(), body(0));
+
+    body(1)->removeChildrenWithId(2);  // 2 and 3 stand apart
+    EXPECT_EQ(c->root(), body(2));
+    EXPECT_EQ(body(2)->root(), body(2));
+    EXPECT_EQ(body(4)->root(), body(0));
+
+    ZagBody other;
+    other.setId(7);
+    other.addChild(body(2));  // under another tree's root
+    EXPECT_EQ(c->root(), &other);
+    other.removeChildrenWithId(2);
+    body(4)->addChild(body(2));  // back, one level deeper
+    EXPECT_EQ(c->root(), body(0));
+    EXPECT_EQ(body(2)->root(), body(0));
+}
+
 TEST_F(ZagBodyTreeTest, RestMatricesApplyTheScaleLast) {
     body(0)->setRestLocal(translation(100, 0, 0));
     body(1)->setRestLocal(translation(0, 1, 0));

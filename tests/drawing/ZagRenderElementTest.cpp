@@ -648,4 +648,23 @@ TEST(ZagRebuildBatch, DeferredRequestsRebuildEachBodyOnce) {
     one.body.rebuildRenderElements(batch);
     batch.setDeferred(true);
     EXPECT_EQ(batch.pendingCount(), 0);
+
+    // A body forgotten (about to go) is not rebuilt; noted again, it is,
+    // once.
+    two.square(2, a.get());
+    two.body.sortElementsByTransparency(batch);
+    one.body.rebuildRenderElements(batch);
+    batch.forget(&two.body);
+    batch.forget(&two.body);
+    EXPECT_EQ(batch.pendingCount(), 1);
+    batch.setDeferred(false);
+    EXPECT_EQ(triangles(), 4);
+    batch.setDeferred(true);
+    two.body.rebuildRenderElements(batch);
+    batch.forget(&two.body);
+    two.body.rebuildRenderElements(batch);
+    two.body.rebuildRenderElements(batch);
+    EXPECT_EQ(batch.pendingCount(), 1);
+    batch.setDeferred(false);
+    EXPECT_EQ(triangles(), 6);
 }
