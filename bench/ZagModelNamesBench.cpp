@@ -39,12 +39,12 @@
 // average at the end. The allocator keeps freed memory for the next run
 // (bench::keepFreedMemory).
 //
-// The time per record steps up once where the records touched outgrow the
-// processor's caches: on the machine these were written on, posing took
-// 95 ns a body up to 10,000 bodies and 240-270 ns from 20,000 to 160,000
-// (a fresh process per size). The doubling that straddles that step says
-// how large the caches are, not how the work grows: read the doublings
-// past it (/80000, and /40000 where the step lies lower).
+// The time per record steps up where the records touched outgrow the
+// processor's caches, and then stays: on the machine these were written
+// on, posing a frame took 140 ns a body at 10,000 bodies, 200-230 at
+// 20,000, 250 at 40,000 and 255-265 at 80,000. A doubling that straddles
+// that step says how large the caches are, not how the work grows: read
+// the doublings past it (/80000, and /40000 where the step lies lower).
 #include "base/ZtErrorState.h"
 #include "bench/BenchGLWindow.h"
 #include "bench/BenchLoad.h"
@@ -56,6 +56,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -211,14 +212,9 @@ bool failed() {
     return error;
 }
 
-// Runs subject(full) and subject(half) in rounds and reports the doubling;
-// subject returns false after a failure.
-template <class Input, class Subject>
-void runDoubling(benchmark::State& state, Input& full, Input& half, Subject subject) {
-    bool ok = true;
-    const std::vector<std::vector<double>> t = bench::runRounds(
-        state,
-        {{"full", [&] { ok = subject(full) && ok; }}, {"half", [&] { ok = subject(half) && ok; }}});
+// The counters of the times of the full and the half size (rounds of
+// bench::runRounds), or an error when ok is false.
+void reportDoubling(benchmark::State& state, const std::vector<std::vector<double>>& t, bool ok) {
     if (!ok) {
         state.SkipWithError("a subject failed");
         return;
@@ -228,6 +224,17 @@ void runDoubling(benchmark::State& state, Input& full, Input& half, Subject subj
     bench::ratioCounters(state, "doubling", t[0], t[1]);
     state.counters["load1"] = bench::loadAverage();
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Runs subject(full) and subject(half) in rounds and reports the doubling;
+// subject returns false after a failure.
+template <class Input, class Subject>
+void runDoubling(benchmark::State& state, Input& full, Input& half, Subject subject) {
+    bool ok = true;
+    const std::vector<std::vector<double>> t = bench::runRounds(
+        state,
+        {{"full", [&] { ok = subject(full) && ok; }}, {"half", [&] { ok = subject(half) && ok; }}});
+    reportDoubling(state, t, ok);
 }
 
 // runDoubling on the paths of the two files.
@@ -277,16 +284,57 @@ void BM_Save(benchmark::State& state, Kind kind) {
 // Every body's vertex effects applied, as each frame of the 3-D view
 // applies them (ZagBody::applyVertexEffects on every body of the opened
 // model), for kPoseFrames frames: one frame takes a few milliseconds.
+// Each run opens its model in a child forked for it and poses it there,
+// so that the models of both sizes stand in the same heap: opened one
+// after the other in this process, the second sits in the holes that
+// reading the first one left, and its time per body came out a quarter
+// higher or lower than the other's, whichever size came second.
 const int kPoseFrames = 8;
 
+// The seconds of CPU time the child took to pose the model of the file;
+// -1 when the model could not be opened.
+double poseInChild(const std::string& path) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        ZagModel model;
+        model.load(path.c_str());
+        double seconds = -1;
+        if (!failed()) {
+            const double t0 = bench::threadSeconds();
+            for (int frame = 0; frame < kPoseFrames; ++frame)
+                for (int i = 0; i < model.bodies.count; ++i)
+                    if (ZagBody* b = model.bodies.items[i])
+                        b->applyVertexEffects(nullptr);
+            seconds = bench::threadSeconds() - t0;
+        }
+        const bool told = write(fds[1], &seconds, sizeof seconds) == sizeof seconds;
+        _exit(told ? 0 : 1);
+    }
+    close(fds[1]);
+    double seconds = -1;
+    if (pid < 0 || read(fds[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = -1;
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    close(fds[0]);
+    return seconds;
+}
+
 void BM_Pose(benchmark::State& state, Kind kind) {
-    runOnOpened(state, kind, [](ZagModel& model) {
-        for (int frame = 0; frame < kPoseFrames; ++frame)
-            for (int i = 0; i < model.bodies.count; ++i)
-                if (ZagBody* b = model.bodies.items[i])
-                    b->applyVertexEffects(nullptr);
-        return true;
-    });
+    const KindFiles files(kind, static_cast<int>(state.range(0)));
+    double full = 0, half = 0;
+    const std::vector<std::vector<double>> t = bench::runRounds(
+        state, {{"full", [&] { full = poseInChild(files.full); }, [&] { return full; }},
+                {"half", [&] { half = poseInChild(files.half); }, [&] { return half; }}});
+    bool ok = true;
+    for (const std::vector<double>& times : t)
+        for (double seconds : times)
+            ok = ok && seconds >= 0;
+    reportDoubling(state, t, ok);
 }
 
 // The GL resources of the opened model made and given back, as the 3-D
