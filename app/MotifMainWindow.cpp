@@ -4,6 +4,7 @@
 #include "base/ZtErrorState.h"
 #include "base/ZtFiles.h"
 #include "base/ZtMemoryRefusal.h"
+#include "base/ZtTimedEvent.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagModel.h"
 #include "widgets/ZwAccelerator.h"
@@ -12,6 +13,7 @@
 #include "widgets/ZwLook.h"
 #include "widgets/ZwMenus.h"
 #include "widgets/ZwMessageBox.h"
+#include "widgets/ZwTimedEvent.h"
 #include "widgets/ZwWidgetBuilders.h"
 #include "widgets/ZwWindows.h"
 #include "widgets/ZwXmStr.h"
@@ -24,6 +26,7 @@
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <vector>
 
@@ -43,6 +46,9 @@ MotifMainWindow::MotifMainWindow(Widget topLevel) : topLevel(topLevel) {
 MotifMainWindow::~MotifMainWindow() {
     if (mainForm)
         XtRemoveCallback(mainForm, XmNdestroyCallback, mainFormDestroyed, this);
+    ZtRemoveTimedEvent(viewHideEvent);
+    viewHideEvent = nullptr;
+    viewPanel.view.mainWindow().sizeCheck = nullptr;
     tree.list.selectionChangedCallback = nullptr;
     tree.list.dropCheck = nullptr;
     tree.list.dropCallback = nullptr;
@@ -298,6 +304,8 @@ void MotifMainWindow::configureTree() {
 
 void MotifMainWindow::mainFormDestroyed(Widget, XtPointer window, XtPointer) {
     auto* w = static_cast<MotifMainWindow*>(window);
+    ZtRemoveTimedEvent(w->viewHideEvent);
+    w->viewHideEvent = nullptr;
     for (Widget* field :
          {&w->topLevel, &w->mainForm, &w->hierarchyToggle, &w->viewToggle, &w->glForm, &w->leftForm,
           &w->workArea, &w->menuBar, &w->panelForm, &w->glPanel})
@@ -411,10 +419,25 @@ void MotifMainWindow::takeTree(DofList::Items& items, bool viewShown) {
     viewRedraw();
 }
 
-uint64_t MotifMainWindow::viewMemoryToDraw(const ZagModel& shown) const {
-    Screen* screen = XtScreen(topLevel);
-    return shown.memoryToDraw(static_cast<uint64_t>(WidthOfScreen(screen)) *
-                              static_cast<uint64_t>(HeightOfScreen(screen)));
+uint64_t MotifMainWindow::viewMemoryToDraw(const ZagModel& shown, int width, int height) const {
+    return shown.memoryToDraw(static_cast<uint64_t>(std::max(width, 0)) *
+                              static_cast<uint64_t>(std::max(height, 0)));
+}
+
+void MotifMainWindow::viewDrawingSize(int* width, int* height) const {
+    if (glForm && XtIsManaged(glForm)) {
+        const ZgwGLWidget::Window& area = viewPanel.view.impl().mainWindow;
+        *width = area.width;
+        *height = area.height;
+        return;
+    }
+    // The view's form lies in the right half of the window showView makes,
+    // its drawing area above the form's rows of controls.
+    Dimension shellHeight = 0, minWidth = 0, minHeight = 0;
+    XtVaGetValues(topLevel, XmNheight, &shellHeight, nullptr);
+    minimumSize(true, &minWidth, &minHeight);
+    *width = (widthWithView() + 1) / 2;
+    *height = std::max(shellHeight, minHeight);
 }
 
 bool MotifMainWindow::canShowMapping(const ZaMapping& mapping, const ZtStr& path,
@@ -450,21 +473,28 @@ void MotifMainWindow::setSimplePanelSysVarId(int id) { simplePanel.setSysVarId(i
 
 void MotifMainWindow::selectBodyInView(int bodyId) { viewSelectBody(bodyId); }
 
-void MotifMainWindow::showView() {
-    Dimension width = 0, height = 0;
-    XtVaGetValues(topLevel, XmNwidth, &width, XmNheight, &height, nullptr);
-    XtVaSetValues(leftForm, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
-                  XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 50, nullptr);
-    XtManageChild(glForm);
-    updateSizeHints();
-    // The tree side keeps its width: the window doubles (at least to its
-    // new minimum), as far as the screen reaches right of it.
-    Dimension minWidth = 0, minHeight = 0;
+int MotifMainWindow::widthWithView() const {
+    Dimension width = 0, minWidth = 0, minHeight = 0;
+    XtVaGetValues(topLevel, XmNwidth, &width, nullptr);
     minimumSize(true, &minWidth, &minHeight);
     Position rootX = 0, rootY = 0;
     XtTranslateCoords(topLevel, 0, 0, &rootX, &rootY);
     const int room = WidthOfScreen(XtScreen(topLevel)) - std::max<int>(rootX, 0);
-    const int target = std::max<int>(std::min(std::max<int>(2 * width, minWidth), room), width);
+    return std::max<int>(std::min(std::max<int>(2 * width, minWidth), room), width);
+}
+
+void MotifMainWindow::showView() {
+    Dimension width = 0, height = 0;
+    XtVaGetValues(topLevel, XmNwidth, &width, XmNheight, &height, nullptr);
+    // The tree side keeps its width: the window doubles (at least to its
+    // new minimum), as far as the screen reaches right of it.
+    const int target = widthWithView();
+    XtVaSetValues(leftForm, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 50, nullptr);
+    XtManageChild(glForm);
+    updateSizeHints();
+    Dimension minWidth = 0, minHeight = 0;
+    minimumSize(true, &minWidth, &minHeight);
     viewGrowth = target - width;
     if (viewGrowth > 0 || height < minHeight)
         XtVaSetValues(topLevel, XmNwidth, static_cast<Dimension>(target), XmNheight,
@@ -621,6 +651,8 @@ void MotifMainWindow::updateViewMapping() {
 
 void MotifMainWindow::createViewPanel(Widget form) {
     viewPanel.selectionChanged = {viewSelectionMade, this};
+    viewPanel.view.mainWindow().sizeCheck = viewSizeCheck;
+    viewPanel.view.mainWindow().sizeCheckData = this;
     viewPanel.create(form, "glPanel");
     glPanel = viewPanel.form;
     viewPluggedIn = true;
@@ -660,6 +692,50 @@ void MotifMainWindow::viewSelectionChanged(int selectedBodyId) {
     } else {
         viewSelectBody(selectedBodyId);
     }
+}
+
+bool MotifMainWindow::viewSizeCheck(ZgwGLWidget::Impl*, int width, int height, void* window) {
+    return static_cast<MotifMainWindow*>(window)->viewCanTakeSize(width, height);
+}
+
+bool MotifMainWindow::viewCanTakeSize(int width, int height) {
+    // A size was refused and the view goes: none is taken meanwhile.
+    if (viewHideEvent)
+        return false;
+    if (!isViewShown() || !isModelLoaded())
+        return true;
+    viewRefusal.clear();
+    if (ZtCheckMemoryToDraw(modelPath.chars(), viewMemoryToDraw(*model, width, height),
+                            viewRefusal))
+        return true;
+    // The resize is under way in the toolkit (the form lays out its
+    // children): the view is hidden once it is through.
+    XmToggleButtonSetState(viewToggle, False, False);
+    if (!viewHideEvent && mainForm)
+        viewHideEvent =
+            ZwAddTimedEvent(XtWidgetToApplicationContext(mainForm), 0, viewSizeRefused, this);
+    return false;
+}
+
+void MotifMainWindow::viewSizeRefused(ZtTimedEvent*, void* window) {
+    auto* w = static_cast<MotifMainWindow*>(window);
+    w->viewHideEvent = nullptr;
+    // Shown again meanwhile, the view was checked anew.
+    if (w->isViewShown()) {
+        w->viewRefusal.clear();
+        return;
+    }
+    w->hideViewWith(w->viewRefusal);
+}
+
+void MotifMainWindow::hideViewWith(ZtErrorState& state) {
+    if (viewToggle)
+        XmToggleButtonSetState(viewToggle, False, False);
+    viewToggleChanged();
+    if (mainForm)
+        ZwShowErrorState(state, mainForm);
+    else
+        state.reportTo(std::cerr);
 }
 
 void MotifMainWindow::updateViewToggle() {

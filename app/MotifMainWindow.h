@@ -40,6 +40,7 @@
 #include <cstdint>
 
 class ZagModel;
+class ZtTimedEvent;
 
 class MotifMainWindow final : public MainWindow, public ZwCallbackHandler<MotifMainWindow> {
 public:
@@ -208,14 +209,30 @@ public:
     void viewSelectionChanged(int selectedBodyId);
     // The "3D" toggle may be used: a view exists and the model has a body.
     void updateViewToggle();
-    // At most the memory the view takes to draw the model (however large
-    // the view grows: up to the screen).
-    uint64_t viewMemoryToDraw(const ZagModel& shown) const;
-    // Whether the memory available holds what drawing the model takes (true
-    // without a model): the OpenGL driver cannot refuse memory safely while
-    // it draws, so the view draws nothing that does not fit. False after a
-    // message naming the model's file on state (ZtCheckMemoryToDraw).
+    // At most the memory the view takes to draw the model in a drawing
+    // area of width x height (ZagModel::memoryToDraw).
+    uint64_t viewMemoryToDraw(const ZagModel& shown, int width, int height) const;
+    // The drawing area's size now; once shown when the view is hidden: at
+    // most the right half of the window showView widens, as tall as the
+    // window.
+    void viewDrawingSize(int* width, int* height) const;
+    // Whether the memory available holds what drawing the model takes at
+    // the drawing area's size (viewDrawingSize; true without a model): the
+    // OpenGL driver cannot refuse memory safely while it draws, so the view
+    // draws nothing that does not fit. False after a message naming the
+    // model's file on state (ZtCheckMemoryToDraw).
     bool viewCanDrawModel(ZtErrorState& state);
+    // The drawing area's size check (ZgwGLWidget::Window::sizeCheck): a new
+    // size of the shown view, which the driver would take new buffers for,
+    // is checked as showing the view is. One that does not fit is held
+    // back, the toggle goes off, and the view is hidden with the message
+    // once the toolkit is through with the resize (viewSizeRefused).
+    static bool viewSizeCheck(ZgwGLWidget::Impl* impl, int width, int height, void* window);
+    bool viewCanTakeSize(int width, int height);
+    static void viewSizeRefused(ZtTimedEvent* event, void* window);
+    // The shown view goes, its toggle off, and the message on state is
+    // shown (on standard error before the window exists).
+    void hideViewWith(ZtErrorState& state);
 
     // -----------------------------------------------------------------------
     // [SECTION] The window's size
@@ -231,6 +248,10 @@ public:
     // The smallest width and height of the main form, with and without
     // the view.
     void minimumSize(bool withView, Dimension* width, Dimension* height) const;
+    // The window's width once the hidden view is shown: twice the present
+    // width (at least the minimum with the view), as far as the screen
+    // reaches right of the window, never narrower than now.
+    int widthWithView() const;
     // Puts the minimum size for the view's state in the hints and drops a
     // program-specified position from them. Called before and after the
     // shell is realized, and when the view is shown or hidden.
@@ -282,6 +303,9 @@ public:
     bool viewPluggedIn = false;  // the view panel lives in "glForm"
     bool viewActive = false;     // the view is shown
     int viewGrowth = 0;          // pixels the window widened by for the view
+    // A size of the view refused: its hiding waits for the resize's end.
+    ZtTimedEvent* viewHideEvent = nullptr;
+    ZtErrorState viewRefusal;  // why, until then
 
 private:
     // The parts of buildWidgets.

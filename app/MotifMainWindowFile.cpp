@@ -175,9 +175,10 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
         return false;
     // What shows the model is made aside first: its bodies' copies, the
     // tree's items for them and the document, the view's document, the
-    // bones as the bone options say. It, and with the 3-D view shown what
-    // drawing the model takes, must fit the memory left; a model that does
-    // not goes, and the model, document and tree that were open stay.
+    // bones as the bone options say. It must fit the memory left; a model
+    // that does not goes, and the model, document and tree that were open
+    // stay. What the 3-D view takes to draw it is checked once the old
+    // model is gone.
     ZaBodyHierarchy bodies, treeBodies;
     DofList::Items items;
     const bool viewShown = isViewShown();
@@ -190,9 +191,7 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
                 loaded->exportHierarchy(bodies);
                 const ZaMapping doc = currentMapping();
                 fits = ZtCheckMemoryToShow(path.chars(),
-                                           DofList::memoryToShow(doc, bodies.bodies.count) +
-                                               (viewShown ? viewMemoryToDraw(*loaded) : 0),
-                                           state);
+                                           DofList::memoryToShow(doc, bodies.bodies.count), state);
                 if (!fits)
                     return;
                 treeBodies.assign(bodies.bodies);
@@ -229,6 +228,10 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
     bodyPanel.setDescendantsAllowed(modelHasBodies());
     updateViewToggle();
     modelDialog.hide();
+    // The view shown draws the new model at its next frame: it goes first
+    // when that does not fit.
+    if (viewShown && !viewCanDrawModel(state))
+        hideViewWith(state);
     return true;
 }
 

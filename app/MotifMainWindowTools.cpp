@@ -76,18 +76,27 @@ void MotifMainWindow::hierarchyToggled() {
 }
 
 void MotifMainWindow::viewToggled() {
-    if (isViewShown() && !viewCanDrawModel(ZtGlobalErrorState)) {
-        XmToggleButtonSetState(viewToggle, False, False);
-        ZwShowGlobalErrorState(mainForm);
-        return;
+    if (isViewShown()) {
+        if (!viewCanDrawModel(ZtGlobalErrorState)) {
+            XmToggleButtonSetState(viewToggle, False, False);
+            ZwShowGlobalErrorState(mainForm);
+            return;
+        }
+        // The sizes the window's layout gives the drawing area while it
+        // shows the view lie within the size just checked.
+        int width = 0, height = 0;
+        viewDrawingSize(&width, &height);
+        viewPanel.view.mainWindow().allowSize(width, height);
     }
     if (!viewToggleChanged())
         XmToggleButtonSetState(viewToggle, False, False);
 }
 
 bool MotifMainWindow::viewCanDrawModel(ZtErrorState& state) {
+    int width = 0, height = 0;
+    viewDrawingSize(&width, &height);
     return !isModelLoaded() ||
-           ZtCheckMemoryToDraw(modelPath.chars(), viewMemoryToDraw(*model), state);
+           ZtCheckMemoryToDraw(modelPath.chars(), viewMemoryToDraw(*model, width, height), state);
 }
 
 // --- Adding body maps
@@ -404,11 +413,8 @@ void MotifMainWindow::applyBoneOptions() {
         boneSides = boneDialog.sides();
         // More sides draw more triangles: the view shown goes, before it
         // draws them, when they no longer fit.
-        if (isViewShown() && !viewCanDrawModel(ZtGlobalErrorState)) {
-            XmToggleButtonSetState(viewToggle, False, False);
-            viewToggleChanged();
-            ZwShowGlobalErrorState(mainForm);
-        }
+        if (isViewShown() && !viewCanDrawModel(ZtGlobalErrorState))
+            hideViewWith(ZtGlobalErrorState);
         return;
     }
     boneDialog.setSides(boneSides);

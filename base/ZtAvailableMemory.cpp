@@ -343,9 +343,9 @@ namespace {
 
 // Whether bytes fit the memory available; false after
 //   "File \"<path>\" is too large to <what>: <doing> it takes about <size> of
-//    memory, and <size> are available."
+//    memory, and <size> are available.<after>"
 bool checkFits(const char* path, uint64_t bytes, const char* what, const char* doing,
-               ZtErrorState& es) {
+               const char* after, ZtErrorState& es) {
     const uint64_t available = ZtMemoryForReading();
     if (bytes <= available)
         return true;
@@ -354,17 +354,18 @@ bool checkFits(const char* path, uint64_t bytes, const char* what, const char* d
     ZtFormatByteSize(available, have, sizeof have);
     es.error(
         "File \"%s\" is too large to %s: %s it takes about %s of memory, and %s are "
-        "available.",
-        path, what, doing, need, have);
+        "available.%s",
+        path, what, doing, need, have, after);
     return false;
 }
 
 }  // namespace
 
 bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es) {
-    return checkFits(path, bytes, "show", "showing", es);
+    return checkFits(path, bytes, "show", "showing", "", es);
 }
 
 bool ZtCheckMemoryToDraw(const char* path, uint64_t bytes, ZtErrorState& es) {
-    return checkFits(path, bytes, "draw in the 3-D view", "drawing", es);
+    return checkFits(path, bytes, "draw in the 3-D view", "drawing",
+                     " The 3-D view stays off; the document is untouched.", es);
 }

@@ -89,7 +89,8 @@ bool ZtCheckMemoryToShow(const char* path, uint64_t bytes, ZtErrorState& es);
 // in all (the OpenGL driver cannot refuse memory safely while it draws).
 // False, with on es:
 //   "File \"<path>\" is too large to draw in the 3-D view: drawing it takes
-//    about <size> of memory, and <size> are available."
+//    about <size> of memory, and <size> are available. The 3-D view stays
+//    off; the document is untouched."
 bool ZtCheckMemoryToDraw(const char* path, uint64_t bytes, ZtErrorState& es);
 
 // "<n.n> <unit> (<n> bytes)", the unit one of bytes, KB, MB, GB, TB (powers

@@ -6,8 +6,10 @@
 #include "drawing/ZagLight.h"
 #include "drawing/ZagLine.h"
 #include "drawing/ZagMaterial.h"
+#include "drawing/ZagPolygon.h"
 #include "drawing/ZagRebuildBatch.h"
 #include "drawing/ZagSliderGroup.h"
+#include "drawing/ZagTMesh.h"
 #include "drawing/ZagVertex.h"
 #include "drawing/Zag_BodyElement.h"
 #include "graphics/ZgTexture.h"
@@ -18,6 +20,7 @@
 #include "model/ZaScaling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 // ---------------------------------------------------------------------------
@@ -115,27 +118,85 @@ bool ZagModel::hasBones() const {
 
 // ---------------------------------------------------------------------------
 // What drawing takes
-
-// The memory the 3-D view took to draw models of one list of many
-// primitives under Mesa 22.3's llvmpipe (eight rasterising threads, a view
-// of about 400 x 730 pixels), measured as the growth of the process's
-// control-group charge from the model loaded to the view shown and redrawn:
-// 9 MB for 10,000 triangles, 27 MB for 100,000, 79 MB for 400,000, 115 MB
-// for 800,000 and 151 MB for 1.6 and 3.2 million (polygons drawn in one
-// call); bones (one call each) and lines (immediate mode) alike, to 115
-// and 80 MB. The driver's scenes bound it; below the bound it grows by
-// 190 to 300 bytes a primitive. The estimate stays above every one of
-// them.
-constexpr uint64_t kDrawFixedBytes = uint64_t(8) << 20;  // compiled shaders, state
-constexpr uint64_t kDrawBytesPerPrimitive = 320;
-constexpr uint64_t kDrawDriverMostBytes = uint64_t(176) << 20;
+//
+// What the 3-D view took to draw dense models under Mesa 22.3's llvmpipe
+// (eight rasterising threads) on Xvfb: the growth of the editor's
+// control-group charge from the model loaded to the view shown and
+// redrawn, at its peak (bench/view-memory.sh). A dense model holds one
+// list of N primitives over one triangle that fills the view (a bone is a
+// prism of four sides, 12 triangles drawn by one call; a line of the file
+// two segments; a strip or polygon one triangle). MB, at a drawing area of
+// 282,414 pixels (the window's first size) / 800,748 (the window 1590 x
+// 1190) / 1,898,988 (2500 x 1700); the release build, then the sanitizer
+// build:
+//
+//   release     bones        lines              strips             polygons
+//   10,000      29.4/ 35.4   12.2/ 21.3         10.1/ 15.5          9.0/ 14.8
+//   50,000      77.2/ 79.7   29.5/ 35.9         15.6/ 21.3         17.3/ 23.3
+//   100,000    113.6/120.1   51.7/ 59.9         25.0/ 31.4         27.5/ 34.0
+//   200,000     79.7/ 85.7   81.3/ 85.7         47.5/ 55.9         47.6/ 55.9
+//   350,000     80.3/ 85.8   80.3/122.8         77.5/ 88.6         79.2/ 84.1
+//   700,000     77.6/ 82.6   82.0/121.2/ 95.0  117.1/120.4/162.1  115.2/129.3/161.6
+//   1,400,000   76.8/ 83.1  117.6/155.9/133.0  150.6/158.5/164.0  153.0/172.4/165.3
+//   2,800,000               120.1/    /133.3  190.8/    /276.8  187.6/    /237.6
+//   the examples (example.mdl): 13.8/20.5
+//
+//   sanitizers  bones        lines              strips             polygons
+//   10,000     115.1/154.0   51.9/ 79.9         16.8/ 26.3         20.7/ 30.3
+//   50,000     373.8/377.8  212.1/280.0         36.5/ 56.9         36.7/ 57.3
+//   100,000    361.8/408.5  324.6/367.2         68.5/102.3         62.0/ 96.2
+//   200,000    351.8/455.5  390.3/402.5        117.6/178.2        112.2/172.8
+//   350,000    384.5/471.8  381.8/351.6        188.1/236.2        186.6/282.6
+//   700,000    280.3/342.2  322.9/295.2        272.2/286.8        273.8/305.6
+//   1,400,000               262.0/257.1        210.1/231.6        278.2/331.8
+//   the examples: 30.9/47.0
+//
+// The driver bins a frame's primitives into scenes of about 36 MB, which
+// its threads rasterise while the next fills: beyond a scene the memory
+// grows a scene at a time, as many as are in flight, and that depends on
+// how fast the threads drain them (one model took 117 MB in one run and
+// 153 in another). Below a knee the estimate counts each primitive's
+// bytes, beyond it a knee's worth more each time the primitives grow
+// e-fold (lines and triangles took about a scene more each time they
+// doubled); bones stayed within 120 MB from 100,000 on. Triangles and
+// bones bin into more of the view's tiles as it grows, lines hardly.
+// Under AddressSanitizer what the driver frees waits in quarantine (256 MB
+// at most, less what the model's reading left there) with its redzones
+// and shadow: the view's buffers took about twice as much, the primitives
+// three to twelve times as much, until the quarantine was full. The
+// estimate stays above every figure and within twice it, and the unit
+// test (tests/drawing/ZagModelTest.cpp) holds it to them.
+constexpr double kDrawMegabyte = 1024.0 * 1024.0;
+constexpr double kDrawFixedBytes = 6 * kDrawMegabyte;  // the context, compiled shaders, state
 // A pixel of the view: front and back colour buffers, depth and stencil,
 // and the image that takes the frame to the X server.
-constexpr uint64_t kDrawBytesPerPixel = 16;
-// Under AddressSanitizer every allocation of the driver's carries its
-// redzones and its shadow, and what it frees waits in quarantine: drawing
-// took 2.4 to 3.1 times as much (39 MB for the example model, 267 MB at
-// the peak for 700,000 triangles).
+constexpr double kDrawBytesPerPixel = 16;
+// Triangles and bones bin into more tiles of a larger view: what they
+// take grows by the view's pixels over this.
+constexpr double kDrawPixelsPerBinGrowth = 8e6;
+// A bone's call and each triangle of its prism (measured with four sides
+// only: how the two share a bone's bytes is assumed).
+constexpr double kDrawBytesPerBone = 600;
+constexpr double kDrawBytesPerBoneTriangle = 150;
+constexpr double kDrawBonesMostBytes = 120 * kDrawMegabyte;
+constexpr double kDrawBytesPerLineSegment = 230;
+constexpr double kDrawLinesKneeBytes = 50 * kDrawMegabyte;
+constexpr double kDrawBytesPerTriangle = 220;  // of strips and polygons
+constexpr double kDrawTrianglesKneeBytes = 80 * kDrawMegabyte;
+
+namespace {
+
+// What the sanitizers make of each part, and the most a part took with
+// the quarantine full.
+struct DrawSanitizerFactors {
+    double view;  // the fixed part and the view's buffers
+    double bones, bonesMostBytes;
+    double lines, linesMostBytes;
+    double triangles, trianglesMostBytes;
+};
+
+}  // namespace
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ZAG_DRAW_ASAN 1
 #elif defined(__has_feature)
@@ -144,38 +205,81 @@ constexpr uint64_t kDrawBytesPerPixel = 16;
 #endif
 #endif
 #ifdef ZAG_DRAW_ASAN
-constexpr uint64_t kDrawSanitizerFactor = 3;
+constexpr DrawSanitizerFactors kDrawSanitizers{
+    2, 6, 480 * kDrawMegabyte, 12, 420 * kDrawMegabyte, 3.1, 340 * kDrawMegabyte};
 #else
-constexpr uint64_t kDrawSanitizerFactor = 1;
+constexpr double kDrawUnbounded = 1e30;
+constexpr DrawSanitizerFactors kDrawSanitizers{
+    1, 1, kDrawUnbounded, 1, kDrawUnbounded, 1, kDrawUnbounded};
 #endif
 
-int64_t ZagModel::primitiveCount() const {
-    int64_t count = 0;
+namespace {
+
+// bytes up to the knee; beyond it the knee's bytes more for each e-fold.
+double drawnBeyondKnee(double bytes, double knee) {
+    return bytes <= knee ? bytes : knee * (1 + std::log(bytes / knee));
+}
+
+}  // namespace
+
+ZagDrawCounts ZagModel::drawCounts() const {
+    ZagDrawCounts counts;
     for (int i = 0; i < bodies.count; ++i) {
         const ZagBody* b = bodies.items[i];
         if (!b)
             continue;
         for (int e = 0; e < b->elementCount(); ++e) {
             const Zag_BodyElement* element = b->element(e);
-            int corners = 0;
-            if (element->vertexArray(corners))
-                count += std::max(corners - 2, 0);
-            else if (element->type == Zag_BodyElement::Line)
-                count += std::max(static_cast<const ZagLine*>(element)->vertices.count - 1, 0);
+            switch (element->type) {
+            case Zag_BodyElement::Polygon:
+            case Zag_BodyElement::FlexiblePolygon:
+            case Zag_BodyElement::TexturedPolygon:
+                counts.polygonTriangles +=
+                    std::max(static_cast<const ZagPolygon*>(element)->vertices.count - 2, 0);
+                break;
+            case Zag_BodyElement::TMesh:
+            case Zag_BodyElement::TexturedTMesh:
+                counts.stripTriangles +=
+                    std::max(static_cast<const ZagTMesh*>(element)->vertices.count - 2, 0);
+                break;
+            case Zag_BodyElement::Line:
+                counts.lineSegments +=
+                    std::max(static_cast<const ZagLine*>(element)->vertices.count - 1, 0);
+                break;
+            default: break;
+            }
         }
+        counts.bones += b->bones.count;
         for (int k = 0; k < b->bones.count; ++k)
-            count += b->bones.items[k].triangleCount;
+            counts.boneTriangles += b->bones.items[k].triangleCount;
     }
-    return count;
+    return counts;
 }
 
-uint64_t ZagModel::memoryToDraw(uint64_t pixels) const {
-    const uint64_t primitives = static_cast<uint64_t>(primitiveCount());
-    const uint64_t driver = primitives > kDrawDriverMostBytes / kDrawBytesPerPrimitive
-                                ? kDrawDriverMostBytes
-                                : primitives * kDrawBytesPerPrimitive;
-    return (kDrawFixedBytes + driver + pixels * kDrawBytesPerPixel) * kDrawSanitizerFactor;
+uint64_t ZagModel::memoryToDraw(const ZagDrawCounts& counts, uint64_t pixels) {
+    const DrawSanitizerFactors& s = kDrawSanitizers;
+    const double view = static_cast<double>(pixels);
+    const double binning = 1 + view / kDrawPixelsPerBinGrowth;
+    const double bones =
+        std::min(kDrawBytesPerBone * static_cast<double>(counts.bones) +
+                     kDrawBytesPerBoneTriangle * static_cast<double>(counts.boneTriangles),
+                 kDrawBonesMostBytes) *
+        binning;
+    const double triangles =
+        drawnBeyondKnee(kDrawBytesPerTriangle *
+                            static_cast<double>(counts.stripTriangles + counts.polygonTriangles),
+                        kDrawTrianglesKneeBytes) *
+        binning;
+    const double lines = drawnBeyondKnee(
+        kDrawBytesPerLineSegment * static_cast<double>(counts.lineSegments), kDrawLinesKneeBytes);
+    const double total = s.view * (kDrawFixedBytes + view * kDrawBytesPerPixel) +
+                         std::min(s.bones * bones, s.bonesMostBytes) +
+                         std::min(s.lines * lines, s.linesMostBytes) +
+                         std::min(s.triangles * triangles, s.trianglesMostBytes);
+    return total >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(std::ceil(total));
 }
+
+bool ZagModel::drawMemoryCountsSanitizers() { return kDrawSanitizers.view != 1; }
 
 int ZagModel::lightsOnCount() const {
     int n = 0;

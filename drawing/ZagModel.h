@@ -38,6 +38,16 @@ class ZagRebuildBatch;
 class ZagSliderGroup;
 class ZagVertexVisitor;
 
+// What a model draws, by the kind of its geometry: the OpenGL driver keeps
+// a different amount for each (ZagModel::memoryToDraw).
+struct ZagDrawCounts {
+    int64_t bones = 0;             // one draw call each
+    int64_t boneTriangles = 0;     // of their prisms
+    int64_t lineSegments = 0;      // drawn in immediate mode
+    int64_t stripTriangles = 0;    // of triangle strips, textured or not
+    int64_t polygonTriangles = 0;  // of polygons (fans), textured or flexible
+};
+
 class ZagModel {
 public:
     static constexpr uint64_t kMagic = 107050826;
@@ -103,15 +113,21 @@ public:
     bool hasTransparentParts() const;
 
     // --- [SECTION] What drawing takes
-    // The triangles and line segments the bodies' elements and bones draw.
-    int64_t primitiveCount() const;
+    // The bones, triangles and line segments the bodies' elements and bones
+    // draw.
+    ZagDrawCounts drawCounts() const;
     // At most the memory a view of `pixels` pixels takes to draw the model
     // beyond what the model holds: the view's buffers and what the OpenGL
     // driver keeps for the primitives it draws (measured under Mesa's
-    // llvmpipe). Nothing can refuse that memory safely while the driver
-    // draws: a view checks it against the memory available before it shows
-    // the model.
-    uint64_t memoryToDraw(uint64_t pixels) const;
+    // llvmpipe: ZagModel.cpp keeps the figures). Nothing can refuse that
+    // memory safely while the driver draws: a view checks it against the
+    // memory available before it shows the model, and before it takes a
+    // new size.
+    uint64_t memoryToDraw(uint64_t pixels) const { return memoryToDraw(drawCounts(), pixels); }
+    static uint64_t memoryToDraw(const ZagDrawCounts& counts, uint64_t pixels);
+    // Whether memoryToDraw counts what the sanitizers add (a build with
+    // AddressSanitizer), whose figures are measured apart.
+    static bool drawMemoryCountsSanitizers();
 
     // --- [SECTION] Drawing (a context must be current)
     // The root and its subtree, in a pushed matrix.

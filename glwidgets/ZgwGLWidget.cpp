@@ -246,6 +246,10 @@ void ZgwGLWidget::Window::resized(const void* callData) {
         XtVaSetValues(owner_->mainWindow.widget_, XmNtraversalOn, True, nullptr);
     if (!glInitialized_)
         return;
+    // Binding the context would already hand the new size to the driver.
+    sizeHeld_ = !sizeAllowed();
+    if (sizeHeld_)
+        return;
     makeCurrent();
     setup2D();
     if (resizeCallback)
@@ -253,8 +257,26 @@ void ZgwGLWidget::Window::resized(const void* callData) {
     doneCurrent();
 }
 
+bool ZgwGLWidget::Window::sizeAllowed() {
+    if (width == buffersWidth_ && height == buffersHeight_)
+        return true;
+    if (width <= allowedWidth_ && height <= allowedHeight_)
+        return true;
+    return !sizeCheck || sizeCheck(owner_, width, height, callbackData(sizeCheckData));
+}
+
+void ZgwGLWidget::Window::allowSize(int allowedWidth, int allowedHeight) {
+    allowedWidth_ = allowedWidth;
+    allowedHeight_ = allowedHeight;
+    sizeHeld_ = false;
+}
+
 void ZgwGLWidget::Window::inputCallback(Widget, XtPointer window, XtPointer callData) {
     auto* self = static_cast<Window*>(window);
+    // A held window's input would bind its context (a pick) at the size
+    // that was refused.
+    if (self->sizeHeld_)
+        return;
     if (XEvent* event = glwCall(callData)->event)
         self->owner_->dispatchInput(event);
 }
@@ -276,7 +298,7 @@ void ZgwGLWidget::Window::requestRedraw() {
 void ZgwGLWidget::Window::redrawNow() { redraw_.redrawNow(redrawClient_); }
 
 void ZgwGLWidget::Window::paint() {
-    if (!widget_ || !glInitialized_ || !context_.valid)
+    if (!widget_ || !glInitialized_ || !context_.valid || sizeHeld_)
         return;
     makeCurrent();
     bool staleBuffers = width != buffersWidth_ || height != buffersHeight_;
@@ -313,6 +335,7 @@ void ZgwGLWidget::Window::paint() {
     // it whole.
     buffersWidth_ = width;
     buffersHeight_ = height;
+    allowedWidth_ = allowedHeight_ = 0;
     if (staleBuffers && widget_)
         requestRedraw();
 }
@@ -380,7 +403,7 @@ bool ZgwGLWidget::Window::hasOverlayDrawable(const ZgDrawable* drawable) const {
 }
 
 bool ZgwGLWidget::Window::readPixels(ZgLRect& rect) {
-    if (!widget_ || !glInitialized_)
+    if (!widget_ || !glInitialized_ || sizeHeld_)
         return false;
     makeCurrent();
     const bool ok = rect.readFromWindow(0, 0, width - 1, height - 1);

@@ -81,6 +81,15 @@ public:
     Callback resizeCallback = nullptr;
     Callback drawCallback = nullptr;
     void* drawData = nullptr;
+    // Asked when the drawing area takes a size other than the one its GL
+    // buffers have, before the size reaches OpenGL: the driver allocates
+    // buffers of the new size at the next frame or context binding, memory
+    // that nothing can refuse safely once the driver asks for it. False
+    // holds the window at its old buffers (sizeHeld). Sizes an allowSize
+    // covers are not asked about; without a check every size is taken.
+    using SizeCheck = bool (*)(Impl* impl, int width, int height, void* data);
+    SizeCheck sizeCheck = nullptr;
+    void* sizeCheckData = nullptr;
 
     Window(Impl* owner, bool rgba, bool doubleBuffer);
     Window(const Window&) = delete;
@@ -116,6 +125,16 @@ public:
     void paint();
     // Draws now (the redraw state idle).
     void redrawNow();
+
+    // --- Size holds
+    // The size check refused the window's size: it binds no context,
+    // draws no frame and takes no input until a size is allowed again (a
+    // later resize the check accepts, or allowSize).
+    bool sizeHeld() const { return sizeHeld_; }
+    // Sizes up to width x height pass without the size check until the
+    // next frame is drawn: their caller checked them (a view about to be
+    // shown is laid out after the check that allowed it). Ends a hold.
+    void allowSize(int width, int height);
 
     // --- Overlay drawables (not owned), drawn after every redraw
     void addOverlayDrawable(ZgDrawable* drawable);
@@ -191,6 +210,9 @@ private:
     void forgetWidget();
     void initializeGL(const void* glwCallData);
     void resized(const void* glwCallData);
+    // Whether the window's present size may reach OpenGL: the buffers have
+    // it already, an allowSize covers it, or the size check says yes.
+    bool sizeAllowed();
     void* callbackData(void* data) const;
 
     uint64_t magic_ = Magic;
@@ -211,6 +233,9 @@ private:
     // still reach the screen at the old size.
     int buffersWidth_ = -1;
     int buffersHeight_ = -1;
+    bool sizeHeld_ = false;
+    int allowedWidth_ = 0;  // allowSize's bound until the next frame; 0: none
+    int allowedHeight_ = 0;
     ZtList<ZgDrawable*> overlayDrawables_;
     int attributes_[16] = {};  // the GLX attribute list of the widget
 };

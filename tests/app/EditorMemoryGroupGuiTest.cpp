@@ -9,11 +9,13 @@
 #include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
 
+#include "drawing/ZagModel.h"
 #include "tests/support/MemoryGroup.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,13 +42,16 @@ protected:
     // The editor on the examples, started in the group (charged to it from
     // its first page on), with the pelvis's TX driven by sysvar 55: an edit
     // the editor must keep.
-    bool startEdited() {
+    // extraEnv as Editor takes it.
+    bool startEdited(const std::vector<std::string>& extraEnv = {}) {
         {
             const vtest::MemoryGroup::Joined in(group);
             if (!in.joined())
                 return false;
-            editor = std::make_unique<Editor>(std::vector<std::string>{
-                "-model", examplePath("example.mdl"), examplePath("example.dof")});
+            editor = std::make_unique<Editor>(
+                std::vector<std::string>{"-model", examplePath("example.mdl"),
+                                         examplePath("example.dof")},
+                extraEnv);
         }
         return !editor->waitFor([](const Dump& d) { return d.rowLabels().size() == 90; })
                     .records.empty() &&
@@ -158,6 +163,122 @@ TEST_F(EditorMemoryGroupGuiTest, AModelTheGroupCannotDrawIsNotShown_ViewThreeDEn
     EXPECT_FALSE(d.shown("glPanel.SceneManip"));
     EXPECT_EQ(d.rowLabels(), rows) << "the edit is gone";
     EXPECT_TRUE(editor->running()) << why();
+    EXPECT_EQ(group.oomKills(), 0);
+}
+
+// View > 3D shown on the examples over an edit, then the group's room cut
+// to what it charges and 2 MB, as a container's neighbours take it, and
+// the window resized to 1590 x 1190: the OpenGL driver took the buffers of
+// the larger view past the limit, and the kernel ended the editor with the
+// edit. A new size is checked as showing the view is: the view goes, its
+// toggle off, with the message naming the model; the edit stays and the
+// kernel kills nothing. (The sanitizer's quarantine is off, so that memory
+// freed serves again as in the C library's heap; with it, each allocation
+// would take room of its own.)
+TEST_F(EditorMemoryGroupGuiTest, AResizeTheGroupCannotDrawHidesTheView_TheKernelEndedTheEditor) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    ASSERT_TRUE(startEdited(
+        {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":quarantine_size_mb=0"}))
+        << (editor ? editor->err() : "cannot join " + group.path());
+    ASSERT_TRUE(toggleView());
+    const vedit::Texts rows = shown(*editor, "glPanel.SceneManip").rowLabels();
+    ASSERT_EQ(rows[1], "TX: 55") << editor->err();
+    ASSERT_TRUE(group.setLimit(group.usage() + 2 * kMegabyte));
+
+    ASSERT_TRUE(vedit::resizeMainWindow(*editor, 1590, 1190));
+    const std::string message = errorBoxText();
+    ASSERT_TRUE(editor->running()) << why();
+    const std::string head = "File \"" + examplePath("example.mdl") +
+                             "\" is too large to draw in the 3-D view: drawing it takes about ";
+    const std::string tail = " The 3-D view stays off; the document is untouched.";
+    EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+    EXPECT_TRUE(message.size() > tail.size() &&
+                message.compare(message.size() - tail.size(), tail.size(), tail) == 0)
+        << message;
+    ASSERT_TRUE(clickOn(*editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+    const Dump d = editor->settled();
+    EXPECT_EQ(d.widget("glTgl")[7], "0") << "the toggle stayed on";
+    EXPECT_FALSE(d.shown("glPanel.SceneManip"));
+    EXPECT_EQ(d.rowLabels(), rows) << "the edit is gone";
+    EXPECT_TRUE(editor->running()) << why();
+    EXPECT_EQ(group.oomKills(), 0);
+}
+
+// A model opened by the menu over an edit while the 3-D view is shown, in
+// a group with a few MB of room: the model and the view's drawing of it
+// were checked as one, so that a model the room held was refused and the
+// view kept the old one. The model is taken, and the view, which cannot
+// draw it in that room, goes, its toggle off, with the message naming the
+// model; the edit stays and the kernel kills nothing.
+TEST_F(EditorMemoryGroupGuiTest, AModelOpenedOverTheViewIsTakenAndTheViewGoes_TheModelWasRefused) {
+    const std::string small = denseModel("POLYGONS", "1 2 3\n", 10);
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    ASSERT_TRUE(startEdited(
+        {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":quarantine_size_mb=0"}))
+        << (editor ? editor->err() : "cannot join " + group.path());
+    ASSERT_TRUE(toggleView());
+    const vedit::Texts rows = shown(*editor, "glPanel.SceneManip").rowLabels();
+    ASSERT_EQ(rows[1], "TX: 55") << editor->err();
+    controlKey(*editor, "m");
+    ASSERT_FALSE(shown(*editor, kSelection).records.empty()) << editor->err();
+    ASSERT_TRUE(group.setLimit(group.usage() + 8 * kMegabyte));
+
+    ASSERT_TRUE(typeInto(*editor, kSelection, small));
+    const std::string message = errorBoxText();
+    ASSERT_TRUE(editor->running()) << why();
+    EXPECT_EQ(message.rfind("File \"" + small +
+                                "\" is too large to draw in the 3-D view: drawing it takes about ",
+                            0),
+              0u)
+        << message;
+    ASSERT_TRUE(clickOn(*editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
+    const Dump d = gone(*editor, kSelection);
+    EXPECT_EQ(d.widget("glTgl")[7], "0") << "the toggle stayed on";
+    EXPECT_FALSE(d.shown("glPanel.SceneManip"));
+    // The document as it was, its bodies named by the new model: the
+    // pelvis alone.
+    const vedit::Texts now = d.rowLabels();
+    EXPECT_EQ(now.size(), rows.size());
+    EXPECT_EQ(now[1], "TX: 55") << "the edit is gone";
+    EXPECT_EQ(now[7], "(002) ") << "the model was not taken";
+    EXPECT_TRUE(editor->running()) << why();
+    EXPECT_EQ(group.oomKills(), 0);
+}
+
+// 700,000 lines, whose drawing took 80 MB in the release build, were
+// refused the view in a group that had room for them: every dense model
+// was estimated at the driver's most, 213 MB for a screen of 1600 x 1200.
+// What the view takes is estimated from what the model draws: with room
+// for that estimate the view shows the lines, and the kernel kills
+// nothing.
+TEST_F(EditorMemoryGroupGuiTest, DenseLinesWithRoomForThemAreShown_EveryDenseModelWasRefused) {
+    const std::string lines = denseModel("LINES", "1 2 3\n", 700000);
+    ASSERT_TRUE(startEdited()) << (editor ? editor->err() : "cannot join " + group.path());
+    ASSERT_TRUE(openModel(lines));
+    gone(*editor, kSelection);
+    const vedit::Texts rows = editor->settled().rowLabels();
+    ASSERT_EQ(rows[1], "TX: 55") << editor->err();
+    // Room for the estimate at a view as large as the screen, and a little.
+    ZagDrawCounts drawn;
+    drawn.lineSegments = 2 * 700000;
+    Screen* screen = DefaultScreenOfDisplay(vgui::display());
+    const uint64_t room =
+        ZagModel::memoryToDraw(drawn, static_cast<uint64_t>(WidthOfScreen(screen)) *
+                                          static_cast<uint64_t>(HeightOfScreen(screen))) +
+        16 * kMegabyte;
+    ASSERT_TRUE(group.setLimit(group.usage() + room));
+
+    ASSERT_TRUE(toggleView());
+    const Dump d = editor->waitForSettled([](const Dump& now) {
+        return now.shown("glPanel.SceneManip") || now.shown("exceptionDialog");
+    });
+    ASSERT_TRUE(editor->running()) << why();
+    EXPECT_TRUE(d.shown("glPanel.SceneManip")) << errorBoxText();
+    EXPECT_EQ(d.widget("glTgl")[7], "1");
+    EXPECT_EQ(d.rowLabels(), rows);
+    // Drawn again at the same size, it stays within the room.
+    ASSERT_TRUE(clickOn(*editor, "resetMotionBtn"));
+    EXPECT_FALSE(editor->settled().records.empty()) << why();
     EXPECT_EQ(group.oomKills(), 0);
 }
 

@@ -485,6 +485,24 @@ inline bool click(const Record& record, unsigned button = 1) {
     vgui::clickRoot(x, y, button);
     return true;
 }
+// The editor's main window on the server (its shell's window, by the
+// title the dump shows), 0 when it is not on the screen.
+inline Window mainWindowOf(Editor& editor) {
+    const std::string title = editor.dump().text("varko");
+    return title.empty() ? 0 : vgui::findTopLevel(title.c_str());
+}
+// Makes the main window width x height, as a window manager does (none
+// runs on the test server); false when it is not on the screen. The test
+// waits for what the editor makes of the new size.
+inline bool resizeMainWindow(Editor& editor, int width, int height) {
+    const Window window = mainWindowOf(editor);
+    if (window == 0)
+        return false;
+    XResizeWindow(vgui::display(), window, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    XSync(vgui::display(), False);
+    return true;
+}
 inline bool pointAt(const Record& record) {
     int x = 0, y = 0;
     const size_t field = record.empty() ? 0 : record[0] == "R" ? 5 : 6;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -425,19 +426,20 @@ TEST_F(ZagModelTreeTest, NormalsCombineInWorldOrientationAndTurnBack) {
 }
 
 // What the 3-D view takes to draw a model is judged before it draws, from
-// what the model draws (a polygon's triangles, a strip's, a line's
-// segments, a bone's prism) and from the view's pixels.
+// what the model draws, kind by kind (a polygon's triangles, a strip's, a
+// line's segments, a bone's call and the triangles of its prism), and
+// from the view's pixels.
 TEST(ZagModel, CountsWhatItDrawsForTheViewsCheck) {
     vtest::TempDir dir;
     const struct {
         const char* section;
         const char* line;
-        int64_t each;  // primitives a line of the section draws
+        ZagDrawCounts each;  // what a line of the section draws
     } kinds[] = {
-        {"POLYGONS", "1 2 3\n", 1},
-        {"TRIANGLE_STRIPS", "1 2 3\n", 1},
-        {"LINES", "1 2 3\n", 2},
-        {"BONES", "0 0 0 0 0 1\n", 12},  // 4 sides: two caps and four sides
+        {"POLYGONS", "1 2 3\n", {0, 0, 0, 0, 1}},
+        {"TRIANGLE_STRIPS", "1 2 3\n", {0, 0, 0, 1, 0}},
+        {"LINES", "1 2 3\n", {0, 0, 2, 0, 0}},
+        {"BONES", "0 0 0 0 0 1\n", {1, 12, 0, 0, 0}},  // 4 sides: two caps and four sides
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.section);
@@ -446,11 +448,119 @@ TEST(ZagModel, CountsWhatItDrawsForTheViewsCheck) {
         ZagModel model;
         model.load(path.c_str());
         ASSERT_FALSE(ZtGlobalErrorState.isError()) << vtest::messagesOf(ZtGlobalErrorState);
-        EXPECT_EQ(model.primitiveCount(), 1000 * k.each);
-        EXPECT_GT(model.memoryToDraw(0), uint64_t(1000 * k.each) * 100);
+        const ZagDrawCounts counts = model.drawCounts();
+        EXPECT_EQ(counts.bones, 1000 * k.each.bones);
+        EXPECT_EQ(counts.boneTriangles, 1000 * k.each.boneTriangles);
+        EXPECT_EQ(counts.lineSegments, 1000 * k.each.lineSegments);
+        EXPECT_EQ(counts.stripTriangles, 1000 * k.each.stripTriangles);
+        EXPECT_EQ(counts.polygonTriangles, 1000 * k.each.polygonTriangles);
+        EXPECT_EQ(model.memoryToDraw(640 * 480), ZagModel::memoryToDraw(counts, 640 * 480));
         EXPECT_GT(model.memoryToDraw(640 * 480), model.memoryToDraw(0) + uint64_t(640 * 480) * 8);
     }
-    EXPECT_EQ(ZagModel().primitiveCount(), 0);
+    const ZagDrawCounts none = ZagModel().drawCounts();
+    EXPECT_EQ(none.bones + none.boneTriangles + none.lineSegments + none.stripTriangles +
+                  none.polygonTriangles,
+              0);
+}
+
+// What drawing a dense model took (bench/view-memory.sh; the table above
+// the constants in drawing/ZagModel.cpp): the growth of the editor's
+// group charge from the model loaded to the view shown and redrawn, at its
+// peak, in MB, at a drawing area of `pixels`, in the release build and
+// under the sanitizers (0: not measured there).
+struct DrawPeak {
+    const char* kind;  // bones, lines, strips, polygons: N of them
+    int64_t count;
+    uint64_t pixels;
+    double release;
+    double sanitized;
+};
+const DrawPeak kDrawPeaks[] = {
+    {"bones", 10000, 282414, 29.4, 115.1},       {"bones", 10000, 800748, 35.4, 154.0},
+    {"bones", 50000, 282414, 77.2, 373.8},       {"bones", 50000, 800748, 79.7, 377.8},
+    {"bones", 100000, 282414, 113.6, 361.8},     {"bones", 100000, 800748, 120.1, 408.5},
+    {"bones", 200000, 282414, 79.7, 351.8},      {"bones", 200000, 800748, 85.7, 455.5},
+    {"bones", 350000, 282414, 80.3, 384.5},      {"bones", 350000, 800748, 85.8, 471.8},
+    {"bones", 700000, 282414, 77.6, 280.3},      {"bones", 700000, 800748, 82.6, 342.2},
+    {"bones", 1400000, 282414, 76.8, 0},         {"bones", 1400000, 800748, 83.1, 0},
+    {"lines", 10000, 282414, 12.2, 51.9},        {"lines", 10000, 800748, 21.3, 79.9},
+    {"lines", 50000, 282414, 29.5, 212.1},       {"lines", 50000, 800748, 35.9, 280.0},
+    {"lines", 100000, 282414, 51.7, 324.6},      {"lines", 100000, 800748, 59.9, 367.2},
+    {"lines", 200000, 282414, 81.3, 390.3},      {"lines", 200000, 800748, 85.7, 402.5},
+    {"lines", 350000, 282414, 80.3, 381.8},      {"lines", 350000, 800748, 122.8, 351.6},
+    {"lines", 700000, 282414, 82.0, 322.9},      {"lines", 700000, 800748, 121.2, 295.2},
+    {"lines", 700000, 1898988, 95.0, 0},         {"lines", 1400000, 282414, 117.6, 262.0},
+    {"lines", 1400000, 800748, 155.9, 257.1},    {"lines", 1400000, 1898988, 133.0, 0},
+    {"lines", 2800000, 282414, 120.1, 0},        {"lines", 2800000, 1898988, 133.3, 0},
+    {"strips", 10000, 282414, 10.1, 16.8},       {"strips", 10000, 800748, 15.5, 26.3},
+    {"strips", 50000, 282414, 15.6, 36.5},       {"strips", 50000, 800748, 21.3, 56.9},
+    {"strips", 100000, 282414, 25.0, 68.5},      {"strips", 100000, 800748, 31.4, 102.3},
+    {"strips", 200000, 282414, 47.5, 117.6},     {"strips", 200000, 800748, 55.9, 178.2},
+    {"strips", 350000, 282414, 77.5, 188.1},     {"strips", 350000, 800748, 88.6, 236.2},
+    {"strips", 700000, 282414, 117.1, 272.2},    {"strips", 700000, 800748, 120.4, 286.8},
+    {"strips", 700000, 1898988, 162.1, 0},       {"strips", 1400000, 282414, 150.6, 210.1},
+    {"strips", 1400000, 800748, 158.5, 231.6},   {"strips", 1400000, 1898988, 164.0, 0},
+    {"strips", 2800000, 282414, 190.8, 0},       {"strips", 2800000, 1898988, 276.8, 0},
+    {"polygons", 10000, 282414, 9.0, 20.7},      {"polygons", 10000, 800748, 14.8, 30.3},
+    {"polygons", 50000, 282414, 17.3, 36.7},     {"polygons", 50000, 800748, 23.3, 57.3},
+    {"polygons", 100000, 282414, 27.5, 62.0},    {"polygons", 100000, 800748, 34.0, 96.2},
+    {"polygons", 200000, 282414, 47.6, 112.2},   {"polygons", 200000, 800748, 55.9, 172.8},
+    {"polygons", 350000, 282414, 79.2, 186.6},   {"polygons", 350000, 800748, 84.1, 282.6},
+    {"polygons", 700000, 282414, 115.2, 273.8},  {"polygons", 700000, 800748, 129.3, 305.6},
+    {"polygons", 700000, 1898988, 161.6, 0},     {"polygons", 1400000, 282414, 153.0, 278.2},
+    {"polygons", 1400000, 800748, 172.4, 331.8}, {"polygons", 1400000, 1898988, 165.3, 0},
+    {"polygons", 2800000, 282414, 187.6, 0},     {"polygons", 2800000, 1898988, 237.6, 0},
+};
+
+// What a dense model of `count` of the kind draws, as its file builds it.
+ZagDrawCounts denseCounts(const std::string& kind, int64_t count) {
+    ZagDrawCounts counts;
+    if (kind == "bones") {
+        counts.bones = count;
+        counts.boneTriangles = 12 * count;  // four sides: two caps and four sides
+    } else if (kind == "lines") {
+        counts.lineSegments = 2 * count;  // "1 2 3": two segments
+    } else if (kind == "strips") {
+        counts.stripTriangles = count;
+    } else {
+        counts.polygonTriangles = count;
+    }
+    return counts;
+}
+
+void expectWithinTwiceThePeak(const ZagDrawCounts& counts, uint64_t pixels, double peakMB) {
+    const double estimate = static_cast<double>(ZagModel::memoryToDraw(counts, pixels)) / (1 << 20);
+    EXPECT_GE(estimate, peakMB) << "below what drawing took";
+    EXPECT_LE(estimate, 2 * peakMB) << "more than twice what drawing took";
+}
+
+// Every dense model was estimated at the driver's most: 213 MB for a
+// screen of 1600 x 1200, so that 700,000 lines, whose drawing took 80 MB,
+// were refused the view with 350 MB of room. The estimate counts what the
+// model draws, kind by kind, and the view's pixels, and is held to every
+// peak measured, in the build the test runs in: never below it, and
+// within twice it; the example model too, as its file builds it.
+TEST(ZagModelDrawMemory, HeldToTheMeasuredPeaks_EveryDenseModelTookTheDriversMost) {
+    const bool sanitized = ZagModel::drawMemoryCountsSanitizers();
+    for (const DrawPeak& p : kDrawPeaks) {
+        const double peak = sanitized ? p.sanitized : p.release;
+        if (peak == 0)
+            continue;
+        SCOPED_TRACE(std::string(p.kind) + " " + std::to_string(p.count) + " at " +
+                     std::to_string(p.pixels) + " pixels");
+        expectWithinTwiceThePeak(denseCounts(p.kind, p.count), p.pixels, peak);
+    }
+
+    ZagModel examples;
+    examples.load(vtest::dataPath("../../examples/example.mdl").c_str());
+    ASSERT_FALSE(ZtGlobalErrorState.isError()) << vtest::messagesOf(ZtGlobalErrorState);
+    const ZagDrawCounts counts = examples.drawCounts();
+    EXPECT_GT(counts.polygonTriangles + counts.stripTriangles, 20000);
+    for (const auto& [pixels, release, sanitizedPeak] :
+         {std::tuple<uint64_t, double, double>{282414, 13.8, 30.9}, {800748, 20.5, 47.0}}) {
+        SCOPED_TRACE("the examples at " + std::to_string(pixels) + " pixels");
+        expectWithinTwiceThePeak(counts, pixels, sanitized ? sanitizedPeak : release);
+    }
 }
 
 }  // namespace

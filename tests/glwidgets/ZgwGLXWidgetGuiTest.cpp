@@ -308,6 +308,79 @@ TEST_F(ZgwGLXWidgetGuiTest, AWindowGrownBeforeItsFirstFrameIsShownWhole) {
     EXPECT_EQ(view.draws, before + 1);
 }
 
+// Every new size of the drawing area went to the driver, which allocates
+// buffers of that size at the next frame or context binding: memory that
+// nothing can refuse once it asks. A size the window's size check refuses
+// is held back: no resize call, no frame, no pixels read, no input until a
+// size is allowed again; a size the buffers already have is not asked
+// about; sizes within allowSize pass unasked until the next frame.
+TEST_F(ZgwGLXWidgetGuiTest, ASizeTheCheckRefusesIsHeldBack_TheDriverTookEverySize) {
+    TestView& view = makeView();
+    ASSERT_TRUE(showAndDraw(view));
+    vgl::settle();
+    struct Check {
+        bool allow = false;
+        std::vector<std::string> asked;
+    } check;
+    ZgwGLWidget::Window& window = view.mainWindow();
+    window.sizeCheck = [](ZgwGLWidget::Impl*, int width, int height, void* data) {
+        auto* c = static_cast<Check*>(data);
+        c->asked.push_back(std::to_string(width) + "x" + std::to_string(height));
+        return c->allow;
+    };
+    window.sizeCheckData = &check;
+    auto resizeArea = [&](int width, int height) {
+        XtVaSetValues(view.frame(), XmNwidth, width + 8, XmNheight, height + 8, nullptr);
+        return waitIdle([&] { return window.width == width && window.height == height; });
+    };
+
+    const int resizes = view.resizes, draws = view.draws;
+    ASSERT_TRUE(resizeArea(300, 120));
+    EXPECT_EQ(check.asked, std::vector<std::string>{"300x120"});
+    EXPECT_TRUE(window.sizeHeld());
+    window.requestRedraw();
+    vgl::settle();
+    EXPECT_EQ(view.resizes, resizes) << "the refused size reached the view";
+    EXPECT_EQ(view.draws, draws) << "a frame was drawn at the refused size";
+    ZgLRect pixels;
+    EXPECT_FALSE(window.readPixels(pixels));
+    XEvent press{};
+    press.type = ButtonPress;
+    GLwDrawingAreaCallbackStruct input{};
+    input.reason = GLwCR_INPUT;
+    input.event = &press;
+    XtCallCallbacks(view.glWidget(), GLwNinputCallback, &input);
+    EXPECT_EQ(view.inputs, 0) << "a held window took input";
+
+    // Allowed by the check: the size reaches the view and a frame is drawn.
+    check.allow = true;
+    ASSERT_TRUE(resizeArea(260, 100));
+    EXPECT_EQ(check.asked, (std::vector<std::string>{"300x120", "260x100"}));
+    EXPECT_FALSE(window.sizeHeld());
+    EXPECT_EQ(view.resizes, resizes + 1);
+    window.requestRedraw();
+    ASSERT_TRUE(waitIdle([&] { return view.draws > draws; }));
+    EXPECT_EQ(glPixel(view, 259, 99), view.color);
+
+    // Within an allowance: not asked, until the next frame is drawn.
+    check.allow = false;
+    check.asked.clear();
+    window.allowSize(400, 300);
+    ASSERT_TRUE(resizeArea(380, 280));
+    EXPECT_TRUE(check.asked.empty());
+    EXPECT_FALSE(window.sizeHeld());
+    const int drawn = view.draws;
+    window.requestRedraw();
+    ASSERT_TRUE(waitIdle([&] { return view.draws > drawn; }));
+    ASSERT_TRUE(resizeArea(390, 290));
+    EXPECT_EQ(check.asked, std::vector<std::string>{"390x290"});
+    EXPECT_TRUE(window.sizeHeld());
+    // allowSize ends a hold.
+    window.allowSize(390, 290);
+    EXPECT_FALSE(window.sizeHeld());
+    window.sizeCheck = nullptr;
+}
+
 TEST_F(ZgwGLXWidgetGuiTest, OnlyACopiedWidgetHearsThePointerCross) {
     TestView& plain = makeView("plain");
     TestView& copied = *views.emplace_back(std::make_unique<TestView>(plain));
