@@ -228,12 +228,21 @@ void MotifMainWindow::addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof)
 
 void MotifMainWindow::removeSelectedBodyMap() {
     const char* const command = "Tools > Remove Selected Body Map";
-    bool firstIsBody = false;
+    bool firstIsBody = false, bodySelected = false;
     if (!runCommand(command, [&] {
             const ZtDArray<ZwHListItem*> selection = tree.list.selectedItems();
             firstIsBody = selection.count > 0 && BodyItemOf(selection.items[0]);
+            for (int i = 0; i < selection.count && !bodySelected; ++i)
+                bodySelected = BodyItemOf(selection.items[i]) != nullptr;
         }))
         return;
+    // Rows of transforms, terms and constants alone name no body map: said,
+    // rather than a command that does nothing.
+    if (!bodySelected) {
+        ZtError("No body map is selected.");
+        showErrors();
+        return;
+    }
     if (firstIsBody)
         removeBodyMaps(mainForm, false, command);
 }
