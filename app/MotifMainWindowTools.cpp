@@ -76,6 +76,15 @@ void MotifMainWindow::hierarchyToggled() {
 }
 
 void MotifMainWindow::viewToggled() {
+    // Without an OpenGL drawing area (an X server without GLX) the view
+    // would show an empty panel: the reason is said instead.
+    if (isViewShown() && !viewPanel.hasDrawingArea()) {
+        XmToggleButtonSetState(viewToggle, False, False);
+        ZtErrorState refusal = viewPanel.drawingAreaRefusal();
+        refusal.appendLine("View > 3D cannot show the model without it.");
+        ZwShowErrorState(refusal, mainForm);
+        return;
+    }
     if (isViewShown() && !viewCanDrawModel(ZtGlobalErrorState)) {
         XmToggleButtonSetState(viewToggle, False, False);
         ZwShowGlobalErrorState(mainForm);
