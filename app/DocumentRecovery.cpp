@@ -30,6 +30,35 @@ bool nameTaken(const char* path) {
     return ::lstat(path, &st) == 0;
 }
 
+// The n-th name of a recovery file: "<base>.dof" for the first, then
+// "<base>-2.dof", "<base>-3.dof", ...
+ZtStr numberedName(const std::string& base, int n) {
+    return ZtStr((base + (n > 1 ? "-" + std::to_string(n) : "") + ".dof").c_str());
+}
+
+// The names after path, in the numbering pathFor gives: "walk.recovered.dof"
+// is followed by "walk.recovered-2.dof", "walk.recovered-2.dof" by
+// "walk.recovered-3.dof"; a name outside it gets "-2", "-3" ... before its
+// ".dof" (or its end). Sets *first to path's own number and *base to the
+// name without number and ".dof".
+void numberingOf(const char* path, std::string* base, int* first) {
+    std::string name = path;
+    const std::string dof = ".dof";
+    if (name.size() > dof.size() && name.compare(name.size() - dof.size(), dof.size(), dof) == 0)
+        name.erase(name.size() - dof.size());
+    *first = 1;
+    const size_t dash = name.rfind('-');
+    const std::string recovered = ".recovered";
+    if (dash != std::string::npos && dash + 1 < name.size() && dash >= recovered.size() &&
+        name.compare(dash - recovered.size(), recovered.size(), recovered) == 0 &&
+        name.find_first_not_of("0123456789", dash + 1) == std::string::npos &&
+        name.size() - dash - 1 < 9) {
+        *first = std::stoi(name.substr(dash + 1));
+        name.erase(dash);
+    }
+    *base = name;
+}
+
 void recoverOnLastResort() {
     if (recoveredTree && recoveredStored && recoveredPath)
         DocumentRecovery::recover(*recoveredTree, *recoveredStored, *recoveredPath);
@@ -61,17 +90,17 @@ ZtStr DocumentRecovery::pathFor(const ZtStr& dofPath, const ZtStr& folder) {
     }
     if (dir.empty())
         dir = ".";
+    const std::string base =
+        ZtJoinPath(ZtStr(dir.c_str()), ZtStr((stem + ".recovered").c_str())).chars();
     for (int n = 1;; ++n) {
-        const std::string name =
-            stem + ".recovered" + (n > 1 ? "-" + std::to_string(n) : "") + ".dof";
-        const ZtStr path = ZtJoinPath(ZtStr(dir.c_str()), ZtStr(name.c_str()));
+        const ZtStr path = numberedName(base, n);
         if (!nameTaken(path.chars()))
             return path;
     }
 }
 
-bool DocumentRecovery::write(const DofList& tree, const ZaMapping& stored, const char* path,
-                             ZtErrorState& es) {
+ZtStr DocumentRecovery::write(const DofList& tree, const ZaMapping& stored, const char* path,
+                              ZtErrorState& es) {
     std::vector<const MotifBodyItem*> bodies;
     tree.exportOrder(bodies);
     // The header's sysvar count is the one a reader recounts: the highest
@@ -88,8 +117,14 @@ bool DocumentRecovery::write(const DofList& tree, const ZaMapping& stored, const
             see(slider.sysVarId);
     ZtErrorMark mark;
     size_t next = 0;
-    const bool written = ZtReplaceFile(
-        path,
+    // The name was free when it was chosen; another program may have made
+    // it since. The file goes where its name is still free when it is put
+    // in place, the next number otherwise: nothing is ever replaced.
+    std::string base;
+    int first = 1;
+    numberingOf(path, &base, &first);
+    const ZtStr written = ZtWriteNewFile(
+        [&](int n) { return n == 1 ? ZtStr(path) : numberedName(base, first + n - 1); },
         [&](std::ostream& os) {
             return stored.writeWithBodyMaps(os, highest, static_cast<int>(bodies.size()),
                                             [&](ZaExtBodyMap& out) {
@@ -128,12 +163,12 @@ ZtStr DocumentRecovery::recover(const DofList& tree, const ZaMapping& stored,
         for (const ZtStr& folder : {ZtStr(), homeFolder}) {
             if (folder.isNull() && dofPath.isNull())
                 continue;
-            const ZtStr path = pathFor(dofPath, folder);
-            if (write(tree, stored, path.chars(), es)) {
+            const ZtStr written = write(tree, stored, pathFor(dofPath, folder).chars(), es);
+            if (!written.isNull()) {
                 std::cerr << "\nMemory ran out: the DOF document, with its edits, is in \""
-                          << path.chars() << "\".\n"
+                          << written.chars() << "\".\n"
                           << std::flush;
-                return path;
+                return written;
             }
         }
         std::cerr << "\nMemory ran out, and the DOF document could not be written to a "

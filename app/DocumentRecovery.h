@@ -11,10 +11,11 @@
 // without ".dof"), or in the home folder ("untitled.recovered.dof") for a
 // new document or when the file's folder takes no new file. It never
 // replaces a file: a name that is taken gets a number
-// ("walk.recovered-2.dof"). It is written as every save is (a temporary
-// file renamed into place once whole), from the tree's body maps one at a
-// time and the stored document's sections, on memory kept since start for
-// it.
+// ("walk.recovered-2.dof"), also when another program takes the name
+// while the recovery is written. It is written as every save is (a
+// temporary file put in place once whole, here only under a name that is
+// still free), from the tree's body maps one at a time and the stored
+// document's sections, on memory kept since start for it.
 #pragma once
 
 #include "base/ZtStr.h"
@@ -39,10 +40,14 @@ public:
     // folder (beside the file when null): a name that no file (nor link)
     // has yet.
     static ZtStr pathFor(const ZtStr& dofPath, const ZtStr& folder);
-    // Writes the tree's body maps, with the sections of stored, whole to
-    // path; false, with the reasons on es, when it could not.
-    static bool write(const DofList& tree, const ZaMapping& stored, const char* path,
-                      ZtErrorState& es);
+    // Writes the tree's body maps, with the sections of stored, whole to a
+    // new file at path, a name pathFor chose, or, when something has that
+    // name by the time the file is put in place, at the next number of it
+    // ("walk.recovered-2.dof" after "walk.recovered.dof"): never over a
+    // file or a link. The path written; null, with the reasons on es, when
+    // it could not.
+    static ZtStr write(const DofList& tree, const ZaMapping& stored, const char* path,
+                       ZtErrorState& es);
     // The last resort itself: the document written, beside its file or
     // else in the home folder, and the line on standard error. Nothing for
     // a new document that maps no body: there is nothing to lose. The path

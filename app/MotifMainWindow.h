@@ -131,9 +131,10 @@ public:
 
     void showStats();
     void hierarchyToggled();
-    // View > 3D: the view shown or hidden. Shown only when the view can
-    // draw the model (viewCanDrawModel); else the toggle goes off again and
-    // the message is shown.
+    // View > 3D: the view shown or hidden. Shown only when the view has its
+    // OpenGL drawing area (not on an X server without GLX) and can draw the
+    // model (viewCanDrawModel); else the toggle goes off again and the
+    // reason is shown.
     void viewToggled();
     void showAddBodyMaps();
     bool addBodyMaps();

@@ -76,6 +76,15 @@ void MotifMainWindow::hierarchyToggled() {
 }
 
 void MotifMainWindow::viewToggled() {
+    // Without an OpenGL drawing area (an X server without GLX) the view
+    // would show an empty panel: the reason is said instead.
+    if (isViewShown() && !viewPanel.hasDrawingArea()) {
+        XmToggleButtonSetState(viewToggle, False, False);
+        ZtErrorState refusal = viewPanel.drawingAreaRefusal();
+        refusal.appendLine("View > 3D cannot show the model without it.");
+        ZwShowErrorState(refusal, mainForm);
+        return;
+    }
     if (isViewShown()) {
         if (!viewCanDrawModel(ZtGlobalErrorState)) {
             XmToggleButtonSetState(viewToggle, False, False);
@@ -237,12 +246,21 @@ void MotifMainWindow::addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof)
 
 void MotifMainWindow::removeSelectedBodyMap() {
     const char* const command = "Tools > Remove Selected Body Map";
-    bool firstIsBody = false;
+    bool firstIsBody = false, bodySelected = false;
     if (!runCommand(command, [&] {
             const ZtDArray<ZwHListItem*> selection = tree.list.selectedItems();
             firstIsBody = selection.count > 0 && BodyItemOf(selection.items[0]);
+            for (int i = 0; i < selection.count && !bodySelected; ++i)
+                bodySelected = BodyItemOf(selection.items[i]) != nullptr;
         }))
         return;
+    // Rows of transforms, terms and constants alone name no body map: said,
+    // rather than a command that does nothing.
+    if (!bodySelected) {
+        ZtError("No body map is selected.");
+        showErrors();
+        return;
+    }
     if (firstIsBody)
         removeBodyMaps(mainForm, false, command);
 }

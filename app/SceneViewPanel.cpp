@@ -1,5 +1,6 @@
 #include "app/SceneViewPanel.h"
 
+#include "base/ZtErrorState.h"
 #include "bodymap/ZaFrame.h"
 #include "drawing/ZagBody.h"
 #include "drawing/ZagMaterial.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -251,7 +253,26 @@ void SceneViewPanel::create(Widget parent, const char* name) {
     viewArgs.attachForm("LR");
     viewArgs.attachWidget("T", top);
     viewArgs.attachWidget("B", sysVarCombo.widget());
-    view.create(form, "SceneManip", viewArgs, nullptr, true);
+    // A screen without an OpenGL visual (an X server without GLX) has no
+    // drawing area for the view: the reason is kept for View > 3D to say,
+    // instead of waiting on the global state for whatever reports next.
+    ZtErrorMark mark;
+    viewRefusal.clear();
+    if (!view.create(form, "SceneManip", viewArgs, nullptr, true)) {
+        std::vector<ZtErrorMessage*> added;  // newest first
+        for (ZtErrorMessage* m = ZtGlobalErrorState.message(); m && m->serial() > mark.serial();
+             m = m->next())
+            added.push_back(m);
+        for (auto m = added.rbegin(); m != added.rend(); ++m) {
+            if ((*m)->isWarning())
+                viewRefusal.pushWarning((*m)->text());
+            else
+                viewRefusal.pushError((*m)->text());
+        }
+        if (!viewRefusal.isError())
+            viewRefusal.error("The 3-D view has no OpenGL drawing area.");
+        ZtGlobalErrorState.removeNewer(mark.serial());
+    }
     view.manage();
     view.addOverlayDrawable(&nameLabel);
     nameLabel.sizeIndex = 1;

@@ -22,6 +22,7 @@
 #include "app/Panel.h"
 
 #include "base/ZtArray.h"
+#include "base/ZtErrorState.h"
 #include "base/ZtStr.h"
 #include "bodymap/ZaMapping.h"
 #include "bodymap/ZaMotion.h"
@@ -63,6 +64,11 @@ public:
     // The least size of the form: its rows of controls side by side
     // without touching, and some height left to the drawing area.
     void minimumSize(Dimension* width, Dimension* height) const;
+    // Whether the view has its OpenGL drawing area: not on a screen without
+    // an OpenGL visual (an X server without GLX), where viewRefusal says
+    // why, the newest message an error.
+    bool hasDrawingArea() const { return !viewRefusal.hasMessages(); }
+    const ZtErrorState& drawingAreaRefusal() const { return viewRefusal; }
 
     // --- [SECTION] What the main window hands over
     // A next document for the view, made aside by a caller that makes it
@@ -186,6 +192,7 @@ private:
     static void wheelMoved(ZuThumbWheelText* wheel, void* panel);
     static void sysVarChosen(ZwComboBox2* box, void* panel);
 
+    ZtErrorState viewRefusal;          // why create made no drawing area; empty when it did
     ZtStr selectedName;                // null when nothing is selected
     ZagAnim* anim = nullptr;           // owned
     ZagMaterial* highlight = nullptr;  // owned; null until the first model

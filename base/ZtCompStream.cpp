@@ -729,16 +729,8 @@ bool ZtReadAgainAt(const std::istream& in, const ZtStreamPlace& place,
                    const std::function<void(std::istream& again)>& read) {
     const ZtErrorState setAside(ZtGlobalErrorState);
     bool found = false;
-    const ZtSStreamBuf* memory = dynamic_cast<const ZtSStreamBuf*>(in.rdbuf());
-    const ZtFileSource* file = ZtStreamFileSource(in);
-    if (memory && place.textPlace() && memory->inputEnd() >= place.textPlace()) {
-        const char* at = place.textPlace();
-        ZtISStream again(at, static_cast<size_t>(memory->inputEnd() - at));
-        read(again);
-        found = true;
-    } else if (file && place.line() > 0) {
-        ZtErrorState quiet;  // outlives the stream, which reports on it
-        ZtCompIFStream again(file->fileName().chars(), &quiet);
+    // A stream read again from its start, up to the place's line.
+    const auto fromPlacesLine = [&](std::istream& again) {
         // The lines before the place, in bulk where the buffer counts
         // lines (a decoder's does).
         if (ZtLineCountingBuf* lines = dynamic_cast<ZtLineCountingBuf*>(again.rdbuf())) {
@@ -752,7 +744,22 @@ bool ZtReadAgainAt(const std::istream& in, const ZtStreamPlace& place,
             read(again);
             found = true;
         }
+    };
+    const ZtSStreamBuf* memory = dynamic_cast<const ZtSStreamBuf*>(in.rdbuf());
+    const ZtFileSource* file = ZtStreamFileSource(in);
+    if (memory && place.textPlace() && memory->inputEnd() >= place.textPlace()) {
+        const char* at = place.textPlace();
+        ZtISStream again(at, static_cast<size_t>(memory->inputEnd() - at));
+        read(again);
+        found = true;
+    } else if (file && place.line() > 0) {
+        ZtErrorState quiet;  // outlives the stream, which reports on it
+        ZtCompIFStream again(file->fileName().chars(), &quiet);
+        fromPlacesLine(again);
         again.close();
+    } else if (place.line() > 0) {
+        // A text stream stands for a file, and is read again as one is.
+        ZtTextStream::readAgain(in, fromPlacesLine);
     }
     ZtGlobalErrorState = setAside;
     return found;

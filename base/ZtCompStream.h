@@ -159,10 +159,11 @@ bool ZtCheckCompReadable(const char* path, ZtErrorState* es = nullptr);
 // has passed, only to name a line in a message: where `in` reads a text in
 // memory, that text from the place; where it reads a file (ZtFileSource),
 // the file opened again and read (decoded, when compressed) up to the
-// start of the place's line, nothing of it held. False, and read not
-// called, for any other stream, for a place without a line, and when the
-// file cannot be read up to there. Messages of opening and reading the
-// file again, and any that read adds, are dropped.
+// start of the place's line, nothing of it held; a ZtTextStream, which
+// stands for a file, read again the same way. False, and read not called,
+// for any other stream, for a place without a line, and when the file
+// cannot be read up to there. Messages of opening and reading the file
+// again, and any that read adds, are dropped.
 bool ZtReadAgainAt(const std::istream& in, const ZtStreamPlace& place,
                    const std::function<void(std::istream& again)>& read);
 

@@ -380,10 +380,14 @@ bool ZtCheckWritable(const char* path, ZtErrorState* state) {
     if (!*shown) {
         // An empty name names no file and has no parent of its own.
     } else if (ZtFileExists(path)) {
+        // A file system mounted read-only refuses every writer, whatever the
+        // permissions say: that is the reason given then.
         if (ZtIsDirectory(path))
             es.addError("File is a directory.");
         else if (ZtIsWritablePath(path))
             return true;
+        else if (errno == EROFS)
+            es.addError("The file system is read-only: cannot write to existing file.");
         else
             es.addError("Insufficient access to write to existing file.  Check permissions.");
     } else {
@@ -401,8 +405,12 @@ bool ZtCheckWritable(const char* path, ZtErrorState* state) {
         ZtStr notADirectory;
         if (ZtIsDirectory(parent.chars())) {
             if (ZtIsWritablePath(parent.chars())) return true;
-            es.error("Insufficient access to create file in \"%s\".  Check permissions.",
-                     parent.chars());
+            if (errno == EROFS)
+                es.error("The file system is read-only: cannot create file in \"%s\".",
+                         parent.chars());
+            else
+                es.error("Insufficient access to create file in \"%s\".  Check permissions.",
+                         parent.chars());
         } else if (!ZtCanBeDirectory(parent, &notADirectory)) {
             es.addError(notADirectory);
         } else {

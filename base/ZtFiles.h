@@ -53,7 +53,8 @@ ZtStr ZtAbsolutePath(const char* path, const char* base = nullptr);
 // The running program, from /proc/self/exe; null when it cannot be read.
 ZtStr ZtExecutablePath();
 
-// --- Tests (false or 0 on any failure, never a message)
+// --- Tests (false or 0 on any failure, never a message; the plain-path
+// ones leave errno as access(2) set it)
 
 bool ZtFileExists(const char* path);
 bool ZtFileReadable(const char* path);
@@ -99,6 +100,10 @@ ZtStr ZtNewEntryRefusedText(const ZtStr& dir, int err, const char* what);
 // with the path.
 bool ZtCheckReadable(const char* path, ZtErrorState* state);
 bool ZtCheckReadable(const char* path);
+// On a failure why a file cannot be written at path: a directory, a file
+// the permissions refuse, a read-only file system ("The file system is
+// read-only: cannot write to existing file."), a parent that refuses a new
+// file or is missing; then "File \"<path>\" is unwritable.".
 bool ZtCheckWritable(const char* path, ZtErrorState* state);
 bool ZtCheckWritable(const char* path);
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -148,6 +149,7 @@ bool ZtSafeFileWriter::stillAsked() {
 bool ZtSafeFileWriter::open(const char* path, const ZtPathIdentity* asked) {
     abandon();
     failure_ = ZtStr();
+    newOnly_ = false;
     checkAsked_ = asked != nullptr;
     if (asked)
         asked_ = *asked;
@@ -219,6 +221,57 @@ bool ZtSafeFileWriter::open(const char* path, const ZtPathIdentity* asked) {
     return true;
 }
 
+bool ZtSafeFileWriter::openNew(const char* path) {
+    abandon();
+    failure_ = ZtStr();
+    checkAsked_ = false;
+    newOnly_ = true;
+    if (!path || !*path)
+        return fail(ENOENT);
+    path_ = path;
+    // The name itself is placed: a link there is an entry like any other,
+    // never followed.
+    target_ = path;
+    ZtStr dir = ZtDirName(target_.chars());
+    if (dir.isNull())
+        dir = ".";
+    dirFd_ = ::open(dir.chars(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0) {
+        failure_ = ZtNewEntryRefusedText(dir, errno, "file");
+        return false;
+    }
+    targetName_ = ZtBaseName(target_.chars());
+    const int keep = static_cast<int>(std::min<int64_t>(targetName_.length(), kMaxTempBaseLength));
+    fd_ = makeTemporary(dirFd_, ZtStr(".") + ZtStr(targetName_.chars(), keep) + ".", &writingName_);
+    if (fd_ < 0) {
+        failure_ = ZtNewEntryRefusedText(dir, errno, "file");
+        abandon();
+        return false;
+    }
+    writing_ = ZtJoinPath(dir, writingName_);
+    if (::fchmod(fd_, newFileMode()) != 0) {
+        fail(errno);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool ZtSafeFileWriter::retarget(const char* path) {
+    if (!nameTaken_ || !path || !*path)
+        return false;
+    const ZtStr dir = ZtDirName(path);
+    const ZtStr ownDir = ZtDirName(target_.chars());
+    if (dir.isNull() != ownDir.isNull() || (!dir.isNull() && dir != ownDir))
+        return false;
+    path_ = path;
+    target_ = path;
+    targetName_ = ZtBaseName(path);
+    failure_ = ZtStr();
+    nameTaken_ = false;
+    return true;
+}
+
 bool ZtSafeFileWriter::write(const void* data, size_t n) {
     if (fd_ < 0)
         return fail(EBADF);
@@ -228,24 +281,41 @@ bool ZtSafeFileWriter::write(const void* data, size_t n) {
 }
 
 bool ZtSafeFileWriter::commit() {
-    if (fd_ < 0)
-        return fail(EBADF);
-    // Filesystems that cannot sync a file say so with EINVAL; that is no
-    // failure of the write.
-    if (durable_ && ::fsync(fd_) != 0 && errno != EINVAL)
-        fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        fail(errno);
+    if (!finished_) {
+        if (fd_ < 0)
+            return fail(EBADF);
+        // Filesystems that cannot sync a file say so with EINVAL; that is no
+        // failure of the write.
+        if (durable_ && ::fsync(fd_) != 0 && errno != EINVAL)
+            fail(errno);
+        const int fd = fd_;
+        fd_ = -1;
+        finished_ = true;
+        if (::close(fd) != 0)
+            fail(errno);
+    }
     // The asked file is checked last, as close to the rename as can be: a
     // link put in its place after this check is what the rename replaces
     // (rename never follows the last name), not the file it leads to.
-    if (!failure_.isNull() || (checkAsked_ && !stillAsked())) {
+    if (!failure_.isNull() || writingName_.isNull() || (checkAsked_ && !stillAsked())) {
+        if (failure_.isNull())
+            fail(EBADF);
         abandon();
         return false;
     }
-    if (::renameat(dirFd_, writingName_.chars(), dirFd_, targetName_.chars()) != 0) {
+    if (newOnly_) {
+        if (!ZtPlaceNewEntry(dirFd_, writingName_.chars(), targetName_.chars())) {
+            const int err = errno;
+            fail(err);
+            // The whole file waits for another name.
+            if (err == EEXIST) {
+                nameTaken_ = true;
+                return false;
+            }
+            abandon();
+            return false;
+        }
+    } else if (::renameat(dirFd_, writingName_.chars(), dirFd_, targetName_.chars()) != 0) {
         fail(errno);
         abandon();
         return false;
@@ -261,6 +331,8 @@ void ZtSafeFileWriter::abandon() {
         ::close(fd_);
         fd_ = -1;
     }
+    finished_ = false;
+    nameTaken_ = false;
     if (!writingName_.isNull() && dirFd_ >= 0)
         ::unlinkat(dirFd_, writingName_.chars(), 0);
     writing_ = ZtStr();
@@ -269,6 +341,78 @@ void ZtSafeFileWriter::abandon() {
         ::close(dirFd_);
         dirFd_ = -1;
     }
+}
+
+namespace {
+
+// Whether a way of placing failed for want of support by the system or the
+// file system, rather than for the name or the entry: the next way is tried.
+bool wayUnsupported(ZtNewEntryWay way, int err) {
+    switch (way) {
+    case ZtNewEntryWay::RenameNoReplace:
+        return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP;
+    case ZtNewEntryWay::HardLink:
+        return err == EPERM || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP ||
+               err == EMLINK;
+    case ZtNewEntryWay::Reservation: return false;
+    }
+    return false;
+}
+
+bool placeByRename(int dirFd, const char* from, const char* to) {
+    return ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0;
+}
+
+bool placeByLink(int dirFd, const char* from, const char* to) {
+    if (::linkat(dirFd, from, dirFd, to, 0) != 0)
+        return false;
+    // The file has its name; a temporary name left behind costs no data.
+    ::unlinkat(dirFd, from, 0);
+    return true;
+}
+
+bool placeByReservation(int dirFd, const char* from, const char* to) {
+    const int fd = ::openat(dirFd, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat reserved;
+    const bool known = ::fstat(fd, &reserved) == 0;
+    ::close(fd);
+    // Still the file made here, or someone else's, which stays.
+    const auto stillReserved = [&] {
+        struct stat now;
+        return known && ::fstatat(dirFd, to, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+               now.st_dev == reserved.st_dev && now.st_ino == reserved.st_ino;
+    };
+    if (!stillReserved()) {
+        errno = EEXIST;
+        return false;
+    }
+    if (::renameat(dirFd, from, dirFd, to) == 0)
+        return true;
+    const int err = errno;
+    if (stillReserved())
+        ::unlinkat(dirFd, to, 0);
+    errno = err;
+    return false;
+}
+
+}  // namespace
+
+bool ZtPlaceNewEntry(int dirFd, const char* from, const char* to, ZtNewEntryWay first) {
+    for (ZtNewEntryWay way :
+         {ZtNewEntryWay::RenameNoReplace, ZtNewEntryWay::HardLink, ZtNewEntryWay::Reservation}) {
+        if (way < first)
+            continue;
+        const bool placed = way == ZtNewEntryWay::RenameNoReplace ? placeByRename(dirFd, from, to)
+                            : way == ZtNewEntryWay::HardLink      ? placeByLink(dirFd, from, to)
+                                                             : placeByReservation(dirFd, from, to);
+        if (placed)
+            return true;
+        if (!wayUnsupported(way, errno))
+            return false;
+    }
+    return false;
 }
 
 // The same steps as open, up to the making of the temporary: access stands
@@ -310,6 +454,48 @@ bool ZtCheckReplaceable(const char* path, ZtErrorState* state) {
 // ---------------------------------------------------------------------------
 // Replacing a whole file
 
+namespace {
+
+enum class Filling {
+    Whole,     // the temporary holds what write() wrote
+    Failed,    // reason (null for none) and the path still to be said
+    Reported,  // the stream has said the reason and the path
+};
+
+// Fills the writer's open temporary through write(), encoded for shown's
+// compression extension; the temporary is abandoned unless it was filled
+// whole.
+Filling fillTemporary(ZtSafeFileWriter& file, const char* shown,
+                      const std::function<bool(std::ostream&)>& write, ZtErrorState& es,
+                      ZtStr* reason) {
+    const int fd = ::dup(file.fd());
+    if (fd < 0) {
+        *reason = ZtStr(std::strerror(errno));
+        file.abandon();
+        return Filling::Failed;
+    }
+    ZtStr ext;
+    ZtCompressionExtension(shown, &ext);
+    bool attached, wrote = false, closed;
+    {
+        ZtCompOFStream os;
+        attached = os.attach(fd, shown, ext, &es);
+        if (attached)
+            wrote = write(os);
+        os.flush();
+        wrote = wrote && !os.fail();
+        closed = os.close();
+    }
+    if (attached && closed && wrote)
+        return Filling::Whole;
+    file.abandon();
+    // A stream that failed to write has reported the reason and the path
+    // already.
+    return attached && !closed ? Filling::Reported : Filling::Failed;
+}
+
+}  // namespace
+
 // The file goes through a ZtSafeFileWriter, which makes and finally renames
 // the temporary; the stream writes the temporary's descriptor, through the
 // encoder of path's compression extension when it has one, and reports its
@@ -327,30 +513,51 @@ bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& w
     ZtSafeFileWriter file;
     if (!file.open(path, asked))
         return fail(file.failure());
-    const int fd = ::dup(file.fd());
-    if (fd < 0)
-        return fail(ZtStr(std::strerror(errno)));
-    ZtStr ext;
-    ZtCompressionExtension(shown, &ext);
-    bool attached, wrote = false, closed;
-    {
-        ZtCompOFStream os;
-        attached = os.attach(fd, shown, ext, &es);
-        if (attached)
-            wrote = write(os);
-        os.flush();
-        wrote = wrote && !os.fail();
-        closed = os.close();
-    }
-    if (!attached || !closed || !wrote) {
-        file.abandon();
-        // A stream that failed to write has reported the reason and the
-        // path already.
-        return attached && !closed ? false : fail(ZtStr());
+    ZtStr reason;
+    switch (fillTemporary(file, shown, write, es, &reason)) {
+    case Filling::Whole: break;
+    case Filling::Failed: return fail(reason);
+    case Filling::Reported: return false;
     }
     if (!file.commit())
         return fail(file.failure());
     return true;
+}
+
+ZtStr ZtWriteNewFile(const std::function<ZtStr(int n)>& nameAt,
+                     const std::function<bool(std::ostream&)>& write, ZtErrorState* state) {
+    ZtErrorState& es = state ? *state : ZtGlobalErrorState;
+    const ZtStr first = nameAt(1);
+    const char* shown = first.isNull() ? "" : first.chars();
+    auto fail = [&](const ZtStr& reason) {
+        if (!reason.isNull())
+            es.addError(reason);
+        es.error("Unable to write \"%s\".", shown);
+        return ZtStr();
+    };
+    ZtSafeFileWriter file;
+    if (!file.openNew(first.chars()))
+        return fail(file.failure());
+    ZtStr reason;
+    switch (fillTemporary(file, shown, write, es, &reason)) {
+    case Filling::Whole: break;
+    case Filling::Failed: return fail(reason);
+    case Filling::Reported: return ZtStr();
+    }
+    // Each name taken by the time the file is placed passes to the next;
+    // the names run out only with the numbers.
+    ZtStr placed = first;
+    for (int n = 2; !file.commit(); ++n) {
+        if (!file.nameTaken() || n == INT_MAX)
+            return fail(file.failure());
+        placed = nameAt(n);
+        if (!file.retarget(placed.chars())) {
+            file.abandon();
+            return fail(ZtStr("The name \"") + placed + "\" is not in the folder of \"" + first +
+                        "\".");
+        }
+    }
+    return placed;
 }
 
 bool ZtSaveFile(const char* path, const std::function<bool(std::ostream&)>& write,

@@ -73,6 +73,18 @@ public:
     // since the question (or appeared since it was chosen, when there was
     // none). commit() checks the end once more just before the rename.
     bool open(const char* path, const ZtPathIdentity* asked = nullptr);
+    // For a new file that must never take the place of another (a recovery
+    // file): the temporary is made in path's folder (links at path are not
+    // followed), and commit puts it in place only while nothing has path's
+    // name, not even a link that leads nowhere (ZtPlaceNewEntry). A name
+    // taken by then fails the commit with nameTaken() set and the
+    // temporary kept whole, for retarget and another commit.
+    bool openNew(const char* path);
+    // After a commit of openNew that found its name taken: the next commit
+    // puts the file under path, a name of the same folder. False, with
+    // nothing changed, otherwise.
+    bool retarget(const char* path);
+    bool nameTaken() const { return nameTaken_; }
     // Appends n bytes. A failure is kept: commit then fails too.
     bool write(const void* data, size_t n);
     // Flushes, closes and renames the temporary over the target. False when
@@ -115,7 +127,30 @@ private:
     bool checkAsked_ = false;
     ZtPathIdentity asked_;  // what the path named when the user was asked
     bool durable_ = true;
+    bool newOnly_ = false;    // opened by openNew: placed, never renamed over
+    bool finished_ = false;   // the temporary is flushed and closed
+    bool nameTaken_ = false;  // the last commit found the name taken
 };
+
+// How ZtPlaceNewEntry puts an entry under a new name, in the order it
+// tries them.
+enum class ZtNewEntryWay {
+    RenameNoReplace,  // renameat2 with RENAME_NOREPLACE
+    HardLink,         // a link under the new name, then the old name removed
+    Reservation,      // the name made first (O_EXCL), then renamed over while still that file
+};
+
+// Puts the entry `from` of the folder dirFd under the name `to` of the same
+// folder only where no entry has that name, never in the place of one that
+// is there (a file, a folder, a link even when it leads nowhere): by the
+// first way, from `first` on, that the file system takes. A file system
+// without renames that refuse to replace takes a hard link; one without
+// hard links (FAT, some network mounts) takes the reservation, which only a
+// program that removes the reserved file in the moment before the rename
+// can defeat. False with errno set on a failure, EEXIST when the name is
+// taken; `from` is then as it was.
+bool ZtPlaceNewEntry(int dirFd, const char* from, const char* to,
+                     ZtNewEntryWay first = ZtNewEntryWay::RenameNoReplace);
 
 // What ZtSafeFileWriter::open would refuse at path, found before anything
 // is made, for a caller that asks the user something first (whether to
@@ -144,6 +179,18 @@ bool ZtCheckReplaceable(const char* path, ZtErrorState* state = nullptr);
 // for any writer.
 bool ZtReplaceFile(const char* path, const std::function<bool(std::ostream&)>& write,
                    ZtErrorState* es = nullptr, const ZtPathIdentity* asked = nullptr);
+
+// Writes a new file, never in the place of an entry that is there, for a
+// writer that must not lose what any other program put there meanwhile (a
+// recovery file): write() fills a temporary file in the folder of
+// nameAt(1) (encoded for that name's compression extension, as
+// ZtReplaceFile does), which is then put in place under nameAt(1), or, when
+// an entry has that name by then, under nameAt(2), and so on: names of that
+// folder, each n a name of its own. The path the file has; null on a
+// failure, the temporary removed, with the reasons on es (null: the global
+// state), the newest "Unable to write \"<nameAt(1)>\".".
+ZtStr ZtWriteNewFile(const std::function<ZtStr(int n)>& nameAt,
+                     const std::function<bool(std::ostream&)>& write, ZtErrorState* es = nullptr);
 
 // Saves a document at path through ZtReplaceFile and reports a failure on
 // the global error state the way the document writers do: the

@@ -299,6 +299,16 @@ ZtTextStream::ZtTextStream(std::string text, size_t load)
     rdbuf(&buf_);
 }
 
+bool ZtTextStream::readAgain(const std::istream& in,
+                             const std::function<void(std::istream& again)>& read) {
+    const Buf* buf = dynamic_cast<const Buf*>(in.rdbuf());
+    if (!buf)
+        return false;
+    ZtTextStream again(buf->text(), buf->load());
+    read(again);
+    return true;
+}
+
 ZtTextStream::Buf::int_type ZtTextStream::Buf::underflow() {
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());

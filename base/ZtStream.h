@@ -232,16 +232,25 @@ private:
 // An input stream over its own copy of a text, handed out `load` bytes per
 // buffer load as a file or a pipe hands out its text, its lines counted as
 // the file streams count theirs: a reader reads it as it reads a file
-// (blocks copied, never taken in place). For tests and fuzz targets that
-// read a text both ways.
+// (blocks copied, never taken in place), and, as a file is opened again, it
+// can be read again (ZtReadAgainAt). For tests and fuzz targets that read a
+// text both ways.
 class ZtTextStream : public std::istream {
 public:
     explicit ZtTextStream(std::string text, size_t load = 7);
+
+    // When in reads through a ZtTextStream's buffer, hands read a new
+    // ZtTextStream over the same text from its start, with the same loads,
+    // and answers true; false, and read not called, for any other stream.
+    static bool readAgain(const std::istream& in,
+                          const std::function<void(std::istream& again)>& read);
 
 private:
     class Buf : public ZtLineCountingBuf {
     public:
         Buf(std::string text, size_t load) : text_(std::move(text)), load_(load ? load : 1) {}
+        const std::string& text() const { return text_; }
+        size_t load() const { return load_; }
 
     protected:
         int_type underflow() override;

@@ -396,6 +396,10 @@ bool ZaMapping::readPath(const ZtStr& path, bool withIncludes, const IncludeChai
     if (!link.start(chain, ZtCompOpenedName(path.chars()).chars(), path.chars(), '\''))
         return false;
 
+    // What the name leads to is told before the memory is judged: with no
+    // room left, a name that has no file would be refused for memory.
+    if (!ZtCheckCompReadable(path.chars(), &ZtGlobalErrorState))
+        return false;
     bool opened = false, noText = false;
     const auto discard = [&] {
         if (opened)

@@ -128,6 +128,10 @@ void reserveRoom(const ZaModelData& data, const ZaBodyNameIndex<ZagBody>& byName
 void ZagModel::load(const char* path) {
     if (!path)
         path = "";
+    // What the name leads to is told before the memory is judged: with no
+    // room left, a name that has no file would be refused for memory.
+    if (!ZtCheckCompReadable(path, &ZtGlobalErrorState))
+        return;
     // Memory that runs out while the file is read or the model built refuses
     // the file; the model then goes as after any failed read.
     if (!ZtReadRefusingMemory(

@@ -106,6 +106,8 @@ int openAndIdentify(const ZtStr& path, ZgTextureFileId& id) {
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
     id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.size = static_cast<int64_t>(st.st_size);
+    id.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     ZtSplitPath(last.chars(), nullptr, nullptr, &id.extension);
     if (!id.extension.isNull())
         id.extension.toLower();
@@ -162,6 +164,10 @@ bool ZgTextureFileId::operator<(const ZgTextureFileId& other) const {
             return inode < other.inode;
         if (mtimeNs != other.mtimeNs)
             return mtimeNs < other.mtimeNs;
+        if (size != other.size)
+            return size < other.size;
+        if (ctimeNs != other.ctimeNs)
+            return ctimeNs < other.ctimeNs;
         if (extension.isNull() || other.extension.isNull())
             return extension.isNull() && !other.extension.isNull();
         return extension < other.extension;

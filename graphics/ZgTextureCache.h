@@ -2,14 +2,17 @@
 // the image file (and the alpha-override file, when there is one) to the
 // loaded texture and owns the textures. Files are told apart by what they
 // are, not by how a path spells them: a file that opens is known by its
-// device, inode and modification time, read from the descriptor the
-// texture is then read through, and by the extension that chooses its
-// reader, so that every name of it (relative or absolute, with "./" or
+// device, inode, modification time, size and status change time, read from
+// the descriptor the texture is then read through, and by the extension
+// that chooses its reader, so that every name of it (relative or absolute, with "./" or
 // "//", through a symbolic link, a hard link or a bind mount) gives the one
 // texture, read and uploaded once; a name that
 // opens no file (a sequence's "%N" name, a cube map's base name, a missing
 // file) is known by ZgTextureFileOf. A file changed on disk gives a new key
-// and so a fresh texture when next asked for.
+// and so a fresh texture when next asked for: also one rewritten in place
+// with its modification time set back (cp -p over it, rsync --inplace -t,
+// an archive unpacked over it), whose size or status change time still
+// tell, as no program can set the change time back.
 //
 // Whoever keeps a texture holds it (ZgTextureCache::hold, as materials
 // do); the texture is deleted, with its pixels and its OpenGL object, when
@@ -39,15 +42,17 @@ class ZgTexture;
 
 // What the cache tells one file by.
 struct ZgTextureFileId {
-    bool opened = false;  // the file opened: the three numbers and extension hold
+    bool opened = false;  // the file opened: the numbers and extension hold
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t mtimeNs = 0;  // modification time, nanoseconds since 1970
+    int64_t size = 0;     // bytes
+    int64_t ctimeNs = 0;  // status change time, nanoseconds since 1970
     ZtStr extension;      // of the name, in lower case, which chooses the reader; null for none
     ZtStr name;           // not opened: ZgTextureFileOf of the path; null for no path
 
-    // Opened files first, by device, inode, time and extension; then names
-    // by text, null first.
+    // Opened files first, by device, inode, modification time, size,
+    // change time and extension; then names by text, null first.
     bool operator<(const ZgTextureFileId& other) const;
 };
 

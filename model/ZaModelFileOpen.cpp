@@ -93,6 +93,10 @@ bool ZaReadModelFile(const char* path, ZaModelHeaderKind kind, double builtPerBy
     }
     if (!link.start(parent, opened.chars(), path, '"'))
         return false;
+    // What the name leads to is told before the memory is judged: with no
+    // room left, a name that has no file would be refused for memory.
+    if (!ZtCheckCompReadable(path, &ZtGlobalErrorState))
+        return false;
     bool read_ = false;
     if (!ZtReadRefusingMemory(
             path, ZtGlobalErrorState,

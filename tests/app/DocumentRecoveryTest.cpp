@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,4 +176,74 @@ TEST(DocumentRecovery, PathIsBesideTheFileOrInTheFolderGiven) {
     ASSERT_EQ(::symlink((d + "/nowhere").c_str(), (d + "/walk.recovered.dof").c_str()), 0);
     EXPECT_EQ(vtest::str(DocumentRecovery::pathFor(ZtStr((d + "/walk.dof").c_str()), ZtStr())),
               d + "/walk.recovered-2.dof");
+}
+
+// The recovery file's name was chosen free and the file then renamed over
+// whatever had the name by the time it was written: a file made at
+// walk.recovered.dof meanwhile was replaced (a link there was followed,
+// and a file made where it led). The file goes where its name is still
+// free when it is put in place, the next number otherwise; what took the
+// name stays as it was.
+TEST(DocumentRecovery, ANameTakenAfterItWasChosenIsKept_TheRecoveryReplacedIt) {
+    const struct {
+        const char* what;
+        bool earlierTaken;  // walk.recovered.dof was there before the choice
+        std::function<void(const std::string& chosen)> take;
+        const char* expected;
+    } cases[] = {
+        {"by a file", false,
+         [](const std::string& chosen) { vtest::writeFile(chosen, "theirs\n"); },
+         "walk.recovered-2.dof"},
+        {"by a link that leads nowhere", false,
+         [](const std::string& chosen) {
+             ASSERT_EQ(::symlink("elsewhere.dof", chosen.c_str()), 0);
+         },
+         "walk.recovered-2.dof"},
+        {"by a folder", false,
+         [](const std::string& chosen) { ASSERT_EQ(::mkdir(chosen.c_str(), 0755), 0); },
+         "walk.recovered-2.dof"},
+        {"a numbered name, by a file", true,
+         [](const std::string& chosen) { vtest::writeFile(chosen, "theirs\n"); },
+         "walk.recovered-3.dof"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtest::TempDir dir;
+        const std::string dof = dir.file("walk.dof");
+        vtest::writeFile(dof, kStoredDof);
+        if (c.earlierTaken)
+            vtest::writeFile(dir.file("walk.recovered.dof"), "an earlier recovery\n");
+        ZaMapping stored;
+        ASSERT_TRUE(stored.read(ZtStr(dof.c_str()), false))
+            << vtest::messagesOf(ZtGlobalErrorState);
+        DofList tree;
+        tree.setMapping(stored);
+        tree.renumberSysVar(1, 70);
+
+        const ZtStr chosen = DocumentRecovery::pathFor(ZtStr(dof.c_str()), ZtStr());
+        c.take(chosen.chars());
+        struct stat taken;
+        ASSERT_EQ(::lstat(chosen.chars(), &taken), 0);
+        ZtErrorState es;
+        const ZtStr written = DocumentRecovery::write(tree, stored, chosen.chars(), es);
+        EXPECT_FALSE(es.hasMessages()) << vtest::messagesOf(es);
+        EXPECT_EQ(vtest::str(written), dir.file(c.expected));
+
+        struct stat after;
+        ASSERT_EQ(::lstat(chosen.chars(), &after), 0);
+        EXPECT_EQ(after.st_ino, taken.st_ino);
+        EXPECT_EQ(after.st_mode, taken.st_mode);
+        if (S_ISREG(taken.st_mode)) {
+            EXPECT_EQ(vtest::readFile(chosen.chars()), "theirs\n");
+        }
+        EXPECT_FALSE(vtest::fileExists(dir.file("elsewhere.dof")));
+        ZaMapping back;
+        ASSERT_TRUE(back.read(ZtStr(dir.file(c.expected).c_str()), false))
+            << vtest::messagesOf(ZtGlobalErrorState);
+        EXPECT_FALSE(ZtGlobalErrorState.hasMessages()) << vtest::messagesOf(ZtGlobalErrorState);
+        ZtGlobalErrorState.clear();
+        EXPECT_TRUE(back == recoveredOf(tree, stored));
+        EXPECT_EQ(vtest::listDirectory(dir.path()).size(), c.earlierTaken ? 4u : 3u)
+            << ::testing::PrintToString(vtest::listDirectory(dir.path()));
+    }
 }

@@ -2,6 +2,7 @@
 // New, Open and Exit, the shared DOF file dialog, what Save writes and
 // keeps, failed saves, and Open Model with a good and a broken file.
 #include "tests/app/MainWindowSupport.h"
+#include "tests/support/SmallMount.h"
 
 #include "base/ZtFiles.h"
 #include "bodymap/ZaMapping.h"
@@ -357,6 +358,40 @@ TEST_F(MainWindowGuiTest, AFailedSaveKeepsTheDialogTheFileAndTheStoredDocument) 
     EXPECT_EQ(vtest::readFile(path), before);
     EXPECT_EQ(window->savedMapping.numBodyMaps(), 2);
     EXPECT_EQ(title(), "Varko | Halvern - " + path);
+}
+
+// A file system remounted read-only while "File exists, overwrite?" was
+// up: Yes said "Insufficient access to write to existing file.  Check
+// permissions.", sending the user to permissions that were never the
+// reason. The box names the read-only file system; the file, the dialog
+// and the edits stay.
+TEST_F(MainWindowGuiTest, AReadOnlyFileSystemIsNamed_ItWasCalledAMatterOfPermissions) {
+    vtest::SmallMount disk;
+    if (!disk.made())
+        GTEST_SKIP() << disk.whyNot();
+    const std::string start = openDoc(mwtest::twoBodies());
+    changeFirstTransform(*window);
+    const std::string target = disk.file("walk.dof");
+    vtest::writeFile(target, "kept\n");
+    activate("saveDOFAsBtn");
+    Seen asked, error;
+    mwtest::answerWhenUp(shell, "questionMessageBox", "OK", &asked,
+                         [&] { ASSERT_TRUE(disk.setReadOnly(true)); });
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &error);
+    chooseDof(target);
+    EXPECT_TRUE(disk.setReadOnly(false));
+    EXPECT_EQ(asked.text, "File exists, overwrite?");
+    EXPECT_EQ(error.count, 1);
+    EXPECT_EQ(error.text.rfind("The file system is read-only: cannot write to existing file.\n", 0),
+              0u)
+        << error.text;
+    EXPECT_EQ(error.text.find("permissions"), std::string::npos) << error.text;
+    EXPECT_EQ(vtest::readFile(target), "kept\n");
+    EXPECT_EQ(vtest::listDirectory(disk.path()), std::vector<std::string>{"walk.dof"});
+    EXPECT_TRUE(window->dofDialog.isShown());
+    EXPECT_EQ(title(), "Varko | Halvern - " + start);
+    EXPECT_FALSE(window->isListUnchanged(window->currentMapping()));
+    window->dofDialog.hide();
 }
 
 TEST_F(MainWindowGuiTest, AReadOnlyFolderKeepsTheDialogAndTheStoredDocument) {

@@ -244,9 +244,13 @@ TEST_F(MainWindowGuiTest, RemovingBodyMapsAsksAndKeepsModelBodiesListed) {
     EXPECT_EQ(lines().size(), rows - 2);
 
     // Remove Selected Body Map: nothing unless the first selected row is a
-    // body; a body's map goes without a question.
+    // body (a selection without one is told so); a body's map goes without
+    // a question.
     select({"TX: 1"});
+    Seen refused;
+    mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &refused);
     EXPECT_EQ(questionsDuring([&] { activate("removeBodyMapBtn"); }), 0);
+    EXPECT_EQ(refused.count, 1);
     EXPECT_TRUE(window->tree.findBodyItem(3)->mapped);
     select({"TX: 1", window->tree.findBodyItem(7)->label().chars()});
     activate("removeBodyMapBtn");
@@ -404,6 +408,43 @@ TEST_F(MainWindowGuiTest, RemoveSelectedTakesTheSelectedBodiesMapsAndKeepsTheOth
         EXPECT_EQ(window->tree.findBodyItem(904), nullptr);
         openDoc(left, "left.dof");
         EXPECT_EQ(rows, lines());
+    }
+}
+
+// Remove Selected Body Map with rows selected that name no body map (a
+// transform, a term, a constant, or none at all) did nothing and said
+// nothing. An error box says that no body map is selected, and the rows,
+// their maps and their selection stay.
+TEST_F(MainWindowGuiTest, RemoveSelectedWithoutABodyRowSaysNoBodyMapIsSelected_ItSaidNothing) {
+    openDoc(mwtest::twoBodies());
+    const struct {
+        const char* what;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {"a transform", {"TX: 1"}},
+        {"transforms of two bodies", {"TX: 1", "RX: 4"}},
+        {"a combination's term and constant", {"SV Term: sv(2)*1.5", "Constant: 0.25"}},
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->tree.list.deselectAll(true);
+        for (const char* label : c.rows) {
+            ZwHListItem* item = itemLabelled(window->tree.list.root(), label);
+            ASSERT_TRUE(item) << label;
+            window->tree.list.selectItem(item, true);
+        }
+        vgui::processEvents();
+        const std::vector<std::string> rows = lines();
+        const std::vector<std::string> selected = selectedLabels(*window);
+        Seen refused;
+        mwtest::answerWhenUp(shell, "exceptionDialog", "CloseBtn", &refused);
+        activate("removeBodyMapBtn");
+        EXPECT_EQ(refused.count, 1);
+        EXPECT_EQ(refused.text, "No body map is selected.");
+        EXPECT_EQ(lines(), rows);
+        EXPECT_EQ(selectedLabels(*window), selected);
+        EXPECT_EQ(window->currentMapping(), window->savedMapping);
     }
 }
 

@@ -492,7 +492,8 @@ TEST(ZtCompStream, TheLineOfTheNextCharacterInEveryKindOfFile) {
 
 // A place noted in a file is read again from a stream that starts on its
 // line, the file decoded again when compressed; from memory, where the
-// place stands. Other streams cannot give their text again.
+// place stands; from a text stream, which stands for a file, as from a
+// file. Other streams cannot give their text again.
 TEST(ZtCompStream, ReadAgainFromANotedLineInEveryKindOfFile) {
     vtest::TempDir dir;
     const std::string text = numberedLines();
@@ -539,9 +540,13 @@ TEST(ZtCompStream, ReadAgainFromANotedLineInEveryKindOfFile) {
     int64_t line = 0;
     EXPECT_EQ(againAt(inMemory, place, &line), "line " + std::to_string(target));
     EXPECT_EQ(line, 1) << "a stream over the rest counts from its own start";
-    vtest::TextStream copied(text);
+    vtest::TextStream copied(text, 4096);
     readTo(copied, place);
-    EXPECT_EQ(againAt(copied, place, &line), "not read");
+    EXPECT_EQ(againAt(copied, place, &line), "line " + std::to_string(target));
+    EXPECT_EQ(line, lineOf(target));
+    std::istringstream other(text);
+    readTo(other, place);
+    EXPECT_EQ(againAt(other, place, &line), "not read");
     // A file gone since is not read again, and says nothing.
     const std::string path = dir.file("gone.gz");
     ZtErrorState es;

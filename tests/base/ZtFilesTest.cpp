@@ -2,6 +2,7 @@
 
 #include "base/ZtErrorState.h"
 #include "tests/support/ErrorStateSupport.h"
+#include "tests/support/SmallMount.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -496,6 +497,38 @@ TEST(ZtFiles, CheckWritable) {
         });
     });
     EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// A file system mounted read-only was reported as permissions refused
+// ("Insufficient access ...  Check permissions."), which no change of
+// permissions helps. The read-only file system is named, for a file there
+// and for a new one alike; the permissions' message stays for a writable
+// one.
+TEST(ZtFiles, AReadOnlyFileSystemIsNamed_ItWasCalledAMatterOfPermissions) {
+    vtest::SmallMount disk;
+    if (!disk.made())
+        GTEST_SKIP() << disk.whyNot();
+    const std::string there = disk.file("walk.dof"), fresh = disk.file("new.dof");
+    vtest::writeFile(there, "x");
+    ASSERT_TRUE(ZtCheckWritable(there.c_str(), nullptr));
+    ASSERT_TRUE(disk.setReadOnly(true));
+    const struct {
+        std::string path;
+        std::string messages;
+    } cases[] = {
+        {there, "The file system is read-only: cannot write to existing file.\nFile \"" + there +
+                    "\" is unwritable.\n"},
+        {fresh, "The file system is read-only: cannot create file in \"" + disk.path() +
+                    "\".\nFile \"" + fresh + "\" is unwritable.\n"},
+    };
+    for (const auto& c : cases) {
+        ZtErrorState es;
+        EXPECT_FALSE(ZtCheckWritable(c.path.c_str(), &es)) << c.path;
+        EXPECT_EQ(messagesOf(es), c.messages) << c.path;
+    }
+    ASSERT_TRUE(disk.setReadOnly(false));
+    for (const auto& c : cases)
+        EXPECT_TRUE(ZtCheckWritable(c.path.c_str(), nullptr)) << c.path;
 }
 
 // ---------------------------------------------------------------------------

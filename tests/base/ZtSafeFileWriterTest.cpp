@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -479,4 +480,119 @@ TEST_F(ZtSaveFileTest, ADirectoryRefusingTheTemporaryIsNamed_ItSaidOnlyPermissio
     EXPECT_EQ(vtest::readFile(inRo), "kept\n");
     EXPECT_EQ(vtest::listDirectory(ro), std::vector<std::string>{"inro.dof"});
     ::chmod(ro.c_str(), 0755);
+}
+
+// ---------------------------------------------------------------------------
+// New files that never take another's place
+
+// Each way of placing a new name, forced from the first: a free name takes
+// the file; a name something has (a file, a folder, a link that leads
+// nowhere) is refused with EEXIST, what has it and the entry to place
+// staying as they were, and nothing is made where a link leads.
+TEST(ZtPlaceNewEntry, EveryWayPlacesOnlyUnderAFreeName) {
+    const struct {
+        const char* what;
+        ZtNewEntryWay way;
+    } ways[] = {
+        {"a rename that refuses to replace", ZtNewEntryWay::RenameNoReplace},
+        {"a hard link", ZtNewEntryWay::HardLink},
+        {"a reservation", ZtNewEntryWay::Reservation},
+    };
+    const struct {
+        const char* what;
+        std::function<void(const vtest::TempDir&)> take;  // null: the name stays free
+    } names[] = {
+        {"free", nullptr},
+        {"a file", [](const vtest::TempDir& d) { vtest::writeFile(d.file("to"), "theirs\n"); }},
+        {"a folder",
+         [](const vtest::TempDir& d) { ASSERT_EQ(::mkdir(d.file("to").c_str(), 0755), 0); }},
+        {"a link that leads nowhere",
+         [](const vtest::TempDir& d) { ASSERT_EQ(::symlink("nowhere", d.file("to").c_str()), 0); }},
+    };
+    for (const auto& way : ways)
+        for (const auto& name : names) {
+            SCOPED_TRACE(std::string(way.what) + ", the name " + name.what);
+            vtest::TempDir dir;
+            vtest::writeFile(dir.file("from"), "ours\n");
+            if (name.take)
+                name.take(dir);
+            struct stat before;
+            const bool taken = ::lstat(dir.file("to").c_str(), &before) == 0;
+            const int dirFd = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(dirFd, 0);
+            errno = 0;
+            const bool placed = ZtPlaceNewEntry(dirFd, "from", "to", way.way);
+            const int err = errno;
+            ::close(dirFd);
+            EXPECT_EQ(placed, !taken);
+            struct stat after;
+            ASSERT_EQ(::lstat(dir.file("to").c_str(), &after), 0);
+            if (!taken) {
+                EXPECT_EQ(vtest::readFile(dir.file("to")), "ours\n");
+                EXPECT_EQ(vtest::listDirectory(dir.path()), std::vector<std::string>{"to"});
+                continue;
+            }
+            EXPECT_EQ(err, EEXIST) << std::strerror(err);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(vtest::readFile(dir.file("from")), "ours\n");
+            EXPECT_EQ(vtest::listDirectory(dir.path()), (std::vector<std::string>{"from", "to"}));
+            if (S_ISREG(before.st_mode)) {
+                EXPECT_EQ(vtest::readFile(dir.file("to")), "theirs\n");
+            }
+        }
+}
+
+// A new file whose name another program takes while it is written: the
+// file goes under the next name of the sequence, what the other put there
+// stays, and nothing else is left in the folder. Names taken before the
+// writing are passed over the same way; one that took no name at all
+// writes its first.
+TEST(ZtWriteNewFile, ANameTakenWhileTheFileIsWrittenPassesToTheNext) {
+    vtest::TempDir dir;
+    const auto nameAt = [&](int n) {
+        return ZtStr(dir.file("walk-" + std::to_string(n) + ".dof").c_str());
+    };
+    ZtErrorState es;
+    EXPECT_EQ(vtest::str(ZtWriteNewFile(
+                  nameAt, [](std::ostream& os) { return bool(os << "one\n"); }, &es)),
+              dir.file("walk-1.dof"));
+    EXPECT_FALSE(es.hasMessages()) << vtest::messagesOf(es);
+
+    // walk-1 is there already; walk-2 and walk-3 come while the file is
+    // written, a file and a link.
+    const ZtStr written = ZtWriteNewFile(
+        nameAt,
+        [&](std::ostream& os) {
+            vtest::writeFile(dir.file("walk-2.dof"), "theirs\n");
+            EXPECT_EQ(::symlink("walk-1.dof", dir.file("walk-3.dof").c_str()), 0);
+            return bool(os << "two\n");
+        },
+        &es);
+    EXPECT_FALSE(es.hasMessages()) << vtest::messagesOf(es);
+    EXPECT_EQ(vtest::str(written), dir.file("walk-4.dof"));
+    EXPECT_EQ(vtest::readFile(dir.file("walk-4.dof")), "two\n");
+    EXPECT_EQ(vtest::readFile(dir.file("walk-1.dof")), "one\n");
+    EXPECT_EQ(vtest::readFile(dir.file("walk-2.dof")), "theirs\n");
+    EXPECT_EQ(vtest::listDirectory(dir.path()),
+              (std::vector<std::string>{"walk-1.dof", "walk-2.dof", "walk-3.dof", "walk-4.dof"}));
+
+    // A failed write leaves nothing; a name outside the folder is refused.
+    EXPECT_TRUE(ZtWriteNewFile(
+                    nameAt, [](std::ostream&) { return false; }, &es)
+                    .isNull());
+    EXPECT_EQ(vtest::messagesOf(es), "Unable to write \"" + dir.file("walk-1.dof") + "\".\n");
+    es.clear();
+    vtest::TempDir elsewhere;
+    EXPECT_TRUE(
+        ZtWriteNewFile(
+            [&](int n) { return n == 1 ? nameAt(1) : ZtStr(elsewhere.file("walk.dof").c_str()); },
+            [](std::ostream& os) { return bool(os << "x\n"); }, &es)
+            .isNull());
+    EXPECT_EQ(vtest::messagesOf(es), "The name \"" + elsewhere.file("walk.dof") +
+                                         "\" is not in the folder of \"" + dir.file("walk-1.dof") +
+                                         "\".\nUnable to write \"" + dir.file("walk-1.dof") +
+                                         "\".\n");
+    EXPECT_EQ(vtest::listDirectory(dir.path()).size(), 4u);
+    EXPECT_TRUE(vtest::listDirectory(elsewhere.path()).empty());
 }

@@ -16,6 +16,7 @@
 #include "model/ZaScaling.h"
 #include "tests/model/HumanoidModel.h"
 #include "tests/support/ErrorStateSupport.h"
+#include "tests/support/MemoryGroup.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,69 @@ vtest::ChildResult readUnderRoom(long roomMb, const std::string& reader, const s
 }
 
 }  // namespace
+
+// Ctrl+O of a name that no file has, with no room left for a read (0 MB
+// in a memory group), said "Unable to allocate memory to read ...: it
+// needs more than the 20.0 KB ..." and, with a megabyte or more, "File
+// does not exist.": the memory was judged before the file. In a child in
+// a group of its own that leaves less room than the memory it holds mapped
+// and has not touched (which a read would take first), a file that is
+// there is refused for memory at once; what a name leads to (no file, a
+// folder) is told as with room, by the readers the editor opens files with
+// (Open DOF, Open Model) and the model readers alike.
+TEST(RefusedRead, AMissingFileIsToldBeforeTheMemory_ItWasRefusedForMemoryWithNoRoom) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the group's limit";
+    const uint64_t megabyte = uint64_t(1) << 20;
+    vtest::MemoryGroup group(256 * megabyte);
+    if (!group.made())
+        GTEST_SKIP() << group.whyNot();
+    vtest::TempDir dir;
+    const std::string there = dir.file("there.dof");
+    vtest::writeFile(there, vtest::manyMapsDofText(3));
+    const std::string missing = dir.file("missing.dof"), missingGz = dir.file("missing.mdl.gz");
+    // The read in a child whose group leaves 24 MB, less than the 96 MB of
+    // the block pool's chunks it holds reserved and untouched: its
+    // messages, and whether it read.
+    const auto readWithNoRoom = [&](const char* reader, const std::string& path) {
+        return vtest::runInChild([&] {
+            ZtBlockPool::setEnabled(true);
+            for (size_t held = 0; held < 96 * megabyte; held += ZtBlockPool::kChunk)
+                if (!ZtBlockPool::reserveChunk())
+                    return 2;
+            if (!group.join() || !group.setLimit(group.usage() + 24 * megabyte))
+                return 2;
+            ZtGlobalErrorState.clear();
+            const bool read = readWith(reader, path);
+            // Room again for what the child writes.
+            group.setLimit(256 * megabyte);
+            std::printf("%s", messagesOf(ZtGlobalErrorState).c_str());
+            return read ? 0 : 1;
+        });
+    };
+    for (const char* reader : {"DOF", "graphic model", "model", "model data"}) {
+        SCOPED_TRACE(reader);
+        const vtest::ChildResult refused = readWithNoRoom(reader, there);
+        ASSERT_EQ(refused.exitCode, 1) << refused.output;
+        ASSERT_EQ(refused.output.rfind("Unable to allocate memory to read \"" + there + "\"", 0),
+                  0u)
+            << "the group left room: " << refused.output;
+        for (const std::string& path : {missing, missingGz, dir.path()}) {
+            SCOPED_TRACE(path);
+            ZtGlobalErrorState.clear();
+            ASSERT_FALSE(readWith(reader, path));
+            const std::string withRoom = messagesOf(ZtGlobalErrorState);
+            ZtGlobalErrorState.clear();
+            const vtest::ChildResult child = readWithNoRoom(reader, path);
+            EXPECT_EQ(child.exitCode, 1) << child.output;
+            EXPECT_EQ(child.output, withRoom);
+            if (path != dir.path()) {
+                EXPECT_EQ(child.output.rfind("File does not exist.\n", 0), 0u) << child.output;
+            }
+        }
+    }
+    EXPECT_EQ(group.oomKills(), 0);
+}
 
 // A file larger than the memory ended the program: its text was read whole
 // until the system refused memory for it ("Unable to allocate ... bytes for

@@ -13,9 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -202,6 +204,57 @@ TEST_F(ZgTextureCacheTest, HardLinksOfOneFileGiveOneTexture_EachLinkWasReadAgain
     EXPECT_EQ(static_cast<ZgTexture2d*>(replaced)->width(), 3);
 }
 
+// A file rewritten in place with its modification time set back (cp -p
+// over it, rsync --inplace -t, an archive unpacked over it) kept its
+// device, inode and time, and so its key: the old texture was shown, and a
+// file truncated that way gave the old texture and no word. Its size and
+// its status change time, which no program sets back, are part of the key
+// now.
+TEST_F(ZgTextureCacheTest, AFileRewrittenInPlaceWithItsTimeSetBackIsReadAgain_TheOldOneWasShown) {
+    const std::string path = dir.file("a.ppm");
+    vimg::writePnm(path, 2, 2, 3, vimg::Bytes(12, 11));
+    ASSERT_TRUE(vimg::setFileTime(path, 1000000));
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ZgTexture* first = ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(first) << vtest::messagesOf(ZtGlobalErrorState);
+    ASSERT_EQ(static_cast<ZgTexture2d*>(first)->pixels()[0], 11);
+
+    // Other pixels of the same size, written into the same file; rewritten
+    // until the clock the system stamps changes with has moved on (it
+    // ticks in milliseconds).
+    const vimg::Bytes others(12, 77);
+    struct stat after;
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kStateWaitMs);
+    for (;;) {
+        vimg::writePnm(path, 2, 2, 3, others);
+        ASSERT_TRUE(vimg::setFileTime(path, 1000000));
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        if (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+            after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            break;
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the change time never moved";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    ZgTexture* rewritten = ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d);
+    ASSERT_TRUE(rewritten) << vtest::messagesOf(ZtGlobalErrorState);
+    EXPECT_NE(rewritten, first);
+    EXPECT_EQ(static_cast<ZgTexture2d*>(rewritten)->pixels()[0], 77);
+
+    // Cut short in place, the time set back again: read again, and refused.
+    vtest::cutFile(path, 14);
+    ASSERT_TRUE(vimg::setFileTime(path, 1000000));
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ZgTextureKey(path.c_str()).texture(ZgTexture::Type2d), nullptr);
+    EXPECT_EQ(vtest::newestMessage(ZtGlobalErrorState), "Unable to read texture '" + path + "'.");
+}
+
 TEST_F(ZgTextureCacheTest, TheFileOfAPathResolvesItsFolderAndItsLinkUnlessItNamesNoFile) {
     const std::string real = ZtAbsolutePath(dir.path().c_str()).chars();
     char* resolved = ::realpath(dir.path().c_str(), nullptr);
@@ -241,6 +294,9 @@ TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndTellFilesByWhatOpensThenByName)
     EXPECT_EQ(expanded.imageFile.inode, static_cast<uint64_t>(st.st_ino));
     EXPECT_EQ(expanded.imageFile.mtimeNs,
               int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    EXPECT_EQ(expanded.imageFile.size, int64_t(st.st_size));
+    EXPECT_EQ(expanded.imageFile.ctimeNs,
+              int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
     EXPECT_EQ(vtest::str(expanded.imageFile.extension), "ppm");
     EXPECT_FALSE(expanded.alphaFile.opened);
     EXPECT_TRUE(expanded.alphaFile.name.isNull());
@@ -253,12 +309,15 @@ TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndTellFilesByWhatOpensThenByName)
         EXPECT_EQ(named.imageFile.name, ZgTextureFileOf(name.c_str())) << name;
     }
 
-    auto opened = [](uint64_t device, uint64_t inode, int64_t time, const char* extension = "ppm") {
+    auto opened = [](uint64_t device, uint64_t inode, int64_t time, const char* extension = "ppm",
+                     int64_t size = 0, int64_t changed = 0) {
         ZgTextureFileId id;
         id.opened = true;
         id.device = device;
         id.inode = inode;
         id.mtimeNs = time;
+        id.size = size;
+        id.ctimeNs = changed;
         id.extension = extension ? ZtStr(extension) : ZtStr();
         return id;
     };
@@ -272,6 +331,9 @@ TEST_F(ZgTextureCacheTest, KeysExpandVariablesAndTellFilesByWhatOpensThenByName)
         opened(1, 5, 0, nullptr),
         opened(1, 5, 0, "png"),
         opened(1, 5, 0),
+        opened(1, 5, 0, "ppm", 0, 3),
+        opened(1, 5, 0, "ppm", 4, 0),
+        opened(1, 5, 0, "ppm", 4, 3),
         opened(1, 5, 7),
         opened(1, 6, 0),
         opened(2, 0, 0),

@@ -140,32 +140,6 @@ inline std::string readMessages(const std::string& sections) {
     return m;
 }
 
-// The messages with the line their last one names ("At line N, ...")
-// replaced.
-inline std::string namingLine(const std::string& messages, int line) {
-    const size_t last = messages.rfind('\n', messages.size() - 2);
-    const size_t start = last == std::string::npos ? 0 : last + 1;
-    const size_t comma = messages.find(',', start);
-    if (messages.compare(start, 8, "At line ") != 0 || comma == std::string::npos) {
-        ADD_FAILURE() << "no line named last: " << messages;
-        return messages;
-    }
-    return messages.substr(0, start + 8) + std::to_string(line) + messages.substr(comma);
-}
-
-// The messages of a read that a check made once the whole file was read
-// refuses: those of the reading from a stream (which names the line of the
-// refused entry's section) after checking that the reading in memory names
-// inMemoryLine, the line of the entry, in their place (the same line when
-// 0).
-inline std::string readMessages(const std::string& sections, int inMemoryLine) {
-    ZaModelData md;
-    std::string fromStream, inMemory;
-    readModelText(md, modelText(sections), &fromStream, ZtStr(), &inMemory);
-    EXPECT_EQ(inMemory, inMemoryLine ? namingLine(fromStream, inMemoryLine) : fromStream);
-    return fromStream;
-}
-
 // Sets (or with a null value unsets) an environment variable for the life
 // of the object, then restores it.
 class ScopedEnv {

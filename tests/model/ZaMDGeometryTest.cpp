@@ -147,7 +147,6 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
     struct Case {
         std::string entries;
         const char* messages;
-        int inMemoryLine = 0;  // named in memory instead (see vtest::readMessages)
     };
     const Case cases[] = {
         {group + "    POLYGONS: 1 0 3\n  }\n",
@@ -217,22 +216,21 @@ TEST_F(ZaMDGeometryTest, ErrorTable) {
          "Vertex group names cannot contain spaces.\nInvalid value for VERTICES.\n"
          "Unable to read GEOMETRY section \"b\".\n"
          "At line 21, in the GEOMETRY section.\n"},
+        // Checks made once the whole file was read name the refused line,
+        // as every check made while reading does.
         {group + "    POLYGONS: 1 2 9\n  }\n",
          "A POLYGON references a vertex (9) that does not exist.\n"
-         "Invlalid vertex in GEOMETRY for body b.\nAt line 18, in the GEOMETRY section.\n",
-         23},
+         "Invlalid vertex in GEOMETRY for body b.\nAt line 23, in the GEOMETRY section.\n"},
         {group + "    LINES: 1 12\n  }\n",
          "A LINE references a vertex (12) that does not exist.\nInvlalid vertex in GEOMETRY for body b.\n"
-         "At line 18, in the GEOMETRY section.\n",
-         23},
+         "At line 23, in the GEOMETRY section.\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(withGeometry(c.entries), c.inMemoryLine), c.messages) << c.entries;
+        EXPECT_EQ(readMessages(withGeometry(c.entries)), c.messages) << c.entries;
 }
 
 // The first index beyond the vertex set is the one named, wherever it
-// stands among the indices the check compares at once, with its line when
-// the file is read in memory.
+// stands among the indices the check compares at once, with its line.
 TEST_F(ZaMDGeometryTest, TheFirstIndexBeyondTheVerticesIsNamedWhereverItStands) {
     const int indices = 27;  // nine triangles over the eight points
     for (int at = 0; at < indices; ++at)
@@ -244,11 +242,11 @@ TEST_F(ZaMDGeometryTest, TheFirstIndexBeyondTheVerticesIsNamedWhereverItStands) 
             }
             SCOPED_TRACE(polygons);
             EXPECT_EQ(readMessages(withGeometry("  MATERIAL_GROUP {\n    POLYGONS {\n" + polygons +
-                                                "    }\n  }\n"),
-                                   23 + at / 3),
+                                                "    }\n  }\n")),
                       "A POLYGON references a vertex (9) that does not exist.\n"
                       "Invlalid vertex in GEOMETRY for body b.\n"
-                      "At line 18, in the GEOMETRY section.\n");
+                      "At line " +
+                          std::to_string(23 + at / 3) + ", in the GEOMETRY section.\n");
         }
 }
 
@@ -257,13 +255,11 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
     struct Case {
         std::string sections;
         const char* messages;
-        int inMemoryLine = 0;  // named in memory instead (see vtest::readMessages)
     };
     const Case cases[] = {
         {"GEOMETRY {\n  BODY: ghost\n}\n",
          "A GEOMETRY section specifies an undefined body name (ghost).\n"
-         "At line 3, in the GEOMETRY section.\n",
-         4},
+         "At line 4, in the GEOMETRY section.\n"},
         {"BODIES: EXTERNAL\nGEOMETRY {\n  BODY: ghost\n}\n", ""},
         {"GEOMETRY {\n  VERTICES: v\n}\n",
          "No BODY specified in GEOMETRY section.\nUnable to read GEOMETRY section.\n"
@@ -272,8 +268,7 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
              "  PARENT_NAME: GLOBAL\n}\n"
              "GEOMETRY {\n  BODY: b\n  VERTICES: missing\n  MATERIAL_GROUP {\n  }\n}\n",
          "GEOMETRY for body \"b\" specifies a VERTICES set (missing) that does not exist.\n"
-         "At line 11, in the GEOMETRY section.\n",
-         13},
+         "At line 13, in the GEOMETRY section.\n"},
         {"BODY {\n  NAME: b\n" + cs +
              "  PARENT_NAME: GLOBAL\n}\n"
              "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    POLYGONS: 1 2 3\n  }\n}\n",
@@ -291,13 +286,11 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
         {"VERTICES {\n  NAME: v\n  COORDINATES: 0 0 0 1 0 0\n  EFFECTS {\n    FLEX {\n"
          "      BODY: b\n      WEIGHTS: 1 3\n    }\n  }\n}\n",
          "Invalid vertex index (3) in WEIGHTS section.\nUnable to read \"v\" VERTICES section.\n"
-         "At line 3, in the VERTICES section.\n",
-         9},
+         "At line 9, in the VERTICES section.\n"},
         {"VERTICES {\n  COORDINATES: 0 0 0\n  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: f\n"
          "      SLIDER_NAME: s\n      VECTORS: 1 1 1 2\n    }\n  }\n}\n",
          "Invalid vertex index (2) in VECTORS section.\nUnable to read VERTICES section.\n"
-         "At line 3, in the VERTICES section.\n",
-         9},
+         "At line 9, in the VERTICES section.\n"},
         {"MATERIALS: EXTERNAL\nBODY {\n  NAME: b\n" + cs +
              "  PARENT_NAME: GLOBAL\n}\n"
              "GEOMETRY {\n  BODY: b\n  MATERIAL_GROUP {\n    MATERIAL: anything\n  }\n}\n",
@@ -309,7 +302,7 @@ TEST_F(ZaMDGeometryTest, EndOfFileChecks) {
          "At line 6, in the GEOMETRY section.\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readMessages(c.sections, c.inMemoryLine), c.messages) << c.sections;
+        EXPECT_EQ(readMessages(c.sections), c.messages) << c.sections;
 }
 
 TEST_F(ZaMDGeometryTest, GroupsAndListsAreWrittenInTheirOrder) {

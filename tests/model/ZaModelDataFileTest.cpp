@@ -388,36 +388,34 @@ TEST_F(ZaModelDataFile, ARefusalNamesTheDamagedLine) {
 // refuses when the file is read in memory (as a plain file is), copied or
 // read in place; it once named none. A stream has passed the text by then:
 // a compressed file read by path is read again up to the refused record's
-// section (it named the line the section starts on, as any other stream
-// still does).
+// section (it named the line the section starts on), and so is a text
+// stream, which stands for a file (it named the section's line, unlike the
+// read in memory).
 TEST_F(ZaModelDataFile, ACheckAfterTheWholeFileNamesTheRefusedLine) {
     struct Case {
         int line;
         const char* from;
         const char* to;
-        int sectionLine;
         const char* section;
         const char* cause;  // the first message
     };
     const Case cases[] = {
-        {91, "pelvis", "pelvix", 90, "GEOMETRY",
+        {91, "pelvis", "pelvix", "GEOMETRY",
          "A GEOMETRY section specifies an undefined body name (pelvix)."},
-        {92, "pelvis_vertices", "pelvis_vertixes", 90, "GEOMETRY",
+        {92, "pelvis_vertices", "pelvis_vertixes", "GEOMETRY",
          "GEOMETRY for body \"pelvis\" specifies a VERTICES set (pelvis_vertixes) that does not "
          "exist."},
-        {107, "2 3 4", "2 3 9", 90, "GEOMETRY",
+        {107, "2 3 4", "2 3 9", "GEOMETRY",
          "A POLYGON references a vertex (9) that does not exist."},
-        {110, "3/3", "5/3", 90, "GEOMETRY",
+        {110, "3/3", "5/3", "GEOMETRY",
          "A TEXTURED_POLYGON references a vertex (5) that does not exist."},
-        {113, "1 2", "1 5", 90, "GEOMETRY", "A LINE references a vertex (5) that does not exist."},
-        {126, "1 2 3", "1 2 4", 117, "GEOMETRY",
+        {113, "1 2", "1 5", "GEOMETRY", "A LINE references a vertex (5) that does not exist."},
+        {126, "1 2 3", "1 2 4", "GEOMETRY",
          "A TRIANGLE_STRIP references a vertex (4) that does not exist."},
-        {74, "1 2", "1 5", 52, "VERTICES", "Invalid vertex index (5) in WEIGHTS section."},
-        {67, "0 2", "0 5", 52, "VERTICES", "Invalid vertex index (5) in VECTORS section."},
-        {64, "face", "fac", 52, "VERTICES",
-         "Undefined slider group 'fac' used in the blend effects."},
-        {65, "smile", "smil", 52, "VERTICES",
-         "Invalid slider name 'smil' used in the blend effects."},
+        {74, "1 2", "1 5", "VERTICES", "Invalid vertex index (5) in WEIGHTS section."},
+        {67, "0 2", "0 5", "VERTICES", "Invalid vertex index (5) in VECTORS section."},
+        {64, "face", "fac", "VERTICES", "Undefined slider group 'fac' used in the blend effects."},
+        {65, "smile", "smil", "VERTICES", "Invalid slider name 'smil' used in the blend effects."},
     };
     vtest::TempDir dir;
     for (const Case& c : cases) {
@@ -427,10 +425,10 @@ TEST_F(ZaModelDataFile, ACheckAfterTheWholeFileNamesTheRefusedLine) {
         EXPECT_FALSE(readModelText(md, text, &fromStream, ZtStr(), &inMemory)) << c.line;
         EXPECT_EQ(inMemory.substr(0, inMemory.find('\n')), c.cause) << c.line;
         const std::string where = std::string(", in the ") + c.section + " section.\n";
-        EXPECT_EQ(inMemory, vtest::namingLine(fromStream, c.line)) << fromStream;
-        EXPECT_EQ(fromStream.substr(fromStream.rfind('\n', fromStream.size() - 2) + 1),
-                  "At line " + std::to_string(c.sectionLine) + where)
-            << fromStream;
+        EXPECT_EQ(inMemory.substr(inMemory.rfind('\n', inMemory.size() - 2) + 1),
+                  "At line " + std::to_string(c.line) + where)
+            << inMemory;
+        EXPECT_EQ(fromStream, inMemory);
         for (const char* name : {"damaged.mdl.gz", "damaged.mdl.Z"}) {
             const std::string path = vtest::writeCompressed(dir.file(name), text);
             ZaModelData byPath;
@@ -897,12 +895,12 @@ TEST_F(ZaModelDataFile, BlendSlidersMustBeInTheirGroup) {
         "VERTICES {\n  COORDINATES: 0 0 0 1 1 1\n  EFFECTS {\n    BLEND {\n      SLIDER_GROUP: face\n"
         "      SLIDER_NAME: smile\n      VECTORS: 0 1 0 1\n    }\n  }\n}\n";
     EXPECT_EQ(readMessages(blend + "SLIDER_GROUP {\n  NAME: face\n  SLIDERS: smile\n}\n"), "");
-    EXPECT_EQ(readMessages(blend + "SLIDER_GROUP {\n  NAME: face\n  SLIDERS: frown\n}\n", 8),
+    EXPECT_EQ(readMessages(blend + "SLIDER_GROUP {\n  NAME: face\n  SLIDERS: frown\n}\n"),
               "Invalid slider name 'smile' used in the blend effects.\n"
-              "At line 3, in the VERTICES section.\n");
-    EXPECT_EQ(readMessages(blend, 7),
+              "At line 8, in the VERTICES section.\n");
+    EXPECT_EQ(readMessages(blend),
               "Undefined slider group 'face' used in the blend effects.\n"
-              "At line 3, in the VERTICES section.\n");
+              "At line 7, in the VERTICES section.\n");
 }
 
 // A stream that fails part way through must never give a successful write,
