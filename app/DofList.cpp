@@ -374,6 +374,56 @@ void DofList::exportBodyMap(const MotifBodyItem* item, ZaExtBodyMap& map) const 
     map.normalize();
 }
 
+namespace {
+
+// What the export of a mapped body item takes at most (its body map copied
+// into the document with six transforms, the document's index of it and
+// its place in the export's order: 380 bytes measured), and what any other
+// row adds (a term of a combination: 8 bytes measured), with room.
+constexpr uint64_t kExportBytesPerBodyMap = 600;
+constexpr uint64_t kExportBytesPerRow = 24;
+
+}  // namespace
+
+uint64_t DofList::memoryToExport() const {
+    uint64_t bodies = 0, rows = 0;
+    list.root()->walkSubtree([&](ZwHListItem* item) {
+        if (item == list.root())
+            return ZtWalkStep::Into;
+        const MotifBodyItem* body = BodyItemOf(item);
+        if (body && body->mapped)
+            ++bodies;
+        else
+            ++rows;
+        return ZtWalkStep::Into;
+    });
+    return bodies * kExportBytesPerBodyMap + rows * kExportBytesPerRow;
+}
+
+bool DofList::exportsBodyMapsOf(const ZaMapping& doc) const {
+    int mapped = 0;
+    bool equal = true;
+    ZaExtBodyMap map;
+    list.root()->walkSubtree([&](ZwHListItem* item) {
+        if (item == list.root())
+            return ZtWalkStep::Into;
+        const MotifBodyItem* body = BodyItemOf(item);
+        if (!body)
+            return ZtWalkStep::Over;
+        if (!body->mapped)
+            return ZtWalkStep::Into;
+        ++mapped;
+        const ZaUnlockedBodyMap* stored = doc.bodyMap(body->bodyId);
+        if (!stored)
+            return (equal = false), ZtWalkStep::Stop;
+        exportBodyMap(body, map);
+        if (!(*stored == map))
+            return (equal = false), ZtWalkStep::Stop;
+        return ZtWalkStep::Into;
+    });
+    return equal && mapped == doc.numBodyMaps();
+}
+
 int DofList::highestSysVarId() const {
     int highest = 0;
     std::vector<ZwHListItem*> bodies = childrenOf(list.root());
@@ -522,6 +572,33 @@ void DofList::removeBodyItem(MotifBodyItem* item, bool withDescendants) {
 }
 
 int DofList::removeBodies(const std::vector<int>& bodyIds, bool withDescendants, bool mappedOnly) {
+    Removal removal;
+    planRemoval(bodyIds, withDescendants, mappedOnly, removal);
+    return applyRemoval(removal);
+}
+
+uint64_t DofList::memoryToRemove(int64_t bodies) {
+    // An entry in each table the plan makes for a body (the items of the
+    // ids, the order, the ids done, the items that go or stay unmapped),
+    // with room.
+    return static_cast<uint64_t>(std::max<int64_t>(bodies, 0)) * 256;
+}
+
+int64_t DofList::bodyItemCount() const {
+    int64_t bodies = 0;
+    list.root()->walkSubtree([&](ZwHListItem* item) {
+        if (item == list.root())
+            return ZtWalkStep::Into;
+        if (!BodyItemOf(item))
+            return ZtWalkStep::Over;
+        ++bodies;
+        return ZtWalkStep::Into;
+    });
+    return bodies;
+}
+
+void DofList::planRemoval(const std::vector<int>& bodyIds, bool withDescendants, bool mappedOnly,
+                          Removal& removal) const {
     // The ids in the order of removal: with descendants, each body's model
     // descendants, each before its parent, then the body.
     auto forEachId = [&](int id, const std::function<void(int)>& each) {
@@ -570,9 +647,11 @@ int DofList::removeBodies(const std::vector<int>& bodyIds, bool withDescendants,
     // done once; a body item inside a subtree that goes goes with it.
     std::unordered_set<int> done;
     std::unordered_set<const MotifBodyItem*> swallowed;
-    std::vector<ZwHListItem*> leaving;
-    std::vector<MotifBodyItem*> gone, unmapped;
-    int changed = 0;
+    std::vector<ZwHListItem*>& leaving = removal.leaving;
+    std::vector<MotifBodyItem*>& gone = removal.gone;
+    std::vector<MotifBodyItem*> unmapped;
+    int& changed = removal.changed;
+    changed = 0;
     for (int id : order) {
         MotifBodyItem* item = lookUp(id);
         if (!item || !done.insert(id).second)
@@ -598,18 +677,26 @@ int DofList::removeBodies(const std::vector<int>& bodyIds, bool withDescendants,
         leaving.push_back(item);
         ++changed;
     }
-    list.removeItems(leaving);
-    forgetBodyItems(gone);
-    for (MotifBodyItem* item : unmapped) {
-        if (swallowed.count(item))
-            continue;
+    // A body that goes inside another's subtree is not unmapped on its own.
+    for (MotifBodyItem* item : unmapped)
+        if (!swallowed.count(item)) {
+            removal.unmapped.push_back(item);
+            ++changed;
+        }
+}
+
+int DofList::applyRemoval(Removal& removal) {
+    list.removeItems(removal.leaving);
+    forgetBodyItems(std::move(removal.gone));
+    for (MotifBodyItem* item : removal.unmapped) {
         item->mapped = false;
         list.updateItem(item);
         bodyChanged(item);
-        ++changed;
     }
-    for (ZwHListItem* item : leaving)
+    for (ZwHListItem* item : removal.leaving)
         deleteItem(item);
+    const int changed = removal.changed;
+    removal = Removal();
     return changed;
 }
 

@@ -108,6 +108,14 @@ public:
     // The mapped body items in the order of the export, for a writer that
     // takes their body maps one at a time (exportBodyMap).
     void exportOrder(std::vector<const MotifBodyItem*>& out) const;
+    // At most the memory the export takes (exportMapping): a body map for
+    // each mapped body item, with its order, and a term's share for each of
+    // the other rows; for a command that makes it, sized before it runs.
+    uint64_t memoryToExport() const;
+    // Whether the export would hold exactly doc's body maps, each equal;
+    // found body by body, without making the export (the question before
+    // changes are lost needs no memory to ask).
+    bool exportsBodyMapsOf(const ZaMapping& doc) const;
 
     // --- Changes
     // What changed since the last takeChanges, for a holder of a copy of
@@ -153,6 +161,24 @@ public:
     // with mappedOnly one whose item is unmapped too (its descendants
     // with it). Returns how many items lost their map or went.
     int removeBodies(const std::vector<int>& bodyIds, bool withDescendants, bool mappedOnly);
+    // removeBodies in two steps, for a command that runs the first as
+    // refusable work: the plan (what goes, what stays unmapped) is made
+    // without touching the tree or the toolkit, and then applied.
+    struct Removal {
+        std::vector<ZwHListItem*> leaving;     // items that go, with their subtrees
+        std::vector<MotifBodyItem*> gone;      // the body items among them
+        std::vector<MotifBodyItem*> unmapped;  // model bodies' items that lose their map
+        int changed = 0;
+    };
+    void planRemoval(const std::vector<int>& bodyIds, bool withDescendants, bool mappedOnly,
+                     Removal& removal) const;
+    // Returns how many items lost their map or went; removal is emptied.
+    int applyRemoval(Removal& removal);
+    // At most the memory a plan of removal takes for that many bodies
+    // (those named and, with descendants, all below them).
+    static uint64_t memoryToRemove(int64_t bodies);
+    // The body items of the tree, mapped or not.
+    int64_t bodyItemCount() const;
     // Mapped body items of start's subtree (the whole tree for null) with
     // no transform child, or whose body the model lacks; descendants are
     // appended before their ancestors.

@@ -5,6 +5,8 @@
 #include "base/ZtMemoryRefusal.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
 
+#include <algorithm>
+
 namespace {
 
 // The kind of one item, or -1 for none of the six.
@@ -39,6 +41,14 @@ bool MainWindow::runCommand(const char* command, const std::function<void()>& wo
     return false;
 }
 
+bool MainWindow::runCommand(const char* command, uint64_t need, const std::function<void()>& work,
+                            const std::function<void()>& undo) {
+    if (ZtRunRefusingMemory(command, need, ZtGlobalErrorState, work, undo))
+        return true;
+    showErrors();
+    return false;
+}
+
 int MainWindow::classifySelection(const ZtDArray<ListItem*>& items) {
     int kind = SelectionNone;
     for (int i = 0; i < items.count; ++i) {
@@ -56,7 +66,7 @@ void MainWindow::updatePanelForSelection() {
     hidePanels();
     // Many rows selected take an item list as long.
     ZtDArray<ListItem*> items;
-    if (!runCommand("selecting rows", [&] {
+    if (!runCommand("selecting rows", memoryForSelection(), [&] {
             ZtDArray<ListItem*> selected = selectedItems();
             selected.swapStorage(items);
         }))
@@ -116,7 +126,13 @@ bool MainWindow::takeMapping(ZaMapping& mapping, const ZtStr& path, const char* 
 }
 
 void MainWindow::setSavedMapping(const ZaMapping& mapping, const ZtStr& path) {
-    savedMapping = mapping;
+    ZaMapping copy(mapping);
+    takeSavedMapping(copy, path);
+}
+
+void MainWindow::takeSavedMapping(ZaMapping& mapping, const ZtStr& path) {
+    savedMapping.swap(mapping);
+    mapping.clear();
     dofPath = absolutePath(path);
     updateTitle();
     hidePanels();
@@ -180,7 +196,12 @@ void MainWindow::renumberSysVarIds() {
     const bool viewShown = isViewShown();
     ZtDArray<int> table;
     bool changes = false;
-    if (!runCommand("Tools > Renumber SysVar Ids", [&] {
+    // The document, and the table of every id up to the highest, twice
+    // over (the table and the ids in use).
+    const uint64_t need =
+        memoryForDocument() +
+        2 * uint64_t(sizeof(int)) * static_cast<uint64_t>(std::max(highestSysVarIdInTree(), 0));
+    if (!runCommand("Tools > Renumber SysVar Ids", need, [&] {
             ZaMapping doc = currentMapping();
             changes = renumberTable(doc, table);
             if (!viewShown)
@@ -211,7 +232,7 @@ bool MainWindow::viewToggleChanged() {
         return true;
     }
     // The document the view takes is made before the view is shown.
-    if (!runCommand("View > 3D", [&] {
+    if (!runCommand("View > 3D", memoryForDocument(), [&] {
             ZaMapping doc = currentMapping();
             prepareViewMapping(doc);
         }))

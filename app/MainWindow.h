@@ -84,6 +84,20 @@ public:
     // of the tree takes; false after an error on state naming the file.
     // A window without widgets takes nothing worth the question.
     virtual bool canShowMapping(const ZaMapping&, const ZtStr&, ZtErrorState&) { return true; }
+    // At most the memory the tree's document takes once exported
+    // (currentMapping), and an item list of the selection
+    // (selectedItems): what commands that make them are sized by. A window
+    // without widgets takes nothing worth the question.
+    virtual uint64_t memoryForDocument() { return 0; }
+    virtual uint64_t memoryForSelection() { return 0; }
+    // The highest sysvar id the tree's document uses (0 for none): the
+    // size of the renumbering table.
+    virtual int highestSysVarIdInTree() { return 0; }
+    // Whether the tree's document has the stored document's body maps,
+    // each equal (isListUnchanged of the export), and whether it maps no
+    // body at all; the window with widgets tells without making the export.
+    virtual bool isTreeUnchanged() { return isListUnchanged(currentMapping()); }
+    virtual bool isTreeEmpty() { return currentMapping() == ZaMapping(); }
 
     // --- The logic
     // Runs work, the part of the command that takes memory, as refusable
@@ -91,6 +105,10 @@ public:
     // what work changed, the refusal is shown (showErrors) and the result
     // is false: the command goes no further.
     bool runCommand(const char* command, const std::function<void()>& work,
+                    const std::function<void()>& undo = {});
+    // The same for a command that takes at most `need` bytes: refused
+    // before it runs when that does not fit (ZtRunRefusingMemory).
+    bool runCommand(const char* command, uint64_t need, const std::function<void()>& work,
                     const std::function<void()>& undo = {});
     // The kind of the items; an item of no known kind is a broken
     // invariant ("Unknown list item type." and abort).
@@ -117,6 +135,9 @@ public:
                      ZtErrorState& state);
     // The same after a save: the tree stays.
     void setSavedMapping(const ZaMapping& mapping, const ZtStr& path);
+    // The same, the document taken out of mapping instead of copied: a
+    // save that made the document has nothing left to refuse.
+    void takeSavedMapping(ZaMapping& mapping, const ZtStr& path);
     bool setModelBodies(const ZtArray<ZaBodyObj*>& bodies, const ZtStr& path);
     // The tree's document to the view, when the view is shown.
     void pushMappingToView();

@@ -440,6 +440,23 @@ void MotifMainWindow::viewDrawingSize(int* width, int* height) const {
     *height = std::max(shellHeight, minHeight);
 }
 
+uint64_t MotifMainWindow::memoryForDocument() { return tree.memoryToExport(); }
+
+uint64_t MotifMainWindow::memoryForSelection() {
+    // The list's items of the selected rows, and the window's of them.
+    return 2 * sizeof(void*) * static_cast<uint64_t>(tree.list.selectedRowCount());
+}
+
+uint64_t MotifMainWindow::memoryForBodyItems() const {
+    return sizeof(void*) * static_cast<uint64_t>(tree.bodyItemCount());
+}
+
+int MotifMainWindow::highestSysVarIdInTree() { return tree.highestSysVarId(); }
+
+bool MotifMainWindow::isTreeUnchanged() { return tree.exportsBodyMapsOf(savedMapping); }
+
+bool MotifMainWindow::isTreeEmpty() { return tree.exportsBodyMapsOf(ZaMapping()); }
+
 bool MotifMainWindow::canShowMapping(const ZaMapping& mapping, const ZtStr& path,
                                      ZtErrorState& state) {
     return ZtCheckMemoryToShow(

@@ -101,6 +101,13 @@ public:
                        const ZtDArray<ListItem*>& selection) override;
     void showCombPanel(bool multiple, ListItem* item) override;
     bool canShowMapping(const ZaMapping& mapping, const ZtStr& path, ZtErrorState& state) override;
+    uint64_t memoryForDocument() override;
+    uint64_t memoryForSelection() override;
+    // An item list of every body item of the tree.
+    uint64_t memoryForBodyItems() const;
+    int highestSysVarIdInTree() override;
+    bool isTreeUnchanged() override;
+    bool isTreeEmpty() override;
 
     void exportMapping(ZaMapping& out) const { tree.exportMapping(out); }
     bool isHierarchyShown() const;

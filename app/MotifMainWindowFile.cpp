@@ -50,6 +50,10 @@ void leadWithTheCause(ZtErrorState& state) {
 
 }  // namespace
 
+// What a save takes beside the document it writes: the stream's buffers
+// and a compressing encoder's state (zlib's, about 300 KB), with room.
+constexpr uint64_t kSaveBufferBytes = uint64_t(1) << 20;
+
 // A question whose Yes throws unsaved edits away (New DOF, Open DOF, Exit
 // and the window manager's close) has No as its default button: Return
 // pressed by reflex keeps the work.
@@ -57,12 +61,11 @@ void leadWithTheCause(ZtErrorState& state) {
 // --- New DOF
 
 void MotifMainWindow::newDof() {
-    ZaMapping empty;
-    if (currentMapping() == empty)
+    if (isTreeEmpty())
         return;
     if (ZwAskYesNoDefaultNo(mainForm, "Clear existing DOF data?") != 1)
         return;
-    if (!setMapping(empty, ZtStr()))
+    if (!setMapping(ZaMapping(), ZtStr()))
         showErrors();
 }
 
@@ -82,7 +85,7 @@ void MotifMainWindow::prepareDofDialog(const char* name, const char* pattern) {
 }
 
 void MotifMainWindow::openDof() {
-    if (!isListUnchanged(currentMapping()) &&
+    if (!isTreeUnchanged() &&
         ZwAskYesNoDefaultNo(mainForm, "DOF data has changed.  Open file anyway?") != 1)
         return;
     prepareDofDialog("openFileDialog", "*.dof");
@@ -125,20 +128,29 @@ void MotifMainWindow::saveChosen(ZwFSDialog* dialog, void* window) {
     const ZtPathIdentity asked = ZtPathIdentity::of(path.chars());
     if (ZtFileExists(path.chars()) && ZwAskYesNo(dialog->widget(), "File exists, overwrite?") != 1)
         return;
-    ZaMapping mapping = w->currentMapping();
+    // The document is made and written as refusable work: memory that runs
+    // out leaves the file as it was (the writer's temporary goes with the
+    // refusal) and the edits where they are.
+    ZaMapping mapping;
     const ZaMapping& stored = w->savedMapping;
-    mapping.blendEffectMaps = stored.blendEffectMaps;
-    for (const ZaMaterialTextureIndexMap& m : stored.materialTextureIndexMaps.items())
-        mapping.materialTextureIndexMaps.append(m);
-    for (const ZaMappingInclude* include : stored.includes.items())
-        mapping.addInclude(include->fileName, include->bodyIdOffset, include->sysVarIdOffset);
-    mapping.recountSysVars();
-    mapping.write(path.chars(), &asked);
+    ZtRunRefusingMemory(
+        "File > Save DOF As...", w->memoryForDocument() + kSaveBufferBytes, ZtGlobalErrorState,
+        [&] {
+            mapping = w->currentMapping();
+            mapping.blendEffectMaps = stored.blendEffectMaps;
+            for (const ZaMaterialTextureIndexMap& m : stored.materialTextureIndexMaps.items())
+                mapping.materialTextureIndexMaps.append(m);
+            for (const ZaMappingInclude* include : stored.includes.items())
+                mapping.addInclude(include->fileName, include->bodyIdOffset,
+                                   include->sysVarIdOffset);
+            mapping.recountSysVars();
+            mapping.write(path.chars(), &asked);
+        });
     leadWithTheCause(ZtGlobalErrorState);
     if (ZwShowGlobalErrorState(dialog->widget()) == 1)
         return;
     dialog->hide();
-    w->setSavedMapping(mapping, path);
+    w->takeSavedMapping(mapping, path);
 }
 
 // --- Open Model
@@ -238,7 +250,7 @@ bool MotifMainWindow::openModel(const ZtStr& path, ZtErrorState& state) {
 // --- Exit
 
 void MotifMainWindow::exitCommand() {
-    if (!isListUnchanged(currentMapping()) &&
+    if (!isTreeUnchanged() &&
         ZwAskYesNoDefaultNo(mainForm, "DOF data has changed.  Exit anyway?") != 1)
         return;
     exit();

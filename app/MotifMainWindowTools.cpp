@@ -41,7 +41,7 @@ void MotifMainWindow::showStats() {
     }
     // Counted on the tree's document, made and let go as refusable work.
     int bodyMaps = 0, sysVars = 0;
-    if (!runCommand("View > Stats...", [&] {
+    if (!runCommand("View > Stats...", memoryForDocument(), [&] {
             const ZaMapping mapping = currentMapping();
             bodyMaps = mapping.numBodyMaps();
             sysVars = mapping.numSysVars;
@@ -57,8 +57,11 @@ void MotifMainWindow::showStats() {
 void MotifMainWindow::hierarchyToggled() {
     const bool nested = XmToggleButtonGetState(hierarchyToggle);
     DofList::Items items;
+    // The document, and the items of the new tree with their rows: a row
+    // for each the tree has, and nested one for each model body.
+    const int64_t rows = tree.list.rowCount() + tree.modelBodies.bodies.count;
     if (!runCommand(
-            "View > Hierarchy",
+            "View > Hierarchy", memoryForDocument() + DofList::memoryForNewRows(rows),
             [&] {
                 const ZaMapping mapping = currentMapping();
                 tree.makeItems(mapping, nested, tree.modelBodies, items);
@@ -125,11 +128,12 @@ void MotifMainWindow::showAddBodyMaps() {
     // The dialog's copy of the document, and the list rows of the model's
     // bodies it shows.
     ZaMapping doc;
-    if (!runCommand(kAddBodyMaps, [&] {
-            ZaMapping live = currentMapping();
-            live.swap(doc);
-            ZtRequireMemory(DofList::memoryForRows(modelBodies.numBodies));
-        }))
+    if (!runCommand(kAddBodyMaps,
+                    memoryForDocument() + DofList::memoryForRows(modelBodies.numBodies), [&] {
+                        ZaMapping live = currentMapping();
+                        live.swap(doc);
+                        ZtRequireMemory(DofList::memoryForRows(modelBodies.numBodies));
+                    }))
         return;
     addBodyMapsDialog.takeMapping(doc);
     addBodyMapsDialog.setBodies(modelBodies.bodies.count > 0 ? &modelBodies : nullptr);
@@ -145,7 +149,7 @@ bool MotifMainWindow::addBodyMaps() {
     // dialog's copy is the one of its last show or add) so that either all
     // are added or none.
     ZaMapping doc;
-    if (!runCommand(kAddBodyMaps, [&] {
+    if (!runCommand(kAddBodyMaps, memoryForDocument(), [&] {
             ZaMapping live = currentMapping();
             live.swap(doc);
         }))
@@ -185,23 +189,24 @@ bool MotifMainWindow::addBodyMaps() {
         std::vector<std::unique_ptr<MotifSimpleTransformItem>> transforms;
     };
     std::vector<Added> added;
-    if (!runCommand(kAddBodyMaps, [&] {
-            ZtRequireMemory(DofList::memoryForNewRows(1LL * ids.count * (1 + codes.count)));
-            added.resize(static_cast<size_t>(ids.count));
-            int nextId = highest;
-            for (int i = 0; i < ids.count; ++i) {
-                Added& a = added[static_cast<size_t>(i)];
-                a.body.reset(new MotifBodyItem(ids.items[i], true, tree.listWidget()));
-                if (const ZaBodyObj* body = tree.modelBody(ids.items[i]))
-                    a.body->name = body->name();
-                a.transforms.reserve(static_cast<size_t>(codes.count));
-                for (int c = 0; c < codes.count; ++c) {
-                    a.transforms.emplace_back(new MotifSimpleTransformItem);
-                    a.transforms.back()->dofType = ZaDofTypeFromCode(codes.items[c]);
-                    a.transforms.back()->sysVarId = ++nextId;
+    if (!runCommand(
+            kAddBodyMaps, DofList::memoryForNewRows(1LL * ids.count * (1 + codes.count)), [&] {
+                ZtRequireMemory(DofList::memoryForNewRows(1LL * ids.count * (1 + codes.count)));
+                added.resize(static_cast<size_t>(ids.count));
+                int nextId = highest;
+                for (int i = 0; i < ids.count; ++i) {
+                    Added& a = added[static_cast<size_t>(i)];
+                    a.body.reset(new MotifBodyItem(ids.items[i], true, tree.listWidget()));
+                    if (const ZaBodyObj* body = tree.modelBody(ids.items[i]))
+                        a.body->name = body->name();
+                    a.transforms.reserve(static_cast<size_t>(codes.count));
+                    for (int c = 0; c < codes.count; ++c) {
+                        a.transforms.emplace_back(new MotifSimpleTransformItem);
+                        a.transforms.back()->dofType = ZaDofTypeFromCode(codes.items[c]);
+                        a.transforms.back()->sysVarId = ++nextId;
+                    }
                 }
-            }
-        })) {
+            })) {
         ZwShowGlobalErrorState(addBodyMapsDialog.dialog);
         return false;
     }
@@ -224,7 +229,7 @@ bool MotifMainWindow::addBodyMaps() {
     // The dialog's copy takes the new maps; without the memory for it, the
     // next Add takes it again before it checks.
     ZtErrorState unshown;
-    if (ZtRunRefusingMemory(kAddBodyMaps, unshown, [&] {
+    if (ZtRunRefusingMemory(kAddBodyMaps, memoryForDocument(), unshown, [&] {
             ZaMapping live = currentMapping();
             live.swap(doc);
         })) {
@@ -247,7 +252,7 @@ void MotifMainWindow::addSimpleTransformItem(MotifBodyItem* body, ZaDofType dof)
 void MotifMainWindow::removeSelectedBodyMap() {
     const char* const command = "Tools > Remove Selected Body Map";
     bool firstIsBody = false, bodySelected = false;
-    if (!runCommand(command, [&] {
+    if (!runCommand(command, memoryForSelection(), [&] {
             const ZtDArray<ZwHListItem*> selection = tree.list.selectedItems();
             firstIsBody = selection.count > 0 && BodyItemOf(selection.items[0]);
             for (int i = 0; i < selection.count && !bodySelected; ++i)
@@ -284,8 +289,12 @@ bool hasSelectedAncestor(ZwHList2& list, ZwHListItem* item) {
 void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants, const char* command) {
     if (withDescendants && ZwAskYesNo(parent, "Remove body and descendants from the DOF?") != 1)
         return;
-    std::vector<int> ids;
-    if (!runCommand(command, [&] {
+    // The ids, and the plan of what goes (with descendants, any body of
+    // the tree may), made before the tree changes.
+    DofList::Removal removal;
+    const int64_t planned = withDescendants ? tree.bodyItemCount() : tree.list.selectedRowCount();
+    if (!runCommand(command, memoryForSelection() + DofList::memoryToRemove(planned), [&] {
+            std::vector<int> ids;
             const auto items = tree.list.selectedItems();
             for (int i = 0; i < items.count; ++i) {
                 ZwHListItem* item = items.items[i];
@@ -293,10 +302,11 @@ void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants, const 
                 if (body && !(withDescendants && hasSelectedAncestor(tree.list, item)))
                     ids.push_back(body->bodyId);
             }
+            tree.planRemoval(ids, withDescendants, false, removal);
         }))
         return;
     // All in one pass over the tree and its rows, and the view told once.
-    if (tree.removeBodies(ids, withDescendants, false) > 0)
+    if (tree.applyRemoval(removal) > 0)
         listChanged();
     if (isHierarchyShown()) {
         viewShowSysVars(ZtDArray<int>(), 0);
@@ -313,13 +323,14 @@ void MotifMainWindow::removeBodyMaps(Widget parent, bool withDescendants, const 
 
 void MotifMainWindow::removeUnusedBodyMaps() {
     ZtDArray<MotifBodyItem*> items;
-    if (runCommand("Tools > Remove Unused Body Maps", [&] { tree.unusedBodyItems(items); }))
+    if (runCommand("Tools > Remove Unused Body Maps", memoryForBodyItems(),
+                   [&] { tree.unusedBodyItems(items); }))
         removeBodyItems(items, "Tools > Remove Unused Body Maps");
 }
 
 void MotifMainWindow::removeBodyMapsNotInModel() {
     ZtDArray<MotifBodyItem*> items;
-    if (runCommand("Tools > Remove Body Maps Not In Model",
+    if (runCommand("Tools > Remove Body Maps Not In Model", memoryForBodyItems(),
                    [&] { tree.bodyItemsNotInModel(items); }))
         removeBodyItems(items, "Tools > Remove Body Maps Not In Model");
 }
@@ -329,15 +340,17 @@ void MotifMainWindow::removeBodyItems(const ZtDArray<MotifBodyItem*>& items, con
     question.sprintf("Remove %d unused body maps?", items.count);
     if (!askQuestion(question))
         return;
-    std::vector<int> ids;
-    if (!runCommand(command, [&] {
+    DofList::Removal removal;
+    if (!runCommand(command, DofList::memoryToRemove(items.count), [&] {
+            std::vector<int> ids;
             ids.reserve(static_cast<size_t>(items.count));
             for (int i = 0; i < items.count; ++i)
                 ids.push_back(items.items[i]->bodyId);
+            tree.planRemoval(ids, false, true, removal);
         }))
         return;
     viewClear();
-    if (tree.removeBodies(ids, false, true) > 0)
+    if (tree.applyRemoval(removal) > 0)
         listChanged();
     // A selected body may have lost its map (or its row): the panel
     // follows, as after the removal of the selected body maps.
@@ -352,7 +365,7 @@ void MotifMainWindow::deselectKinds(bool bodies, bool translations, bool rotatio
     const char* command = bodies         ? "Tools > Deselect Body Maps"
                           : translations ? "Tools > Deselect Translations"
                                          : "Tools > Deselect Rotations";
-    if (!runCommand(command, [&] {
+    if (!runCommand(command, memoryForSelection(), [&] {
             const auto items = tree.list.selectedItems();
             for (int i = 0; i < items.count; ++i) {
                 ZwHListItem* item = items.items[i];
@@ -425,7 +438,7 @@ void MotifMainWindow::applyBoneOptions() {
     // every bone back, and the dialog shows the options the bones have.
     ZagBoneReshape reshape(*model);
     if (ZtRunRefusingMemory(
-            "Options > Bones...", ZtGlobalErrorState,
+            "Options > Bones...", reshape.memoryToApply(boneDialog.sides()), ZtGlobalErrorState,
             [&] { reshape.apply(boneDialog.sides(), boneDialog.radius()); },
             [&] { reshape.undo(); })) {
         boneSides = boneDialog.sides();

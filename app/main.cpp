@@ -11,6 +11,8 @@
 #include "app/VarkoIcon.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtLastResort.h"
+#include "base/ZtStandingFence.h"
 #include "base/ZtStr.h"
 #include "widgets/ZwDialog.h"
 #include "widgets/ZwErrorHandlers.h"
@@ -92,6 +94,16 @@ void loadOnFirstVisibility(Widget form, XtPointer data, XEvent*, Boolean*) {
     }
 }
 
+// How often the data limit the editor holds in a memory control group is
+// measured again while it waits for the user: the group's use changes with
+// its other processes and a limit lowered from outside.
+constexpr unsigned long kStandingFenceMs = 250;
+
+void refreshStandingFence(XtPointer app, XtIntervalId*) {
+    ZtStandingFence::refresh();
+    XtAppAddTimeOut(static_cast<XtAppContext>(app), kStandingFenceMs, refreshStandingFence, app);
+}
+
 // The window manager's close does what File > Exit does, the question
 // before losing changes included.
 void closeFromWindowManager(Widget, XtPointer window, XtPointer) {
@@ -128,6 +140,14 @@ public:
         // toolkit's refused allocations included.
         DocumentRecovery::install(window->tree, window->savedMapping, window->dofPath);
         ZwRunLastResortOnAllocErrors(app_);
+        // In a container's memory limit an allocation the group cannot give
+        // is refused, never charged until the kernel ends the editor: the
+        // editor's own code refuses the command, a library that cannot
+        // refuse ends the program through the last resort, the fault
+        // signals included.
+        ZtRunLastResortOnFatalSignals();
+        ZtStandingFence::hold();
+        XtAppAddTimeOut(app_, kStandingFenceMs, refreshStandingFence, app_);
         window->buildWidgets(shell, "mainWindow");
         window->manage();
         const Atom deleteWindow =

@@ -3,6 +3,7 @@
 #include "base/ZtBlockPool.h"
 #include "base/ZtCString.h"
 #include "base/ZtErrorState.h"
+#include "base/ZtStandingFence.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -39,10 +40,19 @@ bool procValueKb(const char* file, const char* key, uint64_t* kb) {
 }
 
 // The room a limit leaves above what the process uses of it (usedKey in
-// /proc/self/status); UINT64_MAX without a limit.
+// /proc/self/status); UINT64_MAX without a limit. The data limit the
+// standing fence holds is the group's room, counted on its own: the
+// process's own limit is the one it had before.
 uint64_t roomUnder(int resource, const char* usedKey) {
     struct rlimit limit;
-    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (::getrlimit(resource, &limit) != 0)
+        return UINT64_MAX;
+    if (resource == RLIMIT_DATA && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<uint64_t>(limit.rlim_cur) == ZtStandingFence::limit())
+        limit.rlim_cur = ZtStandingFence::ownLimit() == UINT64_MAX
+                             ? RLIM_INFINITY
+                             : static_cast<rlim_t>(ZtStandingFence::ownLimit());
+    if (limit.rlim_cur == RLIM_INFINITY)
         return UINT64_MAX;
     uint64_t usedKb = 0;
     if (!procValueKb("/proc/self/status", usedKey, &usedKb))
@@ -245,6 +255,8 @@ uint64_t availableMemory(uint64_t (*heldFree)()) {
 uint64_t ZtAvailableMemory() { return availableMemory(nullptr); }
 
 uint64_t ZtMemoryInUseRoom() { return memoryInUseRoom(); }
+
+uint64_t ZtControlGroupRoom() { return cgroupRoom(); }
 
 uint64_t ZtHeldFreeMemory() {
     uint64_t held = ZtBlockPool::reservedBytes();

@@ -18,8 +18,10 @@ class ZtErrorState;
 // less memory.current; version 1: memory.limit_in_bytes less
 // memory.usage_in_bytes; each usage less the page cache the kernel can
 // reclaim, the inactive file pages) or the process's address-space or data
-// limits (RLIMIT_AS, RLIMIT_DATA) leave less room. UINT64_MAX when nothing
-// can be told.
+// limits (RLIMIT_AS, RLIMIT_DATA) leave less room. The data limit the
+// program holds in a control group (ZtStandingFence) is no limit of the
+// process's own: it stands for the group's room, which is counted. UINT64_MAX
+// when nothing can be told.
 uint64_t ZtAvailableMemory();
 
 // The part of ZtAvailableMemory that counts the pages in memory: the
@@ -28,6 +30,14 @@ uint64_t ZtAvailableMemory();
 // touched yet takes its share of this room once touched (ZtMemoryFence
 // counts it). UINT64_MAX when nothing can be told.
 uint64_t ZtMemoryInUseRoom();
+
+// The room the memory limits of the process's control group and of its
+// ancestors leave: each limit less what its group is charged and the
+// kernel cannot reclaim (version 2: memory.max less memory.current;
+// version 1: memory.limit_in_bytes less memory.usage_in_bytes; each usage
+// less the inactive file pages of memory.stat not waiting to be written).
+// UINT64_MAX outside a group with a limit.
+uint64_t ZtControlGroupRoom();
 
 // The bytes the process holds mapped and free for its next allocations:
 // the heap's free memory (what the allocator keeps of freed memory, and

@@ -28,3 +28,14 @@ void ZtSetLastResort(ZtLastResortHandler handler, size_t reserveBytes);
 // Frees the reserve and runs the handler, the first time it is called in
 // the process's life; nothing without a handler.
 void ZtRunLastResort();
+
+// The last resort also runs when the process is ended by a fault it cannot
+// go on from (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT): a library that
+// cannot refuse memory (the OpenGL driver, Xlib) may take a null from its
+// allocator as an address once the memory a control group leaves is
+// refused to it. The signal then does what it did before (the handler
+// that was there, or the default action: the core dump, the status). The
+// last resort gets kLastResortSignalSeconds to run: one that hangs (a fault inside
+// the allocator, whose lock it then waits for) is ended by SIGALRM.
+void ZtRunLastResortOnFatalSignals();
+inline constexpr unsigned kLastResortSignalSeconds = 30;

@@ -6,6 +6,7 @@
 #include "base/ZtFatal.h"
 #include "base/ZtKeptStorage.h"
 #include "base/ZtLastResort.h"
+#include "base/ZtStandingFence.h"
 #include "base/ZtStream.h"
 
 #include <malloc.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZT_FENCE_ASAN 1
@@ -50,17 +52,6 @@ struct RefusableWork {
 // What operator new calls when the allocator refuses it, while refusable
 // work runs: the work is refused, never retried.
 void refuseNew() { refuseWork(); }
-
-// The memory refusable work leaves to the rest of the program when it
-// takes all the rest: what the program needs to say so and go on (its
-// dialogs, the runtime's own), a sixteenth of what there was, 4 to 64 MB
-// (half of it when there is less).
-uint64_t reserveOf(uint64_t available) {
-    const uint64_t mb = uint64_t(1) << 20;
-    if (available < 8 * mb)
-        return available / 2;
-    return std::clamp(available / 16, 4 * mb, 64 * mb);
-}
 
 // glibc keeps the small blocks a thread freed last, up to seven of each
 // size from 24 to 1032 bytes in steps of 16 (its defaults), for the
@@ -129,22 +120,50 @@ void emptyFreedBlockCache() {
     }
 }
 
+// What a refusal tells: the memory available as the work started, what
+// the program kept of it to go on, and the room the work had.
+struct Refusal {
+    uint64_t available;
+    uint64_t kept;
+    uint64_t room;
+};
+
+// A need of no size given: the work is not checked before it runs.
+constexpr uint64_t kUnsized = UINT64_MAX;
+
 // Runs work as refusable work (see ZtReadRefusingMemory): false after a
-// refusal, once letGo has put back what work changed and refused(size)
-// has said so, size the memory there was as the work started.
+// refusal, once letGo has put back what work changed and refused(...) has
+// said so. A sized need that does not fit is refused before work runs
+// (tooLarge); sized work runs where the pages the allocators hand out
+// again would take its whole room, work of no size given does not.
 bool runRefusing(const std::function<void()>& work, const std::function<void()>& letGo,
-                 const std::function<void(const char* size)>& refused) {
-    const uint64_t available = ZtAvailableMemory();
+                 uint64_t need, const std::function<void(const Refusal&)>& tooLarge,
+                 const std::function<void(const Refusal&)>& refused) {
     // Inner work (an included file) runs within the fence of the outer.
     const bool outermost = !ZtMemoryRefusable();
+    // The group's use may have changed since the program was last idle.
+    if (outermost)
+        ZtStandingFence::refresh();
+    const uint64_t available = ZtAvailableMemory();
+    const uint64_t reserve =
+        !outermost || available == UINT64_MAX ? 0 : ZtMemoryKeptToGoOn(available);
+    const Refusal said{available, reserve, available - reserve};
+    if (need != kUnsized && outermost && need > said.room) {
+        if (letGo)
+            letGo();
+        tooLarge(said);
+        return false;
+    }
     std::optional<ZtMemoryFence> fence;
     std::new_handler handlerBefore = nullptr;
     if (outermost) {
         takeBallast();
-        const uint64_t reserve = available == UINT64_MAX ? 0 : reserveOf(available);
         const uint64_t inMemory = ZtMemoryInUseRoom();
-        fence.emplace(available - reserve,
-                      inMemory == UINT64_MAX ? inMemory : inMemory - std::min(inMemory, reserve));
+        // A sized command may map what it needs whatever the heap holds
+        // unseen: it was checked against the room that holds both.
+        fence.emplace(said.room,
+                      inMemory == UINT64_MAX ? inMemory : inMemory - std::min(inMemory, reserve),
+                      need == kUnsized ? 0 : need);
         workFence = &*fence;
         handlerBefore = std::set_new_handler(refuseNew);
         innerWorkRefused = false;
@@ -155,6 +174,8 @@ bool runRefusing(const std::function<void()>& work, const std::function<void()>&
         std::set_new_handler(handlerBefore);
         workFence = nullptr;
         fence.reset();
+        // What the work took or gave back moved the room.
+        ZtStandingFence::refresh();
     };
     // The ballast goes with the outermost work, used or not.
     struct BallastDropped {
@@ -177,7 +198,7 @@ bool runRefusing(const std::function<void()>& work, const std::function<void()>&
     bool wasRefused = false;
     try {
         RefusableWork refusable;
-        if (fence && fence->overrun())
+        if (fence && fence->overrun() && need == kUnsized)
             refuseWork();
         work();
     } catch (const std::bad_alloc&) {
@@ -190,9 +211,7 @@ bool runRefusing(const std::function<void()>& work, const std::function<void()>&
     done();
     if (wasRefused) {
         giveBack();
-        char size[64];
-        ZtFormatByteSize(available, size, sizeof size);
-        refused(size);
+        refused(said);
         return false;
     }
     if (outermost && innerWorkRefused) {
@@ -205,6 +224,13 @@ bool runRefusing(const std::function<void()>& work, const std::function<void()>&
 }  // namespace
 
 bool ZtMemoryRefusable() { return refusableWork > 0; }
+
+uint64_t ZtMemoryKeptToGoOn(uint64_t available) {
+    const uint64_t mb = uint64_t(1) << 20;
+    if (available < 8 * mb)
+        return available / 2;
+    return std::clamp(available / 16, 4 * mb, 64 * mb);
+}
 
 void ZtMemoryRefused(long long count, long long bytes) {
     if (refusableWork > 0)
@@ -228,7 +254,7 @@ void ZtRequireMemory(uint64_t bytes) {
         refuseWork();
 }
 
-ZtMemoryFence::ZtMemoryFence(uint64_t room, uint64_t inMemoryRoom) {
+ZtMemoryFence::ZtMemoryFence(uint64_t room, uint64_t inMemoryRoom, uint64_t atLeast) {
     if (room == UINT64_MAX && inMemoryRoom == UINT64_MAX)
         return;
     const uint64_t used = ZtProcessDataBytes();
@@ -251,10 +277,18 @@ ZtMemoryFence::ZtMemoryFence(uint64_t room, uint64_t inMemoryRoom) {
         // limit never sees come.
         inMemory -= inMemory / 9;
 #endif
-        within = std::min(within, inMemory);
+        within = std::max(std::min(within, inMemory), std::min(atLeast, within));
     }
     const uint64_t fence = used + within < used ? UINT64_MAX : used + within;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= fence)
+    // The limit the program holds in a control group (ZtStandingFence)
+    // stands for the same room as this one, measured for no work in
+    // particular: this one takes its place while it stands.
+    rlim_t current = limit.rlim_cur;
+    if (current != RLIM_INFINITY && static_cast<uint64_t>(current) == ZtStandingFence::limit())
+        current = ZtStandingFence::ownLimit() == UINT64_MAX
+                      ? RLIM_INFINITY
+                      : static_cast<rlim_t>(ZtStandingFence::ownLimit());
+    if (current != RLIM_INFINITY && current <= fence)
         return;
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < fence)
         return;
@@ -272,11 +306,32 @@ void ZtMemoryFence::lift() {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_DATA, &limit) != 0)
         return;
+    // The limit held in a control group comes back once the work's runner
+    // measured again (ZtStandingFence::refresh): the work refused is
+    // unwound first, which may take memory (a sanitizer's quarantine takes
+    // some for each block freed).
+    const uint64_t own = ZtStandingFence::ownLimit();
+    if (oldSoft_ != RLIM_INFINITY && oldSoft_ == ZtStandingFence::limit())
+        oldSoft_ = own == UINT64_MAX ? RLIM_INFINITY : static_cast<rlim_t>(own);
     limit.rlim_cur = static_cast<rlim_t>(oldSoft_);
     ::setrlimit(RLIMIT_DATA, &limit);
 }
 
+#ifdef ZT_FENCE_ASAN
+// AddressSanitizer's own: empties its quarantine of freed blocks and gives
+// its free memory back to the system. Declared here, as no header of the
+// compiler's has it.
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
+#endif
+
 void ZtGiveBackFreedMemory() {
+#ifdef ZT_FENCE_ASAN
+    // Under AddressSanitizer freed memory waits in a quarantine, charged as
+    // memory in use, and freeing more takes memory: what a refused read
+    // let go comes back only this way.
+    if (__sanitizer_purge_allocator)
+        __sanitizer_purge_allocator();
+#endif
     ZtBlockPool::releaseEmptyChunks();
     ZtKeptStorage::freeAll();
     ZtStreamText::releaseKept();
@@ -284,21 +339,53 @@ void ZtGiveBackFreedMemory() {
     ::malloc_trim(0);
 }
 
+namespace {
+
+std::string sizeText(uint64_t bytes) {
+    char text[64];
+    ZtFormatByteSize(bytes, text, sizeof text);
+    return text;
+}
+
+// "Memory ran out for <command>: it needs <size>, and <size> are available
+// [of which <size> are kept for the editor to go on]. Nothing was changed."
+void sayTooLarge(ZtErrorState& es, const char* command, uint64_t need, const Refusal& r) {
+    const std::string kept =
+        need <= r.available ? " of which " + sizeText(r.kept) + " are kept for the editor to go on"
+                            : std::string();
+    es.error("Memory ran out for %s: it needs %s, and %s are available%s. Nothing was changed.",
+             command, sizeText(need).c_str(), sizeText(r.available).c_str(), kept.c_str());
+}
+
+}  // namespace
+
 bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::function<void()>& read,
                           const std::function<void()>& discard) {
-    return runRefusing(read, discard, [&](const char* size) {
-        es.error("Unable to allocate memory to read \"%s\": it needs more than the %s that were "
-                 "available.",
-                 path, size);
-    });
+    return runRefusing(
+        read, discard, kUnsized, [](const Refusal&) {},
+        [&](const Refusal& r) {
+            es.error(
+                "Unable to allocate memory to read \"%s\": it needs more "
+                "than the %s that were available.",
+                path, sizeText(r.available).c_str());
+        });
 }
 
 bool ZtRunRefusingMemory(const char* command, ZtErrorState& es, const std::function<void()>& work,
                          const std::function<void()>& undo) {
-    return runRefusing(work, undo, [&](const char* size) {
-        es.error(
-            "Memory ran out for %s: it needs more than the %s that were available. Nothing "
-            "was changed.",
-            command, size);
-    });
+    return ZtRunRefusingMemory(command, kUnsized, es, work, undo);
+}
+
+bool ZtRunRefusingMemory(const char* command, uint64_t need, ZtErrorState& es,
+                         const std::function<void()>& work, const std::function<void()>& undo) {
+    return runRefusing(
+        work, undo, need, [&](const Refusal& r) { sayTooLarge(es, command, need, r); },
+        [&](const Refusal& r) {
+            es.error(
+                "Memory ran out for %s: it needs more than the %s it could take: %s are "
+                "available, of which %s are kept for the editor to go on. Nothing was "
+                "changed.",
+                command, sizeText(r.room).c_str(), sizeText(r.available).c_str(),
+                sizeText(r.kept).c_str());
+        });
 }

@@ -44,9 +44,12 @@ bool ZtMemoryRefusable();
 // for reads on the program's one working thread, which make no X or
 // OpenGL call while it stands (those libraries end the process on memory
 // they are refused). No fence for rooms of UINT64_MAX.
+// A fence given atLeast lets the process map that much more whatever the
+// allocators hold unseen (within room): for work checked beforehand
+// against a room that holds both.
 class ZtMemoryFence {
 public:
-    ZtMemoryFence(uint64_t room, uint64_t inMemoryRoom);
+    ZtMemoryFence(uint64_t room, uint64_t inMemoryRoom, uint64_t atLeast = 0);
     // The same room for both.
     explicit ZtMemoryFence(uint64_t room) : ZtMemoryFence(room, room) {}
     ~ZtMemoryFence();
@@ -112,6 +115,29 @@ bool ZtReadRefusingMemory(const char* path, ZtErrorState& es, const std::functio
 // true, with what work built and checked.
 bool ZtRunRefusingMemory(const char* command, ZtErrorState& es, const std::function<void()>& work,
                          const std::function<void()>& undo = {});
+// The same for a command that knows what it will take, `need` bytes at
+// most (sized by the document and what it builds): checked first against
+// the memory available less what the program keeps for itself to go on
+// (ZtMemoryKeptToGoOn); a command that does not fit is not run, and es
+// gets
+//   "Memory ran out for <command>: it needs <size>, and <size> are
+//    available of which <size> are kept for the editor to go on. Nothing
+//    was changed."
+// ("..., and <size> are available." where the need passes all there is).
+// A command that fits runs even where the heap's pages the allocators hand
+// out again unseen (ZtMemoryFence::overrun) would take the whole room: it
+// takes no more than its need, and the fence holds it to no new mapping.
+// Memory refused while it runs says
+//   "Memory ran out for <command>: it needs more than the <size> it could
+//    take: <size> are available, of which <size> are kept for the editor to
+//    go on. Nothing was changed."
+bool ZtRunRefusingMemory(const char* command, uint64_t need, ZtErrorState& es,
+                         const std::function<void()>& work, const std::function<void()>& undo = {});
+
+// What refusable work leaves to the rest of the program out of `available`
+// bytes: what it needs to say so and go on (its dialogs, the runtime's
+// own), a sixteenth of what there is, 4 to 64 MB (half of it below 8 MB).
+uint64_t ZtMemoryKeptToGoOn(uint64_t available);
 
 // Within refusable work: refuses it, as memory refused to it would, unless
 // bytes more fit in what it may still take (ZtAvailableMemory, the fence's

@@ -43,7 +43,21 @@ void boundsFromBones(ZagBody& body) {
 
 }  // namespace
 
+uint64_t ZagBoneReshape::memoryToApply(int sides) const {
+    uint64_t more = prismBytes(sides);
+    for (int i = 0; i < model_.bodies.count; ++i)
+        if (const ZagBody* body = model_.bodies.items[i])
+            for (int b = 0; b < body->bones.count; ++b) {
+                const int old = body->bones.items[b].sides;
+                more += sizeof(int);
+                if (prismBytes(sides) > prismBytes(old))
+                    more += prismBytes(sides) - prismBytes(old);
+            }
+    return more;
+}
+
 void ZagBoneReshape::apply(int sides, float radius) {
+    started_ = true;
     oldRadius_ = ZagBoneRadius;
     changed_ = 0;
     int bones = 0;
@@ -90,6 +104,9 @@ void ZagBoneReshape::apply(int sides, float radius) {
 }
 
 void ZagBoneReshape::undo() {
+    // A command refused before it ran changed nothing.
+    if (!started_)
+        return;
     ZagBoneRadius = oldRadius_;
     int at = 0;
     for (int i = 0; i < model_.bodies.count && at < changed_; ++i) {

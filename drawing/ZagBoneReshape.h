@@ -8,6 +8,8 @@
 
 #include "base/ZtArray.h"
 
+#include <cstdint>
+
 class ZagModel;
 
 class ZagBoneReshape {
@@ -21,6 +23,9 @@ public:
     // refused on the way (std::bad_alloc, which goes on to the caller)
     // leaves the bones before it with their new prisms.
     void apply(int sides, float radius);
+    // At most what apply(sides, ...) takes: the new prisms beyond the old
+    // ones and the record of the old shapes; for sizing the command first.
+    uint64_t memoryToApply(int sides) const;
     // Puts the radius back and rebuilds every bone apply() changed as it
     // was, each new prism made beside the bone as well; the bounds follow.
     void undo();
@@ -30,4 +35,5 @@ private:
     float oldRadius_ = 0;
     ZtDArray<int> oldSides_;  // of every bone, in body and bone order
     int changed_ = 0;         // bones apply() gave their new prism
+    bool started_ = false;    // whether apply() was called
 };

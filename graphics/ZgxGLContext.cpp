@@ -1,6 +1,7 @@
 #include "graphics/ZgxGLContext.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtStandingFence.h"
 
 #include <cstdio>
 #include <vector>
@@ -32,6 +33,11 @@ Display* ZgxDisplay() { return processDisplay; }
 bool ZgxGLContext::create(Display* display, XVisualInfo* visual, bool direct,
                           ZgxSharedContextCell* cell) {
     GLXContext shareWith = cell ? *cell : nullptr;
+    // The driver starts its rasterising threads with the context, and the
+    // data limit held in a memory control group counts each thread's stack
+    // whole, of which it touches a few pages: what drawing takes was
+    // checked against the group's room before the view was shown.
+    const ZtStandingFence::Lifted lifted;
     GLXContext created = glXCreateContext(display, visual, shareWith, direct ? True : False);
     if (!created) {
         ZtError("Unable to create an OpenGL context for visual 0x%lx.",

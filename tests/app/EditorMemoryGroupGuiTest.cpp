@@ -9,15 +9,25 @@
 #include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
 
+#include "bodymap/ZaMapping.h"
+#include "bodymap/ZaUnlockedBodyMap.h"
+#include "bodymap/ZaUnlockedTransform.h"
 #include "drawing/ZagModel.h"
 #include "tests/support/MemoryGroup.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
+#include <X11/Xlib.h>
+#include <dirent.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +95,88 @@ protected:
                editor->err();
     }
 
+    // The editor on copies of the examples in the test's folder, so that a
+    // recovery file goes there (startEdited's way otherwise).
+    bool startEditedOnCopies() {
+        const std::string dof = dir.file("walk.dof"), model = dir.file("body.mdl");
+        vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+        vtest::writeFile(model, vtest::readFile(examplePath("example.mdl")));
+        {
+            const vtest::MemoryGroup::Joined in(group);
+            if (!in.joined())
+                return false;
+            editor = std::make_unique<Editor>(std::vector<std::string>{"-model", model, dof},
+                                              std::vector<std::string>{}, dir.path());
+        }
+        return !editor->waitFor([](const Dump& d) { return d.rowLabels().size() == 90; })
+                    .records.empty() &&
+               clickRow(*editor, "TX: 1") && typeInto(*editor, "simplePanel.textField", "55") &&
+               !editor->waitFor([](const Dump& d) { return d.rowLabels()[1] == "TX: 55"; })
+                    .records.empty();
+    }
+    // The group's limit set to what it is charged now plus room; the editor
+    // measures again within a quarter of a second when idle, and before
+    // each command.
+    bool leaveRoom(uint64_t room) {
+        if (!group.setLimit(group.usage() + room))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return true;
+    }
+    // The recovery files in the test's folder whose pelvis has its TX
+    // driven by the sysvar id.
+    int recoveredWithTx(int id) {
+        int found = 0;
+        if (DIR* d = ::opendir(dir.path().c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.find(".recovered") == std::string::npos)
+                    continue;
+                ZaMapping back;
+                const ZaUnlockedBodyMap* pelvis =
+                    back.read(ZtStr(dir.file(name).c_str()), false) ? back.bodyMap(1) : nullptr;
+                const ZaUnlockedTransform* tx = pelvis ? pelvis->findByCode(1) : nullptr;
+                found += tx && tx->simpleSysVarId() == id;
+            }
+            ::closedir(d);
+        }
+        return found;
+    }
+    // Answers a question with No (Yes where yes), or closes the innermost
+    // dialog up (its Cancel, Close or OK), until none is; false when the
+    // editor ended meanwhile.
+    bool closeAll(bool yes = false) {
+        for (int round = 0; round < 6 && editor->running(); ++round) {
+            const Dump d = editor->settled();
+            if (d.records.empty())
+                break;
+            if (d.shown("questionMessageBox")) {
+                answer(*editor, yes);
+                continue;
+            }
+            const vedit::Texts grabs = d.inputGrabs();
+            bool clicked = false;
+            for (const vedit::Record& r : d.records) {
+                if (clicked || !Dump::takesInput(r, grabs))
+                    continue;
+                std::string name = r[1].substr(r[1].rfind('.') + 1);
+                for (char& c : name)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (name.find("cancel") != std::string::npos ||
+                    name.find("close") != std::string::npos || name == "ok")
+                    clicked = vedit::click(r);
+            }
+            if (!clicked)
+                break;
+        }
+        return editor->running();
+    }
+    // A menu entry: the cascade, then the entry; false when either is not
+    // there to click.
+    bool menu(const char* cascade, const char* entry) {
+        return clickOn(*editor, cascade) && clickOn(*editor, entry);
+    }
+
     // Roomy until a test lowers its limit. Declared first, it goes last,
     // once the editor has ended.
     vtest::MemoryGroup group{4096 * kMegabyte};
@@ -120,7 +212,7 @@ TEST_F(EditorMemoryGroupGuiTest, ADenseModelInAGroupIsRefused_TheKernelEndedTheE
     // The model that stayed is shown, or refused with a message naming it
     // where what the refused read took is not back yet (under the
     // sanitizers it waits in quarantine).
-    ASSERT_TRUE(toggleView());
+    ASSERT_TRUE(toggleView()) << why();
     const Dump d = editor->waitForSettled([](const Dump& now) {
         return now.shown("glPanel.SceneManip") || now.shown("exceptionDialog");
     });
@@ -279,7 +371,173 @@ TEST_F(EditorMemoryGroupGuiTest, DenseLinesWithRoomForThemAreShown_EveryDenseMod
     // Drawn again at the same size, it stays within the room.
     ASSERT_TRUE(clickOn(*editor, "resetMotionBtn"));
     EXPECT_FALSE(editor->settled().records.empty()) << why();
-    EXPECT_EQ(group.oomKills(), 0);
-}
+    // With little room left in the group, every command the menus have, the
+    // file dialogs and a resize of the window with the 3-D view shown: the
+    // kernel ended the editor, with its edit and no word (a resize with 2 MB
+    // left, Save DOF As and the removals outside any refusal, a write to the X
+    // connection). The group's limit lowered to its use plus 8 MB under the
+    // running editor: nothing is killed, and where the editor ends, it leaves a
+    // recovery file with its edit first.
+    TEST_F(EditorMemoryGroupGuiTest,
+           EveryCommandWithLittleRoomEndsNoEditorWithItsEdits_TheKernelDid) {
+        ASSERT_TRUE(startEditedOnCopies())
+            << (editor ? editor->err() : "cannot join " + group.path());
+        ASSERT_TRUE(toggleView());
+        ASSERT_FALSE(shown(*editor, "glPanel.SceneManip").records.empty()) << editor->err();
+        ASSERT_TRUE(clickRow(*editor, "TX: 55"));
+        ASSERT_TRUE(leaveRoom(8 * kMegabyte));
+
+        const std::string saved = dir.file("saved.dof");
+        struct Step {
+            const char* what;
+            std::function<bool()> run;  // false: not reached
+            bool yes = false;           // a question it asks is answered Yes
+        };
+        const std::vector<Step> steps = {
+            {"View > Stats...", [&] { return menu("viewCascade", "showPulldown.showStatsBtn"); }},
+            {"View > Hierarchy", [&] { return menu("viewCascade", "showPulldown.viewTgl"); }},
+            {"View > Hierarchy back", [&] { return menu("viewCascade", "showPulldown.viewTgl"); }},
+            {"the window resized",
+             [&] {
+                 const Window w = vgui::findTopLevel(editor->settled().text("varko").c_str());
+                 if (!w)
+                     return false;
+                 XResizeWindow(vgui::display(), w, 1590, 1190);
+                 XSync(vgui::display(), False);
+                 return true;
+             }},
+            {"View > 3D", [&] { return menu("viewCascade", "showPulldown.glTgl"); }},
+            {"View > 3D again", [&] { return menu("viewCascade", "showPulldown.glTgl"); }},
+            {"Tools > Add Body Maps...",
+             [&] { return menu("toolsCascade", "toolsPulldown.addBodyMapsBtn"); }},
+            {"Tools > Remove Selected Body Map",
+             [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapBtn"); }},
+            {"Tools > Remove Unused Body Maps",
+             [&] { return menu("toolsCascade", "toolsPulldown.removeUnusedBodyMapsBtn"); }},
+            {"Tools > Remove Body Maps Not In Model",
+             [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapsNotInModelBtn"); }},
+            {"Tools > Deselect Body Maps",
+             [&] { return menu("toolsCascade", "toolsPulldown.unselectBodyMapsBtn"); }},
+            {"Tools > Deselect Translations",
+             [&] { return menu("toolsCascade", "toolsPulldown.unselectTranslationsBtn"); }},
+            {"Tools > Deselect Rotations",
+             [&] { return menu("toolsCascade", "toolsPulldown.unselectRotationsBtn"); }},
+            {"Tools > Renumber SysVar Ids",
+             [&] { return menu("toolsCascade", "toolsPulldown.renumberSysVarIdsBtn"); }, true},
+            {"Options > Axes Size...",
+             [&] { return menu("optionsCascade", "optionsPulldown.axesSizeBtn"); }},
+            {"Options > Bones...",
+             [&] { return menu("optionsCascade", "optionsPulldown.bonesBtn"); }},
+            {"Help > On Version...",
+             [&] { return menu("helpCascade", "helpPulldown.onVersionBtn"); }},
+            {"Help > On Changes...",
+             [&] { return menu("helpCascade", "helpPulldown.onChangesBtn"); }},
+            {"File > Open DOF...", [&] { return menu("fileCascade", "filePulldown.openBtn"); },
+             true},
+            {"File > Open Model...",
+             [&] { return menu("fileCascade", "filePulldown.openModelBtn"); }},
+            {"File > Save DOF As...",
+             [&] {
+                 return menu("fileCascade", "filePulldown.saveDOFAsBtn") &&
+                        typeInto(*editor, kSelection, saved);
+             }},
+            {"File > New DOF", [&] { return menu("fileCascade", "filePulldown.newBtn"); }},
+        };
+        // The pelvis's TX as the tree last showed it: the edit, renumbered.
+        std::string tx = "TX: 55", reached;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (!closeAll())
+                break;
+            reached += std::string(step.run() ? " +" : " -") + step.what;
+            if (!closeAll(step.yes))
+                break;
+            const vedit::Texts rows = editor->settled().rowLabels();
+            if (rows.size() > 1 && rows[1].rfind("TX: ", 0) == 0)
+                tx = rows[1];
+        }
+        const bool running = editor->running();
+        if (!running)
+            editor->wait();
+        std::printf("steps:%s; the editor %s\n", reached.c_str(), running ? "runs" : "ended");
+        EXPECT_EQ(group.oomKills(), 0) << reached << "\n" << editor->err();
+        EXPECT_NE(tx, "TX: 1") << "the edit is gone;" << reached;
+        if (!running) {
+            EXPECT_EQ(recoveredWithTx(std::stoi(tx.substr(4))), 1)
+                << "the editor ended without its recovery file;" << reached << "\n"
+                << editor->err();
+        }
+    }
+
+    // With 12 MB left in the group, the commands of the examples' document ran
+    // out of a fixed margin that the heap's pages given back took: Stats on a
+    // document of two body maps was refused as needing more than 12.9 MB. Each
+    // command takes far less; each runs.
+    TEST_F(EditorMemoryGroupGuiTest,
+           CommandsThatFitRunWithTwelveMegabytesLeft_AFixedMarginRefusedThem) {
+        ASSERT_TRUE(startEditedOnCopies())
+            << (editor ? editor->err() : "cannot join " + group.path());
+        ASSERT_TRUE(leaveRoom(12 * kMegabyte));
+        const std::string ids = "addBMapsDialog.innerForm.childArea.bottomForm.textForm.text";
+        const struct {
+            const char* what;
+            std::function<bool()> run;
+            std::function<bool(const Dump&)> done;
+            bool yes = false;
+        } commands[] = {
+            {"View > Stats...", [&] { return menu("viewCascade", "showPulldown.showStatsBtn"); },
+             [](const Dump& d) { return d.shown("statsDialog"); }},
+            {"View > Hierarchy", [&] { return menu("viewCascade", "showPulldown.viewTgl"); },
+             [](const Dump& d) { return d.widget("showPulldown.viewTgl")[7] == "1"; }},
+            {"View > Hierarchy back", [&] { return menu("viewCascade", "showPulldown.viewTgl"); },
+             [](const Dump& d) { return d.widget("showPulldown.viewTgl")[7] == "0"; }},
+            {"Tools > Renumber SysVar Ids",
+             [&] { return menu("toolsCascade", "toolsPulldown.renumberSysVarIdsBtn"); },
+             [](const Dump& d) { return d.rowLabels()[1] != "TX: 55"; }, true},
+            {"Tools > Add Body Maps... of one id",
+             [&] {
+                 if (!menu("toolsCascade", "toolsPulldown.addBodyMapsBtn") ||
+                     !clickOn(*editor, ids))
+                     return false;
+                 vgui::typeText("30");
+                 return clickOn(*editor, "addBMapsDialog.innerForm.btnForm.AddBtn");
+             },
+             [](const Dump& d) { return d.rowLabels().size() > 90; }},
+            {"Tools > Remove Unused Body Maps",
+             [&] { return menu("toolsCascade", "toolsPulldown.removeUnusedBodyMapsBtn"); },
+             [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
+            {"Tools > Remove Body Maps Not In Model",
+             [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapsNotInModelBtn"); },
+             [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
+            {"Tools > Deselect Body Maps",
+             [&] { return menu("toolsCascade", "toolsPulldown.unselectBodyMapsBtn"); },
+             [](const Dump& d) { return !d.shown("exceptionDialog"); }},
+            {"Tools > Deselect Translations",
+             [&] { return menu("toolsCascade", "toolsPulldown.unselectTranslationsBtn"); },
+             [](const Dump& d) { return !d.shown("exceptionDialog"); }},
+            {"Tools > Deselect Rotations",
+             [&] { return menu("toolsCascade", "toolsPulldown.unselectRotationsBtn"); },
+             [](const Dump& d) { return !d.shown("exceptionDialog"); }},
+            {"Tools > Remove Selected Body Map",
+             [&] {
+                 return clickRow(*editor, "(001) pelvis") &&
+                        menu("toolsCascade", "toolsPulldown.removeBodyMapBtn");
+             },
+             [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
+        };
+        for (const auto& c : commands) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(c.run());
+            if (c.yes && editor->settled().shown("questionMessageBox")) {
+                ASSERT_TRUE(answer(*editor, true));
+            }
+            const Dump d = editor->settled();
+            ASSERT_TRUE(editor->running()) << why();
+            EXPECT_FALSE(d.shown("exceptionDialog")) << errorBoxText();
+            EXPECT_TRUE(c.done(d)) << c.what << " did not run";
+            closeAll();
+        }
+        EXPECT_EQ(group.oomKills(), 0);
+    }
 
 }  // namespace

@@ -169,14 +169,14 @@ TEST_F(EditorMemoryGuiTest, ACommandMemoryCannotHoldIsRefused_ItEndedTheEditorWi
         ASSERT_TRUE(limitRoomTo(editor, 1L << 30));
         const Dump d = shown(editor, kRefusalBox);
         ASSERT_FALSE(d.records.empty()) << editor.err();
-        const std::string refusal =
-            std::string("Memory ran out for ") + c.command + ": it needs more than the ";
+        // Refused before it ran, for what it takes, or as it ran out.
+        const std::string refusal = std::string("Memory ran out for ") + c.command + ": it needs ";
         std::string text = d.text(vedit::kErrorBoxText);
         for (size_t at; (at = text.find("\\n")) != std::string::npos;)
             text.replace(at, 2, " ");
         EXPECT_EQ(text.rfind(refusal, 0), 0u) << text;
-        EXPECT_NE(text.find(" that were available. Nothing was changed."), std::string::npos)
-            << text;
+        EXPECT_NE(text.find(" are available"), std::string::npos) << text;
+        EXPECT_EQ(text.size() - text.rfind(" Nothing was changed."), 21u) << text;
         ASSERT_TRUE(clickOn(editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
         const Dump after =
             editor.waitForSettled([](const Dump& dump) { return !dump.shown(kRefusalBox); });

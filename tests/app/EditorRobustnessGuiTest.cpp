@@ -17,9 +17,16 @@
 //
 //   VARKO_ROBUSTNESS_SECONDS   how long (20 by default; 600 for the long run)
 //   VARKO_ROBUSTNESS_SEED      the seed (52 by default)
+//   VARKO_ROBUSTNESS_GROUP_MB  run the editor in a memory control group of
+//                              its own whose limit comes down 5 MB at each
+//                              scripted step, to this many MB above what it
+//                              is charged (as a container whose memory other
+//                              programs take); the kernel must kill nothing
+//                              (where the machine allows a group)
 // The seed, the gestures and the restarts are printed.
 #include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
+#include "tests/support/MemoryGroup.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/GuiTestSupport.h"
 
@@ -414,7 +421,21 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
     vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
     vtest::writeFile(model, vtest::readFile(examplePath("example.mdl")));
     const std::vector<std::string> args{"-model", model, dof};
+    // In a group of its own, when asked: roomy at first, then lowered at
+    // each scripted step.
+    const uint64_t mb = uint64_t(1) << 20;
+    const long groupRoomMb = envNumber("VARKO_ROBUSTNESS_GROUP_MB", 0);
+    std::unique_ptr<vtest::MemoryGroup> group;
+    uint64_t groupLimit = 0;
+    if (groupRoomMb > 0) {
+        group = std::make_unique<vtest::MemoryGroup>(uint64_t(4096) * mb);
+        if (!group->made())
+            GTEST_SKIP() << group->whyNot();
+    }
     auto start = [&] {
+        std::unique_ptr<vtest::MemoryGroup::Joined> in;
+        if (group)
+            in = std::make_unique<vtest::MemoryGroup::Joined>(*group);
         return std::make_unique<Editor>(args, std::vector<std::string>{}, dir.path());
     };
     GestureLog log;
@@ -498,6 +519,12 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
             if (editor->settled().records.empty() && !editor->running()) {
                 targets.clear();
                 continue;
+            }
+            if (group) {
+                const uint64_t floor = group->usage() + static_cast<uint64_t>(groupRoomMb) * mb;
+                groupLimit =
+                    groupLimit == 0 ? floor + 64 * mb : std::max(floor, groupLimit - 5 * mb);
+                group->setLimit(groupLimit);
             }
             const Step& step = kSteps[steps++ % (sizeof kSteps / sizeof *kSteps)];
             log.add(std::string("step ") + (step.entry ? step.entry : "save"));
@@ -594,6 +621,9 @@ TEST_F(EditorRobustnessGuiTest, RandomGesturesNeitherAbortNorHang) {
         seed, gestures, seconds, restarts, stepsReached, steps, stepTrace.c_str(), status,
         leakCheckCrashes);
     EXPECT_FALSE(hasReport(output)) << output;
+    if (group) {
+        EXPECT_EQ(group->oomKills(), 0) << "the kernel ended the editor in its group";
+    }
     if (status == -1)
         ADD_FAILURE() << "the editor could not be brought to exit; on the screen:\n"
                       << windowsUp(last);

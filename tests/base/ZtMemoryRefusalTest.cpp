@@ -210,7 +210,8 @@ TEST(ZtMemoryRefusal, MemoryRefusedInACommandEndsTheCommand_ItEndedTheProgram) {
         EXPECT_EQ(child.exitCode, 0) << child.output;
         const std::string refusal = "Memory ran out for Tools > Grow: it needs more than the ";
         EXPECT_EQ(child.output.compare(0, refusal.size(), refusal), 0) << child.output;
-        EXPECT_NE(child.output.find(" that were available. Nothing was changed.\n"),
+        EXPECT_NE(child.output.find(" it could take: "), std::string::npos) << child.output;
+        EXPECT_NE(child.output.find(" are kept for the editor to go on. Nothing was changed.\n"),
                   std::string::npos)
             << child.output;
     }
@@ -229,6 +230,85 @@ TEST(ZtMemoryRefusal, MemoryRefusedInACommandEndsTheCommand_ItEndedTheProgram) {
     EXPECT_EQ(document, 2);
     EXPECT_FALSE(undone);
     EXPECT_FALSE(es.hasMessages());
+}
+
+// A command was refused for a fixed margin, not for what it takes: a
+// statistics box of 21 body maps, which takes kilobytes, was refused with
+// 20 MB and with 39 MB free ("it needs more than the 19.6 MB ... that were
+// available"), since the heap's pages given back to the system took all of
+// its room. A command that knows what it takes runs where that fits, and
+// one that does not fit is refused before it runs, saying what it needs,
+// what there is and, where that is the reason, what the editor keeps to go
+// on.
+TEST(ZtMemoryRefusal, ACommandIsRefusedForWhatItTakes_AFixedMarginRefusedIt) {
+    if (MEMORY_TEST_ON_VALGRIND())
+        GTEST_SKIP() << "valgrind's own memory falls under the child's limit";
+    struct Case {
+        const char* what;
+        uint64_t need;       // what the command says it takes
+        uint64_t takes;      // what it then takes
+        const char* result;  // "ran", or the start of the message
+    };
+    // The child has 40 MB of room: of that the editor keeps 4 MB (a
+    // sixteenth, at least 4 MB).
+    const Case cases[] = {
+        {"a small need", 64 * 1024, 64 * 1024, "ran"},
+        {"a need within the room", 24 * kMB, 24 * kMB, "ran"},
+        {"a need the kept memory holds", 38 * kMB, 0,
+         "Memory ran out for View > Stats...: it needs 38.0 MB (39845888 bytes), and "},
+        {"a need past all there is", 400 * kMB, 0,
+         "Memory ran out for View > Stats...: it needs 400.0 MB (419430400 bytes), and "},
+    };
+    // In a group of its own where the machine allows one, whose room the
+    // heap's pages given back would take; else under an address-space
+    // limit, where the messages are the same.
+    vtest::MemoryGroup group(512 * kMB);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vtest::ChildResult child = vtest::runInChild([&] {
+            // The heap holds 48 MB of pages given back to the system, as the
+            // editor's does after a large file went: more than the room.
+            ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            std::vector<void*> blocks;
+            for (int i = 0; i < 49; ++i) {
+                blocks.push_back(std::malloc(kMB));
+                std::memset(blocks.back(), 1, kMB);
+            }
+            void* top = blocks.back();
+            blocks.pop_back();
+            for (void* b : blocks)
+                std::free(b);
+            ::malloc_trim(0);
+            if (group.made() ? !group.join() || !group.setLimit(group.usage() + 40 * kMB)
+                             : !vtest::limitAddressSpace(40 * 1024 + ZtHeldFreeMemory() / 1024))
+                return 2;
+            ZtErrorState es;
+            bool ran = false;
+            const bool done = ZtRunRefusingMemory("View > Stats...", c.need, es, [&] {
+                ran = true;
+                ZtDArray<char> bytes;
+                bytes.setSize(static_cast<int>(c.takes));
+                std::memset(bytes.items, 1, c.takes);
+            });
+            std::printf("%s", done ? "ran\n" : messagesOf(es).c_str());
+            std::free(top);
+            return done == ran ? 0 : 3;
+        });
+        ASSERT_EQ(child.signal, 0) << group.oomKills() << " out-of-memory kill(s)\n"
+                                   << child.output;
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_EQ(child.output.rfind(c.result, 0), 0u) << child.output;
+        if (std::string(c.result) != "ran") {
+            const bool kept = c.need < 41 * kMB;
+            EXPECT_EQ(child.output.find(" are kept for the editor to go on. Nothing was "
+                                        "changed.\n") != std::string::npos,
+                      kept)
+                << child.output;
+            EXPECT_NE(child.output.find(" Nothing was changed.\n"), std::string::npos)
+                << child.output;
+        }
+    }
 }
 
 // A read could take more than the system had: nothing but the address space
