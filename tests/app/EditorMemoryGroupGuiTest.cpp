@@ -371,173 +371,166 @@ TEST_F(EditorMemoryGroupGuiTest, DenseLinesWithRoomForThemAreShown_EveryDenseMod
     // Drawn again at the same size, it stays within the room.
     ASSERT_TRUE(clickOn(*editor, "resetMotionBtn"));
     EXPECT_FALSE(editor->settled().records.empty()) << why();
-    // With little room left in the group, every command the menus have, the
-    // file dialogs and a resize of the window with the 3-D view shown: the
-    // kernel ended the editor, with its edit and no word (a resize with 2 MB
-    // left, Save DOF As and the removals outside any refusal, a write to the X
-    // connection). The group's limit lowered to its use plus 8 MB under the
-    // running editor: nothing is killed, and where the editor ends, it leaves a
-    // recovery file with its edit first.
-    TEST_F(EditorMemoryGroupGuiTest,
-           EveryCommandWithLittleRoomEndsNoEditorWithItsEdits_TheKernelDid) {
-        ASSERT_TRUE(startEditedOnCopies())
-            << (editor ? editor->err() : "cannot join " + group.path());
-        ASSERT_TRUE(toggleView());
-        ASSERT_FALSE(shown(*editor, "glPanel.SceneManip").records.empty()) << editor->err();
-        ASSERT_TRUE(clickRow(*editor, "TX: 55"));
-        ASSERT_TRUE(leaveRoom(8 * kMegabyte));
+}
 
-        const std::string saved = dir.file("saved.dof");
-        struct Step {
-            const char* what;
-            std::function<bool()> run;  // false: not reached
-            bool yes = false;           // a question it asks is answered Yes
-        };
-        const std::vector<Step> steps = {
-            {"View > Stats...", [&] { return menu("viewCascade", "showPulldown.showStatsBtn"); }},
-            {"View > Hierarchy", [&] { return menu("viewCascade", "showPulldown.viewTgl"); }},
-            {"View > Hierarchy back", [&] { return menu("viewCascade", "showPulldown.viewTgl"); }},
-            {"the window resized",
-             [&] {
-                 const Window w = vgui::findTopLevel(editor->settled().text("varko").c_str());
-                 if (!w)
-                     return false;
-                 XResizeWindow(vgui::display(), w, 1590, 1190);
-                 XSync(vgui::display(), False);
-                 return true;
-             }},
-            {"View > 3D", [&] { return menu("viewCascade", "showPulldown.glTgl"); }},
-            {"View > 3D again", [&] { return menu("viewCascade", "showPulldown.glTgl"); }},
-            {"Tools > Add Body Maps...",
-             [&] { return menu("toolsCascade", "toolsPulldown.addBodyMapsBtn"); }},
-            {"Tools > Remove Selected Body Map",
-             [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapBtn"); }},
-            {"Tools > Remove Unused Body Maps",
-             [&] { return menu("toolsCascade", "toolsPulldown.removeUnusedBodyMapsBtn"); }},
-            {"Tools > Remove Body Maps Not In Model",
-             [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapsNotInModelBtn"); }},
-            {"Tools > Deselect Body Maps",
-             [&] { return menu("toolsCascade", "toolsPulldown.unselectBodyMapsBtn"); }},
-            {"Tools > Deselect Translations",
-             [&] { return menu("toolsCascade", "toolsPulldown.unselectTranslationsBtn"); }},
-            {"Tools > Deselect Rotations",
-             [&] { return menu("toolsCascade", "toolsPulldown.unselectRotationsBtn"); }},
-            {"Tools > Renumber SysVar Ids",
-             [&] { return menu("toolsCascade", "toolsPulldown.renumberSysVarIdsBtn"); }, true},
-            {"Options > Axes Size...",
-             [&] { return menu("optionsCascade", "optionsPulldown.axesSizeBtn"); }},
-            {"Options > Bones...",
-             [&] { return menu("optionsCascade", "optionsPulldown.bonesBtn"); }},
-            {"Help > On Version...",
-             [&] { return menu("helpCascade", "helpPulldown.onVersionBtn"); }},
-            {"Help > On Changes...",
-             [&] { return menu("helpCascade", "helpPulldown.onChangesBtn"); }},
-            {"File > Open DOF...", [&] { return menu("fileCascade", "filePulldown.openBtn"); },
-             true},
-            {"File > Open Model...",
-             [&] { return menu("fileCascade", "filePulldown.openModelBtn"); }},
-            {"File > Save DOF As...",
-             [&] {
-                 return menu("fileCascade", "filePulldown.saveDOFAsBtn") &&
-                        typeInto(*editor, kSelection, saved);
-             }},
-            {"File > New DOF", [&] { return menu("fileCascade", "filePulldown.newBtn"); }},
-        };
-        // The pelvis's TX as the tree last showed it: the edit, renumbered.
-        std::string tx = "TX: 55", reached;
-        for (const Step& step : steps) {
-            SCOPED_TRACE(step.what);
-            if (!closeAll())
-                break;
-            reached += std::string(step.run() ? " +" : " -") + step.what;
-            if (!closeAll(step.yes))
-                break;
-            const vedit::Texts rows = editor->settled().rowLabels();
-            if (rows.size() > 1 && rows[1].rfind("TX: ", 0) == 0)
-                tx = rows[1];
-        }
-        const bool running = editor->running();
-        if (!running)
-            editor->wait();
-        std::printf("steps:%s; the editor %s\n", reached.c_str(), running ? "runs" : "ended");
-        EXPECT_EQ(group.oomKills(), 0) << reached << "\n" << editor->err();
-        EXPECT_NE(tx, "TX: 1") << "the edit is gone;" << reached;
-        if (!running) {
-            EXPECT_EQ(recoveredWithTx(std::stoi(tx.substr(4))), 1)
-                << "the editor ended without its recovery file;" << reached << "\n"
-                << editor->err();
-        }
-    }
+// With little room left in the group, every command the menus have, the
+// file dialogs and a resize of the window with the 3-D view shown: the
+// kernel ended the editor, with its edit and no word (a resize with 2 MB
+// left, Save DOF As and the removals outside any refusal, a write to the X
+// connection). The group's limit lowered to its use plus 8 MB under the
+// running editor: nothing is killed, and where the editor ends, it leaves a
+// recovery file with its edit first.
+TEST_F(EditorMemoryGroupGuiTest, EveryCommandWithLittleRoomEndsNoEditorWithItsEdits_TheKernelDid) {
+    ASSERT_TRUE(startEditedOnCopies()) << (editor ? editor->err() : "cannot join " + group.path());
+    ASSERT_TRUE(toggleView());
+    ASSERT_FALSE(shown(*editor, "glPanel.SceneManip").records.empty()) << editor->err();
+    ASSERT_TRUE(clickRow(*editor, "TX: 55"));
+    ASSERT_TRUE(leaveRoom(8 * kMegabyte));
 
-    // With 12 MB left in the group, the commands of the examples' document ran
-    // out of a fixed margin that the heap's pages given back took: Stats on a
-    // document of two body maps was refused as needing more than 12.9 MB. Each
-    // command takes far less; each runs.
-    TEST_F(EditorMemoryGroupGuiTest,
-           CommandsThatFitRunWithTwelveMegabytesLeft_AFixedMarginRefusedThem) {
-        ASSERT_TRUE(startEditedOnCopies())
-            << (editor ? editor->err() : "cannot join " + group.path());
-        ASSERT_TRUE(leaveRoom(12 * kMegabyte));
-        const std::string ids = "addBMapsDialog.innerForm.childArea.bottomForm.textForm.text";
-        const struct {
-            const char* what;
-            std::function<bool()> run;
-            std::function<bool(const Dump&)> done;
-            bool yes = false;
-        } commands[] = {
-            {"View > Stats...", [&] { return menu("viewCascade", "showPulldown.showStatsBtn"); },
-             [](const Dump& d) { return d.shown("statsDialog"); }},
-            {"View > Hierarchy", [&] { return menu("viewCascade", "showPulldown.viewTgl"); },
-             [](const Dump& d) { return d.widget("showPulldown.viewTgl")[7] == "1"; }},
-            {"View > Hierarchy back", [&] { return menu("viewCascade", "showPulldown.viewTgl"); },
-             [](const Dump& d) { return d.widget("showPulldown.viewTgl")[7] == "0"; }},
-            {"Tools > Renumber SysVar Ids",
-             [&] { return menu("toolsCascade", "toolsPulldown.renumberSysVarIdsBtn"); },
-             [](const Dump& d) { return d.rowLabels()[1] != "TX: 55"; }, true},
-            {"Tools > Add Body Maps... of one id",
-             [&] {
-                 if (!menu("toolsCascade", "toolsPulldown.addBodyMapsBtn") ||
-                     !clickOn(*editor, ids))
-                     return false;
-                 vgui::typeText("30");
-                 return clickOn(*editor, "addBMapsDialog.innerForm.btnForm.AddBtn");
-             },
-             [](const Dump& d) { return d.rowLabels().size() > 90; }},
-            {"Tools > Remove Unused Body Maps",
-             [&] { return menu("toolsCascade", "toolsPulldown.removeUnusedBodyMapsBtn"); },
-             [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
-            {"Tools > Remove Body Maps Not In Model",
-             [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapsNotInModelBtn"); },
-             [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
-            {"Tools > Deselect Body Maps",
-             [&] { return menu("toolsCascade", "toolsPulldown.unselectBodyMapsBtn"); },
-             [](const Dump& d) { return !d.shown("exceptionDialog"); }},
-            {"Tools > Deselect Translations",
-             [&] { return menu("toolsCascade", "toolsPulldown.unselectTranslationsBtn"); },
-             [](const Dump& d) { return !d.shown("exceptionDialog"); }},
-            {"Tools > Deselect Rotations",
-             [&] { return menu("toolsCascade", "toolsPulldown.unselectRotationsBtn"); },
-             [](const Dump& d) { return !d.shown("exceptionDialog"); }},
-            {"Tools > Remove Selected Body Map",
-             [&] {
-                 return clickRow(*editor, "(001) pelvis") &&
-                        menu("toolsCascade", "toolsPulldown.removeBodyMapBtn");
-             },
-             [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
-        };
-        for (const auto& c : commands) {
-            SCOPED_TRACE(c.what);
-            ASSERT_TRUE(c.run());
-            if (c.yes && editor->settled().shown("questionMessageBox")) {
-                ASSERT_TRUE(answer(*editor, true));
-            }
-            const Dump d = editor->settled();
-            ASSERT_TRUE(editor->running()) << why();
-            EXPECT_FALSE(d.shown("exceptionDialog")) << errorBoxText();
-            EXPECT_TRUE(c.done(d)) << c.what << " did not run";
-            closeAll();
-        }
-        EXPECT_EQ(group.oomKills(), 0);
+    const std::string saved = dir.file("saved.dof");
+    struct Step {
+        const char* what;
+        std::function<bool()> run;  // false: not reached
+        bool yes = false;           // a question it asks is answered Yes
+    };
+    const std::vector<Step> steps = {
+        {"View > Stats...", [&] { return menu("viewCascade", "showPulldown.showStatsBtn"); }},
+        {"View > Hierarchy", [&] { return menu("viewCascade", "showPulldown.viewTgl"); }},
+        {"View > Hierarchy back", [&] { return menu("viewCascade", "showPulldown.viewTgl"); }},
+        {"the window resized",
+         [&] {
+             const Window w = vgui::findTopLevel(editor->settled().text("varko").c_str());
+             if (!w)
+                 return false;
+             XResizeWindow(vgui::display(), w, 1590, 1190);
+             XSync(vgui::display(), False);
+             return true;
+         }},
+        {"View > 3D", [&] { return menu("viewCascade", "showPulldown.glTgl"); }},
+        {"View > 3D again", [&] { return menu("viewCascade", "showPulldown.glTgl"); }},
+        {"Tools > Add Body Maps...",
+         [&] { return menu("toolsCascade", "toolsPulldown.addBodyMapsBtn"); }},
+        {"Tools > Remove Selected Body Map",
+         [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapBtn"); }},
+        {"Tools > Remove Unused Body Maps",
+         [&] { return menu("toolsCascade", "toolsPulldown.removeUnusedBodyMapsBtn"); }},
+        {"Tools > Remove Body Maps Not In Model",
+         [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapsNotInModelBtn"); }},
+        {"Tools > Deselect Body Maps",
+         [&] { return menu("toolsCascade", "toolsPulldown.unselectBodyMapsBtn"); }},
+        {"Tools > Deselect Translations",
+         [&] { return menu("toolsCascade", "toolsPulldown.unselectTranslationsBtn"); }},
+        {"Tools > Deselect Rotations",
+         [&] { return menu("toolsCascade", "toolsPulldown.unselectRotationsBtn"); }},
+        {"Tools > Renumber SysVar Ids",
+         [&] { return menu("toolsCascade", "toolsPulldown.renumberSysVarIdsBtn"); }, true},
+        {"Options > Axes Size...",
+         [&] { return menu("optionsCascade", "optionsPulldown.axesSizeBtn"); }},
+        {"Options > Bones...", [&] { return menu("optionsCascade", "optionsPulldown.bonesBtn"); }},
+        {"Help > On Version...", [&] { return menu("helpCascade", "helpPulldown.onVersionBtn"); }},
+        {"Help > On Changes...", [&] { return menu("helpCascade", "helpPulldown.onChangesBtn"); }},
+        {"File > Open DOF...", [&] { return menu("fileCascade", "filePulldown.openBtn"); }, true},
+        {"File > Open Model...", [&] { return menu("fileCascade", "filePulldown.openModelBtn"); }},
+        {"File > Save DOF As...",
+         [&] {
+             return menu("fileCascade", "filePulldown.saveDOFAsBtn") &&
+                    typeInto(*editor, kSelection, saved);
+         }},
+        {"File > New DOF", [&] { return menu("fileCascade", "filePulldown.newBtn"); }},
+    };
+    // The pelvis's TX as the tree last showed it: the edit, renumbered.
+    std::string tx = "TX: 55", reached;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!closeAll())
+            break;
+        reached += std::string(step.run() ? " +" : " -") + step.what;
+        if (!closeAll(step.yes))
+            break;
+        const vedit::Texts rows = editor->settled().rowLabels();
+        if (rows.size() > 1 && rows[1].rfind("TX: ", 0) == 0)
+            tx = rows[1];
     }
+    const bool running = editor->running();
+    if (!running)
+        editor->wait();
+    std::printf("steps:%s; the editor %s\n", reached.c_str(), running ? "runs" : "ended");
+    EXPECT_EQ(group.oomKills(), 0) << reached << "\n" << editor->err();
+    EXPECT_NE(tx, "TX: 1") << "the edit is gone;" << reached;
+    if (!running) {
+        EXPECT_EQ(recoveredWithTx(std::stoi(tx.substr(4))), 1)
+            << "the editor ended without its recovery file;" << reached << "\n"
+            << editor->err();
+    }
+}
+
+// With 12 MB left in the group, the commands of the examples' document ran
+// out of a fixed margin that the heap's pages given back took: Stats on a
+// document of two body maps was refused as needing more than 12.9 MB. Each
+// command takes far less; each runs.
+TEST_F(EditorMemoryGroupGuiTest,
+       CommandsThatFitRunWithTwelveMegabytesLeft_AFixedMarginRefusedThem) {
+    ASSERT_TRUE(startEditedOnCopies()) << (editor ? editor->err() : "cannot join " + group.path());
+    ASSERT_TRUE(leaveRoom(12 * kMegabyte));
+    const std::string ids = "addBMapsDialog.innerForm.childArea.bottomForm.textForm.text";
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        std::function<bool(const Dump&)> done;
+        bool yes = false;
+    } commands[] = {
+        {"View > Stats...", [&] { return menu("viewCascade", "showPulldown.showStatsBtn"); },
+         [](const Dump& d) { return d.shown("statsDialog"); }},
+        {"View > Hierarchy", [&] { return menu("viewCascade", "showPulldown.viewTgl"); },
+         [](const Dump& d) { return d.widget("showPulldown.viewTgl")[7] == "1"; }},
+        {"View > Hierarchy back", [&] { return menu("viewCascade", "showPulldown.viewTgl"); },
+         [](const Dump& d) { return d.widget("showPulldown.viewTgl")[7] == "0"; }},
+        {"Tools > Renumber SysVar Ids",
+         [&] { return menu("toolsCascade", "toolsPulldown.renumberSysVarIdsBtn"); },
+         [](const Dump& d) { return d.rowLabels()[1] != "TX: 55"; }, true},
+        {"Tools > Add Body Maps... of one id",
+         [&] {
+             if (!menu("toolsCascade", "toolsPulldown.addBodyMapsBtn") || !clickOn(*editor, ids))
+                 return false;
+             vgui::typeText("30");
+             return clickOn(*editor, "addBMapsDialog.innerForm.btnForm.AddBtn");
+         },
+         [](const Dump& d) { return d.rowLabels().size() > 90; }},
+        {"Tools > Remove Unused Body Maps",
+         [&] { return menu("toolsCascade", "toolsPulldown.removeUnusedBodyMapsBtn"); },
+         [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
+        {"Tools > Remove Body Maps Not In Model",
+         [&] { return menu("toolsCascade", "toolsPulldown.removeBodyMapsNotInModelBtn"); },
+         [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
+        {"Tools > Deselect Body Maps",
+         [&] { return menu("toolsCascade", "toolsPulldown.unselectBodyMapsBtn"); },
+         [](const Dump& d) { return !d.shown("exceptionDialog"); }},
+        {"Tools > Deselect Translations",
+         [&] { return menu("toolsCascade", "toolsPulldown.unselectTranslationsBtn"); },
+         [](const Dump& d) { return !d.shown("exceptionDialog"); }},
+        {"Tools > Deselect Rotations",
+         [&] { return menu("toolsCascade", "toolsPulldown.unselectRotationsBtn"); },
+         [](const Dump& d) { return !d.shown("exceptionDialog"); }},
+        {"Tools > Remove Selected Body Map",
+         [&] {
+             return clickRow(*editor, "(001) pelvis") &&
+                    menu("toolsCascade", "toolsPulldown.removeBodyMapBtn");
+         },
+         [](const Dump& d) { return !d.shown("exceptionDialog"); }, true},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.run());
+        if (c.yes && editor->settled().shown("questionMessageBox")) {
+            ASSERT_TRUE(answer(*editor, true));
+        }
+        const Dump d = editor->settled();
+        ASSERT_TRUE(editor->running()) << why();
+        EXPECT_FALSE(d.shown("exceptionDialog")) << errorBoxText();
+        EXPECT_TRUE(c.done(d)) << c.what << " did not run";
+        closeAll();
+    }
+    EXPECT_EQ(group.oomKills(), 0);
+}
 
 }  // namespace
