@@ -16,8 +16,12 @@
 //     d.create(parent, "openFileDialog");
 //     d.show();
 //
-// The listing never opens an entry: names are classified with access and
-// stat only, so a FIFO or a device in a directory cannot block it. Names
+// The listing never opens an entry: names are classified with stat only,
+// so a FIFO or a device in a directory cannot block it. It is refusable
+// work (ZtMemoryRefusal.h): memory that runs out while a directory is
+// listed, or that would not hold the lists' rows for it, leaves both lists
+// empty (".." aside) and a line under them that says so, and the dialog
+// goes on; a name typed into the selection is taken as ever. Names
 // from disk are shown as text and compared by their bytes. The lists and
 // the history box show them with their control characters escaped; the
 // filter and selection fields hold the path itself, since the user edits
@@ -40,7 +44,10 @@
 #include "base/ZtDirConfig.h"
 #include "base/ZtStr.h"
 
+#include <cstdint>
 #include <vector>
+
+class ZtErrorState;
 
 // What a caller saves and restores around one use of a shared dialog.
 struct ZwFSDialogState {
@@ -69,6 +76,17 @@ struct ZwFSListing {
 // ends with '/'.
 ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const char* filePattern,
                               int sortMode, bool showHidden, const ZtDirConfig& config);
+
+// The dialog's listing as refusable work (ZtRunRefusingMemory): the
+// directory's hidden names loaded into config, then ZwListFSDirectory,
+// then the lists' rows for it checked against what is left
+// (ZtRequireMemory). False when memory ran out on the way: listing then
+// holds ".." alone (nothing at "/"), config no name, and es gets
+//   "Memory ran out listing \"<dir>\": it needs more than the <size> that
+//    were available."
+bool ZwListFSDirectoryRefusingMemory(const ZtStr& dir, const char* dirPattern,
+                                     const char* filePattern, int sortMode, bool showHidden,
+                                     ZtDirConfig& config, ZwFSListing& listing, ZtErrorState& es);
 
 class ZwFSDialog : public ZuFSDialog, public ZwDialog<ZwFSDialog> {
 public:
@@ -168,6 +186,9 @@ public:
     Widget dirsText = nullptr;  // the directory-name pattern
     ZwList fileList;
     Widget childAreaForm = nullptr;
+    // Under the lists, managed while a directory is left unlisted: the line
+    // that says memory ran out listing it.
+    Widget listingLine = nullptr;
     Widget selectionText = nullptr;
     Widget popupMenu = nullptr;  // the file list's, with "Hidden"
     Widget fileHiddenToggle = nullptr;
@@ -198,6 +219,9 @@ private:
     bool offerToCreateLocation(const ZtStr& directory);
     // The position of the name in the list's names, 0 when it is not there.
     static int positionOfName(const std::vector<ZtStr>& names, const ZtStr& name);
+    static int positionOfName(const ZtArray<ZtStr>& names, const ZtStr& name);
+    // Shows the line under the lists with the text, or takes it away (null).
+    void showListingLine(const ZtStr& text);
 
     void filterActivated();
     void dirPatternActivated();
@@ -222,8 +246,8 @@ private:
     // The names of the items of the two lists and the directories of the
     // history box's, position by position, as they are on disk: what is
     // chosen never depends on how a list shows a name.
-    std::vector<ZtStr> dirNames_;
-    std::vector<ZtStr> fileNames_;
+    ZtDArray<ZtStr> dirNames_;
+    ZtDArray<ZtStr> fileNames_;
     std::vector<ZtStr> historyDirs_;
     bool filling_ = false;  // show is filling the dialog before managing it
 };
