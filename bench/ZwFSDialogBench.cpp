@@ -9,11 +9,11 @@
 //
 // BM_FSDialogListingMemory (10,000 to 200,000 files, none hidden): the
 // refresh as it is (after) against the listing as the dialog made it
-// before (before: every entry listed by ZtListDirectory, its names copied
-// as they were filtered and sorted, each entry stat'ed again to classify
-// it, the names copied once more into the dialog's own, and the lists fed
-// an array of null data beside the items), both filling the same dialog's
-// lists. Counters:
+// before (before: every entry listed by ZtListDirectory, each name a
+// string of its own, copied as they were filtered and sorted, each entry
+// stat'ed again to classify it, the names copied once more into the
+// dialog's own, and the lists fed an array of null data beside the
+// items), both filling the same dialog's lists. Counters:
 // - after_ms, before_ms: the median thread CPU time of each, run side by
 //   side in alternating order; time_ratio = before / after;
 // - after_bytes_per_name, before_bytes_per_name: the peak growth of the
@@ -144,7 +144,9 @@ void refreshAsBefore(ZwFSDialog& dialog, const ZtStr& dir, ListedBefore& held) {
         dialog.dirConfig.load(dir);
         ZtGlobalErrorState = saved;
     }
-    ZwFSListing listing;
+    struct {
+        ZtDArray<ZtStr> dirs, files, dirNames, fileNames;
+    } listing;
     listing.dirs.append(ZtStr(".."));
     listing.dirNames.append(ZtStr(".."));
     ZtDArray<ZtStr> names = ZtListDirectory(dir.chars(), ZtListAll, ZtSortByName, nullptr);

@@ -388,12 +388,12 @@ ZtStr& ZwFSDialog::selection() {
 // ---------------------------------------------------------------------------
 // Items of the lists and the history box
 
-bool ZwFSDialog::hasDirItem(const ZtStr& name) { return positionOfName(dirNames_, name) > 0; }
+bool ZwFSDialog::hasDirItem(const ZtStr& name) { return dirNames_.position(name.chars()) > 0; }
 
-bool ZwFSDialog::hasFileItem(const ZtStr& name) { return positionOfName(fileNames_, name) > 0; }
+bool ZwFSDialog::hasFileItem(const ZtStr& name) { return fileNames_.position(name.chars()) > 0; }
 
 void ZwFSDialog::selectDirItem(const ZtStr& name) {
-    int position = positionOfName(dirNames_, name);
+    int position = dirNames_.position(name.chars());
     if (position < 1 || !dirList.xmList())
         return;
     dirList.xmList()->selectPosition(position, true);
@@ -402,7 +402,7 @@ void ZwFSDialog::selectDirItem(const ZtStr& name) {
 }
 
 void ZwFSDialog::selectFileItem(const ZtStr& name) {
-    int position = positionOfName(fileNames_, name);
+    int position = fileNames_.position(name.chars());
     if (position < 1 || !fileList.xmList())
         return;
     fileList.xmList()->selectPosition(position, true);
@@ -620,9 +620,9 @@ void ZwFSDialog::dirPatternActivated() {
 ZtStr ZwFSDialog::selectedDirPath() const {
     ZwXmList* list = dirList.xmList();
     int position = list ? list->firstSelectedPosition() : 0;
-    if (position < 1 || position > dirNames_.count)
+    if (position < 1 || position > dirNames_.count())
         return ZtStr();
-    const ZtStr& item = dirNames_.items[position - 1];
+    const ZtStr item = dirNames_[position - 1];
     ZtStr path;
     if (item == "..")
         path = ZtDirName(currentDirectory.dropLast(1).chars());
@@ -660,8 +660,8 @@ void ZwFSDialog::fileSelectionChanged(ZwList*, void* self) {
     ZwXmList* list = d->fileList.xmList();
     int position = list ? list->firstSelectedPosition() : 0;
     ZtStr text = d->currentDirectory;
-    if (position >= 1 && position <= d->fileNames_.count)
-        text += d->fileNames_.items[position - 1];
+    if (position >= 1 && position <= d->fileNames_.count())
+        text += d->fileNames_[position - 1];
     d->selectionPath = text;
     ZwSetText(d->selectionText, text.chars());
     ZwSetTextEditable(d->selectionText, 1);

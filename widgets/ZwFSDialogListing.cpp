@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -37,13 +39,13 @@
 
 namespace {
 
-// What a row of the dialog's lists takes beyond the name the dialog keeps
-// for it, at the most measured (release build, bench/ZwFSDialogBench:
-// the peak growth of a refresh over directories of 10,000 to 200,000
-// names, less the listing's own share) with half again for room: the
-// item's compound string and the list's records of it, and the item's
-// text, data and compound string that adding it makes for a while.
-constexpr uint64_t kBytesPerListRow = 200;
+// What a row of the dialog's lists takes beyond the listing's own names,
+// at the most measured (release build, bench/ZwFSDialogBench's
+// list_bytes_per_row: 104 bytes over lists of 10,000 to 200,000 rows) with
+// half again for room: the item's compound string and the list's records
+// of it, and the texts, data and compound strings that adding the items
+// makes for a while.
+constexpr uint64_t kBytesPerListRow = 160;
 
 // A name as an item of a list shows it: one line, its control characters
 // escaped as the messages and the window title show them.
@@ -54,6 +56,16 @@ ZtStr fileItem(const ZtStr& name, bool showHidden, bool hidden) {
     return showHidden ? ZtStr(hidden ? "H " : "  ") + shownName(name) : shownName(name);
 }
 
+// Whether the name is printable ASCII alone, which no escaping changes.
+bool isPlainAscii(const char* name, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    }
+    return true;
+}
+
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
@@ -61,88 +73,125 @@ bool isDotOrDotDot(const char* name) {
 // The names one list keeps as the directory is read, in the order read,
 // with what sorting and marking them needs.
 struct ListedNames {
-    ZtDArray<ZtStr> names;
-    ZtDArray<int64_t> times;  // modification times, for the sort by time
-    ZtDArray<bool> hidden;    // hidden marks, when they are shown
+    ZwFSNames names;
+    ZwHeapVector<int64_t> times;  // modification times, for the sort by time
+    ZwHeapVector<bool> hidden;    // hidden marks, when they are shown
 
     void add(const char* name, const struct stat& st, bool byTime, bool markHidden, bool isHidden) {
-        names.append(ZtStr(name));
+        names.add(name);
         if (byTime)
-            times.append(static_cast<int64_t>(st.st_mtime));
+            times.push_back(static_cast<int64_t>(st.st_mtime));
         if (markHidden)
-            hidden.append(isHidden);
+            hidden.push_back(isHidden);
     }
 
-    // The positions in the order shown: by the names' bytes (the same
-    // order under every locale), or by time, newest first, equal times by
-    // name.
-    std::vector<int> order(int sortMode) const {
-        std::vector<int> order(static_cast<size_t>(names.count));
-        for (int i = 0; i < names.count; ++i)
-            order[static_cast<size_t>(i)] = i;
-        const ZtStr* n = names.items;
-        const int64_t* t = times.items;
+    // The indices in the order shown: by the names' bytes (the same order
+    // under every locale), or by time, newest first, equal times by name.
+    ZwHeapVector<int> order(int sortMode) const {
+        ZwHeapVector<int> order(static_cast<size_t>(names.count()));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        const auto before = [this](int a, int b) { return std::strcmp(names[a], names[b]) < 0; };
         if (sortMode == ZtSortByTime)
             std::sort(order.begin(), order.end(), [&](int a, int b) {
-                return t[a] != t[b] ? t[a] > t[b] : n[a].compare(n[b].chars()) < 0;
+                const int64_t ta = times[static_cast<size_t>(a)];
+                const int64_t tb = times[static_cast<size_t>(b)];
+                return ta != tb ? ta > tb : before(a, b);
             });
         else
-            std::sort(order.begin(), order.end(),
-                      [&](int a, int b) { return n[a].compare(n[b].chars()) < 0; });
+            std::sort(order.begin(), order.end(), before);
         return order;
     }
 };
 
-// Appends the names in the order shown to names, and their items to
-// items (the two arrays as long); the list read goes.
-void appendSorted(ListedNames& listed, int sortMode, bool showHidden, ZtDArray<ZtStr>& items,
-                  ZtDArray<ZtStr>& names) {
-    const std::vector<int> order = listed.order(sortMode);
-    // Each array takes its whole size at once; memory refused part way
-    // leaves the slots not filled yet out of both.
-    struct Filled {
-        ZtDArray<ZtStr>& items;
-        ZtDArray<ZtStr>& names;
-        int count;
-        ~Filled() {
-            if (items.count > count)
-                items.reallocStorage(count);
-            if (names.count > count)
-                names.reallocStorage(count);
+// Adds the names in the order shown to names, and their items to items;
+// the list read goes.
+void addSorted(ListedNames& listed, int sortMode, bool showHidden, ZwFSNames& items,
+               ZwFSNames& names) {
+    const ZwHeapVector<int> order = listed.order(sortMode);
+    ZwHeapVector<int64_t>().swap(listed.times);
+    for (const int at : order) {
+        const char* name = listed.names[at];
+        const size_t length = std::strlen(name);
+        names.add(name, length);
+        const bool hidden = listed.hidden.size() > static_cast<size_t>(at) &&
+                            listed.hidden[static_cast<size_t>(at)];
+        // Most items show their names as they are, marked or not; the
+        // others are made.
+        if (isPlainAscii(name, length)) {
+            items.add(name, length, showHidden ? (hidden ? "H " : "  ") : "");
+        } else {
+            const ZtStr item = fileItem(ZtStr(name, static_cast<int>(length)), showHidden, hidden);
+            items.add(item.chars(), static_cast<size_t>(item.length()));
         }
-    } filled{items, names, names.count};
-    const int n = listed.names.count;
-    items.setSize(filled.count + n);
-    names.setSize(filled.count + n);
-    for (int i = 0; i < n; ++i) {
-        const int at = order[static_cast<size_t>(i)];
-        const ZtStr& name = listed.names.items[at];
-        const ZtStr item =
-            fileItem(name, showHidden, listed.hidden.count > at && listed.hidden.items[at]);
-        new (static_cast<void*>(names.items + filled.count)) ZtStr(name);
-        new (static_cast<void*>(items.items + filled.count)) ZtStr(item);
-        ++filled.count;
     }
-    listed.names.freeStorage();
-    listed.times.freeStorage();
-    listed.hidden.freeStorage();
+    listed.names.clear();
+    ZwHeapVector<bool>().swap(listed.hidden);
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// ZwFSNames
+
+void ZwFSNames::add(const char* name, size_t length, const char* prefix) {
+    const size_t start = text_.size();
+    const size_t prefixLength = std::strlen(prefix);
+    if (start + prefixLength + length + 1 > UINT32_MAX)
+        ZtMemoryRefused(1, static_cast<long long>(start + prefixLength + length + 1));
+    starts_.push_back(static_cast<uint32_t>(start));
+    try {
+        text_.insert(text_.end(), prefix, prefix + prefixLength);
+        text_.insert(text_.end(), name, name + length);
+        text_.push_back('\0');
+    } catch (...) {
+        starts_.pop_back();
+        text_.resize(start);
+        throw;
+    }
+}
+
+int ZwFSNames::position(const char* name) const {
+    for (int i = 0; i < count(); ++i)
+        if (std::strcmp((*this)[i], name) == 0)
+            return i + 1;
+    return 0;
+}
+
+void ZwFSNames::remove(int i) {
+    if (i < 0 || i >= count())
+        return;
+    const size_t start = starts_[static_cast<size_t>(i)];
+    const size_t length = std::strlen(text_.data() + start) + 1;
+    text_.erase(text_.begin() + static_cast<long>(start),
+                text_.begin() + static_cast<long>(start + length));
+    starts_.erase(starts_.begin() + i);
+    for (size_t k = static_cast<size_t>(i); k < starts_.size(); ++k)
+        starts_[k] -= static_cast<uint32_t>(length);
+}
+
+void ZwFSNames::clear() {
+    ZwHeapVector<char>().swap(text_);
+    ZwHeapVector<uint32_t>().swap(starts_);
+}
+
+// ---------------------------------------------------------------------------
+// The listing
+
 // Each entry is read once and classified with one stat as it comes: a
-// name the lists leave out is never kept, and an item that shows its name
-// as it is shares the name's string. (The listing of every entry first,
-// its copy filtered and sorted, each entry stat'ed again to classify it,
-// took about 450 bytes a name with the lists' rows.)
+// name the lists leave out is never kept, and the names kept are packed
+// (ZwFSNames). (The listing of every entry first, its copy filtered and
+// sorted, each entry stat'ed again to classify it, each name a string of
+// its own and copied once more into the dialog's, took about 120 bytes a
+// name besides the lists' rows.)
 ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const char* filePattern,
                               int sortMode, bool showHidden, const ZtDirConfig& config) {
     if (sortMode != ZtSortByName && sortMode != ZtSortByTime)
         ZtFatal("Unknown sort by type.\n");
     ZwFSListing listing;
     if (dir != "/") {
-        listing.dirs.append(ZtStr(".."));
-        listing.dirNames.append(ZtStr(".."));
+        listing.dirs.add("..");
+        listing.dirNames.add("..");
     }
     DIR* d = opendir(dir.chars());
     if (!d) {
@@ -162,7 +211,9 @@ ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const ch
     fileMatcher.setPattern(filePattern, true, false);
     // The hidden names in a hash set: asking the list for each entry would
     // make a refresh quadratic in a directory with many hidden files.
-    std::unordered_set<std::string_view> hiddenNames;
+    std::unordered_set<std::string_view, std::hash<std::string_view>,
+                       std::equal_to<std::string_view>, ZwHeapAllocator<std::string_view>>
+        hiddenNames;
     for (const ZtStr& h : config.items())
         hiddenNames.insert(std::string_view(h.chars(), static_cast<size_t>(h.length())));
     const ZtStr configName = ZtDirConfig::fileName();
@@ -190,8 +241,8 @@ ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const ch
             continue;
         files.add(name, st, byTime, showHidden, hidden);
     }
-    appendSorted(dirs, sortMode, false, listing.dirs, listing.dirNames);
-    appendSorted(files, sortMode, showHidden, listing.files, listing.fileNames);
+    addSorted(dirs, sortMode, false, listing.dirs, listing.dirNames);
+    addSorted(files, sortMode, showHidden, listing.files, listing.fileNames);
     return listing;
 }
 
@@ -208,20 +259,21 @@ bool ZwListFSDirectoryRefusingMemory(const ZtStr& dir, const char* dirPattern,
             config.load(dir);
             ZwFSListing made =
                 ZwListFSDirectory(dir, dirPattern, filePattern, sortMode, showHidden, config);
-            ZtRequireMemory(static_cast<uint64_t>(made.dirs.count + made.files.count) *
+            ZtRequireMemory(static_cast<uint64_t>(made.dirs.count() + made.files.count()) *
                             kBytesPerListRow);
-            listing.dirs.swapStorage(made.dirs);
-            listing.files.swapStorage(made.files);
-            listing.dirNames.swapStorage(made.dirNames);
-            listing.fileNames.swapStorage(made.fileNames);
+            listing.dirs.swap(made.dirs);
+            listing.files.swap(made.files);
+            listing.dirNames.swap(made.dirNames);
+            listing.fileNames.swap(made.fileNames);
         },
         [&] { config.clear(); });
     if (listed)
         return true;
-    listing = ZwFSListing();
+    for (ZwFSNames* names : {&listing.dirs, &listing.files, &listing.dirNames, &listing.fileNames})
+        names->clear();
     if (dir != "/") {
-        listing.dirs.append(ZtStr(".."));
-        listing.dirNames.append(ZtStr(".."));
+        listing.dirs.add("..");
+        listing.dirNames.add("..");
     }
     es.error("Memory ran out listing \"%s\": it needs more than the %s that were available.",
              dir.chars(), size);
@@ -287,18 +339,22 @@ void ZwFSDialog::refresh() {
 
     // The names are the listing's own, taken over; the lists' items carry
     // no data of their own.
-    dirNames_.swapStorage(listing.dirNames);
-    fileNames_.swapStorage(listing.fileNames);
-    const ZtDArray<void*> noData;
-    dirList.xmList()->deleteAllItems();
-    dirList.refreshButtons();
-    dirList.addItems(listing.dirs, noData);
-    dirList.refreshButtons();
-    fileList.xmList()->deleteAllItems();
-    fileList.refreshButtons();
-    fileList.addItems(listing.files, noData);
-    fileList.refreshButtons();
+    dirNames_.swap(listing.dirNames);
+    fileNames_.swap(listing.fileNames);
+    fillList(dirList, listing.dirs);
+    listing.dirs.clear();
+    fillList(fileList, listing.files);
     showListingLine(listed ? ZtStr() : refused.message()->text());
+}
+
+void ZwFSDialog::fillList(ZwList& list, const ZwFSNames& items) {
+    list.xmList()->deleteAllItems();
+    list.refreshButtons();
+    ZwHeapVector<const char*> texts(static_cast<size_t>(items.count()));
+    for (int i = 0; i < items.count(); ++i)
+        texts[static_cast<size_t>(i)] = items[i];
+    list.xmList()->insertItems(texts.data(), nullptr, items.count(), 0);
+    list.refreshButtons();
 }
 
 // The lists stand on the line while it is shown, else on what lies under
@@ -338,13 +394,6 @@ int ZwFSDialog::positionOfName(const std::vector<ZtStr>& names, const ZtStr& nam
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)
             return static_cast<int>(i) + 1;
-    return 0;
-}
-
-int ZwFSDialog::positionOfName(const ZtArray<ZtStr>& names, const ZtStr& name) {
-    for (int i = 0; i < names.count; ++i)
-        if (names.items[i] == name)
-            return i + 1;
     return 0;
 }
 
@@ -403,12 +452,12 @@ bool ZwFSDialog::prepareHiddenMenu(const XButtonEvent& press) {
     if (!list || !fileHiddenToggle)
         return false;
     int position = XmListYToPos(list->widget(), static_cast<Position>(press.y));
-    if (position < 1 || position > list->itemCount() || position > fileNames_.count)
+    if (position < 1 || position > list->itemCount() || position > fileNames_.count())
         return false;
     list->selectPosition(position, true);
     fileList.refreshButtons();
 
-    const ZtStr& name = fileNames_.items[position - 1];
+    const ZtStr name = fileNames_[position - 1];
     XmToggleButtonSetState(fileHiddenToggle, dirConfig.isHidden(name), False);
 
     // The mark can be stored when the configuration file's directory is
@@ -432,18 +481,16 @@ void ZwFSDialog::hiddenToggled() {
     if (!list)
         return;
     int position = list->firstSelectedPosition();
-    if (position < 1 || position > fileNames_.count)
+    if (position < 1 || position > fileNames_.count())
         return;
-    ZtStr name = fileNames_.items[position - 1];
+    ZtStr name = fileNames_[position - 1];
     dirConfig.setHidden(name, set);
     dirConfig.save(currentDirectory);
     if (showHidden()) {
         list->setItemText(position, fileItem(name, true, set).chars());
     } else if (set) {
         list->deletePosition(position);
-        for (int i = position; i < fileNames_.count; ++i)
-            fileNames_.items[i - 1] = fileNames_.items[i];
-        fileNames_.setSize(fileNames_.count - 1);
+        fileNames_.remove(position - 1);
         fileList.refreshButtons();
         ZwSetText(selectionText, currentDirectory.chars());
     }

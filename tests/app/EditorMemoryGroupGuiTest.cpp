@@ -167,9 +167,9 @@ TEST_F(EditorMemoryGroupGuiTest, AModelTheGroupCannotDrawIsNotShown_ViewThreeDEn
 
 // Open DOF over an edit, in a container with 4 MB left, the DOF and its
 // model in a folder beside 50,000 empty DOF files: the dialog's listing of
-// the folder, about 450 bytes a name and outside any refusable work, took
-// the group past its limit, and the kernel ended the editor with the edit
-// and no recovery file (2 of 2 runs); Save DOF As the same. The listing is
+// the folder, outside any refusable work, took the group past its limit,
+// and the kernel ended the editor with the edit and no recovery file;
+// Save DOF As the same. The listing is
 // refused now: the dialog comes up with the folder unlisted and a line
 // that says memory ran out listing it, Cancel leaves the edit, and a name
 // typed into Save DOF As saves it.
@@ -212,7 +212,7 @@ TEST_F(EditorMemoryGroupGuiTest, AFolderOfManyFilesIsLeftUnlisted_TheDialogsList
         std::string text = d.text("listingLine");
         for (size_t at; (at = text.find("\\n")) != std::string::npos;)
             text.replace(at, 2, " ");
-        EXPECT_EQ(text.rfind(line, 0), 0u) << text;
+        EXPECT_EQ(text.rfind(line, 0), 0u) << text << "; " << why();
         EXPECT_NE(text.find(" that were available."), std::string::npos) << text;
         EXPECT_TRUE(d.listItems("fileList.innerForm.scrolledListSW.scrolledList").empty());
     };

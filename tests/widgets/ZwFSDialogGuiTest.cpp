@@ -920,10 +920,10 @@ TEST_F(ZwFSDialogGuiTest, ASelectionSetBeforeCreationIsShownSelectedAndRecorded)
 }
 
 // Memory that ran out while the dialog listed a folder ended the program:
-// the listing, outside any refusable work, took about 450 bytes a name,
-// and in a container with a few megabytes left, the kernel ended the
-// editor at the first look at a folder of 50,000 files (under a limit on
-// its address space, the allocator's refusal ended it with status 134).
+// the listing ran outside any refusable work, and in a container with a
+// few megabytes left the kernel ended the program at the first look at a
+// folder of 50,000 files (under a limit on its address space, the
+// allocator's refusal ended it with status 134).
 // The listing is refused now: the folder is left unlisted with a line
 // under the lists that says so, the parent can still be chosen, a name
 // typed into the selection is taken by OK, and another folder lists as

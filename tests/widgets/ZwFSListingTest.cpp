@@ -22,10 +22,10 @@
 
 namespace {
 
-std::vector<std::string> strings(const ZtDArray<ZtStr>& a) {
+std::vector<std::string> strings(const ZwFSNames& a) {
     std::vector<std::string> v;
-    for (int i = 0; i < a.count; ++i)
-        v.push_back(a.items[i].chars());
+    for (int i = 0; i < a.count(); ++i)
+        v.push_back(a[i]);
     return v;
 }
 
@@ -134,7 +134,7 @@ TEST_F(ZwFSListingTest, TheRootListsNoParent) {
     std::vector<std::string> dirs = strings(l.dirs);
     ASSERT_FALSE(dirs.empty());
     EXPECT_NE(dirs[0], "..");
-    EXPECT_TRUE(l.files.count == 0);
+    EXPECT_EQ(l.files.count(), 0);
 }
 
 TEST_F(ZwFSListingTest, NamesAreShownAsTheyAre) {
@@ -185,11 +185,11 @@ TEST_F(ZwFSListingTest, ControlCharactersOfNamesAreShownEscaped_TheyWereShownRaw
         ZwFSListing l = ZwListFSDirectory(dir(), "dir*", "*.odd", 1, showHidden, marks);
         EXPECT_EQ(strings(l.dirs), (std::vector<std::string>{"..", "dir\\x9b\\x0a"}));
         EXPECT_EQ(strings(l.dirNames), (std::vector<std::string>{"..", "dir\x9b\n"}));
-        ASSERT_EQ(l.files.count, l.fileNames.count);
+        ASSERT_EQ(l.files.count(), l.fileNames.count());
         std::vector<std::string> shown, names;
-        for (int i = 0; i < l.files.count; ++i)
+        for (int i = 0; i < l.files.count(); ++i)
             for (const Case& c : cases)
-                if (c.name == l.fileNames.items[i].chars()) {
+                if (c.name == l.fileNames[i]) {
                     names.push_back(c.name);
                     shown.push_back(!showHidden ? c.shown : (c.hidden ? "H " : "  ") + c.shown);
                 }
@@ -231,9 +231,9 @@ TEST_F(ZwFSListingTest, AFolderMemoryCannotListIsRefused_TheListingEndedTheProgr
             const bool listed = ZwListFSDirectoryRefusingMemory(folder.c_str(), "*", "*.dof", 1,
                                                                 false, marks, l, es);
             std::printf("%s: %s, dirs", folder.c_str(), listed ? "listed" : "refused");
-            for (int i = 0; i < l.dirs.count; ++i)
-                std::printf(" %s", l.dirs.items[i].chars());
-            std::printf(", %d files, %d hidden, message: %s\n", l.files.count,
+            for (int i = 0; i < l.dirs.count(); ++i)
+                std::printf(" %s", l.dirs[i]);
+            std::printf(", %d files, %d hidden, message: %s\n", l.files.count(),
                         static_cast<int>(marks.count()),
                         es.hasMessages() ? es.message()->text().chars() : "none");
         }
