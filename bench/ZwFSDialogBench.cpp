@@ -20,7 +20,8 @@
 //   resident memory over one refresh divided by the names listed, each
 //   measured in a child process of its own (its own connection to the
 //   display, the dialog shown on an empty directory first, the heap's free
-//   pages given back before the refresh); memory_ratio = before / after;
+//   pages given back before the refresh), the median of three such
+//   children; memory_ratio = before / after;
 // - list_bytes_per_row: what filling a list takes at its peak, a row, in
 //   the toolkit and the list's wrappers (the items made beforehand, added
 //   to the file list in such a child), which the dialog's check of the
@@ -262,6 +263,20 @@ double peakGrowthInChild(const std::string& empty, const std::function<void(ZwFS
     return growth;
 }
 
+// The median of three measurements in children of their own; -1 when one
+// could not measure.
+double medianPeakGrowth(const std::string& empty, const std::function<void(ZwFSDialog&)>& prepare,
+                        const std::function<void(ZwFSDialog&)>& measure) {
+    std::vector<double> growths;
+    for (int i = 0; i < 3; ++i) {
+        const double growth = peakGrowthInChild(empty, prepare, measure);
+        if (growth < 0)
+            return -1;
+        growths.push_back(growth);
+    }
+    return bench::median(growths);
+}
+
 void BM_FSDialogListingMemory(benchmark::State& state) {
     if (!bench::needX(state))
         return;
@@ -271,20 +286,20 @@ void BM_FSDialogListingMemory(benchmark::State& state) {
     const ZtStr dir(tree.path.c_str());
     const int names = n + 20;
 
-    const double after = peakGrowthInChild(
+    const double after = medianPeakGrowth(
         empty.path, [](ZwFSDialog&) {},
         [&](ZwFSDialog& d) {
             d.currentDirectory = dir;
             d.refresh();
         });
-    const double before = peakGrowthInChild(
+    const double before = medianPeakGrowth(
         empty.path, [](ZwFSDialog&) {},
         [&](ZwFSDialog& d) {
             ListedBefore held;
             refreshAsBefore(d, dir, held);
         });
     ZtDArray<ZtStr> labels;
-    const double rows = peakGrowthInChild(
+    const double rows = medianPeakGrowth(
         empty.path,
         [&](ZwFSDialog&) {
             labels = ZtListDirectory(dir.chars(), ZtListAll, ZtSortByName, nullptr);
