@@ -180,6 +180,17 @@ void ZwFSDialog::createContents(Widget area) {
         childAreaForm = ZwCreateManagedFromArgList(XmCreateForm, area, "childArea", childArgs);
     }
 
+    // The line under the lists, managed only while it has something to say
+    // (showListingLine), two lines high. Its width is the form's, whatever
+    // the text, so that a long one never widens the dialog.
+    ZwArgList lineArgs;
+    lineArgs.add(XmNlabelString, lineArgs.addXmString(" \n "));
+    lineArgs.add(XmNalignment, XmALIGNMENT_BEGINNING);
+    lineArgs.add(XmNrecomputeSize, False);
+    lineArgs.attachForm("LR");
+    lineArgs.attachWidget("B", childAreaForm ? childAreaForm : selForm);
+    listingLine = ZwCreateFromArgList(XmCreateLabel, area, "listingLine", lineArgs);
+
     ZwArgList panedArgs;
     panedArgs.attachForm("LR");
     panedArgs.attachWidget("T", filterForm);
@@ -283,8 +294,9 @@ void ZwFSDialog::createContents(Widget area) {
 }
 
 void ZwFSDialog::forgetContents() {
-    for (Widget* w : {&showHiddenToggle, &sortByNameToggle, &sortByModTimeToggle, &filterText,
-                      &dirsText, &childAreaForm, &selectionText, &popupMenu, &fileHiddenToggle})
+    for (Widget* w :
+         {&showHiddenToggle, &sortByNameToggle, &sortByModTimeToggle, &filterText, &dirsText,
+          &childAreaForm, &listingLine, &selectionText, &popupMenu, &fileHiddenToggle})
         *w = nullptr;
 }
 
@@ -376,12 +388,12 @@ ZtStr& ZwFSDialog::selection() {
 // ---------------------------------------------------------------------------
 // Items of the lists and the history box
 
-bool ZwFSDialog::hasDirItem(const ZtStr& name) { return positionOfName(dirNames_, name) > 0; }
+bool ZwFSDialog::hasDirItem(const ZtStr& name) { return dirNames_.position(name.chars()) > 0; }
 
-bool ZwFSDialog::hasFileItem(const ZtStr& name) { return positionOfName(fileNames_, name) > 0; }
+bool ZwFSDialog::hasFileItem(const ZtStr& name) { return fileNames_.position(name.chars()) > 0; }
 
 void ZwFSDialog::selectDirItem(const ZtStr& name) {
-    int position = positionOfName(dirNames_, name);
+    int position = dirNames_.position(name.chars());
     if (position < 1 || !dirList.xmList())
         return;
     dirList.xmList()->selectPosition(position, true);
@@ -390,7 +402,7 @@ void ZwFSDialog::selectDirItem(const ZtStr& name) {
 }
 
 void ZwFSDialog::selectFileItem(const ZtStr& name) {
-    int position = positionOfName(fileNames_, name);
+    int position = fileNames_.position(name.chars());
     if (position < 1 || !fileList.xmList())
         return;
     fileList.xmList()->selectPosition(position, true);
@@ -608,9 +620,9 @@ void ZwFSDialog::dirPatternActivated() {
 ZtStr ZwFSDialog::selectedDirPath() const {
     ZwXmList* list = dirList.xmList();
     int position = list ? list->firstSelectedPosition() : 0;
-    if (position < 1 || position > static_cast<int>(dirNames_.size()))
+    if (position < 1 || position > dirNames_.count())
         return ZtStr();
-    const ZtStr& item = dirNames_[static_cast<size_t>(position - 1)];
+    const ZtStr item = dirNames_[position - 1];
     ZtStr path;
     if (item == "..")
         path = ZtDirName(currentDirectory.dropLast(1).chars());
@@ -648,8 +660,8 @@ void ZwFSDialog::fileSelectionChanged(ZwList*, void* self) {
     ZwXmList* list = d->fileList.xmList();
     int position = list ? list->firstSelectedPosition() : 0;
     ZtStr text = d->currentDirectory;
-    if (position >= 1 && position <= static_cast<int>(d->fileNames_.size()))
-        text += d->fileNames_[static_cast<size_t>(position - 1)];
+    if (position >= 1 && position <= d->fileNames_.count())
+        text += d->fileNames_[position - 1];
     d->selectionPath = text;
     ZwSetText(d->selectionText, text.chars());
     ZwSetTextEditable(d->selectionText, 1);

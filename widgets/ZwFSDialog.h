@@ -16,8 +16,12 @@
 //     d.create(parent, "openFileDialog");
 //     d.show();
 //
-// The listing never opens an entry: names are classified with access and
-// stat only, so a FIFO or a device in a directory cannot block it. Names
+// The listing never opens an entry: names are classified with stat only,
+// so a FIFO or a device in a directory cannot block it. It is refusable
+// work (ZtMemoryRefusal.h): memory that runs out while a directory is
+// listed, or that would not hold the lists' rows for it, leaves both lists
+// empty (".." aside) and a line under them that says so, and the dialog
+// goes on; a name typed into the selection is taken as ever. Names
 // from disk are shown as text and compared by their bytes. The lists and
 // the history box show them with their control characters escaped; the
 // filter and selection fields hold the path itself, since the user edits
@@ -38,9 +42,15 @@
 
 #include "base/ZtArray.h"
 #include "base/ZtDirConfig.h"
+#include "base/ZtMemoryRefusal.h"
 #include "base/ZtStr.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+class ZtErrorState;
 
 // What a caller saves and restores around one use of a shared dialog.
 struct ZwFSDialogState {
@@ -50,15 +60,73 @@ struct ZwFSDialogState {
     ZtStr historyContext;
 };
 
+// Storage from the C library's heap for the vectors of a listing, refused
+// as the project's own arrays are (ZtMemoryRefused): within refusable work
+// std::bad_alloc, even where AddressSanitizer's operator new would end the
+// program instead.
+template <class T>
+struct ZwHeapAllocator {
+    using value_type = T;
+    ZwHeapAllocator() = default;
+    template <class U>
+    ZwHeapAllocator(const ZwHeapAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* p = n <= SIZE_MAX / sizeof(T) ? std::malloc(n * sizeof(T)) : nullptr;
+        if (!p)
+            ZtMemoryRefused(static_cast<long long>(n), static_cast<long long>(n * sizeof(T)));
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <class U>
+    bool operator==(const ZwHeapAllocator<U>&) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const ZwHeapAllocator<U>&) const {
+        return false;
+    }
+};
+template <class T>
+using ZwHeapVector = std::vector<T, ZwHeapAllocator<T>>;
+
+// The names of a listing, packed one after the other in one buffer, each
+// ended by a zero byte: a name takes its bytes and five more, where a
+// string of its own (ZtStr) took 64 and more. Within refusable work,
+// memory refused on the way throws std::bad_alloc with the names as they
+// were; outside it, the program ends (ZtMemoryRefused).
+class ZwFSNames {
+public:
+    int count() const { return static_cast<int>(starts_.size()); }
+    // The name at index i (from 0), zero-terminated; valid until the
+    // names change.
+    const char* operator[](int i) const { return text_.data() + starts_[static_cast<size_t>(i)]; }
+    // Adds prefix followed by the length bytes of name.
+    void add(const char* name, size_t length, const char* prefix = "");
+    void add(const char* name) { add(name, std::strlen(name)); }
+    // The position of the name from 1, 0 when it is not there.
+    int position(const char* name) const;
+    void remove(int i);
+    // Empties the names and lets their memory go.
+    void clear();
+    void swap(ZwFSNames& other) {
+        text_.swap(other.text_);
+        starts_.swap(other.starts_);
+    }
+
+private:
+    ZwHeapVector<char> text_;        // the names, each followed by a zero byte
+    ZwHeapVector<uint32_t> starts_;  // where each begins in text_
+};
+
 // What a refresh lists for one directory, in the order shown. The lists
 // show each name on one line with its control characters escaped
 // (ZtEscapeControls), so a name cannot break an item into lines or hide
 // its bytes; the names are kept as they are on disk beside them.
 struct ZwFSListing {
-    ZtDArray<ZtStr> dirs;       // ".." first except at "/", then the names, escaped
-    ZtDArray<ZtStr> files;      // escaped, with "H " or "  " in front when showHidden
-    ZtDArray<ZtStr> dirNames;   // the directories' names as they are on disk
-    ZtDArray<ZtStr> fileNames;  // the files' names as they are on disk
+    ZwFSNames dirs;       // ".." first except at "/", then the names, escaped
+    ZwFSNames files;      // escaped, with "H " or "  " in front when showHidden
+    ZwFSNames dirNames;   // the directories' names as they are on disk
+    ZwFSNames fileNames;  // the files' names as they are on disk
 };
 
 // Sorts the names of dir (every kind; ZtSortByName or ZtSortByTime) into
@@ -69,6 +137,17 @@ struct ZwFSListing {
 // ends with '/'.
 ZwFSListing ZwListFSDirectory(const ZtStr& dir, const char* dirPattern, const char* filePattern,
                               int sortMode, bool showHidden, const ZtDirConfig& config);
+
+// The dialog's listing as refusable work (ZtRunRefusingMemory): the
+// directory's hidden names loaded into config, then ZwListFSDirectory,
+// then the lists' rows for it checked against what is left
+// (ZtRequireMemory). False when memory ran out on the way: listing then
+// holds ".." alone (nothing at "/"), config no name, and es gets
+//   "Memory ran out listing \"<dir>\": it needs more than the <size> that
+//    were available."
+bool ZwListFSDirectoryRefusingMemory(const ZtStr& dir, const char* dirPattern,
+                                     const char* filePattern, int sortMode, bool showHidden,
+                                     ZtDirConfig& config, ZwFSListing& listing, ZtErrorState& es);
 
 class ZwFSDialog : public ZuFSDialog, public ZwDialog<ZwFSDialog> {
 public:
@@ -168,6 +247,9 @@ public:
     Widget dirsText = nullptr;  // the directory-name pattern
     ZwList fileList;
     Widget childAreaForm = nullptr;
+    // Under the lists, managed while a directory is left unlisted: the line
+    // that says memory ran out listing it.
+    Widget listingLine = nullptr;
     Widget selectionText = nullptr;
     Widget popupMenu = nullptr;  // the file list's, with "Hidden"
     Widget fileHiddenToggle = nullptr;
@@ -198,6 +280,10 @@ private:
     bool offerToCreateLocation(const ZtStr& directory);
     // The position of the name in the list's names, 0 when it is not there.
     static int positionOfName(const std::vector<ZtStr>& names, const ZtStr& name);
+    // Shows the line under the lists with the text, or takes it away (null).
+    void showListingLine(const ZtStr& text);
+    // Replaces the list's items by items.
+    static void fillList(ZwList& list, const ZwFSNames& items);
 
     void filterActivated();
     void dirPatternActivated();
@@ -222,8 +308,8 @@ private:
     // The names of the items of the two lists and the directories of the
     // history box's, position by position, as they are on disk: what is
     // chosen never depends on how a list shows a name.
-    std::vector<ZtStr> dirNames_;
-    std::vector<ZtStr> fileNames_;
+    ZwFSNames dirNames_;
+    ZwFSNames fileNames_;
     std::vector<ZtStr> historyDirs_;
     bool filling_ = false;  // show is filling the dialog before managing it
 };

@@ -67,13 +67,16 @@ void ZwListModel::insertItems(const ZtArray<ZtStr>& labels, const ZtArray<void*>
         return;
     int n = labels.count;
     std::vector<const char*> texts(static_cast<size_t>(n));
-    std::vector<void*> pointers(static_cast<size_t>(n), nullptr);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         texts[static_cast<size_t>(i)] = labels.items[i].chars();
-        if (i < data.count)
+    // Items without data (a list of names) take no array of nulls for it.
+    std::vector<void*> pointers;
+    if (data.count > 0) {
+        pointers.assign(static_cast<size_t>(n), nullptr);
+        for (int i = 0; i < n && i < data.count; ++i)
             pointers[static_cast<size_t>(i)] = data.items[i];
     }
-    list_->insertItems(texts.data(), pointers.data(), n, position);
+    list_->insertItems(texts.data(), pointers.empty() ? nullptr : pointers.data(), n, position);
 }
 
 void ZwListModel::deleteDataItems(const ZtArray<void*>& data) {

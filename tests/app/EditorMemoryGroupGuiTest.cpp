@@ -19,6 +19,9 @@
 
 #include <X11/Xlib.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -530,6 +533,75 @@ TEST_F(EditorMemoryGroupGuiTest,
         EXPECT_TRUE(c.done(d)) << c.what << " did not run";
         closeAll();
     }
+    EXPECT_EQ(group.oomKills(), 0);
+}
+
+// Open DOF over an edit, in a container with 4 MB left, the DOF and its
+// model in a folder beside 50,000 empty DOF files: the dialog's listing of
+// the folder, outside any refusable work, took the group past its limit,
+// and the kernel ended the editor with the edit and no recovery file;
+// Save DOF As the same. The listing is
+// refused now: the dialog comes up with the folder unlisted and a line
+// that says memory ran out listing it, Cancel leaves the edit, and a name
+// typed into Save DOF As saves it.
+TEST_F(EditorMemoryGroupGuiTest, AFolderOfManyFilesIsLeftUnlisted_TheDialogsListingEndedTheEditor) {
+    const std::string folder = dir.file("walks");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string dof = folder + "/example.dof", model = folder + "/example.mdl";
+    vtest::writeFile(dof, vtest::readFile(examplePath("example.dof")));
+    vtest::writeFile(model, vtest::readFile(examplePath("example.mdl")));
+    for (int i = 0; i < 50000; ++i) {
+        const int fd = ::open((folder + "/walk" + std::to_string(i) + ".dof").c_str(),
+                              O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    {
+        const vtest::MemoryGroup::Joined in(group);
+        ASSERT_TRUE(in.joined()) << "cannot join " << group.path();
+        // What the sanitizers hold back after it was freed (their
+        // quarantine) would stay in memory, charged to the group.
+        editor =
+            std::make_unique<Editor>(std::vector<std::string>{"-model", model, dof},
+                                     std::vector<std::string>{"ASAN_OPTIONS=quarantine_size_mb=0"});
+    }
+    ASSERT_FALSE(
+        editor->waitFor([](const Dump& d) { return d.rowLabels().size() == 90; }).records.empty())
+        << editor->err();
+    ASSERT_TRUE(clickRow(*editor, "TX: 1") && typeInto(*editor, "simplePanel.textField", "55"));
+    const vedit::Texts rows =
+        editor->waitFor([](const Dump& d) { return d.rowLabels()[1] == "TX: 55"; }).rowLabels();
+    ASSERT_FALSE(rows.empty()) << editor->err();
+    ASSERT_TRUE(group.setLimit(group.usage() + 4 * kMegabyte));
+
+    const std::string line = "Memory ran out listing \"" + folder + "/\": it needs more than the ";
+    // The dialog up, as the editor shows it over the folder it left unlisted.
+    const auto unlisted = [&] {
+        const Dump d = shown(*editor, "listingLine");
+        ASSERT_TRUE(editor->running()) << why();
+        // Its two lines joined.
+        std::string text = d.text("listingLine");
+        for (size_t at; (at = text.find("\\n")) != std::string::npos;)
+            text.replace(at, 2, " ");
+        EXPECT_EQ(text.rfind(line, 0), 0u) << text << "; " << why();
+        EXPECT_NE(text.find(" that were available."), std::string::npos) << text;
+        EXPECT_TRUE(d.listItems("fileList.innerForm.scrolledListSW.scrolledList").empty());
+    };
+    controlKey(*editor, "o");
+    ASSERT_TRUE(answer(*editor, true));
+    unlisted();
+    ASSERT_TRUE(clickOn(*editor, "btnForm.CancelBtn"));
+    gone(*editor, kSelection);
+    EXPECT_EQ(editor->dump().rowLabels(), rows) << "the edit is gone; " << why();
+
+    controlKey(*editor, "s");
+    unlisted();
+    const std::string saved = folder + "/saved.dof";
+    ASSERT_TRUE(typeInto(*editor, kSelection, saved));
+    gone(*editor, kSelection);
+    ASSERT_TRUE(editor->running()) << why();
+    EXPECT_NE(vtest::readFile(saved).find("\n55\n"), std::string::npos) << "the edit was not saved";
+    EXPECT_EQ(editor->dump().rowLabels(), rows) << why();
     EXPECT_EQ(group.oomKills(), 0);
 }
 

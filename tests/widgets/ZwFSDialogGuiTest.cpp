@@ -8,6 +8,8 @@
 #include "tests/support/gui/GuiTestSupport.h"
 #include "tests/widgets/MessageBoxAnswers.h"
 
+#include "tests/support/MemoryGroup.h"
+
 #include "widgets/ZwFSDialog.h"
 #include "widgets/ZwLook.h"
 #include "widgets/ZwTextField.h"
@@ -25,12 +27,15 @@
 #include <Xm/List.h>
 #include <Xm/ToggleB.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -44,6 +49,13 @@ std::vector<std::string> items(ZwList& list) {
     for (int i = 1; x && i <= x->itemCount(); ++i)
         v.push_back(x->itemText(i));
     return v;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string line;
+    for (const std::string& text : texts)
+        line += (line.empty() ? "" : " ") + text;
+    return line;
 }
 
 std::vector<std::string> historyOf(const char* context) {
@@ -905,6 +917,116 @@ TEST_F(ZwFSDialogGuiTest, ASelectionSetBeforeCreationIsShownSelectedAndRecorded)
     d.setSelection((root + "a.dof").c_str());
     EXPECT_EQ(d.fileList.xmList()->firstSelectedPosition(), 0);
     EXPECT_EQ(vgui::fieldText(d.selectionText), root + "a.dof");
+}
+
+// Memory that ran out while the dialog listed a folder ended the program:
+// the listing ran outside any refusable work, and in a container with a
+// few megabytes left the kernel ended the program at the first look at a
+// folder of 50,000 files (under a limit on its address space, the
+// allocator's refusal ended it with status 134).
+// The listing is refused now: the folder is left unlisted with a line
+// under the lists that says so, the parent can still be chosen, a name
+// typed into the selection is taken by OK, and another folder lists as
+// ever, the line gone. Each case runs in a child with a display
+// connection of its own, the limit set once the dialog is up.
+TEST_F(ZwFSDialogGuiTest,
+       AFolderMemoryCannotListIsLeftUnlistedWithALine_TheListingEndedTheProgram) {
+    if (vgui::underValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the limits";
+    const std::string many = t.file("many") + "/";
+    ASSERT_EQ(::mkdir(many.c_str(), 0755), 0);
+    for (int i = 0; i < 50000; ++i) {
+        const int fd = ::open((many + "walk" + std::to_string(i) + ".dof").c_str(),
+                              O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    vtest::MemoryGroup group(uint64_t(4096) << 20);
+    // The child's address space (its soft limit: the hard one stays, so
+    // that the room can be given back) to what it maps plus roomKb.
+    const auto limitRoom = [](long roomKb) {
+        const long mappedKb = vtest::processStatusKb("VmSize:");
+        const struct rlimit rl { static_cast<rlim_t>(mappedKb + roomKb) * 1024, RLIM_INFINITY };
+        return mappedKb > 0 && ::setrlimit(RLIMIT_AS, &rl) == 0;
+    };
+    const struct {
+        const char* what;
+        // Sets the limit in the child; false when it could not.
+        std::function<bool()> limit;
+        // Gives the room back once the folder is left unlisted (what the
+        // sanitizers' allocator took for the refused listing stays
+        // mapped); false when the limit stays.
+        std::function<bool()> lift;
+        std::string unavailable;  // why the case cannot run here, or ""
+    } cases[] = {
+        // 8 MB more address space than the child maps.
+        {"address space", [&] { return limitRoom(8 * 1024); }, [&] { return limitRoom(1L << 30); },
+         ""},
+        // A container's 16 MB more than the child has in memory, kept.
+        {"memory group",
+         [&] { return group.join() && group.setLimit(group.usage() + (uint64_t(16) << 20)); },
+         [] { return false; }, group.made() ? "" : group.whyNot()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.unavailable.empty()) {
+            std::printf("The %s case is skipped: %s\n", c.what, c.unavailable.c_str());
+            continue;
+        }
+        const vgui::ChildResult child = vgui::runInChildSession([&]() -> int {
+            Widget childShell = makeShell("fsMemoryParent", "Parent");
+            Widget form = XtVaCreateManagedWidget("fsMemoryForm", xmFormWidgetClass, childShell,
+                                                  XmNwidth, 200, XmNheight, 100, nullptr);
+            if (!vgui::show(childShell))
+                return 2;
+            ZwFSDialog d;
+            std::string chosen;
+            d.okHook = [](ZwFSDialog* dialog, void* out) {
+                *static_cast<std::string*>(out) = dialog->selection().chars();
+            };
+            d.hookData = &chosen;
+            d.setDirectory(root.c_str(), false);
+            d.setFilter("*.dof");
+            d.create(form, "memoryDialog");
+            d.show();
+            if (!vgui::waitUntil([&] { return vgui::isViewable(d.fileList.listWidget()); }))
+                return 3;
+            vgui::processEvents();
+            if (!c.limit())
+                return 4;
+            typeFilter(d, many + "*.dof");
+            std::printf("files: %d\n", d.fileList.xmList()->itemCount());
+            std::printf("dirs: %s\n", joined(items(d.dirList)).c_str());
+            std::printf("line %s: %s\n", XtIsManaged(d.listingLine) ? "shown" : "not shown",
+                        vgui::labelText(d.listingLine).c_str());
+            // A screenshot would take more than the group leaves.
+            if (c.lift())
+                vgui::reviewShot("fsDialogUnlisted", XtParent(d.dialog));
+            ZwSetText(d.selectionText, "");
+            vgui::typeInto(d.selectionText, (many + "typed.dof").c_str());
+            vgui::click(d.okButton());
+            vgui::waitUntil([&] { return !chosen.empty(); });
+            std::printf("chosen: %s\n", chosen.c_str());
+            typeFilter(d, root + "*.dof");
+            std::printf("then files: %s\n", joined(items(d.fileList)).c_str());
+            std::printf("then line %s\n", XtIsManaged(d.listingLine) ? "shown" : "not shown");
+            return 0;
+        });
+        EXPECT_EQ(group.made() ? group.oomKills() : 0, 0) << "the kernel ended the child";
+        ASSERT_EQ(child.signal, 0) << child.output;
+        ASSERT_EQ(child.exitCode, 0) << child.output;
+        const std::string& out = child.output;
+        EXPECT_NE(out.find("files: 0\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("dirs: ..\n"), std::string::npos) << out;
+        const std::string line =
+            "line shown: Memory ran out listing \"" + many + "\":\nit needs more than the ";
+        const size_t at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_NE(out.find(" that were available.\n", at), std::string::npos) << out;
+        EXPECT_NE(out.find("chosen: " + many + "typed.dof\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("then files: a.dof pipe.dof\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("then line not shown\n"), std::string::npos) << out;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include "tests/support/TestSupport.h"
 
+#include "base/ZtErrorState.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -19,10 +22,10 @@
 
 namespace {
 
-std::vector<std::string> strings(const ZtDArray<ZtStr>& a) {
+std::vector<std::string> strings(const ZwFSNames& a) {
     std::vector<std::string> v;
-    for (int i = 0; i < a.count; ++i)
-        v.push_back(a.items[i].chars());
+    for (int i = 0; i < a.count(); ++i)
+        v.push_back(a[i]);
     return v;
 }
 
@@ -131,7 +134,7 @@ TEST_F(ZwFSListingTest, TheRootListsNoParent) {
     std::vector<std::string> dirs = strings(l.dirs);
     ASSERT_FALSE(dirs.empty());
     EXPECT_NE(dirs[0], "..");
-    EXPECT_TRUE(l.files.count == 0);
+    EXPECT_EQ(l.files.count(), 0);
 }
 
 TEST_F(ZwFSListingTest, NamesAreShownAsTheyAre) {
@@ -182,17 +185,72 @@ TEST_F(ZwFSListingTest, ControlCharactersOfNamesAreShownEscaped_TheyWereShownRaw
         ZwFSListing l = ZwListFSDirectory(dir(), "dir*", "*.odd", 1, showHidden, marks);
         EXPECT_EQ(strings(l.dirs), (std::vector<std::string>{"..", "dir\\x9b\\x0a"}));
         EXPECT_EQ(strings(l.dirNames), (std::vector<std::string>{"..", "dir\x9b\n"}));
-        ASSERT_EQ(l.files.count, l.fileNames.count);
+        ASSERT_EQ(l.files.count(), l.fileNames.count());
         std::vector<std::string> shown, names;
-        for (int i = 0; i < l.files.count; ++i)
+        for (int i = 0; i < l.files.count(); ++i)
             for (const Case& c : cases)
-                if (c.name == l.fileNames.items[i].chars()) {
+                if (c.name == l.fileNames[i]) {
                     names.push_back(c.name);
                     shown.push_back(!showHidden ? c.shown : (c.hidden ? "H " : "  ") + c.shown);
                 }
         EXPECT_EQ(strings(l.files), shown);
         EXPECT_EQ(names.size(), showHidden ? 6u : 5u);
     }
+}
+
+// The listing ran outside refusable work: memory that ran out while it
+// listed a large folder ended the program with the edits it held. Listed
+// as refusable work, a folder whose names, or whose rows in the lists,
+// memory cannot hold is refused with a message naming it: the listing
+// keeps only "..", and the folder's hidden names are let go; a small
+// folder lists as ever under the same limit. In a child whose address
+// space has 8 MB of room.
+TEST_F(ZwFSListingTest, AFolderMemoryCannotListIsRefused_TheListingEndedTheProgram) {
+    if (vtest::runningOnValgrind())
+        GTEST_SKIP() << "valgrind's own memory falls under the limit";
+    // The fixture's bound is for a listing of a few names.
+    ::alarm(180);
+    const std::string many = t.file("many") + "/";
+    ASSERT_EQ(::mkdir(many.c_str(), 0755), 0);
+    for (int i = 0; i < 50000; ++i) {
+        const int fd = ::open((many + "walk" + std::to_string(i) + ".dof").c_str(),
+                              O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ZtDirConfig hide;
+    hide.setHidden("walk7.dof", true);
+    hide.save(many.c_str());
+    const vtest::ChildResult child = vtest::runInChild([&] {
+        if (!vtest::limitAddressSpace(8 * 1024))
+            return 2;
+        for (const std::string& folder : {many, std::string(dir().chars())}) {
+            ZtDirConfig marks;
+            ZwFSListing l;
+            ZtErrorState es;
+            const bool listed = ZwListFSDirectoryRefusingMemory(folder.c_str(), "*", "*.dof", 1,
+                                                                false, marks, l, es);
+            std::printf("%s: %s, dirs", folder.c_str(), listed ? "listed" : "refused");
+            for (int i = 0; i < l.dirs.count(); ++i)
+                std::printf(" %s", l.dirs[i]);
+            std::printf(", %d files, %d hidden, message: %s\n", l.files.count(),
+                        static_cast<int>(marks.count()),
+                        es.hasMessages() ? es.message()->text().chars() : "none");
+        }
+        return 0;
+    });
+    ASSERT_EQ(child.exitCode, 0) << child.output;
+    const std::string refused =
+        many + ": refused, dirs .., 0 files, 0 hidden, message: " + "Memory ran out listing \"" +
+        many + "\": it needs more than the ";
+    const size_t at = child.output.find(refused);
+    ASSERT_NE(at, std::string::npos) << child.output;
+    EXPECT_NE(child.output.find(" that were available.\n", at), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find(std::string(dir().chars()) +
+                                ": listed, dirs .. many sub zdir, 2 files, 1 hidden, message: "
+                                "none\n"),
+              std::string::npos)
+        << child.output;
 }
 
 }  // namespace
