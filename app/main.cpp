@@ -12,6 +12,10 @@
 
 #include "base/ZtErrorState.h"
 #include "base/ZtLastResort.h"
+// Under AddressSanitizer, memory refused to a standard container within a
+// command or a read refuses that work, as in the release build, instead of
+// the sanitizer's report and the end of the editor.
+#include "base/ZtSanitizerNew.h"
 #include "base/ZtStandingFence.h"
 #include "base/ZtStr.h"
 #include "widgets/ZwDialog.h"

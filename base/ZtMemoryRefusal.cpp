@@ -317,21 +317,7 @@ void ZtMemoryFence::lift() {
     ::setrlimit(RLIMIT_DATA, &limit);
 }
 
-#ifdef ZT_FENCE_ASAN
-// AddressSanitizer's own: empties its quarantine of freed blocks and gives
-// its free memory back to the system. Declared here, as no header of the
-// compiler's has it.
-extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
-#endif
-
 void ZtGiveBackFreedMemory() {
-#ifdef ZT_FENCE_ASAN
-    // Under AddressSanitizer freed memory waits in a quarantine, charged as
-    // memory in use, and freeing more takes memory: what a refused read
-    // let go comes back only this way.
-    if (__sanitizer_purge_allocator)
-        __sanitizer_purge_allocator();
-#endif
     ZtBlockPool::releaseEmptyChunks();
     ZtKeptStorage::freeAll();
     ZtStreamText::releaseKept();

@@ -77,24 +77,10 @@ uint64_t ZtStandingFence::ownLimit() {
     return static_cast<uint64_t>(limit.rlim_cur);
 }
 
-#ifdef ZT_STANDING_ASAN
-extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
-#endif
-
 void ZtStandingFence::refresh() {
     if (!held || lifted > 0 || ZtMemoryRefusable())
         return;
-    uint64_t room = ZtControlGroupRoom();
-#ifdef ZT_STANDING_ASAN
-    // AddressSanitizer keeps freed memory in a quarantine, charged to the
-    // group, and takes memory to free more: with little room left it goes
-    // back first (ZtGiveBackFreedMemory does the same after a refusal).
-    constexpr uint64_t kTightRoom = uint64_t(64) << 20;
-    if (room < kTightRoom && __sanitizer_purge_allocator) {
-        __sanitizer_purge_allocator();
-        room = ZtControlGroupRoom();
-    }
-#endif
+    const uint64_t room = ZtControlGroupRoom();
     const uint64_t used = ZtProcessDataBytes();
     if (room == UINT64_MAX || used == 0) {
         putOwnLimitBack();

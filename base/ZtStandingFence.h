@@ -30,7 +30,9 @@ public:
     // program gives none: its X connection's socket buffers (about 200 KB
     // each way), the page tables of what it maps, the pages of a file it
     // writes until they are on disk, the dentries of a folder it lists.
-    static constexpr uint64_t kDefaultKernelReserve = uint64_t(3) << 20;
+    // 2 MB: with 4 MB left in a group the file dialog, which lists a folder
+    // of 50,000 files, still opens and says why it cannot list it.
+    static constexpr uint64_t kDefaultKernelReserve = uint64_t(2) << 20;
 
     // Starts holding the limit, measured now; refresh() measures again.
     static void hold(uint64_t kernelReserve = kDefaultKernelReserve);

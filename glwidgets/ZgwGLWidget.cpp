@@ -1,6 +1,7 @@
 #include "glwidgets/ZgwGLWidget.h"
 
 #include "base/ZtErrorState.h"
+#include "base/ZtStandingFence.h"
 #include "glwidgets/ZgwGLwDrawingArea.h"
 #include "graphics/ZgDrawable.h"
 #include "graphics/ZgFontText.h"
@@ -207,6 +208,12 @@ void ZgwGLWidget::Window::initializeGL(const void* callData) {
     }
 
     glInitialized_ = true;
+    // The OpenGL driver cannot refuse memory safely: what it takes for the
+    // view was checked against the room there is before the view was shown
+    // (and is at each new size), and the data limit a memory group holds
+    // the editor to stands aside while the driver works, here and wherever
+    // the context is bound below.
+    const ZtStandingFence::Lifted lifted;
     makeCurrent();
     ZgSetDepthTest(depthBuffer);
     ZgSetBackFaceCulling(backFaceCulling);
@@ -250,6 +257,7 @@ void ZgwGLWidget::Window::resized(const void* callData) {
     sizeHeld_ = !sizeAllowed();
     if (sizeHeld_)
         return;
+    const ZtStandingFence::Lifted lifted;
     makeCurrent();
     setup2D();
     if (resizeCallback)
@@ -300,6 +308,7 @@ void ZgwGLWidget::Window::redrawNow() { redraw_.redrawNow(redrawClient_); }
 void ZgwGLWidget::Window::paint() {
     if (!widget_ || !glInitialized_ || !context_.valid || sizeHeld_)
         return;
+    const ZtStandingFence::Lifted lifted;
     makeCurrent();
     bool staleBuffers = width != buffersWidth_ || height != buffersHeight_;
     if (staleBuffers && doubleBuffer) {
@@ -366,6 +375,7 @@ void ZgwGLWidget::Window::setBackFaceCulling(bool on) {
     backFaceCulling = on;
     if (!glInitialized_)
         return;
+    const ZtStandingFence::Lifted lifted;
     makeCurrent();
     ZgSetBackFaceCulling(on);
     doneCurrent();
@@ -375,6 +385,7 @@ void ZgwGLWidget::Window::setFlatShading(int value) {
     flatShading = value;
     if (!glInitialized_)
         return;
+    const ZtStandingFence::Lifted lifted;
     makeCurrent();
     ZgSetFlatShading(value != 0);
     doneCurrent();
@@ -405,6 +416,7 @@ bool ZgwGLWidget::Window::hasOverlayDrawable(const ZgDrawable* drawable) const {
 bool ZgwGLWidget::Window::readPixels(ZgLRect& rect) {
     if (!widget_ || !glInitialized_ || sizeHeld_)
         return false;
+    const ZtStandingFence::Lifted lifted;
     makeCurrent();
     const bool ok = rect.readFromWindow(0, 0, width - 1, height - 1);
     doneCurrent();
@@ -642,6 +654,8 @@ bool ZgwGLWidget::Impl::removeInputCallback(InputFunction function, void* data) 
 }
 
 void ZgwGLWidget::Impl::dispatchInput(XEvent* event) {
+    // What the input does may draw (a pick): the driver's memory.
+    const ZtStandingFence::Lifted lifted;
     if (focusMode == 2 && event->type == ButtonPress && widget() &&
         !(event->xbutton.state & (Button2Mask | Button3Mask | Button4Mask | Button5Mask)))
         XmProcessTraversal(widget(), XmTRAVERSE_CURRENT);
@@ -675,6 +689,7 @@ bool ZgwGLWidget::Impl::hasOverlaySupport(Widget widget) {
 bool ZgwGLWidget::Impl::hasStencil8() {
     if (!mainWindow.isInitialized())
         return false;
+    const ZtStandingFence::Lifted lifted;
     mainWindow.makeCurrent();
     GLint bits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &bits);

@@ -52,11 +52,25 @@ protected:
             GTEST_SKIP() << group.whyNot();
     }
 
+    // The sanitizer's quarantine off, so that memory freed serves again as
+    // in the C library's heap (with it, each allocation takes room of its
+    // own and the group charges memory the release build reuses), as
+    // Editor's extraEnv takes it.
+    static std::string quarantineOff() {
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        return std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+               ":quarantine_size_mb=0";
+    }
     // The editor on the examples, started in the group (charged to it from
     // its first page on), with the pelvis's TX driven by sysvar 55: an edit
-    // the editor must keep.
-    // extraEnv as Editor takes it.
-    bool startEdited(const std::vector<std::string>& extraEnv = {}) {
+    // the editor must keep. extraEnv as Editor takes it; the quarantine is
+    // off unless it names ASAN_OPTIONS.
+    bool startEdited(std::vector<std::string> extraEnv = {}) {
+        bool sanitizerNamed = false;
+        for (const std::string& e : extraEnv)
+            sanitizerNamed |= e.rfind("ASAN_OPTIONS=", 0) == 0;
+        if (!sanitizerNamed)
+            extraEnv.push_back(quarantineOff());
         {
             const vtest::MemoryGroup::Joined in(group);
             if (!in.joined())
@@ -108,8 +122,9 @@ protected:
             const vtest::MemoryGroup::Joined in(group);
             if (!in.joined())
                 return false;
-            editor = std::make_unique<Editor>(std::vector<std::string>{"-model", model, dof},
-                                              std::vector<std::string>{}, dir.path());
+            editor =
+                std::make_unique<Editor>(std::vector<std::string>{"-model", model, dof},
+                                         std::vector<std::string>{quarantineOff()}, dir.path());
         }
         return !editor->waitFor([](const Dump& d) { return d.rowLabels().size() == 90; })
                     .records.empty() &&
