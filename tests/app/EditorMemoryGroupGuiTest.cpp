@@ -305,6 +305,9 @@ TEST_F(EditorMemoryGroupGuiTest, AResizeTheGroupCannotDrawHidesTheView_TheKernel
     EXPECT_TRUE(message.size() > tail.size() &&
                 message.compare(message.size() - tail.size(), tail.size(), tail) == 0)
         << message;
+    // Room again for the state dumps the test reads from here on (each
+    // takes memory of the editor's own), as the box is up.
+    ASSERT_TRUE(group.setLimit(group.usage() + 64 * kMegabyte));
     ASSERT_TRUE(clickOn(*editor, "exceptionDialog.innerForm.btnForm.CloseBtn"));
     const Dump d = editor->settled();
     EXPECT_EQ(d.widget("glTgl")[7], "0") << "the toggle stayed on";
