@@ -178,17 +178,27 @@ catches_dump() {
   mask=$(awk '$1 == "SigCgt:" {print $2}' "/proc/$pid/status" 2>/dev/null)
   [ -n "$mask" ] && (((0x$mask >> 9) & 1))
 }
+# Whether the editor's main thread waits for input (idle above), not for
+# a reply of the server, whose poll watches the connection alone.
+waits_for_input() {
+  local call
+  read -r call <"/proc/$pid/task/$pid/syscall" 2>/dev/null || return 1
+  set -- $call
+  [ $# -ge 4 ] && { { [ "$1" = 7 ] && (($3 >= 2)) && [ "$4" != 0x0 ]; } || [ "$1" = 271 ]; }
+}
 # The editor reads the files named on its command line once its window is
-# first visible: a run killed before a window of the editor was on the
-# server's screen (the root window is there from the start) was killed at
-# start, one killed afterwards in a read or later.
-wait_started() {
+# first visible, after everything it does at start: a run killed before
+# the editor had the file open, or had read it and waited for input, was
+# killed at start; one killed afterwards, in the read (or in showing what
+# it read, or later).
+wait_reading() {
+  local file=$1
   while alive && [ $SECONDS -lt $end ]; do
-    if [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)" -gt 1 ]; then
+    if waits_for_input || ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF -- "-> $file"; then
       started=1
       return 0
     fi
-    sleep 0.02
+    sleep 0.01
   done
   return 1
 }
@@ -238,8 +248,9 @@ run() {
     "$group" "$editor" "${args[@]}" >"$work/out" 2>"$work/err" &
   pid=$!
   deadline
-  wait_started
+  if [ "$way" = cmd ]; then wait_reading "$file"; fi
   if [ "$way" = menu ] && wait_shown hList.rowWindow && settle; then
+    started=1
     snapshot
     point_at hList.rowWindow
     if [ -n "$dof_kind" ]; then
