@@ -244,6 +244,8 @@ uint64_t availableMemory(uint64_t (*heldFree)()) {
 
 uint64_t ZtAvailableMemory() { return availableMemory(nullptr); }
 
+uint64_t ZtMemoryGroupRoom() { return cgroupRoom(); }
+
 uint64_t ZtMemoryInUseRoom() { return memoryInUseRoom(); }
 
 uint64_t ZtHeldFreeMemory() {

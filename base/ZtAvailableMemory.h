@@ -22,6 +22,12 @@ class ZtErrorState;
 // can be told.
 uint64_t ZtAvailableMemory();
 
+// The room the memory limits of the process's control group and of its
+// ancestors leave (the part of ZtAvailableMemory they set); UINT64_MAX
+// where no limit applies (no group, or none that can be read), or a room
+// past any machine's memory (version 1 writes its "no limit" as a number).
+uint64_t ZtMemoryGroupRoom();
+
 // The part of ZtAvailableMemory that counts the pages in memory: the
 // system's memory and the control groups' limits, without the process's
 // own limits, which count what it maps. What the process maps and has not
