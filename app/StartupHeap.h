@@ -50,8 +50,9 @@ struct StartupDocumentShare {
 // ready as the thread writes it, while the editor is still starting, and
 // the kernel ended the editor at start where the two together passed the
 // limit; and the checks that judge the document count only the room the
-// limit leaves, to which memory made ready and not yet used is taken: a
-// document that File > Open DOF takes would be refused at start.
+// limit leaves, in which the memory made ready and not yet used counts as
+// taken, so that even within the limit it refused at start documents that
+// File > Open DOF takes in the same group.
 StartupDocumentShare startupDocumentShare(size_t documentBytes, uint64_t available,
                                           uint64_t groupRoom);
 
