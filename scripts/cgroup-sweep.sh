@@ -311,7 +311,8 @@ run() {
   elif [ -n "$ended" ] && [ -z "$started" ] && [ $status = 1 ] &&
     grep -q 'too little memory to start' "$work/err"; then
     got=nostart
-    message=$(tr '\n' ' ' <"$work/err")
+    message=$(sed -e ':a' -e 'N' -e '$!ba' -e 's/\n       / /g' "$work/err" | grep -v '^$' |
+      tr '\n' ' ')
   fi
   pid=
   peak=$(($(cat "$group/$peak_file") / 1024 / 1024))
