@@ -152,34 +152,34 @@ MemoryRange poolChunk() {
                  : MemoryRange{};
 }
 
-// What a document of that many bytes takes, within the limits above and
-// half the memory available; nothing for a document too large for the
-// memory, which the reader refuses before it reads it, nor where freed
-// memory does not serve the program.
-size_t documentShare(size_t documentBytes, size_t bytesPerByte, uint64_t available) {
+}  // namespace
+
+StartupDocumentShare startupDocumentShare(size_t documentBytes, uint64_t available,
+                                          uint64_t groupRoom) {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     const size_t machine =
         pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : 0;
-    if (!kFreedMemoryServes ||
-        static_cast<double>(documentBytes) * (1 + ZaMappingTextBuiltPerByte) >
-            static_cast<double>(available))
-        return 0;
-    const size_t most = static_cast<size_t>(
-        std::min<uint64_t>(std::min(kMostForDocument, machine / 4), available / 2));
-    return std::min(documentBytes, most / (kPoolBytesPerDocumentByte + kHeapBytesPerDocumentByte)) *
-           bytesPerByte;
+    if (static_cast<double>(documentBytes) * (1 + ZaMappingTextBuiltPerByte) >
+        static_cast<double>(available))
+        return {};
+    // Nothing where a memory group's limit holds the editor to less than
+    // the machine's memory (see the header).
+    if (groupRoom < machine)
+        return {};
+    const uint64_t most =
+        std::min<uint64_t>(std::min(kMostForDocument, machine / 4), available / 2);
+    const size_t bytes = std::min<uint64_t>(
+        documentBytes, most / (kPoolBytesPerDocumentByte + kHeapBytesPerDocumentByte));
+    return {bytes * kHeapBytesPerDocumentByte, bytes * kPoolBytesPerDocumentByte};
 }
 
-}  // namespace
-
 void prepareStartupHeap(size_t documentBytes) {
-    const uint64_t available = documentBytes ? ZtAvailableMemory() : 0;
-    const size_t wantedPieces =
-        kStartupPieces +
-        documentShare(documentBytes, kHeapBytesPerDocumentByte, available) / kHeapPiece;
-    const size_t wantedChunks =
-        2 +
-        documentShare(documentBytes, kPoolBytesPerDocumentByte, available) / ZtBlockPool::kChunk;
+    // Nothing where freed memory does not serve the program.
+    StartupDocumentShare share;
+    if (documentBytes && kFreedMemoryServes)
+        share = startupDocumentShare(documentBytes, ZtAvailableMemory(), ZtControlGroupRoom());
+    const size_t wantedPieces = kStartupPieces + share.heapBytes / kHeapPiece;
+    const size_t wantedChunks = 2 + share.poolBytes / ZtBlockPool::kChunk;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     // Memory the system refuses is not made ready: the program takes it
     // when it needs it, as without this. The chunks come first, so that

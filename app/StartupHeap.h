@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // The heap made ready for start-up, where the process's memory grows
 // fastest (the OpenGL driver's allocations, the widgets, the files, the
@@ -21,17 +22,39 @@
 // one as before.
 //
 // A program that opens a DOF document at start names the size of its file:
-// the thread then also makes ready the memory such a document takes (about
-// 24 bytes of heap and 16 of block pool a byte of its file, up to 1 GB, a
-// quarter of the machine's memory and half the memory available; nothing
-// for a file the memory cannot hold, which the reader refuses unread),
-// which the heap keeps: the pages a large document faults in one by one
-// otherwise took most of the time from the command to the idle editor.
-// Until the document is read the checks that judge it count that memory as
-// available (ZtMemoryForReading). Memory the system refuses is not made
-// ready, never an error; under AddressSanitizer, whose quarantine keeps
-// freed memory from the program, none is made ready for a document.
+// the thread then also makes ready the memory such a document takes
+// (startupDocumentShare), which the heap keeps: the pages a large document
+// faults in one by one otherwise took most of the time from the command to
+// the idle editor. Until the document is read the checks that judge it
+// count that memory as available (ZtMemoryForReading). Memory the system
+// refuses is not made ready, never an error; under AddressSanitizer, whose
+// quarantine keeps freed memory from the program, none is made ready for a
+// document.
 void prepareStartupHeap(size_t documentBytes = 0);
+
+// What is made ready for a document named at start: heap and block pool.
+struct StartupDocumentShare {
+    size_t heapBytes = 0;
+    size_t poolBytes = 0;
+};
+
+// What prepareStartupHeap makes ready for a document whose file has
+// documentBytes, where `available` bytes are available (ZtAvailableMemory)
+// and a memory control group leaves groupRoom (ZtControlGroupRoom) as the
+// editor starts: what such a document takes, about 24 bytes of heap and 16
+// of block pool a byte of its file, up to 1 GB, a quarter of the machine's
+// memory and half the memory available; nothing for a file the memory
+// cannot hold, which the reader refuses unread.
+// Nothing either where a group's limit leaves less room than the machine
+// has memory (a container's limit): the group charges the memory made
+// ready as the thread writes it, while the editor is still starting, and
+// the kernel ended the editor at start where the two together passed the
+// limit; and the checks that judge the document count only the room the
+// limit leaves, in which the memory made ready and not yet used counts as
+// taken, so that even within the limit it refused at start documents that
+// File > Open DOF takes in the same group.
+StartupDocumentShare startupDocumentShare(size_t documentBytes, uint64_t available,
+                                          uint64_t groupRoom);
 
 // The name of the thread (the comm of its entry in /proc/<pid>/task/).
 inline constexpr char kStartupHeapThreadName[] = "varko-heap";

@@ -1,4 +1,5 @@
-// The editor program: reads the command line, sets the look of the
+// The editor program: reads the command line, refuses to start in a
+// memory group too small for it (saying so), sets the look of the
 // widgets, builds and shows the main window, loads the DOF and model files
 // named on the command line once the window is first visible, and runs the
 // event loop. The process ends through File > Exit (or the window
@@ -7,9 +8,11 @@
 #include "app/DocumentRecovery.h"
 #include "app/MotifMainWindow.h"
 #include "app/StartupHeap.h"
+#include "app/StartupMemory.h"
 #include "app/TestDump.h"
 #include "app/VarkoIcon.h"
 
+#include "base/ZtAvailableMemory.h"
 #include "base/ZtErrorState.h"
 #include "base/ZtLastResort.h"
 // Under AddressSanitizer, memory refused to a standard container within a
@@ -117,6 +120,14 @@ void closeFromWindowManager(Widget, XtPointer window, XtPointer) {
 class CommandLineHandler : public CommandLineHandlerInterface {
 public:
     void run(int* argc, char** argv, const char* dofPath, const char* modelPath) override {
+        // A memory group too small for the start ends the program here, with
+        // a word, where the kernel would end it in the middle of the start
+        // without one.
+        if (!startupMemoryFits(ZtControlGroupRoom(), ZtGlobalErrorState)) {
+            ZtGlobalErrorState.reportTo(std::cerr);
+            status_ = 1;
+            return;
+        }
         // The memory of the DOF document opened below is made ready with
         // start-up's.
         struct stat file;
@@ -172,8 +183,12 @@ public:
         XtAppMainLoop(app_);
     }
 
+    // The program's status when run returns: 1 when it could not start.
+    int status() const { return status_; }
+
 private:
     XtAppContext app_ = nullptr;
+    int status_ = 0;
 };
 
 }  // namespace
@@ -181,5 +196,6 @@ private:
 int main(int argc, char** argv) {
     TestDump::catchSignal();
     CommandLineHandler handler;
-    return parseCommandLine(argc, argv, &handler, std::cout, std::cerr);
+    const int status = parseCommandLine(argc, argv, &handler, std::cout, std::cerr);
+    return status != 0 ? status : handler.status();
 }

@@ -197,7 +197,10 @@ uint64_t cgroupRoom() {
         const std::string dir = mount + (path == "/" ? "" : path);
         uint64_t limit = 0, usage = 0;
         bool unlimited = false, usageUnlimited = false;
-        if (fileNumber(dir + limitFile, &limit, &unlimited) && !unlimited &&
+        // Version 1 writes "no limit" as the largest count of pages it
+        // keeps: a limit past an exabyte is none.
+        constexpr uint64_t kNoLimit = uint64_t(1) << 60;
+        if (fileNumber(dir + limitFile, &limit, &unlimited) && !unlimited && limit < kNoLimit &&
             fileNumber(dir + usageFile, &usage, &usageUnlimited)) {
             const uint64_t reclaimable = std::min(usage, reclaimableCache(dir, version2));
             const uint64_t held = usage - reclaimable;

@@ -35,8 +35,10 @@ uint64_t ZtMemoryInUseRoom();
 // ancestors leave: each limit less what its group is charged and the
 // kernel cannot reclaim (version 2: memory.max less memory.current;
 // version 1: memory.limit_in_bytes less memory.usage_in_bytes; each usage
-// less the inactive file pages of memory.stat not waiting to be written).
-// UINT64_MAX outside a group with a limit.
+// less the inactive file pages of memory.stat not waiting to be written):
+// the part of ZtAvailableMemory they set. UINT64_MAX outside a group with
+// a limit (no group, none that can be read, or version 1's "no limit",
+// which it writes as a number past any machine's memory).
 uint64_t ZtControlGroupRoom();
 
 // The bytes the process holds mapped and free for its next allocations:

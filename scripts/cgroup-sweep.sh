@@ -4,24 +4,35 @@
 # View > 3D after each load, and says how each run ended. The kernel ends a
 # process whose group runs out with SIGKILL, which nothing in the process
 # can catch: a run is "killed" when its group counted an out-of-memory kill
-# or the editor ended by a signal. Every other run either refused the file
-# (a message naming it) or took it, and then showed the 3-D view or refused
-# to show it.
+# (of the editor or of a child of it, such as the gzip that decodes a .Z
+# file) or the editor ended by a signal. Every other run either refused the
+# file (a message naming it) or took it, and then showed the 3-D view or
+# refused to show it, or the editor refused to start, saying that the
+# group's limit leaves too little memory for it.
 #
 #   scripts/with-xvfb.sh scripts/cgroup-sweep.sh [--from MB] [--to MB] [--step MB]
 #       [--kinds LIST] [--ways LIST] [--editor PATH] [--seconds S]
 #
-# Defaults: 50 to 700 MB in steps of 25, every kind, both ways, the release
-# editor (build/release/app/varko), 300 s for each step of a run. Kinds:
-# bones, strips, lines, polygons, sliders (models), maps (a DOF of 200,000
-# body maps), terms (a DOF of one combination of 500,000 terms); ways: cmd
-# (the file named on the command line), menu (the editor started on the
-# examples, the file opened by File > Open Model or Open DOF). The files
-# are generated into a temporary folder. Needs root, a memory controller
-# (cgroup version 1 or 2), DISPLAY and xdotool. One line a run:
-#   <MB> <kind> <way> <read: refused|taken|killed|stuck> <3D: shown|refused|none|killed|stuck|-> <peak MB> <message>
-# and a last line "N of M runs killed". Exits 1 when any run was killed or
-# stuck, 2 when it cannot run.
+# Defaults: 50 to 700 MB in steps of 25 (any whole number of MB), every
+# kind but the sized DOFs, both ways, the release editor
+# (build/release/app/varko), 300 s for each step of a run. Kinds: bones,
+# strips, lines, polygons, sliders (models), maps (a DOF of 200,000 body
+# maps), terms (a DOF of one combination of 500,000 terms), maps<N> (a DOF
+# of N body maps: maps2000 ... maps50000), terms<N> (a DOF of one
+# combination of N terms: terms100000); any kind with ".gz" after it is
+# its file compressed with gzip (maps2000.gz); ways: cmd (the file named on
+# the command line), menu (the editor started on the examples, the file
+# opened by File > Open Model or Open DOF). The files are generated into a
+# temporary folder. Each run has a group of its own. Needs root, a memory
+# controller (cgroup version 1 or 2), DISPLAY and xdotool. One line a run:
+#   <MB> <kind> <way> <read> <3D> <peak MB> <message>
+# read: refused, taken, nostart (the editor refused to start), killed-start
+# (killed before its window was up), killed-read (killed once it was, as it
+# read the file), stuck; 3D: shown, refused, off, none, killed, stuck or -.
+# Then a line of counts ("N runs: ... refused, ... taken, ... not started,
+# ... killed (... at start, ... in a read, ... in the 3-D view), ... stuck")
+# and a last line "N of M runs killed or stuck". Exits 1 when any run was
+# killed or stuck, 2 when it cannot run.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 from=50 to=700 step=25 seconds=300
@@ -88,27 +99,51 @@ geometry='VERTICES {\n NAME: v\n COORDINATES {\n  0 0 0\n  1 0 0\n  0 1 0\n }\n}
 dense() {  # file section line count: a model of one list of count lines
   { printf "$head$geometry" "$2"; yes "$3" | head -n "$4"; printf '  }\n }\n}\n'; } >"$work/$1"
 }
+# A DOF of $2 body maps, each of six transforms driven by sysvars.
+maps_dof() {
+  awk -v n="$2" 'BEGIN { printf "Zelk Graphic Mapping File\nv1.0\n999990\n%d\n", n; id = 1
+    for (b = 1; b <= n; b++) { printf "%d\n1 2 3 6 5 4\n", b
+      for (k = 0; k < 6; k++) { printf "%d\n", id; id = id % 999990 + 1 } } }' >"$work/$1"
+}
+# A DOF of one body map whose first transform is a combination of $2 terms.
+terms_dof() {
+  awk -v n="$2" 'BEGIN { printf "Zelk Graphic Mapping File\nv1.0\n%d\n1\n1\n1 2 3 6 5 4\n%d 0", n, -(n + 1)
+    for (t = 1; t <= n; t++) printf " %d 1", t
+    printf " \n0\n0\n0\n0\n0\n" }' >"$work/$1"
+}
+# The file of a kind, without a .gz; a .gz kind compresses it.
+plain_file_of() {
+  case ${1%.gz} in maps*|terms*) echo "${1%.gz}.dof" ;; *) echo "${1%.gz}.mdl" ;; esac
+}
+file_of() {
+  case $1 in *.gz) echo "$work/$(plain_file_of "$1").gz" ;; *) echo "$work/$(plain_file_of "$1")" ;; esac
+}
+number='^[1-9][0-9]*$'
 for kind in $kinds; do
+  plain=$(plain_file_of "$kind")
+  if [ ! -f "$work/$plain" ]; then
+    case ${kind%.gz} in
+      bones) dense "$plain" BONES '0 0 0 0 0 1' 250000 ;;
+      strips) dense "$plain" TRIANGLE_STRIPS '1 2 3' 700000 ;;
+      lines) dense "$plain" LINES '1 2 3' 700000 ;;
+      polygons) dense "$plain" POLYGONS '1 2 3' 2000000 ;;
+      sliders)
+        { printf "$head"; printf 'SLIDER_GROUP {\n NAME: face\n SLIDERS {\n'
+          seq -f 'slider%07g' 1 500000; printf ' }\n}\n'; } >"$work/$plain" ;;
+      maps) maps_dof "$plain" 200000 ;;
+      terms) terms_dof "$plain" 500000 ;;
+      maps*) n=${kind%.gz}; n=${n#maps}; [[ $n =~ $number ]] || fail "unknown kind $kind"
+             maps_dof "$plain" "$n" ;;
+      terms*) n=${kind%.gz}; n=${n#terms}; [[ $n =~ $number ]] || fail "unknown kind $kind"
+              terms_dof "$plain" "$n" ;;
+      *) fail "unknown kind $kind" ;;
+    esac
+  fi
   case $kind in
-    bones) dense bones.mdl BONES '0 0 0 0 0 1' 250000 ;;
-    strips) dense strips.mdl TRIANGLE_STRIPS '1 2 3' 700000 ;;
-    lines) dense lines.mdl LINES '1 2 3' 700000 ;;
-    polygons) dense polygons.mdl POLYGONS '1 2 3' 2000000 ;;
-    sliders)
-      { printf "$head"; printf 'SLIDER_GROUP {\n NAME: face\n SLIDERS {\n'
-        seq -f 'slider%07g' 1 500000; printf ' }\n}\n'; } >"$work/sliders.mdl" ;;
-    maps)
-      awk 'BEGIN { n = 200000; printf "Zelk Graphic Mapping File\nv1.0\n999990\n%d\n", n; id = 1
-        for (b = 1; b <= n; b++) { printf "%d\n1 2 3 6 5 4\n", b
-          for (k = 0; k < 6; k++) { printf "%d\n", id; id = id % 999990 + 1 } } }' >"$work/maps.dof" ;;
-    terms)
-      awk 'BEGIN { n = 500000; printf "Zelk Graphic Mapping File\nv1.0\n%d\n1\n1\n1 2 3 6 5 4\n%d 0", n, -(n + 1)
-        for (t = 1; t <= n; t++) printf " %d 1", t
-        printf " \n0\n0\n0\n0\n0\n" }' >"$work/terms.dof" ;;
-    *) fail "unknown kind $kind" ;;
+    *.gz) [ -f "$work/$plain.gz" ] || gzip -9 -c "$work/$plain" >"$work/$plain.gz" ||
+            fail "cannot compress $plain" ;;
   esac
 done
-file_of() { case $1 in maps|terms) echo "$work/$1.dof" ;; *) echo "$work/$1.mdl" ;; esac; }
 model=$here/examples/example.mdl dof=$here/examples/example.dof
 home=$work/home
 mkdir -p "$home/Documents" "$home/halvern/workspace/default/dof"
@@ -143,6 +178,30 @@ catches_dump() {
   mask=$(awk '$1 == "SigCgt:" {print $2}' "/proc/$pid/status" 2>/dev/null)
   [ -n "$mask" ] && (((0x$mask >> 9) & 1))
 }
+# Whether the editor's main thread waits for input (idle above), not for
+# a reply of the server, whose poll watches the connection alone.
+waits_for_input() {
+  local call
+  read -r call <"/proc/$pid/task/$pid/syscall" 2>/dev/null || return 1
+  set -- $call
+  [ $# -ge 4 ] && { { [ "$1" = 7 ] && (($3 >= 2)) && [ "$4" != 0x0 ]; } || [ "$1" = 271 ]; }
+}
+# The editor reads the files named on its command line once its window is
+# first visible, after everything it does at start: a run killed before
+# the editor had the file open, or had read it and waited for input, was
+# killed at start; one killed afterwards, in the read (or in showing what
+# it read, or later).
+wait_reading() {
+  local file=$1
+  while alive && [ $SECONDS -lt $end ]; do
+    if waits_for_input || ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF -- "-> $file"; then
+      started=1
+      return 0
+    fi
+    sleep 0.01
+  done
+  return 1
+}
 snapshot() {
   until catches_dump; do
     alive && [ $SECONDS -lt $end ] || return 1
@@ -174,13 +233,14 @@ error_text() { field exceptionDialog.innerForm.childArea.textSW.text 8 | sed 's/
 # One run: the editor in a group of mb, the file opened the way asked,
 # then View > 3D. Sets got, view, peak and message.
 run() {
-  local mb=$1 kind=$2 way=$3 file args
+  local mb=$1 kind=$2 way=$3 file args dof_kind=
   file=$(file_of "$kind")
-  got=stuck view=- message=
+  case $(plain_file_of "$kind") in *.dof) dof_kind=1 ;; esac
+  got=stuck view=- message= started=
   mkdir "$group" || fail "cannot make $group"
   echo $((mb * 1024 * 1024)) >"$group/$limit_file" || fail "cannot set the limit of $group"
   if [ "$way" = cmd ]; then
-    case $kind in maps|terms) args=(-model "$model" "$file") ;; *) args=(-model "$file" "$dof") ;; esac
+    if [ -n "$dof_kind" ]; then args=(-model "$model" "$file"); else args=(-model "$file" "$dof"); fi
   else
     args=(-model "$model" "$dof")
   fi
@@ -188,17 +248,19 @@ run() {
     "$group" "$editor" "${args[@]}" >"$work/out" 2>"$work/err" &
   pid=$!
   deadline
+  if [ "$way" = cmd ]; then wait_reading "$file"; fi
   if [ "$way" = menu ] && wait_shown hList.rowWindow && settle; then
+    started=1
     snapshot
     point_at hList.rowWindow
-    case $kind in
-      maps|terms)
-        xdotool key ctrl+o
-        # No edit was made: a question comes only if one is asked anyway.
-        wait_shown selectionForm.selectionText || shown questionMessageBox
-        shown questionMessageBox && click questionMessageBox.OK ;;
-      *) xdotool key ctrl+m ;;
-    esac
+    if [ -n "$dof_kind" ]; then
+      xdotool key ctrl+o
+      # No edit was made: a question comes only if one is asked anyway.
+      wait_shown selectionForm.selectionText || shown questionMessageBox
+      shown questionMessageBox && click questionMessageBox.OK
+    else
+      xdotool key ctrl+m
+    fi
     click selectionForm.selectionText && xdotool key End shift+Home Delete && xdotool type -- "$file" &&
       xdotool key Return
   fi
@@ -227,17 +289,30 @@ run() {
       fi
     fi
   fi
-  local status=0
+  local status=0 ended=
   if alive; then
     kill -KILL "$pid"
     { wait "$pid"; } 2>/dev/null
   else
     { wait "$pid"; } 2>/dev/null
     status=$?
-    if [ "$(kills)" != 0 ] || [ $status -gt 128 ]; then
-      if [ "$got" = stuck ]; then got=killed; else view=killed; fi
-      message="status $status, $(kills) out-of-memory kill(s) in the group"
+    ended=1
+  fi
+  # A kill in the group counts whether or not the editor went with it: the
+  # kernel may have ended a child of it (a decoder) instead.
+  local killed_in_group
+  killed_in_group=$(kills)
+  if [ "$killed_in_group" != 0 ] || { [ -n "$ended" ] && [ $status -gt 128 ]; }; then
+    if [ "$got" != stuck ]; then view=killed
+    elif [ -n "$started" ]; then got=killed-read
+    else got=killed-start
     fi
+    message="status $status, $killed_in_group out-of-memory kill(s) in the group"
+  elif [ -n "$ended" ] && [ -z "$started" ] && [ $status = 1 ] &&
+    grep -q 'too little memory to start' "$work/err"; then
+    got=nostart
+    message=$(sed -e ':a' -e 'N' -e '$!ba' -e 's/\n       / /g' "$work/err" | grep -v '^$' |
+      tr '\n' ' ')
   fi
   pid=
   peak=$(($(cat "$group/$peak_file") / 1024 / 1024))
@@ -250,18 +325,30 @@ run() {
   done
 }
 
-runs=0 killed=0
-printf '%4s %-8s %-4s %-7s %-7s %5s  %s\n' MB kind way read 3D peak message
+runs=0 killed=0 refused=0 taken=0 nostart=0 at_start=0 in_read=0 in_view=0 stuck=0
+printf '%4s %-16s %-4s %-12s %-7s %5s  %s\n' MB kind way read 3D peak message
 for ((mb = from; mb <= to; mb += step)); do
   for kind in $kinds; do
     for way in $ways; do
       run "$mb" "$kind" "$way" 2>/dev/null
       runs=$((runs + 1))
+      case $got in
+        refused) refused=$((refused + 1)) ;;
+        taken) taken=$((taken + 1)) ;;
+        nostart) nostart=$((nostart + 1)) ;;
+        killed-start) at_start=$((at_start + 1)) ;;
+        killed-read) in_read=$((in_read + 1)) ;;
+      esac
+      case $view in killed) in_view=$((in_view + 1)) ;; esac
+      case "$got $view" in *stuck*) stuck=$((stuck + 1)) ;; esac
       case "$got $view" in *killed*|*stuck*) killed=$((killed + 1)) ;; esac
-      printf '%4d %-8s %-4s %-7s %-7s %5d  %s\n' "$mb" "$kind" "$way" "$got" "$view" "$peak" \
+      printf '%4d %-16s %-4s %-12s %-7s %5d  %s\n' "$mb" "$kind" "$way" "$got" "$view" "$peak" \
         "$(echo "$message" | cut -c1-150)"
     done
   done
 done
+echo "$runs runs: $refused refused, $taken taken, $nostart not started," \
+  "$((at_start + in_read + in_view)) killed ($at_start at start, $in_read in a read," \
+  "$in_view in the 3-D view), $stuck stuck"
 echo "$killed of $runs runs killed or stuck"
 [ "$killed" -eq 0 ]

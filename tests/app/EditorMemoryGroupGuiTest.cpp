@@ -9,6 +9,8 @@
 #include "tests/app/EditorJourney.h"
 #include "tests/app/EditorProgram.h"
 
+#include "app/StartupMemory.h"
+#include "base/ZtAvailableMemory.h"
 #include "bodymap/ZaMapping.h"
 #include "bodymap/ZaUnlockedBodyMap.h"
 #include "bodymap/ZaUnlockedTransform.h"
@@ -107,6 +109,12 @@ protected:
     }
     // View > 3D.
     bool toggleView() { return clickOn(*editor, "viewCascade") && clickOn(*editor, "glTgl"); }
+    // The editor started in the group, with nothing of the test's charged
+    // to it.
+    void startInGroup(const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {}) {
+        editor = std::make_unique<Editor>(args, env, "", 0, group.path());
+    }
     std::string why() {
         return std::to_string(group.oomKills()) + " out-of-memory kill(s) in the group; " +
                editor->err();
@@ -624,3 +632,129 @@ TEST_F(EditorMemoryGroupGuiTest, AFolderOfManyFilesIsLeftUnlisted_TheDialogsList
 }
 
 }  // namespace
+
+namespace {
+
+// A DOF of one body map whose first transform is one combination of that
+// many terms, each a sysvar of its own: one long line of text.
+std::string oneCombinationDofText(int terms) {
+    std::string text = "Zelk Graphic Mapping File\nv1.0\n" + std::to_string(terms) +
+                       "\n1\n1\n1 2 3 6 5 4\n" + std::to_string(-(terms + 1)) + " 0";
+    for (int t = 1; t <= terms; ++t)
+        text += " " + std::to_string(t) + " 1";
+    return text + " \n0\n0\n0\n0\n0\n";
+}
+
+// Standard error with the lines the printer continues (indented by seven
+// blanks) joined to the line they continue.
+std::string joinedLines(std::string text) {
+    for (size_t at; (at = text.find("\n       ")) != std::string::npos;)
+        text.replace(at, 8, " ");
+    return text;
+}
+
+}  // namespace
+
+// In a container whose memory group left less than the editor needs to
+// start, the kernel ended the editor part way through its start (SIGKILL,
+// status 137), before any window and without a word. Now it says that the
+// group's limit leaves too little memory to start, naming the room left
+// and what it needs, and exits with status 1 before it opens the display:
+// without a display it says the same, and nothing about the display.
+TEST_F(EditorMemoryGroupGuiTest, AGroupTooSmallToStartIsSaid_TheKernelEndedTheEditorWithoutAWord) {
+    char need[64];
+    ZtFormatByteSize(kStartupMemoryBytes, need, sizeof need);
+    const struct {
+        uint64_t limit;
+        bool display;
+    } cases[] = {
+        {kStartupMemoryBytes / 2, true},
+        {kStartupMemoryBytes - 4 * kMegabyte, true},
+        {kStartupMemoryBytes - 4 * kMegabyte, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit >> 20) + " MB" + (c.display ? "" : ", no display"));
+        ASSERT_TRUE(group.setLimit(c.limit));
+        startInGroup({"-model", examplePath("example.mdl"), examplePath("example.dof")},
+                     c.display ? std::vector<std::string>{} : std::vector<std::string>{"DISPLAY="});
+        EXPECT_EQ(editor->wait(), 1) << why();
+        // The message alone: no word of the toolkit's.
+        const std::string err = joinedLines(editor->err());
+        EXPECT_EQ(err.find_first_not_of('\n'),
+                  err.find("ERROR: The memory group's limit leaves too little memory to start: "))
+            << err;
+        EXPECT_NE(
+            err.find(" are left, and the editor needs about " + std::string(need) + " to start.\n"),
+            std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("display"), std::string::npos) << err;
+        EXPECT_EQ(group.oomKills(), 0);
+        editor.reset();
+    }
+}
+
+// A dense DOF named on the command line, in a container whose memory group
+// held the editor's start and little more: the memory made ready at start
+// for the document (half of what the group left before the editor had
+// started) and the editor's own start together took the group past its
+// limit, and the kernel ended the editor, before its window came or as it
+// read the document. Now the document is refused with the message
+// File > Open DOF gives for it, or taken, and the editor goes on. The
+// groups leave 16 to 40 MB more than the bare editor takes (under the
+// sanitizers, which make nothing ready for a document, none was ended).
+TEST_F(EditorMemoryGroupGuiTest, ADenseDofNamedAtStartIsRefusedOrTaken_TheKernelEndedTheEditor) {
+    // What the bare editor takes, idle.
+    startInGroup({});
+    ASSERT_FALSE(editor->settled().records.empty()) << why();
+    const uint64_t bare = group.usage();
+    editor.reset();
+
+    const struct {
+        const char* name;
+        std::string text;
+    } documents[] = {
+        {"maps2000.dof", vtest::manyMapsDofText(2000)},
+        {"maps50000.dof", vtest::manyMapsDofText(50000)},
+        {"maps50000.dof.gz", vtest::manyMapsDofText(50000)},
+        {"terms100000.dof", oneCombinationDofText(100000)},
+        {"terms500000.dof", oneCombinationDofText(500000)},
+        {"terms500000.dof.gz", oneCombinationDofText(500000)},
+    };
+    for (const auto& document : documents) {
+        const std::string path = dir.file(document.name);
+        if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0)
+            vtest::writeCompressed(path, document.text);
+        else
+            vtest::writeFile(path, document.text);
+        for (const uint64_t more : {16 * kMegabyte, 24 * kMegabyte, 40 * kMegabyte}) {
+            SCOPED_TRACE(std::string(document.name) + " in a group of " +
+                         std::to_string((bare + more) >> 20) + " MB");
+            ASSERT_TRUE(group.setLimit(bare + more));
+            // The sanitizers keep the stack of every allocation in mappings
+            // of their own, which the read's data limit refuses as it
+            // refuses the read's, and their runtime ends the program when
+            // refused one ("ERROR: Failed to mmap"): they keep none here.
+            startInGroup({"-model", examplePath("example.mdl"), path},
+                         {"ASAN_OPTIONS=malloc_context_size=0"});
+            const Dump d = editor->settled();
+            ASSERT_TRUE(editor->running()) << why();
+            // Refused: the read's or the show's message of Open DOF, which
+            // names the file; taken: the document's rows.
+            const std::string err = joinedLines(editor->err());
+            const std::string file = "\"" + path + "\"";
+            if (err.find(path) != std::string::npos) {
+                EXPECT_TRUE(
+                    err.find("File " + file + " is too large to read: ") != std::string::npos ||
+                    err.find("File " + file + " is too large to show: ") != std::string::npos ||
+                    err.find("Unable to allocate memory to read " + file + ": ") !=
+                        std::string::npos ||
+                    err.find("Memory ran out for showing " + file + ": ") != std::string::npos)
+                    << err;
+            } else {
+                EXPECT_GT(d.rowLabels().size(), 1u) << err;
+            }
+            EXPECT_EQ(group.oomKills(), 0);
+            editor.reset();
+        }
+    }
+}

@@ -253,10 +253,15 @@ public:
     // "NAME=value" ("NAME=" with nothing after it unsets NAME).
     // workDir, when not empty, is the program's working folder;
     // addressSpaceKb, when not 0, the address space (RLIMIT_AS) it starts
-    // under, as on a machine with that much memory.
+    // under, as on a machine with that much memory; memoryGroup, when not
+    // empty, the folder of a memory control group (vtest::MemoryGroup's
+    // path) the program joins before it is executed: the group is charged
+    // with the program's pages alone, none of the test's (a test that
+    // joins the group itself while it starts the program leaves there the
+    // pages it copies as it goes on after the fork).
     explicit Editor(const std::vector<std::string>& args,
                     const std::vector<std::string>& extraEnv = {}, const std::string& workDir = "",
-                    long addressSpaceKb = 0) {
+                    long addressSpaceKb = 0, const std::string& memoryGroup = "") {
         dumpPath_ = dir_.file("dump.txt");
         // A home of its own with the data folders, so that no dialog asks
         // to create one.
@@ -267,8 +272,16 @@ public:
             mkdir(made.c_str(), 0700);
         }
         const std::string out = dir_.file("stdout"), err = dir_.file("stderr");
+        const std::string groupProcs = memoryGroup.empty() ? "" : memoryGroup + "/cgroup.procs";
         pid_ = fork();
         if (pid_ == 0) {
+            if (!groupProcs.empty()) {
+                // "0": the writing process.
+                const int procs = open(groupProcs.c_str(), O_WRONLY | O_CLOEXEC);
+                if (procs < 0 || write(procs, "0", 1) != 1)
+                    _exit(124);
+                close(procs);
+            }
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(o, 1);

@@ -6,6 +6,7 @@
 // back once the document is read.
 #include "app/StartupHeap.h"
 
+#include "app/StartupMemory.h"
 #include "base/ZtAvailableMemory.h"
 #include "base/ZtBlockPool.h"
 #include "base/ZtErrorState.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -222,4 +225,47 @@ TEST(StartupHeap, TheMemoryMadeReadyCountsForTheDocumentAndGoesOnceItIsRead_ItWa
         return grownKb < 120 * 1024 ? 0 : 3;
     });
     EXPECT_EQ(child.exitCode, 0) << child.output;
+}
+
+namespace {
+
+constexpr uint64_t kMb = uint64_t(1) << 20;
+
+// The machine's memory (what a group's limit is compared with).
+uint64_t machineBytes() {
+    return static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+           static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+// In a container's memory group the memory made ready for a document named
+// at start took half of what the group left before the editor had started
+// (32 MB for a DOF of 0.79 MB in a group of 72 MB, where the editor takes
+// 57 MB to start): the thread faulted it in past the limit and the kernel
+// ended the editor before its window came, and where it did not, the
+// checks that judge the document counted it as taken and refused documents
+// that File > Open DOF takes in the same group. Where a group's limit holds
+// the editor to less than the machine's memory nothing is made ready for
+// the document; with no group, or a group whose limit is past the
+// machine's memory (version 1 writes "no limit" as a number near 2^63), a
+// document gets its whole share.
+TEST(StartupHeap, NothingIsMadeReadyForADocumentInAMemoryGroup_TheKernelEndedTheEditor) {
+    const uint64_t machine = machineBytes();
+    const uint64_t plenty = std::max(machine, uint64_t(8192) * kMb);
+    for (const size_t file : {size_t(94) << 10, size_t(790) << 10, size_t(2900) << 10}) {
+        SCOPED_TRACE(std::to_string(file >> 10) + " KB of file");
+        for (const uint64_t room : {kStartupMemoryBytes, uint64_t(72) * kMb, uint64_t(160) * kMb,
+                                    uint64_t(4096) * kMb, machine - kMb}) {
+            // In a group the memory available is at most the group's room.
+            const StartupDocumentShare share = startupDocumentShare(file, room, room);
+            EXPECT_EQ(share.heapBytes + share.poolBytes, 0u) << (room >> 20) << " MB of room";
+        }
+        for (const uint64_t room :
+             {machine, uint64_t(9223372036854771712u), uint64_t(UINT64_MAX)}) {
+            const StartupDocumentShare share = startupDocumentShare(file, plenty, room);
+            EXPECT_EQ(share.heapBytes, file * 24) << (room >> 20) << " MB of room";
+            EXPECT_EQ(share.poolBytes, file * 16) << (room >> 20) << " MB of room";
+        }
+    }
 }
